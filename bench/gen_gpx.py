@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Writes a synthetic pocket-query style GPX file for benchmarks.
+
+    python3 bench/gen_gpx.py N out.gpx [--seed S] [--logs K]
+
+The file is GPX 1.0 with the usual namespaces and N geocaches, each a `wpt`
+with lat/lon, time, name GCxxxx, desc, url, urlname, sym "Geocache" and type
+"Geocache|Traditional Cache", and a groundspeak:cache element (extension 1.0.1)
+holding name, placed_by, owner, type, container, attributes, difficulty,
+terrain, country, state, HTML short and long descriptions, encoded hints,
+K logs (default 5) and an empty travelbugs element.
+
+Field sizes follow real pocket queries: a long description of half a KB to three
+kilobytes of escaped HTML, logs of a few hundred bytes, roughly 6 KB per
+cache in all. A little non-ASCII text and a few entities are mixed in.
+The same N and seed always give the same bytes.
+"""
+import argparse
+import random
+import sys
+from datetime import datetime, timedelta
+from xml.sax.saxutils import escape
+
+WORDS = (
+    "the cache is hidden near old oak tree trail park bridge river stone wall "
+    "parking lot bring pen log book container small micro regular lid magnetic "
+    "please replace exactly as found watch out for muggles nice view walk minutes "
+    "from car geocachers friendly area dogs allowed leash spring summer autumn "
+    "winter snow mud boots hike path north south east west coordinates accurate "
+    "thanks for placing this one great hide quick find TFTC enjoyed the walk "
+    "history town church mill railway station lake forest hill meadow field "
+    "fence gate bench sign post marker rocks roots stump hollow"
+).split()
+ACCENTED = ["café", "Müller", "naïve", "Ørsted", "façade", "über", "São Paulo",
+            "crème brûlée", "Zürich", "señor"]
+PUNCT = ["\u2019s", " \u2013 ", "\u2026", " \u201cquoted\u201d", " & more", " 5\u20ac"]
+CONTAINERS = ["Micro", "Small", "Regular", "Large", "Other", "Not chosen", "Virtual"]
+STATES = [("United States", "Texas"), ("United States", "Ohio"),
+          ("United States", "Washington"), ("Germany", "Bayern"),
+          ("Germany", "Baden-Württemberg"), ("Canada", "Québec"),
+          ("United Kingdom", "North Yorkshire"), ("France", "Île-de-France")]
+LOG_TYPES = ["Found it", "Found it", "Found it", "Didn't find it", "Write note"]
+RATINGS = ["1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"]
+ATTRIBUTES = [(1, "Dogs"), (6, "Recommended for kids"), (8, "Scenic view"),
+              (13, "Available at all times"), (24, "Wheelchair accessible"),
+              (32, "Bicycles"), (40, "Stealth required")]
+
+
+def sentence(rng, lo, hi):
+    words = rng.choices(WORDS, k=rng.randint(lo, hi))
+    if rng.random() < 0.3:
+        words.insert(rng.randrange(len(words) + 1), rng.choice(ACCENTED))
+    text = " ".join(words).capitalize()
+    if rng.random() < 0.2:
+        text += rng.choice(PUNCT)
+    return text + "."
+
+
+def paragraph(rng, sentences):
+    return " ".join(sentence(rng, 6, 18) for _ in range(sentences))
+
+
+def text_of_size(rng, size):
+    parts, n = [], 0
+    while n < size:
+        s = sentence(rng, 6, 18)
+        parts.append(s)
+        n += len(s) + 1
+    return " ".join(parts)
+
+
+def html_description(rng, size):
+    """HTML of about `size` characters: paragraphs, a list, a link and an image."""
+    out, n = [], 0
+    while n < size:
+        kind = rng.random()
+        if kind < 0.65:
+            block = "<p>%s</p>\n" % paragraph(rng, rng.randint(2, 5))
+        elif kind < 0.8:
+            items = "".join("<li>%s</li>" % sentence(rng, 3, 8) for _ in range(rng.randint(2, 4)))
+            block = "<ul>%s</ul>\n" % items
+        elif kind < 0.9:
+            block = ('<p><b>%s</b><br />\n%s&nbsp;<a href="http://www.example.com/page%d.html">'
+                     "more</a></p>\n" % (sentence(rng, 2, 5), sentence(rng, 5, 10),
+                                          rng.randrange(100000)))
+        else:
+            block = ('<p><img src="http://img.example.com/cache/%d.jpg" alt="spoiler" /> '
+                     "%s</p>\n" % (rng.randrange(1000000), sentence(rng, 4, 9)))
+        out.append(block)
+        n += len(block)
+    return "".join(out)
+
+
+def code(i):
+    alphabet = "0123456789ABCDEFGHJKMNPQRTVWXYZ"
+    n, s = i + 0x1000, ""
+    while n:
+        n, r = divmod(n, len(alphabet))
+        s = alphabet[r] + s
+    return "GC" + s
+
+
+def cache(rng, i, when, nlogs):
+    gc = code(i)
+    lat = rng.uniform(-60.0, 70.0)
+    lon = rng.uniform(-179.9, 179.9)
+    name = sentence(rng, 2, 5).rstrip(".")
+    owner = rng.choice(WORDS).capitalize() + rng.choice(WORDS) + str(rng.randrange(1000))
+    owner_id = rng.randrange(1, 5000000)
+    country, state = rng.choice(STATES)
+    diff, terr = rng.choice(RATINGS), rng.choice(RATINGS)
+    placed = when - timedelta(days=rng.randrange(30, 7000))
+    e = escape
+    out = [
+        '  <wpt lat="%.6f" lon="%.6f">\n' % (lat, lon),
+        "    <time>%s</time>\n" % placed.strftime("%Y-%m-%dT00:00:00"),
+        "    <name>%s</name>\n" % gc,
+        "    <desc>%s by %s, Traditional Cache (%s/%s)</desc>\n" % (e(name), e(owner), diff, terr),
+        "    <url>http://www.geocaching.com/seek/cache_details.aspx?guid=%08x-%04x-%04x-%04x-%012x</url>\n"
+        % (rng.getrandbits(32), rng.getrandbits(16), rng.getrandbits(16), rng.getrandbits(16),
+           rng.getrandbits(48)),
+        "    <urlname>%s</urlname>\n" % e(name),
+        "    <sym>Geocache</sym>\n",
+        "    <type>Geocache|Traditional Cache</type>\n",
+        '    <groundspeak:cache id="%d" available="%s" archived="%s" '
+        'xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">\n'
+        % (i + 100000, "False" if rng.random() < 0.05 else "True",
+           "True" if rng.random() < 0.02 else "False"),
+        "      <groundspeak:name>%s</groundspeak:name>\n" % e(name),
+        "      <groundspeak:placed_by>%s</groundspeak:placed_by>\n" % e(owner),
+        '      <groundspeak:owner id="%d">%s</groundspeak:owner>\n' % (owner_id, e(owner)),
+        "      <groundspeak:type>Traditional Cache</groundspeak:type>\n",
+        "      <groundspeak:container>%s</groundspeak:container>\n" % rng.choice(CONTAINERS),
+        "      <groundspeak:attributes>\n",
+    ]
+    for aid, aname in rng.sample(ATTRIBUTES, rng.randint(0, 4)):
+        out.append('        <groundspeak:attribute id="%d" inc="%d">%s</groundspeak:attribute>\n'
+                   % (aid, rng.randint(0, 1), aname))
+    out += [
+        "      </groundspeak:attributes>\n",
+        "      <groundspeak:difficulty>%s</groundspeak:difficulty>\n" % diff,
+        "      <groundspeak:terrain>%s</groundspeak:terrain>\n" % terr,
+        "      <groundspeak:country>%s</groundspeak:country>\n" % e(country),
+        "      <groundspeak:state>%s</groundspeak:state>\n" % e(state),
+        '      <groundspeak:short_description html="True">%s</groundspeak:short_description>\n'
+        % e(html_description(rng, rng.randint(60, 300))),
+        '      <groundspeak:long_description html="True">%s</groundspeak:long_description>\n'
+        % e(html_description(rng, rng.randint(500, 3000))),
+        "      <groundspeak:encoded_hints>%s</groundspeak:encoded_hints>\n"
+        % e(sentence(rng, 3, 12)),
+        "      <groundspeak:logs>\n",
+    ]
+    day = when
+    for _ in range(nlogs):
+        day -= timedelta(days=rng.randrange(0, 60))
+        out += [
+            '        <groundspeak:log id="%d">\n' % rng.randrange(1, 900000000),
+            "          <groundspeak:date>%s</groundspeak:date>\n" % day.strftime("%Y-%m-%dT%H:%M:%S"),
+            "          <groundspeak:type>%s</groundspeak:type>\n" % e(rng.choice(LOG_TYPES)),
+            '          <groundspeak:finder id="%d">%s</groundspeak:finder>\n'
+            % (rng.randrange(1, 5000000), e(rng.choice(WORDS).capitalize() + str(rng.randrange(10000)))),
+            '          <groundspeak:text encoded="False">%s</groundspeak:text>\n'
+            % e(text_of_size(rng, rng.randint(40, 450))),
+            "        </groundspeak:log>\n",
+        ]
+    out += [
+        "      </groundspeak:logs>\n",
+        "      <groundspeak:travelbugs />\n",
+        "    </groundspeak:cache>\n",
+        "  </wpt>\n",
+    ]
+    return "".join(out)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Write a synthetic pocket-query GPX file.")
+    ap.add_argument("count", type=int, help="number of caches")
+    ap.add_argument("output", help="output file ('-' for standard output)")
+    ap.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
+    ap.add_argument("--logs", type=int, default=5, help="logs per cache (default 5)")
+    args = ap.parse_args(argv)
+    if args.count < 0 or args.logs < 0:
+        ap.error("counts must not be negative")
+
+    rng = random.Random(args.seed)
+    when = datetime(2024, 5, 1, 12, 0, 0)
+    out = sys.stdout if args.output == "-" else open(args.output, "w", encoding="utf-8", newline="\n")
+    try:
+        out.write(
+            '<?xml version="1.0" encoding="utf-8"?>\n'
+            '<gpx xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" version="1.0" '
+            'creator="Trovella bench/gen_gpx.py" '
+            'xsi:schemaLocation="http://www.topografix.com/GPX/1/0 '
+            "http://www.topografix.com/GPX/1/0/gpx.xsd http://www.groundspeak.com/cache/1/0/1 "
+            'http://www.groundspeak.com/cache/1/0/1/cache.xsd" '
+            'xmlns="http://www.topografix.com/GPX/1/0">\n'
+            "  <name>Synthetic Pocket Query</name>\n"
+            "  <desc>Geocache file generated for benchmarks (%d caches, seed %d)</desc>\n"
+            "  <author>gen_gpx.py</author>\n"
+            "  <email>bench@example.com</email>\n"
+            "  <url>http://www.example.com</url>\n"
+            "  <urlname>Synthetic caches</urlname>\n"
+            "  <time>%s</time>\n"
+            "  <keywords>cache, geocache, groundspeak</keywords>\n"
+            '  <bounds minlat="-60" minlon="-180" maxlat="70" maxlon="180" />\n'
+            % (args.count, args.seed, when.strftime("%Y-%m-%dT%H:%M:%S.0000000Z")))
+        batch = []
+        for i in range(args.count):
+            batch.append(cache(rng, i, when, args.logs))
+            if len(batch) >= 1000:
+                out.write("".join(batch))
+                batch.clear()
+        out.write("".join(batch))
+        out.write("</gpx>\n")
+    finally:
+        if out is not sys.stdout:
+            out.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Modal message boxes and file dialogs. In scripted mode (tests) nothing is
+// shown: each call records what would have been shown and takes the next
+// scripted answer, or the default answer when none is queued.
+namespace Dialogs {
+
+enum class Answer { Action, Cancel, Alternate };
+
+struct Message {
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption = QStringLiteral("Cancel");
+    QString alternateCaption;
+    bool cancelVisible = false;
+    bool alternateVisible = false;
+    QString title;
+};
+
+// A message box with the buttons the message asks for; returns the button pressed.
+Answer show(const Message &m, QWidget *parent = nullptr);
+// A message box with the text and an OK button.
+void msgBox(const QString &text, QWidget *parent = nullptr);
+// Old-style buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No. Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
+int msgBox(const QString &text, int buttons, const QString &title = QString(), QWidget *parent = nullptr);
+
+// File dialogs: an empty text when the user cancels.
+QString getOpenFile(const QString &caption, const QString &filter = QString(), QWidget *parent = nullptr);
+QString getSaveFile(const QString &caption, const QString &defaultPath = QString(), QWidget *parent = nullptr);
+QString getFolder(const QString &caption, QWidget *parent = nullptr);
+
+// --- scripting for tests
+void setScripted(bool on);
+bool isScripted();
+void queueAnswer(Answer a);
+void queueAnswer(int oldStyleButton);    // for the old-style msgBox: 1, 2, 6 or 7
+void queueFile(const QString &path);     // answers the next file dialog ("" = cancel)
+QStringList shownTexts();                // message (and explanation, after a line end) of every box shown
+QString lastShown();
+void clearScript();
+
+} // namespace Dialogs

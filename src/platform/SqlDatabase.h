@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class RecordSet;
+
+// A column-name -> value collection that is inserted into a table in one step.
+class DatabaseRecord {
+public:
+    void setColumn(const QString &name, const QVariant &value);
+    QVariant column(const QString &name) const;   // names compared ignoring case
+    bool has(const QString &name) const;
+    const QStringList &names() const { return m_names; }
+    const QVector<QVariant> &values() const { return m_values; }
+    void clear();
+
+private:
+    int indexOf(const QString &name) const;
+    QStringList m_names;
+    QVector<QVariant> m_values;
+};
+
+// A prepared statement that can be run many times with new bound values.
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    ~SqlStatement();
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    void bind(int index, const QVariant &value);   // 1-based
+    void bindText(int index, const QString &value);
+    void bindInt(int index, qint64 value);
+    // Runs a statement that returns no rows; false on error (the connection keeps the message).
+    bool exec();
+    // Steps a SELECT: true while a row is available.
+    bool next();
+    QString text(int column) const;                // 0-based
+    qint64 integer(int column) const;
+    double real(int column) const;
+    bool isNull(int column) const;
+    int columnCount() const;
+    void reset();
+
+private:
+    friend class SqlDatabase;
+    class SqlDatabase *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The one connection to an SQLite file as the program expects it:
+// changes gather in a transaction (begun lazily) until commit(); rollback()
+// undoes them; errors are read back as a flag, a code and a message.
+class SqlDatabase {
+public:
+    SqlDatabase();
+    ~SqlDatabase();   // commits what is pending, then closes
+    SqlDatabase(const SqlDatabase &) = delete;
+    SqlDatabase &operator=(const SqlDatabase &) = delete;
+
+    void setDatabaseFile(const QString &path) { m_path = path; }
+    QString databaseFile() const { return m_path; }
+
+    // Creates a new empty database file (and connects to it). False when it exists or cannot be made.
+    bool createDatabaseFile();
+    // Opens the file; also checks that it really is an SQLite database, so a
+    // foreign file never counts as connected and nothing is written into it.
+    bool connect();
+    bool isConnected() const { return m_db != nullptr; }
+    void close();   // commits first
+
+    // Runs one or more statements that return no rows.
+    void execute(const QString &sql);
+    // Runs a query; never returns null. Check error() afterwards.
+    std::unique_ptr<RecordSet> select(const QString &sql);
+    // Inserts the record's columns into the table as bound values.
+    void insertRecord(const QString &table, const DatabaseRecord &rec);
+    // A statement for repeated use; invalid (and error() set) when it does not compile.
+    std::unique_ptr<SqlStatement> prepare(const QString &sql);
+
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    bool error() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    friend class SqlStatement;
+    friend class RecordSet;
+    void clearError();
+    void setError(int code, const QString &message);
+    void setErrorFromDb(int code);
+    bool beginIfNeeded(const QString &sql);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_inTransaction = false;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+// Rows of a query, read one at a time: the current row's columns by name
+// (ignoring case) or by 1-based position, an end test and a row count.
+class RecordSet {
+public:
+    ~RecordSet();
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+
+    bool eof() const { return m_eof; }
+    void moveNext();
+    int recordCount();   // number of rows the query gives in all
+    int fieldCount() const { return m_columns.size(); }
+    QString columnName(int index) const;   // 1-based
+    int columnIndex(const QString &name) const;   // 0-based, -1 when missing
+    // Value of the current row as text; empty when the column is missing or at the end.
+    QString field(const QString &name) const;
+    QString idxField(int index) const;   // 1-based
+    QVariant value(const QString &name) const;
+    bool isNull(const QString &name) const;
+
+private:
+    friend class SqlDatabase;
+    RecordSet(SqlDatabase *db, sqlite3_stmt *stmt, const QString &sql);
+    void step();
+    QVariant columnValue(int i) const;
+
+    SqlDatabase *m_db;
+    sqlite3_stmt *m_stmt;
+    QString m_sql;
+    QStringList m_columns;
+    bool m_eof = true;
+    int m_count = -1;
+};

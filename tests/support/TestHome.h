@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh, empty home for one test: HOME and the XDG folders point into a
+// temporary folder, so no test reads or writes the real user's files.
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString path() const { return m_dir.path(); }
+    QString libraryFolder() const;   // where the database files lie
+    // A copy of a fixture (tests/data/<relative>) in the home; returns its path.
+    QString copyFixture(const QString &relative, const QString &asName = QString()) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+QString testDataPath(const QString &relative);   // tests/data/<relative>
+QString realDataPath(const QString &name);       // the shared real geocache files
