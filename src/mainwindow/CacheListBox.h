@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+
+#include <functional>
+#include <vector>
+
+class CacheListModel;
+
+// The multi-column cache list of the main window (control "CoordList"): a
+// tree view over CacheListModel, offering the calls of a classic list box.
+// Rows and columns count from 0. Every cell is text.
+//
+// Filling 100,000 rows: either
+//     list->beginFill(); for each row: list->appendRow(cells); list->endFill();
+// or list->setRows(std::move(rows)). The old-style
+//     list->deleteAllRows(); list->addRow(code); list->setCell(list->lastIndex(), c, text) ...
+// also works and is cheap, but tells the view about every row.
+class CacheListBox : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CacheListBox(QWidget *parent = nullptr);
+
+    CacheListModel *listModel() const { return m_model; }
+
+    // --- rows and cells
+    int rowCount() const;
+    int columnCount() const;
+    void setColumnCount(int n);
+    void deleteAllRows();
+    void addRow(const QString &firstCell);          // appends a row; lastIndex() is its number
+    int lastIndex() const;                          // the row added last, -1 before any
+    void removeRow(int row);
+    QString cell(int row, int column) const;        // "" outside the list
+    void setCell(int row, int column, const QString &text);
+
+    // --- bulk fill
+    void beginFill();                               // empties the list
+    void appendRow(const QStringList &cells);
+    void endFill();                                 // shows the rows
+    void setRows(std::vector<QStringList> &&rows);  // the same in one call
+
+    // --- headings and widths
+    QString heading(int column) const;
+    void setHeading(int column, const QString &text);
+    QString headings() const;                        // all headings joined by tab characters
+    void setHeadings(const QString &tabSeparated);   // sets the column count as well when larger
+    QString columnWidths() const;                    // the widths in pixels joined by "," ("100,0,80")
+    void setColumnWidths(const QString &commaSeparated);   // a width of 0 hides the column
+    int columnWidthActual(int column) const;         // 0 for a hidden column
+    void setColumnResizable(int column, bool resizable);
+    bool columnResizable(int column) const;
+
+    // --- selection
+    bool selected(int row) const;
+    void setSelected(int row, bool on);
+    int selectedCount() const;
+    // The current row: the row with the keyboard focus when it is selected,
+    // else the first selected row; -1 when no row is selected.
+    int listIndex() const;
+    void setListIndex(int row);                     // selects that row alone (-1 clears)
+
+    // --- sorting. Directions: 1 ascending, -1 descending, 0 not yet chosen (sorts ascending).
+    int sortedColumn() const { return m_sortColumn; }
+    void setSortedColumn(int column);
+    int columnSortDirection(int column) const;
+    void setColumnSortDirection(int column, int direction);
+    void sort();                                     // sorts by sortedColumn() now
+    // Decides which columns sort by number (set by the window from the headings).
+    void setNumericColumn(std::function<bool(int column)> numeric);
+
+    // --- size
+    void setHeight(int h);
+
+signals:
+    // A heading was clicked: sortedColumn() and its new direction are already
+    // set when this is emitted; the rows are sorted right after it.
+    void headerPressed(int column);
+    // A click on a cell (contextual: the secondary button).
+    void cellClicked(int row, int column, bool contextual, const QPoint &pos);
+    void rowDoubleClicked(int row, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void onSectionClicked(int column);
+    void ensureColumnState();
+
+    CacheListModel *m_model;
+    int m_sortColumn = -1;
+    std::vector<int> m_sortDirections;
+    std::vector<bool> m_resizable;
+};

@@ -1,0 +1,410 @@
+#include "mainwindow/CacheListModel.h"
+
+#include "platform/NumberText.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// A packed row: quint32 n, quint32 offsets[n + 1] (relative to the text),
+// then the UTF-8 text of the n cells one after the other.
+inline quint32 readU32(const char *p)
+{
+    quint32 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+const QColor kTint(239, 242, 246);
+const QColor kWhite(255, 255, 255);
+
+} // namespace
+
+CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int CacheListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows();
+}
+
+int CacheListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant CacheListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows() || index.column() >= m_columns)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        QString text = cell(index.row(), index.column());
+        if (role == Qt::DisplayRole && text.size() > 300) {
+            // A long description is shown by its beginning on one line.
+            text.truncate(300);
+        }
+        if (role == Qt::DisplayRole)
+            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return text;
+    }
+    case Qt::BackgroundRole:
+        // Even rows (row 0 first) are tinted, odd rows white, whatever they hold.
+        return (index.row() % 2 == 0) ? kTint : kWhite;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant CacheListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return heading(section);
+}
+
+Qt::ItemFlags CacheListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rows())
+        return false;
+    flushOpenRow();
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
+    for (Keys &k : m_keys) {
+        if (!k.valid)
+            continue;
+        if (k.numeric)
+            k.numbers.erase(k.numbers.begin() + row, k.numbers.begin() + row + count);
+        else
+            k.texts.erase(k.texts.begin() + row, k.texts.begin() + row + count);
+    }
+    endRemoveRows();
+    return true;
+}
+
+void CacheListModel::sort(int column, Qt::SortOrder order)
+{
+    sortRows(column, order == Qt::DescendingOrder);
+}
+
+void CacheListModel::setColumnCount(int n)
+{
+    n = std::max(0, n);
+    if (n == m_columns)
+        return;
+    flushOpenRow();
+    beginResetModel();
+    m_columns = n;
+    while (m_headings.size() < n)
+        m_headings.append(QString());
+    while (m_headings.size() > n)
+        m_headings.removeLast();
+    m_keys.assign(size_t(n), Keys());
+    endResetModel();
+}
+
+QString CacheListModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return QString();
+    if (row == m_openRow)
+        return column < m_openCells.size() ? m_openCells.at(column) : QString();
+    return unpack(m_rows[size_t(row)], column);
+}
+
+void CacheListModel::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return;
+    if (row != m_openRow) {
+        flushOpenRow();
+        m_openRow = row;
+        m_openCells = unpackAll(m_rows[size_t(row)], m_columns);
+    }
+    while (m_openCells.size() < m_columns)
+        m_openCells.append(QString());
+    m_openCells[column] = text;
+    Keys &k = m_keys[size_t(column)];
+    if (k.valid) {
+        if (k.numeric)
+            k.numbers[size_t(row)] = NumberText::val(text);
+        else
+            k.texts[size_t(row)] = text;
+    }
+    if (!m_filling) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+}
+
+QString CacheListModel::heading(int column) const
+{
+    return (column >= 0 && column < m_headings.size()) ? m_headings.at(column) : QString();
+}
+
+void CacheListModel::setHeading(int column, const QString &text)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_headings[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void CacheListModel::clear()
+{
+    beginResetModel();
+    m_openRow = -1;
+    m_openCells.clear();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    invalidateAllKeys();
+    endResetModel();
+}
+
+void CacheListModel::addRow(const QString &firstCell)
+{
+    flushOpenRow();
+    const int r = rows();
+    if (!m_filling)
+        beginInsertRows(QModelIndex(), r, r);
+    m_rows.emplace_back();
+    m_openRow = r;
+    m_openCells = QStringList();
+    m_openCells.reserve(m_columns);
+    m_openCells.append(firstCell);
+    for (int c = 1; c < m_columns; ++c)
+        m_openCells.append(QString());
+    for (int c = 0; c < m_columns; ++c) {
+        Keys &k = m_keys[size_t(c)];
+        if (!k.valid)
+            continue;
+        if (k.numeric)
+            k.numbers.push_back(c == 0 ? NumberText::val(firstCell) : 0.0);
+        else
+            k.texts.push_back(c == 0 ? firstCell : QString());
+    }
+    if (!m_filling)
+        endInsertRows();
+}
+
+void CacheListModel::removeRow(int row)
+{
+    removeRows(row, 1);
+}
+
+void CacheListModel::beginFill()
+{
+    beginResetModel();
+    m_filling = true;
+    m_openRow = -1;
+    m_openCells.clear();
+    m_rows.clear();
+    invalidateAllKeys();
+}
+
+void CacheListModel::appendRow(const QStringList &cells)
+{
+    appendRow(cells.constData(), int(cells.size()));
+}
+
+void CacheListModel::appendRow(const QString *cells, int count)
+{
+    flushOpenRow();
+    const int r = rows();
+    if (!m_filling)
+        beginInsertRows(QModelIndex(), r, r);
+    m_rows.push_back(pack(cells, count, m_columns));
+    for (Keys &k : m_keys) {
+        if (k.valid)
+            k = Keys();   // built afresh when next needed
+    }
+    if (!m_filling)
+        endInsertRows();
+}
+
+void CacheListModel::endFill()
+{
+    flushOpenRow();
+    m_filling = false;
+    endResetModel();
+}
+
+void CacheListModel::setRows(std::vector<QStringList> &&rows)
+{
+    beginFill();
+    m_rows.reserve(rows.size());
+    for (QStringList &r : rows) {
+        appendRow(r);
+        r = QStringList();
+    }
+    rows.clear();
+    endFill();
+}
+
+void CacheListModel::sortRows(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns || rows() < 2)
+        return;
+    flushOpenRow();
+    const bool numeric = m_numericColumn ? m_numericColumn(column) : false;
+    Keys &keys = keysFor(column, numeric);
+
+    const size_t n = m_rows.size();
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (numeric) {
+        const std::vector<double> &v = keys.numbers;
+        if (descending)
+            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] > v[b]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] < v[b]; });
+    } else {
+        const std::vector<QString> &t = keys.texts;
+        auto less = [&](quint32 a, quint32 b) {
+            return QString::compare(t[a], t[b], Qt::CaseInsensitive) < 0;
+        };
+        if (descending)
+            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(b, a); });
+        else
+            std::stable_sort(order.begin(), order.end(), less);
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<quint32> newPlace(n);
+    for (size_t i = 0; i < n; ++i)
+        newPlace[order[i]] = quint32(i);
+
+    std::vector<QByteArray> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = std::move(m_rows[order[i]]);
+    m_rows.swap(sorted);
+    for (Keys &k : m_keys) {
+        if (!k.valid)
+            continue;
+        if (k.numeric) {
+            std::vector<double> v(n);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = k.numbers[order[i]];
+            k.numbers.swap(v);
+        } else {
+            std::vector<QString> v(n);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = std::move(k.texts[order[i]]);
+            k.texts.swap(v);
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(int(newPlace[size_t(i.row())]), i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
+{
+    const int n = std::max(0, columns);
+    QByteArray text;
+    std::vector<quint32> offsets(size_t(n) + 1, 0);
+    qsizetype estimate = 0;
+    for (int c = 0; c < n && c < count; ++c)
+        estimate += cells[c].size();
+    text.reserve(estimate + 16);
+    for (int c = 0; c < n; ++c) {
+        offsets[size_t(c)] = quint32(text.size());
+        if (c < count && !cells[c].isEmpty())
+            text.append(cells[c].toUtf8());
+    }
+    offsets[size_t(n)] = quint32(text.size());
+
+    QByteArray row;
+    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
+    row.resize(head + text.size());
+    char *p = row.data();
+    const quint32 nn = quint32(n);
+    std::memcpy(p, &nn, sizeof nn);
+    std::memcpy(p + sizeof nn, offsets.data(), sizeof(quint32) * (size_t(n) + 1));
+    if (!text.isEmpty())
+        std::memcpy(p + head, text.constData(), size_t(text.size()));
+    return row;
+}
+
+QString CacheListModel::unpack(const QByteArray &row, int column)
+{
+    if (row.size() < qsizetype(sizeof(quint32)))
+        return QString();
+    const char *p = row.constData();
+    const quint32 n = readU32(p);
+    if (column < 0 || quint32(column) >= n)
+        return QString();
+    const char *offs = p + sizeof(quint32);
+    const quint32 from = readU32(offs + sizeof(quint32) * size_t(column));
+    const quint32 to = readU32(offs + sizeof(quint32) * (size_t(column) + 1));
+    const char *text = p + sizeof(quint32) * (size_t(n) + 2);
+    return QString::fromUtf8(text + from, qsizetype(to - from));
+}
+
+QStringList CacheListModel::unpackAll(const QByteArray &row, int columns)
+{
+    QStringList out;
+    out.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        out.append(unpack(row, c));
+    return out;
+}
+
+void CacheListModel::flushOpenRow() const
+{
+    if (m_openRow < 0)
+        return;
+    auto *self = const_cast<CacheListModel *>(this);
+    if (m_openRow < rows())
+        self->m_rows[size_t(m_openRow)] = pack(m_openCells.constData(), int(m_openCells.size()), m_columns);
+    self->m_openRow = -1;
+    self->m_openCells.clear();
+}
+
+void CacheListModel::invalidateKeys(int column)
+{
+    if (column >= 0 && size_t(column) < m_keys.size())
+        m_keys[size_t(column)] = Keys();
+}
+
+void CacheListModel::invalidateAllKeys()
+{
+    for (Keys &k : m_keys)
+        k = Keys();
+}
+
+CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
+{
+    Keys &k = m_keys[size_t(column)];
+    if (k.valid && k.numeric == numeric)
+        return k;
+    k = Keys();
+    k.valid = true;
+    k.numeric = numeric;
+    const size_t n = m_rows.size();
+    if (numeric) {
+        k.numbers.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            k.numbers[i] = NumberText::val(unpack(m_rows[i], column));
+    } else {
+        k.texts.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            k.texts[i] = unpack(m_rows[i], column);
+    }
+    return k;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The rows of the cache list. Every cell is text; a row is kept as one packed
+// UTF-8 block (cell offsets, then the bytes) so that a library of 100,000
+// caches with their long descriptions stays small and fills without one object
+// per cell. Rows are held in the order the user sees them: sorting reorders
+// the rows themselves, so a row number means the same to the view and to code.
+class CacheListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CacheListModel(QObject *parent = nullptr);
+
+    // --- Qt model
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // --- cells
+    int rows() const { return int(m_rows.size()); }
+    int columns() const { return m_columns; }
+    void setColumnCount(int n);
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    QString heading(int column) const;
+    void setHeading(int column, const QString &text);
+
+    void clear();
+    void addRow(const QString &firstCell);
+    void removeRow(int row);
+    // Bulk fill: beginFill() empties the model, appendRow() adds rows without
+    // telling the view, endFill() resets the view once.
+    void beginFill();
+    void appendRow(const QStringList &cells);
+    void appendRow(const QString *cells, int count);
+    void endFill();
+    void setRows(std::vector<QStringList> &&rows);
+
+    // Sorting. A column sorts by number when numericColumn(column) says so
+    // (the number at the start of each cell, 0 when there is none), else by
+    // text ignoring case. Keys are computed once per fill and column and kept
+    // until the column's cells change. Equal keys keep their present order.
+    void setNumericColumn(std::function<bool(int column)> numeric) { m_numericColumn = std::move(numeric); }
+    void sortRows(int column, bool descending);
+
+private:
+    struct Keys {
+        bool valid = false;
+        bool numeric = false;
+        std::vector<double> numbers;
+        std::vector<QString> texts;
+    };
+
+    static QByteArray pack(const QString *cells, int count, int columns);
+    static QString unpack(const QByteArray &row, int column);
+    static QStringList unpackAll(const QByteArray &row, int columns);
+    // The row last added with addRow() stays unpacked while its cells are set
+    // one by one, so the old-style fill (addRow, then setCell per column) is cheap.
+    void flushOpenRow() const;
+    void invalidateKeys(int column);
+    void invalidateAllKeys();
+    Keys &keysFor(int column, bool numeric);
+
+    int m_columns = 0;
+    QStringList m_headings;
+    std::vector<QByteArray> m_rows;
+    std::vector<Keys> m_keys;
+    std::function<bool(int)> m_numericColumn;
+    bool m_filling = false;
+    mutable int m_openRow = -1;
+    mutable QStringList m_openCells;
+};

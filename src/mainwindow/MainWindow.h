@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class CacheListBox;
+class LibraryPaneBox;
+class MacOSXSearchField;
+class UtilityButton;
+class ThreadRefreshCoordList;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+
+// The application's one document window: the library pane, the cache list,
+// the search field, the details area and the status line. Reached through
+// MainWindow::instance() (the same as WindowAccessor::instance<MainWindow>()).
+// Positions are in the coordinates of the window's content (below the menu
+// bar); width() and height() of the content are those of contentWidget().
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The single window, made on first use. Closing it ends the program.
+    static MainWindow *instance();
+    static bool exists();
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- public interface used by the other subsystems
+    void refreshLibraryListBox();
+    // Asks for the named list ("All" or a cache list's name) to be shown. Returns
+    // at once; the refresh runs afterwards. A request made while a refresh runs
+    // is remembered and the newest one runs when the current one ends.
+    void refreshCoordList(const QString &listName);
+    void GetOldPlaylistName();
+    QString FindNextWaypoint(const QString &code);
+    QString FindPrevWaypoint(const QString &code);
+    QString FindSelectWaypoint();
+    void StatusWindowUpdate(const QString &message, int level);
+    void UpdateRow(const QString &code, CacheListBox *list);
+    void DeleteCoordFromList();
+    void ShowListCount();
+    void refreshDistances();
+    QString getSearch() const;
+    void setSearch(const QString &text);
+    void loadDetails();           // row 0
+    bool isRefreshing() const;    // a refresh is running or waiting
+    // Runs the pending refresh work to its end at once (tests, benchmarks, start-up).
+    void finishRefresh();
+
+    // ---- properties
+    QString OldPlayName;
+    QString NewPlayName;
+    bool EditingListName = false;
+    QString LastRefresh;
+    ThreadRefreshCoordList *bkgCoordRefresh = nullptr;
+    QString LibraryLine = QStringLiteral("Your Library Appears Empty....");
+
+    // ---- controls (objectName = member name)
+    MacOSXSearchField *txtSearchField = nullptr;
+    QFrame *detailsArea = nullptr;
+    QPlainTextEdit *txtDescription = nullptr;
+    QTextEdit *txtLogs = nullptr;
+    QLabel *lblDesc = nullptr;
+    QLabel *lblLogs = nullptr;
+    QFrame *txtStatusHighlight = nullptr;
+    QPushButton *btnDownload = nullptr;
+    UtilityButton *AddButton1 = nullptr;
+    CacheListBox *CoordList = nullptr;
+    QFrame *FloatingRect = nullptr;
+    UtilityButton *RemoveButton1 = nullptr;
+    LibraryPaneBox *LibraryListBox = nullptr;
+    QFrame *FloatingRect1 = nullptr;
+    QLabel *txtDrop = nullptr;
+    QPushButton *btnUpload = nullptr;
+    QMenu *ContextualMenu1 = nullptr;
+    QComboBox *popDistFrom = nullptr;
+    QLabel *txtStatusLine = nullptr;
+    QFrame *blueLine = nullptr;
+    QMenu *CacheContext = nullptr;
+    QLineEdit *SafetxtSearchField = nullptr;
+    QLabel *lblSearch = nullptr;
+    QLabel *txtCacheDetailsArrow = nullptr;
+    QToolButton *popUpDetails = nullptr;
+    QPushButton *btnMaps = nullptr;
+    QPushButton *btnOffline = nullptr;
+
+    // The widget that holds the controls; its size is the window's W and H.
+    QWidget *contentWidget() const { return m_content; }
+    // Sets the size of the window's content (W x H).
+    void setContentSize(int w, int h);
+
+public slots:
+    void txtSearchField_Search(const QString &text);
+    void txtSearchField_SearchCleared();
+    void SafetxtSearchField_TextChange();
+    void AddButton1_Action();
+    void RemoveButton1_Action();
+    void popUpDetails_Action();
+    void LibraryListBox_Change();
+    void LibraryListBox_DoubleClick();
+    void btnDownload_Action();
+    void btnUpload_Action();
+    void btnMaps_Action();
+    void btnOffline_Action();
+
+public:
+    // ---- control-event handlers (true: the event is consumed)
+    bool CoordList_KeyDown(const QString &key);
+    bool CoordList_CellClick(int row, int column, bool contextual);
+    void CoordList_DoubleClick();
+    // Whether a column sorts by number (the window's row comparison).
+    bool CoordList_SortsByNumber(int column) const;
+    bool CoordList_HeaderPressed(int column);
+    bool LibraryListBox_KeyDown(const QString &key);
+    bool LibraryListBox_CellKeyDown(int row, int column, const QString &key);
+    void LibraryListBox_CellLostFocus(int row, int column);
+
+    // ---- the refresh's steps (used by ThreadRefreshCoordList)
+    void ToggleUI(bool enabled);
+
+protected:
+    void PlaceControls();
+    QString loadDescriptions(const QString &code);
+    QString loadLogs(const QString &code);
+    void loadDetails(int row);
+
+    // window events
+    void Open();
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class ThreadRefreshCoordList;
+    void createControls();
+    void commitRename();
+    void deleteSelectedList();
+    void recordLocation();
+
+    QWidget *m_content = nullptr;
+    bool m_opened = false;
+    bool m_placing = false;
+};
