@@ -1,0 +1,375 @@
+#include "database/tvDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+#include "platform/SpecialFolders.h"
+#include "preferences/Preferences.h"
+
+namespace tvDatabase {
+
+std::unique_ptr<SqlDatabase> db;
+
+Dictionary<int, QString> dictColHeadings;
+Dictionary<int, QString> dictKeyTable;
+Dictionary<QString, int> dictTable;
+Dictionary<QString, QString> dictSmartMap;
+Dictionary<QString, QString> dictGPXMap;
+Dictionary<QString, QString> dictGPXLogMap;
+
+namespace {
+
+const QString kWaypointsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `waypoints` ("
+    "`waypointid` INT NOT NULL, "
+    "`gcid` tinytext, "
+    "`elevation` text, "
+    "`name` text, "
+    "`corrected` BOOLEAN DEFAULT 0, "
+    "`date` DATE, "
+    "`descstring` tinytext, "
+    "`difficulty` TINYINT, "
+    "`terrain` TINYINT, "
+    "`exported` date, "
+    "`hint` text, "
+    "`lastdnf` date, "
+    "`lastdate` date, "
+    "`lastupdate` date, "
+    "`lastfound` date, "
+    "`latitude` decimal(10,6), "
+    "`longitude` decimal(10,6), "
+    "`longdesc` LONGTEXT, "
+    "`oldlatitude` decimal(10,6), "
+    "`oldlongitude` decimal(10,6), "
+    "`placer` text, "
+    "`owner` text, "
+    "`shortdesc` longtext, "
+    "`size` text, "
+    "`symbol` text, "
+    "`type` text, "
+    "`URL` text, "
+    "`state` text, "
+    "`country` text, "
+    "`foundstatus` text, "
+    "`lastsaw` date, "
+    "`addedon` date, "
+    "PRIMARY KEY (`waypointid`) )");
+
+const QString kCacheListKeysTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `cacheListKeys` (cachekeyid INTEGER PRIMARY KEY, cachelistname text, "
+    "smart boolean, liveupdate boolean, XMLdescription text)");
+
+const QString kCacheInListsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `cacheInLists` (cachelistid INTEGER PRIMARY KEY, gcid text, cachekeyid integer)");
+
+const QString kLogsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `logs` ("
+    "`logid` INT NOT NULL, "
+    "`gcid` text, "
+    "`foundType` text, "
+    "`FoundBy` text, "
+    "`FoundDate` date, "
+    "`FoundNote` text, "
+    "PRIMARY KEY (`logid`))");
+
+const char *const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `cacheInLists_cachekeyid` ON `cacheInLists` (cachekeyid)",
+    "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
+};
+
+// A database name must name a file inside the database folder.
+bool isSafeDbName(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// The whole number at the start of the text, 0 when there is none.
+int leadingInt(const QString &text)
+{
+    const double v = NumberText::val(text);
+    return std::fabs(v) < 2147483647.0 ? int(std::trunc(v)) : 0;
+}
+
+QString wholeNumber(double v) { return NumberText::format(std::fabs(std::trunc(v)), QStringLiteral("0")); }
+
+} // namespace
+
+// ---------------------------------------------------------------- files and connection
+
+QString findDbFile(const QString &name)
+{
+    if (!isSafeDbName(name))
+        return QString();
+    const QString folder = SpecialFolders::libraryFolder();
+    const QString fileName = name + QStringLiteral(".rsd");
+    const QString exact = folder + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    return exact;
+}
+
+bool openDB(std::unique_ptr<SqlDatabase> &conn)
+{
+    // The old connection is released here; closing it commits what is pending.
+    conn = std::make_unique<SqlDatabase>();
+    if (Preferences::prefCurrentDatabase.isEmpty())
+        Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
+
+    const QString path = findDbFile(Preferences::prefCurrentDatabase);
+    if (path.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"")
+                        + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
+        return false;
+    }
+    conn->setDatabaseFile(path);
+    if (!QFileInfo::exists(path))
+        conn->createDatabaseFile();
+
+    if (!conn->connect()) {
+        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + conn->errorMessage());
+        return false;
+    }
+    createDBtables(*conn);
+    createIndexes(*conn);
+    return true;
+}
+
+bool sqlQuery(const QString &sql)
+{
+    QString message;
+    if (!db) {
+        message = QStringLiteral("The database is not connected.");
+    } else {
+        db->execute(sql);
+        if (!db->error())
+            return true;
+        message = db->errorMessage();
+    }
+    Dialogs::msgBox(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + message);
+    return false;
+}
+
+// ---------------------------------------------------------------- schema
+
+bool createDBtables(SqlDatabase &conn)
+{
+    const struct {
+        const QString &sql;
+        const char *failure;
+    } steps[] = {
+        {kWaypointsTable, "Error Creating Waypoint Table:"},
+        {kCacheListKeysTable, "Error Creating CacheList-1 Table:"},
+        {kCacheInListsTable, "Error Creating CacheList-2 Table:"},
+        {kLogsTable, "Error Creating Log Table:"},
+    };
+    for (const auto &step : steps) {
+        conn.execute(step.sql);
+        if (conn.error()) {
+            Dialogs::msgBox(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
+            return false;
+        }
+    }
+    conn.commit();
+    return true;
+}
+
+void createIndexes(SqlDatabase &conn)
+{
+    for (const char *sql : kIndexes)
+        conn.execute(QString::fromLatin1(sql));
+    conn.commit();
+}
+
+// ---------------------------------------------------------------- SQL text and records
+
+QString escapeSQL(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+QString sqlQuote(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('/'), QLatin1String("//"));
+    out.replace(QLatin1Char('%'), QLatin1String("/%"));
+    out.replace(QLatin1Char('_'), QLatin1String("/_"));
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+std::optional<int> getNewWaypointID()
+{
+    if (!db) {
+        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        return std::nullopt;
+    }
+    auto rs = db->select(QStringLiteral("select max(waypointid) from waypoints"));
+    if (db->error()) {
+        Dialogs::msgBox(db->errorMessage());
+        return std::nullopt;
+    }
+    return leadingInt(rs->idxField(1)) + 1;
+}
+
+void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec)
+{
+    const int i = dictGPXMap.indexOf(name);
+    if (i < 0)
+        return;
+    rec.setColumn(dictGPXMap.valueAt(i), value);
+}
+
+void descLog(const QString &name, const QString &value, DatabaseRecord &rec)
+{
+    const QString key = name.section(QLatin1Char(':'), 1, 1);
+    if (key.isEmpty())
+        return;
+    const int i = dictGPXLogMap.indexOf(key);
+    if (i < 0)
+        return;
+    const QString column = dictGPXLogMap.valueAt(i);
+    if (key.compare(QLatin1String("date"), Qt::CaseInsensitive) != 0) {
+        rec.setColumn(column, value);
+        return;
+    }
+    // The date is built in one step from its three fields; the time of day is not used.
+    const int year = leadingInt(value.section(QLatin1Char('-'), 0, 0));
+    const int month = leadingInt(value.section(QLatin1Char('-'), 1, 1));
+    const int day = leadingInt(value.section(QLatin1Char('T'), 0, 0).section(QLatin1Char('-'), 2, 2));
+    const QDate date(year, month, day);
+    if (date.isValid())
+        rec.setColumn(column, dateTimeText(date));
+}
+
+QString dateTimeText(const QDate &date, const QTime &time)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString nowText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateTimeText(now.date(), now.time());
+}
+
+// ---------------------------------------------------------------- clean-up
+
+void DatabaseCleanup()
+{
+    if (!db)
+        return;
+    const auto run = [](const QString &sql) {
+        db->execute(sql);
+        if (db->error())
+            Dialogs::msgBox(db->errorMessage());
+    };
+    run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
+    run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
+    run(QStringLiteral("analyze waypoints"));
+    db->commit();
+    run(QStringLiteral("vacuum"));
+}
+
+// ---------------------------------------------------------------- dictionaries
+
+void initDictionaries()
+{
+    const QStringList headings =
+        QStringLiteral("GC Code, Latitude, Longitude, Elevation, Name, Short Description, Long Description, URL, "
+                       "Hint, Difficulty, Terrain, Placed By, Owner, State, Country, Size, Type, Status, Symbol, "
+                       "Distance")
+            .split(QLatin1Char(','));
+    const QStringList columns =
+        QStringLiteral("gcid,latitude,longitude,elevation,name,shortdesc,longdesc,URL,hint,difficulty,terrain,"
+                       "placer,owner,state,country,size,type,foundstatus,symbol")
+            .split(QLatin1Char(','));
+
+    dictColHeadings = {};
+    dictSmartMap = {};
+    for (int i = 0; i < headings.size(); ++i) {
+        dictColHeadings.setValue(i + 1, QStringLiteral("100"));
+        dictSmartMap.setValue(headings[i].trimmed(), headings[i].toLower().trimmed());
+    }
+    dictSmartMap.setValue(QStringLiteral("GC Code"), QStringLiteral("gcid"));
+    dictSmartMap.setValue(QStringLiteral("Placed By"), QStringLiteral("placer"));
+    dictSmartMap.setValue(QStringLiteral("Short Description"), QStringLiteral("shortdesc"));
+    dictSmartMap.setValue(QStringLiteral("Long Description"), QStringLiteral("longdesc"));
+    dictSmartMap.setValue(QStringLiteral("Status"), QStringLiteral("foundstatus"));
+
+    dictTable = {};
+    for (int i = 0; i < columns.size(); ++i)
+        dictTable.setValue(columns[i].trimmed(), i + 1);
+
+    dictKeyTable = {};
+    for (int i = 0; i < headings.size(); ++i)
+        dictKeyTable.setValue(i + 1, headings[i].trimmed());
+
+    const auto fillMap = [](Dictionary<QString, QString> &dict, const QString &pairs, const QString &prefix) {
+        for (const QString &field : pairs.split(QLatin1Char(','))) {
+            dict.setValue(prefix + field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1, 1));
+        }
+    };
+    dictGPXMap = {};
+    fillMap(dictGPXMap,
+            QStringLiteral("name=gcid,ele=elevation,desc=descstring,lat=latitude,lon=longitude,url=URL,sym=symbol,"
+                           "urlname=URL"),
+            QString());
+    fillMap(dictGPXMap,
+            QStringLiteral("name=name,owner=owner,placed_by=placer,type=type,container=size,difficulty=difficulty,"
+                           "terrain=terrain,country=country,state=state,")
+                + QStringLiteral("short_description=shortdesc,long_description=longdesc,encoded_hints=hint"),
+            QStringLiteral("GROUNDSPEAK"));
+
+    dictGPXLogMap = {};
+    fillMap(dictGPXLogMap, QStringLiteral("date=FoundDate,type=foundtype,finder=FoundBy,text=FoundNote"), QString());
+}
+
+// ---------------------------------------------------------------- coordinate display text
+
+QString convertStrFormat(const QString &value, const QString &kind)
+{
+    const double x = NumberText::val(value);
+    const bool positive = x >= 0;   // -0 counts as north or east
+    const QString prefix = kind.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0
+                               ? (positive ? QStringLiteral("N ") : QStringLiteral("S "))
+                               : (positive ? QStringLiteral("E ") : QStringLiteral("W "));
+    const QString degreeSign = QStringLiteral("\u00BA ");
+    const double d = std::trunc(x);
+    const double f = (x - d) * 60.0;
+    switch (Preferences::prefCoordFormat) {
+    case 0:
+        return value;
+    case 1: {
+        const double m = std::trunc(f);
+        const double s = (f - m) * 60.0;
+        return prefix + wholeNumber(d) + degreeSign + wholeNumber(m) + QStringLiteral("' ")
+               + NumberText::format(std::fabs(s), QStringLiteral("#.000")) + QLatin1Char('"');
+    }
+    case 2:
+        return prefix + wholeNumber(d) + degreeSign + NumberText::format(std::fabs(f), QStringLiteral("#.000"))
+               + QLatin1Char('\'');
+    default:
+        return QString();
+    }
+}
+
+} // namespace tvDatabase

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <memory>
+#include <optional>
+
+#include "database/Dictionary.h"
+#include "platform/SqlDatabase.h"
+
+// The cache database: the one open connection, its files in Dovrik/Trovella,
+// the tables, the SQL text helpers, the field dictionaries and the display
+// text of coordinates.
+namespace tvDatabase {
+
+// ---- the connection and its files
+
+// The one open cache database, used by every part of the program.
+extern std::unique_ptr<SqlDatabase> db;
+
+// The file of the database `name` ("<name>.rsd") in the database folder, whose
+// folder levels are made when missing. An existing file is found ignoring case.
+// Empty when the name would lead out of the folder (a path separator, "..",
+// NUL or another control character).
+QString findDbFile(const QString &name);
+// Puts a new connection into `conn` and opens the current database in it
+// (Preferences::prefCurrentDatabase, or the default one when that is empty),
+// creating the file and its tables when missing. False (after a message) when
+// the connection fails.
+bool openDB(std::unique_ptr<SqlDatabase> &conn);
+// Runs one statement that returns no rows on `db`; false (after a message) on error.
+// Commits nothing.
+bool sqlQuery(const QString &sql);
+
+// ---- schema
+
+// Creates the four tables where missing, then commits. False (after a message)
+// at the first table that cannot be made.
+bool createDBtables(SqlDatabase &conn);
+// The lookup indexes every open adds after the tables (on waypoints, logs and
+// cacheInLists). Failures are ignored: the indexes only make lookups fast.
+void createIndexes(SqlDatabase &conn);
+
+// ---- SQL text and record filling
+
+// `s` with every single quote doubled, for use between single quotes.
+QString escapeSQL(const QString &s);
+// `s` escaped for a LIKE pattern closed by ESCAPE '/', its single quotes doubled.
+QString sqlQuote(const QString &s);
+// The number for the next waypoints row (largest + 1, 1 for an empty table);
+// nothing (after the database's message) when the lookup fails.
+[[nodiscard]] std::optional<int> getNewWaypointID();
+// Sets the waypoints column that the GPX element `name` fills (dictGPXMap) to `value`.
+// An element without a column leaves the record unchanged.
+void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec);
+// Sets the logs column that the log element `name` ("prefix:local") fills (dictGPXLogMap).
+// A "date" value (YYYY-MM-DD[Thh:mm:ss...]) is stored as the date at midnight.
+void descLog(const QString &name, const QString &value, DatabaseRecord &rec);
+
+// The one text form of the dates the program stores: "YYYY-MM-DD HH:MM:SS".
+QString dateTimeText(const QDate &date, const QTime &time = QTime(0, 0));
+// The present moment in that form (local time).
+QString nowText();
+
+// ---- clean-up
+
+// Empty ratings to 0.0, fresh statistics, commit, compaction. Failures are shown
+// one by one and skipped.
+void DatabaseCleanup();
+
+// ---- field dictionaries (built by initDictionaries, in this order)
+
+extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width
+extern Dictionary<int, QString> dictKeyTable;      // list position 1..20 -> heading
+extern Dictionary<QString, int> dictTable;         // waypoints column of the list -> position 1..19
+extern Dictionary<QString, QString> dictSmartMap;  // heading -> column a smart-list rule tests
+extern Dictionary<QString, QString> dictGPXMap;    // GPX element ("GROUNDSPEAK" + extension name) -> waypoints column
+extern Dictionary<QString, QString> dictGPXLogMap; // GPX log element -> logs column
+
+void initDictionaries();
+
+// ---- coordinate display text
+
+// A stored decimal-degree coordinate as the user sees it in the format of
+// Preferences::prefCoordFormat. `kind` is "latitude" or "longitude".
+QString convertStrFormat(const QString &value, const QString &kind);
+
+} // namespace tvDatabase
