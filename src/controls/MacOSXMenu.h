@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
-class QMenu;
 class QWidget;
 
 // A thin object over one pop-up menu (a QMenu). Several objects may hold the

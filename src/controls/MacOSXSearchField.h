@@ -118,6 +118,7 @@ protected:
 private:
     bool HasCancelButton() const;
     void setHasCancelButton(bool value);
+    void releaseUnplacedView();
     bool EventReceived(Notification what, QMenu *menu, int item);
     void RegisterCarbonEventHandlerForMenu(QMenu *menu);
     static void RegisterSearchField(MacOSXSearchField *field);
