@@ -1,15 +1,20 @@
 #include "database/tvDatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <cmath>
 
+#include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
 #include "preferences/Preferences.h"
+#include "smartlists/SmartListManager.h"
 
 namespace tvDatabase {
 
@@ -287,6 +292,113 @@ void DatabaseCleanup()
     run(QStringLiteral("analyze waypoints"));
     db->commit();
     run(QStringLiteral("vacuum"));
+}
+
+// ---------------------------------------------------------------- list queries
+
+namespace {
+
+// The waypoints columns of the cache list, in list order, joined by ",".
+QString columnList()
+{
+    QString cols;
+    for (int i = 0; i < dictColHeadings.count(); ++i) {
+        const QString heading = dictKeyTable.value(dictColHeadings.key(i));
+        if (heading.toLower() != QLatin1String("distance") && i < dictTable.count())
+            cols += dictTable.key(i) + QLatin1Char(',');
+    }
+    cols.chop(1);
+    return cols;
+}
+
+// A failed list lookup ends the application in order.
+void lookupFailed(const QString &sql)
+{
+    Dialogs::msgBox(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    // An orderly quit of the running event loop (none runs in a bare test).
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+} // namespace
+
+QString searchCondition(const QString &quotedSearch)
+{
+    QString cond;
+    for (int i = 0; i < dictTable.count(); ++i)
+        cond += QLatin1Char('(') + dictTable.key(i) + QStringLiteral(" like '%") + quotedSearch
+                + QStringLiteral("%' escape '/') or ");
+    cond.chop(4);
+    return cond;
+}
+
+QString buildQuery(const QString &listName)
+{
+    return buildQuery(listName, MainWindow::instance()->getSearch());
+}
+
+QString buildQuery(const QString &listName, const QString &searchText)
+{
+    if (!db) {
+        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        return QString();
+    }
+    const QString cols = columnList();
+    const QString name = escapeSQL(listName);
+
+    const QString smartSql =
+        QStringLiteral("select smart,xmldescription from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
+    auto smartRs = db->select(smartSql);
+    if (db->error()) {
+        lookupFailed(smartSql);
+        return QString();
+    }
+    const bool smart = !smartRs->eof() && smartRs->value(QStringLiteral("smart")).toBool();
+    const QString quoted = sqlQuote(searchText);
+
+    if (smart) {
+        const QString statement = SmartListManager::CreateSmartSQL(smartRs->field(QStringLiteral("xmldescription")));
+        // Only a limit clause at the very end is moved behind the search.
+        static const QRegularExpression trailingLimit(QStringLiteral(" limit (\\d+)$"));
+        QString cut = statement;
+        QString limitClause;
+        const QRegularExpressionMatch m = trailingLimit.match(statement);
+        if (m.hasMatch()) {
+            cut = statement.left(m.capturedStart());
+            limitClause = QStringLiteral(" limit ") + m.captured(1);
+        }
+        if (quoted.isEmpty())
+            return cut + limitClause;
+        // The list's own condition is enclosed, so the search narrows all of it.
+        static const QString head = QStringLiteral("select * from waypoints where ");
+        if (cut.startsWith(head))
+            cut = head + QLatin1Char('(') + cut.mid(head.size()) + QLatin1Char(')');
+        return cut + QStringLiteral(" and (") + searchCondition(quoted) + QLatin1Char(')') + limitClause;
+    }
+
+    const QString keySql =
+        QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
+    auto keyRs = db->select(keySql);
+    if (db->error()) {
+        lookupFailed(keySql);
+        return QString();
+    }
+    qint64 keyId = 0;
+    for (; !keyRs->eof(); keyRs->moveNext())
+        keyId = keyRs->value(QStringLiteral("cachekeyid")).toLongLong();
+
+    if (listName.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0) {
+        QString sql = QStringLiteral("select ") + cols + QStringLiteral(" from waypoints");
+        if (!searchText.trimmed().isEmpty())
+            sql += QStringLiteral(" where ") + searchCondition(quoted);
+        return sql;
+    }
+    QString sql = QStringLiteral("select ") + cols
+                  + QStringLiteral(" from waypoints where gcid IN (select gcid from cacheinlists where cachekeyid=")
+                  + QString::number(keyId) + QLatin1Char(')');
+    if (!quoted.isEmpty())
+        sql += QStringLiteral(" and (") + searchCondition(quoted) + QLatin1Char(')');
+    return sql;
 }
 
 // ---------------------------------------------------------------- dictionaries

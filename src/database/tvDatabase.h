@@ -69,6 +69,18 @@ QString nowText();
 // one by one and skipped.
 void DatabaseCleanup();
 
+// ---- list queries
+
+// The SELECT statement of a list: "All" (any case) for the whole library, else
+// the name of a stored cache list or smart list, narrowed by the main window's
+// search text. When a list lookup fails it shows "Error: ...", asks the
+// application to quit and returns the empty text.
+QString buildQuery(const QString &listName);
+// The same with the search text given (as typed; empty for no search).
+QString buildQuery(const QString &listName, const QString &searchText);
+// The condition that a cache holds the LIKE-quoted search text in any list column.
+QString searchCondition(const QString &quotedSearch);
+
 // ---- field dictionaries (built by initDictionaries, in this order)
 
 extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width
