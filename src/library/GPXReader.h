@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QXmlStreamReader>
+#include <array>
+#include <vector>
+
+// One log of a cache as the file holds it (values before any clean-up).
+struct GPXLog {
+    QString id;       // the attribute "id" as written
+    QString date;
+    QString type;
+    QString finder;
+    QString text;
+};
+
+// The logs element of a cache.
+struct GPXLogs {
+    std::vector<GPXLog> logs;
+};
+
+// One wpt of a GPX document as the import reads it.
+struct GPXWaypoint {
+    static constexpr int FieldCount = 12;
+    QString lat;      // attributes as written, empty when missing
+    QString lon;
+    QString name;     // not trimmed
+    QString desc;
+    QString url;
+    QString sym;
+    bool hasCache = false;                        // a cache-extension element was found
+    std::array<QString, FieldCount> cache;        // in the order of GPXReader::cacheFields()
+    bool hasLogs = false;
+    GPXLogs logs;
+
+    void clear();
+};
+
+// Reads a GPX document one wpt at a time, as a stream: only the current
+// waypoint is held in memory. The waypoints are the root element's children
+// named "wpt" (any case); the cache extension is found by its namespace
+// (1.0, 1.0.1 or 1.0.2, whatever its prefix). The value of a field is the
+// first child node of the first element of that name that has one: text up to
+// the first inner element, a CDATA section or a comment; an empty text when it
+// is an element. Text nodes of blanks only count as no node.
+class GPXReader {
+public:
+    GPXReader() = default;
+    GPXReader(const GPXReader &) = delete;
+    GPXReader &operator=(const GPXReader &) = delete;
+
+    // The twelve cache fields in reading order: name, placed_by, owner, type,
+    // container, difficulty, terrain, country, state, short_description,
+    // long_description, encoded_hints.
+    static const std::array<QString, GPXWaypoint::FieldCount> &cacheFields();
+
+    bool open(const QString &path);   // false (and errorString) when the file cannot be read
+    // Reads the next waypoint; false at the end of the document or at an error.
+    bool next(GPXWaypoint &w);
+    bool hasError() const;
+    // The parser's message with its line, e.g. "line 12: Premature end of document."
+    QString errorString() const;
+    // How much of the file has been read, 0..100.
+    int percent() const;
+    qint64 waypointsRead() const { return m_count; }
+    void close();
+
+private:
+    void readWaypoint(GPXWaypoint &w);
+    void readCache(GPXWaypoint &w);
+    void readLogs(GPXLogs &logs);
+    void readLog(GPXLog &log);
+    // Reads the current element to its end; true when it has a child node,
+    // whose value goes into `value`.
+    bool readFirstChildValue(QString &value);
+
+    QFile m_file;
+    QXmlStreamReader m_xml;
+    QString m_openError;
+    qint64 m_size = 0;
+    qint64 m_count = 0;
+    bool m_inRoot = false;
+    bool m_done = false;
+};

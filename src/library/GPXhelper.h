@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+
+class QIODevice;
+class QXmlStreamWriter;
+class RecordSet;
+
+// GPX files: the import helpers for LOC files and folders, the file-kind
+// tests, the GPX writer of the exports and the hint encoding.
+namespace GPXhelper {
+
+// The namespace of the geocache extension as the writer declares it.
+extern const QString GroundspeakNamespace;
+// True for the namespaces the extension is found under in files (1.0, 1.0.1, 1.0.2).
+bool isGroundspeakNamespace(QStringView uri);
+
+// ---- import helpers
+
+// Converts a LOC file with gpsbabel into a GPX file of the same name in the
+// private temporary folder; returns that file, or the input when the conversion fails.
+QString ConvertLOCFile(const QString &loc);
+// Starts the import of every visible file of the folder, one cache list per file.
+void ImportGPXFile(const QString &folder);
+bool isGPXFile(const QString &item);
+bool isZIPfile(const QString &item);
+
+// ---- the GPX writer
+
+// The caches of "All", a cache list or a smart list as a GPX document: one
+// wpt per cache with lat/lon, ele, desc, name, sym, urlname and a
+// groundspeak:cache element (with its logs on request). A limit of 0 or less
+// writes every cache. Shows "Exporting <list>..." in the main window's status line meanwhile.
+QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
+// The same document written straight to a device as UTF-8 text (no tree in
+// memory; the form to use for large exports). False when a statement failed.
+bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
+
+// The element builders of the writer, on the current row of a waypoints query.
+void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
+void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName);
+void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
+void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code);
+
+// ---- hints
+
+// ROT13 of the letters A-Z and a-z; every other character unchanged.
+QString Rot13(const QString &text);
+
+} // namespace GPXhelper

@@ -1,0 +1,78 @@
+#include "library/PreparedStatements.h"
+
+#include <QHash>
+#include <memory>
+
+#include "database/tvDatabase.h"
+
+namespace PreparedStatements {
+
+namespace {
+
+struct Cache {
+    const SqlDatabase *connection = nullptr;
+    const void *handle = nullptr;
+    QHash<QString, std::shared_ptr<SqlStatement>> statements;
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+void clear()
+{
+    Cache &c = cache();
+    c.statements.clear();
+    c.connection = nullptr;
+    c.handle = nullptr;
+}
+
+SqlStatement *get(const QString &sql)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db || !db->isConnected())
+        return nullptr;
+    Cache &c = cache();
+    if (c.connection != db || c.handle != db->handle()) {
+        clear();
+        c.connection = db;
+        c.handle = db->handle();
+    }
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end())
+        return it->get();
+    std::unique_ptr<SqlStatement> stmt = db->prepare(sql);
+    if (!stmt || !stmt->isValid())
+        return nullptr;
+    SqlStatement *p = stmt.get();
+    c.statements.insert(sql, std::shared_ptr<SqlStatement>(std::move(stmt)));
+    return p;
+}
+
+bool insertRecord(const QString &table, const DatabaseRecord &rec)
+{
+    QString cols, marks;
+    for (const QString &n : rec.names()) {
+        if (!cols.isEmpty()) {
+            cols += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        cols += QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        marks += QLatin1Char('?');
+    }
+    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                            .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")), cols, marks);
+    SqlStatement *stmt = get(sql);
+    if (!stmt)
+        return false;
+    const auto &values = rec.values();
+    for (int i = 0; i < values.size(); ++i)
+        stmt->bind(i + 1, values[i]);
+    return stmt->exec();
+}
+
+} // namespace PreparedStatements

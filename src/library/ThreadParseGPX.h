@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+#include "library/GPXReader.h"
+#include "platform/CooperativeJob.h"
+#include "platform/SqlDatabase.h"
+
+// One piece of import work: a GPX document with the name its cache list is
+// made from, or a folder whose visible files are imported one list per file.
+struct ImportRequest {
+    QString document;       // a GPX file; empty for a folder
+    QString listBase;       // the name the document's list is made from (AutoAddList)
+    QString folder;         // a folder to walk; empty for a single document
+    QStringList removeAfter;   // temporary files and folders removed when the work is done
+};
+
+// The import job. Each step reads and stores one whole waypoint (its row, its
+// logs and its membership of the document's list), so a cancel never leaves a
+// cache half stored. The run shows the progress sheet; its end commits, cleans
+// the database up and refreshes the main window. Requests queued while a run
+// is going start, in turn, after it.
+class ThreadParseGPX : public CooperativeJob {
+    Q_OBJECT
+public:
+    explicit ThreadParseGPX(QObject *parent = nullptr);
+    ~ThreadParseGPX() override;
+
+    // ---- properties of the run
+    QString doc;                               // the document being read
+    QString listname = QStringLiteral("All");  // the list that receives its caches
+    QString f;                                 // the folder being walked, empty for one document
+    DatabaseRecord rec;                        // the waypoints record being filled
+    qint64 cachekeyid = 0;                     // the key of listname
+
+    // Adds the work to the queue and starts it when nothing runs.
+    void queue(const ImportRequest &request);
+    int queuedCount() const { return int(m_queue.size()); }
+    // True while a run is going or work is waiting.
+    bool isBusy() const;
+
+    // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
+    void ParseWPT(const GPXWaypoint &w);
+    // Fills rec's cache-extension fields.
+    void ParseGS(const GPXWaypoint &w);
+    // Stores the logs of a cache under its final code.
+    void ParseLogs(const GPXLogs &logs, const QString &code);
+    // Removes the tags of 32 HTML elements (p, br, b, a, img, table, ...) and
+    // every "&nbsp;"; everything else stays.
+    static void stripHtml(QString &text);
+
+protected:
+    void begin() override;
+    bool step() override;
+    void finish() override;
+
+private:
+    enum class Phase { NextItem, Reading, Done };
+    bool startParsing(const QString &path, const QString &listBase);
+    void endDocument();
+    void failDocument();
+    void cleanUpRequest();
+    void startNext();
+
+    std::deque<ImportRequest> m_queue;
+    ImportRequest m_current;
+    bool m_haveCurrent = false;
+    QStringList m_items;           // the folder's files still to read
+    Phase m_phase = Phase::Done;
+    std::unique_ptr<GPXReader> m_reader;
+    GPXWaypoint m_wpt;
+    int m_lastProgress = -1;
+    qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
+    bool m_foreignCommit = false;  // the document's changes were committed by someone else
+    bool m_wrote = false;
+};
