@@ -13,10 +13,7 @@ UtilityButton::UtilityButton(int type, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover, false);
     resize(24, 22);
-    // Open: prepare, redraw, tell the holder.
     Prepare();
-    refresh();
-    emit Open();
 }
 
 UtilityButton::~UtilityButton() = default;
@@ -63,6 +60,19 @@ void UtilityButton::Prepare()
     // Without its picture (a missing file, reported at start-up) the button
     // keeps the width its window gave it, so that it can still be clicked.
     resize(NormalPicture ? NormalPicture->width() : width(), 22);
+}
+
+void UtilityButton::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    // Open: the window has placed the button; prepare again (the window may
+    // have resized it), redraw, tell the holder.
+    m_opened = true;
+    Prepare();
+    refresh();
+    emit Open();
 }
 
 void UtilityButton::refresh()

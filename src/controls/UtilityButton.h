@@ -10,9 +10,10 @@ class QPixmap;
 // ends over the enabled button. Windows connect Action() and nothing else.
 //
 // Windows create it with its Type (0 Add, 1 Remove, 2 Action), then place it
-// (move()), set its tool tip and anchoring. On creation it prepares itself: its
-// width becomes the width of its normal picture and its height 22, whatever
-// size the window gives it. It takes no keyboard focus.
+// (move()), set its tool tip and anchoring. It prepares itself on creation and
+// again when first shown (then it emits Open()): its width becomes the width of
+// its normal picture and its height 22, whatever size the window gave it.
+// It takes no keyboard focus.
 class UtilityButton : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
 
 signals:
     void Action();             // a click ended over the enabled button
-    void Open();               // the button has prepared and drawn itself (on creation)
+    void Open();               // the button has prepared and drawn itself (first show)
 
 protected:
     // Loads the pictures of the current Type, draws their masks into them and
@@ -41,6 +42,7 @@ protected:
     QPixmap *NormalPicture = nullptr;
     QPixmap *PressedPicture = nullptr;
 
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -51,4 +53,5 @@ protected:
 
 private:
     void refresh();
+    bool m_opened = false;
 };
