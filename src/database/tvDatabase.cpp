@@ -7,8 +7,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "database/CacheListFill.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -107,7 +111,12 @@ int leadingInt(const QString &text)
     return std::fabs(v) < 2147483647.0 ? int(std::trunc(v)) : 0;
 }
 
-QString wholeNumber(double v) { return NumberText::format(std::fabs(std::trunc(v)), QStringLiteral("0")); }
+// The whole part of |v| as plain digits.
+QString wholeNumber(double v)
+{
+    const double w = std::fabs(std::trunc(v));
+    return w < 1e15 ? QString::number(qint64(w)) : NumberText::format(w, QStringLiteral("0"));
+}
 
 } // namespace
 
@@ -401,6 +410,31 @@ QString buildQuery(const QString &listName, const QString &searchText)
     return sql;
 }
 
+// ---------------------------------------------------------------- cache list filling
+
+void runQuery(const QString &listName)
+{
+    MainWindow *window = MainWindow::instance();
+    {
+        CacheListFill fill(window->CoordList);
+        if (!fill.start(listName))
+            return;
+        while (fill.fillRows(std::numeric_limits<int>::max())) {
+        }
+        fill.finish();
+    }
+    window->ShowListCount();
+}
+
+void populateListbox(CacheListBox *list, RecordSet *records)
+{
+    CacheListFill fill(list);
+    fill.start(records);
+    while (fill.fillRows(std::numeric_limits<int>::max())) {
+    }
+    fill.finish();
+}
+
 // ---------------------------------------------------------------- dictionaries
 
 void initDictionaries()
@@ -457,31 +491,72 @@ void initDictionaries()
 
 // ---------------------------------------------------------------- coordinate display text
 
+QString formatFixed(double value, int minDecimals, int maxDecimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buf[400];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxDecimals);
+    if (r.ec != std::errc()) {
+        const QString pattern = QStringLiteral("#.") + QString(minDecimals, QLatin1Char('0'))
+                                + QString(maxDecimals - minDecimals, QLatin1Char('#'));
+        return NumberText::format(value, pattern);
+    }
+    const char *begin = buf;
+    const char *end = r.ptr;
+    const char *dot = std::find(begin, end, '.');
+    if (dot != end) {
+        while (end - dot - 1 > minDecimals && end[-1] == '0')
+            --end;
+        if (end == dot + 1)
+            end = dot;
+    }
+    if (dot - begin == 1 && *begin == '0')
+        ++begin;   // no digit before the point for a whole part of 0
+    const bool nonZero = std::any_of(begin, end, [](char c) { return c >= '1' && c <= '9'; });
+    if (begin == end)
+        return QStringLiteral("0");
+    QString out;
+    out.reserve(int(end - begin) + 1);
+    if (value < 0 && nonZero)
+        out += QLatin1Char('-');
+    out += QLatin1String(begin, int(end - begin));
+    return out;
+}
+
 QString convertStrFormat(const QString &value, const QString &kind)
 {
+    const int format = Preferences::prefCoordFormat;
+    if (format == 0)
+        return value;
+    if (format != 1 && format != 2)
+        return QString();
     const double x = NumberText::val(value);
     const bool positive = x >= 0;   // -0 counts as north or east
-    const QString prefix = kind.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0
-                               ? (positive ? QStringLiteral("N ") : QStringLiteral("S "))
-                               : (positive ? QStringLiteral("E ") : QStringLiteral("W "));
-    const QString degreeSign = QStringLiteral("\u00BA ");
+    const bool latitude = kind.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0;
     const double d = std::trunc(x);
     const double f = (x - d) * 60.0;
-    switch (Preferences::prefCoordFormat) {
-    case 0:
-        return value;
-    case 1: {
+
+    QString out;
+    out.reserve(24);
+    out += latitude ? (positive ? QLatin1Char('N') : QLatin1Char('S')) : (positive ? QLatin1Char('E') : QLatin1Char('W'));
+    out += QLatin1Char(' ');
+    out += wholeNumber(d);
+    out += QChar(0x00BA);
+    out += QLatin1Char(' ');
+    if (format == 1) {
         const double m = std::trunc(f);
         const double s = (f - m) * 60.0;
-        return prefix + wholeNumber(d) + degreeSign + wholeNumber(m) + QStringLiteral("' ")
-               + NumberText::format(std::fabs(s), QStringLiteral("#.000")) + QLatin1Char('"');
+        out += wholeNumber(m);
+        out += QLatin1String("' ");
+        out += formatFixed(std::fabs(s), 3, 3);
+        out += QLatin1Char('"');
+    } else {
+        out += formatFixed(std::fabs(f), 3, 3);
+        out += QLatin1Char('\'');
     }
-    case 2:
-        return prefix + wholeNumber(d) + degreeSign + NumberText::format(std::fabs(f), QStringLiteral("#.000"))
-               + QLatin1Char('\'');
-    default:
-        return QString();
-    }
+    return out;
 }
 
 } // namespace tvDatabase

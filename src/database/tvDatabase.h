@@ -9,6 +9,8 @@
 #include "database/Dictionary.h"
 #include "platform/SqlDatabase.h"
 
+class CacheListBox;
+
 // The cache database: the one open connection, its files in Dovrik/Trovella,
 // the tables, the SQL text helpers, the field dictionaries and the display
 // text of coordinates.
@@ -81,6 +83,16 @@ QString buildQuery(const QString &listName, const QString &searchText);
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
 
+// ---- cache list filling
+
+// Shows a list in the main window's cache list: commits, builds and runs the
+// list's statement, fills CoordList and updates the status line. A failed
+// statement is reported ("Error with query: ") and leaves the list empty.
+// CacheListFill does the same work in slices.
+void runQuery(const QString &listName);
+// Replaces every row of the list with one row per record (null: no records).
+void populateListbox(CacheListBox *list, RecordSet *records);
+
 // ---- field dictionaries (built by initDictionaries, in this order)
 
 extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width
@@ -92,7 +104,13 @@ extern Dictionary<QString, QString> dictGPXLogMap; // GPX log element -> logs co
 
 void initDictionaries();
 
-// ---- coordinate display text
+// ---- coordinate display text and list numbers
+
+// A number as the patterns "#.0", "#.000" and "#.###" write it (no digit before
+// the point when the whole part is 0, between minDecimals and maxDecimals
+// decimals, "." as the point); the same text as NumberText::format, made
+// without a detour through printf for the cache list's many cells.
+QString formatFixed(double value, int minDecimals, int maxDecimals);
 
 // A stored decimal-degree coordinate as the user sees it in the format of
 // Preferences::prefCoordFormat. `kind` is "latitude" or "longitude".

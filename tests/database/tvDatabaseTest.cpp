@@ -7,6 +7,7 @@
 #include "TestHome.h"
 #include "database/tvDatabase.h"
 #include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "preferences/Preferences.h"
 
 namespace {
@@ -513,6 +514,25 @@ TEST(CoordinateText, AllThreeFormats)
     Preferences::prefCoordFormat = 2;
     EXPECT_TRUE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains(deg));
     EXPECT_FALSE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains('-'));
+}
+
+TEST(CoordinateText, ListNumbersWriteAsThePatternsDo)
+{
+    const double values[] = {0, -0.0, 0.5, 1.5, 2, 3.05, 2.25, 12.3456, 12.9995, 0.0005, 0.00049, -0.0004, -1.25,
+                             59.9999, 69.09249563697288, 12436.649214659687, 1e20, -7.5};
+    const struct {
+        int minDecimals, maxDecimals;
+        const char *pattern;
+    } patterns[] = {{1, 1, "#.0"}, {3, 3, "#.000"}, {0, 3, "#.###"}};
+    for (const auto &p : patterns)
+        for (double v : values)
+            EXPECT_EQ(tvDatabase::formatFixed(v, p.minDecimals, p.maxDecimals), NumberText::format(v, p.pattern))
+                << p.pattern << " " << v;
+    EXPECT_EQ(tvDatabase::formatFixed(3, 1, 1), "3.0");
+    EXPECT_EQ(tvDatabase::formatFixed(0, 1, 1), ".0");
+    EXPECT_EQ(tvDatabase::formatFixed(12.3456, 0, 3), "12.346");
+    EXPECT_EQ(tvDatabase::formatFixed(2.25, 0, 3), "2.25");
+    EXPECT_EQ(tvDatabase::formatFixed(0.5, 3, 3), ".500");
 }
 
 } // namespace
