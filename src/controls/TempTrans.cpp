@@ -25,8 +25,6 @@ TempTrans::TempTrans(QWidget *parent)
     setObjectName(QStringLiteral("TempTrans"));
     setWindowTitle(QStringLiteral("Transfer In Progress"));
     setFixedSize(326, 117);
-    // A plain box: a frame drawn around the content stands in for the title bar's edge.
-    setStyleSheet(QStringLiteral("TempTrans { border: 1px solid palette(mid); }"));
     StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Transfer In Progress"), 16, true, 14);
     StaticText3 = makeLabel(this, "StaticText3", QStringLiteral("Please Wait"), 12, false, 46);
     StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("This May Take A Few Minutes"), 12, false, 77);

@@ -11,7 +11,6 @@ UtilityButton::UtilityButton(int type, QWidget *parent)
     : QWidget(parent), Type(type)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover, false);
     resize(24, 22);
     Prepare();
 }
