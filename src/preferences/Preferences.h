@@ -57,8 +57,61 @@ extern QDomElement xPrefRoot;
 // Start values of the home coordinates (decimal degrees).
 constexpr double kStartHomeLat = 34.0;
 constexpr double kStartHomeLong = -104.0;
+// The home coordinates a first run writes.
+constexpr double kFirstRunHomeLat = 45.4642;
+constexpr double kFirstRunHomeLong = 9.19;
+
+// The default column widths and the code that shows the Debug menu item.
+inline const char *const kDefaultColWidths = "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100";
+inline const char *const kDebugCode = "qaplomirskut";
+
+// Set by LoadPreferences when the file's "Debug" entry holds the debug code:
+// start-up then unchecks the Debug menu item and makes it visible.
+extern bool debugMenuWanted;
 
 // Puts every setting back to its start value (as at program start).
 void resetToStartValues();
+
+// ---- the preferences file
+
+// "trovella preferences.plist" in the per-user preferences folder.
+QString preferencesFile();
+
+// Writes the settings into the preferences file (replacing it whole, through a
+// temporary file, so a failed save leaves the old file as it was). The cache
+// list's column widths are taken from the main window as it shows them.
+// False, after a message box, when the file could not be written.
+bool SavePreferences();
+
+// Writes the first-run preferences file. False when it could not be written
+// (the loader reports that).
+bool createPreferences();
+
+// Reads the settings from the preferences file at start-up. A first run shows
+// the welcome sheet and writes the first-run file first. False when the file
+// could not be read: the user has been asked whether to reset it (Yes deletes
+// it) and the caller must quit at once with exit status 0.
+[[nodiscard]] bool LoadPreferences();
+
+// Copies the preferences sheet's controls into the settings and asks the main
+// window to show its list again (distances follow the home coordinates).
+void ApplyPrefs();
+
+// ---- column settings text
+
+// The 19 default column names joined by Tab.
+QString GenerateColumnSelect();
+// The comma-separated width list fitted to the number of Tab-separated names,
+// over-long entries and entries with "*" repaired.
+QString ValidateColWidths(const QString &widths, const QString &names);
+
+// ---- system version
+
+// The minor version digit that selects the main window's search field: below 4
+// the plain edit field, from 4 on the search field. Constant on this platform.
+int systemVersion();
+// The digit rule: the third hexadecimal digit of a packed version number
+// (0x1049 for 10.4.9 gives 4); 0 when it has fewer than three digits.
+int systemVersionDigit(quint32 packedVersion);
 
 } // namespace Preferences
