@@ -1,0 +1,34 @@
+// Writes the page of cache links beside the database: for each selected cache
+// with links collected from its description, its code and name (linked to the
+// cache page when there is one) and its other links.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class CWPData;
+class CWPList;
+
+class CHTMLWriter {
+ public:
+  explicit CHTMLWriter(const CWPList& list) : m_list(list) {}
+  ~CHTMLWriter();
+
+  // Writes the page when at least one cache has links. 1 when a page was written.
+  int WriteFile(const std::string& path, int bQuiet);
+  void SetFileName(const std::string& path);
+  const std::string& FileName() const { return m_fileName; }
+  // Writes one cache's entry, opening the page first. 0 when it cannot be opened.
+  int WriteCacheRecord(const CWPData& wp);
+
+  static std::string EscapeText(const std::string& s);  // & < > "
+  static std::string EscapeHref(const std::string& s);  // & "
+
+ private:
+  void Fail();
+
+  const CWPList& m_list;
+  FILE* m_out = nullptr;
+  bool m_regular = false;
+  std::string m_fileName;
+};

@@ -1,0 +1,156 @@
+#include "CPDBWriter.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "CUtil.h"
+#include "CWPList.h"
+
+uint32_t pdbLongSwap(uint32_t value) { return htonl(value); }
+uint16_t pdbShortSwap(uint16_t value) { return htons(value); }
+
+namespace {
+
+constexpr size_t kHeaderSize = 78;
+constexpr uint32_t kPalmEpochOffset = 2082844800U;  // seconds from 1904-01-01 to 1970-01-01
+
+void PutLong(unsigned char* at, uint32_t value) {
+  uint32_t be = pdbLongSwap(value);
+  std::memcpy(at, &be, 4);
+}
+
+void PutShort(unsigned char* at, uint16_t value) {
+  uint16_t be = pdbShortSwap(value);
+  std::memcpy(at, &be, 2);
+}
+
+// Buffered writes to a descriptor that remember the first failure.
+class OutFile {
+ public:
+  explicit OutFile(int fd) : m_fd(fd) { m_buf.reserve(kFlushSize); }
+  void Write(const void* data, size_t size) {
+    if (m_failed) return;
+    if (m_buf.size() + size > kFlushSize) Flush();
+    if (size >= kFlushSize) {
+      WriteAll(static_cast<const char*>(data), size);
+      return;
+    }
+    m_buf.append(static_cast<const char*>(data), size);
+  }
+  bool Finish() {
+    Flush();
+    return !m_failed;
+  }
+
+ private:
+  static constexpr size_t kFlushSize = 1 << 20;
+  void Flush() {
+    if (!m_failed && !m_buf.empty()) WriteAll(m_buf.data(), m_buf.size());
+    m_buf.clear();
+  }
+  void WriteAll(const char* p, size_t n) {
+    while (n && !m_failed) {
+      ssize_t w = ::write(m_fd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        m_failed = true;
+        break;
+      }
+      p += w;
+      n -= size_t(w);
+    }
+  }
+  int m_fd;
+  bool m_failed = false;
+  std::string m_buf;
+};
+
+}  // namespace
+
+int CPDBWriter::ConvertCount() const {
+  int n = 0;
+  for (const auto& wp : m_list) n += wp->bSelected ? 1 : 0;
+  return n;
+}
+
+std::string CPDBWriter::GetBaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && CUtil::Lowercased(name.substr(dot)) == ".pdb") name.erase(dot);
+  return name;
+}
+
+int CPDBWriter::BuildHeader(const std::string& path) {
+  int n = ConvertCount();
+  if (n == 0) {
+    std::printf("No waypoints to convert.\n");
+    return 0;
+  }
+  if (n > kMaxRecords) {
+    std::printf("Too many waypoints to convert: %d selected, but a database holds at most %d.\n", n,
+                kMaxRecords);
+    return 0;
+  }
+  size_t headerLength = kHeaderSize + 8 * size_t(n) + 2;
+  m_header.assign(headerLength, 0);
+  unsigned char* h = m_header.data();
+
+  std::string name = "sTbk-" + GetBaseName(path);
+  if (name.size() > 31) name.resize(31);
+  std::memcpy(h, name.data(), name.size());
+  PutShort(h + 32, 0);  // attributes
+  PutShort(h + 34, 1);  // version
+  uint32_t now = uint32_t(uint64_t(std::time(nullptr)) + kPalmEpochOffset);
+  PutLong(h + 36, now);  // created
+  PutLong(h + 40, now);  // modified
+  PutLong(h + 48, 1);    // modification number
+  std::memcpy(h + 60, "Impt", 4);
+  std::memcpy(h + 64, "sTbk", 4);
+  PutShort(h + 76, uint16_t(n));
+
+  uint64_t offset = headerLength;
+  unsigned char* entry = h + kHeaderSize;
+  for (const auto& wp : m_list) {
+    if (!wp->bSelected) continue;
+    if (offset > UINT32_MAX) {
+      std::printf("Couldn't build PDB header.\n");  // the records overflow 32-bit offsets
+      return 0;
+    }
+    PutLong(entry, uint32_t(offset));  // attributes and unique ID stay 0
+    entry += 8;
+    offset += wp->sRecord.size() + 1;
+  }
+  return 1;
+}
+
+int CPDBWriter::WriteFile(const std::string& path, int bQuiet) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+
+  OutFile out(fd);
+  out.Write(m_header.data(), m_header.size());
+  int count = 0;
+  for (const auto& wp : m_list) {
+    if (!wp->bSelected) continue;
+    out.Write(wp->sRecord.c_str(), wp->sRecord.size() + 1);  // with its NUL byte
+    ++count;
+  }
+  bool ok = out.Finish();
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    if (regular) unlink(path.c_str());  // never leave a cut-off database behind
+    return 0;
+  }
+  if (!bQuiet) std::printf("%d waypoint%s converted.\n", count, count == 1 ? "" : "s");
+  return 1;
+}

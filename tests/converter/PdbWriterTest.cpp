@@ -1,0 +1,176 @@
+// The Palm database file: header, record list and records byte by byte, the
+// database name, write failures and the 16-bit record count.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "QuilletTestSupport.h"
+
+namespace {
+
+constexpr uint32_t kPalmEpoch = 2082844800U;
+
+class PdbWriterTest : public QuilletTest {
+ protected:
+  // `count` minimal waypoints W00000, W00001, ...
+  std::string ManyWaypoints(int count) {
+    std::string body;
+    body.reserve(size_t(count) * 48);
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(line, sizeof line, "<wpt lat=\"1\" lon=\"2\"><name>W%05d</name></wpt>\n", i);
+      body += line;
+    }
+    return GpxDoc(body);
+  }
+};
+
+TEST_F(PdbWriterTest, TheWholeFileByteByByte) {
+  Cache c;
+  c.extension = false;
+  c.code = "W1";
+  c.desc = "N";
+  c.lat = "1";
+  c.lon = "2";
+  c.sym = "";
+  c.wptType = "";
+  Cache skipped = c;
+  skipped.code = "W2";
+  Write("in.gpx", GpxDoc(CacheXml(c) + CacheXml(skipped)));
+  uint32_t before = uint32_t(std::time(nullptr)) + kPalmEpoch;
+  RunResult r = Run({"-q", "-o", "out.pdb", "in.gpx", "W1"});
+  uint32_t after = uint32_t(std::time(nullptr)) + kPalmEpoch;
+  ASSERT_EXIT_CODE(r, 0);
+
+  std::string bytes = ReadFile(Path("out.pdb"));
+  const std::string record = "N\x01W1\x01N 1\xb0 00.000 E 002\xb0 00.000\x01\x01\x01\x01\x01\x01\x01\x01";
+  std::string expected = std::string("sTbk-out") + std::string(24, '\0');
+  expected += std::string("\x00\x00", 2) + std::string("\x00\x01", 2);   // attributes, version
+  expected += bytes.substr(36, 8);                                         // the two dates
+  expected += std::string(4, '\0') + std::string("\x00\x00\x00\x01", 4);  // backup, mod number
+  expected += std::string(8, '\0') + "ImptsTbk" + std::string(8, '\0');   // info offsets, seed, next
+  expected += std::string("\x00\x01", 2);                                  // one record
+  expected += std::string("\x00\x00\x00\x58", 4) + std::string(4, '\0');  // at 88, attributes, id
+  expected += std::string(2, '\0') + record + '\0';
+  EXPECT_EQ(bytes, expected);
+
+  Pdb pdb = Pdb::Parse(bytes);
+  EXPECT_GE(pdb.created, before);
+  EXPECT_LE(pdb.created, after);
+  EXPECT_EQ(pdb.modified, pdb.created);
+}
+
+TEST_F(PdbWriterTest, HeaderFieldsOfALargerDatabase) {
+  std::string body;
+  for (int i = 0; i < 3; ++i) {
+    Cache c;
+    c.code = "GC" + std::to_string(100 + i);
+    c.longDesc = std::string(size_t(100 * (i + 1)), 'x');
+    body += CacheXml(c);
+  }
+  Conversion conv = Convert(GpxDoc(body), {"-q"});
+  ASSERT_EXIT_CODE(conv.run, 0);
+  const Pdb& p = conv.pdb;
+  EXPECT_EQ(p.name, "sTbk-out");
+  EXPECT_EQ(p.attributes, 0);
+  EXPECT_EQ(p.version, 1);
+  EXPECT_EQ(p.backup, 0u);
+  EXPECT_EQ(p.modNumber, 1u);
+  EXPECT_EQ(p.appInfo, 0u);
+  EXPECT_EQ(p.sortInfo, 0u);
+  EXPECT_EQ(p.type, "Impt");
+  EXPECT_EQ(p.creator, "sTbk");
+  EXPECT_EQ(p.seed, 0u);
+  EXPECT_EQ(p.nextList, 0u);
+  ASSERT_EQ(p.count, 3);
+  EXPECT_EQ(p.offsets[0], 80u + 24u);
+  EXPECT_EQ(p.Codes(), (std::vector<std::string>{"GC100", "GC101", "GC102"}));
+}
+
+TEST_F(PdbWriterTest, DatabaseNameComesFromTheOutputFileName) {
+  Write("in.gpx", GpxDoc(CacheXml(Cache())));
+  struct Case {
+    std::string output, name;
+  } cases[] = {
+      {"out.PDB", "sTbk-out"},
+      {"caches.pdb.bak", "sTbk-caches.pdb.bak"},
+      {"temp_palm.prc", "sTbk-temp_palm.prc"},
+      {"sub.pdb/plain", "sTbk-plain"},
+      {".pdb", "sTbk-"},
+      {std::string(40, 'n') + ".pdb", "sTbk-" + std::string(26, 'n')},
+  };
+  mkdir(Path("sub.pdb").c_str(), 0700);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.output);
+    RunResult r = Run({"-q", "-o", k.output, "in.gpx"});
+    ASSERT_EXIT_CODE(r, 0);
+    Pdb p = ReadPdb(k.output);
+    EXPECT_EQ(p.name, k.name);
+    EXPECT_LE(p.name.size(), 31u);
+  }
+}
+
+TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneIsPrivate) {
+  Write("in.gpx", GpxDoc(CacheXml(Cache())));
+  Write("old.pdb", std::string(100000, 'j'));
+  ASSERT_EXIT_CODE(Run({"-q", "-o", "old.pdb", "in.gpx"}), 0);
+  EXPECT_EQ(ReadPdb("old.pdb").count, 1);
+
+  ASSERT_EXIT_CODE(Run({"-q", "-o", "new.pdb", "in.gpx"}), 0);
+  struct stat st;
+  ASSERT_EQ(stat(Path("new.pdb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PdbWriterTest, FailuresToWriteAreReportedAndLeaveNoFile) {
+  Write("in.gpx", GpxDoc(CacheXml(Cache())));
+  mkdir(Path("dir").c_str(), 0700);
+  for (std::string output : {std::string("missing/out.pdb"), std::string("dir"),
+                             std::string("/dev/full")}) {
+    SCOPED_TRACE(output);
+    RunResult r = Run({"-q", "-o", output, "in.gpx"});
+    EXPECT_EXIT_CODE(r, 1);
+    EXPECT_EQ(r.out, "Error writing output file: " + output + "\n");
+  }
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);  // a device is never removed
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(PdbWriterTest, ADatabaseCutShortByTheFileSizeLimitIsRemoved) {
+  Cache c;
+  c.html = "False";
+  c.longDesc = std::string(3000, 'x');
+  Write("in.gpx", GpxDoc(CacheXml(c)));
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // writes then fail instead of killing quillet
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RunResult r = Run({"-o", "out.pdb", "in.gpx"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EXIT_CODE(r, 1);
+  EXPECT_EQ(r.out, "Error writing output file: out.pdb\n");
+  EXPECT_FALSE(FileExists(Path("out.pdb")));
+}
+
+TEST_F(PdbWriterTest, MoreThan65535WaypointsAreRefused) {
+  Write("in.gpx", ManyWaypoints(65536));
+  RunResult r = Run({"-o", "out.pdb", "in.gpx"});
+  EXPECT_EXIT_CODE(r, 1);
+  EXPECT_EQ(r.out, "Too many waypoints to convert: 65536 selected, but a database holds at most 65535.\n");
+  EXPECT_FALSE(FileExists(Path("out.pdb")));
+
+  r = Run({"-q", "--excl=W00000", "-o", "out.pdb", "in.gpx"});
+  ASSERT_EXIT_CODE(r, 0);
+  Pdb p = ReadPdb("out.pdb");
+  ASSERT_EQ(p.count, 65535);
+  EXPECT_EQ(p.Field(0, kCode), "W00001");
+  EXPECT_EQ(p.Field(65534, kCode), "W65535");
+}
+
+}  // namespace
