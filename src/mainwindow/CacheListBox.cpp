@@ -23,7 +23,7 @@ CacheListBox::CacheListBox(QWidget *parent) : QTreeView(parent), m_model(new Cac
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont f = font();
-    f.setPointSize(11);
+    f.setPixelSize(12);   // 11 points of a 72-dpi screen
     setFont(f);
 
     QHeaderView *h = header();
@@ -100,6 +100,16 @@ void CacheListBox::endFill()
 void CacheListBox::setRows(std::vector<QStringList> &&rows)
 {
     m_model->setRows(std::move(rows));
+}
+
+bool CacheListBox::isFilling() const
+{
+    return m_model->isFilling();
+}
+
+quint64 CacheListBox::fillGeneration() const
+{
+    return m_model->fillGeneration();
 }
 
 QString CacheListBox::heading(int column) const

@@ -41,6 +41,10 @@ public:
     void appendRow(const QStringList &cells);
     void endFill();                                 // shows the rows
     void setRows(std::vector<QStringList> &&rows);  // the same in one call
+    // A fill may be spread over several turns of the event loop: the list
+    // shows no rows until endFill(). The generation counts the fills begun.
+    bool isFilling() const;
+    quint64 fillGeneration() const;
 
     // --- headings and widths
     QString heading(int column) const;

@@ -28,7 +28,8 @@ CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int CacheListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows();
+    // While a fill runs the view is shown no rows; it learns of them at endFill().
+    return (parent.isValid() || m_filling) ? 0 : rows();
 }
 
 int CacheListModel::columnCount(const QModelIndex &parent) const
@@ -79,7 +80,8 @@ bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rows())
         return false;
     flushOpenRow();
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    if (!m_filling)
+        beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     for (Keys &k : m_keys) {
         if (!k.valid)
@@ -89,7 +91,8 @@ bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
         else
             k.texts.erase(k.texts.begin() + row, k.texts.begin() + row + count);
     }
-    endRemoveRows();
+    if (!m_filling)
+        endRemoveRows();
     return true;
 }
 
@@ -164,6 +167,7 @@ void CacheListModel::setHeading(int column, const QString &text)
 void CacheListModel::clear()
 {
     beginResetModel();
+    m_filling = false;
     m_openRow = -1;
     m_openCells.clear();
     m_rows.clear();
@@ -205,12 +209,11 @@ void CacheListModel::removeRow(int row)
 
 void CacheListModel::beginFill()
 {
-    beginResetModel();
+    // The old rows go at once (their memory with them); the view shows an
+    // empty list until endFill() hands it the new rows in one reset.
+    clear();
     m_filling = true;
-    m_openRow = -1;
-    m_openCells.clear();
-    m_rows.clear();
-    invalidateAllKeys();
+    ++m_fillGeneration;
 }
 
 void CacheListModel::appendRow(const QStringList &cells)
@@ -236,6 +239,9 @@ void CacheListModel::appendRow(const QString *cells, int count)
 void CacheListModel::endFill()
 {
     flushOpenRow();
+    if (!m_filling)
+        return;
+    beginResetModel();
     m_filling = false;
     endResetModel();
 }
@@ -280,7 +286,8 @@ void CacheListModel::sortRows(int column, bool descending)
             std::stable_sort(order.begin(), order.end(), less);
     }
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (!m_filling)
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<quint32> newPlace(n);
     for (size_t i = 0; i < n; ++i)
@@ -310,7 +317,8 @@ void CacheListModel::sortRows(int column, bool descending)
     for (const QModelIndex &i : before)
         after.append(index(int(newPlace[size_t(i.row())]), i.column()));
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (!m_filling)
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QByteArray CacheListModel::pack(const QString *cells, int count, int columns)

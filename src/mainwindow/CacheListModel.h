@@ -40,12 +40,16 @@ public:
     void addRow(const QString &firstCell);
     void removeRow(int row);
     // Bulk fill: beginFill() empties the model, appendRow() adds rows without
-    // telling the view, endFill() resets the view once.
+    // telling the view, endFill() resets the view once. Until then the view
+    // sees no rows, so a fill may be spread over several turns of the event loop.
     void beginFill();
     void appendRow(const QStringList &cells);
     void appendRow(const QString *cells, int count);
     void endFill();
     void setRows(std::vector<QStringList> &&rows);
+    bool isFilling() const { return m_filling; }
+    // Counts the fills begun, so a sliced fill can tell that another one replaced it.
+    quint64 fillGeneration() const { return m_fillGeneration; }
 
     // Sorting. A column sorts by number when numericColumn(column) says so
     // (the number at the start of each cell, 0 when there is none), else by
@@ -74,10 +78,11 @@ private:
 
     int m_columns = 0;
     QStringList m_headings;
-    std::vector<QByteArray> m_rows;
+    mutable std::vector<QByteArray> m_rows;
     std::vector<Keys> m_keys;
     std::function<bool(int)> m_numericColumn;
     bool m_filling = false;
+    quint64 m_fillGeneration = 0;
     mutable int m_openRow = -1;
     mutable QStringList m_openCells;
 };

@@ -188,11 +188,6 @@ void LibraryPaneBox::editCell(int row, int column)
     m_editColumn = column;
     scrollToItem(item);
     editItem(item, column);
-    if (QWidget *editor = indexWidget(indexFromItem(item, column))) {
-        editor->installEventFilter(this);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->selectAll();
-    }
 }
 
 void LibraryPaneBox::setIcons(const QPixmap &plain, const QPixmap &smart)
@@ -204,6 +199,11 @@ void LibraryPaneBox::setIcons(const QPixmap &plain, const QPixmap &smart)
 
 void LibraryPaneBox::keyPressEvent(QKeyEvent *event)
 {
+    // Keys the open editor passes on (Return ends the editing) are not the pane's.
+    if (state() == QAbstractItemView::EditingState) {
+        event->accept();
+        return;
+    }
     bool consumed = false;
     emit keyDown(KeyText::of(event), &consumed);
     if (consumed) {
@@ -221,21 +221,6 @@ void LibraryPaneBox::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
 }
 
-bool LibraryPaneBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && m_editRow >= 0) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = KeyText::of(key);
-        if (KeyText::code(text) == 13) {
-            // The typed text is the cell's text before the key is reported.
-            if (auto *line = qobject_cast<QLineEdit *>(watched))
-                setCell(m_editRow, m_editColumn, line->text());
-        }
-        emit cellKeyDown(m_editRow, m_editColumn, text);
-    }
-    return QTreeWidget::eventFilter(watched, event);
-}
-
 void LibraryPaneBox::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // However the editing ends (Return, focus loss, Escape), the typed text stays.
@@ -251,6 +236,10 @@ void LibraryPaneBox::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdit
     m_editColumn = -1;
     QTreeWidget::closeEditor(editor, hint == QAbstractItemDelegate::RevertModelCache
                                          ? QAbstractItemDelegate::NoHint : hint);
-    if (row >= 0)
+    if (row < 0)
+        return;
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        emit cellKeyDown(row, column, QString(QChar(13)));   // ended by Return
+    else
         emit cellLostFocus(row, column);
 }

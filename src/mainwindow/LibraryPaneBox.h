@@ -28,7 +28,8 @@ public:
     bool selected(int row) const;
     void setSelected(int row, bool on);
 
-    // Opens the in-place editor on a cell; editingFinished() is emitted when it closes.
+    // Opens the in-place editor on a cell. When it closes the typed text is in
+    // the cell and cellKeyDown (Return) or cellLostFocus (any other ending) follows.
     void editCell(int row, int column);
     bool isEditing() const { return m_editRow >= 0; }
     int editedRow() const { return m_editRow; }
@@ -45,7 +46,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class LibraryPaneDelegate;

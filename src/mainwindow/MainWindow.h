@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 class CacheListBox;
 class LibraryPaneBox;
 class MacOSXSearchField;
 class UtilityButton;
 class ThreadRefreshCoordList;
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -94,8 +97,27 @@ public:
 
     // The widget that holds the controls; its size is the window's W and H.
     QWidget *contentWidget() const { return m_content; }
+    int contentWidth() const;
+    int contentHeight() const;
     // Sets the size of the window's content (W x H).
     void setContentSize(int w, int h);
+    // Places the window from a location text as Preferences::prefWinLoc holds it:
+    // "top,left,width,height,list height" (width and height those of the content).
+    void placeFromLocation(const QString &winLoc);
+    // A control's frame in window (content) coordinates, and setting it.
+    QRect winRect(const QWidget *control) const;
+    void setWinRect(QWidget *control, int left, int top, int width, int height);
+
+    // Which search box is in use: Preferences::systemVersion(), unless a test
+    // sets searchBoxVersionOverride (>= 0) before the window is made.
+    static int searchBoxVersion();
+    static int searchBoxVersionOverride;
+
+    // The names the list picker offers: "All" and the plain lists, as of the last refill.
+    QStringList pickerNames() const { return m_pickerNames; }
+    // A distance text from the stored coordinates to home, in the display unit:
+    // masked "#.###" or the plain text of the number.
+    static QString distanceText(const QString &latitude, const QString &longitude, bool masked);
 
 public slots:
     void txtSearchField_Search(const QString &text);
@@ -132,8 +154,12 @@ protected:
     QString loadLogs(const QString &code);
     void loadDetails(int row);
 
+    void LibraryListBox_Open();
+    QAction *menuAction(const QString &itemName) const;
+
     // window events
     void Open();
+    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -142,11 +168,13 @@ protected:
 private:
     friend class ThreadRefreshCoordList;
     void createControls();
-    void commitRename();
+    void commitRename(int row);
     void deleteSelectedList();
     void recordLocation();
 
     QWidget *m_content = nullptr;
     bool m_opened = false;
     bool m_placing = false;
+    int m_detailsHeight = 0;
+    QStringList m_pickerNames;
 };

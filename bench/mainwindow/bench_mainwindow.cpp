@@ -1,0 +1,175 @@
+// Times the main window on a large library:
+//   bench_mainwindow <library folder> <gpx file> [screenshot.png]
+// The library "benchlib" in the folder is made from the GPX file through the
+// real import the first time (and kept for later runs). Then, with the window
+// shown offscreen: "All" (query, fill, saved sort, first paint), a sort by
+// distance and one by name (header clicks), one keystroke in the search field
+// to the narrowed list, and the peak memory. With a third argument it only
+// shows "All" with its first cache and saves a picture of the window there.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "controls/MacOSXSearchField.h"
+#include "database/tvDatabase.h"
+#include "library/LibraryManager.h"
+#include "library/ThreadParseGPX.h"
+#include "mainwindow/CacheListBox.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "preferences/Preferences.h"
+
+namespace {
+
+long peakKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int headingColumn(CacheListBox *list, const QString &heading)
+{
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (list->heading(c) == heading)
+            return c;
+    return -1;
+}
+
+// Lets the window finish its refresh and paint once.
+void showNow(MainWindow *w)
+{
+    w->finishRefresh();
+    w->CoordList->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+void report(const char *what, double ms, int rows)
+{
+    std::printf("%-34s %9.1f ms  %8d rows  %10.0f caches/s\n", what, ms, rows, ms > 0 ? rows * 1000.0 / ms : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <library folder> <gpx file>\n", argv[0]);
+        return 2;
+    }
+    qputenv("XDG_DATA_HOME", QByteArray(argv[1]));
+    qputenv("XDG_CONFIG_HOME", QByteArray(argv[1]) + "/config");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Dialogs::setScripted(true);
+    const QString gpx = QString::fromLocal8Bit(argv[2]);
+
+    Preferences::resetToStartValues();
+    Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
+    Preferences::prefHomeLat = 45.46;
+    Preferences::prefHomeLong = 9.19;
+    tvDatabase::initDictionaries();
+    if (!tvDatabase::openDB(tvDatabase::db))
+        return 1;
+
+    MainWindow *w = MainWindow::instance();
+    // As start-up prepares the list: the default widths, every heading.
+    LibraryManager::saveColWidths(Preferences::prefColWidths);
+    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setHeadings(LibraryManager::loadColNames());
+    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->setContentSize(1200, 800);
+
+    auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from waypoints"));
+    int caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
+    rs.reset();
+    if (caches == 0) {
+        QElapsedTimer t;
+        t.start();
+        LibraryManager::importFile(gpx);
+        LibraryManager::importThread()->runQueueToEnd();
+        QCoreApplication::processEvents();
+        rs = tvDatabase::db->select(QStringLiteral("select count(*) from waypoints"));
+        caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
+        rs.reset();
+        report("import (once, kept for later runs)", double(t.elapsed()), caches);
+    }
+    w->show();
+    QCoreApplication::processEvents();
+
+    CacheListBox *list = w->CoordList;
+    const int nameColumn = headingColumn(list, QStringLiteral("Name"));
+    const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
+
+    if (argc > 3) {
+        w->setContentSize(1100, 720);
+        w->refreshLibraryListBox();
+        w->refreshCoordList(QStringLiteral("All"));
+        showNow(w);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+        const bool saved = w->grab().save(QString::fromLocal8Bit(argv[3]));
+        std::printf("screenshot %s: %s\n", argv[3], saved ? "saved" : "FAILED");
+        delete w;
+        tvDatabase::db.reset();
+        return saved ? 0 : 1;
+    }
+
+    // "All" with a saved sort by name (as the last session left it).
+    Preferences::prefLastSort = nameColumn;
+    Preferences::prefSortDir = 1;
+    QElapsedTimer t;
+    t.start();
+    w->refreshCoordList(QStringLiteral("All"));
+    showNow(w);
+    report("\"All\" shown (sorted by name)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    t.restart();
+    emit list->header()->sectionClicked(distanceColumn);
+    list->viewport()->repaint();
+    report("sort by distance", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    t.restart();
+    emit list->header()->sectionClicked(nameColumn);
+    list->viewport()->repaint();
+    report("sort by name", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    t.restart();
+    emit list->header()->sectionClicked(distanceColumn);
+    list->viewport()->repaint();
+    report("sort by distance again (keys kept)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    // One keystroke: "Oak Tre" is in the box, the user types "e".
+    QLineEdit *box = w->txtSearchField->Handle();
+    if (box) {
+        w->setSearch(QStringLiteral("oak tre"));
+        w->refreshCoordList(QStringLiteral("All"));
+        showNow(w);
+        t.restart();
+        QTest::keyClick(box, Qt::Key_E);
+        showNow(w);
+        report("search keystroke (\"oak tree\")", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+        t.restart();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        showNow(w);
+        report("search keystroke back (\"oak tre\")", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    }
+
+    std::printf("%-34s %9.1f MB\n", "peak memory", peakKiB() / 1024.0);
+    std::printf("library: %d caches\n", caches);
+    w->CoordList->deleteAllRows();
+    delete w;
+    tvDatabase::db.reset();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The main window on a library of 100,000 caches with five logs each:
+# "All" shown, sorts by distance and by name, one search keystroke, peak memory.
+# Usage: bench/run-mainwindow.sh [count]   (run by scripts/bench, or alone)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+N=${1:-100000}
+BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
+if [[ ! -x "$BUILD/bench/mainwindow/bench_mainwindow" ]]; then
+  cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" --target bench_mainwindow >/dev/null
+fi
+WORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-mainwindow}
+mkdir -p "$WORK"
+GPX="$WORK/caches-$N.gpx"
+[[ -f "$GPX" ]] || python3 bench/gen_gpx.py "$N" "$GPX" --logs 5
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+"$BUILD/bench/mainwindow/bench_mainwindow" "$WORK/lib-$N" "$GPX"
