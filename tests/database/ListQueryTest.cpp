@@ -144,7 +144,9 @@ TEST_F(ListQuery, SmartListSearchNarrowsTheWholeMatchAnyList)
     EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
     // Without the parentheses the search would narrow only the last rule and GC2 would slip through.
     EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "far")), QStringList({"GC5"}));
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", " ")).size(), 4);
+    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", " "),
+              "select * from waypoints where (" + cond + ") and (" + search(" ") + ")");
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
 }
 
 TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
