@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr size_t kSegmentSize = 2 * 1024 * 1024;
+constexpr size_t kSegmentSize = 1024 * 1024;
+constexpr size_t kMaxSegmentSize = 64 * 1024 * 1024;  // beyond this one waypoint is read as a stream
 constexpr unsigned kMaxThreads = 8;
 
 struct SegmentResult {
@@ -145,7 +148,7 @@ CParallelParse::Result CParallelParse::Run(std::string& first) {
   first.shrink_to_fit();
 
   std::deque<std::future<SegmentResult>> running;
-  const size_t window = 2 * threads;
+  const size_t window = threads + 2;  // segments parsed or waiting to be committed
   bool failed = false, readError = false;
   int headTimes = 0;
   std::string headStamp, lastOwnStamp;
@@ -171,8 +174,17 @@ CParallelParse::Result CParallelParse::Run(std::string& first) {
     for (CPreparedWP& p : r.prepared) m_file.CommitWaypointRecord(p);
   };
   auto dispatch = [&](std::string segment, bool last) {
-    running.push_back(std::async(std::launch::async, ParseSegment, std::cref(m_file),
-                                 std::cref(head), std::cref(rootEnd), std::move(segment), last));
+    auto data = std::make_shared<std::string>(std::move(segment));
+    auto task = [&file = m_file, &head, &rootEnd, data, last] {
+      return ParseSegment(file, head, rootEnd, std::move(*data), last);
+    };
+    std::future<SegmentResult> job;
+    try {
+      job = std::async(std::launch::async, task);
+    } catch (const std::system_error&) {  // no thread to be had: parse it here
+      job = std::async(std::launch::deferred, task);
+    }
+    running.push_back(std::move(job));
     while (running.size() >= window || (last && !running.empty())) collect();
   };
 
@@ -193,6 +205,10 @@ CParallelParse::Result CParallelParse::Run(std::string& first) {
     }
     size_t cut = FindLastWaypointStart(buffer);
     if (cut == std::string::npos) {  // one waypoint larger than a segment: read on
+      if (buffer.size() > kMaxSegmentSize) {
+        failed = true;
+        break;
+      }
       size_t base = buffer.size();
       buffer.resize(base + kSegmentSize);
       long n = m_reader.Read(&buffer[base], kSegmentSize);

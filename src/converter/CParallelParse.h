@@ -1,5 +1,5 @@
 // Parses a large GPX file on several threads. The file is cut right before
-// "<wpt" start tags into segments of a few megabytes; each segment is parsed by
+// "<wpt" start tags into segments of about a megabyte; each segment is parsed by
 // its own expat parser, behind a copy of the document's head (everything before
 // the first waypoint) and followed by the root's end tag. The finished
 // waypoints are then committed in document order by the file's parser, which

@@ -309,7 +309,14 @@ void CXMLParser::EndParse() {
 }
 
 int CXMLParser::ParseChunk(const char* data, size_t len, int final, int report) {
-  if (XML_Parse(m_parser, data, int(len), final) != XML_STATUS_ERROR) return 1;
+  const size_t kMaxPiece = size_t(1) << 30;  // expat takes an int length
+  bool ok = true;
+  while (ok && len > kMaxPiece) {
+    ok = XML_Parse(m_parser, data, int(kMaxPiece), 0) != XML_STATUS_ERROR;
+    data += kMaxPiece;
+    len -= kMaxPiece;
+  }
+  if (ok && XML_Parse(m_parser, data, int(len), final) != XML_STATUS_ERROR) return 1;
   if (report)
     std::printf("Parse error at line %lu:\n%s\n",
                 static_cast<unsigned long>(XML_GetCurrentLineNumber(m_parser)),
@@ -388,7 +395,9 @@ int CXMLParser::ParseFile(const std::string& path) {
       case CParallelParse::kFailed:
         ok = 0;
         break;
-      case CParallelParse::kRetry:  // a malformed file: read again, so errors come with their line
+      case CParallelParse::kRetry:
+        // No segments to be had: read the file again as one stream, which also
+        // reports an error with its line.
         reader->Close();
         reader->bQuiet = 1;
         if (!reader->Open(path)) {
