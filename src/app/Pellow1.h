@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QApplication>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The application object: receives the application-wide events (start-up,
+// documents opened on the program, unhandled failures, quit, menu updates),
+// carries the application-level menu commands and the start-up steps. There is
+// one, from main() to the end of the program; App() returns it.
+class Pellow1 : public QApplication {
+    Q_OBJECT
+public:
+    // Command-line arguments after the program name are documents to open
+    // (files or folders, as a desktop file's %F passes them).
+    Pellow1(int &argc, char **argv);
+    ~Pellow1() override;
+
+    // The program after the application object exists: binds the menu
+    // commands, creates the main window (hidden), runs the event loop, which
+    // first raises Open, and returns the exit code.
+    int run();
+
+    // ---- events
+    // The start-up sequence.
+    void Open();
+    // A file or folder opened with the program. Before start-up has opened the
+    // database and created the import it is queued, and handed on at the end of
+    // start-up.
+    void OpenDocument(const QString &path);
+    // A failure no other code caught: the fatal-error message with the trace,
+    // then the program quits with exit code 0.
+    bool UnhandledException(const QString &error);
+    // Raised once when the program quits: commits and closes the database.
+    void Close();
+    void EnableMenuItems();
+
+    // ---- menu commands (true: the command was handled)
+    bool _EditPreferences_Action();
+    bool _FileOpenOpenGPX_Action();
+    bool _ToolsCoordConverter_Action();
+    bool _mnuAbout_Action();
+    bool _mnuCheck4Update_Action();
+    bool _FileOpenOpenLOC_Action();
+    bool _ViewViewOptions_Action();
+    bool _WindowShowMainWindow_Action();
+    bool _ToolsGPSDistanceCalculator_Action();
+    bool _HelpGoToPublicForums_Action();
+    bool _HelpOnlineFAQ_Action();
+    bool _ViewCoordinateEditor_Action();
+    bool _FileNewSmartPlaylist_Action();
+    bool _WindowCloseMainWindow_Action();
+    bool _EditDeleteCaches_Action();
+    bool _FileExport_Action();
+    bool _HelpTrovellaHelp_Action();
+    bool _GPSKnownWorkingDevices_Action();
+    bool _ToolsResetOwnerData_Action();
+    bool _ViewPlotvistas_Action();
+    bool _ToolsResetFoundSymbols_Action();
+    bool _ToolsOptimizeTrovellaDatabase_Action();
+    bool _ToolsSelectDatabase_Action();
+
+    // ---- methods
+    void UpdateCheck(bool userInitiated);
+    void developmentOptions(bool on);
+    void checkforBabel();
+    void prepMainWindow();
+    void checkForTemplates();
+    void checkForHelp();
+    // Brings a database of an earlier form up to the current schema (tvDatabase::db).
+    void UpdateDatabase();
+    void UpdateBetaCheck(bool userInitiated);
+
+    // ---- menu-command binding
+    // Registers every application command under its item's name.
+    void _ApplicationAddMenuHandlers();
+    void AddMenuHandler(const QString &itemName, std::function<bool()> handler);
+    // Runs the application's handler of the item; false when it has none or it declined.
+    bool HandleMenuCommand(const QString &itemName);
+
+    // ---- version and places
+    static QString longVersion();
+    static int buildNumber();
+    // The gpsbabel program found at start-up (the Resources folder first, then
+    // the PATH); the Resources folder's "gpsbabel" when neither has it.
+    QString fbabel() const { return m_fbabel; }
+    // The start page of the help pages; empty when start-up found none.
+    QString helpfile() const { return m_helpfile; }
+
+    // ---- quitting
+    // Closes the windows and ends the event loop with this exit code. Start-up
+    // stops at once after a quit.
+    void quitApplication(int exitCode);
+    bool quitRequested() const { return m_quitRequested; }
+    int requestedExitCode() const { return m_exitCode; }
+
+    // True once start-up has opened the database and created the import.
+    bool startupComplete() const { return m_started; }
+    QStringList pendingDocuments() const { return m_pendingDocuments; }
+
+    // The text of the fatal-error message, the breadcrumb trace included.
+    static QString fatalErrorText();
+    // The build a version page names: the leading number of the text, 0 when none.
+    static int buildFromText(const QString &text);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    bool offerDue(int pageBuild, bool userInitiated) const;
+    void handDocument(const QString &path);
+    void openPendingDocuments();
+
+    QHash<QString, std::function<bool()>> m_menuHandlers;
+    QStringList m_pendingDocuments;
+    QString m_fbabel;
+    QString m_helpfile;
+    bool m_started = false;
+    bool m_closed = false;
+    bool m_quitRequested = false;
+    bool m_inFatal = false;
+    int m_exitCode = 0;
+};
+
+// The running application object; null when the running application is not a Pellow1.
+Pellow1 *App();

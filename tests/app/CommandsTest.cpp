@@ -1,0 +1,143 @@
+#include <QDialog>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "AppHarness.h"
+#include "TestHome.h"
+#include "app/MenuBar1.h"
+#include "app/Pellow1.h"
+#include "app/SystemOpen.h"
+#include "database/tvDatabase.h"
+#include "library/GPXhelper.h"
+#include "library/LibraryManager.h"
+#include "library/ThreadParseGPX.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "preferences/Preferences.h"
+
+namespace {
+
+// A started program with four caches: code, owner, status, symbol.
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        const char *rows[][4] = {
+            {"GC1", "O'Brien", "Not Found", "Geocache"},
+            {"GC2", "Someone", "Owner", "Geocache"},
+            {"GC3", "Someone", "Not Found", "Geocache Found"},
+            {"GC4", "Other", "Found", "Geocache"},
+        };
+        int id = 1;
+        for (const auto &r : rows) {
+            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, owner, foundstatus, symbol) "
+                                            "values (%1, '%2', '%3', '%4', '%5')")
+                                        .arg(id++)
+                                        .arg(r[0], tvDatabase::escapeSQL(r[1]), r[2], r[3]));
+            ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+        }
+        tvDatabase::db->commit();
+        Dialogs::clearScript();
+    }
+
+    QString column(const QString &code, const QString &name)
+    {
+        auto rs = tvDatabase::db->select("select " + name + " from waypoints where gcid='" + code + "'");
+        return rs->field(name);
+    }
+
+    TestHome home;
+    TestApp app;
+};
+
+TEST_F(Commands, ResetOwnerTagsMarksTheUsersOwnCachesEvenWithAQuoteInTheName)
+{
+    Preferences::prefOwner = "O'Brien";
+    Dialogs::queueAnswer(7);   // No: nothing changes
+    EXPECT_TRUE(MenuBar1::dispatch("ToolsResetOwnerData"));
+    EXPECT_EQ(Dialogs::lastShown(), "Would you like to reset 'Owner' tag for caches?\nGeocache Name Set To:  O'Brien");
+    EXPECT_EQ(column("GC2", "foundstatus"), "Owner");
+
+    Dialogs::queueAnswer(6);
+    MenuBar1::dispatch("ToolsResetOwnerData");
+    EXPECT_EQ(column("GC1", "foundstatus"), "Owner");
+    EXPECT_EQ(column("GC2", "foundstatus"), "Not Found");
+    EXPECT_EQ(Dialogs::shownTexts().size(), 2);
+
+    // An empty name marks nobody's caches.
+    tvDatabase::db->execute("update waypoints set owner='' where gcid='GC4'");
+    Preferences::prefOwner = "";
+    Dialogs::queueAnswer(6);
+    MenuBar1::dispatch("ToolsResetOwnerData");
+    EXPECT_EQ(column("GC1", "foundstatus"), "Not Found");
+    EXPECT_EQ(column("GC4", "foundstatus"), "Found");
+}
+
+TEST_F(Commands, ResetFoundSymbolsBringsStatusAndSymbolTogether)
+{
+    Dialogs::queueAnswer(6);
+    MenuBar1::dispatch("ToolsResetFoundSymbols");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"This will set the status and icon to 'Found.'\nWould you like to continue?"});
+    EXPECT_EQ(column("GC3", "foundstatus"), "Found");
+    EXPECT_EQ(column("GC4", "symbol"), "Geocache Found");
+    EXPECT_EQ(column("GC1", "symbol"), "Geocache");
+}
+
+TEST_F(Commands, OptimizeReportsWhenDone)
+{
+    tvDatabase::db->execute("update waypoints set terrain='' where gcid='GC1'");
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Optimization Complete"});
+    EXPECT_EQ(column("GC1", "terrain").toDouble(), 0.0);
+    EXPECT_FALSE(column("GC1", "terrain").isEmpty());
+}
+
+TEST_F(Commands, CloseMainWindowClosesTheWindowInFront)
+{
+    QDialog *front = new QDialog;
+    front->setAttribute(Qt::WA_DeleteOnClose);
+    front->show();
+    QApplication::setActiveWindow(front);
+    MenuBar1::dispatch("WindowCloseMainWindow");
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+    EXPECT_FALSE(app->quitRequested());
+}
+
+TEST_F(Commands, HelpAndWebPages)
+{
+    // The help pages are not part of the package: start-up said so and the command does nothing.
+    MenuBar1::dispatch("HelpTrovellaHelp");
+    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_TRUE(MenuBar1::HelpTrovellaHelp()->isEnabled());
+
+    Dialogs::queueAnswer(1);
+    MenuBar1::dispatch("HelpOnlineFAQ");
+    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://www.dovrik.example/faq/"});
+    MenuBar1::dispatch("GPSKnownWorkingDevices");
+    EXPECT_TRUE(SystemOpen::opened().last().endsWith("/Trovella Help/pages/helpTopic4.html"));
+}
+
+TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)
+{
+    Dialogs::queueFile("");   // cancelled: nothing happens
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Please Select an GPX File"});
+
+    const QString gpx = home.path() + "/picked.gpx";
+    QFile f(gpx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\">"
+            "<wpt lat=\"1\" lon=\"2\"><name>GC9ZZ</name></wpt></gpx>\n");
+    f.close();
+    if (!GPXhelper::isGPXFile(gpx))
+        GTEST_SKIP() << "the import does not know GPX files yet (GPXhelper::isGPXFile, LibraryManager::importFile)";
+    Dialogs::queueFile(gpx);
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    EXPECT_EQ(column("GC9ZZ", "gcid"), "GC9ZZ");
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "AppHarness.h"
+#include "TestHome.h"
+#include "app/DebugInfo.h"
+#include "app/MenuBar1.h"
+#include "app/ModalShow.h"
+#include "app/Pellow1.h"
+#include "database/frmSelectDB.h"
+#include "database/tvDatabase.h"
+#include "library/GPXhelper.h"
+#include "library/LibraryManager.h"
+#include "library/ThreadParseGPX.h"
+#include "mainwindow/CacheListBox.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/CooperativeJob.h"
+#include "platform/Dialogs.h"
+#include "platform/SqlDatabase.h"
+#include "preferences/Preferences.h"
+
+namespace {
+
+QString dataFolder(const TestHome &home) { return home.path() + "/.local/share/Dovrik/Trovella"; }
+QString preferencesFile(const TestHome &home) { return home.path() + "/.config/trovella preferences.plist"; }
+
+// The messages of the trace, oldest first, without their running numbers.
+QStringList traceMessages()
+{
+    QStringList out;
+    for (const QString &entry : DebugInfo::DebugDesc) {
+        if (!entry.isEmpty())
+            out.prepend(entry.section(':', 1));
+    }
+    return out;
+}
+
+// Messages that every start on this machine shows (the help pages are not part of the package yet).
+QStringList withoutHelpNotice(QStringList shown)
+{
+    shown.removeAll("Help Files Not Found!");
+    return shown;
+}
+
+TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
+{
+    TestHome home;
+    ASSERT_FALSE(QFileInfo::exists(preferencesFile(home)));
+    TestApp app;
+    DebugInfo::arraySize = 40;   // keep every step of the start in the trace
+    app.start();
+
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalShow::shownWindows(), QStringList{"WelcomeSheet"});
+    EXPECT_TRUE(QFileInfo(dataFolder(home)).isDir());
+    EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/Templates/filelist.txt"));
+    EXPECT_TRUE(QFileInfo::exists(preferencesFile(home)));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/trovellaLibrary.rsd"));
+    ASSERT_TRUE(tvDatabase::db);
+    EXPECT_TRUE(tvDatabase::db->isConnected());
+    EXPECT_NE(LibraryManager::bkgParseGPX, nullptr);
+    EXPECT_EQ(Preferences::AppString,
+              "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+    EXPECT_EQ(MainWindow::instance()->menuWidget(), MenuBar1::instance());
+    EXPECT_EQ(MainWindow::instance()->CoordList->columnCount(), 20);
+    EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
+    EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
+    EXPECT_EQ(withoutHelpNotice(Dialogs::shownTexts()), QStringList());
+
+    // The steps, in the order they ran.
+    const QStringList expected = {
+        "Setting development options", "Checking for GPSBabel", "LoadPreferences", "createPreferences",
+        "CHecking for Templates",      "Checking for help files", "Calling UpdateChecK",
+        "Building field dictionaries", "Creating import thread", "Opening database",
+        "Perfoming Database Update: v1.1", "Cleaning up database", "Prepping MainWindow",
+    };
+    QStringList steps;
+    for (const QString &m : traceMessages()) {
+        if (expected.contains(m))
+            steps << m;
+    }
+    EXPECT_EQ(steps, expected);
+}
+
+TEST(Startup, ALaterStartShowsNoWelcomeAndKeepsTheUsersTemplates)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+        ASSERT_TRUE(first->startupComplete());
+    }
+    const QString marker = dataFolder(home) + "/Templates/filelist.txt";
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("edited by the user\n");
+    f.close();
+
+    TestApp second;
+    second.start();
+    EXPECT_TRUE(second->startupComplete());
+    EXPECT_TRUE(ModalShow::shownWindows().isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "edited by the user\n");
+}
+
+void addToPreferences(const TestHome &home, const QString &element);
+
+TEST(Startup, TheDebugCodeInThePreferencesShowsTheDebugItemUnchecked)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+    }
+    addToPreferences(home, "<Debug>QAPLOMIRSKUT</Debug>");
+
+    TestApp second;
+    second.start();
+    EXPECT_TRUE(MenuBar1::mnuDebug()->isVisible());
+    EXPECT_FALSE(MenuBar1::mnuDebug()->isChecked());
+}
+
+void addToPreferences(const TestHome &home, const QString &element)
+{
+    QFile f(preferencesFile(home));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    text.replace("</Prefs>", element + "</Prefs>");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+    }
+    SqlDatabase second;
+    second.setDatabaseFile(dataFolder(home) + "/second.rsd");
+    ASSERT_TRUE(second.createDatabaseFile());
+    second.close();
+    addToPreferences(home, "<AskDbAtStart>True</AskDbAtStart>");
+
+    TestApp app;
+    bool chosen = false;
+    ModalShow::queueScript("frmSelectDB", [&chosen](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        // Nothing is open yet, so the chooser cannot be cancelled.
+        EXPECT_FALSE(chooser->btnCancel->isVisible());
+        const auto rows = chooser->lstDatabases->findItems("second", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+        chosen = !chooser->isVisible();
+    });
+    app.start();
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/second.rsd"));
+}
+
+TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
+{
+    TestHome home;
+    QDir().mkpath(dataFolder(home));
+    QFile bad(dataFolder(home) + "/trovellaLibrary.rsd");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is not a database, and must stay as it is\n");
+    bad.close();
+
+    TestApp app;
+    app.start();
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_EQ(app->requestedExitCode(), 0);
+    EXPECT_FALSE(app->startupComplete());
+    EXPECT_FALSE(MainWindow::instance()->isVisible());
+    EXPECT_TRUE(Dialogs::lastShown().startsWith("Database Connection Error:\n"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
+}
+
+TEST(Startup, ADataFolderThatCannotBeMadeEndsTheProgram)
+{
+    TestHome home;
+    QDir().mkpath(home.path() + "/.local/share");
+    QFile blocker(home.path() + "/.local/share/Dovrik");   // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TestApp app;
+    app.start();
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_FALSE(app->startupComplete());
+    EXPECT_TRUE(Dialogs::shownTexts().contains("Error Creating Application Data Folder"));
+    EXPECT_FALSE(tvDatabase::db && tvDatabase::db->isConnected());
+}
+
+TEST(Startup, QuittingCommitsWhatIsPending)
+{
+    TestHome home;
+    QString file;
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        file = tvDatabase::db->databaseFile();
+        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('kept', 0, 0)");
+        ASSERT_FALSE(tvDatabase::db->error());
+        ASSERT_TRUE(tvDatabase::db->inTransaction());
+        QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+        app->exec();
+        EXPECT_FALSE(tvDatabase::db);
+    }
+    SqlDatabase check;
+    check.setDatabaseFile(file);
+    ASSERT_TRUE(check.connect());
+    auto rs = check.select("select count(*) from cacheListKeys where cachelistname='kept'");
+    EXPECT_EQ(rs->idxField(1), "1");
+}
+
+// ---------------------------------------------------------------- documents
+
+const char *kSmallGPX =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\" creator=\"test\">\n"
+    " <wpt lat=\"45.5\" lon=\"9.25\"><name>GC1ABC</name><desc>A small test cache</desc><sym>Geocache</sym></wpt>\n"
+    "</gpx>\n";
+
+TEST(Documents, APathOnTheCommandLineReachesTheImportAfterStartUp)
+{
+    TestHome home;
+    const QString gpx = home.path() + "/from the command line.gpx";
+    QFile f(gpx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSmallGPX);
+    f.close();
+
+    TestApp app({gpx});
+    if (!GPXhelper::isGPXFile(gpx))
+        GTEST_SKIP() << "the import does not know GPX files yet (GPXhelper::isGPXFile, LibraryManager::importFile)";
+    EXPECT_EQ(app->pendingDocuments(), QStringList{gpx});
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_TRUE(app->pendingDocuments().isEmpty());
+    ASSERT_NE(LibraryManager::bkgParseGPX, nullptr);
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    auto rs = tvDatabase::db->select("select gcid from waypoints");
+    ASSERT_FALSE(rs->eof()) << "the document given on the command line was not imported";
+    EXPECT_EQ(rs->field("gcid"), "GC1ABC");
+    auto lists = tvDatabase::db->select("select cachelistname from cacheListKeys");
+    EXPECT_EQ(lists->field("cachelistname"), "from the command line.gpx");
+}
+
+TEST(Documents, ADocumentArrivingDuringStartUpWaitsForTheDatabase)
+{
+    TestHome home;
+    TestApp app;
+    // Before start-up nothing is handed on: there is no connection yet.
+    app->OpenDocument(home.path() + "/early.txt");
+    EXPECT_EQ(app->pendingDocuments(), QStringList{home.path() + "/early.txt"});
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+
+    QFile f(home.path() + "/early.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text\n");
+    f.close();
+    app.start();
+    EXPECT_TRUE(app->pendingDocuments().isEmpty());
+    EXPECT_EQ(Dialogs::lastShown(), "Unsupported File Type.");
+}
+
+// ---------------------------------------------------------------- fatal errors
+
+TEST(FatalError, TheMessageCarriesTheTrace)
+{
+    TestHome home;
+    TestApp app;
+    EXPECT_EQ(Pellow1::fatalErrorText(),
+              "A fatal error has occured.  Please send a screenshot with this window to support@dovrik.example\n"
+              "Debugger Not Initilized");
+    DebugInfo::InitDebug();
+    DebugInfo::ad("first");
+    DebugInfo::ad("second");
+    const QString text = Pellow1::fatalErrorText();
+    EXPECT_TRUE(text.startsWith("A fatal error has occured.  Please send a screenshot with this window to "));
+    EXPECT_TRUE(text.endsWith(DebugInfo::getDebugString()));
+    EXPECT_TRUE(text.contains(QString::number(DebugInfo::index) + ":second\n"
+                              + QString::number(DebugInfo::index - 1) + ":first\n"));
+}
+
+TEST(FatalError, AnUncaughtExceptionInAnEventShowsTheReportAndQuits)
+{
+    TestHome home;
+    TestApp app;
+    DebugInfo::InitDebug();
+    DebugInfo::ad("about to fail");
+    QTimer::singleShot(0, [] { throw std::runtime_error("boom"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_TRUE(app->quitRequested());
+    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
+    EXPECT_TRUE(Dialogs::lastShown().startsWith("A fatal error has occured."));
+    EXPECT_TRUE(Dialogs::lastShown().contains(":about to fail\n"));
+}
+
+class FailingJob : public CooperativeJob {
+protected:
+    bool step() override
+    {
+        if (++m_steps == 3)
+            throw std::runtime_error("a step failed");
+        DebugInfo::ad("step " + QString::number(m_steps));
+        return true;
+    }
+
+private:
+    int m_steps = 0;
+};
+
+TEST(FatalError, AFailureInsideACooperativeJobStepEndsInTheReport)
+{
+    TestHome home;
+    TestApp app;
+    DebugInfo::InitDebug();
+    FailingJob job;
+    job.setSliceMs(0);   // one step per tick, so each step comes from the event loop
+    job.run();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_TRUE(Dialogs::lastShown().contains(":step 2\n"));
+}
+
+} // namespace

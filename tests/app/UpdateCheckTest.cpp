@@ -1,0 +1,328 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppHarness.h"
+#include "TestHome.h"
+#include "app/DebugInfo.h"
+#include "app/MakerSite.h"
+#include "app/ModalShow.h"
+#include "app/Pellow1.h"
+#include "app/SystemOpen.h"
+#include "app/UpdateAvailableWindow.h"
+#include "app/UpdateBetaAvailableWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/HttpGet.h"
+#include "platform/WindowAccessor.h"
+#include "preferences/Preferences.h"
+
+namespace {
+
+const QString kUpToDate = "Your version of Trovella is up to date.";
+const QString kBetaUpToDate = "Your build of Trovella is up to date.";
+
+// Builds relative to the running one, so the tests hold whatever number the build carries.
+int running() { return Pellow1::buildNumber(); }
+QByteArray build(int offset) { return QByteArray::number(running() + offset); }
+
+// What one update check showed.
+struct Seen {
+    QString dialog;        // objectName of the update dialog shown, empty for none
+    QString newVersion;
+    QString newBuild;
+    QStringList messages;
+};
+
+Seen check(bool userInitiated)
+{
+    Seen seen;
+    auto record = [&seen](QWidget *w) {
+        seen.dialog = w->objectName();
+        if (auto *r = qobject_cast<UpdateAvailableWindow *>(w)) {
+            seen.newVersion = r->newVersion;
+            seen.newBuild = r->newBuild;
+        } else if (auto *b = qobject_cast<UpdateBetaAvailableWindow *>(w)) {
+            seen.newBuild = b->newBuild;
+        }
+    };
+    ModalShow::queueScript("UpdateAvailableWindow", record);
+    ModalShow::queueScript("UpdateBetaAvailableWindow", record);
+    Dialogs::clearScript();
+    App()->UpdateCheck(userInitiated);
+    ModalShow::clear();
+    seen.messages = Dialogs::shownTexts();
+    return seen;
+}
+
+TEST(UpdateCheck, ReleasePageDecisions)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    WebHostOverride host(server.hostAndPort());
+
+    const struct {
+        QByteArray page;
+        QByteArray reminder;
+        bool user;
+        const char *dialog;       // "" no dialog
+        const char *version;
+        int buildOffset;          // of the offered build
+        const char *message;      // "" none
+    } cases[] = {
+        // newer build: offered unless the user asked not to be reminded of it (or a later one)
+        {"2.1-" + build(1), "0", false, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1), "0", true, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1), "", false, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1), "abc", false, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1), build(1), false, "", "", 0, ""},
+        {"2.1-" + build(1), build(2), false, "", "", 0, ""},
+        {"2.1-" + build(1), build(1), true, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1), build(2), true, "UpdateAvailableWindow", "2.1", 1, ""},
+        // same or older build
+        {"2.1-" + build(0), "0", false, "", "", 0, ""},
+        {"2.1-" + build(0), "0", true, "", "", 0, "Your version of Trovella is up to date."},
+        {"2.0-" + build(-1), "0", true, "", "", 0, "Your version of Trovella is up to date."},
+        // the page's form
+        {" \r\n 2.1-" + build(1) + " \n", "0", false, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1-" + build(1) + "-beta", "0", false, "UpdateAvailableWindow", "2.1", 1, ""},
+        {"2.1", "0", true, "", "", 0, "Your version of Trovella is up to date."},
+        {"", "0", false, "", "", 0, ""},
+        {"", "0", true, "", "", 0, "Your version of Trovella is up to date."},
+    };
+    for (const auto &c : cases) {
+        server.setPage("/version.html", c.page);
+        Preferences::prefBuildReminder = QString::fromLatin1(c.reminder);
+        const Seen seen = check(c.user);
+        const QString label = QString("page '%1' reminder '%2' user %3").arg(QString(c.page), QString(c.reminder)).arg(c.user);
+        EXPECT_EQ(seen.dialog, c.dialog) << label.toStdString();
+        if (QString(c.dialog).size()) {
+            EXPECT_EQ(seen.newVersion, c.version) << label.toStdString();
+            EXPECT_EQ(seen.newBuild, QString::number(running() + c.buildOffset)) << label.toStdString();
+        }
+        EXPECT_EQ(seen.messages, QString(c.message).isEmpty() ? QStringList() : QStringList{c.message})
+            << label.toStdString();
+    }
+    // Only the release page was read, once per check.
+    EXPECT_EQ(server.requestedPaths(), QStringList(int(std::size(cases)), "/version.html"));
+}
+
+TEST(UpdateCheck, BetaPageIsReadInsteadWhenBetaBuildsAreWanted)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    WebHostOverride host(server.hostAndPort());
+    Preferences::prefAllowBetaUpdateCheck = true;
+    Preferences::prefBuildReminder = "0";
+
+    server.setPage("/betaversion.html", " " + build(1) + "\n");
+    Seen seen = check(false);
+    EXPECT_EQ(seen.dialog, "UpdateBetaAvailableWindow");
+    EXPECT_EQ(seen.newBuild, QString::number(running() + 1));
+
+    server.setPage("/betaversion.html", build(0));
+    seen = check(true);
+    EXPECT_EQ(seen.dialog, "");
+    EXPECT_EQ(seen.messages, QStringList{kBetaUpToDate});
+    EXPECT_EQ(server.requestedPaths(), (QStringList{"/betaversion.html", "/betaversion.html"}));
+    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling Update Beta Check");
+    EXPECT_EQ(DebugInfo::DebugDesc.value(1).section(':', 1), "Calling UpdateChecK");
+}
+
+TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    WebHostOverride host(server.hostAndPort());
+    server.setPage("/version.html", "2.1-" + build(1));
+    server.setPage("/betaversion.html", build(1));
+    Preferences::prefAllowUpdateCheck = false;
+
+    DebugInfo::InitDebug();
+    Seen seen = check(false);
+    EXPECT_EQ(seen.dialog, "");
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling UpdateChecK");
+
+    Dialogs::clearScript();
+    ModalShow::queueScript("UpdateAvailableWindow", [&seen](QWidget *w) { seen.dialog = w->objectName(); });
+    EXPECT_TRUE(App()->HandleMenuCommand("mnuCheck4Update"));
+    EXPECT_EQ(seen.dialog, "UpdateAvailableWindow");
+
+    // With beta builds wanted as well, start-up still asks nothing; the command reads the beta page.
+    Preferences::prefAllowBetaUpdateCheck = true;
+    seen = check(false);
+    EXPECT_EQ(server.requestedPaths(), QStringList{"/version.html"});
+    seen = check(true);
+    EXPECT_EQ(seen.dialog, "UpdateBetaAvailableWindow");
+    EXPECT_EQ(server.requestedPaths(), (QStringList{"/version.html", "/betaversion.html"}));
+}
+
+TEST(UpdateCheck, NoAnswerIsNeverAnOffer)
+{
+    TestHome home;
+    TestApp app;
+    // A port nobody listens on: take one from the system and close it again.
+    QString closedPort;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = "127.0.0.1:" + QString::number(probe.serverPort());
+    }
+    WebHostOverride host(closedPort);
+    EXPECT_EQ(check(false).messages, QStringList());
+    EXPECT_EQ(check(true).messages, QStringList{kUpToDate});
+
+    // An error page whose text happens to look like a version is no answer either.
+    LocalHttpServer server;
+    WebHostOverride served(server.hostAndPort());
+    server.setPage("/version.html", "9.9-" + build(5), 500);
+    const Seen seen = check(true);
+    EXPECT_EQ(seen.dialog, "");
+    EXPECT_EQ(seen.messages, QStringList{kUpToDate});
+}
+
+TEST(HttpGet, ReadsHostAndPathWithoutSchemeAndStopsOnStalls)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    server.setPage("/version.html", "1.2-3");
+    server.setRawAnswer("/chunked.html",
+                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n1.2\r\n2\r\n-3\r\n0\r\n\r\n");
+    server.setRawAnswer("/short.html", "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n1.2-3");
+    server.setRawAnswer("/closed.html", "HTTP/1.0 200 OK\r\n\r\n1.2-3");
+    server.setSilent("/silent.html");
+
+    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/version.html"), "1.2-3");
+    EXPECT_EQ(HttpGet::get("http://" + server.hostAndPort() + "/version.html"), "1.2-3");
+    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/chunked.html"), "1.2-3");
+    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/closed.html"), "1.2-3");
+
+    const HttpGet::Result shortAnswer = HttpGet::fetch(server.hostAndPort() + "/short.html");
+    EXPECT_FALSE(shortAnswer.ok);
+    EXPECT_TRUE(shortAnswer.body.isEmpty());
+
+    const HttpGet::Result missing = HttpGet::fetch(server.hostAndPort() + "/missing.html");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(missing.body.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    const HttpGet::Result silent = HttpGet::fetch(server.hostAndPort() + "/silent.html", 300);
+    EXPECT_FALSE(silent.ok);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    EXPECT_FALSE(HttpGet::fetch("ftp://127.0.0.1/x").ok);
+    EXPECT_FALSE(HttpGet::fetch("").ok);
+    EXPECT_EQ(server.requestedPaths().first(), "/version.html");
+}
+
+TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
+{
+    TestHome home;
+    TestApp app;
+    WebHostOverride host("updates.test:8080");
+    Preferences::prefBuildReminder = "7";
+
+    // Unchecked and OK: the reminder stays.
+    auto *w = WindowAccessor::instance<UpdateAvailableWindow>();
+    w->newVersion = "2.1";
+    w->newBuild = "121";
+    w->show();
+    EXPECT_EQ(w->txtLatest->text(), "v2.1 is the latest.");
+    EXPECT_EQ(w->StaticText1->text(), "A New Version of Trovella is available!");
+    EXPECT_EQ(w->chkNoRemind->text(), "Don't remind me about this version again");
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Preferences::prefBuildReminder, "7");
+    ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
+
+    // Checked: the offered build is stored, even when lower than the earlier one.
+    w = WindowAccessor::instance<UpdateAvailableWindow>();
+    w->newBuild = "5";
+    w->show();
+    w->chkNoRemind->setChecked(true);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Preferences::prefBuildReminder, "5");
+    ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
+
+    // The close box stores nothing.
+    w = WindowAccessor::instance<UpdateAvailableWindow>();
+    w->newBuild = "121";
+    w->show();
+    w->chkNoRemind->setChecked(true);
+    w->close();
+    EXPECT_EQ(Preferences::prefBuildReminder, "5");
+    ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
+
+    // The download button stores the reminder and opens the download page.
+    w = WindowAccessor::instance<UpdateAvailableWindow>();
+    w->newBuild = "121";
+    w->show();
+    w->chkNoRemind->setChecked(true);
+    QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
+    EXPECT_EQ(Preferences::prefBuildReminder, "121");
+    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://updates.test:8080/downloads/"});
+}
+
+TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
+{
+    TestHome home;
+    TestApp app;
+    WebHostOverride host("updates.test");
+    Preferences::prefAllowBetaUpdateCheck = true;
+
+    auto *w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
+    w->newBuild = "121";
+    w->show();
+    EXPECT_TRUE(w->chkCheckForBetaBuilds->isChecked());
+    EXPECT_EQ(w->txtCurrent->text(), "Current Build:  " + QString::number(running()));
+    EXPECT_EQ(w->txtLatest->text(), "Latest Build:  121");
+    EXPECT_EQ(w->chkNoRemind->text(), "Don't remind me about this build again");
+    w->chkCheckForBetaBuilds->setChecked(false);
+    QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
+    EXPECT_TRUE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://updates.test/latest-builds/"});
+    ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateBetaAvailableWindow>(); }));
+
+    w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
+    w->show();
+    w->chkCheckForBetaBuilds->setChecked(false);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+}
+
+TEST(UpdateDialogs, StandTwentyPixelsAboveTheMiddleOfTheScreen)
+{
+    EXPECT_EQ(UpdateAvailableWindow::centerPosition(QSize(1024, 768), QSize(473, 201)), QPoint(275, 263));
+    EXPECT_EQ(UpdateAvailableWindow::centerPosition(QSize(1024, 768), QSize(473, 238)), QPoint(275, 245));
+}
+
+TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    WebHostOverride host(server.hostAndPort());
+    Preferences::prefBuildReminder = "0";
+    server.setPage("/version.html", "2.1-" + build(1));
+
+    ModalShow::queueScript("UpdateAvailableWindow", [](QWidget *w) {
+        auto *d = static_cast<UpdateAvailableWindow *>(w);
+        d->chkNoRemind->setChecked(true);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    App()->UpdateCheck(false);
+    EXPECT_EQ(Preferences::prefBuildReminder, QString::number(running() + 1));
+    EXPECT_EQ(check(false).dialog, "");
+    server.setPage("/version.html", "2.2-" + build(2));
+    EXPECT_EQ(check(false).dialog, "UpdateAvailableWindow");
+}
+
+} // namespace
