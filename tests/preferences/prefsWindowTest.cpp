@@ -13,6 +13,7 @@
 
 #include "TestHome.h"
 #include "database/tvDatabase.h"
+#include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ThreadRefreshCoordList.h"
 #include "platform/Dialogs.h"
@@ -395,6 +396,39 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
         EXPECT_EQ(main->bkgCoordRefresh->listname, "All");   // refreshed all the same
         EXPECT_TRUE(sheetGone());                               // OK closes all the same
     }
+}
+
+TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
+{
+    MainWindow *main = mainWindow();
+    ASSERT_TRUE(tvDatabase::sqlQuery("insert into waypoints (waypointid, gcid, latitude, longitude, name) "
+                                     "values (1, 'GC1', '35', '-104', 'North')"));
+    tvDatabase::db->commit();
+    QStringList headings;
+    for (int i = 1; i <= tvDatabase::dictKeyTable.count(); ++i)
+        headings << tvDatabase::dictKeyTable.value(i);
+    main->CoordList->setHeadings(headings.join('\t'));
+    const int distance = int(headings.indexOf("Distance"));
+    ASSERT_GE(distance, 0);
+    main->LastRefresh = "All";
+
+    const struct { const char *lat; const char *lon; double units; const char *shown; } cases[] = {
+        {"N 34º 0'", "W 104º 0'", 1.0, "69.092"},
+        {"N 35º 0'", "W 104º 0'", 1.0, "0"},
+        {"N 34º 0'", "W 104º 0'", 1.609, "111.17"},
+    };
+    for (const auto &k : cases) {
+        Preferences::prefDisplayUnits = k.units;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, c(k.lat));
+        replaceText(w->txtHomeLon, c(k.lon));
+        click(w->btnPrefOK);
+        main->finishRefresh();
+        ASSERT_EQ(main->CoordList->rowCount(), 1) << k.lat;
+        EXPECT_EQ(main->CoordList->cell(0, distance), k.shown) << k.lat;
+        ASSERT_TRUE(sheetGone());
+    }
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
 }
 
 TEST_F(PrefsSheet, TheSheetExistsOnceAndIsFilledAfreshEachTime)
