@@ -98,31 +98,30 @@ int FindChild(const std::vector<PathNode>& tree, int node, const char* name, siz
   return -1;
 }
 
-const std::vector<PathNode>& PathTree() {
-  static const std::vector<PathNode> tree = [] {
-    std::vector<PathNode> t(1);
-    for (int row = 0; s_PathMap[row].path; ++row) {
-      int node = 0;
-      const char* p = s_PathMap[row].path;
-      while (*p == '/') {
-        const char* e = std::strchr(p + 1, '/');
-        if (!e) e = p + std::strlen(p);
-        int child = FindChild(t, node, p + 1, size_t(e - p - 1));
-        if (child < 0) {
-          t.push_back(PathNode{std::string(p + 1, e), -1, false, {}});
-          child = int(t.size()) - 1;
-          t[node].children.push_back(child);
-        }
-        node = child;
-        p = e;
+std::vector<PathNode> BuildPathTree() {
+  std::vector<PathNode> t(1);
+  for (int row = 0; s_PathMap[row].path; ++row) {
+    int node = 0;
+    const char* p = s_PathMap[row].path;
+    while (*p == '/') {
+      const char* e = std::strchr(p + 1, '/');
+      if (!e) e = p + std::strlen(p);
+      int child = FindChild(t, node, p + 1, size_t(e - p - 1));
+      if (child < 0) {
+        t.push_back(PathNode{std::string(p + 1, e), -1, false, {}});
+        child = int(t.size()) - 1;
+        t[node].children.push_back(child);
       }
-      t[node].row = row;
-      t[node].wantsText = s_PathMap[row].slot >= 0 || (s_PathMap[row].flags & kFlagsUsingText);
+      node = child;
+      p = e;
     }
-    return t;
-  }();
-  return tree;
+    t[node].row = row;
+    t[node].wantsText = s_PathMap[row].slot >= 0 || (s_PathMap[row].flags & kFlagsUsingText);
+  }
+  return t;
 }
+
+const std::vector<PathNode> kPathTree = BuildPathTree();  // node 0 is the document
 
 const char* LocalName(const char* name) {
   const char* colon = std::strchr(name, ':');
@@ -141,7 +140,7 @@ constexpr size_t kReadChunk = 64 * 1024;
 CXMLParser::CXMLParser() { m_nodes.push_back(0); }
 
 int CXMLParser::GetElementInfo(const std::string& path, int& slot, int& flags) {
-  const std::vector<PathNode>& tree = PathTree();
+  const std::vector<PathNode>& tree = kPathTree;
   int node = 0;
   size_t pos = 0;
   while (node >= 0 && pos < path.size() && path[pos] == '/') {
@@ -201,11 +200,11 @@ void XMLCALL CXMLParser::HandleCharData(void* userData, const XML_Char* s, int l
   int node = self->m_nodes.back();
   // Text is kept only for an element whose end uses it: any other text would
   // be emptied by the next element event before anything reads it.
-  if (node >= 0 && PathTree()[node].wantsText) self->sCharData.append(s, size_t(len));
+  if (node >= 0 && kPathTree[node].wantsText) self->sCharData.append(s, size_t(len));
 }
 
 void CXMLParser::StartElement(const XML_Char* name, const XML_Char** atts) {
-  const std::vector<PathNode>& tree = PathTree();
+  const std::vector<PathNode>& tree = kPathTree;
   const char* local = LocalName(name);
   sCharData.clear();
   int parent = m_nodes.back();
@@ -248,7 +247,7 @@ void CXMLParser::StartElement(const XML_Char* name, const XML_Char** atts) {
 }
 
 void CXMLParser::EndElement() {
-  const std::vector<PathNode>& tree = PathTree();
+  const std::vector<PathNode>& tree = kPathTree;
   int node = m_nodes.back();
   if (node >= 0 && tree[node].row >= 0) {
     const PathMapRow& row = s_PathMap[tree[node].row];

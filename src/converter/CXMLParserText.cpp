@@ -1,6 +1,7 @@
 // Text clean-up: HTML descriptions to plain text (collecting their links),
 // tag stripping, character references that the XML parser would refuse, and
 // the conversion from UTF-8 to the handheld's single-byte character set.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -352,9 +353,38 @@ const SpecialChars kSpecial;
 
 }  // namespace
 
+// The output of HTMLToText: written by position into a buffer as long as the
+// input, which the text never outgrows (every tag and entity is longer than
+// what it turns into); the buffer still grows if it has to.
+class TextOut {
+ public:
+  explicit TextOut(size_t size) : m_s(size, '\0') {}
+  void Put(char c) {
+    if (m_w == m_s.size()) m_s.resize(m_s.size() * 2 + 16);
+    m_s[m_w++] = c;
+  }
+  void Put(const char* p, size_t n) {
+    if (m_w + n > m_s.size()) m_s.resize(std::max(m_s.size() * 2, m_w + n));
+    std::memcpy(&m_s[m_w], p, n);
+    m_w += n;
+  }
+  void Put(const std::string& s) { Put(s.data(), s.size()); }
+  bool Empty() const { return m_w == 0; }
+  bool EndsWithLineEnd() const { return m_w > 0 && m_s[m_w - 1] == '\n'; }
+  bool EndsWithBlankLine() const { return m_w > 1 && m_s[m_w - 1] == '\n' && m_s[m_w - 2] == '\n'; }
+  std::string Take() {
+    m_s.resize(m_w);
+    return std::move(m_s);
+  }
+
+ private:
+  std::string m_s;
+  size_t m_w = 0;
+};
+
 void CXMLParser::HTMLToText(std::string& text) {
-  std::string out, tagName, tagText, entity;
-  out.reserve(text.size());
+  TextOut out(text.size());
+  std::string tagName, tagText, entity;
   bool inTag = false, inTagName = false, inEntity = false;
   bool lastWasSpace = true, inPre = false, inListItem = false;
   const char* p = text.data();
@@ -381,33 +411,32 @@ void CXMLParser::HTMLToText(std::string& text) {
         continue;
       }
       inTag = false;
-      bool open = !out.empty() && !CUtil::EndsWith(out, "\n\n");
-      bool atLineEnd = !out.empty() && out.back() == '\n';
+      bool open = !out.Empty() && !out.EndsWithBlankLine();
       switch (ClassifyTag(tagName)) {
         case Tag::P:
         case Tag::Table:
-          if (open) out += "\n\n";
+          if (open) out.Put("\n\n", 2);
           break;
         case Tag::Br:
         case Tag::List:
         case Tag::EndTable:
-          if (open) out += '\n';
+          if (open) out.Put('\n');
           break;
         case Tag::Li:
-          if (open && inListItem) out += '\n';
-          out += "* ";
+          if (open && inListItem) out.Put('\n');
+          out.Put("* ", 2);
           inListItem = true;
           break;
         case Tag::EndLi:
         case Tag::EndList:
           inListItem = false;
-          if (open) out += '\n';
+          if (open) out.Put('\n');
           break;
         case Tag::EndRow:
-          if (!atLineEnd) out += '\n';
+          if (!out.EndsWithLineEnd()) out.Put('\n');
           break;
         case Tag::EndCell:
-          if (!lastWasSpace) out += ' ';
+          if (!lastWasSpace) out.Put(' ');
           break;
         case Tag::Pre:
           inPre = true;
@@ -428,27 +457,30 @@ void CXMLParser::HTMLToText(std::string& text) {
 
     if (inEntity) {
       if (CUtil::IsSpace(c)) {  // no ";": the text stands as it was, the blank goes
-        out += '&';
-        out += entity;
+        out.Put('&');
+        out.Put(entity);
         inEntity = false;
       } else if (c == ';') {
         inEntity = false;
         std::string lower = CUtil::Lowercased(entity);
-        if (lower == "nbsp")
-          out += ' ';
-        else if (lower == "gt")
-          out += '>';
-        else if (lower == "lt")
-          out += '<';
-        else if (lower == "quot")
-          out += '"';
-        else if (lower == "amp")
-          out += '&';
-        else if (unsigned long cp = EntityCodePoint(entity)) {
-          if (cp == 9 || cp == 10 || cp == 13)
-            out += ' ';
-          else if (cp >= 32 && cp != 127)  // never a control byte in a record
-            AppendCodePoint(out, cp);
+        if (lower == "nbsp") {
+          out.Put(' ');
+        } else if (lower == "gt") {
+          out.Put('>');
+        } else if (lower == "lt") {
+          out.Put('<');
+        } else if (lower == "quot") {
+          out.Put('"');
+        } else if (lower == "amp") {
+          out.Put('&');
+        } else if (unsigned long cp = EntityCodePoint(entity)) {
+          if (cp == 9 || cp == 10 || cp == 13) {
+            out.Put(' ');
+          } else if (cp >= 32 && cp != 127) {  // never a control byte in a record
+            std::string ch;
+            AppendCodePoint(ch, cp);
+            out.Put(ch);
+          }
         }
       } else {
         entity += c;
@@ -464,16 +496,30 @@ void CXMLParser::HTMLToText(std::string& text) {
       entity.clear();
       inEntity = true;
       lastWasSpace = false;
-    } else if (!CUtil::IsSpace(c) || inPre) {
-      size_t j = i + 1;  // the whole run of plain text at once
-      while (j < n && !kSpecial.table[static_cast<unsigned char>(p[j])]) ++j;
-      out.append(p + i, j - i);
+    } else {
+      // Plain text up to the next tag or entity: words are copied whole, and
+      // whitespace outside "pre" collapses to one blank.
+      size_t j = i;
+      while (j < n) {
+        size_t k = j;
+        while (k < n && !kSpecial.table[static_cast<unsigned char>(p[k])]) ++k;
+        if (k > j) {
+          out.Put(p + j, k - j);
+          lastWasSpace = false;
+          j = k;
+        }
+        if (j == n || p[j] == '<' || p[j] == '&') break;
+        if (inPre) {
+          out.Put(p[j]);
+          lastWasSpace = false;
+        } else if (!lastWasSpace) {
+          out.Put(' ');
+          lastWasSpace = true;
+        }
+        ++j;
+      }
       i = j - 1;
-      lastWasSpace = false;
-    } else if (!lastWasSpace) {
-      out += ' ';
-      lastWasSpace = true;
     }
   }
-  text.swap(out);
+  text = out.Take();
 }
