@@ -167,6 +167,21 @@ TEST_F(InputTest, MalformedDocumentsAreReportedWithTheirLine) {
   }
 }
 
+TEST_F(InputTest, ElementsAreMatchedByLocalNameAndLetterCase) {
+  Write("prefixed.gpx",
+        "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/0\"><g:wpt lat=\"1\" lon=\"2\">"
+        "<g:name>GC1</g:name><g:desc>Prefixed</g:desc><x:cache available=\"True\"><y:name>Named"
+        "</y:name></x:cache></g:wpt></g:gpx>");
+  RunResult r = Run({"-q", "-o", "out.pdb", "prefixed.gpx"});
+  ASSERT_EXIT_CODE(r, 0);
+  EXPECT_EQ(ReadPdb("out.pdb").Field(0, kName), "Named");
+
+  Write("upper.gpx", "<gpx><WPT lat=\"1\" lon=\"2\"><name>GC1</name></WPT><wpt><NAME>GC2</NAME></wpt></gpx>");
+  r = Run({"-l", "upper.gpx"});
+  EXPECT_EXIT_CODE(r, 0);
+  EXPECT_EQ(r.out, "WP\tDiff\tTerr\tTB\tName\n        \t   \t   \t \tGeocache\n");
+}
+
 TEST_F(InputTest, CharacterReferencesToControlCharactersAreRemoved) {
   Cache c;
   c.extension = false;
