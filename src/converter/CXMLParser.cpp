@@ -139,22 +139,6 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 CXMLParser::CXMLParser() { m_nodes.push_back(0); }
 
-int CXMLParser::GetElementInfo(const std::string& path, int& slot, int& flags) {
-  const std::vector<PathNode>& tree = kPathTree;
-  int node = 0;
-  size_t pos = 0;
-  while (node >= 0 && pos < path.size() && path[pos] == '/') {
-    size_t e = path.find('/', pos + 1);
-    if (e == std::string::npos) e = path.size();
-    node = FindChild(tree, node, path.data() + pos + 1, e - pos - 1);
-    pos = e;
-  }
-  if (node <= 0 || pos != path.size() || tree[node].row < 0) return 0;
-  slot = s_PathMap[tree[node].row].slot;
-  flags = s_PathMap[tree[node].row].flags;
-  return 1;
-}
-
 void CXMLParser::GetAttribute(const XML_Char** atts, const char* name, std::string& target) {
   target.clear();
   for (int i = 0; atts && atts[i]; i += 2) {

@@ -75,8 +75,6 @@ class CXMLParser {
   static void XMLCALL HandleElemEnd(void* userData, const XML_Char* name);
   static void XMLCALL HandleCharData(void* userData, const XML_Char* s, int len);
 
-  // The slot and flags of an element path; 1 when the path is in s_PathMap.
-  static int GetElementInfo(const std::string& path, int& slot, int& flags);
   static void GetAttribute(const XML_Char** atts, const char* name, std::string& target);
   void StoreCacheStatus(std::string available, std::string archived);
   void ClearWaypoint();
