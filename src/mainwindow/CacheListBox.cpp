@@ -34,6 +34,10 @@ CacheListBox::CacheListBox(QWidget *parent) : QTreeView(parent), m_model(new Cac
     h->setDefaultSectionSize(100);
     h->setMinimumSectionSize(8);
     connect(h, &QHeaderView::sectionClicked, this, &CacheListBox::onSectionClicked);
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_settingWidths)
+            emit columnResizedByUser(column);
+    });
 }
 
 int CacheListBox::rowCount() const
@@ -150,6 +154,7 @@ QString CacheListBox::columnWidths() const
 void CacheListBox::setColumnWidths(const QString &commaSeparated)
 {
     const QStringList all = commaSeparated.split(QLatin1Char(','));
+    m_settingWidths = true;
     for (int c = 0; c < all.size() && c < columnCount(); ++c) {
         const QString w = all.at(c).trimmed();
         if (w.isEmpty() || w == QLatin1String("*"))
@@ -165,6 +170,7 @@ void CacheListBox::setColumnWidths(const QString &commaSeparated)
             setColumnWidth(c, px);
         }
     }
+    m_settingWidths = false;
 }
 
 int CacheListBox::columnWidthActual(int column) const

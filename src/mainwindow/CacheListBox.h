@@ -85,6 +85,8 @@ signals:
     // A click on a cell (contextual: the secondary button).
     void cellClicked(int row, int column, bool contextual, const QPoint &pos);
     void rowDoubleClicked(int row, int column);
+    // The user gave a column another width (not emitted for widths set from code).
+    void columnResizedByUser(int column);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -98,4 +100,5 @@ private:
     int m_sortColumn = -1;
     std::vector<int> m_sortDirections;
     std::vector<bool> m_resizable;
+    bool m_settingWidths = false;
 };

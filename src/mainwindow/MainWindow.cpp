@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "app/MakerSite.h"
 #include "controls/MacOSXMenu.h"
 #include "controls/MacOSXSearchField.h"
 #include "controls/Pictures.h"
@@ -209,8 +210,8 @@ void MainWindow::createControls()
     connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
     connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
     // A column the user drags wider or narrower keeps that width through later layout passes.
-    connect(CoordList->header(), &QHeaderView::sectionResized, this, [this](int, int, int) {
-        if (!m_placing && CoordList->columnCount() > 0)
+    connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
+        if (!m_placing)
             LibraryManager::saveColWidths(CoordList->columnWidths());
     });
 
@@ -889,7 +890,7 @@ void MainWindow::DeleteCoordFromList()
             gone.push_back(row);
         else
             Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
-                                + QStringLiteral("support@trovella.example"),
+                                + MakerSite::supportEmail(),
                             this);
     }
     size_t i = 0;

@@ -74,6 +74,7 @@ TEST(CacheListBox, BulkFillAndOldStyleFillHoldTheSameCells)
 TEST(CacheListBox, HeadingsAndWidthsAsOneText)
 {
     auto list = makeList({});
+    QSignalSpy byUser(list.get(), &CacheListBox::columnResizedByUser);
     EXPECT_EQ(list->headings(), "GC Code\tName\tDistance");
     EXPECT_EQ(list->heading(1), "Name");
 
@@ -84,6 +85,9 @@ TEST(CacheListBox, HeadingsAndWidthsAsOneText)
     list->setColumnWidths(QStringLiteral("94,50,120"));
     EXPECT_FALSE(list->isColumnHidden(1));
     EXPECT_EQ(list->columnWidths(), "94,50,120");
+    EXPECT_EQ(byUser.count(), 0);   // widths set from code are not the user's
+    list->header()->resizeSection(2, 140);
+    EXPECT_EQ(byUser.count(), 1);
 
     // Headings of more columns than the list has widen it.
     list->setHeadings(QStringLiteral("a\tb\tc\td"));

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QMenuBar>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,4 +160,48 @@ TEST_F(MainWindowTest, PlainSearchBoxOnOlderSystems)
     EXPECT_EQ(w->getSearch(), "abc");
     EXPECT_FALSE(w->isRefreshing());   // setting the text asks for no refresh
     w->close();                         // destroys the never-made native field without harm
+}
+
+TEST_F(MainWindowTest, DebugCornerAndMenuItemsOfTheRefresh)
+{
+    auto *bar = new QMenuBar;
+    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
+    QAction *debug = tools->addAction(QStringLiteral("Debug..."));
+    debug->setObjectName(QStringLiteral("mnuDebug"));
+    debug->setVisible(false);
+    QAction *exportItem = tools->addAction(QStringLiteral("Export..."));
+    exportItem->setObjectName(QStringLiteral("FileExport"));
+    exportItem->setEnabled(false);
+    w->setMenuBar(bar);
+    w->setContentSize(792, 459);
+    w->show();
+
+    // A click in the background away from the corner shows nothing; one inside it does.
+    const QPoint origin = w->contentWidget()->mapTo(w, QPoint(0, 0));
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(50, 10));
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(10, 50));
+    EXPECT_FALSE(debug->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(49, 12));
+    EXPECT_TRUE(debug->isVisible());
+
+    // The content keeps its size below the menu bar.
+    EXPECT_EQ(w->contentWidth(), 792);
+    EXPECT_EQ(w->contentHeight(), 459);
+
+    show(QStringLiteral("All"));
+    EXPECT_TRUE(exportItem->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingSavesThePreferencesWithTheLocation)
+{
+    w->show();
+    w->setContentSize(800, 500);
+    QCoreApplication::processEvents();
+    const QString location = Preferences::prefWinLoc;
+    EXPECT_TRUE(location.endsWith(QStringLiteral(",800,500,") + QString::number(w->CoordList->height())))
+        << location.toStdString();
+    w->close();
+    QFile file(Preferences::preferencesFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(location));
 }
