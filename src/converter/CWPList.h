@@ -22,8 +22,7 @@ class CWPList {
   std::string sTimestamp;
 
   // Appends `wp` (its record built) unless a waypoint with the same record
-  // text is already here.
-  // Returns true when it was added.
+  // text is already here. Returns true when it was added.
   bool AddWP(std::unique_ptr<CWPData> wp);
   int AlreadyInList(const CWPData& wp) const;
   // The first waypoint whose code equals `code` exactly, or nullptr.
