@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "app/SystemOpen.h"
 #include "database/CacheListFill.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
@@ -433,6 +435,39 @@ void populateListbox(CacheListBox *list, RecordSet *records)
     while (fill.fillRows(std::numeric_limits<int>::max())) {
     }
     fill.finish();
+}
+
+// ---------------------------------------------------------------- cache lookups
+
+QString getField(const QString &code, const QString &column)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!db || !identifier.match(column).hasMatch())
+        return QString();
+    const QString sql =
+        QStringLiteral("select ") + column + QStringLiteral(" from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\'');
+    auto rs = db->select(sql);
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+        return QString();
+    }
+    return rs->field(column);
+}
+
+void showGCPage(const QString &code)
+{
+    if (!db)
+        return;
+    auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
+        return;
+    }
+    // Only web addresses go to the browser: the URL comes from imported files.
+    const QUrl url(rs->field(QStringLiteral("URL")).trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        SystemOpen::openUrl(url.toString());
 }
 
 // ---------------------------------------------------------------- dictionaries

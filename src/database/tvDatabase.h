@@ -93,6 +93,15 @@ void runQuery(const QString &listName);
 // Replaces every row of the list with one row per record (null: no records).
 void populateListbox(CacheListBox *list, RecordSet *records);
 
+// ---- cache lookups and web pages
+
+// The value of `column` (a fixed column name) in the waypoints row of the cache
+// `code`, as text; empty when there is no such row or after a reported error.
+QString getField(const QString &code, const QString &column);
+// Opens the cache's listing page (column URL) in the web browser; an empty or
+// non-web address opens nothing.
+void showGCPage(const QString &code);
+
 // ---- field dictionaries (built by initDictionaries, in this order)
 
 extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width

@@ -3,6 +3,7 @@
 
 #include "DatabaseTestSupport.h"
 #include "database/tvDatabase.h"
+#include "app/SystemOpen.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -170,6 +171,30 @@ TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "Error: select smart,xmldescription from cachelistkeys where cachelistname='Trip'");
     EXPECT_TRUE(lines[1].contains("cachelistkeys"));
+}
+
+TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
+{
+    auto &db = *tvDatabase::db;
+    db.execute("insert into waypoints (waypointid, gcid, latitude, URL) values (10, 'GC''Q', '47.5', "
+               "'https://example.org/cache/GCQ')");
+    db.execute("update waypoints set URL='file:///etc/passwd' where gcid='GC1'");
+    db.execute("update waypoints set URL='' where gcid='GC2'");
+    EXPECT_EQ(tvDatabase::getField("GC'Q", "latitude"), "47.5");
+    EXPECT_EQ(tvDatabase::getField("GC9", "latitude"), "");
+    EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
+
+    SystemOpen::clear();
+    tvDatabase::showGCPage("GC'Q");
+    tvDatabase::showGCPage("GC1");
+    tvDatabase::showGCPage("GC2");
+    EXPECT_EQ(SystemOpen::opened(), QStringList({"https://example.org/cache/GCQ"}));
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+
+    EXPECT_EQ(tvDatabase::getField("GC1", "nosuchcolumn"), "");
+    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
+    EXPECT_TRUE(Dialogs::lastShown().startsWith("Failed to get coords.\n"));
+    EXPECT_TRUE(Dialogs::lastShown().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
 }
 
 } // namespace
