@@ -445,6 +445,13 @@ TEST_F(Chooser, DefaultColumnKeepsOneCheckAndSelectStoresIt)
     EXPECT_EQ(tvDatabase::db, nullptr);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(frmSelectDB::exists());
+
+    // The preferences file keeps the new default; the open database is not stored.
+    ASSERT_TRUE(Preferences::SavePreferences());
+    Preferences::resetToStartValues();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_EQ(Preferences::prefDefaultDatabase, "Beta");
+    EXPECT_EQ(Preferences::prefCurrentDatabase, "");
 }
 
 TEST_F(Chooser, SelectWithoutDefaultMakesTheChoiceTheDefault)
@@ -507,6 +514,11 @@ TEST_F(Chooser, AskAtStartupFollowsTheSettingAndIsStoredAtOnce)
     EXPECT_TRUE(Preferences::prefAskDbAtStart);
     openChooser();
     EXPECT_TRUE(w->chkAskStartup->isChecked());
+
+    ASSERT_TRUE(Preferences::SavePreferences());
+    Preferences::resetToStartValues();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(Preferences::prefAskDbAtStart);
 }
 
 } // namespace
