@@ -1,9 +1,26 @@
 #include "library/GPXhelper.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
 #include <QIODevice>
+#include <QLabel>
 #include <QXmlStreamWriter>
 
+#include "controls/TempLoading.h"
+#include "database/tvDatabase.h"
+#include "library/FileKind.h"
+#include "library/LibraryManager.h"
+#include "library/PreparedStatements.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/ChildProcess.h"
+#include "platform/Dialogs.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SqlDatabase.h"
+#include "platform/WindowAccessor.h"
+#include "smartlists/SmartListManager.h"
 
 namespace GPXhelper {
 
@@ -38,16 +55,254 @@ QString Rot13(const QString &text)
     return out;
 }
 
-// ---- first version of the import helpers and the writer
-QString ConvertLOCFile(const QString &loc) { return loc; }
-void ImportGPXFile(const QString &) {}
-bool isGPXFile(const QString &) { return false; }
-bool isZIPfile(const QString &) { return false; }
-QDomDocument GenerateGPX(const QString &, int, bool, bool, bool) { return QDomDocument(); }
-bool WriteGPX(QIODevice *, const QString &, int, bool, bool, bool) { return false; }
-void MakeWPT(QXmlStreamWriter &, const RecordSet &) {}
-void MakeGPXFields(QXmlStreamWriter &, const RecordSet &, bool, bool) {}
-void MakeGSFields(QXmlStreamWriter &, const RecordSet &, bool) {}
-void MakeGPXLogs(QXmlStreamWriter &, const QString &) {}
+// ---------------------------------------------------------------- import helpers
+
+QString ConvertLOCFile(const QString &loc)
+{
+    QString name = QFileInfo(loc).fileName();
+    const int at = int(name.indexOf(QLatin1String(".loc"), 0, Qt::CaseInsensitive));
+    if (at >= 0)
+        name.replace(at, 4, QStringLiteral(".gpx"));
+    if (!name.contains(QLatin1String(".gpx"), Qt::CaseInsensitive))
+        name = QFileInfo(loc).fileName() + QStringLiteral(".gpx");
+
+    // Each conversion gets a folder of its own, so a waiting import keeps its file.
+    const QString temp = SpecialFolders::temporary();
+    QString folder = temp + QStringLiteral("/tvloc");
+    for (int n = 1; QFileInfo::exists(folder); ++n)
+        folder = temp + QStringLiteral("/tvloc-") + QString::number(n);
+    if (temp.isEmpty() || !QDir().mkpath(folder)) {
+        Dialogs::msgBox(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ")
+                        + QStringLiteral("no temporary folder"));
+        return loc;
+    }
+    const QString out = folder + QLatin1Char('/') + name;
+    QString babel = SpecialFolders::findProgram(QStringLiteral("gpsbabel"));
+    if (babel.isEmpty())
+        babel = QStringLiteral("gpsbabel");
+    const ChildProcess::Result r = ChildProcess::run(
+        babel, {QStringLiteral("-i"), QStringLiteral("geo"), QStringLiteral("-o"), QStringLiteral("gpx"), loc, out});
+    if (r.started && r.exitCode == 0 && QFileInfo(out).isFile())
+        return out;
+    QDir(folder).removeRecursively();
+    Dialogs::msgBox(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ") + r.output);
+    return loc;
+}
+
+void ImportGPXFile(const QString &folder)
+{
+    TempLoading *wait = WindowAccessor::instance<TempLoading>();
+    if (!wait->isVisible())
+        wait->show();
+    const QFileInfo fi(folder);
+    if (fi.isDir())
+        LibraryManager::queueFolder(folder);
+    else if (!fi.exists())
+        Dialogs::msgBox(QStringLiteral("Failed to ImportGPXFile"));
+    wait->hide();
+}
+
+bool isGPXFile(const QString &item)
+{
+    if (!QFileInfo::exists(item))
+        return false;
+    return FileKind::isXmlKind(FileKind::typeText(item).trimmed());
+}
+
+bool isZIPfile(const QString &item)
+{
+    if (!QFileInfo::exists(item))
+        return false;
+    return FileKind::isZipKind(FileKind::kind(FileKind::typeText(item).trimmed()));
+}
+
+// ---------------------------------------------------------------- the writer
+
+namespace {
+
+const QString kCacheFields[12] = {
+    QStringLiteral("name"),    QStringLiteral("placed_by"), QStringLiteral("owner"),
+    QStringLiteral("type"),    QStringLiteral("container"), QStringLiteral("difficulty"),
+    QStringLiteral("terrain"), QStringLiteral("country"),   QStringLiteral("state"),
+    QStringLiteral("short_description"), QStringLiteral("long_description"), QStringLiteral("encoded_hints")};
+const QString kPrefix = QStringLiteral("groundspeak:");
+const QString kLogFields[4] = {QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("finder"),
+                               QStringLiteral("text")};
+
+// Quits after a statement of the writer failed.
+void writerFailure(const QString &sql)
+{
+    Dialogs::msgBox(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
+    QCoreApplication::exit(1);
+}
+
+// The statement that selects the list's caches; false after a failure. An
+// empty statement (a smart list that gives none) selects nothing.
+bool listStatement(const QString &listName, int limit, QString &sql)
+{
+    const QString limitText = limit > 0 ? QStringLiteral(" limit ") + QString::number(limit) : QString();
+    if (LibraryManager::isAll(listName)) {
+        sql = QStringLiteral("select * from waypoints") + limitText;
+        return true;
+    }
+    SqlDatabase *db = tvDatabase::db.get();
+    const QString escaped = tvDatabase::escapeSQL(listName);
+    const QString kindSql =
+        QStringLiteral("select smart,XMLdescription from cachelistkeys where cachelistname='") + escaped + QLatin1Char('\'');
+    auto rs = db->select(kindSql);
+    if (db->error()) {
+        writerFailure(kindSql);
+        return false;
+    }
+    const QString smart = rs->field(QStringLiteral("smart"));
+    if (!rs->eof() && (smart == QLatin1String("1") || smart.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)) {
+        sql = SmartListManager::CreateSmartSQL(rs->field(QStringLiteral("XMLdescription")), limit);
+        return true;
+    }
+    sql = QStringLiteral("select * from waypoints where gcid in (select gcid from cacheinlists where cachekeyid="
+                         "(select cachekeyid from cachelistkeys where cachelistname='")
+          + escaped + QStringLiteral("'))") + limitText;
+    return true;
+}
+
+} // namespace
+
+bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    QXmlStreamWriter xml(out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("gpx"));
+    QString sql;
+    bool ok = db && listStatement(listName, limit, sql);
+    if (ok && !sql.trimmed().isEmpty()) {
+        auto rs = db->select(sql);
+        if (db->error()) {
+            writerFailure(sql);
+            ok = false;
+        } else {
+            for (; !rs->eof(); rs->moveNext()) {
+                xml.writeStartElement(QStringLiteral("wpt"));
+                MakeWPT(xml, *rs);
+                MakeGPXFields(xml, *rs, stripGC, longName);
+                MakeGSFields(xml, *rs, withLogs);
+                xml.writeEndElement();
+            }
+        }
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return ok && !xml.hasError();
+}
+
+QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
+{
+    MainWindow *w = MainWindow::exists() ? MainWindow::instance() : nullptr;
+    QString status;
+    if (w && w->txtStatusLine) {
+        status = w->txtStatusLine->text();
+        w->txtStatusLine->setText(QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
+        if (w->txtStatusHighlight)
+            w->txtStatusHighlight->setVisible(true);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
+    buffer.close();
+    QDomDocument doc;
+    doc.setContent(buffer.data(), true);
+    if (w && w->txtStatusLine) {
+        w->txtStatusLine->setText(status);
+        if (w->txtStatusHighlight)
+            w->txtStatusHighlight->setVisible(false);
+    }
+    return doc;
+}
+
+void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row)
+{
+    xml.writeAttribute(QStringLiteral("lat"), row.field(QStringLiteral("latitude")));
+    xml.writeAttribute(QStringLiteral("lon"), row.field(QStringLiteral("longitude")));
+}
+
+void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName)
+{
+    static const QString normal[5][2] = {{QStringLiteral("ele"), QStringLiteral("ele")},
+                                         {QStringLiteral("desc"), QStringLiteral("desc")},
+                                         {QStringLiteral("name"), QStringLiteral("name")},
+                                         {QStringLiteral("sym"), QStringLiteral("sym")},
+                                         {QStringLiteral("urlname"), QStringLiteral("urlname")}};
+    for (const auto &pair : normal) {
+        const QString &element = pair[0];
+        QString key = pair[1];
+        if (longName && key == QLatin1String("desc"))
+            key = QStringLiteral("name");
+        else if (longName && key == QLatin1String("name"))
+            key = QStringLiteral("desc");
+        QString value = row.field(tvDatabase::dictGPXMap.value(key));
+        if (stripGC && element == QLatin1String("name") && value.left(2).toLower() == QLatin1String("gc"))
+            value = value.mid(2);
+        if (!value.isEmpty())
+            xml.writeTextElement(element, value);
+    }
+}
+
+void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
+{
+    // The extension's namespace is declared on each cache element (the root has no attributes).
+    xml.writeStartElement(kPrefix + QStringLiteral("cache"));
+    xml.writeAttribute(QStringLiteral("xmlns:groundspeak"), GroundspeakNamespace);
+    for (const QString &local : kCacheFields) {
+        const QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
+        if (!value.isEmpty())
+            xml.writeTextElement(kPrefix + local, value);
+    }
+    if (withLogs)
+        MakeGPXLogs(xml, row.field(QStringLiteral("gcid")));
+    xml.writeEndElement();
+}
+
+void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
+{
+    // Copies of a cache stored as CODE-1, CODE-2 carry the logs of CODE.
+    const QString key = code.section(QLatin1Char('-'), 0, 0);
+    QStringList columns;
+    for (const QString &f : kLogFields)
+        columns << tvDatabase::dictGPXLogMap.value(f);
+    const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(',')) + QStringLiteral(" from logs where gcid=?1");
+    SqlDatabase *db = tvDatabase::db.get();
+    SqlStatement *stmt = PreparedStatements::get(sql);
+    bool row = false;
+    if (stmt) {
+        stmt->bindText(1, key);
+        row = stmt->next();
+    }
+    if (!stmt || (!row && db->error())) {
+        if (stmt)
+            stmt->reset();
+        const QString shown = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(key) + QLatin1Char('\'');
+        Dialogs::msgBox(QStringLiteral("db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
+        return;
+    }
+    if (!row) {
+        stmt->reset();
+        return;
+    }
+    xml.writeStartElement(kPrefix + QStringLiteral("logs"));
+    do {
+        xml.writeStartElement(kPrefix + QStringLiteral("log"));
+        xml.writeAttribute(QStringLiteral("id"), QString::number(stmt->integer(0)));
+        for (int i = 0; i < 4; ++i) {
+            const QString value = stmt->text(i + 1);
+            if (!value.isEmpty())
+                xml.writeTextElement(kPrefix + kLogFields[i], value);
+        }
+        xml.writeEndElement();
+    } while (stmt->next());
+    stmt->reset();
+    xml.writeEndElement();
+}
 
 } // namespace GPXhelper

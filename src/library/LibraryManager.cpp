@@ -11,11 +11,16 @@
 #include "library/AskDuplicate.h"
 #include "library/FileKind.h"
 #include "library/GPXhelper.h"
+#include "library/ImportError.h"
 #include "library/PreparedStatements.h"
 #include "library/ThreadParseGPX.h"
 #include "library/ZipUnpack.h"
 #include "app/ModalShow.h"
+#include "controls/ProgressSheet.h"
+#include "database/frmSelectDB.h"
+#include "controls/TempLoading.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/WindowAccessor.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
@@ -179,18 +184,22 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName)
     SqlDatabase *db = conn();
     if (!db)
         return;
+    // Looked up by the code (the "+" keeps the lookup off the list's index, whose
+    // rows grow with the list).
     SqlStatement *count = PreparedStatements::get(QStringLiteral(
-        "select count(*) from cacheinlists where gcid=?1 and cachekeyid="
+        "select count(*) from cacheinlists where gcid=?1 and +cachekeyid="
         "(select cachekeyid from cachelistkeys where cachelistname=?2)"));
     qint64 n = 0;
+    bool row = false;
     if (count) {
         count->bindText(1, code);
         count->bindText(2, listName);
-        if (count->next())
+        row = count->next();
+        if (row)
             n = count->integer(0);
         count->reset();
     }
-    if (!count || db->error()) {
+    if (!row) {   // a count always gives a row
         const QString sql = QStringLiteral("select count(*) from cacheinlists where gcid=") + quoted(code)
                             + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
                             + quoted(listName) + QLatin1Char(')');
@@ -298,14 +307,225 @@ QString loadColNames()
 
 } // namespace LibraryManager
 
-// ---------------------------------------------------------------- import (first version)
+// ---------------------------------------------------------------- import
 
 namespace LibraryManager {
 
-void importFile(const QString &) {}
-void importFolder(const QString &) {}
-void importZIPFile(const QString &) {}
-void importDBFile(const QString &) {}
-bool AddWaypointToLibrary(DatabaseRecord &, const GPXLogs *) { return true; }
+namespace {
+
+// A folder of the private temporary folder, named `base` or, while that name
+// is taken (by an import still waiting), base-1, base-2, ...
+QString freshTemporaryFolder(const QString &base)
+{
+    const QString temp = SpecialFolders::temporary();
+    if (temp.isEmpty())
+        return QString();
+    QString path = temp + QLatin1Char('/') + base;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = temp + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(n);
+    return QDir().mkpath(path) ? path : QString();
+}
+
+void loadFailure(const QString &fileName, const QString &detail)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("Unable to load: ") + fileName + kLineEnd + QStringLiteral("Please send this file to ")
+                + MakerSite::supportEmail() + kLineEnd;
+    m.explanation = detail;
+    Dialogs::show(m);
+}
+
+qint64 countOf(const QString &sql, const QStringList &values, const QString &shownSql)
+{
+    SqlDatabase *db = conn();
+    SqlStatement *stmt = PreparedStatements::get(sql);
+    qint64 n = 0;
+    bool row = false;
+    if (stmt) {
+        for (int i = 0; i < values.size(); ++i)
+            stmt->bindText(i + 1, values[i]);
+        row = stmt->next();
+        if (row)
+            n = stmt->integer(0);
+        stmt->reset();
+    }
+    if (!row) {   // a count always gives a row
+        const QString message = QStringLiteral("Error: ") + shownSql + kLineEnd + db->errorMessage();
+        throw ImportError(message);
+    }
+    return n;
+}
+
+} // namespace
+
+void queueFolder(const QString &folder, const QStringList &removeAfter)
+{
+    ImportRequest r;
+    r.folder = folder;
+    r.removeAfter = removeAfter;
+    importThread()->queue(r);
+}
+
+void importFile(const QString &item)
+{
+    const QFileInfo fi(item);
+    DebugInfo::ad(QStringLiteral("importFile: ") + fi.fileName());
+    if (fi.isDir()) {
+        importFolder(item);
+        return;
+    }
+    const QString type = FileKind::typeText(item);
+    const QString kind = FileKind::kind(type);
+    if (FileKind::isXmlKind(kind)) {
+        QString document = item;
+        ImportRequest r;
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
+            document = GPXhelper::ConvertLOCFile(item);
+            if (document != item)
+                r.removeAfter << QFileInfo(document).absolutePath();
+        }
+        r.document = document;
+        r.listBase = QFileInfo(document).fileName().toLower();
+        importThread()->queue(r);
+    } else if (FileKind::isZipKind(kind)) {
+        importZIPFile(item);
+    } else if (FileKind::isSQLiteKind(kind)) {
+        importDBFile(item);
+    } else {
+        Dialogs::msgBox(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
+    }
+}
+
+void importFolder(const QString &folder) { GPXhelper::ImportGPXFile(folder); }
+
+void importZIPFile(const QString &archive)
+{
+    const QString name = QFileInfo(archive).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name));
+    if (folder.isEmpty()) {
+        loadFailure(name, QStringLiteral("No temporary folder to unpack into."));
+        return;
+    }
+    const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
+    if (r.written.isEmpty()) {
+        QDir(folder).removeRecursively();
+        loadFailure(name, r.opened ? QStringLiteral("The archive holds no files.") : r.error);
+        return;
+    }
+    if (!WindowAccessor::instance<TempLoading>()->isVisible())
+        WindowAccessor::instance<TempLoading>()->show();
+    queueFolder(folder, QStringList() << folder);
+    WindowAccessor::instance<TempLoading>()->hide();
+}
+
+void importDBFile(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        // Never over an existing database, least of all the open one.
+        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
+                        + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
+        return;
+    }
+    QFile::copy(file, destination);
+    if (QFileInfo(destination).isFile()) {
+        frmSelectDB *chooser = frmSelectDB::instance();
+        chooser->initTheseDBNames();
+        chooser->show();
+    } else {
+        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file."));
+    }
+}
+
+bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
+{
+    SqlDatabase *db = conn();
+    const QString gcidCol = QStringLiteral("gcid");
+    const QString descCol = QStringLiteral("descstring");
+    QString code = rec.column(gcidCol).toString();
+    QString desc = rec.column(descCol).toString();
+
+    // The code the cache is stored under: a short code in the description is
+    // the cache's code, and a short code gets "GC" in front.
+    QString normal = code;
+    QString normalDesc = desc;
+    if (desc.size() < 10 && desc.left(2).toUpper() == QLatin1String("GC"))
+        std::swap(normal, normalDesc);
+    if (normal.size() < 8 && normal.left(2).toUpper() != QLatin1String("GC"))
+        normal = QStringLiteral("GC") + normal.toUpper();
+
+    // The duplicate check looks at the values as they came, and at the code
+    // the cache would be stored under (which a lower-case short code differs from).
+    const QString gcCode = QStringLiteral("GC") + code;
+    const qint64 count = countOf(
+        QStringLiteral("select count(*) from waypoints where gcid=?1 or gcid=?2 or gcid=?3 or gcid=?4"),
+        {code, gcCode, desc, normal},
+        QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
+            + quoted(gcCode) + QStringLiteral(" or gcid=") + quoted(desc) + QStringLiteral(" or gcid=") + quoted(normal));
+
+    code = normal;
+    desc = normalDesc;
+    rec.setColumn(gcidCol, code);
+    rec.setColumn(descCol, desc);
+
+    if (count > 0) {
+        AskDuplicate *ask = AskDuplicate::instance();
+        if (ask->Response == AskDuplicate::NotAsked) {
+            ModalShow::exec(ask);
+            if (ask->isVisible())
+                ask->hide();
+            if (bkgParseGPX && !bkgParseGPX->isRunning())
+                return false;   // the import was stopped meanwhile
+        }
+        switch (ask->Response) {
+        case AskDuplicate::CancelImport: {
+            db->rollback();
+            ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+            sheet->hide();
+            sheet->UpdateProgress(QString(), 0);
+            ask->Response = AskDuplicate::NotAsked;
+            ask->hide();
+            if (bkgParseGPX)
+                bkgParseGPX->kill();
+            return false;
+        }
+        case AskDuplicate::AddWithNewName: {
+            const QString base = code;
+            for (int n = 1; n < 100; ++n) {
+                code = base + QLatin1Char('-') + QString::number(n);
+                if (countOf(QStringLiteral("select count(*) from waypoints where gcid=?1"), {code},
+                            QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code))
+                    < 1)
+                    break;
+            }
+            rec.setColumn(gcidCol, code);
+            break;
+        }
+        case AskDuplicate::SkipDuplicates:
+            return false;
+        case AskDuplicate::ReplaceExisting:
+            for (const QString &table : {QStringLiteral("cacheInLists"), QStringLiteral("logs"), QStringLiteral("waypoints")}) {
+                const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=") + quoted(code);
+                db->execute(sql);
+                if (db->error())
+                    Dialogs::msgBox(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
+            }
+            break;
+        default:
+            break;
+        }
+        ask->hide();
+    }
+
+    if (logs && bkgParseGPX)
+        bkgParseGPX->ParseLogs(*logs, code);
+    if (rec.column(QStringLiteral("name")).toString().isEmpty())
+        rec.setColumn(QStringLiteral("name"), desc);
+    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+        Dialogs::msgBox(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+    return true;
+}
 
 } // namespace LibraryManager

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/SqlDatabase.h"
@@ -35,6 +36,9 @@ void importZIPFile(const QString &archive);
 // Copies a database file into the database folder (never over an existing
 // file) and shows the database chooser.
 void importDBFile(const QString &file);
+// Queues the import of every visible file of the folder; the paths in
+// removeAfter (temporary files) are removed when that import is over.
+void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
 
 // Stores one cache read from a GPX document: code rules, the duplicate
 // question, its logs and its row. False when the cache was skipped.

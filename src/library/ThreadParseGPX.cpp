@@ -1,13 +1,516 @@
 #include "library/ThreadParseGPX.h"
 
-ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent) {}
-ThreadParseGPX::~ThreadParseGPX() = default;
-void ThreadParseGPX::queue(const ImportRequest &request) { m_queue.push_back(request); }
-bool ThreadParseGPX::isBusy() const { return isRunning() || !m_queue.empty(); }
-void ThreadParseGPX::ParseWPT(const GPXWaypoint &) {}
-void ThreadParseGPX::ParseGS(const GPXWaypoint &) {}
-void ThreadParseGPX::ParseLogs(const GPXLogs &, const QString &) {}
-void ThreadParseGPX::stripHtml(QString &) {}
-void ThreadParseGPX::begin() {}
-bool ThreadParseGPX::step() { return false; }
-void ThreadParseGPX::finish() {}
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "app/DebugInfo.h"
+#include "app/MakerSite.h"
+#include "controls/ProgressSheet.h"
+#include "database/tvDatabase.h"
+#include "library/AskDuplicate.h"
+#include "library/ImportError.h"
+#include "library/LibraryManager.h"
+#include "library/PreparedStatements.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+#include "platform/SpecialFolders.h"
+#include "platform/WindowAccessor.h"
+#include "preferences/Preferences.h"
+
+namespace {
+
+// The HTML elements whose tags the import removes, in the order they are removed.
+const char *const kTagNames[] = {"p",     "hr", "br", "u",  "b",  "i",  "table", "tr",     "td",   "th",   "a",
+                                 "div",   "img", "em", "strong", "font", "center", "ul", "li", "ol",   "h1",   "h2",
+                                 "h3",    "h4", "h5", "h6", "head", "body", "form", "input", "span", "col"};
+constexpr int kTagCount = int(sizeof(kTagNames) / sizeof(kTagNames[0]));
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Letters outside ASCII that a case-blind match takes for "s" or "k".
+bool foldsToAscii(QChar c) { return c.unicode() == 0x017F || c.unicode() == 0x212A; }
+
+bool isTagName(QStringView word)
+{
+    if (word.isEmpty() || word.size() > 6)
+        return false;
+    for (const char *name : kTagNames)
+        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The end of the tag name after position `at` (just past "<" or "</").
+int wordEnd(const QString &text, int at)
+{
+    int k = at;
+    while (k < text.size() && isWordChar(text[k]))
+        ++k;
+    return k;
+}
+
+// The removal as the rules state it: for each element name in turn, every
+// opening tag (with any attributes) and then every closing tag.
+void stripByPatterns(QString &text)
+{
+    static const auto patterns = [] {
+        std::vector<std::pair<QRegularExpression, QRegularExpression>> p;
+        for (const char *name : kTagNames) {
+            const QString n = QString::fromLatin1(name);
+            p.emplace_back(QRegularExpression(QStringLiteral("<") + n + QStringLiteral("\\b[^>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption),
+                           QRegularExpression(QStringLiteral("</") + n + QStringLiteral(">"),
+                                              QRegularExpression::CaseInsensitiveOption));
+        }
+        return p;
+    }();
+    for (const auto &[open, close] : patterns) {
+        text.remove(open);
+        text.remove(close);
+    }
+}
+
+// One pass over the text that removes the same tags. It gives the result of
+// the name-by-name removal unless a tag holds another "<" or a removal leaves
+// a new tag behind; those texts return false and take the long way.
+bool stripInOnePass(const QString &text, QString &out)
+{
+    const int n = int(text.size());
+    out.clear();
+    out.reserve(n);
+    int i = 0;
+    while (i < n) {
+        const int lt = int(text.indexOf(QLatin1Char('<'), i));
+        if (lt < 0) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        out += QStringView(text).mid(i, lt - i);
+        int j = lt + 1;
+        const bool closing = j < n && text[j] == QLatin1Char('/');
+        if (closing)
+            ++j;
+        const int k = wordEnd(text, j);
+        if (k < n && foldsToAscii(text[k]))
+            return false;
+        const bool named = isTagName(QStringView(text).mid(j, k - j));
+        if (named && closing && k < n && text[k] == QLatin1Char('>')) {
+            i = k + 1;
+            continue;
+        }
+        if (named && !closing) {
+            const int gt = int(text.indexOf(QLatin1Char('>'), k));
+            if (gt >= 0) {
+                if (QStringView(text).mid(k, gt - k).contains(QLatin1Char('<')))
+                    return false;
+                i = gt + 1;
+                continue;
+            }
+        }
+        out += QLatin1Char('<');
+        i = lt + 1;
+    }
+    // A tag that the removals have joined together would be removed by the
+    // name-by-name rule: leave such texts to it.
+    for (int p = int(out.indexOf(QLatin1Char('<'))); p >= 0; p = int(out.indexOf(QLatin1Char('<'), p + 1))) {
+        int j = p + 1;
+        if (j < out.size() && out[j] == QLatin1Char('/'))
+            ++j;
+        const int k = wordEnd(out, j);
+        if ((k < out.size() && foldsToAscii(out[k])) || isTagName(QStringView(out).mid(j, k - j)))
+            return false;
+    }
+    return true;
+}
+
+QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
+
+void showLoadFailure(const QString &fileName, const QString &detail)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("Unable to load: ") + fileName + QLatin1Char('\n') + supportLine() + QLatin1Char('\n');
+    m.explanation = detail;
+    Dialogs::show(m);
+}
+
+ProgressSheet *sheet() { return WindowAccessor::instance<ProgressSheet>(); }
+
+void removeTemporary(const QString &path)
+{
+    const QString temp = SpecialFolders::temporary();
+    if (path.isEmpty() || temp.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(temp + QLatin1Char('/')))
+        return;
+    const QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
+{
+    connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [this] {
+        kill();
+        AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
+    });
+}
+
+ThreadParseGPX::~ThreadParseGPX()
+{
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, {});
+    if (LibraryManager::bkgParseGPX == this)
+        LibraryManager::bkgParseGPX = nullptr;
+}
+
+// ---------------------------------------------------------------- the queue
+
+void ThreadParseGPX::queue(const ImportRequest &request)
+{
+    m_queue.push_back(request);
+    if (!isRunning() && !m_haveCurrent)
+        startNext();
+}
+
+bool ThreadParseGPX::isBusy() const { return isRunning() || m_haveCurrent || !m_queue.empty(); }
+
+void ThreadParseGPX::startNext()
+{
+    if (isRunning() || m_queue.empty())
+        return;
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    m_haveCurrent = true;
+    f = m_current.folder;
+    m_items.clear();
+    if (!f.isEmpty()) {
+        const QFileInfoList entries =
+            QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &fi : entries)
+            m_items << fi.absoluteFilePath();
+    }
+    m_singleStarted = false;
+    m_phase = Phase::NextItem;
+    run();
+}
+
+void ThreadParseGPX::runEnded()
+{
+    if (isRunning() || !m_haveCurrent)
+        return;
+    const bool killed = wasKilled();
+    if (m_reader)
+        m_reader->close();
+    m_reader.reset();
+    for (const QString &p : m_current.removeAfter)
+        removeTemporary(p);
+    m_current = ImportRequest();
+    m_haveCurrent = false;
+    if (killed) {
+        // A cancel ends the waiting imports too.
+        for (const ImportRequest &r : m_queue)
+            for (const QString &p : r.removeAfter)
+                removeTemporary(p);
+        m_queue.clear();
+        return;
+    }
+    startNext();
+}
+
+void ThreadParseGPX::runQueueToEnd()
+{
+    for (;;) {
+        if (!isRunning() && !m_haveCurrent)
+            startNext();
+        if (!isRunning() && !m_haveCurrent)
+            return;
+        runToEnd();
+        runEnded();
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+void ThreadParseGPX::begin()
+{
+    DebugInfo::ad(QStringLiteral("Import started"));
+    ProgressSheet *s = sheet();
+    s->owner = ProgressSheet::ImportOwner;
+    s->txtProcess->setText(QStringLiteral("Importing Caches"));
+    s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    m_lastProgress = -1;
+}
+
+bool ThreadParseGPX::step()
+{
+    try {
+        return stepOnce();
+    } catch (const ImportError &e) {
+        // An error inside the walk ends it; the end steps still run.
+        Dialogs::msgBox(e.message());
+        if (m_reader)
+            m_reader->close();
+        m_phase = Phase::Done;
+        return false;
+    }
+}
+
+bool ThreadParseGPX::stepOnce()
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        throw ImportError(QStringLiteral("Error: The database is not connected."));
+    if (m_wrote && !db->inTransaction())
+        m_foreignCommit = true;
+
+    switch (m_phase) {
+    case Phase::Done:
+        return false;
+    case Phase::NextItem:
+        if (f.isEmpty()) {
+            if (m_singleStarted) {
+                m_phase = Phase::Done;
+                return false;
+            }
+            m_singleStarted = true;
+            startParsing(m_current.document, m_current.listBase);
+            return true;
+        }
+        if (m_items.isEmpty()) {
+            m_phase = Phase::Done;
+            return false;
+        }
+        {
+            const QString item = m_items.takeFirst();
+            startParsing(item, QFileInfo(item).fileName());
+        }
+        return true;
+    case Phase::Reading:
+        break;
+    }
+
+    if (!m_havePending && !m_reader->next(m_wpt)) {
+        if (m_reader->hasError())
+            failDocument();
+        else
+            endDocument();
+        return true;
+    }
+    m_havePending = false;
+    const int progress = m_reader->percent() / 20 * 20;
+    if (progress != m_lastProgress) {
+        m_lastProgress = progress;
+        sheet()->UpdateProgress(QString(), progress);
+    }
+    ParseWPT(m_wpt);
+    if (wasKilled() || !isRunning())
+        return false;
+    m_wrote = true;
+    return true;
+}
+
+void ThreadParseGPX::startParsing(const QString &path, const QString &listBase)
+{
+    doc = path;
+    const QString fileName = QFileInfo(path).fileName();
+    if (!m_reader)
+        m_reader = std::make_unique<GPXReadAhead>();
+    if (QFileInfo(path).isDir() || !m_reader->open(path)) {
+        showLoadFailure(fileName, m_reader->errorString());
+        m_phase = Phase::NextItem;
+        return;
+    }
+    // A file that is no readable XML up to its first waypoint makes no list.
+    m_havePending = m_reader->next(m_wpt);
+    if (!m_havePending && m_reader->hasError()) {
+        showLoadFailure(fileName, m_reader->errorString());
+        m_reader->close();
+        m_phase = Phase::NextItem;
+        return;
+    }
+
+    SqlDatabase *db = tvDatabase::db.get();
+    db->commit();
+    listname = LibraryManager::AutoAddList(listBase);
+    if (listname.isEmpty())
+        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
+                        + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
+    auto rs = db->select(sql);
+    if (db->error()) {
+        const QString message = QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage();
+        Dialogs::msgBox(message);
+        QCoreApplication::exit(1);
+        kill();
+        return;
+    }
+    cachekeyid = rs->idxField(1).toLongLong();
+    rs.reset();
+    m_firstWaypointId = nextWaypointId();
+    m_wrote = false;
+    m_foreignCommit = false;
+    DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
+    m_phase = Phase::Reading;
+}
+
+void ThreadParseGPX::endDocument()
+{
+    m_reader->close();
+    m_phase = Phase::NextItem;
+}
+
+void ThreadParseGPX::failDocument()
+{
+    // Nothing of a document that turns out not to be well formed stays.
+    const QString fileName = QFileInfo(doc).fileName();
+    const QString detail = m_reader->errorString();
+    m_reader->close();
+    SqlDatabase *db = tvDatabase::db.get();
+    db->rollback();
+    if (m_foreignCommit) {
+        const QString first = QString::number(m_firstWaypointId);
+        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
+                    + first + QLatin1Char(')'));
+        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
+        db->commit();
+    }
+    if (!LibraryManager::isAll(listname))
+        LibraryManager::RemovePlaylist(listname);
+    m_wrote = false;
+    m_foreignCommit = false;
+    showLoadFailure(fileName, detail);
+    m_phase = Phase::NextItem;
+}
+
+void ThreadParseGPX::finish()
+{
+    AskDuplicate *ask = AskDuplicate::instance();
+    ask->Response = AskDuplicate::NotAsked;
+    ask->hide();
+    if (SqlDatabase *db = tvDatabase::db.get())
+        db->commit();
+    tvDatabase::DatabaseCleanup();
+    ProgressSheet *s = sheet();
+    s->UpdateProgress(QString(), 0);
+    s->hide();
+    DebugInfo::ad(QStringLiteral("Import ended"));
+    if (MainWindow::exists()) {
+        MainWindow::instance()->refreshLibraryListBox();
+        MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
+    }
+}
+
+// ---------------------------------------------------------------- one waypoint
+
+qint64 ThreadParseGPX::nextWaypointId()
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    SqlStatement *max = PreparedStatements::get(QStringLiteral("select max(waypointid) from waypoints"));
+    qint64 id = 0;
+    bool row = false;
+    if (max) {
+        row = max->next();
+        if (row)
+            id = max->integer(0);
+        max->reset();
+    }
+    if (!row)   // max() always gives a row
+        throw ImportError(db->errorMessage());
+    return id + 1;
+}
+
+void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
+{
+    const QString code = w.name.trimmed();
+    if (code.isEmpty())
+        return;
+    rec.clear();
+    rec.setColumn(QStringLiteral("waypointid"), nextWaypointId());
+    rec.setColumn(QStringLiteral("gcid"), code);
+    rec.setColumn(QStringLiteral("latitude"), w.lat);
+    rec.setColumn(QStringLiteral("longitude"), w.lon);
+    tvDatabase::descWaypoint(QStringLiteral("desc"), w.desc, rec);
+    tvDatabase::descWaypoint(QStringLiteral("url"), w.url, rec);
+    tvDatabase::descWaypoint(QStringLiteral("sym"), w.sym, rec);
+    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
+                                                     ? QStringLiteral("Found")
+                                                     : QStringLiteral("Not Found"));
+    rec.setColumn(QStringLiteral("lastupdate"), tvDatabase::nowText());
+    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    ParseGS(w);
+    LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    if (wasKilled() || !isRunning())
+        return;
+    if (!LibraryManager::isAll(listname))
+        LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+}
+
+void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
+{
+    if (!w.hasCache)
+        return;
+    static const QString keys[GPXWaypoint::FieldCount] = {
+        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
+        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
+        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
+        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
+        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
+        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
+    const QString owner = Preferences::prefOwner.toLower();
+    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
+        QString value = w.cache[size_t(i)];
+        stripHtml(value);
+        tvDatabase::descWaypoint(keys[i], value, rec);
+        // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
+        if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
+            rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
+    }
+}
+
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
+{
+    static const QString keys[4] = {QStringLiteral("groundspeak:date"), QStringLiteral("groundspeak:type"),
+                                    QStringLiteral("groundspeak:finder"), QStringLiteral("groundspeak:text")};
+    DatabaseRecord log;
+    for (const GPXLog &l : logs.logs) {
+        log.clear();
+        log.setColumn(QStringLiteral("gcid"), code);
+        const double id = NumberText::val(l.id);
+        log.setColumn(QStringLiteral("logid"),
+                      std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+        const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
+        for (int i = 0; i < 4; ++i) {
+            QString value = *values[i];
+            stripHtml(value);
+            tvDatabase::descLog(keys[i], value, log);
+        }
+        // A log that is stored already (same id) is left out without a word.
+        PreparedStatements::insertRecord(QStringLiteral("logs"), log);
+    }
+}
+
+void ThreadParseGPX::stripHtml(QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (text.contains(QLatin1Char('<'))) {
+        QString out;
+        if (stripInOnePass(text, out))
+            text = out;
+        else
+            stripByPatterns(text);
+    }
+    if (text.contains(QLatin1Char('&')))
+        text.remove(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
+}

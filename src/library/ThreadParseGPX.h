@@ -5,7 +5,7 @@
 #include <deque>
 #include <memory>
 
-#include "library/GPXReader.h"
+#include "library/GPXReadAhead.h"
 #include "platform/CooperativeJob.h"
 #include "platform/SqlDatabase.h"
 
@@ -41,6 +41,8 @@ public:
     int queuedCount() const { return int(m_queue.size()); }
     // True while a run is going or work is waiting.
     bool isBusy() const;
+    // Runs the current and every queued import to its end at once (tests, benchmarks).
+    void runQueueToEnd();
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
     void ParseWPT(const GPXWaypoint &w);
@@ -57,21 +59,27 @@ protected:
     bool step() override;
     void finish() override;
 
+private slots:
+    void runEnded();
+
 private:
     enum class Phase { NextItem, Reading, Done };
-    bool startParsing(const QString &path, const QString &listBase);
+    bool stepOnce();
+    void startParsing(const QString &path, const QString &listBase);
     void endDocument();
     void failDocument();
-    void cleanUpRequest();
     void startNext();
+    qint64 nextWaypointId();
 
     std::deque<ImportRequest> m_queue;
     ImportRequest m_current;
     bool m_haveCurrent = false;
     QStringList m_items;           // the folder's files still to read
     Phase m_phase = Phase::Done;
-    std::unique_ptr<GPXReader> m_reader;
+    std::unique_ptr<GPXReadAhead> m_reader;
     GPXWaypoint m_wpt;
+    bool m_havePending = false;    // m_wpt was read ahead and is not stored yet
+    bool m_singleStarted = false;
     int m_lastProgress = -1;
     qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     bool m_foreignCommit = false;  // the document's changes were committed by someone else
