@@ -15,20 +15,16 @@
 #include <cmath>
 
 #include "app/DebugInfo.h"
+#include "app/WelcomeSheet.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/prefsWindow.h"
 #include "tools/GPSConvert.h"
-#ifdef TV_HAVE_LIBRARYMANAGER
 #include "library/LibraryManager.h"
-#endif
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
-#ifdef TV_HAVE_WELCOMESHEET
-#include "app/WelcomeSheet.h"
-#endif
 
 namespace Preferences {
 
@@ -228,20 +224,8 @@ QString shownColumnWidths()
 // dictionary by position and read back from it.
 QString columnWidthsToSave()
 {
-    const QString shown = shownColumnWidths();
-#ifdef TV_HAVE_LIBRARYMANAGER
-    LibraryManager::saveColWidths(shown);
+    LibraryManager::saveColWidths(shownColumnWidths());
     return LibraryManager::loadColWidths();
-#else
-    return shown;
-#endif
-}
-
-void showWelcomeSheet()
-{
-#ifdef TV_HAVE_WELCOMESHEET
-    WelcomeSheet::showFirstRun();
-#endif
 }
 
 const char *const kDefaultColumnNames[] = {
@@ -331,7 +315,7 @@ bool LoadPreferences()
     debugMenuWanted = false;
     const QString path = preferencesFile();
     if (!QFileInfo::exists(path)) {
-        showWelcomeSheet();
+        WelcomeSheet::showFirstRun();
         createPreferences();
     }
     xPreferences = QDomDocument();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestHome.h"
+#include "app/WelcomeSheet.h"
 #include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
@@ -62,14 +63,10 @@ Entries fileEntries()
 // and the columns the list does not have keep theirs.
 QString savedWidths(const QString &shown)
 {
-#ifdef TV_HAVE_LIBRARYMANAGER
     QStringList widths = shown.split(',');
     while (widths.size() < 20)
         widths << "100";
     return widths.join(',');
-#else
-    return shown;
-#endif
 }
 
 class PreferencesFile : public ::testing::Test {
@@ -87,6 +84,8 @@ protected:
             delete MainWindow::instance();
         if (WindowAccessor::exists<prefsWindow>())
             delete WindowAccessor::existing<prefsWindow>();
+        if (WindowAccessor::exists<WelcomeSheet>())
+            delete WindowAccessor::existing<WelcomeSheet>();
         Preferences::resetToStartValues();
     }
     // Loads a file whose root holds the given entries.
@@ -298,6 +297,7 @@ TEST_F(PreferencesFile, FirstRunWritesAndLoadsTheFirstRunValues)
     using namespace Preferences;
     ASSERT_FALSE(QFileInfo::exists(preferencesFile()));
     ASSERT_TRUE(LoadPreferences());
+    EXPECT_TRUE(WindowAccessor::exists<WelcomeSheet>());
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     const Entries expected = {
         {"UseUSB", "False"}, {"UseSerial", "none"}, {"GPSrType", "Garmin"}, {"ShowHint", "TRUE"},
@@ -333,6 +333,7 @@ TEST_F(PreferencesFile, AHandWrittenFileLoads)
     using namespace Preferences;
     writeFile(preferencesFile(), fileBytes(testDataPath("preferences/handwritten.plist")));
     ASSERT_TRUE(LoadPreferences());
+    EXPECT_FALSE(WindowAccessor::exists<WelcomeSheet>());
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     EXPECT_TRUE(prefUSB);
     EXPECT_TRUE(prefSerial);
