@@ -33,6 +33,7 @@
 #include "platform/SqlDatabase.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+#include "preferences/prefsWindow.h"
 
 Pellow1 *App()
 {
@@ -470,7 +471,6 @@ void Pellow1::EnableMenuItems()
 
 // Commands whose windows are not part of the program yet decline, so the
 // item does nothing.
-bool Pellow1::_EditPreferences_Action() { return false; }
 bool Pellow1::_ToolsCoordConverter_Action() { return false; }
 bool Pellow1::_ViewViewOptions_Action() { return false; }
 bool Pellow1::_ToolsGPSDistanceCalculator_Action() { return false; }
@@ -478,7 +478,6 @@ bool Pellow1::_ViewCoordinateEditor_Action() { return false; }
 bool Pellow1::_FileNewSmartPlaylist_Action() { return false; }
 bool Pellow1::_FileExport_Action() { return false; }
 bool Pellow1::_ViewPlotvistas_Action() { return false; }
-bool Pellow1::_ToolsSelectDatabase_Action() { return false; }
 
 bool Pellow1::_FileOpenOpenGPX_Action()
 {
@@ -500,6 +499,22 @@ bool Pellow1::_FileOpenOpenLOC_Action()
         Dialogs::msgBox(QStringLiteral("Unknown Error Loading .LOC Conversion File\n"
                                        "Please report this on the Trovella forum: ")
                         + MakerSite::forumUrl());
+    return true;
+}
+
+bool Pellow1::_EditPreferences_Action()
+{
+    prefsWindow::instance()->showWithin(MainWindow::instance());
+    return true;
+}
+
+bool Pellow1::_ToolsSelectDatabase_Action()
+{
+    frmSelectDB *chooser = frmSelectDB::instance();
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+    chooser->Activate();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/MenuBar1.h"
 #include "app/Pellow1.h"
 #include "app/SystemOpen.h"
+#include "database/frmSelectDB.h"
 #include "database/tvDatabase.h"
 #include "library/GPXhelper.h"
 #include "library/LibraryManager.h"
@@ -15,6 +16,10 @@
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
 #include "preferences/Preferences.h"
+#include "preferences/prefsWindow.h"
+#include "platform/WindowAccessor.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -104,6 +109,20 @@ TEST_F(Commands, CloseMainWindowClosesTheWindowInFront)
     MenuBar1::dispatch("WindowCloseMainWindow");
     EXPECT_TRUE(MainWindow::instance()->isVisible());
     EXPECT_FALSE(app->quitRequested());
+}
+
+TEST_F(Commands, PreferencesAndDatabaseChooserOpenWithoutBlocking)
+{
+    EXPECT_TRUE(MenuBar1::dispatch("EditPreferences"));
+    ASSERT_TRUE(WindowAccessor::exists<prefsWindow>());
+    EXPECT_TRUE(prefsWindow::instance()->isVisible());
+
+    EXPECT_TRUE(MenuBar1::dispatch("ToolsSelectDatabase"));
+    frmSelectDB *chooser = frmSelectDB::instance();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_FALSE(chooser->isModal());
+    // A database is open, so this time the chooser can be cancelled.
+    EXPECT_TRUE(chooser->btnCancel->isVisible());
 }
 
 TEST_F(Commands, HelpAndWebPages)
