@@ -292,12 +292,12 @@ void CXMLParser::EndParse() {
 }
 
 int CXMLParser::ParseChunk(const char* data, size_t len, int final, int report) {
-  const size_t kMaxPiece = size_t(1) << 30;  // expat takes an int length
+  const size_t kMaxBite = size_t(1) << 30;  // expat takes an int length
   bool ok = true;
-  while (ok && len > kMaxPiece) {
-    ok = XML_Parse(m_parser, data, int(kMaxPiece), 0) != XML_STATUS_ERROR;
-    data += kMaxPiece;
-    len -= kMaxPiece;
+  while (ok && len > kMaxBite) {
+    ok = XML_Parse(m_parser, data, int(kMaxBite), 0) != XML_STATUS_ERROR;
+    data += kMaxBite;
+    len -= kMaxBite;
   }
   if (ok && XML_Parse(m_parser, data, int(len), final) != XML_STATUS_ERROR) return 1;
   if (report)

@@ -65,7 +65,7 @@ class CXMLParser {
   // Parses `data` and then the rest of the reader's stream as one document.
   int ParseStream(IXMLReader& reader, std::string data);
   int BeginParse();
-  // Parses one piece of the document; `report` prints a parse error.
+  // Parses the next stretch of the document; `report` prints a parse error.
   int ParseChunk(const char* data, size_t len, int final, int report);
   void EndParse();
   void CopyOptions(const CXMLParser& from);

@@ -79,7 +79,7 @@ int ParseCommandLine(int argc, char** argv) {
 }
 
 std::string GetDefaultOutputFile(const std::string& input) {
-  // The first input file: the first non-empty piece before a comma.
+  // The first input file: the first non-empty name in the comma-separated list.
   std::string first;
   size_t start = 0;
   while (first.empty() && start <= input.size()) {

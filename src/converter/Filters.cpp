@@ -71,11 +71,11 @@ int StringInList(const std::vector<std::string>& list, const std::string& code) 
 }
 
 int parse_radius_filter(double& lat, double& lon, double& radius, const CWPList& list) {
-  const std::string& spec = sRadiusFilt;
-  size_t comma = spec.find(',');
+  const std::string& text = sRadiusFilt;
+  size_t comma = text.find(',');
   if (comma == std::string::npos || comma == 0) return 0;
 
-  std::string distText = spec.substr(0, comma);
+  std::string distText = text.substr(0, comma);
   char* unitStart = nullptr;
   double distance = std::strtod(distText.c_str(), &unitStart);
   std::string unit = CUtil::Lowercased(unitStart);
@@ -85,7 +85,7 @@ int parse_radius_filter(double& lat, double& lon, double& radius, const CWPList&
   else if (unit == "mi")
     earthRadius = 3963.3743318;
 
-  std::string rest = spec.substr(comma + 1);
+  std::string rest = text.substr(comma + 1);
   size_t comma2 = rest.find(',');
   if (comma2 == std::string::npos) {
     const CWPData* wp = list.GetByWP(rest);
