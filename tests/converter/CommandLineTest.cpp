@@ -152,7 +152,7 @@ TEST_F(CommandLineTest, WaypointOperandsMatchExactly) {
   EXPECT_EQ(r.out, "WP\tDiff\tTerr\tTB\tName\nGC1002  \t1.5\t4.5\t*\t\"Second\" Cache\n");
 }
 
-TEST_F(CommandLineTest, InputsAreReadInOrderAndEmptyPiecesSkipped) {
+TEST_F(CommandLineTest, InputsAreReadInOrderAndEmptyNamesSkipped) {
   WriteTwoCaches("b.gpx");
   Cache c;
   c.code = "GC0001";

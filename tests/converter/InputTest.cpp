@@ -231,7 +231,7 @@ TEST_F(InputTest, HugeFieldsAreCutOrCarried) {
 }
 
 // Large files are parsed in segments on several threads. The records must be
-// the same as those of the same document read in one piece.
+// the same as those of the same document read as one stream.
 class LargeFileTest : public QuilletTest {
  protected:
   // Compares record lists without printing megabytes.
@@ -247,8 +247,8 @@ class LargeFileTest : public QuilletTest {
       return;
     }
   }
-  // The same document with a document type declaration, which keeps it in one piece.
-  static std::string OnePiece(std::string doc) {
+  // The same document with a document type declaration, which keeps it in one stream.
+  static std::string OneStream(std::string doc) {
     return doc.insert(doc.find('\n') + 1, "<!DOCTYPE gpx>\n");
   }
   static std::string Caches(int from, int count) {
@@ -280,7 +280,7 @@ class LargeFileTest : public QuilletTest {
   }
 };
 
-TEST_F(LargeFileTest, SegmentsGiveTheSameRecordsAsOnePiece) {
+TEST_F(LargeFileTest, SegmentsGiveTheSameRecordsAsOneStream) {
   std::string duplicate = Caches(5, 1);
   Cache point;
   point.extension = false;
@@ -296,7 +296,7 @@ TEST_F(LargeFileTest, SegmentsGiveTheSameRecordsAsOnePiece) {
   std::vector<std::string> segmented = Records(doc, "big.gpx");
   EXPECT_EQ(segmented.size(), 2701u);
   std::string segmentedLinks = ReadFile(Path("out-Links.html"));
-  ExpectSameRecords(segmented, Records(OnePiece(doc), "whole.gpx"));
+  ExpectSameRecords(segmented, Records(OneStream(doc), "whole.gpx"));
   EXPECT_EQ(segmentedLinks, ReadFile(Path("out-Links.html")));
 
   // The file's stamp is its last time element: a file one day newer updates it.
@@ -322,7 +322,7 @@ TEST_F(LargeFileTest, WaypointTagsInCommentsAndCdataAreNoPlaceToCut) {
   ASSERT_GT(doc.size(), size_t(6) << 20);
   std::vector<std::string> records = Records(doc, "big.gpx");
   ASSERT_EQ(records.size(), 901u);
-  ExpectSameRecords(records, Records(OnePiece(doc), "whole.gpx"));
+  ExpectSameRecords(records, Records(OneStream(doc), "whole.gpx"));
   for (const std::string& rec : records) EXPECT_EQ(rec.find("\x01" "FAKE\x01"), std::string::npos);
 }
 
