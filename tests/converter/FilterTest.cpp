@@ -133,6 +133,8 @@ TEST_F(FilterTest, RadiusFilter) {
   EXPECT_EQ(Selected({"--radius=1km,GC12", "--radius=100km,XGC12Y", "-a"}), (Codes{"GC12", "GC123"}));
   RunResult r = Run({"-l", "--radius=1km,XGC12Y", "in.gpx"});
   EXPECT_EQ(r.out.rfind("Filtering by distance from XGC12Y (40.20000, -83.00000)\n", 0), 0u) << r.out;
+  r = Run({"-q", "-l", "--radius=1km,XGC12Y", "in.gpx"});
+  EXPECT_EQ(r.out.find("Filtering"), std::string::npos) << r.out;
 }
 
 TEST_F(FilterTest, InvalidRadiusFiltersExitWith2) {
