@@ -11,7 +11,7 @@ terrain, country, state, HTML short and long descriptions, encoded hints,
 K logs (default 5) and an empty travelbugs element.
 
 Field sizes follow real pocket queries: a long description of half a KB to three
-kilobytes of escaped HTML, logs of a few hundred bytes, roughly 6 KB per
+kilobytes of escaped HTML, logs of a few hundred bytes, about 7 KB per
 cache in all. A little non-ASCII text and a few entities are mixed in.
 The same N and seed always give the same bytes.
 """
