@@ -275,23 +275,6 @@ void Pellow1::checkForHelp()
     }
 }
 
-namespace {
-// The window's place from "top,left,width,height,list height"; a field that is
-// missing or not a number reads 0. A size of 0 keeps the window's own size
-// rather than making a window nobody can see.
-void placeMainWindow(MainWindow *mw, const QString &winLoc)
-{
-    const QStringList f = winLoc.split(QLatin1Char(','));
-    auto field = [&f](int i) { return int(NumberText::val(f.value(i))); };
-    const int top = field(0), left = field(1), width = field(2), height = field(3), listHeight = field(4);
-    mw->move(left, top);
-    if (width > 0 && height > 0)
-        mw->setContentSize(width, height);
-    if (listHeight > 0)
-        mw->CoordList->setHeight(listHeight);
-}
-} // namespace
-
 void Pellow1::prepMainWindow()
 {
     DebugInfo::ad(QStringLiteral("Prepping MainWindow"));
@@ -305,7 +288,8 @@ void Pellow1::prepMainWindow()
     list->setColumnCount(tvDatabase::dictColHeadings.count());
     list->setHeadings(LibraryManager::loadColNames());
     list->setColumnWidths(LibraryManager::loadColWidths());
-    placeMainWindow(mw, Preferences::WinLoc);
+    // The window keeps a usable size when the saved place has none.
+    mw->placeFromLocation(Preferences::WinLoc);
 
     mw->refreshCoordList(QStringLiteral("All"));
     mw->show();

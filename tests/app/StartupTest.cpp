@@ -72,6 +72,12 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_TRUE(MainWindow::instance()->isVisible());
     EXPECT_EQ(MainWindow::instance()->menuWidget(), MenuBar1::instance());
     EXPECT_EQ(MainWindow::instance()->CoordList->columnCount(), 20);
+    EXPECT_EQ(MainWindow::instance()->CoordList->heading(0), "GC Code");
+    EXPECT_EQ(MainWindow::instance()->CoordList->heading(19), "Distance");
+    // The place the first-run preferences give: top, left, width, height, list height.
+    EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
+    EXPECT_EQ(MainWindow::instance()->contentWidth(), 700);
+    EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
     EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
     EXPECT_EQ(withoutHelpNotice(Dialogs::shownTexts()), QStringList());
