@@ -1,10 +1,11 @@
 #include "CParallelParse.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
-#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -94,6 +95,62 @@ std::string RootName(const std::string& head) {
   return state.name;
 }
 
+// A fixed set of threads that run submitted segment parses in turn. When no
+// thread can be started, a submitted parse runs on the caller's thread.
+class WorkerPool {
+ public:
+  explicit WorkerPool(unsigned count) {
+    try {
+      for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Work with the threads there are.
+    }
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+
+  std::future<SegmentResult> Submit(std::packaged_task<SegmentResult()> task) {
+    std::future<SegmentResult> result = task.get_future();
+    if (m_threads.empty()) {
+      task();
+      return result;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+    return result;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::packaged_task<SegmentResult()> task;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_done || !m_queue.empty(); });
+        if (m_queue.empty()) return;
+        task = std::move(m_queue.front());
+        m_queue.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::packaged_task<SegmentResult()>> m_queue;
+  bool m_done = false;
+  std::vector<std::thread> m_threads;
+};
+
 }  // namespace
 
 size_t CParallelParse::FindWaypointStart(const std::string& s, size_t from) {
@@ -173,18 +230,12 @@ CParallelParse::Result CParallelParse::Run(std::string& first) {
     m_file.bLocFile |= r.bLocFile;
     for (CPreparedWP& p : r.prepared) m_file.CommitWaypointRecord(p);
   };
+  WorkerPool pool(threads);
   auto dispatch = [&](std::string segment, bool last) {
-    auto data = std::make_shared<std::string>(std::move(segment));
-    auto task = [&file = m_file, &head, &rootEnd, data, last] {
-      return ParseSegment(file, head, rootEnd, std::move(*data), last);
-    };
-    std::future<SegmentResult> job;
-    try {
-      job = std::async(std::launch::async, task);
-    } catch (const std::system_error&) {  // no thread to be had: parse it here
-      job = std::async(std::launch::deferred, task);
-    }
-    running.push_back(std::move(job));
+    running.push_back(pool.Submit(std::packaged_task<SegmentResult()>(
+        [&file = m_file, &head, &rootEnd, segment = std::move(segment), last]() mutable {
+          return ParseSegment(file, head, rootEnd, std::move(segment), last);
+        })));
     while (running.size() >= window || (last && !running.empty())) collect();
   };
 
