@@ -2,7 +2,7 @@
 
 GPXReadAhead::~GPXReadAhead() { close(); }
 
-bool GPXReadAhead::open(const QString &path)
+bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> prepare)
 {
     close();
     {
@@ -12,13 +12,13 @@ bool GPXReadAhead::open(const QString &path)
         m_ready.clear();
     }
     m_percent = 0;
-    m_worker = std::thread(&GPXReadAhead::work, this, path);
+    m_worker = std::thread(&GPXReadAhead::work, this, path, std::move(prepare));
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_opened; });
     return m_openOk;
 }
 
-void GPXReadAhead::work(QString path)
+void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare)
 {
     GPXReader reader;
     const bool ok = reader.open(path);
@@ -39,6 +39,8 @@ void GPXReadAhead::work(QString path)
     for (;;) {
         const bool got = reader.next(w);
         m_percent = reader.percent();
+        if (got && prepare)
+            prepare(w);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!got) {
             m_finished = true;
@@ -56,7 +58,7 @@ void GPXReadAhead::work(QString path)
         if (m_stop)
             return;
         m_ready.push_back(std::move(w));
-        const bool wake = m_consumerWaits;
+        const bool wake = m_consumerWaits && m_ready.size() >= Batch;
         lock.unlock();
         if (wake)
             m_changed.notify_all();
@@ -71,7 +73,8 @@ bool GPXReadAhead::next(GPXWaypoint &w)
         return false;
     if (m_ready.empty() && !m_finished) {
         m_consumerWaits = true;
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+        // Woken for a batch, not for every waypoint.
+        m_changed.wait(lock, [this] { return m_ready.size() >= Batch || m_finished; });
         m_consumerWaits = false;
     }
     if (m_ready.empty())

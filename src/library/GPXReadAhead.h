@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,7 +22,8 @@ public:
     GPXReadAhead &operator=(const GPXReadAhead &) = delete;
 
     // Starts reading the file; false (and errorString) when it cannot be opened.
-    bool open(const QString &path);
+    // `prepare` runs on the worker on each waypoint before it is handed out.
+    bool open(const QString &path, std::function<void(GPXWaypoint &)> prepare = {});
     // The next waypoint, waiting for the worker when it is behind; false at
     // the end of the document or at an error.
     bool next(GPXWaypoint &w);
@@ -32,9 +34,10 @@ public:
     void close();
 
 private:
-    void work(QString path);
+    void work(QString path, std::function<void(GPXWaypoint &)> prepare);
 
     static constexpr std::size_t Capacity = 128;
+    static constexpr std::size_t Batch = 16;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<GPXWaypoint> m_ready;

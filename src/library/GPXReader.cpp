@@ -32,6 +32,8 @@ void GPXWaypoint::clear()
         s.clear();
     hasLogs = false;
     logs.logs.clear();
+    logs.htmlStripped = false;
+    htmlStripped = false;
 }
 
 const std::array<QString, GPXWaypoint::FieldCount> &GPXReader::cacheFields()

@@ -18,6 +18,7 @@ struct GPXLog {
 // The logs element of a cache.
 struct GPXLogs {
     std::vector<GPXLog> logs;
+    bool htmlStripped = false;   // the four fields have had their HTML tags removed
 };
 
 // One wpt of a GPX document as the import reads it.
@@ -33,6 +34,7 @@ struct GPXWaypoint {
     std::array<QString, FieldCount> cache;        // in the order of GPXReader::cacheFields()
     bool hasLogs = false;
     GPXLogs logs;
+    bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed
 
     void clear();
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "app/DebugInfo.h"
 #include "app/MakerSite.h"
@@ -379,11 +380,13 @@ void importFile(const QString &item)
     if (FileKind::isXmlKind(kind)) {
         QString document = item;
         ImportRequest r;
-        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0)
             document = GPXhelper::ConvertLOCFile(item);
-            if (document != item)
-                r.removeAfter << QFileInfo(document).absolutePath();
-        }
+        // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
+        const QFileInfo folder(QFileInfo(document).absolutePath());
+        static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));
+        if (folder.absolutePath() == SpecialFolders::temporary() && conversionFolder.match(folder.fileName()).hasMatch())
+            r.removeAfter << folder.absoluteFilePath();
         r.document = document;
         r.listBase = QFileInfo(document).fileName().toLower();
         importThread()->queue(r);

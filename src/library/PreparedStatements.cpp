@@ -1,6 +1,8 @@
 #include "library/PreparedStatements.h"
 
 #include <QHash>
+#include <QStringList>
+#include <vector>
 #include <memory>
 
 #include "database/tvDatabase.h"
@@ -9,10 +11,17 @@ namespace PreparedStatements {
 
 namespace {
 
+struct Insert {
+    QString table;
+    QStringList columns;
+    SqlStatement *statement;   // owned by Cache::statements
+};
+
 struct Cache {
     const SqlDatabase *connection = nullptr;
     const void *handle = nullptr;
     QHash<QString, std::shared_ptr<SqlStatement>> statements;
+    std::vector<Insert> inserts;
 };
 
 Cache &cache()
@@ -26,6 +35,7 @@ Cache &cache()
 void clear()
 {
     Cache &c = cache();
+    c.inserts.clear();
     c.statements.clear();
     c.connection = nullptr;
     c.handle = nullptr;
@@ -55,20 +65,35 @@ SqlStatement *get(const QString &sql)
 
 bool insertRecord(const QString &table, const DatabaseRecord &rec)
 {
-    QString cols, marks;
-    for (const QString &n : rec.names()) {
-        if (!cols.isEmpty()) {
-            cols += QLatin1Char(',');
-            marks += QLatin1Char(',');
+    // The statement of a column list is looked up by the list itself, so the
+    // text is built only the first time.
+    Cache &c = cache();
+    SqlStatement *stmt = nullptr;
+    if (c.connection == tvDatabase::db.get() && tvDatabase::db && c.handle == tvDatabase::db->handle()) {
+        for (const Insert &i : c.inserts) {
+            if (i.table == table && i.columns == rec.names()) {
+                stmt = i.statement;
+                break;
+            }
         }
-        cols += QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        marks += QLatin1Char('?');
     }
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")), cols, marks);
-    SqlStatement *stmt = get(sql);
-    if (!stmt)
-        return false;
+    if (!stmt) {
+        QString cols, marks;
+        for (const QString &n : rec.names()) {
+            if (!cols.isEmpty()) {
+                cols += QLatin1Char(',');
+                marks += QLatin1Char(',');
+            }
+            cols += QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            marks += QLatin1Char('?');
+        }
+        const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")), cols, marks);
+        stmt = get(sql);
+        if (!stmt)
+            return false;
+        c.inserts.push_back({table, rec.names(), stmt});
+    }
     const auto &values = rec.values();
     for (int i = 0; i < values.size(); ++i)
         stmt->bind(i + 1, values[i]);

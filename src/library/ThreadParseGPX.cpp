@@ -161,15 +161,18 @@ void removeTemporary(const QString &path)
 ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
 {
     connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
-    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [this] {
-        kill();
+    if (!LibraryManager::bkgParseGPX)
+        LibraryManager::bkgParseGPX = this;
+    // The progress sheet's Cancel stops the import job where it waits.
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
+        if (LibraryManager::bkgParseGPX)
+            LibraryManager::bkgParseGPX->kill();
         AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
     });
 }
 
 ThreadParseGPX::~ThreadParseGPX()
 {
-    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, {});
     if (LibraryManager::bkgParseGPX == this)
         LibraryManager::bkgParseGPX = nullptr;
 }
@@ -209,6 +212,7 @@ void ThreadParseGPX::runEnded()
 {
     if (isRunning() || !m_haveCurrent)
         return;
+
     const bool killed = wasKilled();
     if (m_reader)
         m_reader->close();
@@ -245,6 +249,7 @@ void ThreadParseGPX::runQueueToEnd()
 void ThreadParseGPX::begin()
 {
     DebugInfo::ad(QStringLiteral("Import started"));
+
     ProgressSheet *s = sheet();
     s->owner = ProgressSheet::ImportOwner;
     s->txtProcess->setText(QStringLiteral("Importing Caches"));
@@ -326,7 +331,17 @@ void ThreadParseGPX::startParsing(const QString &path, const QString &listBase)
     const QString fileName = QFileInfo(path).fileName();
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
-    if (QFileInfo(path).isDir() || !m_reader->open(path)) {
+    // The HTML clean-up of the fields is done by the reader's worker, beside the storing.
+    const auto strip = [](GPXWaypoint &w) {
+        for (QString &field : w.cache)
+            stripHtml(field);
+        w.htmlStripped = true;
+        for (GPXLog &l : w.logs.logs)
+            for (QString *field : {&l.date, &l.type, &l.finder, &l.text})
+                stripHtml(*field);
+        w.logs.htmlStripped = true;
+    };
+    if (QFileInfo(path).isDir() || !m_reader->open(path, strip)) {
         showLoadFailure(fileName, m_reader->errorString());
         m_phase = Phase::NextItem;
         return;
@@ -470,7 +485,8 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
     const QString owner = Preferences::prefOwner.toLower();
     for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
         QString value = w.cache[size_t(i)];
-        stripHtml(value);
+        if (!w.htmlStripped)
+            stripHtml(value);
         tvDatabase::descWaypoint(keys[i], value, rec);
         // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
         if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
@@ -492,7 +508,8 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
         const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
         for (int i = 0; i < 4; ++i) {
             QString value = *values[i];
-            stripHtml(value);
+            if (!logs.htmlStripped)
+                stripHtml(value);
             tvDatabase::descLog(keys[i], value, log);
         }
         // A log that is stored already (same id) is left out without a word.

@@ -4,6 +4,9 @@
 
 #include "LibraryTestSupport.h"
 #include "library/GPXhelper.h"
+#include "mainwindow/MainWindow.h"
+#include <QFrame>
+#include <QLabel>
 #include "platform/ChildProcess.h"
 #include "platform/SpecialFolders.h"
 
@@ -114,7 +117,12 @@ TEST_F(Writer, ListsSmartListsAndLimits)
     EXPECT_EQ(wptCount(multis), 1);
     EXPECT_FALSE(wptOf(multis, "GC4X5Y6").isNull());
 
+    // The status line tells of the export meanwhile and gets its text back afterwards.
+    MainWindow *w = MainWindow::instance();
+    w->txtStatusLine->setText("Ready");
     const QDomDocument empty = GPXhelper::GenerateGPX("Empty", 0, false, false, true);
+    EXPECT_EQ(w->txtStatusLine->text(), "Ready");
+    EXPECT_FALSE(w->txtStatusHighlight->isVisible());
     EXPECT_EQ(empty.documentElement().tagName(), "gpx");
     EXPECT_FALSE(empty.documentElement().hasChildNodes());
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());

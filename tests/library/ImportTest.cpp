@@ -7,6 +7,7 @@
 
 #include "LibraryTestSupport.h"
 #include "controls/ProgressSheet.h"
+#include "library/GPXhelper.h"
 #include "platform/SpecialFolders.h"
 #include "platform/WindowAccessor.h"
 
@@ -214,6 +215,14 @@ TEST_F(Import, LocFileThroughGpsbabel)
     EXPECT_EQ(count("select count(*) from waypoints"), 9);
     EXPECT_EQ(members("geocaching.gpx").size(), 9);
     EXPECT_TRUE(codes().first().startsWith("GC"));
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+
+    // Converted first by the caller (the Open LOC command), then imported: the same clean-up.
+    const QString converted = GPXhelper::ConvertLOCFile(realCopy("gc1bkp3_loc.loc"));
+    EXPECT_TRUE(converted.endsWith("/gc1bkp3_loc.gpx")) << converted.toStdString();
+    import(converted);
+    EXPECT_EQ(lists().last(), "gc1bkp3_loc.gpx");
+    EXPECT_EQ(members("gc1bkp3_loc.gpx"), QStringList{"GC1BKP3"});
     EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
 }
 
