@@ -102,6 +102,8 @@ bool GPXReader::next(GPXWaypoint &w)
             }
             if (sameName(m_xml.qualifiedName(), QLatin1String("wpt"))) {
                 w.clear();
+                if (m_size > 0)
+                    w.percent = int(qBound(qint64(0), m_xml.characterOffset() * 100 / m_size, qint64(99)));
                 readWaypoint(w);
                 if (m_xml.hasError())
                     break;

@@ -35,6 +35,7 @@ struct GPXWaypoint {
     bool hasLogs = false;
     GPXLogs logs;
     bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed
+    int percent = 0;             // where in the file the wpt begins, 0..99
 
     void clear();
 };
@@ -63,7 +64,7 @@ public:
     bool hasError() const;
     // The parser's message with its line, e.g. "line 12: Premature end of document."
     QString errorString() const;
-    // How much of the file has been read, 0..100.
+    // How much of the file the reader has taken in, 0..100.
     int percent() const;
     qint64 waypointsRead() const { return m_count; }
     void close();

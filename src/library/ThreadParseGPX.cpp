@@ -313,7 +313,7 @@ bool ThreadParseGPX::stepOnce()
         return true;
     }
     m_havePending = false;
-    const int progress = m_reader->percent() / 20 * 20;
+    const int progress = m_wpt.percent / 20 * 20;
     if (progress != m_lastProgress) {
         m_lastProgress = progress;
         sheet()->UpdateProgress(QString(), progress);
@@ -441,7 +441,7 @@ qint64 ThreadParseGPX::nextWaypointId()
         max->reset();
     }
     if (!row)   // max() always gives a row
-        throw ImportError(db->errorMessage());
+        throw ImportError(QStringLiteral("Error: select max(waypointid) from waypoints\n") + db->errorMessage());
     return id + 1;
 }
 

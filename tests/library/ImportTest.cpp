@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -298,6 +299,38 @@ TEST_F(Import, FolderMakesOneListPerVisibleFile)
     import(home.path() + "/empty");
     EXPECT_EQ(lists().size(), 2);
     EXPECT_FALSE(LibraryManager::importThread()->isBusy());
+}
+
+TEST_F(Import, ADatabaseErrorEndsTheWalkOnce)
+{
+    const QString folder = home.path() + "/pq";
+    QDir().mkpath(folder);
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/a.gpx");
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/b.gpx");
+    tvDatabase::db->execute("alter table waypoints rename to gone");
+    tvDatabase::db->commit();
+    import(folder);
+
+    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("Error: select max(waypointid) from waypoints\n"))
+        << Dialogs::shownTexts()[0].toStdString();
+    EXPECT_EQ(lists(), QStringList{"a.gpx"});   // the walk stopped there, and a.gpx was not read again
+    EXPECT_FALSE(LibraryManager::importThread()->isBusy());
+    EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
+}
+
+TEST_F(Import, ProgressGoesInStepsOfTwenty)
+{
+    const QString file = writeFile("fifty.gpx", manyCaches(50));
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->UpdateProgress(QString(), 0);
+    QList<int> shown;
+    const auto seen = QObject::connect(sheet->MainBar, &QProgressBar::valueChanged, [&](int v) { shown << v; });
+    import(file);
+    QObject::disconnect(seen);
+    EXPECT_EQ(shown, QList<int>({20, 40, 60, 80, 0}));   // 0 first (already there), never 100, back to 0 at the end
+    EXPECT_EQ(sheet->txtProcess->text(), "Importing Caches");
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(Import, DatabaseFileIsCopiedButNeverOverAnExistingOne)
