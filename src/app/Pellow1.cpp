@@ -1,5 +1,7 @@
 #include "app/Pellow1.h"
 
+#include "controls/Pictures.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -273,6 +275,10 @@ void Pellow1::checkForHelp()
         Dialogs::msgBox(QStringLiteral("Help Files Not Found!"));
         m_helpfile.clear();
     }
+    // The button and list pictures come from the same folder: say plainly which are missing.
+    const QString missingPictures = Pictures::checkAll();
+    if (!missingPictures.isEmpty())
+        Dialogs::msgBox(missingPictures);
 }
 
 void Pellow1::prepMainWindow()

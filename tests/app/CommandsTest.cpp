@@ -127,10 +127,13 @@ TEST_F(Commands, PreferencesAndDatabaseChooserOpenWithoutBlocking)
 
 TEST_F(Commands, HelpAndWebPages)
 {
-    // The help pages are not part of the package: start-up said so and the command does nothing.
-    MenuBar1::dispatch("HelpTrovellaHelp");
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    // The package carries its help pages: the command opens the start page.
     EXPECT_TRUE(MenuBar1::HelpTrovellaHelp()->isEnabled());
+    MenuBar1::dispatch("HelpTrovellaHelp");
+    ASSERT_EQ(SystemOpen::opened().size(), 1);
+    EXPECT_TRUE(SystemOpen::opened().first().endsWith("/Trovella%20Help/Trovella%20Help.html")
+                || SystemOpen::opened().first().endsWith("/Trovella Help/Trovella Help.html"));
+    SystemOpen::clear();
 
     Dialogs::queueAnswer(1);
     MenuBar1::dispatch("HelpOnlineFAQ");

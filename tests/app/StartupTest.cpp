@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include "app/MenuBar1.h"
 #include "app/ModalShow.h"
 #include "app/Pellow1.h"
+#include "app/SystemOpen.h"
+#include "controls/Pictures.h"
 #include "database/frmSelectDB.h"
 #include "database/tvDatabase.h"
 #include "library/GPXhelper.h"
@@ -42,11 +45,26 @@ QStringList traceMessages()
     return out;
 }
 
-// Messages that every start on this machine shows (the help pages are not part of the package yet).
-QStringList withoutHelpNotice(QStringList shown)
+TEST(Startup, MissingHelpPagesAndPicturesAreSaidPlainlyAndStartUpGoesOn)
 {
-    shown.removeAll("Help Files Not Found!");
-    return shown;
+    TestHome home;
+    const QString emptyResources = home.path() + "/no-resources";
+    QDir().mkpath(emptyResources);
+    qputenv("TROVELLA_RESOURCES", emptyResources.toUtf8());
+    {
+        TestApp app;
+        app.start();
+        EXPECT_TRUE(app->startupComplete());
+        const QStringList shown = Dialogs::shownTexts();
+        EXPECT_TRUE(shown.contains("Help Files Not Found!"));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [](const QString &t) { return t.contains("AddImage.tiff"); }));
+        SystemOpen::clear();
+        MenuBar1::dispatch("HelpTrovellaHelp");
+        EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    }
+    qunsetenv("TROVELLA_RESOURCES");
+    Pictures::forgetAll();
 }
 
 TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
@@ -80,7 +98,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
     EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
-    EXPECT_EQ(withoutHelpNotice(Dialogs::shownTexts()), QStringList());
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList());
 
     // The steps, in the order they ran.
     const QStringList expected = {
