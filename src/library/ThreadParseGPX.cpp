@@ -62,7 +62,7 @@ int wordEnd(const QString &text, int at)
 // opening tag (with any attributes) and then every closing tag.
 void stripByPatterns(QString &text)
 {
-    static const auto patterns = [] {
+    static thread_local const auto patterns = [] {
         std::vector<std::pair<QRegularExpression, QRegularExpression>> p;
         for (const char *name : kTagNames) {
             const QString n = QString::fromLatin1(name);

@@ -38,6 +38,7 @@ struct Import : LibraryTest {
     // The folders the import unpacked or converted into that are still there.
     static QStringList temporaryLeftovers()
     {
+        EXPECT_TRUE(SpecialFolders::temporary().startsWith(QDir::tempPath()));
         return QDir(SpecialFolders::temporary())
             .entryList({QStringLiteral("tv*")}, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
     }
@@ -82,6 +83,14 @@ TEST_F(Import, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     EXPECT_FALSE(WindowAccessor::instance<ProgressSheet>()->isVisible());
     EXPECT_EQ(WindowAccessor::instance<ProgressSheet>()->MainBar->value(), 0);
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
+}
+
+TEST_F(Import, AnEmptyOwnerNameMarksNoCache)
+{
+    Preferences::prefOwner.clear();
+    import(fixture("caches.gpx"));
+    EXPECT_EQ(count("select count(*) from waypoints where foundstatus='Owner'"), 0);
+    EXPECT_EQ(row("GC77AA", "foundstatus"), "Not Found");
 }
 
 TEST_F(Import, EveryImportMakesANumberedListNamedAfterTheFile)
@@ -435,6 +444,18 @@ TEST_F(Import, RealPocketQueryFiles)
             << codes().join(",").toStdString();
         EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
     }
+    // The same cache with hostile HTML replaces it: only the listed tags go.
+    answerDuplicate(AskDuplicate::ReplaceExisting);
+    import(realDataPath("GCGCA8_nasty.gpx"));
+    EXPECT_EQ(count("select count(*) from waypoints where gcid='GCGCA8'"), 1);
+    const QString shortDesc = value("select shortdesc from waypoints where gcid='GCGCA8'");
+    EXPECT_TRUE(shortDesc.startsWith("The cache is <style>\nnot</style> at")) << shortDesc.toStdString();
+    const QString longDesc = value("select longdesc from waypoints where gcid='GCGCA8'");
+    EXPECT_TRUE(longDesc.startsWith("<html>So if the cache")) << longDesc.toStdString();
+    EXPECT_TRUE(longDesc.contains("\nToo bad I hid a boot\nToo hot")) << longDesc.toStdString();
+    EXPECT_TRUE(longDesc.contains("<image src=")) << longDesc.toStdString();
+    EXPECT_FALSE(longDesc.contains("<br>") || longDesc.contains("<li>") || longDesc.contains("</body>"));
+
     // Both extension versions gave their fields and logs.
     EXPECT_EQ(value("select country from waypoints where gcid='GCGCA8'").isEmpty(), false);
     EXPECT_EQ(value("select type from waypoints where gcid='GC7FA4'").isEmpty(), false);

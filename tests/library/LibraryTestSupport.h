@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QString>
@@ -23,6 +24,11 @@ struct LibraryTest : ::testing::Test {
 
     LibraryTest()
     {
+        // A temporary folder of the test's own, so tests running side by side
+        // never see each other's unpacking folders.
+        m_oldTmp = qgetenv("TMPDIR");
+        QDir(home.path()).mkpath("tmp");
+        qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
@@ -34,6 +40,10 @@ struct LibraryTest : ::testing::Test {
     {
         ModalShow::clear();
         tvDatabase::db.reset();
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
     }
 
     void SetUp() override
@@ -107,6 +117,9 @@ struct LibraryTest : ::testing::Test {
         f.write(bytes);
         return path;
     }
+
+private:
+    QByteArray m_oldTmp;
 };
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

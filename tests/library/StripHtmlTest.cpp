@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 #include "library/ThreadParseGPX.h"
 
@@ -17,13 +18,19 @@ QString stripped(QString text)
 // then its closing tags, then every "&nbsp;".
 QString byTheRule(QString text)
 {
-    const QStringList names = QStringLiteral("p,hr,br,u,b,i,table,tr,td,th,a,div,img,em,strong,font,center,ul,li,ol,"
-                                             "h1,h2,h3,h4,h5,h6,head,body,form,input,span,col")
-                                  .split(',');
-    for (const QString &n : names) {
-        text.remove(QRegularExpression("<" + n + "\\b[^>]*>", QRegularExpression::CaseInsensitiveOption));
-        text.remove(QRegularExpression("</" + n + ">", QRegularExpression::CaseInsensitiveOption));
-    }
+    static const auto patterns = [] {
+        std::vector<QRegularExpression> p;
+        const QStringList names = QStringLiteral("p,hr,br,u,b,i,table,tr,td,th,a,div,img,em,strong,font,center,ul,li,"
+                                                 "ol,h1,h2,h3,h4,h5,h6,head,body,form,input,span,col")
+                                      .split(',');
+        for (const QString &n : names) {
+            p.emplace_back("<" + n + "\\b[^>]*>", QRegularExpression::CaseInsensitiveOption);
+            p.emplace_back("</" + n + ">", QRegularExpression::CaseInsensitiveOption);
+        }
+        return p;
+    }();
+    for (const QRegularExpression &re : patterns)
+        text.remove(re);
     return text.remove("&nbsp;", Qt::CaseInsensitive);
 }
 
