@@ -1,0 +1,180 @@
+#include "ToolsFixture.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void settleDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+struct CoordConverterTest : ::testing::Test {
+    TestHome home;
+    frmGPSConvert *c = nullptr;
+
+    void SetUp() override
+    {
+        Dialogs::clearScript();
+        c = WindowAccessor::instance<frmGPSConvert>();
+        c->Show();
+    }
+    ~CoordConverterTest() override
+    {
+        delete WindowAccessor::existing<frmGPSConvert>();
+        Dialogs::clearScript();
+    }
+
+    // What the user types into a group's fields (each field emptied first).
+    void type(std::initializer_list<std::pair<QLineEdit *, const char *>> fields)
+    {
+        for (const auto &[field, text] : fields) {
+            field->clear();
+            QTest::keyClicks(field, QLatin1String(text));
+        }
+    }
+    QStringList all() const
+    {
+        return {c->txtGPSDeg->text(), c->txtGPSMin->text(), c->txtDD->text(),
+                c->txtMM->text(),     c->txtSS->text(),     c->txtDecDegs->text()};
+    }
+};
+
+TEST_F(CoordConverterTest, TheWindowAndItsGroups)
+{
+    EXPECT_EQ(c->windowTitle(), "Coordinate Converter");
+    EXPECT_EQ(c->size(), QSize(471, 339));
+    EXPECT_EQ(c->grpGPS->title(), "GPS Coords");
+    EXPECT_EQ(c->grpDD->title(), "DD : MM : SS");
+    EXPECT_EQ(c->grpDecDeg->title(), "Decimal Degrees");
+    // Controls sit at their window positions inside the group boxes.
+    EXPECT_EQ(c->txtGPSDeg->mapTo(c, QPoint(0, 0)), QPoint(116, 134));
+    EXPECT_EQ(c->txtSS->mapTo(c, QPoint(0, 0)), QPoint(340, 102));
+    EXPECT_EQ(c->txtDecDegs->mapTo(c, QPoint(0, 0)), QPoint(363, 233));
+    // The close button lies below the window's edge; no button is the default.
+    EXPECT_GT(c->btnCancel->geometry().top(), c->height());
+    for (QPushButton *b : c->findChildren<QPushButton *>())
+        EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->objectName().toStdString();
+    EXPECT_EQ(all(), (QStringList{"", "", "", "", "", ""}));
+}
+
+struct ConvertCase {
+    const char *group;   // "GPS", "DD" or "DEC"
+    const char *in1, *in2, *in3;
+    QStringList expected;   // GPS deg, GPS min, DD, MM, SS, decimal after the click
+    const char *message;
+};
+
+TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
+{
+    const char *degreesGPS = "cvtGPStoDEC: Expected Degrees Between 0 and 180";
+    const ConvertCase cases[] = {
+        {"GPS", "34", "30", nullptr, {"34", "30", "34", "30", "0", "34.5"}, nullptr},
+        {"GPS", "34", "12.999", nullptr, {"34", "12.999", "34", "12", "59", "34.21665"}, nullptr},
+        {"GPS", "34.5", "0", nullptr, {"34.5", "0", "34", "0", "0", "34.5"}, nullptr},
+        {"GPS", "-87", "30", nullptr, {"-87", "30", "-87", "30", "0", "before"}, degreesGPS},
+        {"GPS", "34", "75", nullptr, {"34", "75", "34", "75", "0", "before"},
+         "cvtGPStoDEC: Expected minutes Between 0 and 60"},
+        {"GPS", "180", "60", nullptr, {"180", "60", "180", "60", "0", "181"}, nullptr},
+        {"DD", "34", "30", "45", {"34", "30.75", "34", "30", "45", "34.5125"}, nullptr},
+        {"DD", "34.9", "30", "0", {"34", "30", "34.9", "30", "0", "34.5"}, nullptr},
+        {"DD", "181", "0", "0", {"181", "0", "181", "0", "0", "before"},
+         "cvtDDtoDEC: Expected Degrees between 0 and 180"},
+        {"DD", "34", "61", "0", {"34", "61", "34", "61", "0", "before"},
+         "cvtDDtoDEC:  Expected Minutes between 0 to 60"},
+        {"DD", "34", "30", "61", {"34", "31.0166666666667", "34", "30", "61", "before"},
+         "cvtDDtoDEC:  Expected Seconds between 0 and 60"},
+        {"DEC", "34.5", nullptr, nullptr, {"34", "30", "34", "30", "0", "34.5"}, nullptr},
+        {"DEC", "-87.5", nullptr, nullptr, {"-87", "-30", "-87", "-30", "0", "-87.5"}, nullptr},
+        {"DEC", "500", nullptr, nullptr, {"500", "0", "500", "0", "0", "500"}, nullptr},
+        {"DEC", "", nullptr, nullptr, {"0", "0", "0", "0", "0", ""}, nullptr},
+        {"DEC", "north", nullptr, nullptr, {"0", "0", "0", "0", "0", "north"}, nullptr},
+    };
+    for (const ConvertCase &k : cases) {
+        const std::string label = std::string(k.group) + " " + (k.in1 ? k.in1 : "") + " " + (k.in2 ? k.in2 : "")
+                                  + " " + (k.in3 ? k.in3 : "");
+        QTest::mouseClick(c->btnClearAll, Qt::LeftButton);
+        c->txtDecDegs->setText(QStringLiteral("before"));
+        Dialogs::clearScript();
+        const QString group = QLatin1String(k.group);
+        if (group == "GPS") {
+            type({{c->txtGPSDeg, k.in1}, {c->txtGPSMin, k.in2}});
+            QTest::mouseClick(c->btnGPSConvert, Qt::LeftButton);
+        } else if (group == "DD") {
+            type({{c->txtDD, k.in1}, {c->txtMM, k.in2}, {c->txtSS, k.in3}});
+            QTest::mouseClick(c->btnDDConvert, Qt::LeftButton);
+        } else {
+            type({{c->txtDecDegs, k.in1}});
+            QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
+        }
+        EXPECT_EQ(all(), k.expected) << label;
+        EXPECT_EQ(Dialogs::shownTexts(), k.message ? QStringList{QLatin1String(k.message)} : QStringList()) << label;
+    }
+}
+
+TEST_F(CoordConverterTest, NumbersTooLargeForWholeDegreesAreRefusedWithAMessage)
+{
+    type({{c->txtDecDegs, "1e300"}});
+    QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The number is too large to convert."});
+    EXPECT_EQ(c->txtDD->text(), "");
+    EXPECT_EQ(c->txtGPSDeg->text(), "1e+300");
+
+    Dialogs::clearScript();
+    c->txtGPSDeg->setText(QStringLiteral("before"));
+    type({{c->txtDD, "99999999999"}, {c->txtMM, "0"}, {c->txtSS, "0"}});
+    QTest::mouseClick(c->btnDDConvert, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The number is too large to convert."});
+    EXPECT_EQ(c->txtGPSDeg->text(), "before");
+}
+
+TEST_F(CoordConverterTest, AHandedOverValueFillsAllGroupsAtTheNextActivationOnly)
+{
+    c->initDec = 34.5;
+    c->Show();
+    EXPECT_EQ(all(), (QStringList{"34", "30", "34", "30", "0", "34.5"}));
+    EXPECT_EQ(c->initDec, 0);
+    type({{c->txtDecDegs, "10"}});
+    c->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->txtDecDegs->text(), "10");
+    EXPECT_EQ(c->txtDD->text(), "34");
+
+    // A hand-over to a new window happens when it is first shown.
+    delete c;
+    c = WindowAccessor::instance<frmGPSConvert>();
+    c->initDec = -104.25;
+    c->show();
+    EXPECT_EQ(all(), (QStringList{"-104", "-15", "-104", "-15", "0", "-104.25"}));
+}
+
+TEST_F(CoordConverterTest, ClearButtonsEmptyTheirGroupsAndTheCancelKeyCloses)
+{
+    c->initDec = 12.5;
+    c->txtGPSDeg->setText(QStringLiteral("1"));
+    c->txtGPSMin->setText(QStringLiteral("2"));
+    c->txtDD->setText(QStringLiteral("3"));
+    c->txtMM->setText(QStringLiteral("4"));
+    c->txtSS->setText(QStringLiteral("5"));
+    c->txtDecDegs->setText(QStringLiteral("6"));
+    QTest::mouseClick(c->btnGPSclear, Qt::LeftButton);
+    EXPECT_EQ(all(), (QStringList{"", "", "3", "4", "5", "6"}));
+    QTest::mouseClick(c->btnDDclear, Qt::LeftButton);
+    EXPECT_EQ(all(), (QStringList{"", "", "", "", "", "6"}));
+    QTest::mouseClick(c->btnDECclear, Qt::LeftButton);
+    EXPECT_EQ(all(), (QStringList{"", "", "", "", "", ""}));
+    c->txtGPSDeg->setText(QStringLiteral("1"));
+    c->txtDecDegs->setText(QStringLiteral("6"));
+    QTest::mouseClick(c->btnClearAll, Qt::LeftButton);
+    EXPECT_EQ(all(), (QStringList{"", "", "", "", "", ""}));
+    EXPECT_EQ(c->initDec, 12.5);
+
+    c->txtDD->setText(QStringLiteral("3"));
+    QTest::keyClick(c->txtDD, Qt::Key_Escape);
+    settleDeletes();
+    EXPECT_FALSE(WindowAccessor::exists<frmGPSConvert>());
+    c = WindowAccessor::instance<frmGPSConvert>();
+    EXPECT_EQ(all(), (QStringList{"", "", "", "", "", ""}));
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "TestHome.h"
+#include "app/SystemOpen.h"
+#include "database/tvDatabase.h"
+#include "library/LibraryManager.h"
+#include "mainwindow/CacheListBox.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowAccessor.h"
+#include "preferences/Preferences.h"
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+
+// A fresh home with an open library "toolslib" and the main window prepared as
+// start-up prepares it (columns, headings), showing nothing yet. The tool
+// windows reach the main window's cache list by name, as in the program.
+struct ToolsTest : ::testing::Test {
+    TestHome home;
+    MainWindow *w = nullptr;
+
+    ToolsTest()
+    {
+        tvDatabase::db.reset();
+        Preferences::resetToStartValues();
+        Preferences::prefCurrentDatabase = QStringLiteral("toolslib");
+        tvDatabase::initDictionaries();
+        Dialogs::clearScript();
+        SystemOpen::clear();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        w = MainWindow::instance();
+        for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+            tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
+        w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+        w->CoordList->setHeadings(LibraryManager::loadColNames());
+        w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    }
+
+    ~ToolsTest() override
+    {
+        closeAll();
+        delete WindowAccessor::existing<MainWindow>();
+        tvDatabase::db.reset();
+        Dialogs::clearScript();
+        SystemOpen::clear();
+    }
+
+    // Closes (and so destroys) every tool window still open.
+    void closeAll();
+
+    // Shows "All" (or a list) in the main list and lets the refresh finish.
+    void show(const QString &listName = QStringLiteral("All"))
+    {
+        w->refreshCoordList(listName);
+        w->finishRefresh();
+        QCoreApplication::processEvents();
+    }
+    void select(const QString &code)
+    {
+        const int row = int(codes().indexOf(code));
+        ASSERT_GE(row, 0) << code.toStdString();
+        w->CoordList->setListIndex(row);
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            out.append(w->CoordList->cell(r, 0));
+        return out;
+    }
+    int column(const QString &heading) const
+    {
+        for (int c = 0; c < w->CoordList->columnCount(); ++c)
+            if (w->CoordList->heading(c) == heading)
+                return c;
+        return -1;
+    }
+    QString cellOf(const QString &code, const QString &heading) const
+    {
+        return w->CoordList->cell(int(codes().indexOf(code)), column(heading));
+    }
+
+    // ---- library content written directly
+    int nextId = 1;
+    // columns: "name=value" pairs added to the row (values as SQL text, quoted here).
+    void addCache(const QString &code, const QString &name, const QString &lat, const QString &lon,
+                  const QStringList &columns = {})
+    {
+        QString names = QStringLiteral("waypointid,gcid,name,latitude,longitude");
+        QString values = QStringLiteral("%1,'%2','%3','%4','%5'")
+                             .arg(nextId++)
+                             .arg(tvDatabase::escapeSQL(code), tvDatabase::escapeSQL(name), lat, lon);
+        for (const QString &c : columns) {
+            names += QLatin1Char(',') + c.section(QLatin1Char('='), 0, 0);
+            values += QStringLiteral(",'") + tvDatabase::escapeSQL(c.section(QLatin1Char('='), 1)) + QLatin1Char('\'');
+        }
+        tvDatabase::db->execute(QStringLiteral("insert into waypoints (%1) values (%2)").arg(names, values));
+        ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+        tvDatabase::db->commit();
+    }
+    void addLog(const QString &code, const QString &type, const QString &by, const QString &date, const QString &note)
+    {
+        tvDatabase::db->execute(QStringLiteral("insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) "
+                                               "values (%1,'%2',%3,'%4','%5','%6')")
+                                    .arg(nextId++)
+                                    .arg(tvDatabase::escapeSQL(code),
+                                         type.isNull() ? QStringLiteral("NULL")
+                                                       : QLatin1Char('\'') + tvDatabase::escapeSQL(type) + QLatin1Char('\''),
+                                         tvDatabase::escapeSQL(by), date, tvDatabase::escapeSQL(note)));
+        ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+        tvDatabase::db->commit();
+    }
+    QString stored(const QString &code, const QString &columnName)
+    {
+        auto rs = tvDatabase::db->select(QStringLiteral("select %1 from waypoints where gcid='%2'")
+                                             .arg(columnName, tvDatabase::escapeSQL(code)));
+        return rs && !rs->eof() ? rs->idxField(1) : QStringLiteral("<no row>");
+    }
+};
+
+#include "controls/BigWindow.h"
+#include "tools/LogViewer.h"
+#include "tools/frmDistCalc.h"
+#include "tools/frmEditCoord.h"
+#include "tools/frmGPSConvert.h"
+
+inline void ToolsTest::closeAll()
+{
+    delete WindowAccessor::existing<frmEditCoord>();
+    delete WindowAccessor::existing<LogViewer>();
+    delete WindowAccessor::existing<frmGPSConvert>();
+    delete WindowAccessor::existing<frmDistCalc>();
+    delete WindowAccessor::existing<BigWindow>();
+    frmEditCoord::mapHandler = nullptr;
+}
