@@ -1,16 +1,29 @@
 #include "smartlists/SmartListManager.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
+#include <QLineEdit>
+#include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "app/ModalShow.h"
 #include "database/tvDatabase.h"
+#include "library/LibraryManager.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
+#include "platform/WindowAccessor.h"
+#include "smartlists/SmartCacheListWindow.h"
 
 namespace SmartListManager {
+
+QString XMLdescription;
+bool LiveUpdate = false;
 
 namespace {
 
@@ -88,6 +101,22 @@ std::optional<QString> condition(const Rule &r)
     return column + sqlOp + QLatin1Char('\'') + quoted + QLatin1Char('\'') + after;
 }
 
+// A value as an XML text node can hold it: characters that XML 1.0 does not
+// allow (control characters other than tab and line ends) would make the
+// whole description unreadable, so they are left out.
+QString xmlText(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
 QString unreadable()
 {
     Dialogs::msgBox(QStringLiteral("Failed to load smart playlist xml description."));
@@ -141,6 +170,174 @@ QString CreateSmartSQL(const QString &description, int maxLimit)
         limitClause = QStringLiteral(" limit ") + QString::number(qint64(v));
 
     return QStringLiteral("select * from waypoints where ") + conditions + limitClause;
+}
+
+// ---------------------------------------------------------------- the editor's result
+
+QString CreateSmartXML()
+{
+    if (!WindowAccessor::exists<SmartCacheListWindow>() && !XMLdescription.isEmpty())
+        return XMLdescription;
+    const SmartCacheListWindow *w = SmartCacheListWindow::instance();
+
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("SmartList"));
+    doc.appendChild(root);
+    const int rows = std::clamp(w->VisibleBranches, 1, int(SmartCacheListWindow::kMaxBranches));
+    for (int i = 1; i <= rows; ++i) {
+        const QString limit = w->chkLimit->isChecked() ? w->txtLimit->text() : QStringLiteral("0");
+        const QString live = w->chkLive->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+        const QString connective = w->popBooleanOperation->currentIndex() == 1 ? QStringLiteral("or")
+                                                                                : QStringLiteral("and");
+        QDomElement branch = doc.createElement(QStringLiteral("Branch"));
+        branch.setAttribute(QStringLiteral("id"), QString::number(i));
+        const std::pair<const char *, QString> fields[] = {
+            {"noun", w->popLabel(i)->currentText()},
+            {"operation", w->popOperation(i)->currentText()},
+            {"adj", w->txtData(i)->text()},
+            {"Limit", limit},
+            {"LiveUpdate", live},
+            {"booleanOperation", connective},
+        };
+        for (const auto &[name, value] : fields) {
+            QDomElement e = doc.createElement(QLatin1String(name));
+            e.appendChild(doc.createTextNode(xmlText(value)));
+            branch.appendChild(e);
+        }
+        root.appendChild(branch);
+    }
+    return doc.toString(-1);
+}
+
+void runEditor()
+{
+    SmartCacheListWindow *w = SmartCacheListWindow::instance();
+    // The flows read the rows after OK, so the run must not destroy the
+    // window (a modal run of a window that is destroyed on close would).
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    XMLdescription.clear();
+    ModalShow::exec(w);
+}
+
+void closeEditor()
+{
+    QPointer<SmartCacheListWindow> w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (!w)
+        return;
+    w->close();
+    delete w.data();
+}
+
+namespace {
+
+// Every flow starts from a new editor: one left hidden by an earlier run goes.
+void freshEditor()
+{
+    SmartCacheListWindow *w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (w && !w->isVisible())
+        closeEditor();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creating and editing
+
+void AddSmartPlaylist()
+{
+    freshEditor();
+    runEditor();
+    if (!XMLdescription.isEmpty()) {
+        const QString base = QStringLiteral("New Smart Cachelist");
+        bool made = LibraryManager::createPlaylist(base, true, LiveUpdate, XMLdescription);
+        for (int n = 1; !made; ++n) {
+            // A failed lookup has been reported (and ends the program): no further names then.
+            if (!tvDatabase::db || tvDatabase::db->error())
+                break;
+            made = LibraryManager::createPlaylist(base + QLatin1Char('-') + QString::number(n), true, LiveUpdate,
+                                                  XMLdescription);
+        }
+        if (MainWindow::exists())
+            MainWindow::instance()->refreshLibraryListBox();
+    }
+    closeEditor();
+    XMLdescription.clear();
+}
+
+QString GetXMLDesc(const QString &name)
+{
+    const QString sql = QStringLiteral("select XMLdescription from cacheListKeys where cachelistname='")
+                        + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
+    SqlDatabase *db = tvDatabase::db.get();
+    std::unique_ptr<RecordSet> rs;
+    if (db)
+        rs = db->select(sql);
+    if (!db || db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to fetch smartcachelist description."));
+        return QString();
+    }
+    return rs->eof() ? QString() : rs->field(QStringLiteral("XMLdescription"));
+}
+
+void UpdateSmartCachelist(const QString &name, const QString &description)
+{
+    const QString sql = QStringLiteral("select * from cacheListKeys where cachelistname='")
+                        + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
+    SqlDatabase *db = tvDatabase::db.get();
+    std::unique_ptr<RecordSet> rs;
+    if (db)
+        rs = db->select(sql);
+    if (!db || db->error() || rs->eof()) {
+        Dialogs::msgBox(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
+        return;
+    }
+    const qint64 key = rs->value(QStringLiteral("cachekeyid")).toLongLong();
+    DatabaseRecord rec;
+    rec.setColumn(QStringLiteral("cachekeyid"), key);
+    rec.setColumn(QStringLiteral("cachelistname"), rs->value(QStringLiteral("cachelistname")));
+    rec.setColumn(QStringLiteral("smart"), rs->value(QStringLiteral("smart")));
+    rec.setColumn(QStringLiteral("liveupdate"), rs->value(QStringLiteral("liveupdate")));
+    rec.setColumn(QStringLiteral("XMLdescription"), description);
+    rs.reset();
+
+    // The row is deleted by its key and inserted again; when the insert fails
+    // the delete is undone, so the list never disappears. Changes of others
+    // still waiting for a commit are kept: a savepoint undoes only ours.
+    const bool pending = db->inTransaction();
+    const QString savepoint = QStringLiteral("smartlist_update");
+    if (pending)
+        db->execute(QStringLiteral("savepoint ") + savepoint);
+    db->execute(QStringLiteral("delete from cachelistkeys where cachekeyid=") + QString::number(key));
+    if (db->error())
+        Dialogs::msgBox(QStringLiteral("Failed to remove old cachelist (beofre inserting the new one"));
+    db->insertRecord(QStringLiteral("cacheListKeys"), rec);
+    const bool failed = db->error();
+    if (failed)
+        Dialogs::msgBox(QStringLiteral("Failed to update record (Smart Cachelist"));
+    if (pending) {
+        if (failed)
+            db->execute(QStringLiteral("rollback to ") + savepoint);
+        db->execute(QStringLiteral("release ") + savepoint);
+    } else if (failed) {
+        db->rollback();
+    }
+}
+
+void EditSmartCachelist(const QString &name)
+{
+    freshEditor();
+    SmartCacheListWindow *w = SmartCacheListWindow::instance();
+    w->loadSmartPlaylist(GetXMLDesc(name));
+    runEditor();
+    if (!XMLdescription.isEmpty()) {
+        UpdateSmartCachelist(name, CreateSmartXML());
+        if (MainWindow::exists()) {
+            MainWindow *main = MainWindow::instance();
+            main->refreshCoordList(main->LastRefresh);
+        }
+    }
+    closeEditor();
 }
 
 } // namespace SmartListManager

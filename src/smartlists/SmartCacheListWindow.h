@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class UtilityButton;
+
+// "Smart Cachelist": the modal editor of a smart list's rules. One to four
+// rule rows (field label, operator, value), match all or any, an optional
+// limit, and the list's live-update flag, kept in a hidden check box.
+//
+// The rows are control arrays: popLabel(i), popOperation(i), txtData(i) and
+// popAdj(i) for i = 1..4 all exist from creation. The value of row i is
+// always txtData(i)'s text; for the fields whose values come from the
+// library (Type, Size, Status) txtData(i) stays hidden and follows popAdj(i).
+//
+// Reached through instance() (WindowAccessor): at most one editor exists, and
+// closing it destroys it. SmartListManager runs it modally, reads its rows
+// (CreateSmartXML) and fills it from a stored description (loadSmartPlaylist).
+// Positions are window coordinates in pixels.
+class SmartCacheListWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The elements of a control array, reached by their index from 1.
+    template <typename T>
+    class ControlArray {
+    public:
+        T *operator()(int index) const { return m_items.at(index - 1); }
+        int count() const { return m_items.size(); }
+        void append(T *item) { m_items.append(item); }
+
+    private:
+        QVector<T *> m_items;
+    };
+
+    static constexpr int kMaxBranches = 4;
+
+    static SmartCacheListWindow *instance();
+
+    explicit SmartCacheListWindow(QWidget *parent = nullptr);
+    ~SmartCacheListWindow() override;
+
+    // The number of rule rows shown, 1 to 4.
+    int VisibleBranches = 1;
+
+    // ---- controls (objectName = member name; array elements carry the
+    // property "controlIndex" with their index)
+    QCheckBox *chkMatch = nullptr;
+    QComboBox *popBooleanOperation = nullptr;   // "All" (item 0), "Any" (item 1)
+    QLabel *StaticText2 = nullptr;
+    QFrame *GreyRectangle = nullptr;            // the rule area
+    ControlArray<QComboBox> popLabel;           // field labels
+    ControlArray<QComboBox> popOperation;       // operators
+    ControlArray<QLineEdit> txtData;            // values
+    ControlArray<QComboBox> popAdj;             // library values of Type, Size, Status
+    UtilityButton *AddButton11 = nullptr;
+    UtilityButton *RemoveButton11 = nullptr;
+    QCheckBox *chkLimit = nullptr;
+    QLineEdit *txtLimit = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QCheckBox *chkLive = nullptr;               // hidden, disabled: the list's live-update flag
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnOK = nullptr;
+
+    // ---- rows
+    // Configures row `row` for a field label: shows the value control of the
+    // label's kind at the row's height, empties or fills it, sets the operators.
+    void chooseDataField(const QString &label, int row);
+    // Refills popOperation(row) with the "String" or "Double" operators,
+    // keeping the selected position.
+    void FillOperation(const QString &kind, int row);
+    // Refills popAdj(row) with the distinct values of the label's column in
+    // the library and selects the first.
+    void FIllPopAdj(const QString &label, int row);
+    // Shows one more rule row (at most four).
+    void ShowNextBranch();
+    // Hides the last rule row (never the first).
+    void RemoveCurrBranch();
+    // Grows (or shrinks) the rule area and the window by `delta` pixels and
+    // places what lies below the rule area.
+    void MoveElements(int delta);
+
+    // Sets the rows, match mode, limit and live-update box from a description.
+    // A description that cannot be read is reported and leaves the rows as they are.
+    void loadSmartPlaylist(const QString &description);
+
+    // A control's frame in window coordinates.
+    QRect winRect(const QWidget *control) const;
+
+    // The field labels of popLabel, in order.
+    static const QStringList &fieldLabels();
+
+public slots:
+    void popLabel_Change(int index);
+    void popLabel_Open(int index);
+    void popAdj_TextChanged(int index);
+    void popAdj_LostFocus(int index);
+    void AddButton11_Action();
+    void RemoveButton11_Action();
+    void chkMatch_Action();
+    void chkLimit_Action();
+    void btnOK_Action();
+    void btnCancel_Action();
+
+protected:
+    // Puts the description of the rows into SmartListManager::XMLdescription
+    // and the live-update box into SmartListManager::LiveUpdate.
+    void saveSmartPlaylist();
+
+    // The close box and Escape end the run as Cancel does.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void setWinRect(QWidget *control, int left, int top, int width, int height);
+    void setWinTop(QWidget *control, int top);
+    void setWinLeft(QWidget *control, int left);
+    void setWindowHeight(int height);
+    void hideRow(int row);
+
+    int m_height = 206;
+};
