@@ -1,0 +1,195 @@
+#include "MapTestSupport.h"
+
+#include <QApplication>
+#include <QTcpSocket>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/ModalShow.h"
+#include "database/tvDatabase.h"
+#include "library/LibraryManager.h"
+#include "mainwindow/CacheListBox.h"
+#include "mainwindow/MainWindow.h"
+#include "maps/MapTerms.h"
+#include "maps/MapView.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowAccessor.h"
+#include "preferences/Preferences.h"
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return done();
+}
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---------------------------------------------------------------- server
+
+MapPageServer::MapPageServer()
+{
+    page = [](const QString &) {
+        return QByteArray("<html><head><title>Map page</title></head><body>map</body></html>");
+    };
+    connect(&m_server, &QTcpServer::newConnection, this, &MapPageServer::onConnection);
+}
+
+MapPageServer::~MapPageServer()
+{
+    qunsetenv("TROVELLA_WEB_HOST");
+}
+
+bool MapPageServer::start()
+{
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        return false;
+    qputenv("TROVELLA_WEB_HOST", ("127.0.0.1:" + QByteArray::number(m_server.serverPort())));
+    return true;
+}
+
+QStringList MapPageServer::mapRequests() const
+{
+    QStringList out;
+    for (const QString &t : m_targets)
+        if (t.startsWith(QLatin1String("/maps/")))
+            out << t;
+    return out;
+}
+
+void MapPageServer::onConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
+            buffer->clear();
+            const QString target = QString::fromLatin1(requestLine.value(1));
+            m_targets << target;
+            if (m_holding)
+                m_held.append({QPointer<QTcpSocket>(socket), target});
+            else
+                answer(socket, target);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void MapPageServer::answer(QTcpSocket *socket, const QString &target)
+{
+    const QByteArray body = target.startsWith(QLatin1String("/maps/")) ? page(target) : QByteArray();
+    const QByteArray status = target.startsWith(QLatin1String("/maps/")) ? "200 OK" : "404 Not Found";
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                  "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void MapPageServer::release()
+{
+    m_holding = false;
+    const auto held = m_held;
+    m_held.clear();
+    for (const auto &h : held)
+        if (h.first)
+            answer(h.first, h.second);
+}
+
+// ---------------------------------------------------------------- fixture
+
+MapTest::MapTest()
+{
+    tvDatabase::db.reset();
+    Preferences::resetToStartValues();
+    Preferences::prefCurrentDatabase = QStringLiteral("maptest");
+    Preferences::prefAgreeMapTerms = true;
+    tvDatabase::initDictionaries();
+    Dialogs::clearScript();
+    ModalShow::clear();
+}
+
+MapTest::~MapTest()
+{
+    delete WindowAccessor::existing<MapTerms>();
+    delete WindowAccessor::existing<MapView>();
+    delete WindowAccessor::existing<MainWindow>();
+    flushDeletes();
+    tvDatabase::db.reset();
+    Dialogs::clearScript();
+    ModalShow::clear();
+}
+
+void MapTest::SetUp()
+{
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(server.start());
+}
+
+void MapTest::addCache(const QString &code, const QString &name, const QString &lat, const QString &lon,
+                       const QString &extraColumns, const QString &extraValues)
+{
+    const QString sql = QStringLiteral("insert into waypoints (waypointid,gcid,name,latitude,longitude%1) "
+                                       "values (%2,'%3','%4','%5','%6'%7)")
+                            .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(",") + extraColumns)
+                            .arg(m_nextId++)
+                            .arg(tvDatabase::escapeSQL(code), tvDatabase::escapeSQL(name), lat, lon,
+                                 extraValues.isEmpty() ? QString() : QStringLiteral(",") + extraValues);
+    tvDatabase::db->execute(sql);
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    tvDatabase::db->commit();
+}
+
+void MapTest::makeMainWindow()
+{
+    w = MainWindow::instance();
+    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+        tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
+    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setHeadings(LibraryManager::loadColNames());
+    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->refreshCoordList(QStringLiteral("All"));
+    w->finishRefresh();
+    QCoreApplication::processEvents();
+}
+
+int MapTest::rowOf(const QString &code) const
+{
+    for (int r = 0; r < w->CoordList->rowCount(); ++r)
+        if (w->CoordList->cell(r, 0) == code)
+            return r;
+    return -1;
+}
+
+MapView *MapTest::map()
+{
+    return MapView::instance();
+}
+
+bool MapTest::waitForPage(MapView *m, int timeoutMs)
+{
+    return waitUntil([m] { return m->windowTitle().startsWith(QLatin1String("Map of")); }, timeoutMs);
+}
+
+void MapTest::flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
