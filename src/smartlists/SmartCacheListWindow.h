@@ -23,9 +23,12 @@ class UtilityButton;
 // always txtData(i)'s text; for the fields whose values come from the
 // library (Type, Size, Status) txtData(i) stays hidden and follows popAdj(i).
 //
-// Reached through instance() (WindowAccessor): at most one editor exists, and
-// closing it destroys it. SmartListManager runs it modally, reads its rows
-// (CreateSmartXML) and fills it from a stored description (loadSmartPlaylist).
+// Reached through instance() (WindowAccessor): at most one editor exists.
+// SmartListManager runs it modally (runEditor, which keeps the window alive
+// after OK, hidden, so that its rows can still be read), reads its rows
+// (CreateSmartXML), fills it from a stored description (loadSmartPlaylist) and
+// destroys it at the end of every flow (closeEditor). OK leaves the result in
+// SmartListManager::XMLdescription; Cancel, Escape and the close box empty it.
 // Positions are window coordinates in pixels.
 class SmartCacheListWindow : public QDialog {
     Q_OBJECT

@@ -203,7 +203,13 @@ QString CreateSmartXML()
         };
         for (const auto &[name, value] : fields) {
             QDomElement e = doc.createElement(QLatin1String(name));
-            e.appendChild(doc.createTextNode(xmlText(value)));
+            const QString text = xmlText(value);
+            // A value of blanks only is kept in a CDATA section: readers drop
+            // text nodes that hold nothing but white space.
+            if (!text.isEmpty() && text.trimmed().isEmpty())
+                e.appendChild(doc.createCDATASection(text));
+            else
+                e.appendChild(doc.createTextNode(text));
             branch.appendChild(e);
         }
         root.appendChild(branch);

@@ -175,14 +175,24 @@ TEST_F(SmartDescriptionTest, UnreadableAndOversizedDescriptions)
     EXPECT_EQ(w->txtData(4)->text(), "n4");
 }
 
-TEST_F(SmartDescriptionTest, CharactersThatXmlCannotHoldAreLeftOut)
+TEST_F(SmartDescriptionTest, ValuesSurviveTheTripThroughXml)
 {
+    // Characters XML cannot hold are left out rather than making the description unreadable.
     SL *w = fresh();
     ui::pick(w->popLabel(1), "Name");
     w->txtData(1)->setText(QString("a") + QChar(0x01) + "b\tc");
-    const QString xml = SmartListManager::CreateSmartXML();
+    QString xml = SmartListManager::CreateSmartXML();
     EXPECT_TRUE(xml.contains("<adj>ab\tc</adj>")) << xml.toStdString();
     EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name = 'ab\tc'");
+
+    // A value of one blank stays a blank: Name contains " " finds the names of several words.
+    ui::pick(w->popOperation(1), "contains");
+    ui::type(w->txtData(1), " ");
+    xml = SmartListManager::CreateSmartXML();
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name LIKE '% %' escape '/' ");
+    SL *again = fresh();
+    again->loadSmartPlaylist(xml);
+    EXPECT_EQ(again->txtData(1)->text(), " ");
 }
 
 } // namespace

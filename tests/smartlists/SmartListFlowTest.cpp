@@ -116,7 +116,7 @@ TEST_F(SmartFlowTest, NewListsTakeTheFirstFreeName)
     EXPECT_EQ(count("select count(*) from cachelistkeys where smart"), 3);
 }
 
-TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothing)
+TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothingReturnIsOK)
 {
     const QStringList paneBefore = paneNames();
     const std::function<void(SL *)> endings[] = {
@@ -139,6 +139,15 @@ TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothing)
     }
     EXPECT_EQ(ModalShow::shownWindows().size(), 3);
     EXPECT_EQ(paneNames(), paneBefore);
+
+    // Return in the value field is OK.
+    nextRun([](SL *w) {
+        ui::type(w->txtData(1), "GC5A1");
+        QTest::keyClick(w->txtData(1), Qt::Key_Return);
+    });
+    SmartListManager::AddSmartPlaylist();
+    EXPECT_EQ(smartListNames(), QStringList({kBase}));
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(description(kBase)), "select * from waypoints where gcid = 'GC5A1'");
 }
 
 TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
