@@ -42,6 +42,13 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption)
     return label;
 }
 
+// A text set from code is shown from its start.
+void setText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 CacheListBox *mainList()
 {
     return MainWindow::exists() ? MainWindow::instance()->CoordList : nullptr;
@@ -172,12 +179,12 @@ void frmDistCalc::GetCoords(const QString &code, const QString &which)
     if (!rs || rs->eof())
         return;
     if (which == QLatin1String("From")) {
-        txtFromLat->setText(rs->field(QStringLiteral("latitude")));
-        txtFromLong->setText(rs->field(QStringLiteral("longitude")));
+        setText(txtFromLat, rs->field(QStringLiteral("latitude")));
+        setText(txtFromLong, rs->field(QStringLiteral("longitude")));
     }
     if (which == QLatin1String("To")) {
-        txtToLat->setText(rs->field(QStringLiteral("latitude")));
-        txtToLong->setText(rs->field(QStringLiteral("longitude")));
+        setText(txtToLat, rs->field(QStringLiteral("latitude")));
+        setText(txtToLong, rs->field(QStringLiteral("longitude")));
     }
     calculate();
 }
@@ -192,7 +199,7 @@ void frmDistCalc::calculate()
         return;
     const double miles = GPSConvert::DistanceBetween(NumberText::val(fromLat), NumberText::val(fromLong),
                                                      NumberText::val(toLat), NumberText::val(toLong));
-    txtDistance->setText(NumberText::str(miles * Preferences::prefDisplayUnits));
+    setText(txtDistance, NumberText::str(miles * Preferences::prefDisplayUnits));
 }
 
 void frmDistCalc::cboFrom_Change()

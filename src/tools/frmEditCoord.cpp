@@ -121,11 +121,13 @@ void selectNumber(QComboBox *box, const QString &value)
         if (row.compare(value, Qt::CaseInsensitive) == 0
             || row.compare(value + QStringLiteral(".0"), Qt::CaseInsensitive) == 0) {
             box->setCurrentIndex(i);
+            box->lineEdit()->setCursorPosition(0);
             return;
         }
     }
     box->setCurrentIndex(-1);
     box->setEditText(value);
+    box->lineEdit()->setCursorPosition(0);
 }
 
 // Selects the first row equal to the value (ignoring case); without one the
@@ -135,11 +137,13 @@ void selectText(QComboBox *box, const QString &value)
     for (int i = 0; i < box->count(); ++i) {
         if (box->itemText(i).compare(value, Qt::CaseInsensitive) == 0) {
             box->setCurrentIndex(i);
+            box->lineEdit()->setCursorPosition(0);
             return;
         }
     }
     box->setCurrentIndex(-1);
     box->setEditText(value);
+    box->lineEdit()->setCursorPosition(0);
 }
 
 // The date at the start of a stored date text; invalid when there is none.
@@ -205,8 +209,10 @@ void frmEditCoord::createControls()
     txtElevation = make<QLineEdit>(this, "txtElevation", 364, 32, 60, 22);
     txtDesc = make<QLineEdit>(this, "txtDesc", 20, 79, 481, 22);
     txtShortDesc = make<QPlainTextEdit>(this, "txtShortDesc", 20, 122, 481, 46);
+    txtShortDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtLongDesc = make<QTextEdit>(this, "txtLongDesc", 20, 197, 481, 61);
     txtLongDesc->setAcceptRichText(false);
+    txtLongDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtURL = make<QLineEdit>(this, "txtURL", 20, 279, 422, 22);
     txtHint = make<QLineEdit>(this, "txtHint", 49, 321, 301, 22);
     txtHint->setEnabled(false);

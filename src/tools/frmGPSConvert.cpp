@@ -32,8 +32,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption)
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // 12 points as the window was drawn: 12 pixels on a screen of 72 dots per inch.
     QFont f = label->font();
-    f.setPointSize(12);
+    f.setPixelSize(12);
     label->setFont(f);
     return label;
 }
@@ -52,6 +53,13 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+// A text set from code is shown from its start.
+void setText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
 }
 
 // A number read from a "DD : MM : SS" field as a whole number (toward zero);
@@ -157,14 +165,14 @@ void frmGPSConvert::btnGPSConvert_Action()
     const double minutes = NumberText::val(txtGPSMin->text());
     double decimal;
     if (GPSConvert::cvtGPStoDEC(degrees, minutes, decimal))
-        txtDecDegs->setText(NumberText::str(decimal));
+        setText(txtDecDegs, NumberText::str(decimal));
     // A value too large for whole numbers has already failed the range test
     // above with its message; the group then keeps its text.
     int dd, mm, ss;
     if (GPSConvert::cvtGPStoDD(degrees, minutes, dd, mm, ss)) {
-        txtDD->setText(QString::number(dd));
-        txtMM->setText(QString::number(mm));
-        txtSS->setText(QString::number(ss));
+        setText(txtDD, QString::number(dd));
+        setText(txtMM, QString::number(mm));
+        setText(txtSS, QString::number(ss));
     }
 }
 
@@ -177,11 +185,11 @@ void frmGPSConvert::btnDDConvert_Action()
     }
     double decimal;
     if (GPSConvert::cvtDDtoDEC(dd, mm, ss, decimal))
-        txtDecDegs->setText(NumberText::str(decimal));
+        setText(txtDecDegs, NumberText::str(decimal));
     double degrees, minutes;
     if (GPSConvert::cvtDDtoGPS(dd, mm, ss, degrees, minutes)) {
-        txtGPSMin->setText(NumberText::str(minutes));
-        txtGPSDeg->setText(NumberText::str(degrees));
+        setText(txtGPSMin, NumberText::str(minutes));
+        setText(txtGPSDeg, NumberText::str(degrees));
     }
 }
 
@@ -191,16 +199,16 @@ void frmGPSConvert::convertDecimal(double decimal)
 {
     int dd, mm, ss;
     if (GPSConvert::cvtDECtoDD(decimal, dd, mm, ss)) {
-        txtDD->setText(QString::number(dd));
-        txtMM->setText(QString::number(mm));
-        txtSS->setText(QString::number(ss));
+        setText(txtDD, QString::number(dd));
+        setText(txtMM, QString::number(mm));
+        setText(txtSS, QString::number(ss));
     } else {
         Dialogs::msgBox(kTooLarge, this);
     }
     double degrees, minutes;
     if (GPSConvert::cvtDECtoGPS(decimal, degrees, minutes)) {
-        txtGPSDeg->setText(NumberText::str(degrees));
-        txtGPSMin->setText(NumberText::str(minutes));
+        setText(txtGPSDeg, NumberText::str(degrees));
+        setText(txtGPSMin, NumberText::str(minutes));
     }
 }
 
@@ -237,7 +245,7 @@ void frmGPSConvert::Event_Activate()
 {
     if (initDec == 0)
         return;
-    txtDecDegs->setText(NumberText::str(initDec));
+    setText(txtDecDegs, NumberText::str(initDec));
     // The other groups follow the value as it is displayed.
     convertDecimal(NumberText::val(txtDecDegs->text()));
     initDec = 0;
