@@ -214,6 +214,9 @@ void ThreadParseGPX::runEnded()
         return;
 
     const bool killed = wasKilled();
+    if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
+        db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
+    m_cacheSize.clear();
     if (m_reader)
         m_reader->close();
     m_reader.reset();
@@ -249,6 +252,12 @@ void ThreadParseGPX::runQueueToEnd()
 void ThreadParseGPX::begin()
 {
     DebugInfo::ad(QStringLiteral("Import started"));
+    // A larger page cache while the run lasts: a large library's index pages
+    // are then looked up and changed in memory, not read back from the file.
+    if (SqlDatabase *db = tvDatabase::db.get()) {
+        m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
+        db->execute(QStringLiteral("pragma cache_size=-32768"));
+    }
 
     ProgressSheet *s = sheet();
     s->owner = ProgressSheet::ImportOwner;

@@ -9,7 +9,7 @@
 #include "platform/CooperativeJob.h"
 #include "platform/SqlDatabase.h"
 
-// One piece of import work: a GPX document with the name its cache list is
+// The work of one import request: a GPX document with the name its cache list is
 // made from, or a folder whose visible files are imported one list per file.
 struct ImportRequest {
     QString document;       // a GPX file; empty for a folder
@@ -81,6 +81,7 @@ private:
     bool m_havePending = false;    // m_wpt was read ahead and is not stored yet
     bool m_singleStarted = false;
     int m_lastProgress = -1;
+    QString m_cacheSize;           // the connection's page cache size before the run
     qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     bool m_foreignCommit = false;  // the document's changes were committed by someone else
     bool m_wrote = false;

@@ -46,6 +46,7 @@ struct Import : LibraryTest {
 
 TEST_F(Import, PocketQueryWithBothExtensionVersionsLogsAndHtml)
 {
+    const QString cacheSize = value("pragma cache_size");
     import(fixture("caches.gpx"));
 
     EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC4X5Y6", "GC77AA", "GCCAPS1", "GCEXT11"}));
@@ -80,6 +81,7 @@ TEST_F(Import, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     // The end steps ran: committed, cleaned up (empty ratings became 0), sheet hidden, answer reset.
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(row("GC77AA", "terrain"), "0");
+    EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again
     EXPECT_FALSE(WindowAccessor::instance<ProgressSheet>()->isVisible());
     EXPECT_EQ(WindowAccessor::instance<ProgressSheet>()->MainBar->value(), 0);
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
