@@ -5,6 +5,9 @@
 #include <QColor>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <numeric>
 
@@ -17,6 +20,26 @@ inline quint32 readU32(const char *p)
     quint32 v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// Copies UTF-16 text to bytes while it is ASCII; returns how many units were copied.
+qsizetype copyAscii(const ushort *src, qsizetype len, char *out)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= len; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    while (i < len && src[i] < 0x80) {
+        out[i] = char(src[i]);
+        ++i;
+    }
+    return i;
 }
 
 const QColor kTint(239, 242, 246);
@@ -143,7 +166,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
         if (k.numeric)
             k.numbers[size_t(row)] = NumberText::val(text);
         else
-            k.texts[size_t(row)] = text;
+            k.texts[size_t(row)] = text.toCaseFolded();
     }
     if (!m_filling) {
         const QModelIndex i = index(row, column);
@@ -196,7 +219,7 @@ void CacheListModel::addRow(const QString &firstCell)
         if (k.numeric)
             k.numbers.push_back(c == 0 ? NumberText::val(firstCell) : 0.0);
         else
-            k.texts.push_back(c == 0 ? firstCell : QString());
+            k.texts.push_back(c == 0 ? firstCell.toCaseFolded() : QString());
     }
     if (!m_filling)
         endInsertRows();
@@ -276,10 +299,9 @@ void CacheListModel::sortRows(int column, bool descending)
         else
             std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] < v[b]; });
     } else {
+        // The keys are case-folded once, so the order is that of a comparison ignoring case.
         const std::vector<QString> &t = keys.texts;
-        auto less = [&](quint32 a, quint32 b) {
-            return QString::compare(t[a], t[b], Qt::CaseInsensitive) < 0;
-        };
+        auto less = [&](quint32 a, quint32 b) { return t[a] < t[b]; };
         if (descending)
             std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(b, a); });
         else
@@ -324,28 +346,46 @@ void CacheListModel::sortRows(int column, bool descending)
 QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
 {
     const int n = std::max(0, columns);
-    QByteArray text;
-    std::vector<quint32> offsets(size_t(n) + 1, 0);
+    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
     qsizetype estimate = 0;
     for (int c = 0; c < n && c < count; ++c)
         estimate += cells[c].size();
-    text.reserve(estimate + 16);
-    for (int c = 0; c < n; ++c) {
-        offsets[size_t(c)] = quint32(text.size());
-        if (c < count && !cells[c].isEmpty())
-            text.append(cells[c].toUtf8());
-    }
-    offsets[size_t(n)] = quint32(text.size());
 
-    QByteArray row;
-    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
-    row.resize(head + text.size());
-    char *p = row.data();
+    // The text goes straight into the row after its header. Nearly every cell
+    // is ASCII, copied a character to a byte; any other cell is encoded whole.
+    QByteArray row(head + estimate, Qt::Uninitialized);
+    // The offsets are written into the row's header as the cells go in.
+    auto setOffset = [&row](int c, qsizetype value) {
+        const quint32 v = quint32(value);
+        std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
+    };
+    qsizetype pos = head;
+    for (int c = 0; c < n; ++c) {
+        setOffset(c, pos - head);
+        if (c >= count || cells[c].isEmpty())
+            continue;
+        const ushort *src = cells[c].utf16();
+        const qsizetype len = cells[c].size();
+        if (pos + len > row.size())
+            row.resize(pos + len);
+        char *out = row.data() + pos;
+        const qsizetype i = copyAscii(src, len, out);
+        if (i == len) {
+            pos += len;
+            continue;
+        }
+        const QByteArray utf8 = cells[c].toUtf8();
+        if (pos + utf8.size() > row.size())
+            row.resize(pos + utf8.size());
+        std::memcpy(row.data() + pos, utf8.constData(), size_t(utf8.size()));
+        pos += utf8.size();
+    }
+    setOffset(n, pos - head);
+    row.resize(pos);
     const quint32 nn = quint32(n);
-    std::memcpy(p, &nn, sizeof nn);
-    std::memcpy(p + sizeof nn, offsets.data(), sizeof(quint32) * (size_t(n) + 1));
-    if (!text.isEmpty())
-        std::memcpy(p + head, text.constData(), size_t(text.size()));
+    std::memcpy(row.data(), &nn, sizeof nn);
+    if (row.capacity() > row.size() + row.size() / 8)
+        row.squeeze();
     return row;
 }
 
@@ -412,7 +452,7 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     } else {
         k.texts.resize(n);
         for (size_t i = 0; i < n; ++i)
-            k.texts[i] = unpack(m_rows[i], column);
+            k.texts[i] = unpack(m_rows[i], column).toCaseFolded();
     }
     return k;
 }

@@ -991,18 +991,18 @@ void MainWindow::setSearch(const QString &text)
 
 void MainWindow::txtSearchField_Search(const QString &)
 {
-    refreshCoordList(LastRefresh);
+    bkgCoordRefresh->request(LastRefresh, true);
 }
 
 void MainWindow::txtSearchField_SearchCleared()
 {
     txtSearchField->setText(QString());
-    refreshCoordList(LastRefresh);
+    bkgCoordRefresh->request(LastRefresh, true);
 }
 
 void MainWindow::SafetxtSearchField_TextChange()
 {
-    refreshCoordList(LastRefresh);
+    bkgCoordRefresh->request(LastRefresh, true);
 }
 
 // ---------------------------------------------------------------- library pane

@@ -1,9 +1,11 @@
 #include "mainwindow/ThreadRefreshCoordList.h"
 
 #include "database/CacheListFill.h"
+#include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "preferences/Preferences.h"
+
 
 namespace {
 const int kRowsPerStep = 400;
@@ -16,14 +18,16 @@ ThreadRefreshCoordList::~ThreadRefreshCoordList()
     stop();
 }
 
-void ThreadRefreshCoordList::request(const QString &listName)
+void ThreadRefreshCoordList::request(const QString &listName, bool typing)
 {
     if (isRunning()) {
         m_pending = listName;
+        m_pendingTyping = typing;
         m_hasPending = true;
         return;
     }
     listname = listName;
+    m_typing = typing;
     run();
 }
 
@@ -52,6 +56,49 @@ void ThreadRefreshCoordList::endFill()
         m_fill->finish();
         m_fill.reset();
     }
+    m_records.reset();
+}
+
+bool ThreadRefreshCoordList::startNarrowed()
+{
+    // Only a longer search text for the list shown, right after a refresh of ours.
+    CacheListBox *list = m_window->CoordList;
+    if (!m_typing || !m_shown.complete || m_shown.list != listname || m_shown.search.isEmpty()
+        || m_search == m_shown.search || !m_search.contains(m_shown.search)
+        || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
+        return false;
+    SqlDatabase &db = *tvDatabase::db;
+    db.commit();
+    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    if (sql.isEmpty() || sql.contains(QLatin1String(" limit "), Qt::CaseInsensitive))
+        return false;
+
+    // The codes of the rows shown, in their order, in a table of this connection's own.
+    db.execute(QStringLiteral("create temp table if not exists tvNarrow (pos integer primary key, gcid text unique)"));
+    db.execute(QStringLiteral("delete from temp.tvNarrow"));
+    std::unique_ptr<SqlStatement> insert =
+        db.prepare(QStringLiteral("insert or ignore into temp.tvNarrow (gcid) values (?)"));
+    if (db.error() || !insert || !insert->isValid())
+        return false;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        insert->reset();
+        insert->bindText(1, list->cell(r, 0));
+        if (!insert->exec())
+            return false;
+    }
+    insert.reset();
+    // Looked up by code through the index, in the order they are shown.
+    m_records = db.select(QStringLiteral("select w.* from (") + sql
+                          + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
+                                           "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
+    if (db.error()) {
+        m_records.reset();
+        return false;
+    }
+    m_shown.complete = false;
+    m_fill = std::make_unique<CacheListFill>(list);
+    m_fill->start(m_records.get());
+    return true;
 }
 
 bool ThreadRefreshCoordList::step()
@@ -61,11 +108,15 @@ bool ThreadRefreshCoordList::step()
     switch (m_stage) {
     case Stage::Query:
         // Commit, build and run the list's statement; the list is emptied.
-        m_fill = std::make_unique<CacheListFill>(list);
-        if (!m_fill->start(listname)) {
-            m_fill.reset();
-            m_stage = Stage::Done;
-            return false;
+        m_search = w->getSearch();
+        if (!startNarrowed()) {
+            m_shown.complete = false;
+            m_fill = std::make_unique<CacheListFill>(list);
+            if (!m_fill->start(listname)) {
+                m_fill.reset();
+                m_stage = Stage::Done;
+                return false;
+            }
         }
         m_generation = list->fillGeneration();
         m_stage = Stage::Fill;
@@ -75,12 +126,16 @@ bool ThreadRefreshCoordList::step()
             // Someone else filled the list meanwhile (the end of an import):
             // start over, so the list shows what was asked for.
             m_fill.reset();
+            m_records.reset();
             m_stage = Stage::Query;
             return true;
         }
         if (m_fill->fillRows(kRowsPerStep))
             return true;
         endFill();
+        if (tvDatabase::db)
+            tvDatabase::db->commit();
+        m_shown = Shown{true, listname, m_search, list->fillGeneration()};
         w->ShowListCount();
         m_stage = Stage::Show;
         return true;
@@ -116,6 +171,7 @@ void ThreadRefreshCoordList::startPending()
         return;
     m_hasPending = false;
     listname = m_pending;
+    m_typing = m_pendingTyping;
     m_pending.clear();
     run();
 }

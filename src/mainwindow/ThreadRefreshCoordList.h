@@ -7,6 +7,7 @@
 #include <memory>
 
 class CacheListFill;
+class RecordSet;
 class MainWindow;
 
 // The cache-list refresh: shows one list in the main window's cache list
@@ -22,7 +23,11 @@ public:
     ~ThreadRefreshCoordList() override;
 
     // Starts a refresh of the named list, or remembers it while one runs.
-    void request(const QString &listName);
+    // `typing`: the request comes from a change of the search text, so when the
+    // text only grew since the last refresh of the same list, the new rows are
+    // sought among the rows shown (the same rows a full query gives, found
+    // without reading the whole library again).
+    void request(const QString &listName, bool typing = false);
     bool hasPending() const { return m_hasPending; }
     // Runs the current refresh and any remembered one to their end.
     void finishAll();
@@ -41,11 +46,24 @@ private:
     enum class Stage { Query, Fill, Show, Done };
     void startPending();
     void endFill();
+    bool startNarrowed();
+
+    struct Shown {
+        bool complete = false;
+        QString list;
+        QString search;
+        quint64 generation = 0;
+    };
 
     MainWindow *m_window;
     Stage m_stage = Stage::Query;
     std::unique_ptr<CacheListFill> m_fill;
+    std::unique_ptr<RecordSet> m_records;   // the rows of a narrowed fill
     quint64 m_generation = 0;
+    bool m_typing = false;
+    QString m_search;                       // the search text the running fill was built with
+    Shown m_shown;                          // what the last finished refresh showed
     bool m_hasPending = false;
+    bool m_pendingTyping = false;
     QString m_pending;
 };

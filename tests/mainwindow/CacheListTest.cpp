@@ -535,3 +535,51 @@ TEST_F(CacheListTest, AllCannotBeDeletedAndAddMakesANewList)
     emit w->AddButton1->Action();
     EXPECT_TRUE(paneNames().contains("New Cachelist"));
 }
+
+TEST_F(CacheListTest, ARowWhoseCacheIsGoneShowsEmptyDetails)
+{
+    show(QStringLiteral("All"));
+    tvDatabase::db->execute(QStringLiteral("delete from waypoints where gcid='GC200'"));
+    const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(1, 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->txtDescription->toPlainText(), "");
+    EXPECT_EQ(w->txtLogs->toPlainText(), "");
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+}
+
+TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
+{
+    addCache(QStringLiteral("GC600"), QStringLiteral("Alpine Hut"), 45.3, 9.0);
+    addCache(QStringLiteral("GC700"), QStringLiteral("Palm Alley"), 45.4, 9.0);
+    tvDatabase::db->commit();
+    QLineEdit *box = w->txtSearchField->Handle();
+    for (const QString &list : {QStringLiteral("All"), QStringLiteral("A")}) {
+        box->clear();
+        show(list);
+        QString typed;
+        for (const QChar ch : QStringLiteral("al")) {
+            QTest::keyClick(box, ch.toLatin1());
+            settle();
+            typed += ch;
+            const QStringList narrowed = codes();
+            w->refreshCoordList(list);   // a full query with the same text
+            settle();
+            EXPECT_EQ(narrowed, codes()) << list.toStdString() << " " << typed.toStdString();
+        }
+    }
+    // The last keystrokes were looked up among the rows shown.
+    EXPECT_GT(count("select count(*) from temp.tvNarrow"), 0);
+
+    // Deleting a shown row, then typing on, keeps it out.
+    box->clear();
+    show(QStringLiteral("All"));
+    QTest::keyClicks(box, QStringLiteral("al"));
+    settle();
+    ASSERT_TRUE(codes().contains("GC600"));
+    w->CoordList->setListIndex(int(codes().indexOf("GC600")));
+    Dialogs::queueAnswer(6);
+    w->DeleteCoordFromList();
+    QTest::keyClick(box, 'p');
+    settle();
+    EXPECT_EQ(codes(), QStringList({"GC200"}));   // "Alpha Mill"; "Alpine Hut" is gone
+}
