@@ -1,0 +1,220 @@
+#include "export/FileExportDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "export/ExportManager.h"
+#include "export/templateManager.h"
+#include "mainwindow/LibraryPaneBox.h"
+#include "mainwindow/MainWindow.h"
+#include "preferences/Preferences.h"
+#include "platform/WindowAccessor.h"
+#include "export/WindowPlacement.h"
+
+using WindowPlacement::place;
+using WindowPlacement::selectRow;
+
+FileExportDialog::FileExportDialog(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("FileExportDialog"));
+    setWindowTitle(QStringLiteral("Export Options"));
+    setFixedSize(500, 387);
+    for (int i = 0; i <= 100; ++i) {
+        textTemplates << QString();
+        vcardTemplates << QString();
+    }
+
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Export What ..."), this), "GroupBox1", {20, 14, 450, 66});
+    popCacheLists = place(new QComboBox(GroupBox1), "popCacheLists", {238, 43, 209, 20}, true);
+    rdoList = place(new QRadioButton(QStringLiteral("Cache List:"), GroupBox1), "rdoList", {146, 42, 80, 20}, true);
+    rdoLibrary =
+        place(new QRadioButton(QStringLiteral("Entire Library"), GroupBox1), "rdoLibrary", {35, 42, 112, 20}, true);
+    Cancel = place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", {297, 345, 80, 22});
+    OK = place(new QPushButton(QStringLiteral("OK"), this), "OK", {390, 345, 80, 22});
+    GroupBox6 = place(new QGroupBox(QStringLiteral("Format"), this), "GroupBox6", {20, 96, 220, 237});
+    rdoGPX = place(new QRadioButton(QStringLiteral("GPX File"), GroupBox6), "rdoGPX", {41, 128, 179, 20});
+    rdoStowbook = place(new QRadioButton(QStringLiteral("Stowbook"), GroupBox6), "rdoStowbook", {41, 160, 179, 20});
+    rdoNotes = place(new QRadioButton(QStringLiteral("iPod Notes"), GroupBox6), "rdoNotes", {41, 224, 179, 20});
+    rdoContacts = place(new QRadioButton(QStringLiteral("vCard (iPod Contacts)"), GroupBox6), "rdoContacts", {41, 192, 179, 20});
+    rdoHTML = place(new QRadioButton(QStringLiteral("HTML"), GroupBox6), "rdoHTML", {41, 256, 179, 20});
+    rdoText = place(new QRadioButton(QStringLiteral("Text Files"), GroupBox6), "rdoText", {41, 288, 179, 20});
+    GroupBox7 = place(new QGroupBox(QStringLiteral("Options"), this), "GroupBox7", {250, 96, 220, 237});
+    chkAutoImport = place(new QCheckBox(QStringLiteral("Automatically Launch Paperless Helper"), GroupBox7), "chkAutoImport", {265, 163, 195, 46});
+    chkLimit200 =
+        place(new QCheckBox(QStringLiteral("Limit to 200 Caches"), GroupBox7), "chkLimit200", {265, 212, 195, 20});
+    chkStripGC =
+        place(new QCheckBox(QStringLiteral("Strip GC from GC Code"), GroupBox7), "chkStripGC", {265, 241, 195, 20});
+    popGPXExportName = place(new QComboBox(GroupBox7), "popGPXExportName", {317, 130, 143, 20});
+    popGPXExportName->addItems({QStringLiteral("GC Code"), QStringLiteral("Long Name")});
+    StaticText1 = place(new QLabel(QStringLiteral("Name:"), GroupBox7), "StaticText1", {265, 131, 51, 20});
+    lblTemplate = place(new QLabel(QStringLiteral("Template:"), GroupBox7), "lblTemplate", {265, 273, 70, 20});
+    lblTemplate->setEnabled(false);
+    popTemplates = place(new QComboBox(GroupBox7), "popTemplates", {337, 275, 123, 21}, true);
+    popTemplates->setEnabled(false);
+
+    chkAutoImport->setToolTip(QStringLiteral("When checked, hotsync manager will load for Stowbook , Address Book for iPod "
+                                             "Contacts, and Safari for HTML."));
+    chkLimit200->setToolTip(QStringLiteral("An option to limit the export size.  For more control over export, use a "
+                                           "Smart Cachelist."));
+    chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name, if they start with \"GC\"."));
+    popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Use "
+                                                "the \"Long Name\" option to give caches a full text name."));
+    popTemplates->setToolTip(QStringLiteral("Trovella supports templates when exporting certain files.  These templates "
+                                            "can be customized for your personal use."));
+
+    OK->setDefault(true);
+    Cancel->setAutoDefault(false);
+
+    auto onChosen = [this](QRadioButton *button, void (FileExportDialog::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                (this->*handler)();
+        });
+    };
+    onChosen(rdoList, &FileExportDialog::rdoList_Action);
+    onChosen(rdoLibrary, &FileExportDialog::rdoLibrary_Action);
+    onChosen(rdoGPX, &FileExportDialog::rdoGPX_Action);
+    onChosen(rdoStowbook, &FileExportDialog::rdoStowbook_Action);
+    onChosen(rdoNotes, &FileExportDialog::rdoNotes_Action);
+    onChosen(rdoContacts, &FileExportDialog::rdoContacts_Action);
+    onChosen(rdoHTML, &FileExportDialog::rdoHTML_Action);
+    onChosen(rdoText, &FileExportDialog::rdoText_Action);
+    connect(OK, &QPushButton::clicked, this, &FileExportDialog::OK_Action);
+    connect(Cancel, &QPushButton::clicked, this, &FileExportDialog::Cancel_Action);
+
+    Event_Open();
+}
+
+FileExportDialog *FileExportDialog::instance() { return WindowAccessor::instance<FileExportDialog>(); }
+
+void FileExportDialog::Event_Open()
+{
+    popCacheLists->clear();
+    LibraryPaneBox *pane = MainWindow::exists() ? MainWindow::instance()->LibraryListBox : nullptr;
+    const int paneRows = pane ? pane->rowCount() : 0;
+    for (int i = 0; i < paneRows; ++i) {
+        const QString name = pane->cell(i, 1);
+        if (name.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
+            popCacheLists->addItem(name);
+    }
+    popCacheLists->setCurrentIndex(-1);
+    const int paneIndex = pane ? pane->listIndex() : -1;
+    if (paneIndex > -1) {
+        rdoList->setChecked(true);
+        popCacheLists->setEnabled(true);
+        selectRow(popCacheLists, paneIndex - 1);
+    } else {
+        rdoLibrary->setChecked(true);
+        popCacheLists->setEnabled(false);
+    }
+    if (rdoList->isChecked() && popCacheLists->currentText().isEmpty())
+        rdoLibrary->setChecked(true);
+    selectRow(popGPXExportName, Preferences::prefGPXExportName);
+    rdoGPX->setChecked(true);
+    textTemplates = templateManager::populateTemplateArray(QStringLiteral("Text"));
+    vcardTemplates = templateManager::populateTemplateArray(QStringLiteral("vCard"));
+}
+
+void FileExportDialog::rdoList_Action()
+{
+    if (!rdoList->isChecked())
+        return;
+    popCacheLists->setEnabled(true);
+    if (popCacheLists->currentIndex() == -1)
+        selectRow(popCacheLists, 0);
+}
+
+void FileExportDialog::rdoLibrary_Action()
+{
+    if (rdoLibrary->isChecked())
+        popCacheLists->setEnabled(false);
+}
+
+void FileExportDialog::Cancel_Action() { close(); }
+
+void FileExportDialog::OK_Action() { ExportManager::FileExport(); }
+
+void FileExportDialog::reject() { Cancel_Action(); }
+
+void FileExportDialog::setOptionsEnabled(bool on)
+{
+    chkAutoImport->setEnabled(on);
+    chkLimit200->setEnabled(on);
+    chkStripGC->setEnabled(on);
+    popGPXExportName->setEnabled(on);
+}
+
+void FileExportDialog::rdoGPX_Action()
+{
+    setOptionsEnabled(true);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoStowbook_Action()
+{
+    setOptionsEnabled(true);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoContacts_Action()
+{
+    setOptionsEnabled(true);
+    populateTemplateList(QStringLiteral("vcard"));
+}
+
+void FileExportDialog::rdoNotes_Action()
+{
+    setOptionsEnabled(false);
+    populateTemplateList(QStringLiteral("text"));
+}
+
+void FileExportDialog::rdoHTML_Action()
+{
+    setOptionsEnabled(false);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoText_Action()
+{
+    setOptionsEnabled(false);
+    populateTemplateList(QStringLiteral("text"));
+}
+
+void FileExportDialog::populateTemplateList(const QString &kind)
+{
+    popTemplates->clear();
+    lblTemplate->setEnabled(true);
+    popTemplates->setEnabled(true);
+    const QString k = kind.toLower();
+    const QStringList source = k == QLatin1String("text")    ? textTemplates
+                               : k == QLatin1String("vcard") ? vcardTemplates
+                                                             : QStringList();
+    for (const QString &name : source)
+        if (!name.isEmpty())
+            popTemplates->addItem(name);
+    if (popTemplates->count() == 0) {
+        popTemplates->addItem(QStringLiteral("None Loaded!"));
+        popTemplates->setEnabled(false);
+    }
+    selectRow(popTemplates, 0);
+}
+
+void FileExportDialog::UnPopulateTemplates()
+{
+    popTemplates->clear();
+    popTemplates->addItem(QStringLiteral("--------"));
+    popTemplates->setEnabled(false);
+    lblTemplate->setEnabled(false);
+    selectRow(popTemplates, 0);
+}
+
+// The close box closes the window (the framework's dialog would take it as a
+// rejection and ask the window to close a second time).
+void FileExportDialog::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

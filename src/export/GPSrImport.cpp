@@ -1,0 +1,92 @@
+#include "export/GPSrImport.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "export/ImportManager.h"
+#include "export/SerialPorts.h"
+#include "export/WindowPlacement.h"
+#include "platform/WindowAccessor.h"
+#include "preferences/Preferences.h"
+
+using WindowPlacement::place;
+using WindowPlacement::selectRow;
+
+GPSrImport::GPSrImport(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("GPSrImport"));
+    setWindowTitle(QStringLiteral("Untitled"));
+    setFixedSize(490, 188);
+
+    btnOk = place(new QPushButton(QStringLiteral("OK"), this), "btnOk", {390, 148, 80, 20});
+    btnCancel = place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", {298, 148, 80, 20});
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Connection"), this), "GroupBox1", {20, 14, 450, 55});
+    popSerialPort = place(new QComboBox(GroupBox1), "popSerialPort", {227, 39, 233, 20});
+    rdoSerial = place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox1), "rdoSerial", {146, 41, 80, 20}, true);
+    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox1), "rdoUSB", {69, 39, 47, 20}, true);
+    GroupBox3 = place(new QGroupBox(QStringLiteral("Protocol"), this), "GroupBox3", {20, 81, 450, 55});
+    rdoGarmin = place(new QRadioButton(QStringLiteral("Garmin"), GroupBox3), "rdoGarmin", {87, 106, 112, 20}, true);
+    rdoGPX = place(new QRadioButton(QStringLiteral("GPX"), GroupBox3), "rdoGPX", {211, 106, 80, 20}, true);
+    rdoGPX->setToolTip(QStringLiteral("Only select this if you have a StreetPilot and Garmin does not work"));
+    rdoMagellan = place(new QRadioButton(QStringLiteral("Magellan"), GroupBox3), "rdoMagellan", {321, 106, 80, 20}, true);
+
+    btnOk->setDefault(true);
+    btnCancel->setAutoDefault(false);
+
+    connect(btnOk, &QPushButton::clicked, this, &GPSrImport::btnOk_Action);
+    connect(btnCancel, &QPushButton::clicked, this, &GPSrImport::btnCancel_Action);
+    connect(rdoSerial, &QRadioButton::toggled, this, &GPSrImport::rdoSerial_Action);
+    connect(rdoUSB, &QRadioButton::toggled, this, &GPSrImport::rdoUSB_Action);
+
+    Open();
+}
+
+GPSrImport *GPSrImport::instance() { return WindowAccessor::instance<GPSrImport>(); }
+
+void GPSrImport::Open()
+{
+    popSerialPort->clear();
+    popSerialPort->addItems(SerialPorts::scan());
+    popSerialPort->setCurrentIndex(-1);
+
+    if (!(Preferences::prefUSB && Preferences::prefSerial)) {
+        if (Preferences::prefUSB) {
+            rdoUSB->setChecked(true);
+            popSerialPort->setEnabled(false);
+        } else if (Preferences::prefSerial) {
+            rdoSerial->setChecked(true);
+            popSerialPort->setEnabled(true);
+            int row = 0;
+            while (row < popSerialPort->count()
+                   && popSerialPort->itemText(row).toLower() != Preferences::prefUseSerial.toLower())
+                ++row;
+            selectRow(popSerialPort, row);
+        }
+    }
+
+    const QString type = Preferences::prefGPSrType;
+    if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
+        rdoGarmin->setChecked(true);
+    else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
+        rdoMagellan->setChecked(true);
+    else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
+        rdoGPX->setChecked(true);
+}
+
+void GPSrImport::btnOk_Action() { ImportManager::importGPS(); }
+
+void GPSrImport::btnCancel_Action() { close(); }
+
+void GPSrImport::reject() { btnCancel_Action(); }
+
+void GPSrImport::rdoSerial_Action() { popSerialPort->setEnabled(rdoSerial->isChecked()); }
+
+void GPSrImport::rdoUSB_Action() { popSerialPort->setEnabled(!rdoUSB->isChecked()); }
+
+// The close box closes the window (the framework's dialog would take it as a
+// rejection and ask the window to close a second time).
+void GPSrImport::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

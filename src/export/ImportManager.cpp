@@ -1,0 +1,85 @@
+#include "export/ImportManager.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+
+#include "app/DebugInfo.h"
+#include "controls/TempTrans.h"
+#include "export/ExportManager.h"
+#include "export/GPSrImport.h"
+#include "library/LibraryManager.h"
+#include "platform/ChildProcess.h"
+#include "platform/Dialogs.h"
+#include "platform/SpecialFolders.h"
+#include "platform/WindowAccessor.h"
+
+namespace ImportManager {
+
+QString connection;
+QString protocol;
+
+namespace {
+constexpr int kTransferTimeoutMs = 30 * 60 * 1000;
+} // namespace
+
+void getImportOptions()
+{
+    connection.clear();
+    protocol.clear();
+    GPSrImport *dialog = WindowAccessor::existing<GPSrImport>();
+    if (!dialog)
+        return;
+    const bool usb = dialog->rdoUSB->isChecked();
+    const bool serial = dialog->rdoSerial->isChecked();
+    if (usb)
+        connection = QStringLiteral("usb:");
+    if (serial)
+        connection = dialog->popSerialPort->currentText();
+    if (dialog->rdoMagellan->isChecked() && usb)
+        protocol = QStringLiteral("magellan");
+    if (dialog->rdoMagellan->isChecked() && serial)
+        protocol = QStringLiteral("maggeo");
+    if (dialog->rdoGarmin->isChecked())
+        protocol = QStringLiteral("garmin");
+    if (dialog->rdoGPX->isChecked())
+        protocol = QStringLiteral("gpx");
+}
+
+QStringList babelArguments(const QString &outputFile)
+{
+    return {QStringLiteral("-i"), protocol,           QStringLiteral("-f"), connection,
+            QStringLiteral("-o"), QStringLiteral("gpx"), QStringLiteral("-F"), outputFile};
+}
+
+void importGPS()
+{
+    getImportOptions();
+    if (GPSrImport *dialog = WindowAccessor::existing<GPSrImport>())
+        dialog->close();
+
+    TempTrans *wait = WindowAccessor::instance<TempTrans>();
+    wait->show();
+
+    const QString output = ExportManager::temporaryFile(QStringLiteral("get_from_gps.gpx"));
+    ChildProcess::Result r;
+    if (output.isEmpty()) {
+        r.output = QStringLiteral("The temporary folder could not be made.");
+    } else {
+        // A file left by an earlier receive must never be imported as this one's.
+        QFile::remove(output);
+        const QString program = ExportManager::babelProgram();
+        const QStringList args = babelArguments(output);
+        DebugInfo::ad(QStringLiteral("importGPS, cmd: ") + ExportManager::commandText(program, args));
+        r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
+    }
+    wait->hide();
+
+    if (r.started && !r.timedOut && r.exitCode == 0 && QFileInfo(output).isFile())
+        LibraryManager::importFile(output);
+    else
+        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + r.output);
+}
+
+} // namespace ImportManager

@@ -1,0 +1,524 @@
+#include "ExportTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "controls/TempTrans.h"
+#include "export/GarminManager.h"
+#include "export/ImportManager.h"
+#include "export/MagellanManager.h"
+#include "library/GPXhelper.h"
+#include "library/ThreadParseGPX.h"
+
+namespace {
+
+struct GpsTest : ExportTest {
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        addSmallLibrary();
+    }
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    void devices(const QStringList &names)
+    {
+        for (const QString &n : names)
+            writeFile(SerialPorts::deviceFolder + QLatin1Char('/') + n, QByteArray());
+    }
+    QString device(const QString &name) const { return SerialPorts::deviceFolder + QLatin1Char('/') + name; }
+    ExportDialog *openSend(int paneRow = -1)
+    {
+        showPane(paneRow);
+        flushDeletes();
+        ExportDialog *d = ExportDialog::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        return d;
+    }
+    GPSrImport *openReceive()
+    {
+        flushDeletes();
+        GPSrImport *d = GPSrImport::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        return d;
+    }
+    static QString realBabel() { return QStandardPaths::findExecutable("gpsbabel"); }
+    // Whether the installed gpsbabel still has the eXplorist geocache format.
+    static bool babelHasMaggeo()
+    {
+        QProcess p;
+        p.start(realBabel(), {"-^3"});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().contains("\tmaggeo\t");
+    }
+    static QString today()
+    {
+        const QDate d = QDate::currentDate();
+        return QStringLiteral("_%1_%2").arg(d.month()).arg(d.day());
+    }
+    // An eXplorist volume: a folder with "Geocaches" at its root.
+    QString explorist(const QString &name)
+    {
+        const QString root = makeFolder(name);
+        QDir(root).mkdir("Geocaches");
+        return root;
+    }
+    // The next showing of the file-name window: `typed` (when given) replaces
+    // the proposed name, then OK; `seen` receives the name proposed.
+    void answerStamp(const QString &typed, QString *seen = nullptr, bool cancel = false)
+    {
+        ModalShow::queueScript("MagellanStampEntry", [typed, seen, cancel](QWidget *win) {
+            auto *e = static_cast<MagellanStampEntry *>(win);
+            if (seen)
+                *seen = e->txtStamp->text();
+            if (!typed.isNull()) {
+                e->txtStamp->clear();
+                QTest::keyClicks(e->txtStamp, typed);
+            }
+            click(cancel ? e->Cancel : e->Ok);
+        });
+    }
+};
+
+// ---------------------------------------------------------------- serial ports
+
+TEST_F(GpsTest, SerialPortsAreListedWithoutAShellInNumberOrder)
+{
+    devices({"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "cu.modem", "ttyprintk", "ttySx"});
+    EXPECT_EQ(SerialPorts::scan(), QStringList({device("ttyUSB0"), device("ttyACM1"), device("ttyS2"), device("ttyS10")}));
+    SerialPorts::deviceFolder = home.path() + "/none";
+    EXPECT_TRUE(SerialPorts::scan().isEmpty());
+}
+
+// ---------------------------------------------------------------- the send dialog
+
+TEST_F(GpsTest, SendDialogOpensWithTheDefaultSettings)
+{
+    devices({"ttyUSB0"});
+    ExportDialog *d = openSend(0);   // "All" selected in the pane
+    EXPECT_TRUE(d->rdoLibrary->isChecked());
+    EXPECT_EQ(d->popCacheLists->currentIndex(), -1);
+    EXPECT_FALSE(d->rdoUSB->isChecked());
+    EXPECT_FALSE(d->rdoSerial->isChecked());
+    EXPECT_TRUE(d->popSerialPort->isEnabled());
+    EXPECT_EQ(d->popSerialPort->count(), 1);
+    EXPECT_TRUE(d->rdoGarmin->isChecked());
+    EXPECT_FALSE(d->chkLimit200->isChecked());
+    EXPECT_EQ(d->popGPXExportName->currentText(), "GC Code");
+    EXPECT_EQ(d->windowTitle(), "Export Options");
+}
+
+TEST_F(GpsTest, SendDialogRestoresSavedReceiverSettings)
+{
+    devices({"ttyUSB0", "ttyUSB1"});
+    Preferences::prefSerial = true;
+    Preferences::prefUseSerial = device("TTYUSB1");
+    Preferences::prefGPSrType = "magellan";
+    Preferences::prefLimit200 = false;
+    Preferences::prefStripGC = true;
+    Preferences::prefGPXExportName = 1;
+    Preferences::prefiPodNotes = true;
+    ExportDialog *d = openSend(1);
+    EXPECT_TRUE(d->rdoList->isChecked());
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+    EXPECT_TRUE(d->rdoSerial->isChecked());
+    EXPECT_EQ(d->popSerialPort->currentText(), device("ttyUSB1"));
+    EXPECT_TRUE(d->rdoMagellan->isChecked());
+    EXPECT_FALSE(d->chkLimit200->isChecked());   // the saved value wins over Magellan's check
+    EXPECT_TRUE(d->chkStripGC->isChecked());
+    EXPECT_EQ(d->popGPXExportName->currentText(), "Long Name");
+    EXPECT_TRUE(d->chkiPodNotes->isChecked());
+    d->close();
+    flushDeletes();
+
+    Preferences::prefUseSerial = device("ttyUSB7");   // gone since
+    Preferences::prefUSB = true;                       // both set: no connection chosen
+    Preferences::prefGPSrType = "Nokia";
+    d = openSend();
+    EXPECT_FALSE(d->rdoUSB->isChecked());
+    EXPECT_FALSE(d->rdoSerial->isChecked());
+    EXPECT_FALSE(d->rdoGarmin->isChecked() || d->rdoGPX->isChecked() || d->rdoMagellan->isChecked());
+    d->close();
+    flushDeletes();
+    Preferences::prefUSB = false;
+    d = openSend();
+    EXPECT_TRUE(d->rdoSerial->isChecked());
+    EXPECT_EQ(d->popSerialPort->currentIndex(), -1);
+}
+
+TEST_F(GpsTest, SendDialogChoicesAndSaveAsDefaults)
+{
+    devices({"ttyUSB0"});
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+    click(d->rdoGPX);
+    EXPECT_FALSE(d->chkLimit200->isChecked());
+    click(d->rdoUSB);
+    EXPECT_FALSE(d->popSerialPort->isEnabled());
+    click(d->rdoSerial);
+    EXPECT_TRUE(d->popSerialPort->isEnabled());
+    click(d->rdoList);
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefSerial);
+    EXPECT_EQ(Preferences::prefUseSerial, device("ttyUSB0"));
+    EXPECT_EQ(Preferences::prefGPSrType, "GPX");
+    click(d->rdoUSB);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefUSB);
+    EXPECT_FALSE(Preferences::prefSerial);
+    EXPECT_EQ(Preferences::prefUseSerial, "None");
+    EXPECT_TRUE(d->isVisible());
+}
+
+// ---------------------------------------------------------------- Garmin and GPX sends
+
+TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
+{
+    fakeBabel();
+    const QString ipod = makeFolder("ipod");
+    QDir(ipod).mkpath("iPod_Control");
+    QDir(ipod).mkpath("Notes");
+    MountedVolumes::setRoots(QStringList{ipod});
+    DebugInfo::arraySize = 200;
+    DebugInfo::InitDebug();
+
+    ExportDialog *d = openSend(1);
+    click(d->rdoUSB);
+    click(d->chkiPodNotes);
+    Dialogs::queueAnswer(7);   // keep the old notes
+    click(d->OK);
+
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "garmin", "-F", "usb:"}));
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    EXPECT_EQ(sent.elementsByTagName("wpt").count(), 2);
+    EXPECT_EQ(fileNames(ipod + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
+    EXPECT_EQ(ExportManager::templateString, "Basic (Default)");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(WindowAccessor::instance<TempTrans>()->isVisible());
+
+    const QStringList trace = DebugInfo::DebugDesc;
+    auto at = [&](const QString &t) {
+        for (int i = 0; i < trace.size(); ++i)
+            if (trace.at(i).endsWith(t))
+                return i;
+        return -1;
+    };
+    // Newest first: the notes come after the send.
+    ASSERT_GE(at("ExportManager.Export:  Garmin/USB"), 0);
+    EXPECT_LT(at("iPod Notes Export"), at("ExportManager.Export:  Garmin/USB"));
+    DebugInfo::arraySize = 10;
+    DebugInfo::InitDebug();
+}
+
+TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
+{
+    fakeBabel("echo 'no receiver found'\nexit 1");
+    devices({"ttyS0"});
+    writeFile(templates() + "/vCard/x.vcf", "");
+    ExportDialog *d = openSend();
+    click(d->rdoSerial);
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->chkContacts);
+    click(d->chkAutoImport);
+    click(d->OK);
+    EXPECT_EQ(babelArgs().last(), device("ttyS0"));
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Error Code:1no receiver found\n"});
+    EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(GpsTest, MissingGpsbabelIsReported)
+{
+    ExportManager::fbabel = home.path() + "/no/gpsbabel";
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    EXPECT_EQ(Dialogs::lastShown(), "Export Error: cmd not set.");
+    Dialogs::clearScript();
+    MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
+    EXPECT_EQ(Dialogs::lastShown(), "Export Error: cmd not set.");
+}
+
+TEST_F(GpsTest, GpxSendWritesItsUsbFileIntoThePrivateFolderOnly)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    ExportManager::fbabel = realBabel();
+    QFile::remove(temporary("usb:"));
+    ExportDialog *d = openSend();
+    click(d->rdoGPX);
+    click(d->OK);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    QDomDocument written;
+    ASSERT_TRUE(written.setContent(readFile(temporary("usb:"))));
+    EXPECT_EQ(written.elementsByTagName("wpt").count(), 3);
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
+}
+
+// ---------------------------------------------------------------- Magellan sends
+
+TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
+{
+    fakeBabel();
+    devices({"ttyUSB0"});
+    DebugInfo::InitDebug();
+    ExportManager::stamp = "left over";
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoSerial);
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->OK);
+    EXPECT_TRUE(ModalShow::shownWindows().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
+    EXPECT_TRUE(traced("Magellan.CallBabel, cmd: " + ExportManager::fbabel + " -i gpx -f " + temporary("send_to_gps.gpx")
+                       + " -o magellan -F " + device("ttyUSB0")));
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+    EXPECT_TRUE(Preferences::prefLimit200);
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    EXPECT_EQ(sent.elementsByTagName("wpt").count(), 3);
+}
+
+TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
+{
+    fakeBabel();
+    addManyCaches(230);
+    const QString first = explorist("vol1");
+    const QString second = explorist("vol2");
+    MountedVolumes::setRoots(QStringList{makeFolder("plain"), first, second});
+
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkLimit200);   // off: the question follows
+    QString proposed;
+    answerStamp(QString(), &proposed);
+    Dialogs::queueAnswer(6);   // yes, limit to 200
+    click(d->OK);
+
+    EXPECT_EQ(proposed, "All" + today());
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+    EXPECT_TRUE(Preferences::prefLimit200);
+    const QString input = temporary("export_for_eXplorist.gpx");
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-o", "maggeo", input, first + "/Geocaches/All" + today() + ".gs"}));
+    EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
+{
+    if (realBabel().isEmpty() || !babelHasMaggeo())
+        GTEST_SKIP() << "no gpsbabel with the eXplorist geocache format (maggeo)";
+    ExportManager::fbabel = realBabel();
+    addManyCaches(230);
+    const QString vol = explorist("explorist");
+    MountedVolumes::setRoots(QStringList{vol});
+    ExportDialog *d = openSend(2);   // the pane: All, Walk List... row 2 does not exist: library
+    click(d->rdoList);
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkStowbook);
+    click(d->chkAutoImport);
+    answerStamp("my caches");
+    click(d->OK);   // limit on since Magellan was chosen: no question
+
+    const QString gs = vol + "/Geocaches/my caches.gs";
+    ASSERT_TRUE(QFileInfo(gs).isFile()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_GT(QFileInfo(gs).size(), 0);
+    EXPECT_TRUE(readFile(gs).contains("GC1A1"));
+    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+}
+
+TEST_F(GpsTest, ProposedNameFollowsTheListAndEveryShowing)
+{
+    addList("My Weekend Walk", {"GC1A2"});
+    ExportDialog *d = openSend();
+    click(d->rdoList);
+    d->popCacheLists->setCurrentText("My Weekend Walk");
+    MagellanStampEntry *e = MagellanStampEntry::instance();
+    e->txtStamp->setText("typed before");
+    e->show();
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today());
+    e->txtStamp->end(false);
+    QTest::keyClicks(e->txtStamp, "x");
+    click(e->Ok);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today() + "x");
+    e->show();
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today());
+    e->close();   // the close box cancels, and the window stays for the next showing
+    EXPECT_TRUE(e->txtStamp->text().isEmpty());
+    EXPECT_EQ(WindowAccessor::existing<MagellanStampEntry>(), e);
+}
+
+TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
+{
+    fakeBabel();
+    MountedVolumes::setRoots(QStringList{explorist("vol")});
+    Preferences::prefStripGC = false;
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkStripGC);
+    answerStamp(QString(), nullptr, true);
+    click(d->OK);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(Preferences::prefStripGC);
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    fakeBabel();
+    const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Trip.gs", "old");
+    writeFile(vol + "/Geocaches/Other.gs", "old");
+    MountedVolumes::setRoots(QStringList{vol});
+    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+
+    Dialogs::queueAnswer(7);   // no: another name
+    answerStamp("Other");
+    Dialogs::queueAnswer(7);   // that one exists too: another name
+    answerStamp("New");
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"File already exists, overwrite it?", "File already exists, overwrite it?"}));
+    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/New.gs");
+
+    Dialogs::clearScript();
+    Dialogs::queueAnswer(6);
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/Trip.gs");
+
+    QFile::remove(home.path() + "/bin/babel-args.txt");
+    Dialogs::queueAnswer(2);
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_TRUE(babelArgs().isEmpty());
+
+    Dialogs::clearScript();
+    MagellanManager::SendToGPS(doc, "../../escape", "usb:");
+    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/.escape.gs");
+}
+
+TEST_F(GpsTest, NoExploristNoSend)
+{
+    fakeBabel();
+    MountedVolumes::setRoots(QStringList{makeFolder("plain")});
+    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
+    EXPECT_TRUE(babelArgs().isEmpty());
+}
+
+TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
+{
+    fakeBabel("echo 'bad data'\nexit 3");
+    const QString vol = explorist("vol");
+    MountedVolumes::setRoots(QStringList{vol});
+    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    const QStringList shown = Dialogs::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
+                               + temporary("export_for_eXplorist.gpx") + " " + vol + "/Geocaches/Trip.gs");
+    EXPECT_EQ(shown.at(1), "bad data\n");
+    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+}
+
+// ---------------------------------------------------------------- receive
+
+TEST_F(GpsTest, ReceiveDialogPresetsAndOptions)
+{
+    devices({"ttyUSB0", "ttyUSB1"});
+    struct Case {
+        bool usb, serial;
+        const char *type;
+        const char *protocol;
+        const char *connection;
+    } cases[] = {
+        {true, false, "Garmin", "garmin", "usb:"},
+        {true, false, "GPX", "gpx", "usb:"},
+        {true, false, "Magellan", "magellan", "usb:"},
+        {false, true, "garmin", "garmin", "ttyUSB1"},
+        {false, true, "MAGELLAN", "maggeo", "ttyUSB1"},
+        {false, false, "Magellan", "", ""},
+        {true, true, "Garmin", "garmin", ""},
+        {true, false, "other", "", "usb:"},
+    };
+    for (const Case &c : cases) {
+        Preferences::prefUSB = c.usb;
+        Preferences::prefSerial = c.serial;
+        Preferences::prefUseSerial = device("ttyUSB1");
+        Preferences::prefGPSrType = c.type;
+        GPSrImport *d = openReceive();
+        EXPECT_EQ(d->popSerialPort->isEnabled(), !(c.usb && !c.serial)) << c.type;
+        ImportManager::getImportOptions();
+        EXPECT_EQ(ImportManager::protocol, c.protocol) << c.type;
+        const QString expected = QString::fromUtf8(c.connection);
+        EXPECT_EQ(ImportManager::connection, expected.startsWith("tty") ? device(expected) : expected) << c.type;
+        click(d->btnCancel);
+        flushDeletes();
+        EXPECT_FALSE(WindowAccessor::exists<GPSrImport>());
+    }
+}
+
+TEST_F(GpsTest, ReceivedCachesLandInANewList)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    ExportManager::fbabel = realBabel();
+    // The receiver stands in as a file gpsbabel reads in its GPX format.
+    devices({"ttyUSB0"});
+    QFile::remove(device("ttyUSB0"));
+    QFile::copy(testDataPath("export/receiver.gpx"), device("ttyUSB0"));
+    Preferences::prefSerial = true;
+    Preferences::prefUseSerial = device("ttyUSB0");
+    Preferences::prefGPSrType = "GPX";
+
+    for (const char *list : {"get_from_gps.gpx", "get_from_gps-1.gpx"}) {
+        GPSrImport *d = openReceive();
+        click(d->btnOk);
+        flushDeletes();
+        EXPECT_FALSE(WindowAccessor::exists<GPSrImport>());
+        LibraryManager::importThread()->runQueueToEnd();
+        ASSERT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+        auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from cacheinlists where cachekeyid=(select "
+                                                        "cachekeyid from cachelistkeys where cachelistname='%1')")
+                                             .arg(list));
+        EXPECT_EQ(rs->idxField(1), "2") << list;
+    }
+}
+
+TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
+{
+    fakeBabel("echo 'cannot open usb:'\nexit 1");
+    writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
+    Preferences::prefUSB = true;
+    GPSrImport *d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Transfer Failed\ncannot open usb:\n"});
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "garmin", "-f", "usb:", "-o", "gpx", "-F", temporary("get_from_gps.gpx")}));
+
+    // Success without a file: still a failure, and the file of the earlier receive is not taken.
+    writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
+    fakeBabel("exit 0");
+    Dialogs::clearScript();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Transfer Failed\n"});
+    LibraryManager::importThread()->runQueueToEnd();
+    auto rs = tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'");
+    EXPECT_EQ(rs->idxField(1), "0");
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "ExportTestSupport.h"
+
+namespace {
+
+TEST(ExportText, StripHtmlRemovesTheListedTagsAndNbsp)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<P class=\"x\">Go&nbsp;north<BR/>then</p>", "Gonorththen"},
+        {"<pre>keep</pre><tbody><script>x</script>", "<pre>keep</pre><tbody><script>x</script>"},
+        {"<b>bold</b> <body bgcolor=red><br>", "bold "},
+        {"<bx>not b</bx> <Strong>s</STRONG>", "<bx>not b</bx> s"},
+        {"<img src=\"a.jpg\" /><a href='u'>link</a><h6>h</h6><col span=2>", "linkh"},
+        {"plain text without tags", "plain text without tags"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(ExportManager::stripHtml(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(ExportText, FileNamesStaySimpleAndInsideTheirFolder)
+{
+    EXPECT_EQ(ExportManager::stripSymbols("GC1A2-Cleo's Tower: #1?"), "GC1A2-Cleos Tower 1");
+    EXPECT_EQ(ExportManager::stripSymbols("!@#$%^&*()+=[]{}\\|';:/?.,<>`~\" -_x"), " -_x");
+    const std::pair<const char *, const char *> cases[] = {
+        {"All_3_7", "All_3_7"},
+        {"../../etc/passwd", ".etcpasswd"},
+        {"a/b\\c", "abc"},
+        {"tab\there\nnew", "tabherenew"},
+        {"..", "export"},
+        {"", "export"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(ExportManager::safeFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    EXPECT_LE(ExportManager::safeFileName(QString(300, QChar(0x00E9))).toUtf8().size(), 240);
+}
+
+struct TextExportTest : ExportTest {
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        addSmallLibrary();
+    }
+    // Runs the file road for one text format as the dialog's OK does.
+    void fileExport(QRadioButton *FileExportDialog::*format, const QString &templateName, const QString &list = "All")
+    {
+        showPane();
+        FileExportDialog *d = FileExportDialog::instance();
+        (d->*format)->click();
+        if (list == QLatin1String("All")) {
+            d->rdoLibrary->click();
+        } else {
+            d->rdoList->click();
+            d->popCacheLists->setCurrentText(list);
+        }
+        d->popTemplates->setCurrentText(templateName);
+        d->OK->click();
+    }
+};
+
+TEST_F(TextExportTest, TextFilesOfTheLibraryMatchTheGoldenFiles)
+{
+    Preferences::prefCoordFormat = 2;
+    const QString folder = makeFolder("out");
+    writeFile(folder + "/GC1A2-Cleos Tower 1", "older content that is replaced");
+    w->setSearch("Mill");
+    Dialogs::queueFile(folder);
+    fileExport(&FileExportDialog::rdoText, "Basic (Default)");
+
+    EXPECT_EQ(fileNames(folder), QStringList({"GC1A1-Old Mill Bridge", "GC1A2-Cleos Tower 1", "GC1A3-Hill 45\u00BA view"}));
+    expectGolden(readFile(folder + "/GC1A1-Old Mill Bridge"), "text-GC1A1.txt");
+    expectGolden(readFile(folder + "/GC1A2-Cleos Tower 1"), "text-GC1A2.txt");
+    expectGolden(readFile(folder + "/GC1A3-Hill 45\u00BA view"), "text-GC1A3.txt");
+    EXPECT_EQ(w->getSearch(), "Mill");
+    EXPECT_FALSE(FileExportDialog::instance()->isVisible());
+    EXPECT_EQ(ExportManager::templateType, "Text");
+}
+
+TEST_F(TextExportTest, TemplateEndAndHtmlRulesOfOneCacheFile)
+{
+    Preferences::prefCoordFormat = 2;
+    writeFile(templates() + "/Text/glued.txt",
+              "//Name: Glued\n<b>#name#</b> \u00BA #gcid# #latitude# #longdesc# #distance#");
+    ExportManager::templateString = "Glued";
+    ExportManager::templateType = "Text";
+    const QString folder = makeFolder("glued");
+    auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A3'");
+    ExportManager::createTextFile(*rows, folder);
+    // The template's tags go, "º" in the template and the name become "d", the
+    // long description keeps its "º", and the first log is glued to the text.
+    EXPECT_EQ(QString::fromUtf8(readFile(folder + "/GC1A3-Hill 45\u00BA view")),
+              "Hill 45d view d GC1A3 N 0d 30.000' Long \u00BA #distance#---------------\n"
+              "Found it by Anna on 2024-05-02 00:00:00\nNice view.\n\n");
+}
+
+TEST_F(TextExportTest, MissingFolderAndCancelledChoice)
+{
+    ExportManager::templateString = "Basic (Default)";
+    ExportManager::templateType = "Text";
+    auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
+    ExportManager::createTextFile(*rows, home.path() + "/gone");
+    EXPECT_EQ(Dialogs::lastShown(), "error creating text file");
+
+    Dialogs::clearScript();
+    w->setSearch("x");
+    Dialogs::queueFile("");
+    ExportManager::GenericTextExport("All");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Choose directory for export for text export"});
+    EXPECT_EQ(w->getSearch(), "x");
+}
+
+TEST_F(TextExportTest, LogsOfACacheCodeWithAQuoteAreFound)
+{
+    addCache("GC'Q", "Quote", "1", "1");
+    addLog("GC'Q", "Found it", "Eve", "2024-01-01 00:00:00", "Found the quoted one.");
+    ExportManager::templateString = "Brief";
+    ExportManager::templateType = "Text";
+    const QString folder = makeFolder("quote");
+    auto rows = tvDatabase::db->select("select * from waypoints where name='Quote'");
+    ExportManager::createTextFile(*rows, folder);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(readFile(folder + "/GCQ-Quote").contains("Found the quoted one."));
+}
+
+TEST_F(TextExportTest, IPodNotesGoToTheFirstIPodAfterOfferingToEmptyIt)
+{
+    const QString notIpod = makeFolder("vol0");
+    QDir(notIpod).mkdir("iPod_Control");   // no Notes: not an iPod
+    const QString first = makeFolder("vol1");
+    QDir(first).mkdir("iPod_Control");
+    QDir(first).mkdir("Notes");
+    for (const char *n : {"old1", "old2", ".old3"})
+        writeFile(first + "/Notes/" + n, "old");
+    const QString second = makeFolder("vol2");
+    QDir(second).mkdir("iPod_Control");
+    QDir(second).mkdir("Notes");
+    MountedVolumes::setRoots(QStringList{notIpod, first, second});
+
+    Dialogs::queueAnswer(6);   // delete the old notes
+    fileExport(&FileExportDialog::rdoNotes, "Brief", "Walk List");
+
+    EXPECT_EQ(fileNames(first + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
+    EXPECT_TRUE(fileNames(second + "/Notes").isEmpty());
+    const QStringList shown = Dialogs::shownTexts();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown.at(0).startsWith("Do you want to delete all old Notes first?\n\n"));
+    EXPECT_EQ(shown.at(1), "Deleting 3 file(s)");
+    EXPECT_EQ(shown.at(2), "2 caches exported.\nMake sure you eject your iPod\nbefore disconnecting.");
+    EXPECT_TRUE(readFile(first + "/Notes/GC1A1-Old Mill Bridge").startsWith("GC1A1 - Old Mill Bridge\n"));
+}
+
+TEST_F(TextExportTest, IPodNotesAskUntilAnIPodIsConnectedOrCancelled)
+{
+    MountedVolumes::setRoots(QStringList());
+    w->setSearch("keep");
+    Dialogs::queueAnswer(1);   // OK: still none
+    Dialogs::queueAnswer(2);   // Cancel
+    ExportManager::templateString = "Basic (Default)";
+    ExportManager::templateType = "Text";
+    ExportManager::iPodNotesExport("All");
+    const QString ask = "Please connect your iPod now.\niTunes may need to finish sync first.";
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList({ask, ask}));
+    EXPECT_EQ(w->getSearch(), "keep");
+}
+
+TEST_F(TextExportTest, VCardsOfAListMatchTheGoldenFile)
+{
+    Preferences::prefCoordFormat = 1;
+    const QString file = home.path() + "/cards.vcf";
+    writeFile(file, "an older file");
+    Dialogs::queueAnswer(7);   // No: save where I say
+    Dialogs::queueFile(file);
+    fileExport(&FileExportDialog::rdoContacts, "vCard (Default)");
+    expectGolden(readFile(file), "contacts.vcf");
+    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_EQ(ExportManager::templateType, "vCard");
+}
+
+TEST_F(TextExportTest, VCardsGoToTheAddressBookWithoutAQuestionWhenAutoImportIsOn)
+{
+    writeFile(temporary("temp_vcards.vcf"), "cards of an earlier export");
+    showPane();
+    FileExportDialog *d = FileExportDialog::instance();
+    d->rdoContacts->click();
+    d->chkAutoImport->click();
+    d->rdoList->click();
+    d->popCacheLists->setCurrentText("Walk List");
+    d->OK->click();
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    const QByteArray cards = readFile(temporary("temp_vcards.vcf"));
+    EXPECT_EQ(cards.count("BEGIN:VCARD"), 2);
+    EXPECT_EQ(cards.count("END:VCARD"), 2);
+    EXPECT_FALSE(cards.contains("earlier"));
+    EXPECT_EQ(SystemOpen::opened(), QStringList{QUrl::fromLocalFile(temporary("temp_vcards.vcf")).toString()});
+}
+
+TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
+{
+    writeFile(templates() + "/vCard/plain.vcf", "//Name: Plain\nBEGIN:VCARD\nNOTE:#hint#|#longdesc#");
+    ExportManager::templateString = "Plain";
+    ExportManager::templateType = "vCard";
+    auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A2'");
+    EXPECT_EQ(ExportManager::createvCardString(*rows), "BEGIN:VCARD\nNOTE:|Start at the gate.\nEND:VCARD\n");
+    rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
+    EXPECT_EQ(ExportManager::createvCardString(*rows),
+              "BEGIN:VCARD\nNOTE:Under the stone|Line onehere\\n<pre>keep</pre>\\nsemi\\; colon\r\\nend"
+              "\\n---------------\\nFound it by Bert on 2024-04-01 00:00:00\\nEasy\\; find\\nat the bridge.\\n"
+              "\\n---------------\\nDidn't find it by Cleo\\; C. on 2024-03-01 00:00:00\\nMuggles.\\n"
+              "\nEND:VCARD\n");
+}
+
+TEST_F(TextExportTest, CancelledVCardSaveWritesNothing)
+{
+    DebugInfo::InitDebug();
+    Dialogs::queueAnswer(7);
+    Dialogs::queueFile("");
+    ExportManager::iPodExport("All", false);
+    EXPECT_TRUE(traced("Failed to create vCard Text File"));
+    Dialogs::queueAnswer(2);
+    ExportManager::iPodExport("All", false);
+    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+}
+
+} // namespace
