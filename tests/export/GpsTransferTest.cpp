@@ -341,6 +341,38 @@ TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
     EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
 }
 
+#ifdef TROVELLA_TEST_QUILLET
+TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
+{
+    fakeBabel();
+    addManyCaches(230);
+    devices({"ttyUSB0"});
+    auto records = [this](const QString &file) {
+        const QByteArray pdb = readFile(file);
+        return pdb.size() < 78 ? -1 : (uchar(pdb.at(76)) << 8) | uchar(pdb.at(77));
+    };
+    auto send = [this](QRadioButton *ExportDialog::*protocol) {
+        ExportDialog *d = openSend();
+        click(d->*protocol);
+        click(d->rdoSerial);
+        d->popSerialPort->setCurrentIndex(0);
+        if (!d->chkStowbook->isChecked())
+            click(d->chkStowbook);
+        if (!d->chkAutoImport->isChecked())
+            click(d->chkAutoImport);
+        click(d->OK);
+        EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    };
+    send(&ExportDialog::rdoGarmin);   // Garmin: no limit
+    const int all = records(temporary("temp_palm.prc"));
+    send(&ExportDialog::rdoMagellan);   // Magellan checks the limit
+    const int limited = records(temporary("temp_palm.prc"));
+    EXPECT_EQ(all, 233);   // one record per cache
+    EXPECT_EQ(limited, 200);
+    EXPECT_EQ(SystemOpen::opened().size(), 2);
+}
+#endif
+
 TEST_F(GpsTest, ProposedNameFollowsTheListAndEveryShowing)
 {
     addList("My Weekend Walk", {"GC1A2"});
