@@ -24,7 +24,6 @@
 #include "maps/MapRequest.h"
 #include "maps/MapTerms.h"
 #include "platform/Dialogs.h"
-#include "platform/NumberText.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
 #include "tools/GPSConvert.h"
@@ -373,7 +372,7 @@ void MapView::SetCurrentLocation()
 {
     for (int r = 0; r < SortBox.rowCount(); ++r) {
         if (SortBox.cell(r, 0).compare(ProcessGCID, Qt::CaseInsensitive) == 0) {
-            CalcSortDistances(NumberText::val(SortBox.cell(r, 1)), NumberText::val(SortBox.cell(r, 2)));
+            CalcSortDistances(SortBox.latitude(r), SortBox.longitude(r));
             break;
         }
     }
@@ -383,11 +382,8 @@ void MapView::SetCurrentLocation()
 
 void MapView::CalcSortDistances(double lat0, double lon0)
 {
-    for (int r = 0; r < SortBox.rowCount(); ++r) {
-        const double lat = NumberText::val(SortBox.cell(r, 1));
-        const double lon = NumberText::val(SortBox.cell(r, 2));
-        SortBox.setCell(r, 3, MapRequest::distanceText(GPSConvert::DistanceBetween(lat0, lon0, lat, lon)));
-    }
+    for (int r = 0; r < SortBox.rowCount(); ++r)
+        SortBox.setDistance(r, GPSConvert::DistanceBetween(lat0, lon0, SortBox.latitude(r), SortBox.longitude(r)));
 }
 
 QString MapView::FindClosestCaches(int count, const SortList &list) const

@@ -9,6 +9,10 @@
 // column 0 the cache code, columns 1 and 2 the latitude and longitude as
 // stored (decimal-degree text), column 3 the distance text from the cache
 // being mapped. Rows and columns count from 0; every cell is text.
+//
+// Each row also keeps the numbers of columns 1 to 3, read once when the cell
+// is set, so a page request over a large library parses no text; a distance
+// set as a number is written as text only when its cell is read.
 class SortList {
 public:
     static constexpr int kColumns = 4;
@@ -19,6 +23,12 @@ public:
     void setCell(int row, int column, const QString &text);
     void clear() { m_rows.clear(); }
 
+    // The numeric values of columns 1 and 2 (0 for text without a number).
+    double latitude(int row) const;
+    double longitude(int row) const;
+    // Column 3 from a distance in miles.
+    void setDistance(int row, double miles);
+
     int sortedColumn() const { return m_sortColumn; }
     void setSortedColumn(int column) { m_sortColumn = column; }
     // Sorts the rows ascending by the number each cell of the sorted column
@@ -27,6 +37,14 @@ public:
     void sort();
 
 private:
-    std::vector<std::array<QString, kColumns>> m_rows;
+    struct Row {
+        std::array<QString, kColumns> cells;
+        std::array<double, kColumns> numbers{};
+        std::array<bool, kColumns> hasNumber{};
+        bool distanceAsNumber = false;   // column 3 is written from numbers[3] when read
+    };
+    static void setNumber(Row &row, int column);
+
+    std::vector<Row> m_rows;
     int m_sortColumn = 0;
 };

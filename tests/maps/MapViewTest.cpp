@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -20,8 +21,10 @@
 #include "mainwindow/MainWindow.h"
 #include "maps/MapView.h"
 #include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+#include "tools/GPSConvert.h"
 
 namespace {
 
@@ -98,6 +101,8 @@ TEST_F(MapLibraryTest, PageAddressHoldsTheNearestCachesAndTheViewSize)
     const QString target = server.mapRequests()[0];
     EXPECT_EQ(target, "/maps/view_near.php?coords=GC1,45,9,GC2,45.01,9,GC3,45.03,9,GC4,45.1,9,GC5,45.2,9&x=500&y=360");
     EXPECT_EQ(m->txtURL->text(), MakerSite::webUrl(target));
+    EXPECT_EQ(m->SortBox.cell(0, 3), "0");
+    EXPECT_EQ(m->SortBox.cell(1, 3), NumberText::str(GPSConvert::DistanceBetween(45, 9, 45.01, 9)));
     EXPECT_EQ(m->windowTitle(), "Map of gc1");
     EXPECT_TRUE(m->ProcessGCID.isEmpty());
     EXPECT_TRUE(m->MapProgress->isHidden());
@@ -149,6 +154,19 @@ TEST_F(MapLibraryTest, FocusReturnsToTheCacheListAfterAPage)
     ASSERT_TRUE(waitForPage(m));
     EXPECT_TRUE(m->FocusTimer->isActive());
     ASSERT_TRUE(waitUntil([&] { return w->focusWidget() == w->CoordList; }, 2000));
+}
+
+TEST_F(MapLibraryTest, ReloadAsksForTheSamePageAgain)
+{
+    MapView *m = map();
+    m->show();
+    m->LoadCache("GC4");
+    m->ThrottleTimer_Action();
+    ASSERT_TRUE(waitUntil([&] { return server.mapRequests().size() == 1; }));
+    ASSERT_TRUE(waitForPage(m));
+    QTest::mouseClick(m->PushButton1, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.mapRequests().size() == 2; }));
+    EXPECT_EQ(server.mapRequests()[1], server.mapRequests()[0]);
 }
 
 // A request made while a page still loads is kept and loaded after its own second.
