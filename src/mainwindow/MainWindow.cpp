@@ -13,11 +13,13 @@
 #include "mainwindow/KeyText.h"
 #include "mainwindow/LibraryPaneBox.h"
 #include "mainwindow/ThreadRefreshCoordList.h"
+#include "maps/MapView.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
 #include "tools/GPSConvert.h"
+#include "tools/frmEditCoord.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,6 +428,7 @@ void MainWindow::Open()
 
     PlaceControls();
     refreshLibraryListBox();
+    MapView::instance()->hide();
     if (QAction *map = menuAction(QStringLiteral("ViewPlotvistas")))
         map->setChecked(false);
     m_opened = true;
@@ -717,7 +720,12 @@ bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
 
 void MainWindow::CoordList_DoubleClick()
 {
-    // The cache editor opens here (it comes with the cache editor).
+    // A new editor loads the cache of the current row; an open one keeps its cache.
+    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+    editor->Mode = QStringLiteral("Edit");
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
 }
 
 bool MainWindow::CoordList_SortsByNumber(int column) const
@@ -927,7 +935,8 @@ void MainWindow::loadDetails(int row)
     const QString code = CoordList->cell(row, codeColumn);
     txtDescription->setPlainText(loadDescriptions(code));
     txtLogs->setPlainText(loadLogs(code));
-    // With the map shown, the map window follows the details (it comes with the map window).
+    if (Preferences::prefShowMap)
+        MapView::instance()->LoadCache(code);
 }
 
 QString MainWindow::loadDescriptions(const QString &code)

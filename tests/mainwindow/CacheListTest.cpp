@@ -12,6 +12,8 @@
 #include "controls/MacOSXSearchField.h"
 #include "controls/UtilityButton.h"
 #include "library/frmSelectPlaylist.h"
+#include "maps/MapView.h"
+#include "tools/frmEditCoord.h"
 
 namespace {
 
@@ -582,4 +584,29 @@ TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
     QTest::keyClick(box, 'p');
     settle();
     EXPECT_EQ(codes(), QStringList({"GC200"}));   // "Alpha Mill"; "Alpine Hut" is gone
+}
+
+TEST_F(CacheListTest, DoubleClickOpensTheEditorOnThatCacheAndTheMapFollowsWhenOn)
+{
+    show(QStringLiteral("All"));
+    const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(2, 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
+    frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>();
+    EXPECT_EQ(editor->Mode, "Edit");
+    EXPECT_EQ(editor->Wayname, "GC300");
+    EXPECT_TRUE(editor->isVisible());
+    delete editor;
+
+    // The map window is asked for the cache shown only while the map is on.
+    MapView *map = MapView::instance();
+    map->ProcessGCID.clear();
+    const QRect other = w->CoordList->visualRect(w->CoordList->model()->index(3, 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(map->ProcessGCID, "");
+    Preferences::prefShowMap = true;
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(map->ProcessGCID, "GC300");
+    EXPECT_FALSE(map->isVisible());   // made hidden when the window opened
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/LibraryPaneBox.h"
 #include "mainwindow/MainWindow.h"
+#include "maps/MapView.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
@@ -63,6 +64,7 @@ struct MainWindowTest : ::testing::Test {
     void closeWindow()
     {
         delete WindowAccessor::existing<MainWindow>();
+        delete WindowAccessor::existing<MapView>();   // made hidden by the window's opening
         w = nullptr;
     }
 
