@@ -129,6 +129,7 @@ bool SqlStatement::next()
 {
     if (!m_stmt)
         return false;
+    m_db->clearError();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

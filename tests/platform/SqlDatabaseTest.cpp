@@ -111,8 +111,11 @@ TEST_F(SqlDatabaseTest, InsertRecordAndPreparedStatementsBindValues)
         ASSERT_TRUE(ins->exec());
     }
     auto q = db->prepare("select b from t where a = ?");
+    db->execute("select * from nowhere");   // an earlier failure ...
+    ASSERT_TRUE(db->error());
     q->bindInt(1, 3);
     ASSERT_TRUE(q->next());
+    EXPECT_FALSE(db->error());              // ... is not reported again by a good read
     EXPECT_EQ(q->text(0), "it's");
     EXPECT_EQ(db->select("select count(*) from t")->idxField(1), "4");
 }
