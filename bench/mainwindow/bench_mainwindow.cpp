@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "app/MenuBar1.h"
 #include "controls/MacOSXSearchField.h"
 #include "database/tvDatabase.h"
 #include "library/LibraryManager.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
 
     if (argc > 3) {
+        w->setMenuBar(MenuBar1::instance());
         w->setContentSize(1100, 720);
         w->refreshLibraryListBox();
         w->refreshCoordList(QStringLiteral("All"));
