@@ -428,7 +428,7 @@ void MainWindow::Open()
 
     PlaceControls();
     refreshLibraryListBox();
-    MapView::instance()->hide();
+    // The map window is made when it is first needed (its web view is costly to start).
     if (QAction *map = menuAction(QStringLiteral("ViewPlotvistas")))
         map->setChecked(false);
     m_opened = true;

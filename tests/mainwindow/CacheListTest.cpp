@@ -599,14 +599,13 @@ TEST_F(CacheListTest, DoubleClickOpensTheEditorOnThatCacheAndTheMapFollowsWhenOn
     EXPECT_TRUE(editor->isVisible());
     delete editor;
 
-    // The map window is asked for the cache shown only while the map is on.
-    MapView *map = MapView::instance();
-    map->ProcessGCID.clear();
+    // The map window is asked for the cache shown only while the map is on
+    // (and made for it when it does not exist yet).
     const QRect other = w->CoordList->visualRect(w->CoordList->model()->index(3, 0));
     QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, other.center());
-    EXPECT_EQ(map->ProcessGCID, "");
+    EXPECT_FALSE(MapView::exists());
     Preferences::prefShowMap = true;
     QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(map->ProcessGCID, "GC300");
-    EXPECT_FALSE(map->isVisible());   // made hidden when the window opened
+    ASSERT_TRUE(MapView::exists());
+    EXPECT_EQ(MapView::instance()->ProcessGCID, "GC300");
 }
