@@ -11,9 +11,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "app/MenuBar1.h"
 #include "app/ModalShow.h"
@@ -23,6 +20,7 @@
 #include "mainwindow/MainWindow.h"
 #include "maps/MapRequest.h"
 #include "maps/MapTerms.h"
+#include "maps/MapWebView.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
@@ -150,24 +148,12 @@ MapView::~MapView() = default;
 
 void MapView::createControls()
 {
-    MapViewer = new QWebEngineView(this);
+    MapViewer = new MapWebView(this);
     MapViewer->setObjectName(QStringLiteral("MapViewer"));
     MapViewer->setGeometry(20, 23, 360, 260);
-    connect(MapViewer->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            MapViewer_DocumentBegin();
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            MapViewer_DocumentComplete();
-            break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            // Only a new request stops a load, and it starts the next one itself.
-            break;
-        }
-    });
-    connect(MapViewer->page(), &QWebEnginePage::titleChanged, this, &MapView::MapViewer_TitleChanged);
+    connect(MapViewer, &MapWebView::documentBegin, this, &MapView::MapViewer_DocumentBegin);
+    connect(MapViewer, &MapWebView::documentComplete, this, &MapView::MapViewer_DocumentComplete);
+    connect(MapViewer, &MapWebView::titleChanged, this, &MapView::MapViewer_TitleChanged);
 
     txtURL = new QLineEdit(this);
     txtURL->setObjectName(QStringLiteral("txtURL"));
@@ -468,30 +454,30 @@ void MapView::showDetailsfor(const QString &code)
 
 bool MapView::_EditCut_Action()
 {
-    MapViewer->triggerPageAction(QWebEnginePage::Cut);
+    MapViewer->cut();
     return true;
 }
 
 bool MapView::_EditCopy_Action()
 {
-    MapViewer->triggerPageAction(QWebEnginePage::Copy);
+    MapViewer->copy();
     return true;
 }
 
 bool MapView::_EditPaste_Action()
 {
-    MapViewer->triggerPageAction(QWebEnginePage::Paste);
+    MapViewer->paste();
     return true;
 }
 
 bool MapView::_EditClear_Action()
 {
-    MapViewer->page()->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+    MapViewer->clear();
     return true;
 }
 
 bool MapView::_EditSelectAll_Action()
 {
-    MapViewer->triggerPageAction(QWebEnginePage::SelectAll);
+    MapViewer->selectAll();
     return true;
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QWebEngineView;
+class MapWebView;
 class MainWindow;
 
 // The map window: an embedded web view showing the map page of the cache
@@ -63,7 +63,7 @@ public:
     QString ProcessGCID;   // the code of the request waiting or loading; empty when none
 
     // ---- controls (objectName = member name)
-    QWebEngineView *MapViewer = nullptr;
+    MapWebView *MapViewer = nullptr;
     QLineEdit *txtURL = nullptr;
     QTimer *FocusTimer = nullptr;
     SortList SortBox;

@@ -168,6 +168,10 @@ void MapTest::makeMainWindow()
     w->refreshCoordList(QStringLiteral("All"));
     w->finishRefresh();
     QCoreApplication::processEvents();
+    // The main window makes the map window, hidden, as it opens; each test
+    // makes its own when the library and the main window are as it wants them.
+    delete WindowAccessor::existing<MapView>();
+    flushDeletes();
 }
 
 int MapTest::rowOf(const QString &code) const

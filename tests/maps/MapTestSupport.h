@@ -67,7 +67,8 @@ struct MapTest : ::testing::Test {
 
     void addCache(const QString &code, const QString &name, const QString &lat, const QString &lon,
                   const QString &extraColumns = QString(), const QString &extraValues = QString());
-    void makeMainWindow();          // shows "All" in the main window's cache list
+    // Shows "All" in the main window's cache list; no map window exists afterwards.
+    void makeMainWindow();
     int rowOf(const QString &code) const;
     MapView *map();                 // MapView::instance()
     // Waits until the map window has finished a page ("Map of ..."); false on time-out.

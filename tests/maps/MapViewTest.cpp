@@ -20,6 +20,7 @@
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "maps/MapView.h"
+#include "maps/MapWebView.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/WindowAccessor.h"
@@ -37,7 +38,7 @@ QString pageText(MapView *m)
 {
     QString text;
     bool done = false;
-    m->MapViewer->page()->toPlainText([&](const QString &t) {
+    m->MapViewer->view()->page()->toPlainText([&](const QString &t) {
         text = t;
         done = true;
     });
@@ -356,6 +357,8 @@ TEST_F(MapLibraryTest, NewWindowFollowsTheMainWindowSelection)
     EXPECT_TRUE(m->MapProgress->isHidden());
     EXPECT_TRUE(m->txtURL->isHidden());
     EXPECT_EQ(m->windowTitle(), "Plotvista");
+    // The web engine starts with the first page, not with the window.
+    EXPECT_EQ(m->MapViewer->view(), nullptr);
 
     // A cache added later is not in this window's list.
     addCache("GC99", "Late", "45", "9");

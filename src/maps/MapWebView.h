@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+
+// The map window's embedded web view: loads an address or an HTML text,
+// reloads and cancels, and reports the begin and the end of every document
+// and every change of the page's title.
+//
+// The web engine behind it is started only when the first page is loaded, so
+// a program that never shows a map never starts it (the main window makes the
+// map window, hidden, at every start).
+class MapWebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapWebView(QWidget *parent = nullptr);
+
+    void load(const QUrl &url);
+    // Shows an HTML text (no base address).
+    void setHtml(const QString &html);
+    void reload();
+    // Stops a load in progress; nothing when none runs.
+    void stop();
+    // The page's edit commands; nothing before the first page.
+    void cut();
+    void copy();
+    void paste();
+    void clear();
+    void selectAll();
+
+    // The web engine's view; null before the first page.
+    QWebEngineView *view() const { return m_view; }
+
+signals:
+    void documentBegin();
+    void documentComplete();
+    void titleChanged(const QString &title);
+
+private:
+    QWebEngineView *engine();
+
+    QWebEngineView *m_view = nullptr;
+};
