@@ -1,6 +1,13 @@
 #include "app/Pellow1.h"
 
 #include "controls/Pictures.h"
+#include "export/ExportManager.h"
+#include "export/FileExportDialog.h"
+#include "maps/MapView.h"
+#include "smartlists/SmartListManager.h"
+#include "tools/frmDistCalc.h"
+#include "tools/frmEditCoord.h"
+#include "tools/frmGPSConvert.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -246,6 +253,7 @@ void Pellow1::checkforBabel()
         Dialogs::msgBox(QStringLiteral("gpsbabel not found\nplease contact ") + MakerSite::supportEmail()
                         + QStringLiteral("!!\nI forgot to add gpsbabel to the app bundle"));
     }
+    ExportManager::fbabel = m_fbabel;
 }
 
 void Pellow1::checkForTemplates()
@@ -461,13 +469,62 @@ void Pellow1::EnableMenuItems()
 
 // Commands whose windows are not part of the program yet decline, so the
 // item does nothing.
-bool Pellow1::_ToolsCoordConverter_Action() { return false; }
+namespace {
+// A window the commands open comes to the front, not modal.
+void showWindow(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+} // namespace
+
+bool Pellow1::_ToolsCoordConverter_Action()
+{
+    WindowAccessor::instance<frmGPSConvert>()->Show();
+    return true;
+}
+
 bool Pellow1::_ViewViewOptions_Action() { return false; }
-bool Pellow1::_ToolsGPSDistanceCalculator_Action() { return false; }
-bool Pellow1::_ViewCoordinateEditor_Action() { return false; }
-bool Pellow1::_FileNewSmartPlaylist_Action() { return false; }
-bool Pellow1::_FileExport_Action() { return false; }
-bool Pellow1::_ViewPlotvistas_Action() { return false; }
+
+bool Pellow1::_ToolsGPSDistanceCalculator_Action()
+{
+    showWindow(WindowAccessor::instance<frmDistCalc>());
+    return true;
+}
+
+bool Pellow1::_ViewCoordinateEditor_Action()
+{
+    // The editor exists once and loads the selected caches itself when it is made.
+    CacheListBox *list = MainWindow::instance()->CoordList;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (!list->selected(row))
+            continue;
+        frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+        editor->Mode = QStringLiteral("Edit");
+        showWindow(editor);
+        break;
+    }
+    return true;
+}
+
+bool Pellow1::_FileNewSmartPlaylist_Action()
+{
+    SmartListManager::AddSmartPlaylist();
+    return true;
+}
+
+bool Pellow1::_FileExport_Action()
+{
+    showWindow(FileExportDialog::instance());
+    return true;
+}
+
+bool Pellow1::_ViewPlotvistas_Action()
+{
+    MapView::menuToggle();
+    return true;
+}
 
 bool Pellow1::_FileOpenOpenGPX_Action()
 {

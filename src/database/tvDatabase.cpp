@@ -1,5 +1,7 @@
 #include "database/tvDatabase.h"
 
+#include "maps/MapView.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -452,6 +454,11 @@ QString getField(const QString &code, const QString &column)
         return QString();
     }
     return rs->field(column);
+}
+
+void showInGoogle(const QString &code)
+{
+    MapView::showCache(code);
 }
 
 void showGCPage(const QString &code)

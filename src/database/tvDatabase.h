@@ -101,6 +101,8 @@ QString getField(const QString &code, const QString &column);
 // Opens the cache's listing page (column URL) in the web browser; an empty or
 // non-web address opens nothing.
 void showGCPage(const QString &code);
+// Shows the cache in the map window, once the user has accepted the map terms.
+void showInGoogle(const QString &code);
 
 // ---- field dictionaries (built by initDictionaries, in this order)
 

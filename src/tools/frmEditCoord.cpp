@@ -32,7 +32,9 @@
 #include "tools/frmGPSConvert.h"
 
 const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
-std::function<void(const QString &code)> frmEditCoord::mapHandler;
+std::function<void(const QString &code)> frmEditCoord::mapHandler = [](const QString &code) {
+    tvDatabase::showInGoogle(code);
+};
 
 namespace {
 

@@ -543,8 +543,6 @@ TEST_F(CacheEditorTest, LogsListsTheLogsOfTheCacheShownAfterStepping)
 TEST_F(CacheEditorTest, TheMapButtonHandsTheCodeToTheMap)
 {
     frmEditCoord *e = open(QStringLiteral("GC100"));
-    QTest::mouseClick(e->btnGoogleMap, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The map is not available."});
     QString shown;
     frmEditCoord::mapHandler = [&shown](const QString &code) { shown = code; };
     QTest::mouseClick(e->btnGoogleMap, Qt::LeftButton);
