@@ -33,6 +33,7 @@
 #include "library/LibraryManager.h"
 #include "library/ThreadParseGPX.h"
 #include "mainwindow/CacheListBox.h"
+#include "mainwindow/ColumnSelect.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ChildProcess.h"
 #include "platform/Dialogs.h"
@@ -485,7 +486,12 @@ bool Pellow1::_ToolsCoordConverter_Action()
     return true;
 }
 
-bool Pellow1::_ViewViewOptions_Action() { return false; }
+bool Pellow1::_ViewViewOptions_Action()
+{
+    // The column chooser, not modal: the main window stays usable beside it.
+    showWindow(ColumnSelect::instance());
+    return true;
+}
 
 bool Pellow1::_ToolsGPSDistanceCalculator_Action()
 {

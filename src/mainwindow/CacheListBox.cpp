@@ -2,9 +2,14 @@
 
 #include "mainwindow/CacheListModel.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -19,6 +24,11 @@ CacheListBox::CacheListBox(QWidget *parent) : QTreeView(parent), m_model(new Cac
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    // Rows are dragged out (onto the library pane); only files are dropped in.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    viewport()->setMouseTracking(true);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -302,6 +312,70 @@ void CacheListBox::mouseDoubleClickEvent(QMouseEvent *event)
     const QModelIndex i = indexAt(event->position().toPoint());
     if (i.isValid() && event->button() == Qt::LeftButton)
         emit rowDoubleClicked(i.row(), i.column());
+}
+
+void CacheListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::NoButton) {
+        const QPoint p = event->position().toPoint();
+        emit mouseMovedOver(p.x(), p.y());
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CacheListBox::startDrag(Qt::DropActions)
+{
+    auto *mime = new QMimeData;
+    bool go = false;
+    emit dragRows(mime, listIndex(), &go);
+    if (!go) {
+        delete mime;
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    emit dragEnded();
+}
+
+namespace {
+// Only drops that bring at least one local file or folder are taken.
+bool bringsFiles(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void CacheListBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptDrops() && bringsFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CacheListBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptDrops() && bringsFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CacheListBox::dropEvent(QDropEvent *event)
+{
+    if (!acceptDrops() || !bringsFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropObject(event->mimeData(), int(event->dropAction()));
 }
 
 void CacheListBox::onSectionClicked(int column)

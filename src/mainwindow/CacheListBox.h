@@ -8,6 +8,7 @@
 #include <vector>
 
 class CacheListModel;
+class QMimeData;
 
 // The multi-column cache list of the main window (control "CoordList"): a
 // tree view over CacheListModel, offering the calls of a classic list box.
@@ -88,9 +89,25 @@ signals:
     // The user gave a column another width (not emitted for widths set from code).
     void columnResizedByUser(int column);
 
+    // Drag and drop. A drag of rows is about to begin: the receiver puts what
+    // the drag carries into `drag` and sets *go to let it go ahead. `row` is
+    // the current row.
+    void dragRows(QMimeData *drag, int row, bool *go);
+    // The drag begun by dragRows has ended, dropped somewhere or not.
+    void dragEnded();
+    // Something the list accepts (files or folders) was dropped on it.
+    void dropObject(const QMimeData *drop, int action);
+    // The pointer moves over the list with no button pressed.
+    void mouseMovedOver(int x, int y);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void onSectionClicked(int column);

@@ -3,9 +3,12 @@
 #include "mainwindow/KeyText.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -242,4 +245,39 @@ void LibraryPaneBox::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdit
         emit cellKeyDown(row, column, QString(QChar(13)));   // ended by Return
     else
         emit cellLostFocus(row, column);
+}
+
+namespace {
+// Plain text only: a list of files alone is no text for the pane.
+bool bringsText(const QMimeData *mime)
+{
+    return mime && mime->hasFormat(QStringLiteral("text/plain"));
+}
+} // namespace
+
+// The pane takes text drops; the rows themselves are never moved by a drop.
+void LibraryPaneBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptDrops() && bringsText(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LibraryPaneBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptDrops() && bringsText(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LibraryPaneBox::dropEvent(QDropEvent *event)
+{
+    if (!acceptDrops() || !bringsText(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropObject(event->mimeData(), int(event->dropAction()));
 }

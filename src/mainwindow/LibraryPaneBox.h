@@ -8,6 +8,8 @@
 // columns without headings: the icon (column 0), the list name (column 1) and
 // the hidden smart mark (column 2, a check). Row 0 is "All". Single
 // selection; the calls are those of a classic list box.
+class QMimeData;
+
 class LibraryPaneBox : public QTreeWidget {
     Q_OBJECT
 public:
@@ -41,11 +43,16 @@ signals:
     void keyDown(const QString &key, bool *consumed);
     void cellKeyDown(int row, int column, const QString &key);
     void cellLostFocus(int row, int column);
+    // Text (cache codes, or text from elsewhere) was dropped on the pane.
+    void dropObject(const QMimeData *drop, int action);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     friend class LibraryPaneDelegate;

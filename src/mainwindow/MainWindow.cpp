@@ -1,11 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/MakerSite.h"
+#include "app/ModalShow.h"
 #include "controls/MacOSXMenu.h"
 #include "controls/MacOSXSearchField.h"
 #include "controls/Pictures.h"
 #include "controls/UtilityButton.h"
 #include "database/tvDatabase.h"
+#include "export/ExportDialog.h"
+#include "export/GPSrImport.h"
 #include "library/LibraryManager.h"
 #include "library/frmSelectPlaylist.h"
 #include "mainwindow/CacheListBox.h"
@@ -18,13 +21,17 @@
 #include "platform/NumberText.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+#include "smartlists/SmartListManager.h"
 #include "tools/GPSConvert.h"
+#include "tools/LogViewer.h"
 #include "tools/frmEditCoord.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,11 +39,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -211,6 +222,22 @@ void MainWindow::createControls()
             [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
     connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
     connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
+    connect(CoordList, &CacheListBox::dragRows, this,
+            [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
+    connect(CoordList, &CacheListBox::dragEnded, this, [this] {
+        m_dragging = false;
+        if (m_paneDropPending) {
+            // Dropped on the pane: the picker comes now that the drag is over.
+            QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
+        } else {
+            // A drag that ended anywhere but on the pane carries nothing further.
+            LibraryManager::WorkAround.clear();
+            m_dragCodes.clear();
+        }
+    });
+    connect(CoordList, &CacheListBox::mouseMovedOver, this, [this](int x, int y) { CoordList_MouseMove(x, y); });
+    connect(CoordList, &CacheListBox::dropObject, this,
+            [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
     // A column the user drags wider or narrower keeps that width through later layout passes.
     connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
         if (!m_placing)
@@ -241,6 +268,8 @@ void MainWindow::createControls()
             [this](int row, int column, const QString &key) { LibraryListBox_CellKeyDown(row, column, key); });
     connect(LibraryListBox, &LibraryPaneBox::cellLostFocus, this,
             [this](int row, int column) { LibraryListBox_CellLostFocus(row, column); });
+    connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
+            [this](const QMimeData *, int action) { deferPaneDrop(action); });
     LibraryListBox_Open();
 
     FloatingRect1 = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#ffffff"), 2, 8);
@@ -264,6 +293,8 @@ void MainWindow::createControls()
 
     ContextualMenu1 = new QMenu(this);
     name(ContextualMenu1, "ContextualMenu1");
+    connect(ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
+    ContextualMenu1_Open();
 
     popDistFrom = new QComboBox(w);
     name(popDistFrom, "popDistFrom");
@@ -289,6 +320,7 @@ void MainWindow::createControls()
 
     CacheContext = new QMenu(this);
     name(CacheContext, "CacheContext");
+    connect(CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
 
     SafetxtSearchField = new QLineEdit(w);
     name(SafetxtSearchField, "SafetxtSearchField");
@@ -344,6 +376,9 @@ void MainWindow::LibraryListBox_Open()
     QPixmap *plain = Pictures::playlist_icon();
     QPixmap *smart = Pictures::smartplaylist_icon();
     LibraryListBox->setIcons(plain ? *plain : QPixmap(), smart ? *smart : QPixmap());
+    // The pane takes text drops: the caches dragged from the cache list.
+    LibraryListBox->setAcceptDrops(true);
+    LibraryListBox->viewport()->setAcceptDrops(true);
 }
 
 // ---------------------------------------------------------------- geometry helpers
@@ -404,7 +439,9 @@ void MainWindow::placeFromLocation(const QString &winLoc)
 void MainWindow::Open()
 {
     bkgCoordRefresh = new ThreadRefreshCoordList(this);
+    // The cache list takes files of any kind dropped on it.
     CoordList->setAcceptDrops(true);
+    CoordList->viewport()->setAcceptDrops(true);
     frmSelectPlaylist::instance()->hide();
 
     // Search field.
@@ -429,7 +466,7 @@ void MainWindow::Open()
     PlaceControls();
     refreshLibraryListBox();
     // The map window is made when it is first needed (its web view is costly to start).
-    if (QAction *map = menuAction(QStringLiteral("ViewPlotvistas")))
+    if (QAction *map = ViewPlotvistas())
         map->setChecked(false);
     m_opened = true;
 }
@@ -442,11 +479,26 @@ QAction *MainWindow::menuAction(const QString &itemName) const
     return bar->findChild<QAction *>(itemName);
 }
 
+QAction *MainWindow::MenuItem(const QString &itemName) const
+{
+    return menuAction(itemName);
+}
+
+QAction *MainWindow::ViewPlotvistas() const
+{
+    return menuAction(QStringLiteral("ViewPlotvistas"));
+}
+
+QAction *MainWindow::mnuDebug() const
+{
+    return menuAction(QStringLiteral("mnuDebug"));
+}
+
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = m_content->mapFrom(this, event->position().toPoint());
     if (p.x() < 50 && p.y() < 50) {
-        if (QAction *debug = menuAction(QStringLiteral("mnuDebug")))
+        if (QAction *debug = mnuDebug())
             debug->setVisible(true);
     }
     QMainWindow::mousePressEvent(event);
@@ -709,8 +761,10 @@ bool MainWindow::CoordList_KeyDown(const QString &key)
 
 bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
 {
-    if (contextual && CoordList->listIndex() > -1) {
-        // The cache-row menu opens here (it comes with the context menus).
+    if (contextual) {
+        // The cache-row menu, filled once when the window was made.
+        if (CoordList->listIndex() > -1)
+            ContextualMenu1->popup(QCursor::pos());
         return false;
     }
     loadDetails(row);
@@ -1177,21 +1231,347 @@ void MainWindow::RemoveButton1_Action()
     deleteSelectedList();
 }
 
-// ---------------------------------------------------------------- buttons of the top row
+// ---------------------------------------------------------------- buttons of the top row and GPS commands
 
 void MainWindow::btnDownload_Action()
 {
-    // The receive-from-GPS dialog comes with the transfers.
+    // Returns when the receive dialog has closed.
+    ModalShow::exec(GPSrImport::instance());
 }
 
 void MainWindow::btnUpload_Action()
 {
-    // The send-to-GPS dialog comes with the transfers.
+    _GPSSendCachelist_Action();
 }
 
 void MainWindow::btnMaps_Action()
 {
-    // The map window comes with the maps.
+    // Behind the map terms; following the selection is turned on before the window shows.
+    MapView::showMaps();
 }
 
 void MainWindow::btnOffline_Action() {}
+
+bool MainWindow::_GPSSendCachelist_Action()
+{
+    ExportDialog *send = ExportDialog::instance();
+    send->show();
+    send->raise();
+    send->activateWindow();
+    return true;
+}
+
+bool MainWindow::_GPSGetFromGPS_Action()
+{
+    GPSrImport *receive = GPSrImport::instance();
+    receive->show();
+    receive->raise();
+    receive->activateWindow();
+    return true;
+}
+
+// ---------------------------------------------------------------- context menus
+
+namespace {
+
+const char *const kCoordContextCaptions =
+    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,-,Edit,Delete";
+const char *const kSmartListCaptions =
+    "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
+const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
+const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
+
+// Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
+void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString())
+{
+    menu->clear();
+    for (QString piece : captions.split(QLatin1Char(','))) {
+        piece = piece.trimmed();
+        piece.replace(QStringLiteral("#name#"), name);
+        if (piece == QLatin1String("-")) {
+            menu->addSeparator();
+        } else {
+            QAction *a = menu->addAction(piece);
+            a->setObjectName(piece);
+        }
+    }
+}
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A stored coordinate as a number: the text must begin with a decimal number
+// and lie within the limit (90 for a latitude, 180 for a longitude).
+bool coordinateValue(const QString &stored, double limit, double *value)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    if (!leadingNumber.match(stored).hasMatch())
+        return false;
+    const double v = NumberText::val(stored);
+    if (!std::isfinite(v) || std::fabs(v) > limit)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+QString MainWindow::visitCaption()
+{
+    return QStringLiteral("Visit GC Webpage");
+}
+
+void MainWindow::ContextualMenu1_Open()
+{
+    BuildCoordContext(FindSelectWaypoint());
+}
+
+void MainWindow::BuildCoordContext(const QString &name)
+{
+    QString captions = QString::fromLatin1(kCoordContextCaptions);
+    captions.replace(QStringLiteral("#visit#"), visitCaption());
+    fillMenu(ContextualMenu1, captions, name);
+}
+
+void MainWindow::ContextualMenu1_Action(const QString &item)
+{
+    const QString code = FindSelectWaypoint();
+    if (code.isEmpty())
+        return;
+    const int current = CoordList->listIndex();
+    auto codeOfCurrentRow = [&]() -> QString {
+        for (int c = 0; c < CoordList->columnCount(); ++c) {
+            if (CoordList->heading(c) == QLatin1String("GC Code"))
+                return CoordList->cell(current, c);
+        }
+        return QString();
+    };
+
+    if (same(item, QStringLiteral("Edit"))) {
+        CoordList_DoubleClick();
+    } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
+        copySelectedToList();
+    } else if (same(item, QStringLiteral("View Logs..."))) {
+        if (current >= 0) {
+            const QString c = codeOfCurrentRow();
+            if (!c.isEmpty())
+                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
+        }
+    } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            tvDatabase::showInGoogle(c);
+    } else if (same(item, visitCaption())) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            tvDatabase::showGCPage(c);
+    } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
+        setHomeFromCache(code);
+    } else if (same(item, QStringLiteral("Delete"))) {
+        DeleteCoordFromList();
+    }
+}
+
+void MainWindow::setHomeFromCache(const QString &code)
+{
+    if (CoordList->listIndex() < 0)
+        return;
+    // Both coordinates are read before either is set: a home is never half moved.
+    bool haveLatitude = false, haveLongitude = false;
+    double latitude = 0, longitude = 0;
+    for (int c = 0; c < CoordList->columnCount(); ++c) {
+        const QString heading = CoordList->heading(c);
+        const bool isLatitude = heading == QLatin1String("Latitude");
+        const bool isLongitude = heading == QLatin1String("Longitude");
+        if (!isLatitude && !isLongitude)
+            continue;
+        const QString field = isLatitude ? QStringLiteral("latitude") : QStringLiteral("longitude");
+        const QString stored = tvDatabase::getField(code, field);
+        double value = 0;
+        if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
+            // A failed look-up has shown its own message; an empty or unreadable
+            // coordinate is named here. The home stays where it was.
+            if (!tvDatabase::db || !tvDatabase::db->error())
+                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
+                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
+                                this);
+            return;
+        }
+        if (isLatitude) {
+            latitude = value;
+            haveLatitude = true;
+        } else {
+            longitude = value;
+            haveLongitude = true;
+        }
+    }
+    if (!haveLatitude && !haveLongitude)
+        return;
+    if (haveLatitude)
+        Preferences::prefHomeLat = latitude;
+    if (haveLongitude)
+        Preferences::prefHomeLong = longitude;
+    refreshDistances();
+}
+
+void MainWindow::copySelectedToList()
+{
+    frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+    ModalShow::exec(picker);
+    picker = WindowAccessor::existing<frmSelectPlaylist>();
+    if (!picker || picker->cboSelectList->currentIndex() == -1 || isAll(picker->cboSelectList->currentText()))
+        return;
+    bool added = false;
+    for (int row = 0; row < CoordList->rowCount(); ++row) {
+        if (!CoordList->selected(row))
+            continue;
+        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), picker->cboSelectList->currentText());
+        added = true;
+    }
+    // The new memberships are kept at once, not only at the next refresh.
+    if (added && tvDatabase::db)
+        tvDatabase::db->commit();
+}
+
+void MainWindow::BuildCacheContext()
+{
+    const int row = LibraryListBox->listIndex();
+    const char *captions = kNoListCaptions;
+    if (row >= 0)
+        captions = LibraryListBox->cellCheck(row, 2) ? kSmartListCaptions : kPlainListCaptions;
+    fillMenu(CacheContext, QString::fromLatin1(captions));
+}
+
+bool MainWindow::Event_ConstructContextualMenu(QMenu *, int x, int y)
+{
+    const QRect pane = winRect(LibraryListBox);
+    const bool inside = pane.left() < x && x < pane.left() + pane.width() && pane.top() < y
+                        && y < pane.top() + pane.height();
+    if (inside && LibraryListBox->listIndex() > 0) {
+        BuildCacheContext();
+        CacheContext->popup(QCursor::pos());
+    }
+    return true;
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint p = m_content->mapFrom(this, event->pos());
+    Event_ConstructContextualMenu(nullptr, p.x(), p.y());
+    event->accept();
+}
+
+void MainWindow::CacheContext_Action(const QString &chosen)
+{
+    const int row = LibraryListBox->listIndex();
+    if (row <= 0)
+        return;
+    const QString item = chosen.trimmed();
+    if (same(item, QStringLiteral("New Cache List"))) {
+        LibraryManager::AddNewPlaylist();
+    } else if (same(item, QStringLiteral("New Smart Cache List"))) {
+        SmartListManager::AddSmartPlaylist();
+    } else if (same(item, QStringLiteral("Rename Cachelist"))) {
+        GetOldPlaylistName();
+    } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
+        SmartListManager::EditSmartCachelist(LibraryListBox->cell(row, 1));
+    } else if (same(item, QStringLiteral("Delete Cache List"))) {
+        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1)))
+            LibraryListBox->removeRow(row);
+    }
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
+{
+    FloatingRect->setVisible(true);
+    FloatingRect1->setVisible(true);
+    txtDrop->setVisible(true);
+    FloatingRect1->raise();
+    txtDrop->raise();
+
+    // A 5-pixel line along the pane's left edge, in the frame's colour.
+    const QRect pane = winRect(LibraryListBox);
+    setWinRect(blueLine, 1 - 2, pane.top(), 5, pane.height());
+    blueLine->setStyleSheet(QStringLiteral("QFrame { background-color: #66ccff; border: none; }"));
+    blueLine->setVisible(true);
+    blueLine->raise();
+
+    m_paneDropPending = false;
+    m_dragging = true;
+    m_dragCodes.clear();
+    const int n = CoordList->rowCount();
+    for (int row = 0; row < n; ++row) {
+        if (CoordList->selected(row))
+            m_dragCodes.append(CoordList->cell(row, 0));
+    }
+    LibraryManager::WorkAround = m_dragCodes.join(QLatin1Char(','));
+    if (drag)
+        drag->setText(m_dragCodes.join(QLatin1Char('\n')));
+    return true;
+}
+
+void MainWindow::hideDropFeedback()
+{
+    FloatingRect->setVisible(false);
+    blueLine->setVisible(false);
+    txtDrop->setVisible(false);
+    FloatingRect1->setVisible(false);
+}
+
+void MainWindow::CoordList_MouseMove(int, int)
+{
+    hideDropFeedback();
+}
+
+void MainWindow::deferPaneDrop(int action)
+{
+    // The picker is modal: it runs once the drop has been delivered and, for a
+    // drag of our own cache rows, once that drag is over (see dragEnded), never
+    // inside the drag's own event handling.
+    m_paneDropPending = true;
+    if (m_dragging)
+        return;
+    QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
+}
+
+void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
+{
+    refreshLibraryListBox();
+    // The codes as they were taken, so a code holding a comma stays one code.
+    QStringList codes = m_dragCodes;
+    if (codes.join(QLatin1Char(',')) != LibraryManager::WorkAround)
+        codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
+                                                     : LibraryManager::WorkAround.split(QLatin1Char(','));
+    if (!codes.isEmpty()) {
+        frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+        ModalShow::exec(picker);
+        picker = WindowAccessor::existing<frmSelectPlaylist>();
+        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())) {
+            const QString listName = picker->cboSelectList->currentText();
+            for (const QString &code : codes)
+                LibraryManager::AddWaypointToPlaylist(code, listName);
+            if (tvDatabase::db)
+                tvDatabase::db->commit();
+        }
+    }
+    hideDropFeedback();
+    LibraryManager::WorkAround.clear();
+    m_dragCodes.clear();
+    m_paneDropPending = false;
+}
+
+void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
+{
+    if (!drop || !drop->hasUrls())
+        return;
+    const QList<QUrl> urls = drop->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString item = urls.first().toLocalFile();
+    // The import may ask questions; it starts once the drop has ended.
+    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
+}

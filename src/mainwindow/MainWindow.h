@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
@@ -119,6 +120,36 @@ public:
     // masked "#.###" or the plain text of the number.
     static QString distanceText(const QString &latitude, const QString &longitude, bool masked);
 
+    // ---- context menus
+    // The caption of the cache-row menu's entry that opens the cache's listing page.
+    static QString visitCaption();
+    // Fills ContextualMenu1 with the cache-row entries.
+    void BuildCoordContext(const QString &name);
+    // Fills CacheContext with the entries for the library pane's current row.
+    void BuildCacheContext();
+    // A contextual click at (x, y) in window coordinates: over the library pane,
+    // with a list row current, the library-row menu opens. Always true.
+    bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
+
+    // ---- drag and drop
+    // Cache rows begin to be dragged: shows the drop feedback around the pane
+    // and takes the selected codes as the payload. True lets the drag go.
+    bool CoordList_DragRow(QMimeData *drag, int row);
+    // The pointer moves over the cache list: the drop feedback goes.
+    void CoordList_MouseMove(int x, int y);
+    // Something was dropped on the pane: the dragged caches join the list
+    // chosen in the list picker.
+    void LibraryListBox_DropObject(const QMimeData *drop, int action);
+    // Files dropped on the cache list: the first is imported.
+    void CoordList_DropObject(const QMimeData *drop, int action);
+    // The codes of the drag in progress, in row order (empty when none).
+    QStringList dragCodes() const { return m_dragCodes; }
+
+    // ---- menu entries of the window's menu bar, looked up by name on every call
+    QAction *MenuItem(const QString &itemName) const;
+    QAction *ViewPlotvistas() const;
+    QAction *mnuDebug() const;
+
 public slots:
     void txtSearchField_Search(const QString &text);
     void txtSearchField_SearchCleared();
@@ -132,6 +163,13 @@ public slots:
     void btnUpload_Action();
     void btnMaps_Action();
     void btnOffline_Action();
+    void ContextualMenu1_Open();
+    void ContextualMenu1_Action(const QString &item);
+    void CacheContext_Action(const QString &item);
+    // The window's own handlers of the GPS menu's two transfer commands
+    // (the menu bar runs a frontmost window's "_<item>_Action" first).
+    bool _GPSSendCachelist_Action();
+    bool _GPSGetFromGPS_Action();
 
 public:
     // ---- control-event handlers (true: the event is consumed)
@@ -160,6 +198,7 @@ protected:
     // window events
     void Open();
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -171,10 +210,17 @@ private:
     void commitRename(int row);
     void deleteSelectedList();
     void recordLocation();
+    void setHomeFromCache(const QString &code);
+    void copySelectedToList();
+    void hideDropFeedback();
+    void deferPaneDrop(int action);
 
     QWidget *m_content = nullptr;
     bool m_opened = false;
     bool m_placing = false;
     int m_detailsHeight = 0;
     QStringList m_pickerNames;
+    QStringList m_dragCodes;
+    bool m_paneDropPending = false;
+    bool m_dragging = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -149,4 +151,41 @@ struct MainWindowTest : ::testing::Test {
         return out;
     }
     int paneRow(const QString &name) const { return int(paneNames().indexOf(name)); }
+
+    // ---- menus: entries by caption, separators as "-"
+    static QStringList captions(const QMenu *menu)
+    {
+        QStringList out;
+        for (const QAction *a : menu->actions())
+            out.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+    static QAction *entry(const QMenu *menu, const QString &caption)
+    {
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    // Selects exactly these rows of the cache list; the first is the current row.
+    void selectRows(std::initializer_list<int> rows)
+    {
+        w->CoordList->setListIndex(*rows.begin());
+        for (int r : rows)
+            w->CoordList->setSelected(r, true);
+    }
+    // The codes of a list's members in the order they were added.
+    QStringList members(const QString &listName)
+    {
+        QStringList out;
+        auto rs = tvDatabase::db->select(
+            QStringLiteral("select gcid from cacheinlists where cachekeyid=(select cachekeyid from cachelistkeys "
+                           "where cachelistname='%1') order by cachelistid")
+                .arg(tvDatabase::escapeSQL(listName)));
+        while (rs && !rs->eof()) {
+            out.append(rs->idxField(1));
+            rs->moveNext();
+        }
+        return out;
+    }
 };
