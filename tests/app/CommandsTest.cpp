@@ -2,6 +2,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "export/FileExportDialog.h"
+#include "mainwindow/ColumnSelect.h"
+#include "tools/frmDistCalc.h"
+#include "tools/frmEditCoord.h"
+#include "tools/frmGPSConvert.h"
+#include "platform/WindowAccessor.h"
+#include <functional>
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/MenuBar1.h"
@@ -123,6 +130,27 @@ TEST_F(Commands, PreferencesAndDatabaseChooserOpenWithoutBlocking)
     EXPECT_FALSE(chooser->isModal());
     // A database is open, so this time the chooser can be cancelled.
     EXPECT_TRUE(chooser->btnCancel->isVisible());
+}
+
+TEST_F(Commands, ToolCommandsOpenTheirWindowsWithoutBlocking)
+{
+    const struct { const char *item; std::function<QWidget *()> window; } cases[] = {
+        {"ToolsCoordConverter", [] { return WindowAccessor::existing<frmGPSConvert>(); }},
+        {"ToolsGPSDistanceCalculator", [] { return WindowAccessor::existing<frmDistCalc>(); }},
+        {"ViewViewOptions", [] { return WindowAccessor::existing<ColumnSelect>(); }},
+        {"FileExport", [] { return WindowAccessor::existing<FileExportDialog>(); }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(MenuBar1::dispatch(c.item)) << c.item;
+        QWidget *w = c.window();
+        ASSERT_NE(w, nullptr) << c.item;
+        EXPECT_TRUE(w->isVisible()) << c.item;
+        EXPECT_FALSE(w->isModal()) << c.item;
+        w->close();
+    }
+    // The cache editor opens only for a selected cache.
+    MenuBar1::dispatch("ViewCoordinateEditor");
+    EXPECT_EQ(WindowAccessor::existing<frmEditCoord>(), nullptr);
 }
 
 TEST_F(Commands, HelpAndWebPages)
