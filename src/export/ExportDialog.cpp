@@ -11,11 +11,9 @@
 #include <QRadioButton>
 
 #include "app/ModalShow.h"
+#include "export/ExportChoices.h"
 #include "export/ExportManager.h"
 #include "export/MagellanStampEntry.h"
-#include "export/SerialPorts.h"
-#include "mainwindow/LibraryPaneBox.h"
-#include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowAccessor.h"
 #include "export/WindowPlacement.h"
@@ -94,19 +92,14 @@ ExportDialog::ExportDialog(QWidget *parent)
                                                 "Geocaching devices can support long names.  Use the \"Long Name\" option "
                                                 "to give caches a full text name."));
 
-    auto onChosen = [this](QRadioButton *button, void (ExportDialog::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
-            if (on)
-                (this->*handler)();
-        });
-    };
-    onChosen(rdoList, &ExportDialog::rdoList_Action);
-    onChosen(rdoLibrary, &ExportDialog::rdoLibrary_Action);
-    onChosen(rdoSerial, &ExportDialog::rdoSerial_Action);
-    onChosen(rdoUSB, &ExportDialog::rdoUSB_Action);
-    onChosen(rdoGarmin, &ExportDialog::rdoGarmin_Action);
-    onChosen(rdoGPX, &ExportDialog::rdoGPX_Action);
-    onChosen(rdoMagellan, &ExportDialog::rdoMagellan_Action);
+    using ExportChoices::onChosen;
+    onChosen(this, rdoList, &ExportDialog::rdoList_Action);
+    onChosen(this, rdoLibrary, &ExportDialog::rdoLibrary_Action);
+    onChosen(this, rdoSerial, &ExportDialog::rdoSerial_Action);
+    onChosen(this, rdoUSB, &ExportDialog::rdoUSB_Action);
+    onChosen(this, rdoGarmin, &ExportDialog::rdoGarmin_Action);
+    onChosen(this, rdoGPX, &ExportDialog::rdoGPX_Action);
+    onChosen(this, rdoMagellan, &ExportDialog::rdoMagellan_Action);
     connect(OK, &QPushButton::clicked, this, &ExportDialog::OK_Action);
     connect(Cancel, &QPushButton::clicked, this, &ExportDialog::Cancel_Action);
     connect(SaveAsDefault, &QPushButton::clicked, this, &ExportDialog::SaveAsDefault_Action);
@@ -118,53 +111,10 @@ ExportDialog *ExportDialog::instance() { return WindowAccessor::instance<ExportD
 
 void ExportDialog::Event_Open()
 {
-    popCacheLists->clear();
-    LibraryPaneBox *pane = MainWindow::exists() ? MainWindow::instance()->LibraryListBox : nullptr;
-    const int paneRows = pane ? pane->rowCount() : 0;
-    for (int i = 0; i < paneRows; ++i) {
-        const QString name = pane->cell(i, 1);
-        if (name.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
-            popCacheLists->addItem(name);
-    }
-    popCacheLists->setCurrentIndex(-1);
-    const int paneIndex = pane ? pane->listIndex() : -1;
-    if (paneIndex > -1) {
-        rdoList->setChecked(true);
-        popCacheLists->setEnabled(true);
-        selectRow(popCacheLists, paneIndex - 1);
-    } else {
-        rdoLibrary->setChecked(true);
-        popCacheLists->setEnabled(false);
-    }
-    if (rdoList->isChecked() && popCacheLists->currentText().isEmpty())
-        rdoLibrary->setChecked(true);
+    ExportChoices::fillListChoice(rdoLibrary, rdoList, popCacheLists);
 
-    popSerialPort->clear();
-    popSerialPort->addItems(SerialPorts::scan());
-    popSerialPort->setCurrentIndex(-1);
-
-    if (!(Preferences::prefUSB && Preferences::prefSerial)) {
-        if (Preferences::prefUSB) {
-            rdoUSB->setChecked(true);
-            popSerialPort->setEnabled(false);
-        } else if (Preferences::prefSerial) {
-            rdoSerial->setChecked(true);
-            popSerialPort->setEnabled(true);
-            int row = 0;
-            while (row < popSerialPort->count()
-                   && popSerialPort->itemText(row).toLower() != Preferences::prefUseSerial.toLower())
-                ++row;
-            selectRow(popSerialPort, row);
-        }
-    }
-
-    const QString type = Preferences::prefGPSrType;
-    if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
-        rdoGarmin->setChecked(true);
-    else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
-        rdoMagellan->setChecked(true);
-    else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
-        rdoGPX->setChecked(true);
+    ExportChoices::fillConnection(rdoUSB, rdoSerial, popSerialPort);
+    ExportChoices::chooseProtocol(rdoGarmin, rdoGPX, rdoMagellan);
 
     chkLimit200->setChecked(Preferences::prefLimit200);
     selectRow(popGPXExportName, Preferences::prefGPXExportName);
@@ -172,20 +122,9 @@ void ExportDialog::Event_Open()
     chkiPodNotes->setChecked(Preferences::prefiPodNotes);
 }
 
-void ExportDialog::rdoList_Action()
-{
-    if (!rdoList->isChecked())
-        return;
-    popCacheLists->setEnabled(true);
-    if (popCacheLists->currentIndex() == -1)
-        selectRow(popCacheLists, 0);
-}
+void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
 
-void ExportDialog::rdoLibrary_Action()
-{
-    if (rdoLibrary->isChecked())
-        popCacheLists->setEnabled(false);
-}
+void ExportDialog::rdoLibrary_Action() { ExportChoices::libraryChosen(rdoLibrary, popCacheLists); }
 
 void ExportDialog::rdoUSB_Action() { popSerialPort->setEnabled(!rdoUSB->isChecked()); }
 
@@ -203,8 +142,7 @@ void ExportDialog::reject() { Cancel_Action(); }
 
 void ExportDialog::OK_Action()
 {
-    if (rdoList->isChecked() && popCacheLists->currentText().isEmpty())
-        rdoLibrary->setChecked(true);
+    ExportChoices::libraryWhenNoList(rdoLibrary, rdoList, popCacheLists);
 
     if (rdoMagellan->isChecked() && rdoUSB->isChecked()) {
         QPointer<MagellanStampEntry> entry = MagellanStampEntry::instance();

@@ -19,6 +19,7 @@
 #include "app/SystemOpen.h"
 #include "controls/TempTrans.h"
 #include "database/tvDatabase.h"
+#include "export/ExportChoices.h"
 #include "export/ExportDialog.h"
 #include "export/FileExportDialog.h"
 #include "export/GarminManager.h"
@@ -390,11 +391,7 @@ void FileExport()
     templateString = dialog->popTemplates->currentText();
     templateType.clear();
 
-    QString listName;
-    if (dialog->rdoLibrary->isChecked())
-        listName = QStringLiteral("All");
-    else if (dialog->rdoList->isChecked())
-        listName = dialog->popCacheLists->currentText();
+    const QString listName = ExportChoices::chosenList(dialog->rdoLibrary, dialog->rdoList, dialog->popCacheLists);
     DebugInfo::ad(QStringLiteral("FileExport(), Exporting: ") + listName);
 
     const bool notes = dialog->rdoNotes->isChecked();
@@ -443,11 +440,7 @@ void Export()
     DebugInfo::ad(QStringLiteral("ExportManager.Export"));
 
     const bool longName = dialog->popGPXExportName->currentText() == QLatin1String("Long Name");
-    QString listName;
-    if (dialog->rdoLibrary->isChecked())
-        listName = QStringLiteral("All");
-    else if (dialog->rdoList->isChecked())
-        listName = dialog->popCacheLists->currentText();
+    const QString listName = ExportChoices::chosenList(dialog->rdoLibrary, dialog->rdoList, dialog->popCacheLists);
     DebugInfo::ad(QStringLiteral("Exporting: ") + listName);
 
     const bool stripGC = dialog->chkStripGC->isChecked();

@@ -8,10 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "export/ExportChoices.h"
 #include "export/ExportManager.h"
 #include "export/templateManager.h"
-#include "mainwindow/LibraryPaneBox.h"
-#include "mainwindow/MainWindow.h"
 #include "preferences/Preferences.h"
 #include "platform/WindowAccessor.h"
 #include "export/WindowPlacement.h"
@@ -72,20 +71,15 @@ FileExportDialog::FileExportDialog(QWidget *parent)
     OK->setDefault(true);
     Cancel->setAutoDefault(false);
 
-    auto onChosen = [this](QRadioButton *button, void (FileExportDialog::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
-            if (on)
-                (this->*handler)();
-        });
-    };
-    onChosen(rdoList, &FileExportDialog::rdoList_Action);
-    onChosen(rdoLibrary, &FileExportDialog::rdoLibrary_Action);
-    onChosen(rdoGPX, &FileExportDialog::rdoGPX_Action);
-    onChosen(rdoStowbook, &FileExportDialog::rdoStowbook_Action);
-    onChosen(rdoNotes, &FileExportDialog::rdoNotes_Action);
-    onChosen(rdoContacts, &FileExportDialog::rdoContacts_Action);
-    onChosen(rdoHTML, &FileExportDialog::rdoHTML_Action);
-    onChosen(rdoText, &FileExportDialog::rdoText_Action);
+    using ExportChoices::onChosen;
+    onChosen(this, rdoList, &FileExportDialog::rdoList_Action);
+    onChosen(this, rdoLibrary, &FileExportDialog::rdoLibrary_Action);
+    onChosen(this, rdoGPX, &FileExportDialog::rdoGPX_Action);
+    onChosen(this, rdoStowbook, &FileExportDialog::rdoStowbook_Action);
+    onChosen(this, rdoNotes, &FileExportDialog::rdoNotes_Action);
+    onChosen(this, rdoContacts, &FileExportDialog::rdoContacts_Action);
+    onChosen(this, rdoHTML, &FileExportDialog::rdoHTML_Action);
+    onChosen(this, rdoText, &FileExportDialog::rdoText_Action);
     connect(OK, &QPushButton::clicked, this, &FileExportDialog::OK_Action);
     connect(Cancel, &QPushButton::clicked, this, &FileExportDialog::Cancel_Action);
 
@@ -96,46 +90,16 @@ FileExportDialog *FileExportDialog::instance() { return WindowAccessor::instance
 
 void FileExportDialog::Event_Open()
 {
-    popCacheLists->clear();
-    LibraryPaneBox *pane = MainWindow::exists() ? MainWindow::instance()->LibraryListBox : nullptr;
-    const int paneRows = pane ? pane->rowCount() : 0;
-    for (int i = 0; i < paneRows; ++i) {
-        const QString name = pane->cell(i, 1);
-        if (name.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
-            popCacheLists->addItem(name);
-    }
-    popCacheLists->setCurrentIndex(-1);
-    const int paneIndex = pane ? pane->listIndex() : -1;
-    if (paneIndex > -1) {
-        rdoList->setChecked(true);
-        popCacheLists->setEnabled(true);
-        selectRow(popCacheLists, paneIndex - 1);
-    } else {
-        rdoLibrary->setChecked(true);
-        popCacheLists->setEnabled(false);
-    }
-    if (rdoList->isChecked() && popCacheLists->currentText().isEmpty())
-        rdoLibrary->setChecked(true);
+    ExportChoices::fillListChoice(rdoLibrary, rdoList, popCacheLists);
     selectRow(popGPXExportName, Preferences::prefGPXExportName);
     rdoGPX->setChecked(true);
     textTemplates = templateManager::populateTemplateArray(QStringLiteral("Text"));
     vcardTemplates = templateManager::populateTemplateArray(QStringLiteral("vCard"));
 }
 
-void FileExportDialog::rdoList_Action()
-{
-    if (!rdoList->isChecked())
-        return;
-    popCacheLists->setEnabled(true);
-    if (popCacheLists->currentIndex() == -1)
-        selectRow(popCacheLists, 0);
-}
+void FileExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
 
-void FileExportDialog::rdoLibrary_Action()
-{
-    if (rdoLibrary->isChecked())
-        popCacheLists->setEnabled(false);
-}
+void FileExportDialog::rdoLibrary_Action() { ExportChoices::libraryChosen(rdoLibrary, popCacheLists); }
 
 void FileExportDialog::Cancel_Action() { close(); }
 

@@ -6,14 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "export/ExportChoices.h"
 #include "export/ImportManager.h"
-#include "export/SerialPorts.h"
 #include "export/WindowPlacement.h"
 #include "platform/WindowAccessor.h"
-#include "preferences/Preferences.h"
 
 using WindowPlacement::place;
-using WindowPlacement::selectRow;
 
 GPSrImport::GPSrImport(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -49,32 +47,8 @@ GPSrImport *GPSrImport::instance() { return WindowAccessor::instance<GPSrImport>
 
 void GPSrImport::Open()
 {
-    popSerialPort->clear();
-    popSerialPort->addItems(SerialPorts::scan());
-    popSerialPort->setCurrentIndex(-1);
-
-    if (!(Preferences::prefUSB && Preferences::prefSerial)) {
-        if (Preferences::prefUSB) {
-            rdoUSB->setChecked(true);
-            popSerialPort->setEnabled(false);
-        } else if (Preferences::prefSerial) {
-            rdoSerial->setChecked(true);
-            popSerialPort->setEnabled(true);
-            int row = 0;
-            while (row < popSerialPort->count()
-                   && popSerialPort->itemText(row).toLower() != Preferences::prefUseSerial.toLower())
-                ++row;
-            selectRow(popSerialPort, row);
-        }
-    }
-
-    const QString type = Preferences::prefGPSrType;
-    if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
-        rdoGarmin->setChecked(true);
-    else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
-        rdoMagellan->setChecked(true);
-    else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
-        rdoGPX->setChecked(true);
+    ExportChoices::fillConnection(rdoUSB, rdoSerial, popSerialPort);
+    ExportChoices::chooseProtocol(rdoGarmin, rdoGPX, rdoMagellan);
 }
 
 void GPSrImport::btnOk_Action() { ImportManager::importGPS(); }
