@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "controls/SheetParts.h"
+
 namespace {
 
 QHash<QString, std::function<void()>> &cancelHandlers()
@@ -15,21 +17,10 @@ QHash<QString, std::function<void()>> &cancelHandlers()
     return handlers;
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int pointSize, bool bold,
-                  const QRect &frame)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(frame);
-    return label;
-}
-
 } // namespace
+
+using SheetParts::label;
+using SheetParts::progressBar;
 
 ProgressSheet::ProgressSheet(QWidget *parent)
     : QDialog(parent)
@@ -38,15 +29,10 @@ ProgressSheet::ProgressSheet(QWidget *parent)
     setWindowTitle(QStringLiteral("Operation In Progress"));
     setFixedSize(326, 152);
 
-    txtProcess = makeLabel(this, "txtProcess", QStringLiteral("Importing File"), 16, true, QRect(20, 14, 286, 20));
-    txtChanging = makeLabel(this, "txtChanging", QStringLiteral("Please Wait"), 12, false, QRect(20, 46, 286, 20));
-    MainBar = new QProgressBar(this);
-    MainBar->setObjectName(QStringLiteral("MainBar"));
-    MainBar->setRange(0, 100);
-    MainBar->setValue(0);
-    MainBar->setTextVisible(false);
-    MainBar->setGeometry(20, 78, 286, 20);
-    txtWaypoint = makeLabel(this, "txtWaypoint", QString(), 10, false, QRect(113, 98, 100, 20));
+    txtProcess = label(this, "txtProcess", QStringLiteral("Importing File"), 16, true, QRect(20, 14, 286, 20));
+    txtChanging = label(this, "txtChanging", QStringLiteral("Please Wait"), 12, false, QRect(20, 46, 286, 20));
+    MainBar = progressBar(this, "MainBar", QRect(20, 78, 286, 20));
+    txtWaypoint = label(this, "txtWaypoint", QString(), 10, false, QRect(113, 98, 100, 20));
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setAutoDefault(false);

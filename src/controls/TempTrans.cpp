@@ -2,19 +2,14 @@
 
 #include <QLabel>
 
+#include "controls/SheetParts.h"
+
 namespace {
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int pointSize, bool bold, int top)
+// One line of text across the window.
+QLabel *line(QWidget *parent, const char *name, const QString &text, int pointSize, bool bold, int top)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(20, top, 286, 20);
-    return label;
+    return SheetParts::label(parent, name, text, pointSize, bold, QRect(20, top, 286, 20));
 }
 
 } // namespace
@@ -25,7 +20,7 @@ TempTrans::TempTrans(QWidget *parent)
     setObjectName(QStringLiteral("TempTrans"));
     setWindowTitle(QStringLiteral("Transfer In Progress"));
     setFixedSize(326, 117);
-    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Transfer In Progress"), 16, true, 14);
-    StaticText3 = makeLabel(this, "StaticText3", QStringLiteral("Please Wait"), 12, false, 46);
-    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("This May Take A Few Minutes"), 12, false, 77);
+    StaticText1 = line(this, "StaticText1", QStringLiteral("Transfer In Progress"), 16, true, 14);
+    StaticText3 = line(this, "StaticText3", QStringLiteral("Please Wait"), 12, false, 46);
+    StaticText2 = line(this, "StaticText2", QStringLiteral("This May Take A Few Minutes"), 12, false, 77);
 }
