@@ -2,17 +2,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "BuildInfo.h"
 #include "app/MakerSite.h"
-#include "controls/Pictures.h"
 #include "app/ModalShow.h"
 #include "app/SystemOpen.h"
-#include "app/UpdateAvailableWindow.h"
+#include "app/UpdateWindowParts.h"
 #include "preferences/Preferences.h"
 
 UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
@@ -23,63 +20,25 @@ UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Beta Update Available"));
     setFixedSize(473, 238);
 
-    ImageWell1 = new QLabel(this);
-    ImageWell1->setObjectName(QStringLiteral("ImageWell1"));
-    ImageWell1->setGeometry(20, 14, 100, 97);
-    ImageWell1->setAlignment(Qt::AlignCenter);
-    if (QPixmap *icon = Pictures::smltrovellaicon())
-        ImageWell1->setPixmap(*icon);
-
-    StaticText1 = new QLabel(QStringLiteral("A New Build of Trovella is available!"), this);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    QFont heading = StaticText1->font();
-    heading.setPixelSize(14);
-    heading.setBold(true);
-    StaticText1->setFont(heading);
-    StaticText1->setAlignment(Qt::AlignCenter);
-    StaticText1->setGeometry(132, 14, 321, 20);
-
-    txtCurrent = new QLabel(this);
-    txtCurrent->setObjectName(QStringLiteral("txtCurrent"));
-    txtCurrent->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtCurrent->setGeometry(132, 39, 321, 20);
-
-    txtLatest = new QLabel(this);
-    txtLatest->setObjectName(QStringLiteral("txtLatest"));
-    txtLatest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtLatest->setGeometry(132, 63, 321, 20);
-
-    btnVisitTV = new QPushButton(UpdateAvailableWindow::visitCaption(), this);
-    btnVisitTV->setObjectName(QStringLiteral("btnVisitTV"));
-    btnVisitTV->setAutoDefault(false);
-    btnVisitTV->setGeometry(132, 95, 321, 33);
+    ImageWell1 = UpdateWindowParts::iconWell(this);
+    StaticText1 = UpdateWindowParts::heading(this, QStringLiteral("A New Build of Trovella is available!"));
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    txtCurrent = UpdateWindowParts::line(this, "txtCurrent", left, QRect(132, 39, 321, 20));
+    txtLatest = UpdateWindowParts::line(this, "txtLatest", left, QRect(132, 63, 321, 20));
+    btnVisitTV = UpdateWindowParts::visitButton(this, QRect(132, 95, 321, 33));
     connect(btnVisitTV, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnVisitTV_Action);
 
-    chkCheckForBetaBuilds = new QCheckBox(QStringLiteral("Check Beta and Stable Builds for Updates"), this);
-    chkCheckForBetaBuilds->setObjectName(QStringLiteral("chkCheckForBetaBuilds"));
-    chkCheckForBetaBuilds->setGeometry(20, 140, 433, 20);
-
-    chkNoRemind = new QCheckBox(QStringLiteral("Don't remind me about this build again"), this);
-    chkNoRemind->setObjectName(QStringLiteral("chkNoRemind"));
-    chkNoRemind->setGeometry(20, 166, 433, 20);
-
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnOK->setDefault(false);
-    btnOK->setGeometry(196, 198, 80, 20);
+    chkCheckForBetaBuilds = UpdateWindowParts::checkBox(
+        this, "chkCheckForBetaBuilds", QStringLiteral("Check Beta and Stable Builds for Updates"), 140);
+    chkNoRemind = UpdateWindowParts::checkBox(this, "chkNoRemind",
+                                              QStringLiteral("Don't remind me about this build again"), 166);
+    btnOK = UpdateWindowParts::okButton(this, 198);
     connect(btnOK, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnOK_Action);
 
     Open();
 }
 
-void UpdateBetaAvailableWindow::centerWindow()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    move(UpdateAvailableWindow::centerPosition(screen->geometry().size(), size()));
-}
+void UpdateBetaAvailableWindow::centerWindow() { UpdateWindowParts::centerOnScreen(this); }
 
 void UpdateBetaAvailableWindow::Open()
 {
@@ -113,16 +72,14 @@ int UpdateBetaAvailableWindow::exec()
 
 void UpdateBetaAvailableWindow::btnOK_Action()
 {
-    if (chkNoRemind->isChecked())
-        Preferences::prefBuildReminder = newBuild;
+    UpdateWindowParts::rememberBuild(chkNoRemind, newBuild);
     Preferences::prefAllowBetaUpdateCheck = chkCheckForBetaBuilds->isChecked();
     close();
 }
 
 void UpdateBetaAvailableWindow::btnVisitTV_Action()
 {
-    if (chkNoRemind->isChecked())
-        Preferences::prefBuildReminder = newBuild;
+    UpdateWindowParts::rememberBuild(chkNoRemind, newBuild);
     SystemOpen::openUrl(MakerSite::webUrl(QStringLiteral("/latest-builds/")));
     close();
 }
