@@ -294,6 +294,23 @@ QString commandText(const QString &program, const QStringList &arguments)
     return parts.join(QLatin1Char(' '));
 }
 
+QString writeForReceiver(const QDomDocument &doc, const QString &name)
+{
+    const QString file = temporaryFile(name);
+    if (writeDocument(doc, file))
+        return file;
+    Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n') + file);
+    return QString();
+}
+
+bool babelFound(const QString &program)
+{
+    if (QFileInfo(program).isFile())
+        return true;
+    Dialogs::msgBox(QStringLiteral("Export Error: cmd not set."));
+    return false;
+}
+
 void letWindowsDraw() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // ---------------------------------------------------------------- text helpers

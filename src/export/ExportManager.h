@@ -88,6 +88,11 @@ QString temporaryFile(const QString &name);
 QByteArray documentText(const QDomDocument &doc);
 // Writes the document's XML text into the file; false on failure.
 bool writeDocument(const QDomDocument &doc, const QString &path);
+// The document written into that file of the temporary folder for a GPS
+// receiver; empty, once the user is told, when it could not be written.
+QString writeForReceiver(const QDomDocument &doc, const QString &name);
+// True when the gpsbabel program is there; tells the user when not.
+bool babelFound(const QString &program);
 // A program and its arguments as one line for the trace, quoted where a shell would need it.
 QString commandText(const QString &program, const QStringList &arguments);
 // Lets the window drawing that is pending happen (no user input is handled).

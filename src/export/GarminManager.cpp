@@ -1,7 +1,5 @@
 #include "export/GarminManager.h"
 
-#include <QFileInfo>
-
 #include "export/ExportManager.h"
 #include "platform/ChildProcess.h"
 #include "platform/Dialogs.h"
@@ -24,22 +22,17 @@ QStringList babelArguments(const QString &file, const QString &port)
 
 void SendToGPS(const QDomDocument &doc, const QString &port)
 {
-    const QString file = ExportManager::temporaryFile(QStringLiteral("send_to_gps.gpx"));
-    if (!ExportManager::writeDocument(doc, file)) {
-        Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n') + file);
-        return;
-    }
-    CallBabel(file, port);
+    const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
+    if (!file.isEmpty())
+        CallBabel(file, port);
 }
 
 void CallBabel(const QString &file, const QString &port)
 {
     ExportManager::letWindowsDraw();
     const QString program = ExportManager::babelProgram();
-    if (!QFileInfo(program).isFile()) {
-        Dialogs::msgBox(QStringLiteral("Export Error: cmd not set."));
+    if (!ExportManager::babelFound(program))
         return;
-    }
     // The GPX output names its target "usb:", a plain file name: it lands in
     // the private temporary folder, never in whatever folder the program runs in.
     const ChildProcess::Result r =

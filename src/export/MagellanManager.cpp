@@ -47,12 +47,9 @@ void SendToGPS(const QDomDocument &doc, const QString &stamp, const QString &por
 
 void SendToSerialExplorist(const QDomDocument &doc, const QString &port)
 {
-    const QString file = ExportManager::temporaryFile(QStringLiteral("send_to_gps.gpx"));
-    if (!ExportManager::writeDocument(doc, file)) {
-        Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n') + file);
-        return;
-    }
-    CallBabel(file, port);
+    const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
+    if (!file.isEmpty())
+        CallBabel(file, port);
 }
 
 void CallBabel(const QString &file, const QString &port)
@@ -61,10 +58,8 @@ void CallBabel(const QString &file, const QString &port)
     const QString program = ExportManager::babelProgram();
     const QStringList args = serialArguments(file, port);
     DebugInfo::ad(QStringLiteral("Magellan.CallBabel, cmd: ") + ExportManager::commandText(program, args));
-    if (!QFileInfo(program).isFile()) {
-        Dialogs::msgBox(QStringLiteral("Export Error: cmd not set."));
+    if (!ExportManager::babelFound(program))
         return;
-    }
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
     if (!r.started || r.timedOut || r.exitCode != 0) {
         Dialogs::msgBox(QStringLiteral("Error Code:") + QString::number(r.exitCode) + r.output);
@@ -105,16 +100,12 @@ void SendToExplorist(const QDomDocument &doc, const QString &stamp)
         target = targetIn(folder, name);
     }
 
-    const QString input = ExportManager::temporaryFile(QStringLiteral("export_for_eXplorist.gpx"));
-    if (!ExportManager::writeDocument(doc, input)) {
-        Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n') + input);
+    const QString input = ExportManager::writeForReceiver(doc, QStringLiteral("export_for_eXplorist.gpx"));
+    if (input.isEmpty())
         return;
-    }
     const QString program = ExportManager::babelProgram();
-    if (!QFileInfo(program).isFile()) {
-        Dialogs::msgBox(QStringLiteral("Export Error: cmd not set."));
+    if (!ExportManager::babelFound(program))
         return;
-    }
     const QStringList args = volumeArguments(input, target);
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
     if (!r.started || r.timedOut || r.exitCode != 0) {
