@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include "MainWindowSetup.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
 #include "library/LibraryManager.h"
@@ -31,11 +32,7 @@ struct MainWindowTest : ::testing::Test {
 
     MainWindowTest()
     {
-        tvDatabase::db.reset();
-        Preferences::resetToStartValues();
-        Preferences::prefCurrentDatabase = QStringLiteral("testlib");
-        tvDatabase::initDictionaries();
-        Dialogs::clearScript();
+        MainWindowSetup::freshLibrary(QStringLiteral("testlib"));
     }
 
     void SetUp() override
@@ -54,13 +51,7 @@ struct MainWindowTest : ::testing::Test {
 
     void makeWindow()
     {
-        w = MainWindow::instance();
-        // What start-up does: every column shown 100 wide, headings from the dictionaries.
-        for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
-            tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
-        w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
-        w->CoordList->setHeadings(LibraryManager::loadColNames());
-        w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+        w = MainWindowSetup::preparedWindow();
     }
 
     void closeWindow()

@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include "MainWindowSetup.h"
 #include "TestHome.h"
 #include "app/SystemOpen.h"
 #include "database/tvDatabase.h"
@@ -29,23 +30,14 @@ struct ToolsTest : ::testing::Test {
 
     ToolsTest()
     {
-        tvDatabase::db.reset();
-        Preferences::resetToStartValues();
-        Preferences::prefCurrentDatabase = QStringLiteral("toolslib");
-        tvDatabase::initDictionaries();
-        Dialogs::clearScript();
+        MainWindowSetup::freshLibrary(QStringLiteral("toolslib"));
         SystemOpen::clear();
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        w = MainWindow::instance();
-        for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
-            tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
-        w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
-        w->CoordList->setHeadings(LibraryManager::loadColNames());
-        w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+        w = MainWindowSetup::preparedWindow();
     }
 
     ~ToolsTest() override
