@@ -2,10 +2,42 @@
 
 #include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
+#include "mainwindow/CacheListModel.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "preferences/Preferences.h"
 #include "tools/GPSConvert.h"
+
+namespace {
+
+// The UTF-8 form of a short formatted text, written into a buffer that is
+// kept from row to row.
+void setUtf8(QByteArray &out, const QString &text)
+{
+    const qsizetype len = text.size();
+    out.resize(len * 3);   // room for any text without surrogate pairs
+    char *o = out.data();
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0; i < len; ++i) {
+        const char16_t u = s[i];
+        if (u < 0x80) {
+            *o++ = char(u);
+        } else if (u < 0x800) {
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out = text.toUtf8();
+            return;
+        } else {
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    out.resize(o - out.constData());
+}
+
+} // namespace
 
 CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
 
@@ -49,10 +81,9 @@ void CacheListFill::prepareColumns()
     // Which database column each list column shows, found once per fill.
     const int n = tvDatabase::dictColHeadings.count();
     m_columns.assign(std::size_t(n), Column());
-    m_cells = QStringList();
-    m_cells.reserve(n);
-    for (int j = 0; j < n; ++j)
-        m_cells.append(QString());
+    m_cells.assign(std::size_t(n), QByteArrayView());
+    m_formatted.assign(std::size_t(n), QByteArray());
+    m_ratings.clear();
     int distanceColumn = -1;
     for (int j = 0; j < n; ++j) {
         Column &c = m_columns[std::size_t(j)];
@@ -77,6 +108,21 @@ void CacheListFill::prepareColumns()
         m_columns[std::size_t(distanceColumn)] = Column{Column::Distance, -1};
     m_latField = m_records->columnIndex(QStringLiteral("Latitude")) + 1;
     m_lonField = m_records->columnIndex(QStringLiteral("Longitude")) + 1;
+    m_readCoordinates = false;
+    for (const Column &c : m_columns)
+        if (c.kind == Column::Latitude || c.kind == Column::Longitude || c.kind == Column::Distance)
+            m_readCoordinates = true;
+}
+
+QByteArrayView CacheListFill::ratingCell(QByteArrayView value, QByteArray &formatted)
+{
+    for (const auto &known : m_ratings)
+        if (known.first == value)
+            return known.second;
+    setUtf8(formatted, tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(value)), 1, 1));
+    if (m_ratings.size() < 64)
+        m_ratings.emplace_back(value.toByteArray(), formatted);
+    return formatted;
 }
 
 bool CacheListFill::fillRows(int maxRows)
@@ -88,40 +134,50 @@ bool CacheListFill::fillRows(int maxRows)
     const double units = Preferences::prefDisplayUnits;
     const QString latitude = QStringLiteral("latitude");
     const QString longitude = QStringLiteral("longitude");
+    CacheListModel *model = m_list->listModel();
 
     for (int done = 0; done < maxRows; ++done) {
         if (m_records->eof())
             return false;
         // The coordinates are read once for their cells and the distance.
-        const QString latText = m_records->idxField(m_latField);
-        const QString lonText = m_records->idxField(m_lonField);
+        QString latText, lonText;
+        if (m_readCoordinates) {
+            latText = m_records->idxField(m_latField);
+            lonText = m_records->idxField(m_lonField);
+        }
+        // Text cells go to the list as the database's own bytes.
         for (std::size_t j = 0; j < m_columns.size(); ++j) {
             const Column &c = m_columns[j];
-            QString &cell = m_cells[qsizetype(j)];
+            QByteArrayView &cell = m_cells[j];
+            QByteArray &formatted = m_formatted[j];
             switch (c.kind) {
             case Column::Text:
-                cell = c.field > 0 ? m_records->idxField(c.field) : QString();
-                break;
+                cell = m_records->idxFieldUtf8(c.field);
+                continue;
             case Column::Latitude:
-                cell = tvDatabase::convertStrFormat(c.field == m_latField ? latText : m_records->idxField(c.field),
-                                                    latitude);
+                setUtf8(formatted,
+                        tvDatabase::convertStrFormat(c.field == m_latField ? latText : m_records->idxField(c.field),
+                                                     latitude));
                 break;
             case Column::Longitude:
-                cell = tvDatabase::convertStrFormat(c.field == m_lonField ? lonText : m_records->idxField(c.field),
-                                                    longitude);
+                setUtf8(formatted,
+                        tvDatabase::convertStrFormat(c.field == m_lonField ? lonText : m_records->idxField(c.field),
+                                                     longitude));
                 break;
             case Column::Rating:
-                cell = tvDatabase::formatFixed(NumberText::val(m_records->idxField(c.field)), 1, 1);
-                break;
+                cell = ratingCell(m_records->idxFieldUtf8(c.field), formatted);
+                continue;
             case Column::Distance: {
                 const double lat = NumberText::val(latText);
                 const double lon = NumberText::val(lonText);
-                cell = tvDatabase::formatFixed(GPSConvert::DistanceBetween(lat, lon, homeLat, homeLong) * units, 0, 3);
+                setUtf8(formatted,
+                        tvDatabase::formatFixed(GPSConvert::DistanceBetween(lat, lon, homeLat, homeLong) * units, 0, 3));
                 break;
             }
             }
+            cell = formatted;
         }
-        m_list->appendRow(m_cells);
+        model->appendRowUtf8(m_cells.data(), int(m_cells.size()));
         ++m_rows;
         m_records->moveNext();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CacheListBox;
@@ -41,12 +43,19 @@ private:
         int field = -1;   // 1-based position in the records, -1 when missing
     };
     void prepareColumns();
+    QByteArrayView ratingCell(QByteArrayView value, QByteArray &formatted);
 
     CacheListBox *m_list;
     std::unique_ptr<RecordSet> m_owned;
     RecordSet *m_records = nullptr;
     std::vector<Column> m_columns;
-    QStringList m_cells;
+    // The cells of the row being added: the database's own bytes, or the
+    // UTF-8 form of a formatted cell kept in m_formatted.
+    std::vector<QByteArrayView> m_cells;
+    std::vector<QByteArray> m_formatted;
+    // Ratings take few values: the first 64 met are formatted once per fill.
+    std::vector<std::pair<QByteArray, QByteArray>> m_ratings;
+    bool m_readCoordinates = false;
     int m_latField = -1;
     int m_lonField = -1;
     int m_rows = 0;

@@ -42,6 +42,12 @@ qsizetype copyAscii(const ushort *src, qsizetype len, char *out)
     return i;
 }
 
+// Decoding UTF-8 drops a byte-order mark at the start of the text.
+bool beginsWithByteOrderMark(QByteArrayView text)
+{
+    return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
+}
+
 const QColor kTint(239, 242, 246);
 const QColor kWhite(255, 255, 255);
 
@@ -166,7 +172,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
         if (k.numeric)
             k.numbers[size_t(row)] = NumberText::val(text);
         else
-            k.texts[size_t(row)] = text.toCaseFolded();
+            k.texts[size_t(row)] = k.add(text.toCaseFolded());
     }
     if (!m_filling) {
         const QModelIndex i = index(row, column);
@@ -219,7 +225,7 @@ void CacheListModel::addRow(const QString &firstCell)
         if (k.numeric)
             k.numbers.push_back(c == 0 ? NumberText::val(firstCell) : 0.0);
         else
-            k.texts.push_back(c == 0 ? firstCell.toCaseFolded() : QString());
+            k.texts.push_back(c == 0 ? k.add(firstCell.toCaseFolded()) : TextKey());
     }
     if (!m_filling)
         endInsertRows();
@@ -251,6 +257,21 @@ void CacheListModel::appendRow(const QString *cells, int count)
     if (!m_filling)
         beginInsertRows(QModelIndex(), r, r);
     m_rows.push_back(pack(cells, count, m_columns));
+    for (Keys &k : m_keys) {
+        if (k.valid)
+            k = Keys();   // built afresh when next needed
+    }
+    if (!m_filling)
+        endInsertRows();
+}
+
+void CacheListModel::appendRowUtf8(const QByteArrayView *cells, int count)
+{
+    flushOpenRow();
+    const int r = rows();
+    if (!m_filling)
+        beginInsertRows(QModelIndex(), r, r);
+    m_rows.push_back(packUtf8(cells, count, m_columns));
     for (Keys &k : m_keys) {
         if (k.valid)
             k = Keys();   // built afresh when next needed
@@ -300,8 +321,8 @@ void CacheListModel::sortRows(int column, bool descending)
             std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] < v[b]; });
     } else {
         // The keys are case-folded once, so the order is that of a comparison ignoring case.
-        const std::vector<QString> &t = keys.texts;
-        auto less = [&](quint32 a, quint32 b) { return t[a] < t[b]; };
+        const std::vector<TextKey> &t = keys.texts;
+        auto less = [&](quint32 a, quint32 b) { return keys.less(t[a], t[b]); };
         if (descending)
             std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(b, a); });
         else
@@ -328,9 +349,9 @@ void CacheListModel::sortRows(int column, bool descending)
                 v[i] = k.numbers[order[i]];
             k.numbers.swap(v);
         } else {
-            std::vector<QString> v(n);
+            std::vector<TextKey> v(n);
             for (size_t i = 0; i < n; ++i)
-                v[i] = std::move(k.texts[order[i]]);
+                v[i] = k.texts[order[i]];
             k.texts.swap(v);
         }
     }
@@ -389,19 +410,69 @@ QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
     return row;
 }
 
-QString CacheListModel::unpack(const QByteArray &row, int column)
+QByteArray CacheListModel::packUtf8(const QByteArrayView *cells, int count, int columns)
+{
+    const int n = std::max(0, columns);
+    const int given = std::min(n, std::max(0, count));
+    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
+    qsizetype rest = 0;
+    for (int c = 0; c < given; ++c)
+        rest += cells[c].size();
+
+    // The bytes are copied as they are: a cell is decoded whenever it is read,
+    // and bytes that are not UTF-8 decode the same way the next time. Only a
+    // cell that begins with a byte-order mark is stored as its text, because
+    // the decoding that made that text has dropped the mark once already.
+    QByteArray row(head + rest, Qt::Uninitialized);
+    auto setOffset = [&row](int c, qsizetype value) {
+        const quint32 v = quint32(value);
+        std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
+    };
+    qsizetype pos = head;
+    for (int c = 0; c < n; ++c) {
+        setOffset(c, pos - head);
+        if (c >= given || cells[c].isEmpty())
+            continue;
+        const QByteArrayView cell = cells[c];
+        rest -= cell.size();
+        if (!beginsWithByteOrderMark(cell)) {
+            std::memcpy(row.data() + pos, cell.data(), size_t(cell.size()));
+            pos += cell.size();
+            continue;
+        }
+        const QByteArray text = QString::fromUtf8(cell).toUtf8();
+        if (pos + text.size() + rest > row.size())
+            row.resize(pos + text.size() + rest);
+        std::memcpy(row.data() + pos, text.constData(), size_t(text.size()));
+        pos += text.size();
+    }
+    setOffset(n, pos - head);
+    row.resize(pos);
+    const quint32 nn = quint32(n);
+    std::memcpy(row.data(), &nn, sizeof nn);
+    if (row.capacity() > row.size() + row.size() / 8)
+        row.squeeze();
+    return row;
+}
+
+QByteArrayView CacheListModel::cellBytes(const QByteArray &row, int column)
 {
     if (row.size() < qsizetype(sizeof(quint32)))
-        return QString();
+        return QByteArrayView();
     const char *p = row.constData();
     const quint32 n = readU32(p);
     if (column < 0 || quint32(column) >= n)
-        return QString();
+        return QByteArrayView();
     const char *offs = p + sizeof(quint32);
     const quint32 from = readU32(offs + sizeof(quint32) * size_t(column));
     const quint32 to = readU32(offs + sizeof(quint32) * (size_t(column) + 1));
     const char *text = p + sizeof(quint32) * (size_t(n) + 2);
-    return QString::fromUtf8(text + from, qsizetype(to - from));
+    return QByteArrayView(text + from, qsizetype(to - from));
+}
+
+QString CacheListModel::unpack(const QByteArray &row, int column)
+{
+    return QString::fromUtf8(cellBytes(row, column));
 }
 
 QStringList CacheListModel::unpackAll(const QByteArray &row, int columns)
@@ -422,6 +493,60 @@ void CacheListModel::flushOpenRow() const
         self->m_rows[size_t(m_openRow)] = pack(m_openCells.constData(), int(m_openCells.size()), m_columns);
     self->m_openRow = -1;
     self->m_openCells.clear();
+}
+
+// The first eight characters of a key, as two numbers that order as the characters do.
+void CacheListModel::Keys::setHead(TextKey &key, const char16_t *units)
+{
+    for (qsizetype half = 0; half < 2; ++half) {
+        quint64 head = 0;
+        for (qsizetype i = half * 4; i < half * 4 + 4; ++i)
+            head = (head << 16) | (i < key.size ? units[i] : 0u);
+        key.head[half] = head;
+    }
+}
+
+CacheListModel::TextKey CacheListModel::Keys::add(QStringView folded)
+{
+    TextKey key;
+    key.from = qsizetype(pool.size());
+    key.size = folded.size();
+    pool.insert(pool.end(), folded.utf16(), folded.utf16() + folded.size());
+    setHead(key, pool.data() + key.from);
+    return key;
+}
+
+CacheListModel::TextKey CacheListModel::Keys::addUtf8(QByteArrayView text)
+{
+    // ASCII text is folded here, a character at a time; any other text by QString.
+    const size_t start = pool.size();
+    pool.resize(start + size_t(text.size()));
+    char16_t *out = pool.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            pool.resize(start);
+            return add(QString::fromUtf8(text).toCaseFolded());
+        }
+        out[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+    }
+    TextKey key;
+    key.from = qsizetype(start);
+    key.size = text.size();
+    setHead(key, out);
+    return key;
+}
+
+bool CacheListModel::Keys::less(const TextKey &a, const TextKey &b) const
+{
+    if (a.head[0] != b.head[0])
+        return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1])
+        return a.head[1] < b.head[1];
+    // The same first characters (or fewer than eight): compare what follows them.
+    const qsizetype same = std::min({qsizetype(8), a.size, b.size});
+    const char16_t *p = pool.data();
+    return QStringView(p + a.from + same, a.size - same) < QStringView(p + b.from + same, b.size - same);
 }
 
 void CacheListModel::invalidateKeys(int column)
@@ -452,7 +577,7 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     } else {
         k.texts.resize(n);
         for (size_t i = 0; i < n; ++i)
-            k.texts[i] = unpack(m_rows[i], column).toCaseFolded();
+            k.texts[i] = k.addUtf8(cellBytes(m_rows[i], column));
     }
     return k;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,10 @@ public:
     void beginFill();
     void appendRow(const QStringList &cells);
     void appendRow(const QString *cells, int count);
+    // The same with the cells given as UTF-8 bytes (as the database gives
+    // them), kept without a detour through QString: cell() gives what
+    // appendRow() of the texts the bytes decode to would give.
+    void appendRowUtf8(const QByteArrayView *cells, int count);
     void endFill();
     void setRows(std::vector<QStringList> &&rows);
     bool isFilling() const { return m_filling; }
@@ -59,15 +64,29 @@ public:
     void sortRows(int column, bool descending);
 
 private:
+    // A text key: the cell case-folded, kept in its column's pool. The first
+    // eight characters, packed into two numbers, settle most comparisons.
+    struct TextKey {
+        quint64 head[2] = {0, 0};
+        qsizetype from = 0;
+        qsizetype size = 0;
+    };
     struct Keys {
         bool valid = false;
         bool numeric = false;
         std::vector<double> numbers;
-        std::vector<QString> texts;
+        std::vector<TextKey> texts;
+        std::vector<char16_t> pool;
+        TextKey add(QStringView folded);
+        TextKey addUtf8(QByteArrayView text);   // folds the text itself
+        bool less(const TextKey &a, const TextKey &b) const;
+        static void setHead(TextKey &key, const char16_t *units);
     };
 
     static QByteArray pack(const QString *cells, int count, int columns);
+    static QByteArray packUtf8(const QByteArrayView *cells, int count, int columns);
     static QString unpack(const QByteArray &row, int column);
+    static QByteArrayView cellBytes(const QByteArray &row, int column);
     static QStringList unpackAll(const QByteArray &row, int columns);
     // The row last added with addRow() stays unpacked while its cells are set
     // one by one, so the old-style fill (addRow, then setCell per column) is cheap.

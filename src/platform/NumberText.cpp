@@ -1,41 +1,72 @@
 #include "platform/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace NumberText {
 
 double val(const QString &text)
 {
-    const QByteArray a = text.trimmed().toLatin1();
-    const char *s = a.constData();
+    // Read in place: blanks first, then the characters that may make a number
+    // (anything else, or a character beyond ASCII, ends it).
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    while (p < end && p->isSpace())
+        ++p;
+    auto at = [&](const QChar *q) -> char {
+        return q < end && q->unicode() < 0x80 ? char(q->unicode()) : '\0';
+    };
     // Accept [+-]digits[.digits][e[+-]digits] only; no hex, no inf/nan.
-    int i = 0;
-    if (s[i] == '+' || s[i] == '-')
-        ++i;
-    const int startDigits = i;
-    while (s[i] >= '0' && s[i] <= '9')
-        ++i;
-    if (s[i] == '.') {
-        ++i;
-        while (s[i] >= '0' && s[i] <= '9')
-            ++i;
+    const QChar *q = p;
+    bool negative = false;
+    if (at(q) == '+' || at(q) == '-') {
+        negative = at(q) == '-';
+        ++q;
     }
-    if (i == startDigits || (i == startDigits + 1 && s[startDigits] == '.'))
+    const QChar *const startDigits = q;
+    while (at(q) >= '0' && at(q) <= '9')
+        ++q;
+    if (at(q) == '.') {
+        ++q;
+        while (at(q) >= '0' && at(q) <= '9')
+            ++q;
+    }
+    if (q == startDigits || (q == startDigits + 1 && at(startDigits) == '.'))
         return 0.0;
-    if (s[i] == 'e' || s[i] == 'E') {
-        int j = i + 1;
-        if (s[j] == '+' || s[j] == '-')
-            ++j;
-        if (s[j] >= '0' && s[j] <= '9') {
-            while (s[j] >= '0' && s[j] <= '9')
-                ++j;
-            i = j;
+    if (at(q) == 'e' || at(q) == 'E') {
+        const QChar *r = q + 1;
+        if (at(r) == '+' || at(r) == '-')
+            ++r;
+        if (at(r) >= '0' && at(r) <= '9') {
+            while (at(r) >= '0' && at(r) <= '9')
+                ++r;
+            q = r;
         }
     }
-    const std::string num(s, s + i);
-    const double v = std::strtod(num.c_str(), nullptr);
+
+    // The digits as bytes, on the stack unless the number is very long.
+    const std::size_t len = std::size_t(q - startDigits);
+    char small[64] = {};
+    std::string large;
+    char *digits = small;
+    if (len >= sizeof small) {
+        large.resize(len);
+        digits = large.data();
+    }
+    for (std::size_t i = 0; i < len; ++i)
+        digits[i] = char(startDigits[i].unicode());
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(digits, digits + len, v);
+    if (r.ec != std::errc()) {
+        // Beyond the range of a double: read as the C library reads it (too
+        // small gives a signed 0, too large infinity and so 0 below).
+        v = std::strtod(std::string(digits, len).c_str(), nullptr);
+    }
+    if (negative)
+        v = -v;
     return std::isfinite(v) ? v : 0.0;
 }
 

@@ -468,6 +468,19 @@ QString RecordSet::idxField(int index) const
     return columnText(m_stmt, index - 1);
 }
 
+QByteArrayView RecordSet::idxFieldUtf8(int index) const
+{
+    if (m_eof || index < 1 || index > m_columns.size())
+        return QByteArrayView();
+    // Through the column's value: one lock of the connection for the text and
+    // its length (the connection is only ever used from one thread).
+    sqlite3_value *v = sqlite3_column_value(m_stmt, index - 1);
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!p)
+        return QByteArrayView();
+    return QByteArrayView(p, sqlite3_value_bytes(v));
+}
+
 QVariant RecordSet::value(const QString &name) const { return columnValue(columnIndex(name)); }
 
 bool RecordSet::isNull(const QString &name) const

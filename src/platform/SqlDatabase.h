@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -130,6 +131,9 @@ public:
     // Value of the current row as text; empty when the column is missing or at the end.
     QString field(const QString &name) const;
     QString idxField(int index) const;   // 1-based
+    // The same value as its UTF-8 bytes, without a copy (1-based). The bytes
+    // stay valid until the record set moves on; empty when idxField is.
+    QByteArrayView idxFieldUtf8(int index) const;
     QVariant value(const QString &name) const;
     bool isNull(const QString &name) const;
 

@@ -1,6 +1,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DatabaseTestSupport.h"
 #include "database/CacheListFill.h"
 #include "database/tvDatabase.h"
@@ -177,6 +179,76 @@ TEST_F(ListFill, SlicedFillGivesTheSameRows)
     ASSERT_EQ(list->rowCount(), 25);
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(row(r), whole[r]);
+}
+
+TEST_F(ListFill, CellsShowWhatTheStoredBytesDecodeTo)
+{
+    // Names stored as bytes that are not all plain UTF-8, or as numbers; each
+    // shows as its bytes decode (bad sequences as replacement characters, a
+    // leading byte-order mark dropped, and a second one then as well).
+    struct Case {
+        const char *value;   // SQL
+        QByteArray bytes;    // what the cell shows, as UTF-8 to decode
+    };
+    const Case cases[] = {
+        {"'Z\u00fcrich'", QByteArray("Z\xC3\xBCrich")},
+        {"CAST(X'5AC3BC7269636820F09F9880' AS TEXT)", QByteArray("Z\xC3\xBCrich \xF0\x9F\x98\x80")},
+        {"CAST(X'61FF62C0AF63' AS TEXT)", QByteArray("a\xFF" "b\xC0\xAF" "c")},
+        {"CAST(X'EDA080' AS TEXT)", QByteArray("\xED\xA0\x80")},
+        {"CAST(X'78E282' AS TEXT)", QByteArray("x\xE2\x82")},
+        {"CAST(X'EFBBBF4142' AS TEXT)", QByteArray("AB")},
+        {"CAST(X'EFBBBFEFBBBF78' AS TEXT)", QByteArray("x")},
+        {"CAST(X'410042' AS TEXT)", QByteArray("A\0B", 3)},
+        {"2.5", QByteArray("2.5")},
+        {"7", QByteArray("7")},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        ++id;
+        addCache(id, QString("GC%1").arg(id), "1", "2", "1", "1");
+        tvDatabase::db->execute(QString("update waypoints set name=%1 where waypointid=%2").arg(c.value).arg(id));
+        ASSERT_FALSE(tvDatabase::db->error()) << c.value;
+    }
+    tvDatabase::runQuery("All");
+    ASSERT_EQ(list->rowCount(), id);
+    for (int r = 0; r < id; ++r)
+        EXPECT_EQ(list->cell(r, Name), QString::fromUtf8(cases[r].bytes)) << cases[r].value;
+    EXPECT_EQ(list->cell(0, Name).size(), 6);
+    EXPECT_EQ(list->cell(5, Name), "AB");
+    EXPECT_EQ(list->cell(6, Name), "x");
+    EXPECT_EQ(list->cell(7, Name).size(), 3);
+}
+
+TEST_F(ListFill, RatingsAndTextSortsKeepTheirValuesRowByRow)
+{
+    // The same rating text gives the same cell in every row; texts that begin
+    // alike sort by what follows, ignoring case.
+    const QStringList ratings = {"2", "2.0", " 2.5", "abc", "2", "4.55", " 2.5", ""};
+    const QStringList names = {"Common Prefix B", "common prefix a", "COMMON PREFIX",
+                               QString::fromUtf8("Common prefix \xC3\x84"), "common prefix ab", "Common",
+                               "Common prefix b2", QString::fromUtf8("common prefix \xC3\xA4" "b")};
+    for (int i = 0; i < ratings.size(); ++i) {
+        addCache(i + 1, QString("GC%1").arg(i + 1), "1", "2", ratings[i], "1");
+        tvDatabase::db->execute(QString("update waypoints set name='%1' where waypointid=%2").arg(names[i]).arg(i + 1));
+    }
+    tvDatabase::runQuery("All");
+    ASSERT_EQ(list->rowCount(), ratings.size());
+    const QStringList shown = {"2.0", "2.0", "2.5", ".0", "2.0", "4.5", "2.5", ".0"};
+    for (int r = 0; r < list->rowCount(); ++r)
+        EXPECT_EQ(list->cell(r, Difficulty), shown[r]) << r;
+
+    list->setSortedColumn(Name);
+    list->setColumnSortDirection(Name, 1);
+    list->sort();
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString &a, const QString &b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    QStringList got;
+    for (int r = 0; r < list->rowCount(); ++r)
+        got << list->cell(r, Name);
+    EXPECT_EQ(got, sorted);
+    EXPECT_EQ(got.first(), "Common");
+    EXPECT_EQ(got.last(), QString::fromUtf8("common prefix \xC3\xA4" "b"));
 }
 
 } // namespace
