@@ -92,25 +92,43 @@ void DatabaseRecord::clear()
 
 SqlStatement::~SqlStatement()
 {
-    if (m_stmt)
+    if (m_stmt) {
         sqlite3_finalize(m_stmt);
+        m_db->release(this);
+    }
 }
 
-void SqlStatement::bind(int index, const QVariant &value) { bindValue(m_stmt, index, value); }
+void SqlStatement::detach()
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+void SqlStatement::bind(int index, const QVariant &value)
+{
+    if (m_stmt)
+        bindValue(m_stmt, index, value);
+}
 
 void SqlStatement::bindText(int index, const QString &value)
 {
+    if (!m_stmt)
+        return;
     const QByteArray utf8 = value.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
-void SqlStatement::bindInt(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+void SqlStatement::bindInt(int index, qint64 value)
+{
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+}
 
 bool SqlStatement::exec()
 {
-    m_db->clearError();
     if (!m_stmt)
         return false;
+    m_db->clearError();
     if (!sqlite3_stmt_readonly(m_stmt) && !m_db->beginIfNeeded(QString()))
         return false;
     int rc;
@@ -138,10 +156,10 @@ bool SqlStatement::next()
     return false;
 }
 
-QString SqlStatement::text(int column) const { return columnText(m_stmt, column); }
-qint64 SqlStatement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-double SqlStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
-bool SqlStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+QString SqlStatement::text(int column) const { return m_stmt ? columnText(m_stmt, column) : QString(); }
+qint64 SqlStatement::integer(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
+double SqlStatement::real(int column) const { return m_stmt ? sqlite3_column_double(m_stmt, column) : 0.0; }
+bool SqlStatement::isNull(int column) const { return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 int SqlStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
 
 void SqlStatement::reset()
@@ -218,10 +236,21 @@ bool SqlDatabase::connect()
     return true;
 }
 
+void SqlDatabase::detachAll()
+{
+    for (RecordSet *rs : m_openRecordSets)
+        rs->detach();
+    m_openRecordSets.clear();
+    for (SqlStatement *st : m_openStatements)
+        st->detach();
+    m_openStatements.clear();
+}
+
 void SqlDatabase::close()
 {
     if (!m_db)
         return;
+    detachAll();
     commit();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -335,6 +364,8 @@ std::unique_ptr<SqlStatement> SqlDatabase::prepare(const QString &sql)
         setErrorFromDb(rc);
         s->m_stmt = nullptr;
     }
+    if (s->m_stmt)
+        attach(s.get());
     return s;
 }
 
@@ -374,6 +405,7 @@ RecordSet::RecordSet(SqlDatabase *db, sqlite3_stmt *stmt, const QString &sql)
 {
     if (!m_stmt)
         return;
+    m_db->attach(this);
     const int n = sqlite3_column_count(m_stmt);
     for (int i = 0; i < n; ++i)
         m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -383,8 +415,17 @@ RecordSet::RecordSet(SqlDatabase *db, sqlite3_stmt *stmt, const QString &sql)
 
 RecordSet::~RecordSet()
 {
-    if (m_stmt)
+    if (m_stmt) {
         sqlite3_finalize(m_stmt);
+        m_db->release(this);
+    }
+}
+
+void RecordSet::detach()
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_eof = true;
 }
 
 void RecordSet::step()

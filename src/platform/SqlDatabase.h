@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <unordered_set>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,6 +54,7 @@ public:
 
 private:
     friend class SqlDatabase;
+    void detach();   // the connection closed: the statement is gone
     class SqlDatabase *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
 };
@@ -107,6 +109,17 @@ private:
     void setErrorFromDb(int code);
     bool beginIfNeeded(const QString &sql);
 
+    // Record sets and statements still open on this connection. Closing the
+    // connection ends them (a record set then reads as ended), so none is
+    // left pointing at a connection that has gone.
+    void attach(RecordSet *rs) { m_openRecordSets.insert(rs); }
+    void release(RecordSet *rs) { m_openRecordSets.erase(rs); }
+    void attach(SqlStatement *st) { m_openStatements.insert(st); }
+    void release(SqlStatement *st) { m_openStatements.erase(st); }
+    void detachAll();
+
+    std::unordered_set<RecordSet *> m_openRecordSets;
+    std::unordered_set<SqlStatement *> m_openStatements;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_inTransaction = false;
@@ -141,6 +154,7 @@ private:
     friend class SqlDatabase;
     RecordSet(SqlDatabase *db, sqlite3_stmt *stmt, const QString &sql);
     void step();
+    void detach();   // the connection closed: the rows are gone
     QVariant columnValue(int i) const;
 
     SqlDatabase *m_db;

@@ -120,6 +120,30 @@ TEST_F(SqlDatabaseTest, InsertRecordAndPreparedStatementsBindValues)
     EXPECT_EQ(db->select("select count(*) from t")->idxField(1), "4");
 }
 
+TEST_F(SqlDatabaseTest, RowsAndStatementsStillOpenEndWhenTheConnectionGoes)
+{
+    auto db = openNew();
+    db->execute("create table t (a integer)");
+    for (int i = 0; i < 3; ++i)
+        db->execute(QString("insert into t values (%1)").arg(i));
+    auto rs = db->select("select a from t");
+    auto ins = db->prepare("insert into t values (?)");
+    auto sel = db->prepare("select a from t");
+    ASSERT_FALSE(rs->eof());
+    db.reset();   // e.g. another database chosen while a list is still filling
+
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->field("a"), "");
+    EXPECT_EQ(rs->idxField(1), "");
+    rs->moveNext();
+    EXPECT_EQ(rs->recordCount(), 0);
+    ins->bindInt(1, 9);
+    EXPECT_FALSE(ins->exec());
+    EXPECT_FALSE(sel->next());
+    EXPECT_EQ(sel->text(0), "");
+    EXPECT_EQ(countRows("t"), 3);   // what was committed by the close is there, nothing more
+}
+
 TEST_F(SqlDatabaseTest, VacuumRunsOutsideTheTransaction)
 {
     auto db = openNew();
