@@ -364,6 +364,16 @@ void CacheListModel::sortRows(int column, bool descending)
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+namespace {
+// A packed row starts with its cell count and then one offset per cell (and one
+// past the last), each a 32-bit number; offset c goes in slot c + 1.
+void writeOffset(QByteArray &row, int c, qsizetype value)
+{
+    const quint32 v = quint32(value);
+    std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
+}
+} // namespace
+
 QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
 {
     const int n = std::max(0, columns);
@@ -376,10 +386,7 @@ QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
     // is ASCII, copied a character to a byte; any other cell is encoded whole.
     QByteArray row(head + estimate, Qt::Uninitialized);
     // The offsets are written into the row's header as the cells go in.
-    auto setOffset = [&row](int c, qsizetype value) {
-        const quint32 v = quint32(value);
-        std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
-    };
+    auto setOffset = [&row](int c, qsizetype value) { writeOffset(row, c, value); };
     qsizetype pos = head;
     for (int c = 0; c < n; ++c) {
         setOffset(c, pos - head);
@@ -424,10 +431,7 @@ QByteArray CacheListModel::packUtf8(const QByteArrayView *cells, int count, int 
     // cell that begins with a byte-order mark is stored as its text, because
     // the decoding that made that text has dropped the mark once already.
     QByteArray row(head + rest, Qt::Uninitialized);
-    auto setOffset = [&row](int c, qsizetype value) {
-        const quint32 v = quint32(value);
-        std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
-    };
+    auto setOffset = [&row](int c, qsizetype value) { writeOffset(row, c, value); };
     qsizetype pos = head;
     for (int c = 0; c < n; ++c) {
         setOffset(c, pos - head);

@@ -993,19 +993,28 @@ void MainWindow::loadDetails(int row)
         MapView::instance()->LoadCache(code);
 }
 
+namespace {
+// The rows the details area shows; a failed select is reported and gives none.
+std::unique_ptr<RecordSet> selectDetails(const QString &sql, QWidget *parent)
+{
+    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
+    if (!tvDatabase::db->error())
+        return rs;
+    Dialogs::msgBox(QStringLiteral("error getting description details\n") + sql + QStringLiteral("\n")
+                        + tvDatabase::db->errorMessage(),
+                    parent);
+    return nullptr;
+}
+} // namespace
+
 QString MainWindow::loadDescriptions(const QString &code)
 {
     if (!tvDatabase::db)
         return QString();
-    const QString sql = QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid='")
-                        + tvDatabase::escapeSQL(code) + QStringLiteral("'");
-    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("error getting description details\n") + sql + QStringLiteral("\n")
-                            + tvDatabase::db->errorMessage(),
-                        this);
-        return QString();
-    }
+    std::unique_ptr<RecordSet> rs = selectDetails(
+        QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid='") + tvDatabase::escapeSQL(code)
+            + QStringLiteral("'"),
+        this);
     if (!rs || rs->eof())
         return QString();
     return rs->field(QStringLiteral("name")) + QStringLiteral("\n") + rs->field(QStringLiteral("shortdesc"))
@@ -1016,15 +1025,12 @@ QString MainWindow::loadLogs(const QString &code)
 {
     if (!tvDatabase::db)
         return QString();
-    const QString sql = QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid='")
-                        + tvDatabase::escapeSQL(code) + QStringLiteral("'");
-    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("error getting description details\n") + sql + QStringLiteral("\n")
-                            + tvDatabase::db->errorMessage(),
-                        this);
+    std::unique_ptr<RecordSet> rs = selectDetails(
+        QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid='")
+            + tvDatabase::escapeSQL(code) + QStringLiteral("'"),
+        this);
+    if (!rs)
         return QString();
-    }
     QString text;
     while (rs && !rs->eof()) {
         text += rs->field(QStringLiteral("foundType")) + QStringLiteral(" on ") + rs->field(QStringLiteral("FoundDate"))
