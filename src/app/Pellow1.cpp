@@ -170,9 +170,13 @@ void Pellow1::Close()
     if (m_closed)
         return;
     m_closed = true;
-    // What the user saw succeed is kept: SQLite would roll back what is not committed.
+    // What the user saw succeed is kept: SQLite would roll back what is not
+    // committed. While another program holds the file the user may try again;
+    // giving up is said, never silent.
     if (tvDatabase::db) {
-        tvDatabase::db->commit();
+        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"))
+            && tvDatabase::db->inTransaction())
+            tvDatabase::db->rollback();
         tvDatabase::db->close();
         tvDatabase::db.reset();
     }
@@ -221,13 +225,21 @@ void Pellow1::Open()
     }
 
     DebugInfo::ad(QStringLiteral("Opening database"));
-    if (!tvDatabase::openDB(tvDatabase::db)) {
-        quitApplication(0);
-        return;
+    while (!tvDatabase::openDB(tvDatabase::db)) {
+        // A library that cannot be written: the user asked for another one.
+        frmSelectDB *chooser = frmSelectDB::instance();
+        if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
+            quitApplication(0);
+            return;
+        }
+        chooser->Activate();
+        ModalShow::exec(chooser);
     }
-    UpdateDatabase();
-    DebugInfo::ad(QStringLiteral("Cleaning up database"));
-    tvDatabase::DatabaseCleanup();
+    if (!tvDatabase::isReadOnly()) {
+        UpdateDatabase();
+        DebugInfo::ad(QStringLiteral("Cleaning up database"));
+        tvDatabase::DatabaseCleanup();
+    }
     prepMainWindow();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::prefShowMap);
 
@@ -332,6 +344,7 @@ void Pellow1::UpdateDatabase()
     db->execute(table);
     if (db->error())
         Dialogs::msgBox(db->errorMessage() + QLatin1Char('\n') + table);
+    tvDatabase::saveChangesQuietly();
 }
 
 // ---------------------------------------------------------------- documents
@@ -382,8 +395,65 @@ void Pellow1::UpdateCheck(bool userInitiated)
         UpdateBetaCheck(userInitiated);
         return;
     }
-    const QString body =
-        QString::fromUtf8(HttpGet::get(MakerSite::webHost() + QStringLiteral("/version.html"), 5000)).trimmed();
+    requestVersionPage(false, userInitiated);
+}
+
+void Pellow1::UpdateBetaCheck(bool userInitiated)
+{
+    DebugInfo::ad(QStringLiteral("Calling Update Beta Check"));
+    requestVersionPage(true, userInitiated);
+}
+
+// The page is asked for and the program goes on; the answer is handled when it
+// arrives or when the deadline has passed, whichever comes first. A check asked
+// for while one is waiting joins it: the user who asked hears its outcome.
+void Pellow1::requestVersionPage(bool beta, bool userInitiated)
+{
+    if (m_updateCheckPending) {
+        m_updateCheckUser = m_updateCheckUser || userInitiated;
+        return;
+    }
+    m_updateCheckPending = true;
+    m_updateCheckUser = userInitiated;
+    const QString path = beta ? QStringLiteral("/betaversion.html") : QStringLiteral("/version.html");
+    HttpGet::start(MakerSite::webHost() + path, updateCheckDeadlineMs, this, [this, beta](const HttpGet::Result &page) {
+        const bool user = m_updateCheckUser;
+        versionPageArrived(beta, user, page.ok, QString::fromUtf8(page.body).trimmed(), page.error);
+        m_updateCheckPending = false;
+        m_updateCheckUser = false;
+    });
+}
+
+void Pellow1::versionPageArrived(bool beta, bool userInitiated, bool answered, const QString &body,
+                                 const QString &failure)
+{
+    // Quitting, or a start-up that stopped, shows nothing more.
+    if (m_quitRequested || m_closed)
+        return;
+    if (!answered) {
+        // No answer is not "up to date": a check the user asked for says so
+        // plainly; the automatic one at start-up stays silent.
+        if (userInitiated) {
+            Dialogs::Message m;
+            m.message = QStringLiteral("Trovella could not reach the update server, so it could not check for a "
+                                       "newer version. Please try again later.");
+            m.explanation = failure;
+            Dialogs::show(m);
+        }
+        return;
+    }
+    if (beta) {
+        const int build = buildFromText(body);
+        if (offerDue(build, userInitiated)) {
+            UpdateBetaAvailableWindow *w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
+            w->hide();
+            w->newBuild = QString::number(build);
+            w->exec();
+        } else if (userInitiated) {
+            Dialogs::msgBox(QStringLiteral("Your build of Trovella is up to date."));
+        }
+        return;
+    }
     const QStringList fields = body.split(QLatin1Char('-'));
     const QString version = fields.value(0);
     const int build = buildFromText(fields.value(1));
@@ -395,22 +465,6 @@ void Pellow1::UpdateCheck(bool userInitiated)
         w->exec();
     } else if (userInitiated) {
         Dialogs::msgBox(QStringLiteral("Your version of Trovella is up to date."));
-    }
-}
-
-void Pellow1::UpdateBetaCheck(bool userInitiated)
-{
-    DebugInfo::ad(QStringLiteral("Calling Update Beta Check"));
-    const QString body =
-        QString::fromUtf8(HttpGet::get(MakerSite::webHost() + QStringLiteral("/betaversion.html"), 5000)).trimmed();
-    const int build = buildFromText(body);
-    if (offerDue(build, userInitiated)) {
-        UpdateBetaAvailableWindow *w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
-        w->hide();
-        w->newBuild = QString::number(build);
-        w->exec();
-    } else if (userInitiated) {
-        Dialogs::msgBox(QStringLiteral("Your build of Trovella is up to date."));
     }
 }
 
@@ -703,7 +757,12 @@ bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
 {
     if (!tvDatabase::db)
         return true;
-    tvDatabase::DatabaseCleanup();
-    Dialogs::msgBox(QStringLiteral("Optimization Complete"));
+    if (tvDatabase::isReadOnly()) {
+        Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));
+        return true;
+    }
+    // A clean-up that failed has said why; it is never reported as complete.
+    if (tvDatabase::DatabaseCleanup(true))
+        Dialogs::msgBox(QStringLiteral("Optimization Complete"));
     return true;
 }

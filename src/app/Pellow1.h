@@ -72,6 +72,12 @@ public:
     // Brings a database of an earlier form up to the current schema (tvDatabase::db).
     void UpdateDatabase();
     void UpdateBetaCheck(bool userInitiated);
+    // The update check asks for its page and returns at once; the outcome is
+    // shown when the page arrives. It waits at most this long, in milliseconds,
+    // for the whole answer.
+    int updateCheckDeadlineMs = 5000;
+    // True while an update check waits for its page.
+    bool updateCheckPending() const { return m_updateCheckPending; }
 
     // ---- menu-command binding
     // Registers every application command under its item's name.
@@ -112,6 +118,9 @@ protected:
 
 private:
     bool offerDue(int pageBuild, bool userInitiated) const;
+    void requestVersionPage(bool beta, bool userInitiated);
+    void versionPageArrived(bool beta, bool userInitiated, bool answered, const QString &body,
+                            const QString &failure);
     void handDocument(const QString &path);
     void openPendingDocuments();
 
@@ -123,6 +132,8 @@ private:
     bool m_closed = false;
     bool m_quitRequested = false;
     bool m_inFatal = false;
+    bool m_updateCheckPending = false;
+    bool m_updateCheckUser = false;
     int m_exitCode = 0;
 };
 

@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
-// A synchronous HTTP GET, as the update check needs it: the caller waits until
-// the page has arrived or the connection made no progress for the time-out.
-// No event loop runs meanwhile (the socket is used in blocking mode), so no
-// timer, job or window handler can run inside the call.
+class QObject;
+
+// An HTTP GET that never blocks its caller: the request runs while the event
+// loop goes on, and a callback receives the outcome. One overall deadline
+// covers the whole request (name lookup, connection, headers and body), so a
+// server that accepts and never answers, or sends a byte now and then, is cut
+// off when the deadline passes.
 namespace HttpGet {
 
 struct Result {
@@ -18,11 +22,17 @@ struct Result {
 
 // `address` is a host and a path without a scheme ("host/version.html",
 // "host:8080/version.html"); "http://" in front is accepted too. Plain HTTP,
-// port 80 unless the address names one. Every step of progress (connection,
-// each piece of data) starts the time-out again. Redirects are not followed.
-Result fetch(const QString &address, int timeoutMs = 5000);
+// port 80 unless the address names one. Redirects are not followed; an answer
+// larger than a version page can be is refused.
+//
+// Returns at once. `done` runs exactly once, from the event loop, unless
+// `context` is destroyed first: the request belongs to `context` and ends
+// with it, and then `done` never runs.
+void start(const QString &address, int deadlineMs, QObject *context, std::function<void(const Result &)> done);
 
-// The body of fetch(), empty when nothing usable arrived.
+// The same request waited for on the caller's thread, with no event loop
+// running meanwhile; each step of progress starts the time-out again.
+Result fetch(const QString &address, int timeoutMs = 5000);
 QByteArray get(const QString &address, int timeoutMs = 5000);
 
 } // namespace HttpGet
