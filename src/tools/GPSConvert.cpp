@@ -28,11 +28,26 @@ bool truncated(double value, int &out)
 
 bool between(double v, double low, double high) { return v >= low && v <= high; }
 
+// The value to a number of decimals, halves away from zero.
+double roundedTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double r = std::round(value * scale) / scale;
+    return std::isfinite(r) ? r : value;
+}
+
+// An amount of seconds freed of the error of binary fractions (55.3' is
+// 3318", not 3317.9999999999995") before it is cut into whole units.
+double wholeAmount(double seconds) { return roundedTo(seconds, 6); }
+
+bool isDegreeMark(QChar c) { return c == kDegree || c == QChar(kDegreeSign); }
+
 QString withDegreeMarks(const QString &text)
 {
     QString t = text;
     t.replace(QLatin1Char('d'), kDegree);
     t.replace(QLatin1Char('D'), kDegree);
+    t.replace(QChar(kDegreeSign), kDegree);
     return t;
 }
 
@@ -48,7 +63,7 @@ int shapeState(const QString &text, bool withSeconds)
             state = 0;
     }
     for (const QChar c : t) {
-        if (state == 0 && c == kDegree)
+        if (state == 0 && isDegreeMark(c))
             state = 1;
         if (state == 0 && c.toLower() == QLatin1Char('d'))
             state = 1;
@@ -86,28 +101,34 @@ bool cvtDDtoDEC(int degrees, int minutes, int seconds, double &decimal)
         Dialogs::msgBox(QStringLiteral("cvtDDtoDEC:  Expected Seconds between 0 and 60"));
         return false;
     }
-    decimal = degrees + (minutes + seconds / 60.0) / 60.0;
+    decimal = roundedTo(degrees + (minutes + seconds / 60.0) / 60.0, kDegreeDecimals);
     return true;
 }
 
 bool cvtDDtoGPS(int degrees, int minutes, int seconds, double &degreesOut, double &minutesOut)
 {
     degreesOut = degrees;
-    minutesOut = minutes + seconds / 60.0;
+    minutesOut = roundedTo(minutes + seconds / 60.0, kMinuteDecimals);
     return true;
 }
 
 bool cvtDECtoDD(double decimal, int &degrees, int &minutes, int &seconds)
 {
+    // Whole degrees, minutes and seconds of the amount, each part with the
+    // sign of the value.
+    if (!std::isfinite(decimal))
+        return false;
+    const double sign = decimal < 0 ? -1 : 1;
+    const double totalSeconds = wholeAmount(std::fabs(decimal) * 3600);
     int d, m, s;
-    if (!truncated(decimal, d))
+    if (!truncated(totalSeconds / 3600, d))
         return false;
-    const double minutesAll = (decimal - d) * 60;
-    if (!truncated(minutesAll, m) || !truncated((minutesAll - m) * 60, s))
-        return false;
-    degrees = d;
-    minutes = m;
-    seconds = s;
+    const double rest = totalSeconds - double(d) * 3600;
+    m = int(std::floor(rest / 60));
+    s = int(std::floor(rest - m * 60.0));
+    degrees = int(sign * d);
+    minutes = int(sign * m);
+    seconds = int(sign * s);
     return true;
 }
 
@@ -117,18 +138,25 @@ bool cvtDECtoGPS(double decimal, double &degrees, double &minutes)
         return false;
     const double whole = std::trunc(decimal);
     degrees = whole;
-    minutes = (decimal - whole) * 60;
+    minutes = roundedTo((decimal - whole) * 60, kMinuteDecimals);
+    if (minutes == 0)
+        minutes = 0;   // no "-0"
     return true;
 }
 
 bool cvtGPStoDD(double degrees, double minutes, int &degreesOut, int &minutesOut, int &secondsOut)
 {
-    int d, m, s;
-    if (!truncated(degrees, d) || !truncated(minutes, m) || !truncated((minutes - m) * 60, s))
+    int d, m;
+    if (!truncated(degrees, d) || !truncated(minutes, m))
         return false;
+    // The seconds of the minutes' fraction, cut (never carried up to 60), but
+    // not a step below what the minutes say: 55.3' has 18", not 17.999...
+    const double sign = minutes < 0 ? -1 : 1;
+    const double fractionSeconds = wholeAmount(std::fabs(minutes - m) * 60);
+    const int s = std::min(59, int(std::floor(fractionSeconds)));
     degreesOut = d;
     minutesOut = m;
-    secondsOut = s;
+    secondsOut = int(sign * s);
     return true;
 }
 
@@ -142,7 +170,7 @@ bool cvtGPStoDEC(double degrees, double minutes, double &decimal)
         Dialogs::msgBox(QStringLiteral("cvtGPStoDEC: Expected minutes Between 0 and 60"));
         return false;
     }
-    decimal = degrees + minutes / 60;
+    decimal = roundedTo(degrees + minutes / 60, kDegreeDecimals);
     return true;
 }
 

@@ -8,8 +8,16 @@
 // the distance between two positions. Keeps no state.
 namespace GPSConvert {
 
-// The degree mark of coordinate text (U+00BA); "d" may be typed for it.
+// The degree mark of coordinate text (U+00BA); "d" and the degree sign
+// (U+00B0, what keyboards type) may be typed for it.
 inline constexpr char16_t kDegreeMark = u'\u00BA';
+inline constexpr char16_t kDegreeSign = u'\u00B0';
+
+// The decimals the conversions give: decimal degrees to 6 (about 0.1 m),
+// decimal minutes to 5 (so every 6-decimal degree value is kept exactly).
+// Whole seconds are cut, never rounded up.
+inline constexpr int kDegreeDecimals = 6;
+inline constexpr int kMinuteDecimals = 5;
 
 // Conversions. Out-parameters are written only when the function returns true.
 // The two conversions to decimal degrees test their ranges and show the first

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -71,6 +72,18 @@ bool wholeNumber(const QLineEdit *field, int &out)
         return false;
     out = int(t);
     return true;
+}
+
+// A field whose number is negative, or written with a minus sign ("-0" stands
+// for a value just south of the equator or west of the prime meridian).
+bool negative(const QLineEdit *field)
+{
+    return NumberText::val(field->text()) < 0 || field->text().trimmed().startsWith(QLatin1Char('-'));
+}
+
+QString signedText(bool withMinus, const QString &text)
+{
+    return withMinus && !text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") + text : text;
 }
 
 } // namespace
@@ -161,35 +174,40 @@ void frmGPSConvert::Show()
 
 void frmGPSConvert::btnGPSConvert_Action()
 {
-    const double degrees = NumberText::val(txtGPSDeg->text());
+    // A minus sign before the degrees stands for the hemisphere (south or
+    // west): it belongs to the whole value, and the minutes stay positive.
+    const bool south = negative(txtGPSDeg);
+    const double degrees = std::fabs(NumberText::val(txtGPSDeg->text()));
     const double minutes = NumberText::val(txtGPSMin->text());
+    int dd, mm, ss;
+    if (!GPSConvert::cvtGPStoDD(degrees, minutes, dd, mm, ss)) {
+        Dialogs::msgBox(kTooLarge, this);
+        return;
+    }
     double decimal;
     if (GPSConvert::cvtGPStoDEC(degrees, minutes, decimal))
-        setText(txtDecDegs, NumberText::str(decimal));
-    // A value too large for whole numbers has already failed the range test
-    // above with its message; the group then keeps its text.
-    int dd, mm, ss;
-    if (GPSConvert::cvtGPStoDD(degrees, minutes, dd, mm, ss)) {
-        setText(txtDD, QString::number(dd));
-        setText(txtMM, QString::number(mm));
-        setText(txtSS, QString::number(ss));
-    }
+        setText(txtDecDegs, signedText(south && decimal != 0, NumberText::str(decimal)));
+    setText(txtDD, signedText(south && (dd || mm || ss), QString::number(dd)));
+    setText(txtMM, QString::number(mm));
+    setText(txtSS, QString::number(ss));
 }
 
 void frmGPSConvert::btnDDConvert_Action()
 {
+    const bool south = negative(txtDD);
     int dd, mm, ss;
     if (!wholeNumber(txtDD, dd) || !wholeNumber(txtMM, mm) || !wholeNumber(txtSS, ss)) {
         Dialogs::msgBox(kTooLarge, this);
         return;
     }
+    dd = std::abs(dd);
     double decimal;
     if (GPSConvert::cvtDDtoDEC(dd, mm, ss, decimal))
-        setText(txtDecDegs, NumberText::str(decimal));
+        setText(txtDecDegs, signedText(south && decimal != 0, NumberText::str(decimal)));
     double degrees, minutes;
     if (GPSConvert::cvtDDtoGPS(dd, mm, ss, degrees, minutes)) {
         setText(txtGPSMin, NumberText::str(minutes));
-        setText(txtGPSDeg, NumberText::str(degrees));
+        setText(txtGPSDeg, signedText(south && (degrees != 0 || minutes != 0), NumberText::str(degrees)));
     }
 }
 
@@ -197,19 +215,22 @@ void frmGPSConvert::btnConvertDecDegs_Action() { convertDecimal(NumberText::val(
 
 void frmGPSConvert::convertDecimal(double decimal)
 {
+    // The parts are those of the amount; a negative value (south or west)
+    // shows its sign once, on the degrees. A value too large to convert
+    // changes no field.
+    const bool south = decimal < 0;
+    const double amount = std::fabs(decimal);
     int dd, mm, ss;
-    if (GPSConvert::cvtDECtoDD(decimal, dd, mm, ss)) {
-        setText(txtDD, QString::number(dd));
-        setText(txtMM, QString::number(mm));
-        setText(txtSS, QString::number(ss));
-    } else {
-        Dialogs::msgBox(kTooLarge, this);
-    }
     double degrees, minutes;
-    if (GPSConvert::cvtDECtoGPS(decimal, degrees, minutes)) {
-        setText(txtGPSDeg, NumberText::str(degrees));
-        setText(txtGPSMin, NumberText::str(minutes));
+    if (!GPSConvert::cvtDECtoDD(amount, dd, mm, ss) || !GPSConvert::cvtDECtoGPS(amount, degrees, minutes)) {
+        Dialogs::msgBox(kTooLarge, this);
+        return;
     }
+    setText(txtDD, signedText(south && (dd || mm || ss), QString::number(dd)));
+    setText(txtMM, QString::number(mm));
+    setText(txtSS, QString::number(ss));
+    setText(txtGPSDeg, signedText(south && (degrees != 0 || minutes != 0), NumberText::str(degrees)));
+    setText(txtGPSMin, NumberText::str(minutes));
 }
 
 void frmGPSConvert::btnGPSclear_Action()
