@@ -364,8 +364,9 @@ void frmEditCoord::FillSizes()
     appendDistinct(cboSize, QStringLiteral("select DISTINCT size from waypoints where size <> ''"), true, this);
 }
 
-void frmEditCoord::loadText(QWidget *control, const QString &stored)
+void frmEditCoord::loadText(QWidget *control, const QString &column)
 {
+    const QString stored = rs.column(column).toString();
     QString shown = stored;
     if (control == txtHint)
         shown = GPXhelper::Rot13(stored);
@@ -382,16 +383,34 @@ void frmEditCoord::loadText(QWidget *control, const QString &stored)
     } else if (auto *t = qobject_cast<QTextEdit *>(control)) {
         t->setPlainText(shown);
     }
-    m_loaded[control] = Loaded{stored, textOf(control)};
+    remember(control, column);
 }
 
-QString frmEditCoord::textToSave(QWidget *control) const
+void frmEditCoord::remember(const QWidget *control, const QString &column)
 {
-    const QString now = textOf(control);
+    m_loaded[control] = Loaded{m_stored.column(column), shownText(control)};
+}
+
+QString frmEditCoord::shownText(const QWidget *control) const
+{
+    if (const auto *box = qobject_cast<const QComboBox *>(control))
+        return box->currentText();
+    return textOf(control);
+}
+
+QVariant frmEditCoord::valueToSave(const QWidget *control) const
+{
+    const QString now = shownText(control);
     const auto it = m_loaded.find(control);
     if (it != m_loaded.end() && it->second.shown == now)
         return it->second.stored;
     return now;
+}
+
+bool frmEditCoord::unchanged(const QWidget *control) const
+{
+    const auto it = m_loaded.find(control);
+    return it != m_loaded.end() && it->second.shown == shownText(control);
 }
 
 void frmEditCoord::setRecordControlsEnabled(bool on)
@@ -407,10 +426,17 @@ void frmEditCoord::FillFields(const QString &code)
     DebugInfo::ad(QStringLiteral("frmEditCoord.FillFields ") + code);
     // The row is copied out of the lookup, so that no statement stays open on
     // the database while the window is shown.
+    // Beside the texts the controls show, the values are kept as stored (NULL,
+    // number or text), so that a field left alone is written back unchanged.
     rs.clear();
+    m_stored.clear();
+    m_loaded.clear();
     if (std::unique_ptr<RecordSet> found = LibraryManager::FindWayPoint(code); found && !found->eof()) {
-        for (int i = 1; i <= found->fieldCount(); ++i)
-            rs.setColumn(found->columnName(i), found->idxField(i));
+        for (int i = 1; i <= found->fieldCount(); ++i) {
+            const QString name = found->columnName(i);
+            rs.setColumn(name, found->idxField(i));
+            m_stored.setColumn(name, found->value(name));
+        }
     }
     const bool hasRecord = !rs.names().isEmpty();
     // No record (no cache selected, or one deleted since the list was filled):
@@ -418,28 +444,33 @@ void frmEditCoord::FillFields(const QString &code)
     setRecordControlsEnabled(hasRecord);
     auto column = [this](const char *name) { return rs.column(QLatin1String(name)).toString(); };
 
-    loadText(txtCountry, column("country"));
-    loadText(txtDesc, column("name"));
-    loadText(txtElevation, column("elevation"));
-    loadText(txtHint, column("hint"));
-    loadText(txtLatitude, column("latitude"));
-    loadText(txtLongitude, column("longitude"));
-    loadText(txtLongDesc, column("longdesc"));
-    loadText(txtName, column("gcid"));
-    loadText(txtPlacedBy, column("placer"));
-    loadText(txtShortDesc, column("shortdesc"));
-    loadText(txtState, column("state"));
-    loadText(txtURL, column("URL"));
+    loadText(txtCountry, QStringLiteral("country"));
+    loadText(txtDesc, QStringLiteral("name"));
+    loadText(txtElevation, QStringLiteral("elevation"));
+    loadText(txtHint, QStringLiteral("hint"));
+    loadText(txtLatitude, QStringLiteral("latitude"));
+    loadText(txtLongitude, QStringLiteral("longitude"));
+    loadText(txtLongDesc, QStringLiteral("longdesc"));
+    loadText(txtName, QStringLiteral("gcid"));
+    loadText(txtPlacedBy, QStringLiteral("placer"));
+    loadText(txtShortDesc, QStringLiteral("shortdesc"));
+    loadText(txtState, QStringLiteral("state"));
+    loadText(txtURL, QStringLiteral("URL"));
 
     if (hasRecord) {
         selectNumber(cboTerain, column("terrain"));
+        remember(cboTerain, QStringLiteral("terrain"));
         selectNumber(cboDifficulty, column("difficulty"));
+        remember(cboDifficulty, QStringLiteral("difficulty"));
         selectText(cboSize, column("size"));
+        remember(cboSize, QStringLiteral("size"));
     }
     txtURL->setToolTip(txtURL->text());
     txtDesc->setToolTip(txtDesc->text());
-    if (hasRecord)
+    if (hasRecord) {
         selectText(cboType, column("type"));
+        remember(cboType, QStringLiteral("type"));
+    }
 
     if (Preferences::prefShowHint) {
         chkShowHint->setChecked(true);
@@ -460,6 +491,8 @@ void frmEditCoord::FillFields(const QString &code)
             const QDate seen = storedDate(column("lastsaw"));
             txtLastSaw->setText((seen.isValid() ? seen : QDate::currentDate()).toString(kDateForm));
         }
+        remember(cboStatus, QStringLiteral("foundstatus"));
+        remember(txtLastSaw, QStringLiteral("lastsaw"));
     }
 
     const QDate added = storedDate(column("lastupdate"));
@@ -475,32 +508,38 @@ void frmEditCoord::cboStatus_Change()
 
 // ---------------------------------------------------------------- saving and stepping
 
-bool frmEditCoord::ApplyChanges()
+frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 {
     const QDateTime now = QDateTime::currentDateTime();
     if (rs.names().isEmpty() || !tvDatabase::db)
-        return false;
+        return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
-        return false;
+        return SaveResult::NotSaved;
 
+    // A field the user left alone goes back exactly as it was stored (an empty
+    // column stays NULL, a number stays a number); an edited one as its text.
     struct Change {
         const char *column;
-        QString value;
+        QVariant value;
     };
     std::vector<Change> changes = {
-        {"country", textToSave(txtCountry)},     {"name", textToSave(txtDesc)},
-        {"elevation", textToSave(txtElevation)}, {"longdesc", textToSave(txtLongDesc)},
-        {"placer", textToSave(txtPlacedBy)},     {"shortdesc", textToSave(txtShortDesc)},
-        {"state", textToSave(txtState)},         {"URL", textToSave(txtURL)},
-        {"terrain", cboTerain->currentText()},   {"difficulty", cboDifficulty->currentText()},
-        {"size", cboSize->currentText()},        {"type", cboType->currentText()},
+        {"country", valueToSave(txtCountry)},     {"name", valueToSave(txtDesc)},
+        {"elevation", valueToSave(txtElevation)}, {"longdesc", valueToSave(txtLongDesc)},
+        {"placer", valueToSave(txtPlacedBy)},     {"shortdesc", valueToSave(txtShortDesc)},
+        {"state", valueToSave(txtState)},         {"URL", valueToSave(txtURL)},
+        {"terrain", valueToSave(cboTerain)},      {"difficulty", valueToSave(cboDifficulty)},
+        {"size", valueToSave(cboSize)},           {"type", valueToSave(cboType)},
     };
     if (readsFound(cboStatus->currentText())) {
-        const QDate seen = QDate::fromString(txtLastSaw->text(), kDateForm);
-        if (seen.isValid())
-            changes.push_back({"lastsaw", tvDatabase::dateTimeText(seen, now.time())});
+        if (unchanged(cboStatus) && unchanged(txtLastSaw)) {
+            changes.push_back({"lastsaw", m_stored.column(QStringLiteral("lastsaw"))});
+        } else {
+            const QDate seen = QDate::fromString(txtLastSaw->text(), kDateForm);
+            if (seen.isValid())
+                changes.push_back({"lastsaw", tvDatabase::dateTimeText(seen, now.time())});
+        }
     }
-    changes.push_back({"foundstatus", cboStatus->currentText()});
+    changes.push_back({"foundstatus", valueToSave(cboStatus)});
 
     QString sql = QStringLiteral("update waypoints set ");
     for (std::size_t i = 0; i < changes.size(); ++i)
@@ -508,14 +547,30 @@ bool frmEditCoord::ApplyChanges()
     sql += QStringLiteral(" where waypointid=? and gcid=?");
 
     SqlDatabase &db = *tvDatabase::db;
+    const QString code = rs.column(QStringLiteral("gcid")).toString();
+    auto fail = [&](const QString &reason) {
+        Dialogs::msgBox(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
+                            + kLineEnd + reason,
+                        this);
+        return SaveResult::Failed;
+    };
+
+    // Work of others on the shared connection (an import between two of its
+    // steps) is committed first, so that undoing a failed save undoes this
+    // cache's change only.
+    if (db.inTransaction()) {
+        db.commit();
+        if (db.error())
+            return fail(db.errorMessage());
+    }
     std::unique_ptr<SqlStatement> update = db.prepare(sql);
     bool ok = update && update->isValid();
     if (ok) {
         int n = 1;
         for (const Change &c : changes)
-            update->bindText(n++, c.value);
-        update->bindText(n++, rs.column(QStringLiteral("waypointid")).toString());
-        update->bindText(n++, rs.column(QStringLiteral("gcid")).toString());
+            update->bind(n++, c.value);
+        update->bind(n++, m_stored.column(QStringLiteral("waypointid")));
+        update->bind(n++, m_stored.column(QStringLiteral("gcid")));
         ok = update->exec();
     }
     if (ok) {
@@ -524,22 +579,27 @@ bool frmEditCoord::ApplyChanges()
         ok = !db.error();
     }
     if (!ok) {
-        Dialogs::msgBox(QStringLiteral("Failed to save the cache ") + rs.column(QStringLiteral("gcid")).toString()
-                            + QStringLiteral(".") + kLineEnd + sql + kLineEnd + db.errorMessage(),
-                        this);
-        return false;
+        // Nothing of the failed save stays pending, and the write lock goes
+        // with it: another program can write to the library again.
+        const QString reason = db.errorMessage();
+        update.reset();
+        db.rollback();
+        return fail(reason);
     }
 
     if (MainWindow *w = mainWindow())
         w->UpdateRow(txtName->text(), w->CoordList);
-    return true;
+    return SaveResult::Saved;
 }
 
 void frmEditCoord::step(const QString &code)
 {
     if (code.isEmpty())
         return;
-    ApplyChanges();
+    // A save the database refused keeps the cache and the user's edits on
+    // screen; refused coordinates (which cannot be edited here) do not stop the step.
+    if (ApplyChanges() == SaveResult::Failed)
+        return;
     Wayname = code;
     FillFields(code);
 }
@@ -558,7 +618,8 @@ void frmEditCoord::btnPrev_Action()
 
 void frmEditCoord::btnOK_Action()
 {
-    ApplyChanges();
+    if (ApplyChanges() == SaveResult::Failed)
+        return;
     close();
 }
 

@@ -127,8 +127,11 @@ public:
 protected:
     void Event_Open();
     // Writes the controls into the cache's row, commits and refreshes its row
-    // in the main list. False when nothing was written.
-    bool ApplyChanges();
+    // in the main list. NotSaved: no record, or coordinates refused (with their
+    // message). Failed: the database refused the change; it was rolled back,
+    // the user told why, and the controls keep the edits.
+    enum class SaveResult { Saved, NotSaved, Failed };
+    SaveResult ApplyChanges();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;   // the cancel key presses the cancel button
@@ -141,14 +144,22 @@ private:
     // A text control filled from a column: what is stored and what the control
     // showed right after loading, so an untouched field writes back the stored
     // text exactly (a text control may change line ends or blanks).
-    void loadText(QWidget *control, const QString &stored);
-    QString textToSave(QWidget *control) const;
+    void loadText(QWidget *control, const QString &column);
+    // Notes the stored value of the column and what the control shows of it now.
+    void remember(const QWidget *control, const QString &column);
+    QString shownText(const QWidget *control) const;
+    // The stored value when the control still shows what loading put there,
+    // else the control's text.
+    QVariant valueToSave(const QWidget *control) const;
+    bool unchanged(const QWidget *control) const;
     void showCoordinateInConverter(const QString &text);
     void showInBigWindow(const QString &text);
 
     struct Loaded {
-        QString stored;
+        QVariant stored;
         QString shown;
     };
     std::map<const QWidget *, Loaded> m_loaded;
+    // The cache's row as stored (NULL, numbers and texts as they are).
+    DatabaseRecord m_stored;
 };
