@@ -325,10 +325,16 @@ bool LoadPreferences()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !xPreferences.setContent(&file)) {
         file.close();
-        const int answer = Dialogs::msgBox(
-            QStringLiteral("An error occured while loading your preferences\nwould you like to reset your preferences?"),
-            4, QStringLiteral("Failed to load Preferences."));
-        if (answer == 6)
+        // Resetting deletes every preference: it is the question's other
+        // button, and Return (the default button, No) keeps the file.
+        Dialogs::Message question;
+        question.message =
+            QStringLiteral("An error occured while loading your preferences\nwould you like to reset your preferences?");
+        question.title = QStringLiteral("Failed to load Preferences.");
+        question.actionCaption = QStringLiteral("No");
+        question.alternateCaption = QStringLiteral("Yes");
+        question.alternateVisible = true;
+        if (Dialogs::show(question) == Dialogs::Answer::Alternate)
             QFile::remove(path);
         return false;
     }
@@ -422,11 +428,11 @@ bool LoadPreferences()
 
 // ---------------------------------------------------------------- applying the sheet
 
-void ApplyPrefs()
+bool ApplyPrefs()
 {
     prefsWindow *w = WindowAccessor::existing<prefsWindow>();
     if (!w)
-        return;
+        return true;
     DebugInfo::ad(QStringLiteral("ApplyPrefs"));
     prefUSB = w->InterfaceUSB->isChecked();
     prefSerial = w->InterfaceSerial->isChecked();
@@ -439,7 +445,8 @@ void ApplyPrefs()
         prefGPSrType = QStringLiteral("Magellan");
     prefVCardSync = false;
 
-    if (GPSConvert::validateCoord(w->txtHomeLat->text(), w->txtHomeLon->text())) {
+    const bool homeAccepted = GPSConvert::validateCoord(w->txtHomeLat->text(), w->txtHomeLon->text());
+    if (homeAccepted) {
         prefHomeLat = GPSConvert::processCoord(w->txtHomeLat->text());
         prefHomeLong = GPSConvert::processCoord(w->txtHomeLon->text());
     } else {
@@ -454,6 +461,7 @@ void ApplyPrefs()
     prefOwner = w->txtOwnerName->text();
     prefAllowUpdateCheck = w->chk4Update->isChecked();
     prefAllowBetaUpdateCheck = w->chk4Update->isChecked() && w->chk4BetaUpdate->isChecked();
+    return homeAccepted;
 }
 
 // ---------------------------------------------------------------- column settings text

@@ -90,12 +90,15 @@ bool createPreferences();
 // Reads the settings from the preferences file at start-up. A first run shows
 // the welcome sheet and writes the first-run file first. False when the file
 // could not be read: the user has been asked whether to reset it (Yes deletes
-// it) and the caller must quit at once with exit status 0.
+// it; the question's default, No, keeps it) and the caller must quit at once
+// with exit status 0.
 [[nodiscard]] bool LoadPreferences();
 
 // Copies the preferences sheet's controls into the settings and asks the main
 // window to show its list again (distances follow the home coordinates).
-void ApplyPrefs();
+// False when the home coordinates were refused (the user has been told; the
+// previous ones stay, every other setting is applied).
+bool ApplyPrefs();
 
 // ---- column settings text
 

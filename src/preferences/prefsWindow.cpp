@@ -241,7 +241,12 @@ void prefsWindow::InterfaceUSB_Action() { SerialSelect->setEnabled(false); }
 
 void prefsWindow::btnPrefOK_Action()
 {
-    Preferences::ApplyPrefs();
+    // Refused home coordinates keep the sheet open with what was typed, until
+    // they read correctly or the user cancels.
+    if (!Preferences::ApplyPrefs()) {
+        txtHomeLat->setFocus();
+        return;
+    }
     Preferences::SavePreferences();
     accept();
 }
