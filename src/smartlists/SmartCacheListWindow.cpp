@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <cmath>
 
 #include "controls/UtilityButton.h"
 #include "database/tvDatabase.h"
@@ -23,6 +26,18 @@
 #include "smartlists/SmartListManager.h"
 
 namespace {
+
+// The limit field holds at most this many digits (the SQL of the list caps
+// the limit far below that anyway).
+constexpr int kLimitDigits = 9;
+
+// The whole number a stored limit text begins with, as digits that fit the field.
+QString limitDigits(const QString &stored)
+{
+    const double whole = std::trunc(NumberText::val(stored));
+    const double largest = std::pow(10.0, kLimitDigits) - 1;
+    return QString::number(qint64(std::min(whole, largest)));
+}
 
 const char *const kIndexProperty = "controlIndex";
 
@@ -199,6 +214,10 @@ void SmartCacheListWindow::createControls()
 
     txtLimit = named(new QLineEdit(QStringLiteral("100"), this), QStringLiteral("txtLimit"));
     txtLimit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A number of caches: digits only, so what is stored is a number.
+    txtLimit->setMaxLength(kLimitDigits);
+    txtLimit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtLimit));
     txtLimit->setEnabled(false);
     setWinRect(txtLimit, 100, 104, 68, 22);
 
@@ -443,9 +462,11 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
                     txtData(i)->setText(adj->currentText());
                 }
             } else if (same(name, "Limit")) {
-                if (NumberText::val(value) > 0) {
+                // A description stored before the field took digits only may
+                // hold other text ("50abc"): its whole number is shown.
+                if (NumberText::val(value) >= 1) {
                     chkLimit->setChecked(true);
-                    txtLimit->setText(value);
+                    txtLimit->setText(limitDigits(value));
                 } else {
                     chkLimit->setChecked(false);
                     txtLimit->setText(QStringLiteral("100"));
