@@ -40,6 +40,9 @@ QLabel *line(QWidget *window, const char *name, Qt::Alignment alignment, const Q
 {
     auto *label = new QLabel(window);
     label->setObjectName(QLatin1String(name));
+    // The lines carry what the server's version page says: shown as plain
+    // text, never as markup (no pictures, links or headings from outside).
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
     label->setGeometry(frame);
     return label;

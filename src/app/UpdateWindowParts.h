@@ -16,7 +16,7 @@ namespace UpdateWindowParts {
 QLabel *iconWell(QWidget *window);
 // "StaticText1": the bold heading beside the icon.
 QLabel *heading(QWidget *window, const QString &text);
-// An empty line of text beside the icon.
+// An empty line of plain text beside the icon.
 QLabel *line(QWidget *window, const char *name, Qt::Alignment alignment, const QRect &frame);
 // "btnVisitTV", the button to the web site.
 QPushButton *visitButton(QWidget *window, const QRect &frame);
