@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "app/MakerSite.h"
+#include "maps/MapPage.h"
 #include "maps/SortList.h"
 #include "platform/NumberText.h"
 
@@ -25,9 +26,12 @@ QString closestCaches(int count, const SortList &list)
 
 QString pageUrl(const QString &coords, int viewWidth, int viewHeight)
 {
-    return MakerSite::webUrl(QString::fromLatin1(kMapPagePath) + QStringLiteral("?coords=") + coords
-                             + QStringLiteral("&x=") + QString::number(viewWidth) + QStringLiteral("&y=")
-                             + QString::number(viewHeight - kDetailsOverlap));
+    const QString path = QString::fromLatin1(kMapPagePath) + QStringLiteral("?coords=") + coords
+                         + QStringLiteral("&x=") + QString::number(viewWidth) + QStringLiteral("&y=")
+                         + QString::number(viewHeight - kDetailsOverlap);
+    if (qEnvironmentVariable("TROVELLA_WEB_HOST").trimmed().isEmpty())
+        return MapPage::origin() + path;
+    return MakerSite::webUrl(path);
 }
 
 QString distanceText(double miles)

@@ -7,7 +7,8 @@ class SortList;
 // What the map window sends to the map page and what it accepts back from it.
 // No window is needed here.
 //
-// The page is "/maps/view_near.php" on the maker's web host, asked with
+// The page is "/maps/view_near.php", which the program serves itself on its
+// own scheme (MapPage), or on the web host that TROVELLA_WEB_HOST names; asked with
 //   coords=<code>,<latitude>,<longitude>[,<code>,<latitude>,<longitude>...]&x=<width>&y=<height>
 // and it talks back by setting its document title to "tv<verb>:<code>[:...]".
 namespace MapRequest {
@@ -28,7 +29,8 @@ QString queryValue(const QString &text);
 QString closestCaches(int count, const SortList &list);
 
 // The full address of the map page for a coords value and the web view's size
-// (x = width, y = height - kDetailsOverlap).
+// (x = width, y = height - kDetailsOverlap): on the program's own scheme, or on
+// the host TROVELLA_WEB_HOST names when it is set.
 QString pageUrl(const QString &coords, int viewWidth, int viewHeight);
 
 // The text of a distance in miles as the working list holds it.

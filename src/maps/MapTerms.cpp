@@ -28,42 +28,44 @@ const char *const kTerms = R"TERMS(TERMS OF USE OF THE PLOTVISTA MAP FEATURE
 
 Please read these terms carefully before you use Plotvista, the map feature of Trovella. They apply to the map feature only; the rest of Trovella is not affected by them.
 
-The map feature shows caches of your library on pages of an online map service (Google Maps), reached through a page on the web host of Dovrik, the maker of Trovella. By pressing "I Agree" you confirm that you understand and accept the following:
+The map feature shows caches of your library on a map page that Trovella makes itself, on your computer. The map background of that page consists of map tiles from OpenStreetMap's public tile service (tile.openstreetmap.org), run by the OpenStreetMap Foundation. By pressing "I Agree" you confirm that you understand and accept the following:
 
-You agree that Trovella, by showing your caches on the online map service, does not breach the terms of use of that service or the terms of use of its programming interface, and you agree that you will not use Trovella, or the map feature, in any way that breaches them. You are responsible for your own use of the online map service.
+You agree that Trovella, by showing your caches over the tiles of OpenStreetMap's tile service, does not breach the tile usage policy of that service or the terms of the OpenStreetMap data and its licence, and you agree that you will not use Trovella, or the map feature, in any way that breaches them. You are responsible for your own use of the tile service.
 
 1. USE OF THE MAP FEATURE
 
-1.1 The map feature is offered free of charge, as it is and as it is available, without any warranty. Dovrik does not promise that it will always be available, that it will be free of errors, or that the maps and positions it shows are correct.
+1.1 The map feature is offered free of charge, as it is and as it is available, without any warranty. Dovrik does not promise that it will always be available, that it will be free of errors, or that the maps and positions it shows are correct. The tile service is a volunteer-run service with no promise of availability either; without a network connection, or when the tile service cannot be reached, the map shows your caches on a plain background.
 
 1.2 Dovrik may change, suspend or withdraw the map feature, in whole or in part, at any time and without notice. Trovella keeps working without it: your library, your cache lists and every other feature remain yours.
 
-1.3 The map feature is meant for your own, personal use while planning your geocaching. Do not use it to copy, collect or republish map data in bulk, and do not try to reach the map pages in any other way than through Trovella.
+1.3 The map feature is meant for your own, personal use while planning your geocaching. Do not use it to download, collect or republish map tiles in bulk, and do not try to reach the tile service through Trovella in any other way than by viewing the map.
 
 2. PRIVACY
 
-2.1 Part of the map feature runs on the web host of Dovrik. To draw a map, Trovella sends to that host the codes and coordinates of the cache you selected and of up to four caches near it, together with the size of the map window. Your name, your home coordinates, your logs and the rest of your library are not sent.
+2.1 The map page is made by Trovella on your computer. Nothing about your caches, your library or you is sent to Dovrik for it.
 
-2.2 The web host, like every web server, also receives the technical information that comes with every request on the Internet, such as the address of your computer. Dovrik keeps this information, and the data described in 2.1, only for a limited time, only to run and improve the map feature, and does not sell it or give it to others, except where the law requires it.
+2.2 To draw the map background, the map page asks OpenStreetMap's tile service for the tiles of the area shown. Each such request tells the service which area and which zoom level you view, the address of your computer, and the name of the program (Trovella) as the service asks every program to give it. The codes, names and coordinates of your caches are not sent: the markers are drawn on your computer.
 
-2.3 The map pages are drawn by the online map service. What that service receives and how it uses it is governed by its own terms of use and privacy policy, not by these terms.
+2.3 The OpenStreetMap Foundation keeps the information it receives with these requests only for a limited time and uses it to run the tile service, as its own privacy policy sets out. What it receives and how it uses it is governed by that policy, not by these terms.
 
 3. CHANGES TO THESE TERMS
 
 3.1 Dovrik may change these terms at any time and without notice. The terms in force are the ones published with the current version of Trovella. By going on using the map feature after a change you accept the changed terms.
 
-4. TERMS OF THE ONLINE MAP SERVICE
+4. TERMS OF THE TILE SERVICE
 
-4.1 The maps are provided by the online map service (Google Maps) and remain subject to the terms of use of that service and to the terms of use of its programming interface, as the service publishes them on its own web pages. Those terms form part of what you accept here. Please read them on the service's web pages before you use the map feature; among other things they:
+4.1 The map tiles are provided by OpenStreetMap's tile service and remain subject to its tile usage policy, as the OpenStreetMap Foundation publishes it on its web pages (operations.osmfoundation.org/policies/tiles). That policy forms part of what you accept here. Please read it before you use the map feature; among other things it:
 
- - allow the maps to be used only as the service permits, with its notices and logos left in place;
- - forbid copying or extracting map data, images or positions from the service;
- - forbid using the service in ways that harm it or that break the law;
- - allow the service to change, limit or end what it offers at any time.
+ - requires the attribution "(c) OpenStreetMap contributors" with a link to the copyright and licence page to stay visible on the map; Trovella shows it in the corner of the map, and you must not hide or remove it;
+ - requires every program to name itself in its requests, which Trovella does;
+ - forbids downloading tiles in bulk, for example to take areas along for later use without a network connection;
+ - allows the service to limit or block use that it finds heavy or harmful, and to change or end what it offers at any time.
 
-4.2 If you do not accept the terms of the online map service, or those of its programming interface, do not use the map feature.
+4.2 The map data of the tiles is OpenStreetMap data, (c) OpenStreetMap contributors, available under the Open Database License (ODbL). See www.openstreetmap.org/copyright for the licence and for how the data may be used.
 
-By pressing "I Agree" you confirm that you have read these terms and the terms of the online map service, and that you accept them. Press "I Do Not Agree" to leave the map feature switched off.)TERMS";
+4.3 If you do not accept the tile usage policy of OpenStreetMap's tile service, or the terms of the OpenStreetMap data, do not use the map feature.
+
+By pressing "I Agree" you confirm that you have read these terms and the tile usage policy of OpenStreetMap's tile service, and that you accept them. Press "I Do Not Agree" to leave the map feature switched off.)TERMS";
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -18,6 +19,8 @@
 #include "library/LibraryManager.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
+#include "maps/Countdown.h"
+#include "maps/MapPageHandler.h"
 #include "maps/MapRequest.h"
 #include "maps/MapTerms.h"
 #include "maps/MapWebView.h"
@@ -165,11 +168,7 @@ void MapView::createControls()
     FocusTimer->setInterval(kThrottleMs);
     connect(FocusTimer, &QTimer::timeout, this, &MapView::FocusTimer_Action);
 
-    ThrottleTimer = new QTimer(this);
-    ThrottleTimer->setObjectName(QStringLiteral("ThrottleTimer"));
-    ThrottleTimer->setInterval(kThrottleMs);
-    ThrottleTimer->setSingleShot(true);
-    connect(ThrottleTimer, &QTimer::timeout, this, &MapView::ThrottleTimer_Action);
+    useThrottleTimer(new TimerCountdown(this));
 
     MapProgress = new QProgressBar(this);
     MapProgress->setObjectName(QStringLiteral("MapProgress"));
@@ -231,15 +230,47 @@ void MapView::MapViewer_Open()
         LoadCache(code);
 }
 
-// Beside the main window: right edges 10 apart, top 10 below its top.
+void MapView::useThrottleTimer(Countdown *countdown)
+{
+    const bool running = ThrottleTimer && ThrottleTimer->isActive();
+    delete ThrottleTimer;
+    ThrottleTimer = countdown;
+    ThrottleTimer->setParent(this);
+    ThrottleTimer->setObjectName(QStringLiteral("ThrottleTimer"));
+    ThrottleTimer->setInterval(kThrottleMs);
+    connect(ThrottleTimer, &Countdown::timeout, this, &MapView::ThrottleTimer_Action);
+    if (running)
+        ThrottleTimer->start();
+}
+
+QRect MapView::placeBeside(const QRect &main, const QSize &size, const QRect &available, const QSize &minimum,
+                           const QMargins &frame)
+{
+    QRect r(qMax(0, main.x() + main.width() + 10 - size.width()), main.y() + 10, size.width(), size.height());
+    if (!available.isValid())
+        return r;
+    const QRect room = available.marginsRemoved(frame);
+    r.setWidth(qMin(r.width(), qMax(room.width(), minimum.width())));
+    r.setHeight(qMin(r.height(), qMax(room.height(), minimum.height())));
+    r.moveLeft(qMax(room.left(), qMin(r.left(), room.right() + 1 - r.width())));
+    r.moveTop(qMax(room.top(), qMin(r.top(), room.bottom() + 1 - r.height())));
+    return r;
+}
+
+// Beside the main window, wholly on its screen.
 void MapView::Open()
 {
     MapViewer->setVisible(Preferences::prefAgreeMapTerms);
-    const QRect main = mainWindow()->geometry();
-    int left = main.x() + main.width() + 10 - width();
-    if (left < 0)
-        left = 0;
-    setGeometry(left, main.y() + 10, width(), height());
+    QWidget *main = mainWindow();
+    const QRect inner = main->geometry();
+    const QRect outer = main->frameGeometry();
+    // This window gets the same frame as the main window has (none before it is shown).
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QScreen *screen = QGuiApplication::screenAt(outer.center());
+    if (!screen)
+        screen = main->screen();
+    setGeometry(placeBeside(inner, size(), screen ? screen->availableGeometry() : QRect(), minimumSize(), frame));
 }
 
 // ---------------------------------------------------------------- window events
@@ -349,6 +380,7 @@ void MapView::ReallyLoadCache(const QString &code)
     const QString address = MapRequest::pageUrl(coords, MapViewer->width(), MapViewer->height());
     txtURL->setText(address);
     m_pageCode = code;
+    MapPageHandler::noteChosen(address, code);
     MapViewer->load(QUrl(address));
     if (!rectDetails->isHidden())
         showDetailsfor(code);

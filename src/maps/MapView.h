@@ -11,6 +11,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class Countdown;
 class MapWebView;
 class MainWindow;
 
@@ -58,6 +59,16 @@ public:
     void CalcSortDistances(double lat0, double lon0);
     // The first `count` rows of the list as the page's coords value.
     QString FindClosestCaches(int count, const SortList &list) const;
+    // Replaces the throttle's countdown (the window takes it; a running one
+    // goes on in the new one). Tests hand in one that runs on their own clock.
+    void useThrottleTimer(Countdown *countdown);
+
+    // Where a window of the given size opens beside the main window at `main`
+    // (right edges 10 apart, top 10 below its top, never left of 0), then moved
+    // and if need be shrunk, down to `minimum`, so that it lies wholly in
+    // `available` with its frame of `frame` around it.
+    static QRect placeBeside(const QRect &main, const QSize &size, const QRect &available, const QSize &minimum,
+                             const QMargins &frame);
 
     // ---- state
     QString ProcessGCID;   // the code of the request waiting or loading; empty when none
@@ -67,7 +78,7 @@ public:
     QLineEdit *txtURL = nullptr;
     QTimer *FocusTimer = nullptr;
     SortList SortBox;
-    QTimer *ThrottleTimer = nullptr;
+    Countdown *ThrottleTimer = nullptr;   // single shot, 1000 ms
     QProgressBar *MapProgress = nullptr;
     QPushButton *PushButton1 = nullptr;   // "Reload"
     QFrame *rectDetails = nullptr;

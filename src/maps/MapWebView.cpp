@@ -3,7 +3,34 @@
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include "app/SystemOpen.h"
+#include "maps/MapPage.h"
+#include "maps/MapPageHandler.h"
+
+namespace {
+
+// The map page's links (the tile service's copyright and attribution) open in
+// the user's browser; the map window keeps its page.
+class MapWebPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (type == NavigationTypeLinkClicked && isMainFrame && web && url.host() != this->url().host()) {
+            SystemOpen::openUrl(url.toString());
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+};
+
+} // namespace
 
 MapWebView::MapWebView(QWidget *parent) : QWidget(parent)
 {
@@ -15,8 +42,13 @@ QWebEngineView *MapWebView::engine()
 {
     if (m_view)
         return m_view;
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    MapPageHandler::install(profile);
+    // The tile service asks every program to name itself.
+    profile->setHttpUserAgent(MapPage::userAgent());
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("MapWebEngineView"));
+    m_view->setPage(new MapWebPage(profile, m_view));
     layout()->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
