@@ -1,9 +1,15 @@
 #include "platform/SqlDatabase.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
+
+int g_defaultBusyWaitMs = 2000;
+std::function<void(int)> g_sleeper;
+constexpr int kBusyStepMs = 20;
 
 QString trimmedStatement(const QString &sql)
 {
@@ -172,7 +178,73 @@ void SqlStatement::reset()
 
 // ---------------------------------------------------------------- SqlDatabase
 
-SqlDatabase::SqlDatabase() = default;
+SqlDatabase::SqlDatabase() : m_busyWaitMs(g_defaultBusyWaitMs) {}
+
+void SqlDatabase::setDefaultBusyWait(int ms) { g_defaultBusyWaitMs = ms; }
+int SqlDatabase::defaultBusyWait() { return g_defaultBusyWaitMs; }
+void SqlDatabase::setSleeper(std::function<void(int)> sleeper) { g_sleeper = std::move(sleeper); }
+
+// Waits in short sleeps; the time counted is the time slept, so a lock that
+// stays gives up after busyWait() whatever else the machine does.
+int SqlDatabase::busyHandler(void *self, int count)
+{
+    auto *db = static_cast<SqlDatabase *>(self);
+    if (count == 0)
+        db->m_waitedMs = 0;
+    if (db->m_waitedMs >= db->m_busyWaitMs)
+        return 0;
+    const int step = std::min(kBusyStepMs, db->m_busyWaitMs - db->m_waitedMs);
+    if (g_sleeper)
+        g_sleeper(step);
+    else
+        QThread::msleep(step);
+    db->m_waitedMs += step;
+    return 1;
+}
+
+void SqlDatabase::configure(sqlite3 *db)
+{
+    sqlite3_busy_handler(db, &SqlDatabase::busyHandler, this);
+}
+
+bool SqlDatabase::errorIsLock() const
+{
+    const int primary = m_errorCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool SqlDatabase::isReadOnly() const { return m_db && (m_readOnly || sqlite3_db_readonly(m_db, "main") == 1); }
+
+QString SqlDatabase::writeProblem()
+{
+    clearError();
+    if (!m_db)
+        return QStringLiteral("The database is not connected.");
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
+    if (!sqlite3_get_autocommit(m_db))
+        return QString();   // a write is under way already
+    // Writing the header's own value back makes SQLite take the write lock
+    // and create its journal beside the file, as every real change does.
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        int version = 0;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA main.user_version", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            version = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        const QByteArray sql = "PRAGMA main.user_version=" + QByteArray::number(version);
+        rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    QString problem;
+    if (rc != SQLITE_OK)
+        problem = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+    return problem;
+}
 
 SqlDatabase::~SqlDatabase() { close(); }
 
@@ -211,19 +283,21 @@ bool SqlDatabase::createDatabaseFile()
         return false;
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, 5000);
+    m_readOnly = false;
+    configure(m_db);
     return true;
 }
 
-bool SqlDatabase::connect()
+bool SqlDatabase::connect(bool readOnly)
 {
     clearError();
     if (m_db)
         close();
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
+        configure(db);
         // A foreign file opens fine and only fails at its first read: read now.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
@@ -233,6 +307,7 @@ bool SqlDatabase::connect()
         return false;
     }
     m_db = db;
+    m_readOnly = readOnly;
     return true;
 }
 
@@ -251,7 +326,12 @@ void SqlDatabase::close()
     if (!m_db)
         return;
     detachAll();
-    commit();
+    if (!commit() && !sqlite3_get_autocommit(m_db)) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        rollback();
+        setError(code, message);
+    }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_inTransaction = false;
@@ -261,10 +341,8 @@ bool SqlDatabase::beginIfNeeded(const QString &sql)
 {
     if (!m_db)
         return false;
-    if (!sql.isEmpty() && isVacuum(sql)) {
-        commit();
-        return true;
-    }
+    if (!sql.isEmpty() && isVacuum(sql))
+        return commit();   // VACUUM runs outside any transaction
     if (!sqlite3_get_autocommit(m_db))
         return true;
     const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
@@ -369,30 +447,41 @@ std::unique_ptr<SqlStatement> SqlDatabase::prepare(const QString &sql)
     return s;
 }
 
-void SqlDatabase::commit()
+bool SqlDatabase::commit()
 {
     clearError();
     if (!m_db || sqlite3_get_autocommit(m_db)) {
         m_inTransaction = false;
-        return;
+        return true;
     }
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         setErrorFromDb(rc);
     m_inTransaction = !sqlite3_get_autocommit(m_db);
+    return rc == SQLITE_OK;
 }
 
-void SqlDatabase::rollback()
+bool SqlDatabase::tryCommit()
+{
+    const int wait = m_busyWaitMs;
+    m_busyWaitMs = 0;
+    const bool ok = commit();
+    m_busyWaitMs = wait;
+    return ok;
+}
+
+bool SqlDatabase::rollback()
 {
     clearError();
     if (!m_db || sqlite3_get_autocommit(m_db)) {
         m_inTransaction = false;
-        return;
+        return true;
     }
     const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         setErrorFromDb(rc);
     m_inTransaction = !sqlite3_get_autocommit(m_db);
+    return rc == SQLITE_OK;
 }
 
 qint64 SqlDatabase::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -62,6 +63,11 @@ private:
 // The one connection to an SQLite file as the program expects it:
 // changes gather in a transaction (begun lazily) until commit(); rollback()
 // undoes them; errors are read back as a flag, a code and a message.
+//
+// While another program holds a lock on the file, a statement waits for it
+// in short sleeps up to busyWait() milliseconds in all, then fails with
+// SQLite's "database is locked"; a commit that fails so keeps its
+// transaction, so it can be tried again.
 class SqlDatabase {
 public:
     SqlDatabase();
@@ -76,9 +82,17 @@ public:
     bool createDatabaseFile();
     // Opens the file; also checks that it really is an SQLite database, so a
     // foreign file never counts as connected and nothing is written into it.
-    bool connect();
+    // `readOnly` opens the file for reading only: every write then fails.
+    bool connect(bool readOnly = false);
     bool isConnected() const { return m_db != nullptr; }
-    void close();   // commits first
+    // Commits first; a commit that fails leaves the changes out (error() tells).
+    void close();
+    // True when the connection can only read (opened so, or the file is write protected).
+    bool isReadOnly() const;
+    // Tries a write of the file and undoes it at once: empty when the file
+    // can be written, else SQLite's reason (a read-only file or folder, a
+    // lock another program holds). Only on a connection with nothing pending.
+    QString writeProblem();
 
     // Runs one or more statements that return no rows.
     void execute(const QString &sql);
@@ -89,11 +103,29 @@ public:
     // A statement for repeated use; invalid (and error() set) when it does not compile.
     std::unique_ptr<SqlStatement> prepare(const QString &sql);
 
-    void commit();
-    void rollback();
+    // True when nothing is pending afterwards. A failed commit keeps its
+    // transaction when SQLite kept it (a lock: try again later), else the
+    // changes are gone and inTransaction() is false.
+    bool commit();
+    // A commit that does not wait for a lock another program holds: on a
+    // lock it fails at once and keeps the transaction.
+    bool tryCommit();
+    bool rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // How long in all one statement waits for another program's lock.
+    void setBusyWait(int ms) { m_busyWaitMs = ms; }
+    int busyWait() const { return m_busyWaitMs; }
+    // The wait of a new connection (tests shorten it).
+    static void setDefaultBusyWait(int ms);
+    static int defaultBusyWait();
+    // How the connection sleeps between tries (tests count the sleeps
+    // instead of sleeping); null restores the real sleep.
+    static void setSleeper(std::function<void(int ms)> sleeper);
+
     bool error() const { return m_errorCode != 0; }
+    // The last error is another program's lock (busy or locked).
+    bool errorIsLock() const;
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
@@ -117,12 +149,17 @@ private:
     void attach(SqlStatement *st) { m_openStatements.insert(st); }
     void release(SqlStatement *st) { m_openStatements.erase(st); }
     void detachAll();
+    void configure(sqlite3 *db);
+    static int busyHandler(void *self, int count);
 
     std::unordered_set<RecordSet *> m_openRecordSets;
     std::unordered_set<SqlStatement *> m_openStatements;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_inTransaction = false;
+    bool m_readOnly = false;
+    int m_busyWaitMs;
+    int m_waitedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;
 };

@@ -3,6 +3,8 @@
 
 #include "TestHome.h"
 #include "platform/SqlDatabase.h"
+#include "LockHolder.h"
+#include <QFileInfo>
 
 namespace {
 
@@ -181,6 +183,114 @@ TEST_F(SqlDatabaseTest, AMissingFileDoesNotConnectAndIsNotCreated)
     db.setDatabaseFile(path);
     EXPECT_FALSE(db.connect());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- other programs and failures
+
+namespace {
+
+TEST_F(SqlDatabaseTest, ACommitBlockedByAReaderWaitsInShortStepsThenKeepsItsChanges)
+{
+    CountedWaits waits;
+    auto db = openNew();
+    db->execute("create table t (a integer)");
+    ASSERT_TRUE(db->commit());
+    OtherProgram reader(path);
+    ASSERT_TRUE(reader.holdRead());
+
+    db->setBusyWait(300);
+    db->execute("insert into t values (1)");
+    ASSERT_FALSE(db->error()) << db->errorMessage().toStdString();   // writing beside a reader is fine
+    EXPECT_FALSE(db->commit());
+    EXPECT_TRUE(db->errorIsLock());
+    EXPECT_EQ(db->errorMessage(), "database is locked");
+    EXPECT_TRUE(db->inTransaction());   // nothing lost: the changes wait for a later try
+    EXPECT_EQ(waits.waitedMs(), 300);
+    EXPECT_GT(waits.waits(), 5);        // in short steps, not one long sleep
+
+    waits.reset();
+    EXPECT_FALSE(db->tryCommit());      // the no-waiting form gives up at once
+    EXPECT_EQ(waits.waits(), 0);
+    EXPECT_TRUE(db->inTransaction());
+
+    reader.release();
+    EXPECT_TRUE(db->commit());
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(countRows("t"), 1);
+}
+
+TEST_F(SqlDatabaseTest, ACommitThatSQLiteRefusesReportsItsReasonAndCanBeRolledBack)
+{
+    auto db = openNew();
+    // A deferred check fails only at the commit, as a full disk does.
+    db->execute("create table p (id integer primary key);"
+                "create table c (pid integer references p(id) deferrable initially deferred)");
+    ASSERT_TRUE(db->commit());
+    db->execute("PRAGMA foreign_keys=ON");
+    db->execute("insert into c values (42)");
+    EXPECT_FALSE(db->commit());
+    EXPECT_TRUE(db->error());
+    EXPECT_FALSE(db->errorIsLock());
+    EXPECT_TRUE(db->errorMessage().contains("FOREIGN KEY")) << db->errorMessage().toStdString();
+    EXPECT_TRUE(db->rollback());
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(countRows("c"), 0);
+}
+
+TEST_F(SqlDatabaseTest, WriteProblemNamesWhatKeepsTheFileFromBeingWritten)
+{
+    CountedWaits waits;
+    {
+        auto db = openNew();
+        db->execute("create table t (a integer); insert into t values (1)");
+    }
+    SqlDatabase db;
+    db.setDatabaseFile(path);
+    db.setBusyWait(100);
+    ASSERT_TRUE(db.connect());
+    EXPECT_EQ(db.writeProblem(), "");
+    EXPECT_FALSE(db.inTransaction());
+
+    {
+        OtherProgram reader(path);   // a reader does not keep us from writing
+        ASSERT_TRUE(reader.holdRead());
+        EXPECT_EQ(db.writeProblem(), "");
+    }
+    {
+        OtherProgram writer(path);
+        ASSERT_TRUE(writer.holdWrite());
+        EXPECT_EQ(db.writeProblem(), "database is locked");
+    }
+    EXPECT_EQ(db.writeProblem(), "");
+    db.close();
+
+    WriteProtected protect(path);
+    if (!protect.active())
+        GTEST_SKIP() << "no way to write-protect a file here";
+    ASSERT_TRUE(db.connect());
+    EXPECT_TRUE(db.isReadOnly());
+    EXPECT_EQ(db.writeProblem(), "attempt to write a readonly database");
+    EXPECT_EQ(db.select("select a from t")->field("a"), "1");
+}
+
+TEST_F(SqlDatabaseTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
+{
+    {
+        auto db = openNew();
+        db->execute("create table t (a integer); insert into t values (5)");
+    }
+    SqlDatabase db;
+    db.setDatabaseFile(path);
+    ASSERT_TRUE(db.connect(true));
+    EXPECT_TRUE(db.isReadOnly());
+    EXPECT_EQ(db.select("select a from t")->field("a"), "5");
+    db.execute("insert into t values (6)");
+    EXPECT_TRUE(db.error());
+    EXPECT_FALSE(db.writeProblem().isEmpty());
+    db.close();
+    EXPECT_EQ(countRows("t"), 1);
 }
 
 } // namespace
