@@ -170,9 +170,13 @@ void Pellow1::Close()
     if (m_closed)
         return;
     m_closed = true;
-    // What the user saw succeed is kept: SQLite would roll back what is not committed.
+    // What the user saw succeed is kept: SQLite would roll back what is not
+    // committed. While another program holds the file the user may try again;
+    // giving up is said, never silent.
     if (tvDatabase::db) {
-        tvDatabase::db->commit();
+        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"))
+            && tvDatabase::db->inTransaction())
+            tvDatabase::db->rollback();
         tvDatabase::db->close();
         tvDatabase::db.reset();
     }
@@ -221,13 +225,21 @@ void Pellow1::Open()
     }
 
     DebugInfo::ad(QStringLiteral("Opening database"));
-    if (!tvDatabase::openDB(tvDatabase::db)) {
-        quitApplication(0);
-        return;
+    while (!tvDatabase::openDB(tvDatabase::db)) {
+        // A library that cannot be written: the user asked for another one.
+        frmSelectDB *chooser = frmSelectDB::instance();
+        if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
+            quitApplication(0);
+            return;
+        }
+        chooser->Activate();
+        ModalShow::exec(chooser);
     }
-    UpdateDatabase();
-    DebugInfo::ad(QStringLiteral("Cleaning up database"));
-    tvDatabase::DatabaseCleanup();
+    if (!tvDatabase::isReadOnly()) {
+        UpdateDatabase();
+        DebugInfo::ad(QStringLiteral("Cleaning up database"));
+        tvDatabase::DatabaseCleanup();
+    }
     prepMainWindow();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::prefShowMap);
 
@@ -332,6 +344,7 @@ void Pellow1::UpdateDatabase()
     db->execute(table);
     if (db->error())
         Dialogs::msgBox(db->errorMessage() + QLatin1Char('\n') + table);
+    tvDatabase::saveChangesQuietly();
 }
 
 // ---------------------------------------------------------------- documents
@@ -744,7 +757,12 @@ bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
 {
     if (!tvDatabase::db)
         return true;
-    tvDatabase::DatabaseCleanup();
-    Dialogs::msgBox(QStringLiteral("Optimization Complete"));
+    if (tvDatabase::isReadOnly()) {
+        Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));
+        return true;
+    }
+    // A clean-up that failed has said why; it is never reported as complete.
+    if (tvDatabase::DatabaseCleanup(true))
+        Dialogs::msgBox(QStringLiteral("Optimization Complete"));
     return true;
 }

@@ -53,7 +53,8 @@ bool CacheListFill::start(const QString &listName)
         Dialogs::msgBox(QStringLiteral("The database is not connected."));
         return false;
     }
-    tvDatabase::db->commit();
+    // Without waiting: another program's lock leaves the changes for a later save.
+    tvDatabase::saveChangesQuietly();
     const QString sql = tvDatabase::buildQuery(listName);
     if (sql.isEmpty())
         return false;

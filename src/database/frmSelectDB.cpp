@@ -20,6 +20,8 @@
 #include "app/DebugInfo.h"
 #include "controls/UtilityButton.h"
 #include "database/tvDatabase.h"
+#include "library/LibraryManager.h"
+#include "library/ThreadParseGPX.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/SpecialFolders.h"
@@ -86,6 +88,65 @@ void quitApplication()
 {
     if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
+}
+
+// The files SQLite keeps beside a database while it works on it.
+const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Work that writes into the open library: while it runs, no database is
+// chosen, renamed or deleted, so nothing lands in a library it was not meant
+// for. A list refresh only reads: it is finished first.
+bool refuseWhileWorkRuns(QWidget *parent)
+{
+    if (LibraryManager::bkgParseGPX && LibraryManager::bkgParseGPX->isBusy()) {
+        Dialogs::msgBox(QStringLiteral("An import is running. Databases can be chosen, renamed or deleted once it "
+                                       "has ended."),
+                        parent);
+        return true;
+    }
+    if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
+        MainWindow::instance()->finishRefresh();
+    return false;
+}
+
+// Opens the file once so SQLite finishes any change a crash left in its
+// journal, then lets it go. Empty when the file is settled (or only read
+// protected), else SQLite's reason (another program is writing it).
+QString settleFile(const QString &path)
+{
+    SqlDatabase probe;
+    probe.setDatabaseFile(path);
+    if (!probe.connect())
+        return QString();   // not a database SQLite can open: nothing of its own to settle
+    const QString problem = probe.writeProblem();
+    if (!problem.isEmpty() && probe.isReadOnly())
+        return QString();
+    return problem;
+}
+
+// Renames a database file with every companion SQLite keeps beside it; on a
+// failure everything moved goes back.
+bool renameWithCompanions(const QString &from, const QString &to)
+{
+    for (const char *suffix : kCompanions)
+        if (QFileInfo::exists(to + QLatin1String(suffix)))
+            return false;
+    if (!QFile::rename(from, to))
+        return false;
+    QStringList moved;
+    for (const char *suffix : kCompanions) {
+        const QString companion = from + QLatin1String(suffix);
+        if (!QFileInfo::exists(companion))
+            continue;
+        if (!QFile::rename(companion, to + QLatin1String(suffix))) {
+            for (const QString &m : moved)
+                QFile::rename(to + m, from + m);
+            QFile::rename(to, from);
+            return false;
+        }
+        moved << QLatin1String(suffix);
+    }
+    return true;
 }
 
 } // namespace
@@ -174,7 +235,17 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
     Open();
 }
 
-frmSelectDB::~frmSelectDB() = default;
+frmSelectDB::~frmSelectDB()
+{
+    // The list and its editor go after this body: an edit they end then must
+    // not reach this window's handlers.
+    m_editRow = -1;
+    if (QAbstractItemDelegate *d = lstDatabases->itemDelegate())
+        d->disconnect(this);
+    lstDatabases->viewport()->removeEventFilter(this);
+    if (m_editor)
+        m_editor->removeEventFilter(this);
+}
 
 // ---------------------------------------------------------------- rows
 
@@ -372,8 +443,10 @@ void frmSelectDB::editorClosed(QWidget *, int hint)
         return;
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         // Escape: a new row goes away again, a rename is dropped.
-        if (Mode == QLatin1String("NewDB") && row >= dbNameList.count() && row < rowCount())
+        if (Mode == QLatin1String("NewDB") && row >= dbNameList.count() && row < rowCount()) {
             delete lstDatabases->takeTopLevelItem(row);
+            highlightActiveOrDefault();
+        }
         return;
     }
     lstDatabases_CellLostFocus(row, NameColumn);
@@ -396,9 +469,11 @@ void frmSelectDB::lstDatabases_CellLostFocus(int row, int column)
                             + QStringLiteral("\" can not be used as a database name. A name must not be empty, be at "
                                              "most 50 characters long and hold none of ' . : /"),
                         this);
-        if (Mode == QLatin1String("NewDB") && row >= dbNameList.count())
+        if (Mode == QLatin1String("NewDB") && row >= dbNameList.count()) {
+            // The row goes; the selection returns to the open (or default) database.
             delete lstDatabases->takeTopLevelItem(row);
-        else if (row < dbNameList.count())
+            highlightActiveOrDefault();
+        } else if (row < dbNameList.count())
             item->setText(column, dbNameList.valueAt(row));
         return;
     }
@@ -411,7 +486,7 @@ void frmSelectDB::lstDatabases_CellLostFocus(int row, int column)
 void frmSelectDB::lstDatabases_DoubleClick()
 {
     const int row = selectedRow();
-    if (row < 0 || m_editRow >= 0)
+    if (row < 0 || m_editRow >= 0 || refuseWhileWorkRuns(this))
         return;
     Mode = QStringLiteral("Change");
     editName(row);
@@ -470,6 +545,7 @@ void frmSelectDB::createNewDb(const QString &name)
         dbNameList.remove(key);
         if (rowCount() > dbNameList.count())
             delete lstDatabases->takeTopLevelItem(rowCount() - 1);
+        highlightActiveOrDefault();
     }
 }
 
@@ -493,18 +569,40 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
             rowItem(row)->setText(NameColumn, oldName);
             return;
         }
-        // The open database is closed (after a commit) while its file is renamed.
+        if (refuseWhileWorkRuns(this)) {
+            rowItem(row)->setText(NameColumn, oldName);
+            return;
+        }
+        // The open database is saved and closed while its file is renamed; a
+        // library whose changes cannot be saved keeps its name.
         const bool open = isOpenDatabase(oldName);
+        if (open && !tvDatabase::saveChanges(QString(), QStringLiteral("Cancel"))) {
+            rowItem(row)->setText(NameColumn, oldName);
+            return;
+        }
         if (open)
             tvDatabase::db->close();
-        renamed = !oldPath.isEmpty() && QFile::rename(oldPath, databaseFolder() + QLatin1Char('/') + newName
-                                                                    + QStringLiteral(".rsd"));
+        // A change a crash left in the journal is finished first, so the file
+        // is whole under its new name; a file another program writes keeps its name.
+        const QString busy = oldPath.isEmpty() ? QString() : settleFile(oldPath);
+        if (!busy.isEmpty()) {
+            renamed = false;
+            Dialogs::msgBox(QStringLiteral("Name Change Failed.\n") + busy, this);
+        } else {
+            renamed = !oldPath.isEmpty()
+                      && renameWithCompanions(oldPath, databaseFolder() + QLatin1Char('/') + newName
+                                                           + QStringLiteral(".rsd"));
+        }
         if (open) {
             Preferences::prefCurrentDatabase = renamed ? newName : oldName;
             if (!tvDatabase::openDB(tvDatabase::db)) {
                 quitApplication();
                 return;
             }
+        }
+        if (!busy.isEmpty()) {
+            rowItem(row)->setText(NameColumn, oldName);
+            return;
         }
     }
     if (!renamed) {
@@ -525,7 +623,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
 void frmSelectDB::btnDeleteDB_Action()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (row < 0 || refuseWhileWorkRuns(this))
         return;
     const QString name = rowItem(row)->text(NameColumn);
     const QString path = tvDatabase::findDbFile(name);
@@ -544,7 +642,8 @@ void frmSelectDB::btnDeleteDB_Action()
         Dialogs::msgBox(QStringLiteral("Unable to delete the library file."), this);
         return;
     }
-    QFile::remove(path + QStringLiteral("-journal"));
+    for (const char *suffix : kCompanions)
+        QFile::remove(path + QLatin1String(suffix));
     if (row < dbNameList.count())
         dbNameList.remove(dbNameList.key(row));
     fillDbListBox();
@@ -570,6 +669,10 @@ void frmSelectDB::btnSelect_Action()
         Dialogs::msgBox(QStringLiteral("No Database has been selected."), this);
         return;
     }
+    const bool running = btnCancel->isVisibleTo(this);
+    if (running && refuseWhileWorkRuns(this))
+        return;
+    const QString previous = Preferences::prefCurrentDatabase;
     updateActiveDB();
     Preferences::prefCurrentDatabase = rowItem(row)->text(NameColumn);
     const int def = checkForDefaultDbCheckBox();
@@ -577,8 +680,14 @@ void frmSelectDB::btnSelect_Action()
         return;
     Preferences::prefDefaultDatabase = rowItem(def)->text(NameColumn);
     DebugInfo::ad(QStringLiteral("Opening DB: ") + Preferences::prefCurrentDatabase);
-    if (btnCancel->isVisibleTo(this)) {
+    if (running) {
         if (!tvDatabase::openDB(tvDatabase::db)) {
+            // The open library stays open (it said why); the chooser stays up.
+            if (tvDatabase::db && tvDatabase::db->isConnected()) {
+                Preferences::prefCurrentDatabase = previous;
+                fillDbListBox();
+                return;
+            }
             quitApplication();
             return;
         }

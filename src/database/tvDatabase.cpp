@@ -97,6 +97,29 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
 };
 
+bool g_chooseAnother = false;
+
+QString libraryName()
+{
+    return QStringLiteral("\"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
+}
+
+// The file cannot be written: said once with the reason. Returns the user's
+// choice: Action try again, Alternate another database, Cancel read only.
+Dialogs::Answer askAboutUnwritable(const QString &name, const QString &reason)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be written: ") + reason;
+    m.explanation = QStringLiteral("You can open it for reading only, choose another database, "
+                                   "or try again once the file can be written.");
+    m.actionCaption = QStringLiteral("Try Again");
+    m.alternateCaption = QStringLiteral("Choose Another Database");
+    m.alternateVisible = true;
+    m.cancelCaption = QStringLiteral("Read Only");
+    m.cancelVisible = true;
+    return Dialogs::show(m);
+}
+
 // A database name must name a file inside the database folder.
 bool isSafeDbName(const QString &name)
 {
@@ -145,10 +168,14 @@ QString findDbFile(const QString &name)
 
 bool openDB(std::unique_ptr<SqlDatabase> &conn)
 {
-    // The old connection is released here; closing it commits what is pending.
-    conn = std::make_unique<SqlDatabase>();
+    g_chooseAnother = false;
     if (Preferences::prefCurrentDatabase.isEmpty())
         Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
+
+    // The open library keeps its connection until its changes are saved.
+    if (&conn == &db && conn && conn->isConnected() && conn->inTransaction()
+        && !saveChanges(QString(), QStringLiteral("Keep This Database")))
+        return false;
 
     const QString path = findDbFile(Preferences::prefCurrentDatabase);
     if (path.isEmpty()) {
@@ -156,17 +183,94 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
                         + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
-    conn->setDatabaseFile(path);
+    auto fresh = std::make_unique<SqlDatabase>();
+    fresh->setDatabaseFile(path);
     if (!QFileInfo::exists(path))
-        conn->createDatabaseFile();
+        fresh->createDatabaseFile();
 
-    if (!conn->connect()) {
-        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + conn->errorMessage());
+    if (!fresh->connect()) {
+        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
         return false;
     }
-    createDBtables(*conn);
-    createIndexes(*conn);
+    for (QString problem = fresh->writeProblem(); !problem.isEmpty(); problem = fresh->writeProblem()) {
+        const Dialogs::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem);
+        if (a == Dialogs::Answer::Alternate) {
+            g_chooseAnother = true;
+            return false;
+        }
+        if (a == Dialogs::Answer::Cancel) {
+            if (!fresh->connect(true)) {
+                Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+                return false;
+            }
+            break;
+        }
+    }
+    if (!fresh->isReadOnly()) {
+        createDBtables(*fresh);
+        createIndexes(*fresh);
+    }
+    // The old connection has nothing pending any more: closing it loses nothing.
+    conn = std::move(fresh);
     return true;
+}
+
+bool chooseAnotherRequested() { return g_chooseAnother; }
+
+bool isReadOnly() { return db && db->isReadOnly(); }
+
+bool saveChanges(const QString &context, const QString &giveUp)
+{
+    if (!db || !db->inTransaction())
+        return true;
+    for (;;) {
+        if (db->commit())
+            return true;
+        const QString reason = db->errorMessage();
+        Dialogs::Message m;
+        if (db->errorIsLock() && db->inTransaction()) {
+            m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
+                        + QStringLiteral("The changes to the library ") + libraryName()
+                        + QStringLiteral(" could not be saved: ") + reason;
+            m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. "
+                                           "Until then the changes are kept here but not yet saved.");
+            m.actionCaption = QStringLiteral("Try Again");
+            m.cancelCaption = giveUp;
+            m.cancelVisible = true;
+            if (Dialogs::show(m) == Dialogs::Answer::Action)
+                continue;
+            return false;
+        }
+        // SQLite has given the changes up (or they cannot be written): the
+        // library keeps what was saved before.
+        if (db->inTransaction())
+            db->rollback();
+        m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
+                    + QStringLiteral("The changes to the library ") + libraryName()
+                    + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+        m.explanation = QStringLiteral("The library holds what was saved before.");
+        Dialogs::show(m);
+        return false;
+    }
+}
+
+bool saveChangesQuietly()
+{
+    if (!db || !db->inTransaction())
+        return true;
+    if (db->tryCommit())
+        return true;
+    if (db->errorIsLock() && db->inTransaction())
+        return false;
+    const QString reason = db->errorMessage();
+    if (db->inTransaction())
+        db->rollback();
+    Dialogs::Message m;
+    m.message = QStringLiteral("The changes to the library ") + libraryName()
+                + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+    m.explanation = QStringLiteral("The library holds what was saved before.");
+    Dialogs::show(m);
+    return false;
 }
 
 bool sqlQuery(const QString &sql)
@@ -204,7 +308,8 @@ bool createDBtables(SqlDatabase &conn)
             return false;
         }
     }
-    conn.commit();
+    // A lock held elsewhere leaves the new tables pending; the next save stores them.
+    conn.tryCommit();
     return true;
 }
 
@@ -212,7 +317,7 @@ void createIndexes(SqlDatabase &conn)
 {
     for (const char *sql : kIndexes)
         conn.execute(QString::fromLatin1(sql));
-    conn.commit();
+    conn.tryCommit();
 }
 
 // ---------------------------------------------------------------- SQL text and records
@@ -291,20 +396,62 @@ QString nowText()
 
 // ---------------------------------------------------------------- clean-up
 
-void DatabaseCleanup()
+bool compactionWorthwhile(qint64 freePages, qint64 pageCount)
 {
-    if (!db)
-        return;
-    const auto run = [](const QString &sql) {
+    // A rewrite of the whole file for a handful of free pages gains nothing;
+    // pages freed by deletions (more than 1% of the file, or 256 pages) are given back.
+    return freePages > 0 && (freePages >= 256 || freePages * 100 >= pageCount);
+}
+
+namespace {
+
+qint64 pragmaNumber(const char *name)
+{
+    auto rs = db->select(QString::fromLatin1(name));
+    return db->error() ? -1 : rs->idxField(1).toLongLong();
+}
+
+} // namespace
+
+bool DatabaseCleanup(bool userAsked)
+{
+    if (!db || !db->isConnected() || db->isReadOnly())
+        return false;
+    // A list still filling holds a statement that the compaction cannot run beside.
+    if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
+        MainWindow::instance()->finishRefresh();
+    // What is pending is the user's work: saved first, so the clean-up's own
+    // changes can be undone alone.
+    if (userAsked ? !saveChanges() : !saveChangesQuietly())
+        return false;
+
+    bool ok = true;
+    const auto run = [&ok](const QString &sql) {
         db->execute(sql);
-        if (db->error())
+        if (db->error()) {
             Dialogs::msgBox(db->errorMessage());
+            ok = false;
+        }
     };
     run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
     run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     run(QStringLiteral("analyze waypoints"));
-    db->commit();
+    const bool committed = userAsked ? db->commit() : db->tryCommit();
+    if (!committed) {
+        const QString reason = db->errorMessage();
+        const bool lock = db->errorIsLock();
+        db->rollback();
+        if (userAsked || !lock)
+            Dialogs::msgBox(QStringLiteral("The library could not be cleaned up: ") + reason);
+        return false;
+    }
+
+    const qint64 freePages = pragmaNumber("pragma freelist_count");
+    const qint64 pages = pragmaNumber("pragma page_count");
+    if (!userAsked && freePages >= 0 && !compactionWorthwhile(freePages, pages))
+        return ok;
     run(QStringLiteral("vacuum"));
+    return ok;
 }
 
 // ---------------------------------------------------------------- list queries

@@ -26,15 +26,34 @@ extern std::unique_ptr<SqlDatabase> db;
 // Empty when the name would lead out of the folder (a path separator, "..",
 // NUL or another control character).
 QString findDbFile(const QString &name);
-// Puts a new connection into `conn` and opens the current database in it
-// (Preferences::prefCurrentDatabase, or the default one when that is empty),
-// creating the file and its tables when missing. False (after a message) when
-// the connection fails.
+// Opens the current database (Preferences::prefCurrentDatabase, or the default
+// one when that is empty) into `conn`, creating the file and its tables when
+// missing. The connection `conn` held is saved first and replaced only once
+// the new one is open: when its changes cannot be saved, or the new file
+// cannot be opened, `conn` stays as it was and the result is false (after a
+// message). A file that cannot be written is said once, with the reason; the
+// user then tries again, opens it for reading only, or asks for another
+// database (false, and chooseAnotherRequested() is true).
 bool openDB(std::unique_ptr<SqlDatabase> &conn);
+// The last openDB ended because the user wants to choose another database.
+bool chooseAnotherRequested();
+// The open database can only be read (opened so by the user, or write protected).
+bool isReadOnly();
 // Runs one statement that returns no rows on `db`; false (after a message) on error.
 // Commits nothing.
 bool sqlQuery(const QString &sql);
 
+// ---- saving
+
+// Commits the changes pending on `db`. While another program holds the file
+// the user is told so, with SQLite's reason, and may try again; `giveUp` names
+// the other choice (the changes then stay pending in the connection). Any
+// other failure is shown once with SQLite's reason and what the library still
+// holds. True when nothing is pending afterwards.
+bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"));
+// The same without waiting and without asking: a lock leaves the changes
+// pending (false, nothing shown), any other failure is shown.
+bool saveChangesQuietly();
 // ---- schema
 
 // Creates the four tables where missing, then commits. False (after a message)
@@ -67,9 +86,16 @@ QString nowText();
 
 // ---- clean-up
 
-// Empty ratings to 0.0, fresh statistics, commit, compaction. Failures are shown
-// one by one and skipped.
-void DatabaseCleanup();
+// Empty ratings to 0.0, fresh statistics, commit, compaction. Pending changes
+// are saved first and a list still filling is finished, so no statement is in
+// progress. The compaction runs only when the file holds free pages worth
+// giving back (always when `userAsked`). A statement failure is shown and
+// skipped; a clean-up the user did not ask for gives up silently while another
+// program holds the file (its own changes are undone). True when every step
+// succeeded. A library open for reading only is left alone (false).
+bool DatabaseCleanup(bool userAsked = false);
+// Whether the compaction is worth its time: free pages of the file, of its pages in all.
+bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 
 // ---- list queries
 

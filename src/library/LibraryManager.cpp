@@ -39,13 +39,15 @@ SqlDatabase *conn() { return tvDatabase::db.get(); }
 
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
-// A failure after which the program cannot go on: the message, then the end
-// of the application once control is back in the event loop.
+// A database failure in the middle of list work. Inside an import it ends
+// the import (which shows the message); elsewhere the message is shown and
+// the program goes on: a library that cannot be written ends no program.
 void endApplication(const QString &message)
 {
+    DebugInfo::ad(QStringLiteral("Library: database failure"));
+    if (bkgParseGPX && bkgParseGPX->inStep())
+        throw ImportError(message);
     Dialogs::msgBox(message);
-    DebugInfo::ad(QStringLiteral("Library: ending after a database failure"));
-    QCoreApplication::exit(1);
 }
 
 // 1 created (or "All"), 0 the name is taken, -1 the check failed.
@@ -173,7 +175,6 @@ bool RemovePlaylist(const QString &name)
     rs.reset();
     if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheInLists where cachekeyid=") + key)
         || !tvDatabase::sqlQuery(QStringLiteral("delete from cachelistKeys where cachekeyid=") + key)) {
-        QCoreApplication::exit(1);
         return false;
     }
     db->commit();
@@ -231,19 +232,15 @@ bool RemoveCoord(const QString &code, const QString &listName)
     if (code.isEmpty() || listName.isEmpty())
         return false;
     if (isAll(listName)) {
-        if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code))) {
-            QCoreApplication::exit(1);
+        if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code)))
             return false;
-        }
         deleteLogs(code);
         return true;
     }
     if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
                               + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
-                              + quoted(listName) + QLatin1Char(')'))) {
-        QCoreApplication::exit(1);
+                              + quoted(listName) + QLatin1Char(')')))
         return false;
-    }
     return true;
 }
 

@@ -181,6 +181,13 @@ ThreadParseGPX::~ThreadParseGPX()
 
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
+    if (tvDatabase::isReadOnly()) {
+        Dialogs::msgBox(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                        + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
+        for (const QString &p : request.removeAfter)
+            removeTemporary(p);
+        return;
+    }
     m_queue.push_back(request);
     if (!isRunning() && !m_haveCurrent)
         startNext();
@@ -214,6 +221,9 @@ void ThreadParseGPX::runEnded()
         return;
 
     const bool killed = wasKilled();
+    // A cancel keeps the documents already stored and nothing of the one it stopped.
+    if (killed && m_phase == Phase::Reading)
+        undoDocument();
     if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
         db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
@@ -230,6 +240,12 @@ void ThreadParseGPX::runEnded()
             for (const QString &p : r.removeAfter)
                 removeTemporary(p);
         m_queue.clear();
+        m_phase = Phase::Done;
+        // The list shows what the library holds now.
+        if (MainWindow::exists()) {
+            MainWindow::instance()->refreshLibraryListBox();
+            MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
+        }
         return;
     }
     startNext();
@@ -268,6 +284,11 @@ void ThreadParseGPX::begin()
 
 bool ThreadParseGPX::step()
 {
+    struct InStep {
+        bool &flag;
+        explicit InStep(bool &f) : flag(f) { flag = true; }
+        ~InStep() { flag = false; }
+    } inStep(m_inStep);
     try {
         return stepOnce();
     } catch (const ImportError &e) {
@@ -365,20 +386,22 @@ void ThreadParseGPX::startParsing(const QString &path, const QString &listBase)
     }
 
     SqlDatabase *db = tvDatabase::db.get();
-    db->commit();
+    // Each document starts on a saved library; one that cannot be saved ends the run here.
+    if (!tvDatabase::saveChanges(QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
+                                 QStringLiteral("Stop the Import"))) {
+        m_reader->close();
+        m_havePending = false;
+        kill();
+        return;
+    }
     listname = LibraryManager::AutoAddList(listBase);
     if (listname.isEmpty())
         throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
     const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
                         + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
     auto rs = db->select(sql);
-    if (db->error()) {
-        const QString message = QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage();
-        Dialogs::msgBox(message);
-        QCoreApplication::exit(1);
-        kill();
-        return;
-    }
+    if (db->error())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     cachekeyid = rs->idxField(1).toLongLong();
     rs.reset();
     m_firstWaypointId = nextWaypointId();
@@ -394,25 +417,37 @@ void ThreadParseGPX::endDocument()
     m_phase = Phase::NextItem;
 }
 
+void ThreadParseGPX::undoDocument()
+{
+    // What the document stored since its start is rolled back; rows that
+    // someone else committed meanwhile (they are numbered from the document's
+    // first id on) are deleted, with their logs and memberships of its list.
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return;
+    db->rollback();
+    if (m_foreignCommit) {
+        const QString first = QString::number(m_firstWaypointId);
+        if (!LibraryManager::isAll(listname))
+            db->execute(QStringLiteral("delete from cacheinlists where cachekeyid=") + QString::number(cachekeyid));
+        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
+                    + first + QLatin1Char(')'));
+        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
+        tvDatabase::saveChanges();
+    }
+    m_wrote = false;
+    m_foreignCommit = false;
+}
+
 void ThreadParseGPX::failDocument()
 {
     // Nothing of a document that turns out not to be well formed stays.
     const QString fileName = QFileInfo(doc).fileName();
     const QString detail = m_reader->errorString();
     m_reader->close();
-    SqlDatabase *db = tvDatabase::db.get();
-    db->rollback();
-    if (m_foreignCommit) {
-        const QString first = QString::number(m_firstWaypointId);
-        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
-                    + first + QLatin1Char(')'));
-        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
-        db->commit();
-    }
+    undoDocument();
     if (!LibraryManager::isAll(listname))
         LibraryManager::RemovePlaylist(listname);
-    m_wrote = false;
-    m_foreignCommit = false;
     showLoadFailure(fileName, detail);
     m_phase = Phase::NextItem;
 }
@@ -422,9 +457,10 @@ void ThreadParseGPX::finish()
     AskDuplicate *ask = AskDuplicate::instance();
     ask->Response = AskDuplicate::NotAsked;
     ask->hide();
-    if (SqlDatabase *db = tvDatabase::db.get())
-        db->commit();
-    tvDatabase::DatabaseCleanup();
+    // A failed save is said with the reason; the list below shows what the library holds.
+    if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
+                                + QStringLiteral(" could not be finished.")))
+        tvDatabase::DatabaseCleanup();
     ProgressSheet *s = sheet();
     s->UpdateProgress(QString(), 0);
     s->hide();

@@ -43,6 +43,9 @@ public:
     bool isBusy() const;
     // Runs the current and every queued import to its end at once (tests, benchmarks).
     void runQueueToEnd();
+    // True while one of the job's steps runs (a failure there ends the import,
+    // not the program).
+    bool inStep() const { return m_inStep; }
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
     void ParseWPT(const GPXWaypoint &w);
@@ -68,6 +71,7 @@ private:
     void startParsing(const QString &path, const QString &listBase);
     void endDocument();
     void failDocument();
+    void undoDocument();
     void startNext();
     qint64 nextWaypointId();
 
@@ -85,4 +89,5 @@ private:
     qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     bool m_foreignCommit = false;  // the document's changes were committed by someone else
     bool m_wrote = false;
+    bool m_inStep = false;
 };

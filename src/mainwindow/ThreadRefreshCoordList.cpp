@@ -68,7 +68,7 @@ bool ThreadRefreshCoordList::startNarrowed()
         || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
         return false;
     SqlDatabase &db = *tvDatabase::db;
-    db.commit();
+    tvDatabase::saveChangesQuietly();
     const QString sql = tvDatabase::buildQuery(listname, m_search);
     if (sql.isEmpty() || sql.contains(QLatin1String(" limit "), Qt::CaseInsensitive))
         return false;
@@ -133,8 +133,7 @@ bool ThreadRefreshCoordList::step()
         if (m_fill->fillRows(kRowsPerStep))
             return true;
         endFill();
-        if (tvDatabase::db)
-            tvDatabase::db->commit();
+        tvDatabase::saveChangesQuietly();
         m_shown = Shown{true, listname, m_search, list->fillGeneration()};
         w->ShowListCount();
         m_stage = Stage::Show;
