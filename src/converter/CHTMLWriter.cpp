@@ -1,7 +1,6 @@
 #include "CHTMLWriter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 #include "CUtil.h"
 #include "CWPList.h"
@@ -18,10 +17,6 @@ bool IsSafeLink(const std::string& link) {
 }
 
 }  // namespace
-
-CHTMLWriter::~CHTMLWriter() {
-  if (m_out) std::fclose(m_out);
-}
 
 std::string CHTMLWriter::EscapeText(const std::string& s) {
   std::string out;
@@ -62,23 +57,16 @@ void CHTMLWriter::SetFileName(const std::string& path) {
 
 void CHTMLWriter::Fail() {
   std::printf("Error writing links HTML file for writing.\n");
-  if (m_out) {
-    std::fclose(m_out);
-    m_out = nullptr;
-    if (m_regular) unlink(m_fileName.c_str());
-  }
+  m_out.Abandon();
 }
 
 int CHTMLWriter::WriteCacheRecord(const CWPData& wp) {
-  if (!m_out) {
-    m_out = std::fopen(m_fileName.c_str(), "w");
-    if (!m_out) {
+  if (!m_out.IsOpen()) {
+    if (!m_out.Open(m_fileName)) {
       Fail();
       return 0;
     }
-    struct stat st;
-    m_regular = fstat(fileno(m_out), &st) == 0 && S_ISREG(st.st_mode);
-    std::fputs("<html><body>\n<dl>\n", m_out);
+    m_out.Write("<html><body>\n<dl>\n");
   }
   std::string entry = "<dt><b>" + EscapeText(wp.sWP) + " - ";
   if (!wp.sCacheURL.empty())
@@ -97,10 +85,7 @@ int CHTMLWriter::WriteCacheRecord(const CWPData& wp) {
       entry += "<dd>" + EscapeText(link) + "</dd>\n";
   }
   entry += "<dd>&nbsp;</dd>\n";
-  if (std::fwrite(entry.data(), 1, entry.size(), m_out) != entry.size()) {
-    Fail();
-    return 0;
-  }
+  m_out.Write(entry);  // a failure shows when the page is put in place
   return 1;
 }
 
@@ -108,17 +93,13 @@ int CHTMLWriter::WriteFile(const std::string& path, int bQuiet) {
   SetFileName(path);
   for (const auto& wp : m_list) {
     if (!wp->bSelected || wp->sLinks.empty()) continue;
-    if (!WriteCacheRecord(*wp)) return 0;
+    if (!WriteCacheRecord(*wp)) return -1;
   }
-  if (!m_out) return 0;  // no cache with links: no page
-  std::fputs("</dl>\n</body></html>\n", m_out);
-  bool ok = !std::ferror(m_out);
-  ok = std::fclose(m_out) == 0 && ok;
-  m_out = nullptr;
-  if (!ok) {
-    std::printf("Error writing links HTML file for writing.\n");
-    if (m_regular) unlink(m_fileName.c_str());
-    return 0;
+  if (!m_out.IsOpen()) return 0;  // no cache with links: no page
+  m_out.Write("</dl>\n</body></html>\n");
+  if (!m_out.Commit()) {
+    Fail();
+    return -1;
   }
   if (!bQuiet) std::printf("Cache links written to %s\n", m_fileName.c_str());
   return 1;

@@ -3,8 +3,9 @@
 // cache page when there is one) and its other links.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "CSafeFile.h"
 
 class CWPData;
 class CWPList;
@@ -12,9 +13,10 @@ class CWPList;
 class CHTMLWriter {
  public:
   explicit CHTMLWriter(const CWPList& list) : m_list(list) {}
-  ~CHTMLWriter();
 
-  // Writes the page when at least one cache has links. 1 when a page was written.
+  // Writes the page when at least one cache has links: 1 when a page was
+  // written, 0 when no cache has links (no file is made), -1 when the page
+  // could not be written (message printed; an earlier page stays as it was).
   int WriteFile(const std::string& path, int bQuiet);
   void SetFileName(const std::string& path);
   const std::string& FileName() const { return m_fileName; }
@@ -28,7 +30,6 @@ class CHTMLWriter {
   void Fail();
 
   const CWPList& m_list;
-  FILE* m_out = nullptr;
-  bool m_regular = false;
+  CSafeFile m_out;
   std::string m_fileName;
 };

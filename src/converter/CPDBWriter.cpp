@@ -1,15 +1,12 @@
 #include "CPDBWriter.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "CSafeFile.h"
 #include "CUtil.h"
 #include "CWPList.h"
 
@@ -30,47 +27,6 @@ void PutShort(unsigned char* at, uint16_t value) {
   uint16_t be = pdbShortSwap(value);
   std::memcpy(at, &be, 2);
 }
-
-// Buffered writes to a descriptor that remember the first failure.
-class OutFile {
- public:
-  explicit OutFile(int fd) : m_fd(fd) { m_buf.reserve(kFlushSize); }
-  void Write(const void* data, size_t size) {
-    if (m_failed) return;
-    if (m_buf.size() + size > kFlushSize) Flush();
-    if (size >= kFlushSize) {
-      WriteAll(static_cast<const char*>(data), size);
-      return;
-    }
-    m_buf.append(static_cast<const char*>(data), size);
-  }
-  bool Finish() {
-    Flush();
-    return !m_failed;
-  }
-
- private:
-  static constexpr size_t kFlushSize = 1 << 20;
-  void Flush() {
-    if (!m_failed && !m_buf.empty()) WriteAll(m_buf.data(), m_buf.size());
-    m_buf.clear();
-  }
-  void WriteAll(const char* p, size_t n) {
-    while (n && !m_failed) {
-      ssize_t w = ::write(m_fd, p, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        m_failed = true;
-        break;
-      }
-      p += w;
-      n -= size_t(w);
-    }
-  }
-  int m_fd;
-  bool m_failed = false;
-  std::string m_buf;
-};
 
 }  // namespace
 
@@ -132,12 +88,8 @@ int CPDBWriter::BuildHeader(const std::string& path) {
 }
 
 int CPDBWriter::WriteFile(const std::string& path, int bQuiet) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-
-  OutFile out(fd);
+  CSafeFile out;
+  if (!out.Open(path)) return 0;
   out.Write(m_header.data(), m_header.size());
   int count = 0;
   for (const auto& wp : m_list) {
@@ -145,12 +97,7 @@ int CPDBWriter::WriteFile(const std::string& path, int bQuiet) {
     out.Write(wp->sRecord.c_str(), wp->sRecord.size() + 1);  // with its NUL byte
     ++count;
   }
-  bool ok = out.Finish();
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
-    if (regular) unlink(path.c_str());  // never leave a cut-off database behind
-    return 0;
-  }
+  if (!out.Commit()) return 0;  // the previous file, if any, is as it was
   if (!bQuiet) std::printf("%d waypoint%s converted.\n", count, count == 1 ? "" : "s");
   return 1;
 }

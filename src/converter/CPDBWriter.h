@@ -19,7 +19,8 @@ class CPDBWriter {
   static std::string GetBaseName(const std::string& path);
   // 1 when the header is ready; 0 after printing why not.
   int BuildHeader(const std::string& path);
-  // 1 when the whole file was written; 0 otherwise, leaving no partial file.
+  // 1 when the whole file was written and put in place; 0 otherwise, leaving
+  // an earlier file of that name as it was.
   int WriteFile(const std::string& path, int bQuiet);
 
  private:

@@ -1,5 +1,5 @@
-// Whitespace and letter-case helpers. Whitespace is exactly " \t\r\n";
-// lower-casing touches only A to Z.
+// Whitespace, letter-case and terminal-text helpers. Whitespace is exactly
+// " \t\r\n"; lower-casing touches only A to Z.
 #pragma once
 
 #include <string>
@@ -16,4 +16,12 @@ class CUtil {
     return s;
   }
   static bool EndsWith(const std::string& s, const char* tail);
+
+  // A text in the handheld's single-byte character set (Windows-1252, as the
+  // records hold it) in UTF-8, for the terminal.
+  static std::string HandheldToUTF8(const std::string& s);
+  // A text of unknown encoding (a name inside a zip archive) for the
+  // terminal: valid UTF-8 stays as it is, anything else is read as Windows-1252.
+  static std::string TerminalText(const std::string& s);
+  static bool IsValidUTF8(const std::string& s);
 };

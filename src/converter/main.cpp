@@ -1,20 +1,39 @@
 // quillet: converts GPX files with the geocache extension, LOC files and zip
 // archives of GPX files into a Palm OS database of cache records for Stowbook,
 // optionally with an HTML page of the caches' links, or prints a listing.
+// The records keep the handheld's single-byte character set; what is printed
+// on the terminal is UTF-8.
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "CHTMLWriter.h"
 #include "CPDBWriter.h"
+#include "CSafeFile.h"
+#include "CUtil.h"
 #include "CWPList.h"
 #include "CXMLParser.h"
 #include "CommandLine.h"
 #include "Filters.h"
 #include "Options.h"
 
+namespace {
+
+// A record text for the terminal, padded with blanks to `width` characters
+// (not bytes, so columns stay aligned with accented names).
+std::string Column(const std::string& handheld, size_t width) {
+  std::string text = CUtil::HandheldToUTF8(handheld);
+  size_t chars = 0;
+  for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (chars < width) text.append(width - chars, ' ');
+  return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");  // dates in notes and logs in the user's format
+  CSafeFile::InstallSignalHandlers();
 
   if (!ParseCommandLine(argc, argv)) return PrintUsage(argv[0]);
   if (bShowVer) return PrintVersion();
@@ -48,7 +67,7 @@ int main(int argc, char** argv) {
       if (!wp->bSelected || !wp->bTruncated) continue;
       if (first) std::printf("Descriptions were truncated for the following records:\n");
       first = false;
-      std::printf("  %s (%s)\n", wp->sName.c_str(), wp->sWP.c_str());
+      std::printf("  %s (%s)\n", Column(wp->sName, 0).c_str(), Column(wp->sWP, 0).c_str());
     }
   }
 
@@ -56,8 +75,9 @@ int main(int argc, char** argv) {
     std::printf("WP\tDiff\tTerr\tTB\tName\n");
     for (const auto& wp : list) {
       if (!wp->bSelected) continue;
-      std::printf("%-8s\t%-3s\t%-3s\t%c\t%s\n", wp->sWP.c_str(), wp->sDifficulty.c_str(),
-                  wp->sTerrain.c_str(), wp->bHasBugs ? '*' : ' ', wp->sName.c_str());
+      std::printf("%s\t%s\t%s\t%c\t%s\n", Column(wp->sWP, 8).c_str(),
+                  Column(wp->sDifficulty, 3).c_str(), Column(wp->sTerrain, 3).c_str(),
+                  wp->bHasBugs ? '*' : ' ', Column(wp->sName, 0).c_str());
     }
     return 0;
   }
@@ -70,7 +90,7 @@ int main(int argc, char** argv) {
   }
   if (bWriteHTML) {
     CHTMLWriter html(list);
-    html.WriteFile(sOutputPath, bQuietMode);
+    if (html.WriteFile(sOutputPath, bQuietMode) < 0) return 1;  // the database stays written
   }
   return 0;
 }

@@ -106,11 +106,33 @@ TEST_F(LinksPageTest, PageNameAndFailureToWriteIt) {
     EXPECT_EQ(r.out, "1 waypoint converted.\nCache links written to " + page + "\n");
     EXPECT_TRUE(FileExists(Path(page)));
   }
+  // A page that cannot be written fails the run, as the database would; the
+  // database itself is written.
   mkdir(Path("out-Links.html").c_str(), 0700);
   RunResult r = Run({"-q", "-h", "-o", "out.pdb", "in.gpx"});
-  EXPECT_EXIT_CODE(r, 0);
+  EXPECT_EXIT_CODE(r, 1);
   EXPECT_EQ(r.out, "Error writing links HTML file for writing.\n");
   EXPECT_EQ(ReadPdb("out.pdb").count, 1);
+}
+
+TEST_F(LinksPageTest, APageCutShortLeavesThePreviousPageAsItWas) {
+  Cache a;
+  a.longDesc = "<a href=\"http://a.example/\">a</a>";
+  Write("in.gpx", GpxDoc(CacheXml(a)));
+  ASSERT_EXIT_CODE(Run({"-q", "-h", "-o", "out.pdb", "in.gpx"}), 0);
+  const std::string previous = ReadFile(Path("out-Links.html"));
+
+  // Far more links than notes: the database fits in the limit, the page does not.
+  for (int i = 0; i < 400; ++i)
+    a.longDesc += "<a href=\"http://links.example/page/" + std::to_string(i) + "/" +
+                  std::string(40, 'p') + "\">l</a>";
+  Write("in.gpx", GpxDoc(CacheXml(a)));
+  RunResult r = RunWithFileSizeLimit({"-h", "-o", "out.pdb", "in.gpx"}, 16384, false);
+  EXPECT_EXIT_CODE(r, 1);
+  EXPECT_EQ(r.out, "1 waypoint converted.\nError writing links HTML file for writing.\n");
+  EXPECT_EQ(ReadFile(Path("out-Links.html")), previous);
+  EXPECT_EQ(ReadPdb("out.pdb").count, 1);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "out-Links.html", "out.pdb"}));
 }
 
 }  // namespace

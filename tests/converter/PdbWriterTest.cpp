@@ -1,8 +1,7 @@
 // The Palm database file: header, record list and records byte by byte, the
 // database name, write failures and the 16-bit record count.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -115,13 +114,26 @@ TEST_F(PdbWriterTest, DatabaseNameComesFromTheOutputFileName) {
 TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneIsPrivate) {
   Write("in.gpx", GpxDoc(CacheXml(Cache())));
   Write("old.pdb", std::string(100000, 'j'));
+  chmod(Path("old.pdb").c_str(), 0644);
   ASSERT_EXIT_CODE(Run({"-q", "-o", "old.pdb", "in.gpx"}), 0);
   EXPECT_EQ(ReadPdb("old.pdb").count, 1);
+  struct stat st;
+  ASSERT_EQ(stat(Path("old.pdb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // a replaced file keeps its access mode
 
   ASSERT_EXIT_CODE(Run({"-q", "-o", "new.pdb", "in.gpx"}), 0);
-  struct stat st;
   ASSERT_EQ(stat(Path("new.pdb").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A link is written through: the file it names is replaced, the link stays.
+  mkdir(Path("real").c_str(), 0700);
+  Write("real/target.pdb", "old");
+  ASSERT_EQ(symlink("real/target.pdb", Path("link.pdb").c_str()), 0);
+  ASSERT_EXIT_CODE(Run({"-q", "-o", "link.pdb", "in.gpx"}), 0);
+  ASSERT_EQ(lstat(Path("link.pdb").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadPdb("real/target.pdb").count, 1);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "link.pdb", "new.pdb", "old.pdb", "real"}));
 }
 
 TEST_F(PdbWriterTest, FailuresToWriteAreReportedAndLeaveNoFile) {
@@ -139,23 +151,37 @@ TEST_F(PdbWriterTest, FailuresToWriteAreReportedAndLeaveNoFile) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(PdbWriterTest, ADatabaseCutShortByTheFileSizeLimitIsRemoved) {
+// A write that fails part way (a full disk, a file size limit) never harms
+// the database that was there: quillet writes beside it and renames.
+TEST_F(PdbWriterTest, AFailedWriteLeavesThePreviousDatabaseAsItWas) {
+  Write("small.gpx", GpxDoc(CacheXml(Cache())));
+  ASSERT_EXIT_CODE(Run({"-q", "-o", "out.pdb", "small.gpx"}), 0);
+  const std::string previous = ReadFile(Path("out.pdb"));
   Cache c;
   c.html = "False";
   c.longDesc = std::string(3000, 'x');
-  Write("in.gpx", GpxDoc(CacheXml(c)));
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 1024;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // writes then fail instead of killing quillet
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  RunResult r = Run({"-o", "out.pdb", "in.gpx"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_EXIT_CODE(r, 1);
-  EXPECT_EQ(r.out, "Error writing output file: out.pdb\n");
-  EXPECT_FALSE(FileExists(Path("out.pdb")));
+  std::string body;
+  for (int i = 0; i < 20; ++i) {
+    c.code = "GC" + std::to_string(2000 + i);
+    body += CacheXml(c);
+  }
+  Write("in.gpx", GpxDoc(body));
+  for (bool ignoredByCaller : {true, false}) {
+    SCOPED_TRACE(ignoredByCaller ? "SIGXFSZ ignored by the caller" : "SIGXFSZ at its default");
+    RunResult r = RunWithFileSizeLimit({"-o", "out.pdb", "in.gpx"}, 16384, ignoredByCaller);
+    EXPECT_EXIT_CODE(r, 1);
+    EXPECT_EQ(r.out, "Error writing output file: out.pdb\n");
+    EXPECT_EQ(ReadFile(Path("out.pdb")), previous);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "out.pdb", "small.gpx"}));
+
+    r = RunWithFileSizeLimit({"-q", "-o", "new.pdb", "in.gpx"}, 16384, ignoredByCaller);
+    EXPECT_EXIT_CODE(r, 1);
+    EXPECT_FALSE(FileExists(Path("new.pdb")));
+  }
+  // Within the limit the same run replaces the database.
+  ASSERT_EXIT_CODE(RunWithFileSizeLimit({"-q", "-o", "out.pdb", "in.gpx"}, 1 << 20, false), 0);
+  EXPECT_EQ(ReadPdb("out.pdb").count, 20);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "out.pdb", "small.gpx"}));
 }
 
 TEST_F(PdbWriterTest, MoreThan65535WaypointsAreRefused) {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +308,25 @@ std::string QuilletTest::Write(const std::string& name, const std::string& conte
 
 RunResult QuilletTest::Run(const std::vector<std::string>& args,
                            const std::vector<std::string>& env) {
+  return Spawn(args, env, nullptr);
+}
+
+RunResult QuilletTest::RunWithFileSizeLimit(const std::vector<std::string>& args,
+                                            unsigned long bytes, bool ignoreSignal) {
+  Limit limit{bytes, ignoreSignal};
+  return Spawn(args, {}, &limit);
+}
+
+std::vector<std::string> QuilletTest::Listing() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult QuilletTest::Spawn(const std::vector<std::string>& args,
+                             const std::vector<std::string>& env, const Limit* limit) {
   std::vector<std::string> argStore{QUILLET_BIN};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<std::string> envStore{"LC_ALL=C", "TZ=UTC", "HOME=" + m_dir,
@@ -326,14 +348,30 @@ RunResult QuilletTest::Run(const std::vector<std::string>& args,
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return r;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
-  pid_t pid;
-  int rc = posix_spawn(&pid, QUILLET_BIN, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = -1;
+  int rc = 0;
+  if (!limit) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
+    rc = posix_spawn(&pid, QUILLET_BIN, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+  } else {
+    // A limit of its own for the child only; the test process keeps its own.
+    pid = fork();
+    if (pid == 0) {
+      struct rlimit fsize = {rlim_t(limit->bytes), rlim_t(limit->bytes)};
+      signal(SIGXFSZ, limit->ignoreSignal ? SIG_IGN : SIG_DFL);
+      if (dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0 || chdir(m_dir.c_str()) != 0 ||
+          setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+        _exit(127);
+      execve(QUILLET_BIN, argv.data(), envp.data());
+      _exit(127);
+    }
+    if (pid < 0) rc = errno;
+  }
   close(outPipe[1]);
   close(errPipe[1]);
   if (rc != 0) {
@@ -364,7 +402,9 @@ RunResult QuilletTest::Run(const std::vector<std::string>& args,
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  r.peakMemoryKb = usage.ru_maxrss;
   if (WIFEXITED(status))
     r.exitCode = WEXITSTATUS(status);
   else

@@ -37,6 +37,7 @@ enum RecordField {
 struct RunResult {
   int exitCode = -1;
   std::string out, err;
+  long peakMemoryKb = 0;  // the run's largest resident set
 };
 
 // One geocache as a GPX waypoint. Texts are plain; CacheXml escapes them.
@@ -78,6 +79,13 @@ struct ZipMember {
 };
 std::string MakeZip(const std::vector<ZipMember>& members);
 
+// True in a build with AddressSanitizer, whose memory use says nothing about quillet's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 std::string Fixture(const std::string& name);   // path of a file in tests/data/converter
@@ -95,6 +103,13 @@ class QuilletTest : public ::testing::Test {
   std::string Write(const std::string& name, const std::string& content);
   // Runs quillet with `args` in the scratch folder, LC_ALL=C and TZ=UTC.
   RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // Runs quillet with a file size limit of `bytes` (RLIMIT_FSIZE). With
+  // `ignoreSignal` quillet starts with SIGXFSZ ignored; otherwise with the
+  // default action, which ends a process that does not ignore it itself.
+  RunResult RunWithFileSizeLimit(const std::vector<std::string>& args, unsigned long bytes,
+                                 bool ignoreSignal);
+  // The names in the scratch folder, sorted (hidden ones included).
+  std::vector<std::string> Listing() const;
 
   // Writes `gpx` as in.gpx, converts it with `options` into out.pdb and reads that.
   struct Conversion {
@@ -105,6 +120,14 @@ class QuilletTest : public ::testing::Test {
   Pdb ReadPdb(const std::string& name);
 
   std::string m_dir;
+
+ private:
+  struct Limit {
+    unsigned long bytes;
+    bool ignoreSignal;
+  };
+  RunResult Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const Limit* limit);
 };
 
 // Fails the test when the run's exit code is not `code`, showing its output.

@@ -142,4 +142,41 @@ TEST_F(TextTest, TextsAreConvertedWhateverTheDeclarationSays) {
   EXPECT_EQ(conv.pdb.Field(0, kName), "Caf\xe9");
 }
 
+// What quillet prints is UTF-8, whatever the records hold: the listing, the
+// truncated report and the names of zip members.
+class TerminalTextTest : public QuilletTest {};
+
+TEST_F(TerminalTextTest, PrintedTextsAreUtf8WhileRecordsKeepTheHandheldSet) {
+  const std::string utf8 = "Caf\xc3\xa9 \xe2\x80\x9cZo\xc3\xab\xe2\x80\x9d \xe2\x82\xac" "5 \xc5\x92uvre";
+  const std::string handheld = "Caf\xe9 \x93Zo\xeb\x94 \x80" "5 \x8cuvre";
+  Cache c;
+  c.code = "GC\xc3\x89" "1";  // a code of four characters and five bytes
+  c.name = utf8;
+  c.longDesc = std::string(4000, 'd');
+  Write("in.gpx", GpxDoc(CacheXml(c)));
+
+  RunResult list = Run({"-q", "-l", "in.gpx"});
+  EXPECT_EXIT_CODE(list, 0);
+  EXPECT_EQ(list.out, "WP\tDiff\tTerr\tTB\tName\nGC\xc3\x89" "1    \t2  \t3  \t \t" + utf8 + "\n");
+
+  RunResult conv = Run({"-o", "out.pdb", "in.gpx"});
+  EXPECT_EXIT_CODE(conv, 0);
+  EXPECT_EQ(conv.out, "Descriptions were truncated for the following records:\n  " + utf8 +
+                          " (GC\xc3\x89" "1)\n1 waypoint converted.\n");
+  Pdb pdb = ReadPdb("out.pdb");
+  EXPECT_EQ(pdb.Field(0, kName), handheld);
+  EXPECT_EQ(pdb.Field(0, kCode), "GC\xc9" "1");
+
+  // A member name in UTF-8 is printed as it is; one in a single-byte set is converted.
+  for (auto [stored, shown] : {std::pair<std::string, std::string>{"Caf\xc3\xa9.gpx", "Caf\xc3\xa9.gpx"},
+                               {"Caf\xe9 \x80.gpx", "Caf\xc3\xa9 \xe2\x82\xac.gpx"}}) {
+    Write("pq.zip", MakeZip({{stored, GpxDoc(CacheXml(c))}}));
+    RunResult z = Run({"-o", "out.pdb", "pq.zip"});
+    EXPECT_EXIT_CODE(z, 0);
+    EXPECT_EQ(z.out, "Found \"" + shown + "\" in ZIP file: pq.zip\n"
+                     "Descriptions were truncated for the following records:\n  " + utf8 +
+                         " (GC\xc3\x89" "1)\n1 waypoint converted.\n");
+  }
+}
+
 }  // namespace
