@@ -18,7 +18,9 @@
 namespace {
 
 constexpr size_t kSegmentSize = 1024 * 1024;
-constexpr size_t kMaxSegmentSize = 64 * 1024 * 1024;  // beyond this one waypoint is read as a stream
+// A waypoint beyond this (no real one comes near it) is read as a stream, whose
+// texts are cut at CXMLParser::kMaxTextSize, rather than held whole.
+constexpr size_t kMaxSegmentSize = 16 * 1024 * 1024;
 constexpr unsigned kMaxThreads = 8;
 
 struct SegmentResult {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -184,7 +185,9 @@ void XMLCALL CXMLParser::HandleCharData(void* userData, const XML_Char* s, int l
   int node = self->m_nodes.back();
   // Text is kept only for an element whose end uses it: any other text would
   // be emptied by the next element event before anything reads it.
-  if (node >= 0 && kPathTree[node].wantsText) self->sCharData.append(s, size_t(len));
+  if (node < 0 || !kPathTree[node].wantsText) return;
+  std::string& text = self->sCharData;
+  if (text.size() < kMaxTextSize) text.append(s, std::min(size_t(len), kMaxTextSize - text.size()));
 }
 
 void CXMLParser::StartElement(const XML_Char* name, const XML_Char** atts) {

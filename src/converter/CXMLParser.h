@@ -32,6 +32,9 @@ struct CPreparedWP {
 class CXMLParser {
  public:
   enum { kSlotCount = 35 };
+  // The most text kept of one element: no real cache comes near it, and a
+  // larger one (a hostile file) is cut so that it cannot exhaust memory.
+  static constexpr size_t kMaxTextSize = size_t(10) << 20;
 
   CXMLParser();
   ~CXMLParser() { EndParse(); }

@@ -2,7 +2,10 @@
 // character references, large files parsed in segments, and the warnings.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "QuilletTestSupport.h"
+#include "ZipBomb.h"
 
 namespace {
 
@@ -228,6 +231,86 @@ TEST_F(InputTest, HugeFieldsAreCutOrCarried) {
   EXPECT_EQ(conv.pdb.Field(0, kNotes).size(), 8192u);
   EXPECT_EQ(conv.pdb.Field(0, kLogs).size(), 3072u);
   EXPECT_GT(ReadFile(Path("out-Links.html")).size(), size_t(1 << 20));
+}
+
+// A zip member that expands out of all proportion is refused by the sizes the
+// archive states, before anything is expanded: the run fails as for any
+// unreadable input and the earlier database stays. A member that states less
+// than it holds is read only as far as it states.
+TEST_F(InputTest, ZipBombsAreRefusedBeforeTheyExpand) {
+  ASSERT_EXIT_CODE(Convert(OneCache(), {"-q"}).run, 0);
+  const std::string previous = ReadFile(Path("out.pdb"));
+  struct Case {
+    const char* what;
+    uint64_t megabytes;
+    int64_t stated;
+    const char* refusal;  // null: not refused
+  } cases[] = {
+      {"1 GiB from 1 MB", 1024, -1, "100 times its compressed size"},
+      {"states 3 GiB", 4, int64_t(3) << 30, "2048 MB"},
+      {"below the ratio's floor", 15, -1, nullptr},
+      {"states less than it holds", 1024, 4096, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zipbomb::Member m;
+    m.head = GpxDoc("").substr(0, GpxDoc("").find("</gpx>")) +
+             "<wpt lat=\"1\" lon=\"2\"><name>GCBOMB</name><desc>";
+    m.unit = std::string(1 << 20, 'a');
+    m.count = k.megabytes;
+    m.tail = "</desc></wpt></gpx>\n";
+    m.statedSize = k.stated;
+    Write("bomb.zip", zipbomb::Make(m));
+    RunResult r = Run({"-o", "out.pdb", "bomb.zip"});
+    if (!kSanitized) {
+      EXPECT_LT(r.peakMemoryKb, 128 * 1024);
+    }
+    if (k.refusal) {
+      EXPECT_EXIT_CODE(r, 1);
+      EXPECT_EQ(r.out, "Found \"bomb.gpx\" in ZIP file: bomb.zip\n"
+                       "\"bomb.gpx\" in ZIP file bomb.zip is not read: it expands to more than " +
+                           std::string(k.refusal) + ".\nCouldn't open file: bomb.zip\n");
+      EXPECT_EQ(ReadFile(Path("out.pdb")), previous);
+    } else if (k.stated < 0) {
+      EXPECT_EXIT_CODE(r, 0);  // a large but plausible member converts, its text cut
+      EXPECT_EQ(ReadPdb("out.pdb").Codes(), (std::vector<std::string>{"GCBOMB"}));
+    } else {
+      EXPECT_EXIT_CODE(r, 1);  // the document ends where the stated size does
+      EXPECT_NE(r.out.find("Parse error"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// One text larger than any real cache's is cut, and the rest of the cache is
+// kept; memory stays far below the text's size.
+TEST_F(InputTest, AHugeTextIsCutAndTheRestOfTheCacheKept) {
+  Cache c;
+  c.code = "GCHUGE";
+  c.html = "False";
+  c.longDesc = "@";
+  c.hints = "Under the rock";
+  c.logs = Log("2020-01-01", "Found it", "Finder", "TFTC");
+  c.bugs = "Bug One";
+  std::string doc = GpxDoc(CacheXml(c) + CacheXml(Cache()));
+  size_t at = doc.find('@');
+  {
+    std::ofstream out(Path("in.gpx"), std::ios::binary);
+    out << doc.substr(0, at);
+    const std::string mb(1 << 20, 'z');
+    for (int i = 0; i < 100; ++i) out << mb;
+    out << doc.substr(at + 1);
+  }
+  RunResult r = Run({"-q", "-d", "-B", "-H", "-N", "5", "-o", "out.pdb", "in.gpx"});
+  ASSERT_EXIT_CODE(r, 0);
+  if (!kSanitized) {
+    EXPECT_LT(r.peakMemoryKb, 96 * 1024);
+  }
+  Pdb pdb = ReadPdb("out.pdb");
+  ASSERT_EQ(pdb.Codes(), (std::vector<std::string>{"GCHUGE", "GC1001"}));
+  EXPECT_EQ(pdb.Field(0, kNotes).size(), 8192u);
+  EXPECT_EQ(pdb.Field(0, kHints), "Under the rock");
+  EXPECT_NE(pdb.Field(0, kLogs).find("TFTC"), std::string::npos);
+  EXPECT_NE(pdb.Field(0, kNotes).find("Bug One"), std::string::npos) << pdb.Field(0, kNotes).substr(0, 200);
 }
 
 // Large files are parsed in segments on several threads. The records must be
