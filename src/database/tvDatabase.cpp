@@ -71,7 +71,16 @@ const QString kWaypointsTable = QStringLiteral(
     "`foundstatus` text, "
     "`lastsaw` date, "
     "`addedon` date, "
+    "`available` text, "
+    "`archived` text, "
+    "`shorthtml` text, "
+    "`longhtml` text, "
     "PRIMARY KEY (`waypointid`) )");
+
+// Columns of `waypoints` that libraries made before them lack; opening such a
+// library adds them. The cache's status ("available", "archived") and whether
+// its descriptions are HTML ("shorthtml", "longhtml"), as the imported file said.
+const char *const kAddedWaypointColumns[] = {"available", "archived", "shorthtml", "longhtml"};
 
 const QString kCacheListKeysTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cacheListKeys` (cachekeyid INTEGER PRIMARY KEY, cachelistname text, "
@@ -305,6 +314,19 @@ bool createDBtables(SqlDatabase &conn)
         conn.execute(step.sql);
         if (conn.error()) {
             Dialogs::msgBox(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
+            return false;
+        }
+    }
+    QStringList have;
+    for (auto rs = conn.select(QStringLiteral("select name from pragma_table_info('waypoints')")); rs && !rs->eof();
+         rs->moveNext())
+        have << rs->idxField(1).toLower();
+    for (const char *column : kAddedWaypointColumns) {
+        if (have.contains(QLatin1String(column)))
+            continue;
+        conn.execute(QStringLiteral("alter table waypoints add column `") + QLatin1String(column) + QStringLiteral("` text"));
+        if (conn.error()) {
+            Dialogs::msgBox(QStringLiteral("Error Creating Waypoint Table:") + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
     }

@@ -76,7 +76,7 @@ TEST_F(DatabaseFiles, FirstOpenMakesFolderFileAndExactlyTheFourTables)
                            "longdesc LONGTEXT", "oldlatitude decimal(10,6)", "oldlongitude decimal(10,6)",
                            "placer text", "owner text", "shortdesc longtext", "size text", "symbol text", "type text",
                            "URL text", "state text", "country text", "foundstatus text", "lastsaw date",
-                           "addedon date"})));
+                           "addedon date", "available text", "archived text", "shorthtml text", "longhtml text"})));
     EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
                                                     "FoundBy text", "FoundDate date", "FoundNote text"})));
     EXPECT_EQ(columnsOf(conn, "cacheListKeys"),
