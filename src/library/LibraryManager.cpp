@@ -410,9 +410,11 @@ void importZIPFile(const QString &archive)
     const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
     if (r.written.isEmpty()) {
         QDir(folder).removeRecursively();
-        loadFailure(name, r.opened ? QStringLiteral("The archive holds no files.") : r.error);
+        loadFailure(name, r.opened && r.error.isEmpty() ? QStringLiteral("The archive holds no files.") : r.error);
         return;
     }
+    if (!r.refused.isEmpty())
+        loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
     if (!WindowAccessor::instance<TempLoading>()->isVisible())
         WindowAccessor::instance<TempLoading>()->show();
     queueFolder(folder, QStringList() << folder);

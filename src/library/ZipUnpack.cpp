@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <zzip/zzip.h>
+
+#include <limits>
 
 namespace ZipUnpack {
 
@@ -24,9 +27,31 @@ QString flatName(const char *memberName)
     return name;
 }
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (qint64(1) << 20) - 1) >> 20);
+}
+
+// Why a member of `compressed` bytes may not expand to `expanded` bytes when
+// `available` bytes are free for it; empty when it may.
+QString refusal(const QString &name, qint64 expanded, qint64 compressed, qint64 available, const Limits &limits)
+{
+    const QString member = QLatin1Char('"') + name + QStringLiteral("\" was not unpacked: ");
+    if (expanded > limits.maxExpanded)
+        return member + QStringLiteral("it expands to more than ") + megabytes(limits.maxExpanded)
+               + QStringLiteral(" MB, more than any geocache file holds.");
+    if (expanded > limits.ratioFloor && expanded > limits.maxRatio * compressed)
+        return member + QStringLiteral("it expands to more than ") + QString::number(limits.maxRatio)
+               + QStringLiteral(" times its compressed size, far more than a geocache file does.");
+    if (expanded > available)
+        return member + QStringLiteral("it needs ") + megabytes(expanded) + QStringLiteral(" MB and only ")
+               + megabytes(qMax<qint64>(0, available)) + QStringLiteral(" MB can be spared in the temporary folder.");
+    return QString();
+}
+
 } // namespace
 
-Result unpack(const QString &archive, const QString &folder)
+Result unpack(const QString &archive, const QString &folder, const Limits &limits)
 {
     Result r;
     if (!QDir().mkpath(folder)) {
@@ -40,6 +65,9 @@ Result unpack(const QString &archive, const QString &folder)
         return r;
     }
     r.opened = true;
+    // What the members may take of the disk, the library's reserve kept back.
+    qint64 available = limits.freeSpace >= 0 ? limits.freeSpace : QStorageInfo(folder).bytesAvailable();
+    available = available < 0 ? std::numeric_limits<qint64>::max() : available - limits.reserve;   // < 0: not known
     ZZIP_DIRENT entry;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     while (zzip_dir_read(dir, &entry)) {
@@ -51,31 +79,53 @@ Result unpack(const QString &archive, const QString &folder)
             continue;
         const QString target = folder + QLatin1Char('/') + name;
         const QFileInfo existing(target);
-        if (existing.isSymLink() || existing.exists()) {
-            if (existing.isDir() && !existing.isSymLink())
-                continue;
-            QFile::remove(target);
+        if (existing.isDir() && !existing.isSymLink())
+            continue;
+        // The sizes the archive states refuse a bomb before anything is expanded.
+        // The library hands the directory's 32-bit sizes over as int.
+        const qint64 compressed = quint32(entry.d_csize);
+        QString refused = refusal(name, quint32(entry.st_size), compressed, available, limits);
+        if (!refused.isEmpty()) {
+            r.refused << refused;
+            continue;
         }
         ZZIP_FILE *member = zzip_file_open(dir, entry.d_name, 0);
         if (!member)
             continue;
+        if (existing.isSymLink() || existing.exists()) {
+            QFile::remove(target);
+            r.written.removeAll(name);
+        }
         QFile out(target);
         bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        qint64 expanded = 0;
         zzip_ssize_t n = 0;
-        while (ok && (n = zzip_file_read(member, buffer.data(), zzip_size_t(buffer.size()))) > 0)
-            ok = out.write(buffer.constData(), n) == n;
-        if (n < 0)
-            ok = false;   // damaged member data
+        while (ok && (n = zzip_file_read(member, buffer.data(), zzip_size_t(buffer.size()))) > 0) {
+            // The stated size may understate what the data expands to: count what it does.
+            expanded += n;
+            refused = refusal(name, expanded, compressed, available, limits);
+            ok = refused.isEmpty() && out.write(buffer.constData(), n) == n;
+        }
+        if (n < 0) {
+            ok = false;
+            refused = QLatin1Char('"') + name + QStringLiteral("\" could not be unpacked: its data is damaged.");
+        } else if (!ok && refused.isEmpty()) {
+            refused = QLatin1Char('"') + name + QStringLiteral("\" could not be unpacked: ") + out.errorString();
+        }
         zzip_file_close(member);
         out.close();
         if (ok) {
-            r.written.removeAll(name);
+            available -= expanded;
             r.written << name;
         } else {
             QFile::remove(target);
+            if (!refused.isEmpty())
+                r.refused << refused;
         }
     }
     zzip_dir_close(dir);
+    if (!r.refused.isEmpty())
+        r.error = r.refused.join(QLatin1Char('\n'));
     return r;
 }
 
