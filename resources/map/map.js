@@ -76,9 +76,9 @@
     if (places.length === 0)
       map.setView([20, 0], 2);
     else if (places.length === 1)
-      map.setView(places[0], 15);
+      map.setView(places[0], 16);
     else
-      map.fitBounds(L.latLngBounds(places), { padding: [40, 40], maxZoom: 16 });
+      map.fitBounds(L.latLngBounds(places), { padding: [40, 40], maxZoom: 18 });
 
     var chosenIcon = new L.Icon.Default({ className: 'chosen-marker' });
     caches.forEach(function (cache) {

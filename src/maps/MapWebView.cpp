@@ -4,6 +4,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "app/SystemOpen.h"
@@ -49,6 +50,8 @@ QWebEngineView *MapWebView::engine()
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("MapWebEngineView"));
     m_view->setPage(new MapWebPage(profile, m_view));
+    // An address of a scheme the engine does not know is never handed to the desktop.
+    m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     layout()->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
