@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QString>
-#include <QXmlStreamReader>
 #include <array>
+#include <memory>
+#include <string>
 #include <vector>
+
+struct XML_ParserStruct;
+class QStringDecoder;
 
 // One log of a cache as the file holds it (values before any clean-up).
 struct GPXLog {
@@ -40,16 +44,22 @@ struct GPXWaypoint {
     void clear();
 };
 
-// Reads a GPX document one wpt at a time, as a stream: only the current
-// waypoint is held in memory. The waypoints are the root element's children
-// named "wpt" (any case); the cache extension is found by its namespace
-// (1.0, 1.0.1 or 1.0.2, whatever its prefix). The value of a field is the
-// first child node of the first element of that name that has one: text up to
-// the first inner element, a CDATA section or a comment; an empty text when it
-// is an element. Text nodes of blanks only count as no node.
+// Reads a GPX document one wpt at a time, as a stream (expat): only the
+// current waypoint is held in memory. The waypoints are the root element's
+// children named "wpt" (any case); the cache extension is found by its
+// namespace (1.0, 1.0.1 or 1.0.2, whatever its prefix). The value of a field
+// is the first child node of the first element of that name that has one:
+// text up to the first inner element, a CDATA section or a comment; an empty
+// text when it is an element. Text nodes of blanks only count as no node.
+// No external entity is ever read. A text longer than MaxFieldBytes keeps its
+// first MaxFieldBytes (whole characters); the rest of the cache is read as usual.
 class GPXReader {
 public:
-    GPXReader() = default;
+    // No real cache comes near this; a larger text is cut to it.
+    static constexpr std::size_t MaxFieldBytes = 10u * 1024u * 1024u;
+
+    GPXReader();
+    ~GPXReader();
     GPXReader(const GPXReader &) = delete;
     GPXReader &operator=(const GPXReader &) = delete;
 
@@ -62,27 +72,28 @@ public:
     // Reads the next waypoint; false at the end of the document or at an error.
     bool next(GPXWaypoint &w);
     bool hasError() const;
-    // The parser's message with its line, e.g. "line 12: Premature end of document."
+    // The parser's message with its line, e.g. "line 12: Unclosed token."
     QString errorString() const;
     // How much of the file the reader has taken in, 0..100.
     int percent() const;
     qint64 waypointsRead() const { return m_count; }
     void close();
 
+    // The expat handlers (static functions in the source) work on this state.
+    struct State;
+
 private:
-    void readWaypoint(GPXWaypoint &w);
-    void readCache(GPXWaypoint &w);
-    void readLogs(GPXLogs &logs);
-    void readLog(GPXLog &log);
-    // Reads the current element to its end; true when it has a child node,
-    // whose value goes into `value`.
-    bool readFirstChildValue(QString &value);
+    bool feed();   // parses the next stretch of the file; false at the end or at an error
 
     QFile m_file;
-    QXmlStreamReader m_xml;
+    std::unique_ptr<QStringDecoder> m_decoder;   // set when the file is turned into UTF-8 first
+    XML_ParserStruct *m_parser = nullptr;
+    State *m_state = nullptr;
     QString m_openError;
+    QString m_parseError;
     qint64 m_size = 0;
     qint64 m_count = 0;
-    bool m_inRoot = false;
+    bool m_suspended = false;   // the parser stopped at the end of a wpt
+    bool m_finalFed = false;    // the end of the file has been given to the parser
     bool m_done = false;
 };

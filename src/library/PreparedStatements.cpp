@@ -27,6 +27,14 @@ struct Cache {
 Cache &cache()
 {
     static Cache c;
+    // A connection that was closed has ended its statements; a new one may
+    // reuse its addresses, so the kept statements are checked themselves.
+    if (!c.statements.isEmpty() && !c.statements.begin().value()->isValid()) {
+        c.inserts.clear();
+        c.statements.clear();
+        c.connection = nullptr;
+        c.handle = nullptr;
+    }
     return c;
 }
 

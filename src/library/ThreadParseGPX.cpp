@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "app/DebugInfo.h"
@@ -130,6 +131,27 @@ bool stripInOnePass(const QString &text, QString &out)
             return false;
     }
     return true;
+}
+
+// True when the text starts (after blanks) with a number as NumberText::val reads
+// one: a sign, then digits with or without a decimal point.
+bool hasLeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    bool digits = false;
+    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+        digits = true;
+        ++i;
+    }
+    if (!digits && i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        digits = i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    }
+    return digits;
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -405,6 +427,7 @@ void ThreadParseGPX::startParsing(const QString &path, const QString &listBase)
     cachekeyid = rs->idxField(1).toLongLong();
     rs.reset();
     m_firstWaypointId = nextWaypointId();
+    m_nextOwnLogId = 0;
     m_wrote = false;
     m_foreignCommit = false;
     DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
@@ -539,6 +562,20 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
     }
 }
 
+qint64 ThreadParseGPX::nextOwnLogId()
+{
+    if (m_nextOwnLogId == 0) {
+        qint64 lowest = 0;
+        if (SqlStatement *min = PreparedStatements::get(QStringLiteral("select min(logid) from logs"))) {
+            if (min->next())
+                lowest = min->integer(0);
+            min->reset();
+        }
+        m_nextOwnLogId = std::min<qint64>(lowest, 0) - 1;
+    }
+    return m_nextOwnLogId--;
+}
+
 void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
 {
     static const QString keys[4] = {QStringLiteral("groundspeak:date"), QStringLiteral("groundspeak:type"),
@@ -547,9 +584,14 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
     for (const GPXLog &l : logs.logs) {
         log.clear();
         log.setColumn(QStringLiteral("gcid"), code);
+        // A log without a number for its id gets one of its own below all
+        // others, so that it is not taken for another such log and dropped.
         const double id = NumberText::val(l.id);
-        log.setColumn(QStringLiteral("logid"),
-                      std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+        if (hasLeadingNumber(l.id))
+            log.setColumn(QStringLiteral("logid"),
+                          std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+        else
+            log.setColumn(QStringLiteral("logid"), nextOwnLogId());
         const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
         for (int i = 0; i < 4; ++i) {
             QString value = *values[i];

@@ -74,6 +74,8 @@ private:
     void undoDocument();
     void startNext();
     qint64 nextWaypointId();
+    // An id for a log whose own id holds no number: below every id stored.
+    qint64 nextOwnLogId();
 
     std::deque<ImportRequest> m_queue;
     ImportRequest m_current;
@@ -87,6 +89,7 @@ private:
     int m_lastProgress = -1;
     QString m_cacheSize;           // the connection's page cache size before the run
     qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
+    qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
     bool m_foreignCommit = false;  // the document's changes were committed by someone else
     bool m_wrote = false;
     bool m_inStep = false;

@@ -1,0 +1,161 @@
+// What the import stores of what it reads: whole libraries compared with
+// recorded tables, logs without a numeric id, and an overlong field.
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "LibraryTestSupport.h"
+
+namespace {
+
+struct ImportGolden : LibraryTest {
+    // The whole content of the four tables, typed (quote()), row by row.
+    static QString dump()
+    {
+        const struct {
+            const char *table;
+            const char *order;
+        } tables[] = {{"waypoints", "waypointid"},
+                      {"logs", "logid"},
+                      {"cacheListKeys", "cachekeyid"},
+                      {"cacheInLists", "cachelistid"}};
+        QString out;
+        for (const auto &t : tables) {
+            out += QStringLiteral("== %1\n").arg(QLatin1String(t.table));
+            QStringList columns;
+            for (auto rs = tvDatabase::db->select(QStringLiteral("pragma table_info(%1)").arg(QLatin1String(t.table)));
+                 !rs->eof(); rs->moveNext())
+                columns << rs->field(QStringLiteral("name"));
+            QStringList quoted;
+            for (const QString &c : columns)
+                quoted << (c == QLatin1String("lastupdate") ? QStringLiteral("'(time of import)'")
+                                                            : QStringLiteral("quote(`%1`)").arg(c));
+            auto rs = tvDatabase::db->select(QStringLiteral("select %1 from %2 order by %3")
+                                                 .arg(quoted.join(QLatin1Char(',')), QLatin1String(t.table),
+                                                      QLatin1String(t.order)));
+            EXPECT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+            for (; !rs->eof(); rs->moveNext()) {
+                for (int i = 0; i < columns.size(); ++i) {
+                    QString v = rs->idxField(i + 1);
+                    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+                    out += columns[i] + QLatin1Char('=') + v + QLatin1Char('\n');
+                }
+                out += QLatin1String("--\n");
+            }
+        }
+        return out;
+    }
+};
+
+// Each file imported into an empty library gives exactly the tables recorded
+// in tests/data/library/golden/<file>.txt: every row and column of waypoints,
+// logs, cacheListKeys and cacheInLists (the time of the import masked).
+// TROVELLA_WRITE_GOLDEN=1 writes the files instead of comparing.
+TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
+{
+    const QString data = QStringLiteral(TROVELLA_TEST_DATA);
+    const QString real = QStringLiteral(TROVELLA_REAL_DATA);
+    const QStringList files = {
+        data + "/library/reader-edges.gpx",   real + "/GC7FA4.gpx",
+        data + "/library/windows1252.gpx",    real + "/GCGCA8.gpx",
+        data + "/library/caches.gpx",         real + "/GCGCA8_nasty.gpx",
+        data + "/mainwindow/four-caches.gpx", real + "/gc1bkp3_gpx100.gpx",
+        data + "/smartlists/six-caches.gpx",  real + "/tc2012.gpx",
+        data + "/converter/pq_extension_1_0.gpx",
+    };
+    const bool write = qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1;
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys"})
+            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
+        tvDatabase::db->commit();
+        import(file);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
+        const QString golden = data + "/library/golden/" + QFileInfo(file).fileName() + ".txt";
+        QFile f(golden);
+        if (write) {
+            QDir().mkpath(QFileInfo(golden).path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(dump().toUtf8());
+            continue;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+        const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const QStringList actual = dump().split(QLatin1Char('\n'));
+        // The first line that differs says where.
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+            if (expected.value(i) != actual.value(i)) {
+                ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
+                              << actual.value(i).toStdString() << '"';
+                break;
+            }
+        }
+    }
+}
+
+QByteArray cacheWithLogs(const QByteArray &code, const QByteArray &logs)
+{
+    return "<wpt lat=\"1\" lon=\"2\"><name>" + code
+           + "</name><groundspeak:cache><groundspeak:name>n</groundspeak:name><groundspeak:logs>" + logs
+           + "</groundspeak:logs></groundspeak:cache></wpt>";
+}
+
+QByteArray log(const QByteArray &idAttribute, const QByteArray &text)
+{
+    return "<groundspeak:log" + idAttribute + "><groundspeak:text>" + text + "</groundspeak:text></groundspeak:log>";
+}
+
+QByteArray document(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
+           "xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">"
+           + body + "</gpx>";
+}
+
+using ImportLogs = ImportGolden;
+
+TEST_F(ImportLogs, LogsWithoutANumericIdAreEachKept)
+{
+    const QByteArray first = cacheWithLogs("GCA1", log("", "no id") + log(" id=\"\"", "empty id")
+                                                       + log(" id=\"abc\"", "letters") + log(" id=\"77\"", "numbered")
+                                                       + log(" id=\"77.9\"", "same number") + log(" id=\"0\"", "zero"));
+    import(writeFile("a.gpx", document(first + cacheWithLogs("GCA2", log("", "other cache")))));
+    // The numbered logs behave as always: 77 once (the second is the same
+    // log), 0 as written; the three without a number get ids of their own.
+    EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by logid desc"),
+              QStringList({"numbered", "zero", "no id", "empty id", "letters"}));
+    EXPECT_EQ(column("select logid from logs where logid<0 order by logid desc"), QStringList({"-1", "-2", "-3", "-4"}));
+
+    // A later document goes on below the ids already given.
+    import(writeFile("b.gpx", document(cacheWithLogs("GCB1", log(" id=\"x\"", "b1") + log("", "b2")))));
+    EXPECT_EQ(column("select logid from logs where gcid='GCB1' order by logid desc"), QStringList({"-5", "-6"}));
+
+    // Replacing the cache replaces its logs; none is lost or doubled.
+    answerDuplicate(AskDuplicate::ReplaceExisting);
+    import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered")))));
+    EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by foundnote"),
+              QStringList({"again", "numbered"}));
+    EXPECT_EQ(count("select count(*) from logs"), 5);
+}
+
+TEST_F(ImportLogs, AnOverlongFieldIsCutAndTheRestOfTheCacheStored)
+{
+    // Eleven megabytes of text in the long description of the first cache.
+    const QByteArray huge = QByteArray("Caf\xC3\xA9 ").repeated(int(11u * 1024u * 1024u / 6u));
+    const QByteArray body =
+        "<wpt lat=\"1\" lon=\"2\"><name>GCBIG</name><groundspeak:cache><groundspeak:long_description>" + huge
+        + "</groundspeak:long_description><groundspeak:owner>Owner after</groundspeak:owner>"
+          "<groundspeak:logs>" + log(" id=\"5\"", "log after") + "</groundspeak:logs></groundspeak:cache></wpt>"
+        + cacheWithLogs("GCNEXT", log(" id=\"6\"", "next cache"));
+    import(writeFile("big.gpx", document(body)));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
+    const QByteArray stored = value("select longdesc from waypoints where gcid='GCBIG'").toUtf8();
+    EXPECT_LE(stored.size(), qsizetype(GPXReader::MaxFieldBytes));
+    EXPECT_GT(stored.size(), qsizetype(GPXReader::MaxFieldBytes) - 6);
+    EXPECT_TRUE(huge.startsWith(stored));   // cut between whole characters
+    EXPECT_EQ(value("select owner from waypoints where gcid='GCBIG'"), "Owner after");
+    EXPECT_EQ(column("select foundnote from logs order by logid"), QStringList({"log after", "next cache"}));
+}
+
+} // namespace
