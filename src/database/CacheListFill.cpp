@@ -1,8 +1,11 @@
 #include "database/CacheListFill.h"
 
+#include <algorithm>
+
 #include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/CacheListModel.h"
+#include "mainwindow/CacheListSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "preferences/Preferences.h"
@@ -47,6 +50,13 @@ CacheListFill::~CacheListFill()
         finish();
 }
 
+std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
+{
+    if (!m_held || !m_records || !m_records->eof())
+        return nullptr;
+    return std::move(m_held);
+}
+
 bool CacheListFill::start(const QString &listName)
 {
     if (!tvDatabase::db) {
@@ -73,8 +83,76 @@ void CacheListFill::start(RecordSet *records)
     m_rows = 0;
     m_list->beginFill();
     m_filling = true;
+    m_held.reset();
     if (m_records && !m_records->eof())
         prepareColumns();
+    if (m_hold && m_records)
+        prepareHeld();
+}
+
+void CacheListFill::prepareHeld()
+{
+    // Each search column (the list statement's, in dictTable) is read from
+    // the list column that shows it as stored, or kept raw beside the row.
+    m_held = std::make_unique<HeldCacheRows>();
+    m_rawFields.clear();
+    if (m_records->eof())
+        return;   // no rows: nothing to look at
+    std::vector<std::pair<bool, int>> cells;   // (long text, cell)
+    for (int k = 0; k < tvDatabase::dictTable.count(); ++k) {
+        const QString name = tvDatabase::dictTable.key(k);
+        const int field = m_records->columnIndex(name) + 1;
+        if (field <= 0) {
+            m_held.reset();   // the statement lacks a column its search reads
+            return;
+        }
+        int cell = -1;
+        for (std::size_t j = 0; j < m_columns.size(); ++j) {
+            if (m_columns[j].kind == Column::Text && m_columns[j].field == field) {
+                cell = int(j);
+                break;
+            }
+        }
+        if (cell < 0) {
+            m_rawFields.push_back(field);
+            cell = -int(m_rawFields.size());
+        }
+        // The long texts are looked at last: most rows that match are found before them.
+        const QString lower = name.toLower();
+        const bool isLong = lower == QLatin1String("longdesc") || lower == QLatin1String("shortdesc")
+                            || lower == QLatin1String("hint");
+        cells.emplace_back(isLong, cell);
+    }
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const auto &a, const auto &b) { return int(a.first) < int(b.first); });
+    for (const auto &c : cells)
+        m_held->searchCells.push_back(c.second);
+    m_held->rawSlots = int(m_rawFields.size());
+}
+
+void CacheListFill::holdRow()
+{
+    HeldCacheRows &h = *m_held;
+    CacheListModel *model = m_list->listModel();
+    h.rows.push_back(model->packedRow(model->rows() - 1));
+    if (h.rawOffsets.empty())
+        h.rawOffsets.push_back(0);   // each slot ends where the next begins
+    for (const int field : m_rawFields) {
+        const QByteArrayView v = m_records->idxFieldUtf8(field);
+        h.raw.append(v.data(), std::size_t(v.size()));
+        h.rawOffsets.push_back(quint32(h.raw.size()));
+    }
+    // A text that begins with a byte-order mark is kept in the row without it:
+    // the row no longer holds what the database compares, so nothing is kept.
+    for (const int c : h.searchCells) {
+        if (c >= 0) {
+            const QByteArrayView v = m_cells[std::size_t(c)];
+            if (v.size() >= 3 && v[0] == '\xEF' && v[1] == '\xBB' && v[2] == '\xBF') {
+                m_held.reset();
+                return;
+            }
+        }
+    }
 }
 
 void CacheListFill::prepareColumns()
@@ -179,6 +257,8 @@ bool CacheListFill::fillRows(int maxRows)
             cell = formatted;
         }
         model->appendRowUtf8(m_cells.data(), int(m_cells.size()));
+        if (m_held)
+            holdRow();
         ++m_rows;
         m_records->moveNext();
     }

@@ -9,6 +9,7 @@
 
 class CacheListBox;
 class RecordSet;
+struct HeldCacheRows;
 
 // Fills the main window's cache list with the caches of one list: one row per
 // record, coordinates in the chosen display format, ratings with one decimal
@@ -37,12 +38,21 @@ public:
 
     int rowsFilled() const { return m_rows; }
 
+    // Keeps the rows filled, with the raw text of the search columns, for
+    // searches among them (CacheListSearch.h). Set before start().
+    void holdRows(bool on) { m_hold = on; }
+    // The rows kept, once every record is in; null when holding was off, the
+    // statement failed or a row could not be kept faithfully.
+    std::unique_ptr<HeldCacheRows> takeHeld();
+
 private:
     struct Column {
         enum Kind { Text, Latitude, Longitude, Rating, Distance } kind = Text;
         int field = -1;   // 1-based position in the records, -1 when missing
     };
     void prepareColumns();
+    void prepareHeld();
+    void holdRow();
     QByteArrayView ratingCell(QByteArrayView value, QByteArray &formatted);
 
     CacheListBox *m_list;
@@ -60,4 +70,7 @@ private:
     int m_lonField = -1;
     int m_rows = 0;
     bool m_filling = false;
+    bool m_hold = false;
+    std::unique_ptr<HeldCacheRows> m_held;
+    std::vector<int> m_rawFields;   // 1-based record positions of the held raw slots
 };

@@ -108,6 +108,7 @@ bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rows())
         return false;
+    dropHeldRows();
     flushOpenRow();
     if (!m_filling)
         beginRemoveRows(QModelIndex(), row, row + count - 1);
@@ -135,6 +136,7 @@ void CacheListModel::setColumnCount(int n)
     n = std::max(0, n);
     if (n == m_columns)
         return;
+    dropHeldRows();
     flushOpenRow();
     beginResetModel();
     m_columns = n;
@@ -159,6 +161,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return;
+    dropHeldRows();
     if (row != m_openRow) {
         flushOpenRow();
         m_openRow = row;
@@ -207,6 +210,7 @@ void CacheListModel::clear()
 
 void CacheListModel::addRow(const QString &firstCell)
 {
+    dropHeldRows();
     flushOpenRow();
     const int r = rows();
     if (!m_filling)
@@ -252,6 +256,7 @@ void CacheListModel::appendRow(const QStringList &cells)
 
 void CacheListModel::appendRow(const QString *cells, int count)
 {
+    dropHeldRows();
     flushOpenRow();
     const int r = rows();
     if (!m_filling)
@@ -275,6 +280,27 @@ void CacheListModel::appendRowUtf8(const QByteArrayView *cells, int count)
     for (Keys &k : m_keys) {
         if (k.valid)
             k = Keys();   // built afresh when next needed
+    }
+    if (!m_filling)
+        endInsertRows();
+}
+
+const QByteArray &CacheListModel::packedRow(int row) const
+{
+    flushOpenRow();
+    return m_rows[size_t(row)];
+}
+
+void CacheListModel::appendPackedRow(const QByteArray &row)
+{
+    flushOpenRow();
+    const int r = rows();
+    if (!m_filling)
+        beginInsertRows(QModelIndex(), r, r);
+    m_rows.push_back(row);
+    for (Keys &k : m_keys) {
+        if (k.valid)
+            k = Keys();
     }
     if (!m_filling)
         endInsertRows();

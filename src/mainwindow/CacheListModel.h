@@ -7,7 +7,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "mainwindow/CacheListSearch.h"
 
 // The rows of the cache list. Every cell is text; a row is kept as one packed
 // UTF-8 block (cell offsets, then the bytes) so that a library of 100,000
@@ -63,6 +66,19 @@ public:
     void setNumericColumn(std::function<bool(int column)> numeric) { m_numericColumn = std::move(numeric); }
     void sortRows(int column, bool descending);
 
+    // --- rows kept for searching (CacheListSearch.h)
+    // A row as it is kept, to be kept elsewhere as well (it is shared, not copied).
+    const QByteArray &packedRow(int row) const;
+    // Adds a row kept that way; during a fill.
+    void appendPackedRow(const QByteArray &row);
+    // The text of one cell of a kept row.
+    static QByteArrayView cellOf(const QByteArray &row, int column) { return cellBytes(row, column); }
+    // The unfiltered rows of the list shown, while they stay true to the rows
+    // this model was given: any change of a row or of the columns here drops them.
+    HeldCacheRows *heldRows() const { return m_held.get(); }
+    void setHeldRows(std::unique_ptr<HeldCacheRows> held) { m_held = std::move(held); }
+    void dropHeldRows() { m_held.reset(); }
+
 private:
     // A text key: the cell case-folded, kept in its column's pool. The first
     // eight characters, packed into two numbers, settle most comparisons.
@@ -104,4 +120,5 @@ private:
     quint64 m_fillGeneration = 0;
     mutable int m_openRow = -1;
     mutable QStringList m_openCells;
+    std::unique_ptr<HeldCacheRows> m_held;
 };

@@ -3,8 +3,12 @@
 #include "database/CacheListFill.h"
 #include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
+#include "mainwindow/CacheListModel.h"
+#include "mainwindow/CacheListSearch.h"
 #include "mainwindow/MainWindow.h"
 #include "preferences/Preferences.h"
+
+#include <sqlite3.h>
 
 
 namespace {
@@ -101,6 +105,66 @@ bool ThreadRefreshCoordList::startNarrowed()
     return true;
 }
 
+QByteArray ThreadRefreshCoordList::readState() const
+{
+    QByteArray state;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db || !db->handle())
+        return state;
+    // This connection's own changes, and the commits of any other one.
+    state += QByteArray::number(quintptr(db->handle())) + ' ';
+    state += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
+    auto version = db->select(QStringLiteral("pragma data_version"));
+    state += (version && !version->eof() ? version->idxField(1).toUtf8() : QByteArray("?")) + ' ';
+    state += QByteArray::number(Preferences::prefHomeLat, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefHomeLong, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefDisplayUnits, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefCoordFormat) + '\n';
+    CacheListBox *list = m_window->CoordList;
+    for (int c = 0; c < list->columnCount(); ++c)
+        state += list->heading(c).toUtf8() + '\t';
+    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
+        state += tvDatabase::dictTable.key(k).toUtf8() + ',';
+    return state;
+}
+
+bool ThreadRefreshCoordList::showFromHeld()
+{
+    // A keystroke in the search box, for the list whose unfiltered rows are
+    // held, while nothing they were read from has changed.
+    CacheListBox *list = m_window->CoordList;
+    CacheListModel *model = list->listModel();
+    HeldCacheRows *held = model->heldRows();
+    if (!m_typing || !held || held->list != listname || list->isFilling() || !tvDatabase::db)
+        return false;
+    tvDatabase::saveChangesQuietly();
+    const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+    if (unfiltered.isEmpty() || unfiltered != held->statement || readState() != held->state)
+        return false;
+    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    if (sql.isEmpty())
+        return false;
+
+    std::vector<quint32> result;
+    if (sql == unfiltered) {
+        result.resize(held->rows.size());
+        for (quint32 r = 0; r < quint32(result.size()); ++r)
+            result[r] = r;
+    } else {
+        // A longer text selects among the rows the shorter one did.
+        const bool narrower = m_search.contains(held->search);
+        result = matchHeldRows(*held, m_search, narrower ? &held->result : nullptr);
+    }
+    list->beginFill();
+    for (const quint32 r : result)
+        model->appendPackedRow(held->rows[r]);
+    list->endFill();
+    held->search = m_search;
+    held->result = std::move(result);
+    m_shown = Shown{true, listname, m_search, list->fillGeneration()};
+    return true;
+}
+
 bool ThreadRefreshCoordList::step()
 {
     MainWindow *w = m_window;
@@ -109,9 +173,27 @@ bool ThreadRefreshCoordList::step()
     case Stage::Query:
         // Commit, build and run the list's statement; the list is emptied.
         m_search = w->getSearch();
+        m_unfiltered.clear();
+        if (showFromHeld()) {
+            w->ShowListCount();
+            m_stage = Stage::Show;
+            return true;
+        }
         if (!startNarrowed()) {
             m_shown.complete = false;
             m_fill = std::make_unique<CacheListFill>(list);
+            // A list shown without a search keeps its rows for the searches that follow.
+            if (HeldCacheRows *held = list->listModel()->heldRows(); held && held->list != listname)
+                list->listModel()->dropHeldRows();
+            if (tvDatabase::db) {
+                const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+                if (!unfiltered.isEmpty() && !unfiltered.contains(QLatin1String(" limit "), Qt::CaseInsensitive)
+                    && tvDatabase::buildQuery(listname, m_search) == unfiltered) {
+                    m_unfiltered = unfiltered;
+                    m_fill->holdRows(true);
+                }
+            }
+            m_state = readState();
             if (!m_fill->start(listname)) {
                 m_fill.reset();
                 m_stage = Stage::Done;
@@ -132,6 +214,17 @@ bool ThreadRefreshCoordList::step()
         }
         if (m_fill->fillRows(kRowsPerStep))
             return true;
+        if (std::unique_ptr<HeldCacheRows> held = m_fill->takeHeld(); held && !m_unfiltered.isEmpty()
+                                                                       && readState() == m_state) {
+            held->list = listname;
+            held->statement = m_unfiltered;
+            held->state = m_state;
+            held->search = m_search;
+            held->result.resize(held->rows.size());
+            for (quint32 r = 0; r < quint32(held->result.size()); ++r)
+                held->result[r] = r;
+            list->listModel()->setHeldRows(std::move(held));
+        }
         endFill();
         tvDatabase::saveChangesQuietly();
         m_shown = Shown{true, listname, m_search, list->fillGeneration()};

@@ -47,6 +47,10 @@ private:
     void startPending();
     void endFill();
     bool startNarrowed();
+    bool showFromHeld();
+    // What the rows of a list depend on besides its statement: the library
+    // file and its changes, the display settings and the columns.
+    QByteArray readState() const;
 
     struct Shown {
         bool complete = false;
@@ -62,6 +66,9 @@ private:
     quint64 m_generation = 0;
     bool m_typing = false;
     QString m_search;                       // the search text the running fill was built with
+    QString m_unfiltered;                   // the running fill's list statement without a search, when it
+                                            // shows the list unfiltered (its rows are then held)
+    QByteArray m_state;                     // readState() when the running fill began
     Shown m_shown;                          // what the last finished refresh showed
     bool m_hasPending = false;
     bool m_pendingTyping = false;

@@ -14,6 +14,10 @@
 #include "library/frmSelectPlaylist.h"
 #include "maps/MapView.h"
 #include "tools/frmEditCoord.h"
+#include "mainwindow/CacheListModel.h"
+
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -569,8 +573,9 @@ TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
             EXPECT_EQ(narrowed, codes()) << list.toStdString() << " " << typed.toStdString();
         }
     }
-    // The last keystrokes were looked up among the rows shown.
-    EXPECT_GT(count("select count(*) from temp.tvNarrow"), 0);
+    // The keystrokes were answered from the rows held in memory.
+    ASSERT_NE(w->CoordList->listModel()->heldRows(), nullptr);
+    EXPECT_EQ(w->CoordList->listModel()->heldRows()->search, "al");
 
     // Deleting a shown row, then typing on, keeps it out.
     box->clear();
@@ -584,6 +589,102 @@ TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
     QTest::keyClick(box, 'p');
     settle();
     EXPECT_EQ(codes(), QStringList({"GC200"}));   // "Alpha Mill"; "Alpine Hut" is gone
+}
+
+// A keystroke, narrowing or widening, is answered from the unfiltered rows
+// held in memory, and gives the rows the list statement gives, in its order.
+TEST_F(CacheListTest, SearchAmongHeldRowsEqualsTheStatementRowForRow)
+{
+    addCache(QStringLiteral("GC610"), QStringLiteral("\u00c4rger am Br\u00fcckle"), 47.25, 8.5,
+             QStringLiteral("hint=stra\u00dfe STRASSE"));
+    addCache(QStringLiteral("GC620"), QStringLiteral("\u00e4rger \u041c\u043e\u0441\u043a\u0432\u0430"), -33.9, 151.2,
+             QStringLiteral("placer=O''Brien / 50% _x_"));
+    addCache(QStringLiteral("GC630"), QStringLiteral("\u043c\u043e\u0441\u043a\u0432\u0430 river"), 0.5, -0.25,
+             QStringLiteral("state=100 percent"));
+    addCache(QStringLiteral("GC640"), QStringLiteral("Plain Cache"), 45.2, 9.1, QStringLiteral("country=ITALIA"));
+    addToList(QStringLiteral("GC620"), QStringLiteral("A"));
+    addToList(QStringLiteral("GC640"), QStringLiteral("A"));
+    tvDatabase::db->execute(QStringLiteral("update waypoints set difficulty=3.5 where gcid='GC630'"));
+    tvDatabase::db->commit();
+    Preferences::prefLastSort = 0;   // rows in the statement's order
+    const QStringList texts = {"a",    "A",       "rger",  "\u00c4rger", "\u00e4RGER", "\u041c\u043e\u0441",
+                               "\u043c\u043e\u0441",  "stra\u00dfe", "STRASSE",  "%",    "50%",     "_",
+                               "_x_",  "'",       "O'b",   "/",       " / ",     "45.2",  "N 45",
+                               "3.5",  "1.5",     "-33.9", "long",    "GC6",     " ",     "zzz"};
+    QLineEdit *box = w->txtSearchField->Handle();
+    ASSERT_NE(box, nullptr);
+    for (const QString &list : {QStringLiteral("All"), QStringLiteral("A")}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE((list + " / " + text).toStdString());
+            w->setSearch(QString());
+            show(list);   // unfiltered: its rows are held
+            // Narrowing from the whole list, on to a longer text, then widening back.
+            const auto keys = [&](const QString &typed) {
+                if (typed.size() < box->text().size()) {
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                    return;
+                }
+                // Key by key, letters beyond ASCII as the text of their key.
+                for (const QChar ch : typed.mid(box->text().size()))
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+            };
+            for (const QString &typed : {text, text + "q", text}) {
+                keys(typed);
+                settle();
+                ASSERT_EQ(w->getSearch(), typed);
+                const QStringList inMemory = codes();
+                const HeldCacheRows *held = w->CoordList->listModel()->heldRows();
+                ASSERT_NE(held, nullptr);
+                EXPECT_EQ(held->search, typed);
+                w->refreshCoordList(list);   // the list statement with the same text
+                settle();
+                EXPECT_EQ(inMemory, codes()) << typed.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+}
+
+// A change of the library, of the display settings or of the list's
+// definition is never answered from rows read before it.
+TEST_F(CacheListTest, HeldRowsAreNotUsedOnceWhatTheyWereReadFromChanged)
+{
+    QLineEdit *box = w->txtSearchField->Handle();
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        QStringList rows;   // for "alpha" afterwards (the changes add up)
+    } cases[] = {
+        {"a new cache", [this] { addCache(QStringLiteral("GC900"), QStringLiteral("Alpha Two"), 45.5, 9.0); },
+         {"GC200", "GC900"}},
+        {"a changed cache",
+         [] {
+             tvDatabase::db->execute(
+                 QStringLiteral("update waypoints set name='Omega',shortdesc='',longdesc='' where gcid='GC200'"));
+         },
+         {"GC900"}},
+        {"a new home", [] { Preferences::prefHomeLat = 10.0; }, {"GC900"}},
+        {"a change committed by another program",
+         [] {
+             sqlite3 *other = nullptr;
+             sqlite3_open(tvDatabase::db->databaseFile().toUtf8().constData(), &other);
+             sqlite3_exec(other, "update waypoints set name='Alpha far' where gcid='GC500'", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         },
+         {"GC500", "GC900"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->setSearch(QString());
+        show(QStringLiteral("All"));
+        c.change();
+        QTest::keyClicks(box, QStringLiteral("alpha"));
+        settle();
+        EXPECT_EQ(codes(), c.rows);
+        const HeldCacheRows *held = w->CoordList->listModel()->heldRows();
+        EXPECT_TRUE(!held || held->search.isEmpty()) << "answered from rows read before the change";
+    }
 }
 
 TEST_F(CacheListTest, DoubleClickOpensTheEditorOnThatCacheAndTheMapFollowsWhenOn)
