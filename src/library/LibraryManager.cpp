@@ -82,7 +82,7 @@ int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QS
         if (db->error())
             Dialogs::msgBox(QStringLiteral("Error Creating Cachelist."));
     }
-    db->commit();
+    tvDatabase::saveChangesQuietly();
     return 1;
 }
 
@@ -150,7 +150,7 @@ void EditPlayName(const QString &oldName, QString &newName)
         Dialogs::msgBox(QStringLiteral("Error saving new playlist name.") + kLineEnd + sql + kLineEnd + db->errorMessage());
         db->rollback();
     } else {
-        db->commit();
+        tvDatabase::saveChangesQuietly();
     }
 }
 
@@ -177,7 +177,7 @@ bool RemovePlaylist(const QString &name)
         || !tvDatabase::sqlQuery(QStringLiteral("delete from cachelistKeys where cachekeyid=") + key)) {
         return false;
     }
-    db->commit();
+    tvDatabase::saveChangesQuietly();
     return true;
 }
 

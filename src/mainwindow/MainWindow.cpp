@@ -963,8 +963,8 @@ void MainWindow::DeleteCoordFromList()
         CoordList->listModel()->removeRows(first, last - first + 1);
         ++i;
     }
-    if (tvDatabase::db)
-        tvDatabase::db->commit();
+    // Saved without waiting: another program's lock leaves it for a later save.
+    tvDatabase::saveChangesQuietly();
     ShowListCount();
 }
 
@@ -1437,8 +1437,8 @@ void MainWindow::copySelectedToList()
         added = true;
     }
     // The new memberships are kept at once, not only at the next refresh.
-    if (added && tvDatabase::db)
-        tvDatabase::db->commit();
+    if (added)
+        tvDatabase::saveChangesQuietly();
 }
 
 void MainWindow::BuildCacheContext()
@@ -1560,8 +1560,7 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
             const QString listName = picker->cboSelectList->currentText();
             for (const QString &code : codes)
                 LibraryManager::AddWaypointToPlaylist(code, listName);
-            if (tvDatabase::db)
-                tvDatabase::db->commit();
+            tvDatabase::saveChangesQuietly();
         }
     }
     hideDropFeedback();
