@@ -27,9 +27,15 @@ QString flatName(const char *memberName)
     return name;
 }
 
-QString megabytes(qint64 bytes)
+// Sizes in whole megabytes, rounded up for what is needed and down for what is free.
+QString megabytesUp(qint64 bytes)
 {
     return QString::number((bytes + (qint64(1) << 20) - 1) >> 20);
+}
+
+QString megabytesDown(qint64 bytes)
+{
+    return QString::number(qMax<qint64>(0, bytes) >> 20);
 }
 
 // Why a member of `compressed` bytes may not expand to `expanded` bytes when
@@ -38,14 +44,14 @@ QString refusal(const QString &name, qint64 expanded, qint64 compressed, qint64 
 {
     const QString member = QLatin1Char('"') + name + QStringLiteral("\" was not unpacked: ");
     if (expanded > limits.maxExpanded)
-        return member + QStringLiteral("it expands to more than ") + megabytes(limits.maxExpanded)
+        return member + QStringLiteral("it expands to more than ") + megabytesDown(limits.maxExpanded)
                + QStringLiteral(" MB, more than any geocache file holds.");
     if (expanded > limits.ratioFloor && expanded > limits.maxRatio * compressed)
         return member + QStringLiteral("it expands to more than ") + QString::number(limits.maxRatio)
                + QStringLiteral(" times its compressed size, far more than a geocache file does.");
     if (expanded > available)
-        return member + QStringLiteral("it needs ") + megabytes(expanded) + QStringLiteral(" MB and only ")
-               + megabytes(qMax<qint64>(0, available)) + QStringLiteral(" MB can be spared in the temporary folder.");
+        return member + QStringLiteral("it needs ") + megabytesUp(expanded) + QStringLiteral(" MB and only ")
+               + megabytesDown(available) + QStringLiteral(" MB can be spared in the temporary folder.");
     return QString();
 }
 
@@ -106,6 +112,8 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
             refused = refusal(name, expanded, compressed, available, limits);
             ok = refused.isEmpty() && out.write(buffer.constData(), n) == n;
         }
+        if (ok && !out.flush())
+            ok = false;   // a full disk shows when the last bytes go out
         if (n < 0) {
             ok = false;
             refused = QLatin1Char('"') + name + QStringLiteral("\" could not be unpacked: its data is damaged.");

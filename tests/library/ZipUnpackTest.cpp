@@ -1,6 +1,7 @@
 // Unpacking zip archives for the import: zip bombs and members that do not
 // fit are left out with a message that names them, the other members are
 // unpacked and imported, and neither memory nor disk fills up on the way.
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -120,6 +121,29 @@ TEST_F(ZipUnpackTest, AMemberThatStatesLessThanItHoldsExpandsNoFurther)
     EXPECT_EQ(r.refused, QStringList());
     ASSERT_EQ(r.written, QStringList{"lie.gpx"});
     EXPECT_LE(QFileInfo(folder() + QStringLiteral("/lie.gpx")).size(), 4096);
+}
+
+// A disk that fills while a member is written: the part written is removed,
+// the message says why, and the members after it still come out.
+TEST_F(ZipUnpackTest, AWriteFailureRemovesThePartialFileAndSaysWhy)
+{
+    const QString zip = archive(QStringLiteral("t.zip"), {plain("small.gpx", QByteArray(1000, 's')),
+                                                          plain("large.gpx", QByteArray(3 * kMB, 'l')),
+                                                          plain("after.gpx", QByteArray(1000, 'a'))});
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = rlim_t(kMB);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);   // writes fail with EFBIG instead of ending the test
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ZipUnpack::Result r = ZipUnpack::unpack(zip, folder());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.written, QStringList({"small.gpx", "after.gpx"}));
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_TRUE(r.refused[0].startsWith("\"large.gpx\" could not be unpacked: File too large")) << r.refused[0].toStdString();
+    EXPECT_EQ(unpacked(), QStringList({"after.gpx", "small.gpx"}));
 }
 
 TEST_F(ZipUnpackTest, TheImportSaysWhichMemberWasLeftOutAndImportsTheRest)
