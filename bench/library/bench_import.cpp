@@ -1,6 +1,6 @@
 // Times the import of a GPX file into a fresh library.
 //
-//   bench_import baseline <file.gpx> <work dir>   the bare baseline: the file read as a stream
+//   bench_import baseline <file.gpx> <work dir>   the floor: the file parsed as a stream by expat
 //                                                  and its rows inserted with prepared statements
 //                                                  in one transaction
 //   bench_import import   <file.gpx> <work dir>   the real import (LibraryManager::importFile and
@@ -14,18 +14,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QXmlStreamReader>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
+#include <cstring>
+#include <expat.h>
+#include <string>
 #include <sys/resource.h>
 
 #include "database/tvDatabase.h"
 #include "library/AskDuplicate.h"
 #include "library/LibraryManager.h"
 #include "library/ThreadParseGPX.h"
-#include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
 
 namespace {
+
+int boxesClosed = 0;
 
 double peakMB()
 {
@@ -59,9 +64,106 @@ bool openLibrary()
     return tvDatabase::openDB(tvDatabase::db);
 }
 
-// ---- the baseline: stream parse, prepared inserts, one transaction
+// ---- the baseline (the floor): expat stream parse, prepared inserts of the
+// same rows, one transaction
 
-QString text(QXmlStreamReader &xml) { return xml.readElementText(QXmlStreamReader::IncludeChildElements); }
+struct Floor {
+    SqlStatement *wpt = nullptr;
+    SqlStatement *log = nullptr;
+    SqlStatement *member = nullptr;
+    qint64 id = 0;
+    int depth = 0;
+    // Where the text of the element being read goes (none: not wanted).
+    std::string *target = nullptr;
+    std::string values[20];
+    std::string logValues[6];
+    bool inLog = false;
+};
+
+// Local name of an expat name "uri|local".
+const char *localName(const char *name)
+{
+    const char *bar = std::strrchr(name, '|');
+    return bar ? bar + 1 : name;
+}
+
+const char *attr(const char **atts, const char *name)
+{
+    for (; atts && atts[0]; atts += 2)
+        if (std::strcmp(atts[0], name) == 0)
+            return atts[1];
+    return "";
+}
+
+void XMLCALL floorStart(void *data, const char *name, const char **atts)
+{
+    static const char *const gs[] = {"name",    "placed_by", "owner", "type",  "container",         "difficulty",
+                                     "terrain", "country",   "state", "short_description", "long_description", "encoded_hints"};
+    Floor &f = *static_cast<Floor *>(data);
+    ++f.depth;
+    const char *local = localName(name);
+    f.target = nullptr;
+    if (f.depth == 2 && std::strcmp(local, "wpt") == 0) {
+        for (std::string &v : f.values)
+            v.clear();
+        f.values[2] = attr(atts, "lat");
+        f.values[3] = attr(atts, "lon");
+    } else if (f.depth == 3) {
+        if (std::strcmp(local, "name") == 0) f.target = &f.values[1];
+        else if (std::strcmp(local, "desc") == 0) f.target = &f.values[4];
+        else if (std::strcmp(local, "url") == 0) f.target = &f.values[5];
+        else if (std::strcmp(local, "sym") == 0) f.target = &f.values[6];
+    } else if (f.depth == 4) {
+        for (int i = 0; i < 12; ++i)
+            if (std::strcmp(local, gs[i]) == 0)
+                f.target = &f.values[7 + i];
+    } else if (f.depth == 5 && std::strcmp(local, "log") == 0) {
+        for (std::string &v : f.logValues)
+            v.clear();
+        f.logValues[0] = attr(atts, "id");
+        f.inLog = true;
+    } else if (f.depth == 6 && f.inLog) {
+        if (std::strcmp(local, "date") == 0) f.target = &f.logValues[2];
+        else if (std::strcmp(local, "type") == 0) f.target = &f.logValues[3];
+        else if (std::strcmp(local, "finder") == 0) f.target = &f.logValues[4];
+        else if (std::strcmp(local, "text") == 0) f.target = &f.logValues[5];
+    }
+}
+
+void XMLCALL floorText(void *data, const char *s, int len)
+{
+    Floor &f = *static_cast<Floor *>(data);
+    if (f.target)
+        f.target->append(s, std::size_t(len));
+}
+
+void bindUtf8(SqlStatement *stmt, int index, const std::string &v)
+{
+    stmt->bindText(index, QString::fromUtf8(v.data(), qsizetype(v.size())));
+}
+
+void XMLCALL floorEnd(void *data, const char *name)
+{
+    Floor &f = *static_cast<Floor *>(data);
+    f.target = nullptr;
+    const char *local = localName(name);
+    if (f.depth == 5 && f.inLog) {
+        f.inLog = false;
+        f.logValues[1] = f.values[1];
+        for (int i = 0; i < 6; ++i)
+            bindUtf8(f.log, i + 1, f.logValues[i]);
+        f.log->exec();
+    } else if (f.depth == 2 && std::strcmp(local, "wpt") == 0) {
+        f.values[0] = std::to_string(++f.id);
+        f.values[19] = tvDatabase::nowText().toStdString();
+        for (int i = 0; i < 20; ++i)
+            bindUtf8(f.wpt, i + 1, f.values[i]);
+        f.wpt->exec();
+        bindUtf8(f.member, 1, f.values[1]);
+        f.member->exec();
+    }
+    --f.depth;
+}
 
 int baseline(const QString &file)
 {
@@ -75,72 +177,34 @@ int baseline(const QString &file)
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     auto log = db.prepare("insert into logs (logid,gcid,FoundDate,foundType,FoundBy,FoundNote) values (?,?,?,?,?,?)");
     auto member = db.prepare("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,1,?)");
-    const QStringList gs = {"name", "placed_by", "owner", "type", "container", "difficulty", "terrain", "country",
-                            "state", "short_description", "long_description", "encoded_hints"};
 
     QElapsedTimer clock;
     clock.start();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
         return 1;
-    QXmlStreamReader xml(&f);
-    qint64 id = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("wpt"))
-            continue;
-        ++id;
-        QString values[20];
-        values[0] = QString::number(id);
-        values[2] = xml.attributes().value("lat").toString();
-        values[3] = xml.attributes().value("lon").toString();
-        while (xml.readNextStartElement()) {
-            const auto n = xml.name();
-            if (n == QLatin1String("name")) values[1] = text(xml);
-            else if (n == QLatin1String("desc")) values[4] = text(xml);
-            else if (n == QLatin1String("url")) values[5] = text(xml);
-            else if (n == QLatin1String("sym")) values[6] = text(xml);
-            else if (n == QLatin1String("cache")) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("logs")) {
-                        while (xml.readNextStartElement()) {
-                            QString l[6];
-                            l[0] = xml.attributes().value("id").toString();
-                            l[1] = values[1];
-                            while (xml.readNextStartElement()) {
-                                const auto ln = xml.name();
-                                if (ln == QLatin1String("date")) l[2] = text(xml);
-                                else if (ln == QLatin1String("type")) l[3] = text(xml);
-                                else if (ln == QLatin1String("finder")) l[4] = text(xml);
-                                else if (ln == QLatin1String("text")) l[5] = text(xml);
-                                else xml.skipCurrentElement();
-                            }
-                            for (int i = 0; i < 6; ++i)
-                                log->bindText(i + 1, l[i]);
-                            log->exec();
-                        }
-                        continue;
-                    }
-                    const int i = int(gs.indexOf(xml.name().toString()));
-                    if (i >= 0)
-                        values[7 + i] = text(xml);
-                    else
-                        xml.skipCurrentElement();
-                }
-            } else {
-                xml.skipCurrentElement();
-            }
+    Floor f;
+    f.wpt = wpt.get();
+    f.log = log.get();
+    f.member = member.get();
+    XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+    XML_SetUserData(parser, &f);
+    XML_SetElementHandler(parser, floorStart, floorEnd);
+    XML_SetCharacterDataHandler(parser, floorText);
+    constexpr int kChunk = 256 * 1024;
+    for (;;) {
+        void *buf = XML_GetBuffer(parser, kChunk);
+        const qint64 n = buf ? in.read(static_cast<char *>(buf), kChunk) : -1;
+        if (n < 0 || XML_ParseBuffer(parser, int(n), n == 0) == XML_STATUS_ERROR) {
+            std::printf("baseline: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+            break;
         }
-        values[19] = tvDatabase::nowText();
-        for (int i = 0; i < 20; ++i)
-            wpt->bindText(i + 1, values[i]);
-        wpt->exec();
-        member->bindText(1, values[1]);
-        member->exec();
+        if (n == 0)
+            break;
     }
+    XML_ParserFree(parser);
     db.commit();
-    if (xml.hasError())
-        std::printf("baseline: %s\n", qPrintable(xml.errorString()));
-    report("baseline", id, clock.elapsed());
+    report("baseline", f.id, clock.elapsed());
     return 0;
 }
 
@@ -176,7 +240,7 @@ int import(const QString &file, bool again)
            QStringLiteral("(clean-up at the end about %1 s; stored %2; messages %3)")
                .arg(double(cleanupMs) / 1000.0, 0, 'f', 2)
                .arg(after)
-               .arg(Dialogs::shownTexts().size()));
+               .arg(boxesClosed));
     return 0;
 }
 
@@ -194,7 +258,15 @@ int main(int argc, char **argv)
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     pointHomeAt(QString::fromLocal8Bit(argv[3]) + "/home-" + mode);
     QApplication app(argc, argv);
-    Dialogs::setScripted(true);
+    // A message box nobody answers would stop the run: it is closed and counted.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            ++boxesClosed;
+            box->close();
+        }
+    });
+    closer.start(50);
     int rc = 2;
     if (mode == QLatin1String("baseline"))
         rc = baseline(file);

@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -24,7 +28,6 @@
 #include "library/ThreadParseGPX.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
 
 namespace {
@@ -70,7 +73,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Dialogs::setScripted(true);
+    // A message box nobody answers would stop the run: it is closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(50);
     const QString gpx = QString::fromLocal8Bit(argv[2]);
 
     Preferences::resetToStartValues();
@@ -127,14 +136,19 @@ int main(int argc, char **argv)
         return saved ? 0 : 1;
     }
 
-    // "All" with a saved sort by name (as the last session left it).
+    // "All" with a saved sort by name (as the last session left it), five times: the median.
     Preferences::prefLastSort = nameColumn;
     Preferences::prefSortDir = 1;
     QElapsedTimer t;
-    t.start();
-    w->refreshCoordList(QStringLiteral("All"));
-    showNow(w);
-    report("\"All\" shown (sorted by name)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    std::vector<double> shown;
+    for (int i = 0; i < 5; ++i) {
+        t.restart();
+        w->refreshCoordList(QStringLiteral("All"));
+        showNow(w);
+        shown.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(shown.begin(), shown.end());
+    report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
 
     t.restart();
     emit list->header()->sectionClicked(distanceColumn);
@@ -151,21 +165,30 @@ int main(int argc, char **argv)
     list->viewport()->repaint();
     report("sort by distance again (keys kept)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
 
-    // One keystroke: "Oak Tre" is in the box, the user types "e".
+    // Every keystroke of "oak tree" typed into the empty box, then every
+    // backspace back to empty: narrowing, then widening.
     QLineEdit *box = w->txtSearchField->Handle();
     if (box) {
-        w->setSearch(QStringLiteral("oak tre"));
-        w->refreshCoordList(QStringLiteral("All"));
-        showNow(w);
-        t.restart();
-        QTest::keyClick(box, Qt::Key_E);
-        showNow(w);
-        report("search keystroke (\"oak tree\")", double(t.nsecsElapsed()) / 1e6, list->rowCount());
-
-        t.restart();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        showNow(w);
-        report("search keystroke back (\"oak tre\")", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+        const QString word = QStringLiteral("oak tree");
+        double slowestNarrow = 0, slowestWiden = 0;
+        for (const QChar ch : word) {
+            t.restart();
+            QTest::keyClick(box, ch.toLatin1());
+            showNow(w);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            slowestNarrow = std::max(slowestNarrow, ms);
+            report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
+        }
+        while (!box->text().isEmpty()) {
+            t.restart();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            showNow(w);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            slowestWiden = std::max(slowestWiden, ms);
+            report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
+        }
+        report("slowest narrowing keystroke", slowestNarrow, 0);
+        report("slowest widening keystroke", slowestWiden, 0);
     }
 
     std::printf("%-34s %9.1f MB\n", "peak memory", peakKiB() / 1024.0);

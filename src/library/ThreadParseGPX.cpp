@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -152,6 +154,43 @@ bool hasLeadingNumber(const QString &text)
         digits = i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
     }
     return digits;
+}
+
+// The time of the import as text changes once a second; it is formatted once a second.
+QString nowTextThisSecond()
+{
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = tvDatabase::nowText();
+        second = now;
+    }
+    return text;
+}
+
+// The date column of a log, as tvDatabase::descLog makes it from the text;
+// the texts met are remembered, for many logs carry the same dates.
+void setLogDate(const QString &value, DatabaseRecord &log)
+{
+    static QHash<QString, std::pair<QString, QVariant>> known;   // text -> column and value ("" none)
+    static QString dateColumn;
+    const QString column = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"));
+    if (column != dateColumn) {   // other dictionaries: start afresh
+        known.clear();
+        dateColumn = column;
+    }
+    auto it = known.constFind(value);
+    if (it == known.constEnd()) {
+        if (known.size() >= 8192)
+            known.clear();
+        DatabaseRecord made;
+        tvDatabase::descLog(QStringLiteral("groundspeak:date"), value, made);
+        it = known.insert(value, made.names().isEmpty() ? std::pair<QString, QVariant>()
+                                                        : std::make_pair(made.names().first(), made.values().first()));
+    }
+    if (!it->first.isEmpty())
+        log.setColumn(it->first, it->second);
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -529,7 +568,7 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
                                                      ? QStringLiteral("Found")
                                                      : QStringLiteral("Not Found"));
-    rec.setColumn(QStringLiteral("lastupdate"), tvDatabase::nowText());
+    rec.setColumn(QStringLiteral("lastupdate"), nowTextThisSecond());
     rec.setColumn(QStringLiteral("lastsaw"), QVariant());
     ParseGS(w);
     LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
@@ -597,7 +636,10 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
             QString value = *values[i];
             if (!logs.htmlStripped)
                 stripHtml(value);
-            tvDatabase::descLog(keys[i], value, log);
+            if (i == 0)
+                setLogDate(value, log);
+            else
+                tvDatabase::descLog(keys[i], value, log);
         }
         // A log that is stored already (same id) is left out without a word.
         PreparedStatements::insertRecord(QStringLiteral("logs"), log);
