@@ -111,8 +111,8 @@ QByteArray ThreadRefreshCoordList::readState() const
     SqlDatabase *db = tvDatabase::db.get();
     if (!db || !db->handle())
         return state;
-    // This connection's own changes, and the commits of any other one.
-    state += QByteArray::number(quintptr(db->handle())) + ' ';
+    // The file, this connection's own changes and the commits of any other one.
+    state += db->databaseFile().toUtf8() + '\n' + QByteArray::number(quintptr(db->handle())) + ' ';
     state += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
     auto version = db->select(QStringLiteral("pragma data_version"));
     state += (version && !version->eof() ? version->idxField(1).toUtf8() : QByteArray("?")) + ' ';
@@ -182,8 +182,11 @@ bool ThreadRefreshCoordList::step()
         if (!startNarrowed()) {
             m_shown.complete = false;
             m_fill = std::make_unique<CacheListFill>(list);
-            // A list shown without a search keeps its rows for the searches that follow.
-            if (HeldCacheRows *held = list->listModel()->heldRows(); held && held->list != listname)
+            // A list shown without a search keeps its rows for the searches that
+            // follow; rows of another list, or read before a change, go.
+            m_state = readState();
+            if (HeldCacheRows *held = list->listModel()->heldRows();
+                held && (held->list != listname || held->state != m_state))
                 list->listModel()->dropHeldRows();
             if (tvDatabase::db) {
                 const QString unfiltered = tvDatabase::buildQuery(listname, QString());
@@ -191,9 +194,11 @@ bool ThreadRefreshCoordList::step()
                     && tvDatabase::buildQuery(listname, m_search) == unfiltered) {
                     m_unfiltered = unfiltered;
                     m_fill->holdRows(true);
+                    // The rows read now take the place of the ones held: the
+                    // old ones go first, so the two are never in memory together.
+                    list->listModel()->dropHeldRows();
                 }
             }
-            m_state = readState();
             if (!m_fill->start(listname)) {
                 m_fill.reset();
                 m_stage = Stage::Done;
