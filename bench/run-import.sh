@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The import of pocket-query files of 10,000 and 100,000 caches (five logs each)
-# into a fresh library, against a bare baseline (the same file stream-parsed and
+# The import of pocket-query files of 10,000, 20,000 and 100,000 caches (five logs each)
+# into a fresh library, against the floor (the same file stream-parsed by expat and
 # its rows inserted with prepared statements in one transaction), and the
 # re-import of the 10,000 with every duplicate skipped. Prints seconds, caches
 # per second, the ratio to the baseline and peak memory.
@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 COUNTS=("$@")
-[[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(10000 100000)
+[[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(10000 20000 100000)
 BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
 if [[ ! -x "$BUILD/bench/library/bench_import" ]]; then
   cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null

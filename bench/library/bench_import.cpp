@@ -8,6 +8,8 @@
 //   bench_import reimport <file.gpx> <work dir>   the real import of the same file a second
 //                                                  time, every duplicate answered "skip"
 //
+// BENCH_FLOOR_CACHE=<pages> gives the floor the page cache the import sets
+// itself (pragma cache_size), to compare the two on equal terms.
 // Each mode runs in its own process so that its peak memory is its own. The
 // line printed: mode, caches, seconds, caches per second, peak memory in MB.
 #include <QApplication>
@@ -170,6 +172,9 @@ int baseline(const QString &file)
     if (!openLibrary())
         return 1;
     SqlDatabase &db = *tvDatabase::db;
+    // The page cache the import gives itself while it runs.
+    if (qEnvironmentVariableIsSet("BENCH_FLOOR_CACHE"))
+        db.execute(QStringLiteral("pragma cache_size=") + qEnvironmentVariable("BENCH_FLOOR_CACHE"));
     db.execute("insert into cacheListKeys (cachelistname,smart,liveupdate,XMLdescription) values ('bench',0,0,'')");
     auto wpt = db.prepare(
         "insert into waypoints (waypointid,gcid,latitude,longitude,descstring,URL,symbol,name,placer,owner,type,size,"
