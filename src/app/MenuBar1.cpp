@@ -88,10 +88,12 @@ QMenu *MenuBar1::addNamedMenu(const QString &name, const QString &caption)
 
 QAction *MenuBar1::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut)
 {
-    auto *a = new QAction(caption, menu);
+    const bool separator = caption == QLatin1String("-");
+    // A separator has no caption: some styles draw a separator's text as a heading.
+    auto *a = new QAction(separator ? QString() : caption, menu);
     a->setObjectName(name);
     a->setMenuRole(QAction::NoRole);
-    if (caption == QLatin1String("-")) {
+    if (separator) {
         a->setSeparator(true);
     } else {
         if (!shortcut.isEmpty()) {

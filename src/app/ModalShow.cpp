@@ -1,54 +1,50 @@
 #include "app/ModalShow.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QPointer>
-#include <deque>
-#include <utility>
 
-#include "platform/Dialogs.h"
+#include "platform/WindowAccessor.h"
 
 namespace ModalShow {
 namespace {
-std::deque<std::pair<QString, std::function<void(QWidget *)>>> scripts;
-QStringList shown;
+// Notes a close event that reaches the window: the user closed it. (The close
+// that QDialog::done() performs to leave the loop is eaten before it gets here.)
+class CloseWatch : public QObject {
+public:
+    bool closed = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close)
+            closed = true;
+        return false;
+    }
+};
 } // namespace
 
 int exec(QDialog *dialog)
 {
-    if (!Dialogs::isScripted())
-        return dialog->QDialog::exec();
     QPointer<QDialog> d(dialog);
-    const QString name = dialog->objectName();
-    shown << name;
-    dialog->setResult(0);
-    dialog->show();
-    for (auto it = scripts.begin(); it != scripts.end(); ++it) {
-        if (it->first == name) {
-            auto script = std::move(it->second);
-            scripts.erase(it);
-            script(dialog);
-            break;
+    // QDialog::exec() itself deletes a delete-on-close window as it returns,
+    // before the caller has read the answer.
+    const bool deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    CloseWatch watch;
+    dialog->installEventFilter(&watch);
+    dialog->setProperty(RunningProperty, true);
+    const int result = dialog->QDialog::exec();   // windows override exec() to come here
+    if (!d)
+        return result;
+    d->removeEventFilter(&watch);
+    d->setProperty(RunningProperty, QVariant());
+    if (deleteOnClose) {
+        d->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (watch.closed && !d->isVisible()) {
+            d->setProperty(WindowAccessor::ClosedProperty, true);
+            d->deleteLater();
         }
     }
-    if (!d)
-        return 0;
-    const int result = d->result();
-    if (d->isVisible())
-        d->close();
     return result;
-}
-
-void queueScript(const QString &windowName, std::function<void(QWidget *)> script)
-{
-    scripts.emplace_back(windowName, std::move(script));
-}
-
-QStringList shownWindows() { return shown; }
-
-void clear()
-{
-    scripts.clear();
-    shown.clear();
 }
 
 } // namespace ModalShow

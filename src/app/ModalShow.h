@@ -1,25 +1,18 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <functional>
-
 class QDialog;
-class QWidget;
 
-// Shows the program's own windows modally. When message boxes are scripted
-// (Dialogs::setScripted, as in the tests) no nested event loop runs: the window
-// is shown, the next script queued for it runs on it (clicking its real
-// controls), and if it is still visible afterwards it is closed, as if by its
-// close box. Outside scripted mode this is QDialog::exec().
+// Shows the program's own windows modally.
 namespace ModalShow {
 
+// Runs the window's modal loop and returns its result. A window that is
+// destroyed when it closes (WA_DeleteOnClose, as WindowAccessor makes them) is
+// destroyed only when it was really closed (its close box, close()), and then
+// only once control is back in the event loop, so the caller can still read
+// what the user chose. A window its buttons only hid stays for its next use.
 int exec(QDialog *dialog);
 
-// A script for the next modal showing of the window with this objectName.
-void queueScript(const QString &windowName, std::function<void(QWidget *window)> script);
-// objectNames of the windows shown modally so far (scripted mode only).
-QStringList shownWindows();
-void clear();
+// The name of the property that marks a window while its modal loop runs.
+inline constexpr const char *RunningProperty = "trovellaModalLoop";
 
 } // namespace ModalShow

@@ -1,18 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Opening a web address or a file with the user's own programs (browser,
-// viewer). When message boxes are scripted (tests) nothing is launched: the
-// address is only recorded.
+// viewer). Each returns whether the desktop took the request.
 namespace SystemOpen {
 
-void openUrl(const QString &url);
+bool openUrl(const QString &url);
 // A local file, brought up by the program the desktop associates with it.
-void openFile(const QString &path);
-
-QStringList opened();   // addresses and file URLs asked for in scripted mode
-void clear();
+bool openFile(const QString &path);
 
 } // namespace SystemOpen

@@ -49,7 +49,14 @@ AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
     connect(Cancel, &QPushButton::clicked, this, &AskDuplicate::Cancel_Action);
 }
 
-AskDuplicate *AskDuplicate::instance() { return WindowAccessor::instance<AskDuplicate>(); }
+AskDuplicate *AskDuplicate::instance()
+{
+    // The answer holds for the whole import run, so the window is only ever
+    // hidden between questions, never destroyed.
+    AskDuplicate *w = WindowAccessor::instance<AskDuplicate>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
 
 void AskDuplicate::Skip_Action()
 {

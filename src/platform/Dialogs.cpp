@@ -1,59 +1,21 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <deque>
-#include <variant>
 
 namespace Dialogs {
-namespace {
-bool scripted = false;
-std::deque<std::variant<Answer, int>> answers;
-std::deque<QString> files;
-QStringList shown;
-
-void record(const Message &m)
-{
-    shown << (m.explanation.isEmpty() ? m.message : m.message + QLatin1Char('\n') + m.explanation);
-}
-} // namespace
-
-void setScripted(bool on) { scripted = on; }
-bool isScripted() { return scripted; }
-void queueAnswer(Answer a) { answers.push_back(a); }
-void queueAnswer(int oldStyleButton) { answers.push_back(oldStyleButton); }
-void queueFile(const QString &path) { files.push_back(path); }
-QStringList shownTexts() { return shown; }
-QString lastShown() { return shown.isEmpty() ? QString() : shown.last(); }
-
-void clearScript()
-{
-    answers.clear();
-    files.clear();
-    shown.clear();
-}
 
 Answer show(const Message &m, QWidget *parent)
 {
-    if (scripted) {
-        record(m);
-        if (answers.empty())
-            return Answer::Action;
-        auto a = answers.front();
-        answers.pop_front();
-        if (auto *p = std::get_if<Answer>(&a))
-            return *p;
-        switch (std::get<int>(a)) {
-        case 2: return Answer::Cancel;
-        case 7: return Answer::Alternate;
-        default: return Answer::Action;
-        }
-    }
     QMessageBox box(parent);
     box.setWindowTitle(m.title.isEmpty() ? QStringLiteral("Trovella") : m.title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(m.message);
     box.setInformativeText(m.explanation);
+    if (auto *info = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        info->setTextFormat(Qt::PlainText);
     QAbstractButton *action = box.addButton(m.actionCaption, QMessageBox::AcceptRole);
     QAbstractButton *cancel = m.cancelVisible ? box.addButton(m.cancelCaption, QMessageBox::RejectRole) : nullptr;
     QAbstractButton *alternate =
@@ -90,12 +52,6 @@ int msgBox(const QString &text, int buttons, const QString &title, QWidget *pare
         m.alternateVisible = true;
     }
     m.cancelVisible = buttons == 1 || buttons == 3;
-    if (scripted && !answers.empty() && std::holds_alternative<int>(answers.front())) {
-        record(m);
-        const int v = std::get<int>(answers.front());
-        answers.pop_front();
-        return v;
-    }
     switch (show(m, parent)) {
     case Answer::Cancel: return 2;
     case Answer::Alternate: return 7;
@@ -104,36 +60,38 @@ int msgBox(const QString &text, int buttons, const QString &title, QWidget *pare
 }
 
 namespace {
-QString nextFile(const QString &caption)
+QString runFileDialog(QFileDialog &dialog)
 {
-    shown << caption;
-    if (files.empty())
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    QString f = files.front();
-    files.pop_front();
-    return f;
+    return dialog.selectedFiles().first();
 }
 } // namespace
 
 QString getOpenFile(const QString &caption, const QString &filter, QWidget *parent)
 {
-    if (scripted)
-        return nextFile(caption);
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString getSaveFile(const QString &caption, const QString &defaultPath, QWidget *parent)
 {
-    if (scripted)
-        return nextFile(caption);
-    return QFileDialog::getSaveFileName(parent, caption, defaultPath);
+    QFileDialog dialog(parent, caption, defaultPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog);
 }
 
 QString getFolder(const QString &caption, QWidget *parent)
 {
-    if (scripted)
-        return nextFile(caption);
-    return QFileDialog::getExistingDirectory(parent, caption);
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runFileDialog(dialog);
 }
 
 } // namespace Dialogs

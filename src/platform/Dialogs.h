@@ -5,9 +5,9 @@
 
 class QWidget;
 
-// Modal message boxes and file dialogs. In scripted mode (tests) nothing is
-// shown: each call records what would have been shown and takes the next
-// scripted answer, or the default answer when none is queued.
+// Modal message boxes and file dialogs. Texts are shown as plain text: what
+// comes from files, names and servers never turns into markup. File dialogs
+// are Qt's own, the same on every desktop.
 namespace Dialogs {
 
 enum class Answer { Action, Cancel, Alternate };
@@ -34,15 +34,5 @@ int msgBox(const QString &text, int buttons, const QString &title = QString(), Q
 QString getOpenFile(const QString &caption, const QString &filter = QString(), QWidget *parent = nullptr);
 QString getSaveFile(const QString &caption, const QString &defaultPath = QString(), QWidget *parent = nullptr);
 QString getFolder(const QString &caption, QWidget *parent = nullptr);
-
-// --- scripting for tests
-void setScripted(bool on);
-bool isScripted();
-void queueAnswer(Answer a);
-void queueAnswer(int oldStyleButton);    // for the old-style msgBox: 1, 2, 6 or 7
-void queueFile(const QString &path);     // answers the next file dialog ("" = cancel)
-QStringList shownTexts();                // message (and explanation, after a line end) of every box shown
-QString lastShown();
-void clearScript();
 
 } // namespace Dialogs

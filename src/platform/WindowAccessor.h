@@ -7,6 +7,16 @@
 // makes a new one, which is destroyed when it closes.
 namespace WindowAccessor {
 
+// Set on a window that was closed and waits for its deferred destruction: it
+// no longer counts as the live window.
+inline constexpr const char *ClosedProperty = "trovellaClosed";
+
+template <typename W>
+bool isClosed(const W *w)
+{
+    return w->property(ClosedProperty).toBool();
+}
+
 template <typename W>
 QPointer<W> &slot()
 {
@@ -18,7 +28,7 @@ template <typename W>
 W *instance()
 {
     QPointer<W> &w = slot<W>();
-    if (!w) {
+    if (!w || isClosed(w.data())) {
         w = new W();
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -28,13 +38,14 @@ W *instance()
 template <typename W>
 bool exists()
 {
-    return !slot<W>().isNull();
+    return !slot<W>().isNull() && !isClosed(slot<W>().data());
 }
 
 template <typename W>
 W *existing()
 {
-    return slot<W>().data();
+    W *w = slot<W>().data();
+    return w && !isClosed(w) ? w : nullptr;
 }
 
 } // namespace WindowAccessor

@@ -1,3 +1,5 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "AppHarness.h"
 
 #include <QCoreApplication>
@@ -31,11 +33,12 @@ TestApp::TestApp(const QStringList &arguments)
     DebugInfo::DebugDesc.clear();
     DebugInfo::Inited = false;
     DebugInfo::arraySize = 10;
-    ModalShow::clear();
-    SystemOpen::clear();
-    Dialogs::setScripted(true);
+    ModalScript::clearWindows();
+    OpenedUrls::clear();
 
     m_app = std::make_unique<Pellow1>(m_argc, m_argv.data());
+    ModalScript::install();
+    OpenedUrls::install();
 }
 
 TestApp::~TestApp()

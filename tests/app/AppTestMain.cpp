@@ -12,7 +12,6 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     TestProcess::useTemporaryHome(home.path());
-    Dialogs::setScripted(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "export/FileExportDialog.h"
 #include "mainwindow/ColumnSelect.h"
 #include "tools/frmDistCalc.h"
@@ -52,7 +54,7 @@ protected:
             ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
         }
         tvDatabase::db->commit();
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     QString column(const QString &code, const QString &name)
@@ -68,21 +70,21 @@ protected:
 TEST_F(Commands, ResetOwnerTagsMarksTheUsersOwnCachesEvenWithAQuoteInTheName)
 {
     Preferences::prefOwner = "O'Brien";
-    Dialogs::queueAnswer(7);   // No: nothing changes
+    ModalScript::queueAnswer(7);   // No: nothing changes
     EXPECT_TRUE(MenuBar1::dispatch("ToolsResetOwnerData"));
-    EXPECT_EQ(Dialogs::lastShown(), "Would you like to reset 'Owner' tag for caches?\nGeocache Name Set To:  O'Brien");
+    EXPECT_EQ(ModalScript::lastShown(), "Would you like to reset 'Owner' tag for caches?\nGeocache Name Set To:  O'Brien");
     EXPECT_EQ(column("GC2", "foundstatus"), "Owner");
 
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     MenuBar1::dispatch("ToolsResetOwnerData");
     EXPECT_EQ(column("GC1", "foundstatus"), "Owner");
     EXPECT_EQ(column("GC2", "foundstatus"), "Not Found");
-    EXPECT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_EQ(ModalScript::shownTexts().size(), 2);
 
     // An empty name marks nobody's caches.
     tvDatabase::db->execute("update waypoints set owner='' where gcid='GC4'");
     Preferences::prefOwner = "";
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     MenuBar1::dispatch("ToolsResetOwnerData");
     EXPECT_EQ(column("GC1", "foundstatus"), "Not Found");
     EXPECT_EQ(column("GC4", "foundstatus"), "Found");
@@ -90,9 +92,9 @@ TEST_F(Commands, ResetOwnerTagsMarksTheUsersOwnCachesEvenWithAQuoteInTheName)
 
 TEST_F(Commands, ResetFoundSymbolsBringsStatusAndSymbolTogether)
 {
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     MenuBar1::dispatch("ToolsResetFoundSymbols");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"This will set the status and icon to 'Found.'\nWould you like to continue?"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"This will set the status and icon to 'Found.'\nWould you like to continue?"});
     EXPECT_EQ(column("GC3", "foundstatus"), "Found");
     EXPECT_EQ(column("GC4", "symbol"), "Geocache Found");
     EXPECT_EQ(column("GC1", "symbol"), "Geocache");
@@ -102,7 +104,7 @@ TEST_F(Commands, OptimizeReportsWhenDone)
 {
     tvDatabase::db->execute("update waypoints set terrain='' where gcid='GC1'");
     MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Optimization Complete"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Optimization Complete"});
     EXPECT_EQ(column("GC1", "terrain").toDouble(), 0.0);
     EXPECT_FALSE(column("GC1", "terrain").isEmpty());
 }
@@ -158,23 +160,23 @@ TEST_F(Commands, HelpAndWebPages)
     // The package carries its help pages: the command opens the start page.
     EXPECT_TRUE(MenuBar1::HelpTrovellaHelp()->isEnabled());
     MenuBar1::dispatch("HelpTrovellaHelp");
-    ASSERT_EQ(SystemOpen::opened().size(), 1);
-    EXPECT_TRUE(SystemOpen::opened().first().endsWith("/Trovella%20Help/Trovella%20Help.html")
-                || SystemOpen::opened().first().endsWith("/Trovella Help/Trovella Help.html"));
-    SystemOpen::clear();
+    ASSERT_EQ(OpenedUrls::list().size(), 1);
+    EXPECT_TRUE(OpenedUrls::list().first().endsWith("/Trovella%20Help/Trovella%20Help.html")
+                || OpenedUrls::list().first().endsWith("/Trovella Help/Trovella Help.html"));
+    OpenedUrls::clear();
 
-    Dialogs::queueAnswer(1);
+    ModalScript::queueAnswer(1);
     MenuBar1::dispatch("HelpOnlineFAQ");
-    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://www.dovrik.example/faq/"});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"http://www.dovrik.example/faq/"});
     MenuBar1::dispatch("GPSKnownWorkingDevices");
-    EXPECT_TRUE(SystemOpen::opened().last().endsWith("/Trovella Help/pages/helpTopic4.html"));
+    EXPECT_TRUE(OpenedUrls::list().last().endsWith("/Trovella Help/pages/helpTopic4.html"));
 }
 
 TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)
 {
-    Dialogs::queueFile("");   // cancelled: nothing happens
+    ModalScript::queueFile("");   // cancelled: nothing happens
     MenuBar1::dispatch("FileOpenOpenGPX");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Please Select an GPX File"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Please Select an GPX File"});
 
     const QString gpx = home.path() + "/picked.gpx";
     QFile f(gpx);
@@ -184,7 +186,7 @@ TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)
     f.close();
     if (!GPXhelper::isGPXFile(gpx))
         GTEST_SKIP() << "the import does not know GPX files yet (GPXhelper::isGPXFile, LibraryManager::importFile)";
-    Dialogs::queueFile(gpx);
+    ModalScript::queueFile(gpx);
     MenuBar1::dispatch("FileOpenOpenGPX");
     ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
     EXPECT_EQ(column("GC9ZZ", "gcid"), "GC9ZZ");

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/MenuBar1.h"
@@ -90,8 +92,10 @@ void expectEntry(QAction *a, const Entry &e)
 {
     ASSERT_NE(a, nullptr) << e.name;
     EXPECT_EQ(a->objectName(), e.name);
-    EXPECT_EQ(a->text(), e.caption) << e.name;
-    EXPECT_EQ(a->isSeparator(), QString(e.caption) == "-") << e.name;
+    const bool separator = QString(e.caption) == "-";
+    EXPECT_EQ(a->isSeparator(), separator) << e.name;
+    // A separator is drawn as a line, with no caption beside it.
+    EXPECT_EQ(a->text(), separator ? QString() : QString(e.caption)) << e.name;
     EXPECT_EQ(MenuBar1::shortcutText(a), e.shortcut) << e.name;
     QString qtForm = e.shortcut;
     qtForm.replace("Cmd", "Ctrl");
@@ -175,14 +179,14 @@ TEST(MenuBar, ApplicationCommandsWorkWhicheverWindowIsInFront)
     QDialog other;
     other.show();
     QApplication::setActiveWindow(&other);
-    Dialogs::queueAnswer(2);   // Cancel the FAQ question
+    ModalScript::queueAnswer(2);   // Cancel the FAQ question
     EXPECT_TRUE(MenuBar1::dispatch("HelpOnlineFAQ"));
-    EXPECT_EQ(Dialogs::lastShown(), "Are you sure you want to launch your\nweb browser to view our online FAQ?");
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you want to launch your\nweb browser to view our online FAQ?");
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
     // The item's action runs the same dispatch.
     MenuBar1::item("HelpGoToPublicForums")->trigger();
-    ASSERT_EQ(SystemOpen::opened().size(), 1);
-    EXPECT_TRUE(SystemOpen::opened().at(0).startsWith("http://forum."));
+    ASSERT_EQ(OpenedUrls::list().size(), 1);
+    EXPECT_TRUE(OpenedUrls::list().at(0).startsWith("http://forum."));
 }
 
 TEST(MenuBar, EditingItemsWorkOnTheFocusedTextField)

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
@@ -51,7 +52,7 @@ TEST(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
     tvDatabase::db->commit();
 
     app->UpdateDatabase();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
     const QStringList schema = schemaOf(*tvDatabase::db);
     EXPECT_EQ(schema, (QStringList{
@@ -76,7 +77,7 @@ TEST(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
 
     // First start: ownerid is added, owner is refused as already there, plotvistas is made; nothing is shown.
     app->UpdateDatabase();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     const QStringList upgraded = schemaOf(*tvDatabase::db);
     EXPECT_EQ(upgraded.size(), made.size() + 1);
     EXPECT_TRUE(upgraded.join("\n").contains("ownerid integer"));
@@ -84,7 +85,7 @@ TEST(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
     // Every later start changes nothing and shows nothing.
     app->UpdateDatabase();
     app->UpdateDatabase();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(schemaOf(*tvDatabase::db), upgraded);
     tvDatabase::db.reset();
 }
@@ -95,7 +96,7 @@ TEST(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
     TestApp app;
     tvDatabase::db = freshDatabase(home.path() + "/empty.rsd");   // no waypoints table at all
     app->UpdateDatabase();
-    const QStringList shown = Dialogs::shownTexts();
+    const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0), "alter table waypoints add column ownerid integer\nno such table: waypoints");
     EXPECT_EQ(shown.at(1), "alter table waypoints add column owner varchar(50)\nno such table: waypoints");

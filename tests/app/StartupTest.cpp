@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
@@ -55,13 +57,13 @@ TEST(Startup, MissingHelpPagesAndPicturesAreSaidPlainlyAndStartUpGoesOn)
         TestApp app;
         app.start();
         EXPECT_TRUE(app->startupComplete());
-        const QStringList shown = Dialogs::shownTexts();
+        const QStringList shown = ModalScript::shownTexts();
         EXPECT_TRUE(shown.contains("Help Files Not Found!"));
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                                 [](const QString &t) { return t.contains("AddImage.tiff"); }));
-        SystemOpen::clear();
+        OpenedUrls::clear();
         MenuBar1::dispatch("HelpTrovellaHelp");
-        EXPECT_TRUE(SystemOpen::opened().isEmpty());
+        EXPECT_TRUE(OpenedUrls::list().isEmpty());
     }
     qunsetenv("TROVELLA_RESOURCES");
     Pictures::forgetAll();
@@ -77,7 +79,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
 
     EXPECT_FALSE(app->quitRequested());
     EXPECT_TRUE(app->startupComplete());
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList{"WelcomeSheet"});
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"WelcomeSheet"});
     EXPECT_TRUE(QFileInfo(dataFolder(home)).isDir());
     EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/Templates/filelist.txt"));
     EXPECT_TRUE(QFileInfo::exists(preferencesFile(home)));
@@ -98,7 +100,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
     EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList());
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
 
     // The steps, in the order they ran.
     const QStringList expected = {
@@ -132,7 +134,7 @@ TEST(Startup, ALaterStartShowsNoWelcomeAndKeepsTheUsersTemplates)
     TestApp second;
     second.start();
     EXPECT_TRUE(second->startupComplete());
-    EXPECT_TRUE(ModalShow::shownWindows().isEmpty());
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "edited by the user\n");
 }
@@ -180,7 +182,7 @@ TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
 
     TestApp app;
     bool chosen = false;
-    ModalShow::queueScript("frmSelectDB", [&chosen](QWidget *w) {
+    ModalScript::queueScript("frmSelectDB", [&chosen](QWidget *w) {
         auto *chooser = static_cast<frmSelectDB *>(w);
         // Nothing is open yet, so the chooser cannot be cancelled.
         EXPECT_FALSE(chooser->btnCancel->isVisible());
@@ -211,7 +213,7 @@ TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
     EXPECT_EQ(app->requestedExitCode(), 0);
     EXPECT_FALSE(app->startupComplete());
     EXPECT_FALSE(MainWindow::instance()->isVisible());
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Database Connection Error:\n"));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
 }
@@ -228,7 +230,7 @@ TEST(Startup, ADataFolderThatCannotBeMadeEndsTheProgram)
     app.start();
     EXPECT_TRUE(app->quitRequested());
     EXPECT_FALSE(app->startupComplete());
-    EXPECT_TRUE(Dialogs::shownTexts().contains("Error Creating Application Data Folder"));
+    EXPECT_TRUE(ModalScript::shownTexts().contains("Error Creating Application Data Folder"));
     EXPECT_FALSE(tvDatabase::db && tvDatabase::db->isConnected());
 }
 
@@ -295,7 +297,7 @@ TEST(Documents, ADocumentArrivingDuringStartUpWaitsForTheDatabase)
     // Before start-up nothing is handed on: there is no connection yet.
     app->OpenDocument(home.path() + "/early.txt");
     EXPECT_EQ(app->pendingDocuments(), QStringList{home.path() + "/early.txt"});
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     QFile f(home.path() + "/early.txt");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -303,7 +305,7 @@ TEST(Documents, ADocumentArrivingDuringStartUpWaitsForTheDatabase)
     f.close();
     app.start();
     EXPECT_TRUE(app->pendingDocuments().isEmpty());
-    EXPECT_EQ(Dialogs::lastShown(), "Unsupported File Type.");
+    EXPECT_EQ(ModalScript::lastShown(), "Unsupported File Type.");
 }
 
 // ---------------------------------------------------------------- fatal errors
@@ -335,9 +337,9 @@ TEST(FatalError, AnUncaughtExceptionInAnEventShowsTheReportAndQuits)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->exec(), 0);
     EXPECT_TRUE(app->quitRequested());
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("A fatal error has occured."));
-    EXPECT_TRUE(Dialogs::lastShown().contains(":about to fail\n"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("A fatal error has occured."));
+    EXPECT_TRUE(ModalScript::lastShown().contains(":about to fail\n"));
 }
 
 class FailingJob : public CooperativeJob {
@@ -364,7 +366,7 @@ TEST(FatalError, AFailureInsideACooperativeJobStepEndsInTheReport)
     job.run();
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->exec(), 0);
-    EXPECT_TRUE(Dialogs::lastShown().contains(":step 2\n"));
+    EXPECT_TRUE(ModalScript::lastShown().contains(":step 2\n"));
 }
 
 } // namespace

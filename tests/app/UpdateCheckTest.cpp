@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
@@ -48,12 +50,12 @@ Seen check(bool userInitiated)
             seen.newBuild = b->newBuild;
         }
     };
-    ModalShow::queueScript("UpdateAvailableWindow", record);
-    ModalShow::queueScript("UpdateBetaAvailableWindow", record);
-    Dialogs::clearScript();
+    ModalScript::queueScript("UpdateAvailableWindow", record);
+    ModalScript::queueScript("UpdateBetaAvailableWindow", record);
+    ModalScript::clearScript();
     App()->UpdateCheck(userInitiated);
-    ModalShow::clear();
-    seen.messages = Dialogs::shownTexts();
+    ModalScript::clearWindows();
+    seen.messages = ModalScript::shownTexts();
     return seen;
 }
 
@@ -149,8 +151,8 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     EXPECT_TRUE(server.requestedPaths().isEmpty());
     EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling UpdateChecK");
 
-    Dialogs::clearScript();
-    ModalShow::queueScript("UpdateAvailableWindow", [&seen](QWidget *w) { seen.dialog = w->objectName(); });
+    ModalScript::clearScript();
+    ModalScript::queueScript("UpdateAvailableWindow", [&seen](QWidget *w) { seen.dialog = w->objectName(); });
     EXPECT_TRUE(App()->HandleMenuCommand("mnuCheck4Update"));
     EXPECT_EQ(seen.dialog, "UpdateAvailableWindow");
 
@@ -268,7 +270,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     w->chkNoRemind->setChecked(true);
     QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
     EXPECT_EQ(Preferences::prefBuildReminder, "121");
-    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://updates.test:8080/downloads/"});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"http://updates.test:8080/downloads/"});
 }
 
 TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
@@ -288,7 +290,7 @@ TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
     w->chkCheckForBetaBuilds->setChecked(false);
     QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
     EXPECT_TRUE(Preferences::prefAllowBetaUpdateCheck);
-    EXPECT_EQ(SystemOpen::opened(), QStringList{"http://updates.test/latest-builds/"});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"http://updates.test/latest-builds/"});
     ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateBetaAvailableWindow>(); }));
 
     w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
@@ -313,7 +315,7 @@ TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
     Preferences::prefBuildReminder = "0";
     server.setPage("/version.html", "2.1-" + build(1));
 
-    ModalShow::queueScript("UpdateAvailableWindow", [](QWidget *w) {
+    ModalScript::queueScript("UpdateAvailableWindow", [](QWidget *w) {
         auto *d = static_cast<UpdateAvailableWindow *>(w);
         d->chkNoRemind->setChecked(true);
         QTest::mouseClick(d->btnOK, Qt::LeftButton);

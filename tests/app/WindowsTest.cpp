@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/AboutTrovella.h"
@@ -28,7 +30,7 @@ TEST(WelcomeSheet, ShowsTheRunningVersionAndOnlyItsButtonDismissesIt)
     TestApp app;
     Preferences::AppString = "Trovella v9.8.7 - 654";
     bool checked = false;
-    ModalShow::queueScript("WelcomeSheet", [&checked](QWidget *w) {
+    ModalScript::queueScript("WelcomeSheet", [&checked](QWidget *w) {
         auto *sheet = static_cast<WelcomeSheet *>(w);
         EXPECT_EQ(sheet->StaticText2->text(), "Trovella v9.8.7 - 654");
         EXPECT_TRUE(sheet->EditField1->isReadOnly());
@@ -44,7 +46,7 @@ TEST(WelcomeSheet, ShowsTheRunningVersionAndOnlyItsButtonDismissesIt)
     });
     WelcomeSheet::showFirstRun();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList{"WelcomeSheet"});
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"WelcomeSheet"});
 }
 
 // A stand-in gpsbabel in a Resources folder of the test's own.
@@ -79,7 +81,7 @@ TEST(AboutTrovella, ShowsVersionBuildAndWhatGpsbabelSaysOfItself)
                                              + QString::number(Pellow1::buildNumber()) + ")");
     EXPECT_EQ(about->lblBabel->text(), "Based on GPSBabel Version 7.7.7");
     QTest::mouseClick(about->lblVersion12, Qt::LeftButton);
-    EXPECT_EQ(SystemOpen::opened(), QStringList{MakerSite::homePage()});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{MakerSite::homePage()});
 
     // Choosing the item again while it is open only brings it forward.
     app->HandleMenuCommand("mnuAbout");
@@ -103,7 +105,7 @@ TEST(AboutTrovella, NamesTheInstalledGpsbabel)
     if (babel.isEmpty())
         GTEST_SKIP() << "gpsbabel is not installed";
     app->checkforBabel();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     app->HandleMenuCommand("mnuAbout");
     const QString said = ChildProcess::run(babel, {"-V"}).output.trimmed();
     EXPECT_FALSE(said.isEmpty());
@@ -121,7 +123,7 @@ TEST(AboutTrovella, AMissingGpsbabelIsReportedAtStartAndTheWindowStillOpens)
     TestApp app;
     app->checkforBabel();
     EXPECT_EQ(app->fbabel(), empty + "/gpsbabel");
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"gpsbabel not found\nplease contact support@dovrik.example!!\n"
                           "I forgot to add gpsbabel to the app bundle"});
     app->HandleMenuCommand("mnuAbout");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
 #include "platform/Dialogs.h"
@@ -25,7 +26,7 @@ struct DatabaseTest : ::testing::Test {
     void openLibrary()
     {
         ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 };
 

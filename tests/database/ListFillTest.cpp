@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ModalScript.h"
 #include "DatabaseTestSupport.h"
 #include "database/CacheListFill.h"
 #include "database/tvDatabase.h"
@@ -65,7 +66,7 @@ TEST_F(ListFill, CellsAreFormattedAndDistancesComputed)
     addCache(2, "GC2", "-33.8676", "151.2", "", "");
     addCache(3, "GC3", "", "", "4.5", "3");
     tvDatabase::runQuery("All");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // committed before the query
 
@@ -121,7 +122,7 @@ TEST_F(ListFill, EmptyResultAndFailedStatementLeaveTheListEmpty)
 
     tvDatabase::runQuery("No Such List");
     EXPECT_EQ(list->rowCount(), 0);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // A smart list on the Distance heading names a column the table does not have.
     tvDatabase::runQuery("All");
@@ -131,9 +132,9 @@ TEST_F(ListFill, EmptyResultAndFailedStatementLeaveTheListEmpty)
         "</SmartList>')");
     tvDatabase::runQuery("Near");
     EXPECT_EQ(list->rowCount(), 0);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Error with query: select * from waypoints where distance < '5'\n"));
-    EXPECT_TRUE(Dialogs::lastShown().contains("distance"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error with query: select * from waypoints where distance < '5'\n"));
+    EXPECT_TRUE(ModalScript::lastShown().contains("distance"));
 
     tvDatabase::populateListbox(list, nullptr);
     EXPECT_EQ(list->rowCount(), 0);

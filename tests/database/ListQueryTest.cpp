@@ -1,6 +1,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "DatabaseTestSupport.h"
 #include "database/tvDatabase.h"
 #include "app/SystemOpen.h"
@@ -92,7 +94,7 @@ TEST_F(ListQuery, AllWithoutWithBlankAndWithSearch)
     EXPECT_EQ(codes(tvDatabase::buildQuery("All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
     EXPECT_EQ(codes(tvDatabase::buildQuery("All", "   ")).size(), 5);
     EXPECT_EQ(codes(tvDatabase::buildQuery("All", "mill")), QStringList({"GC1"}));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
@@ -127,7 +129,7 @@ TEST_F(ListQuery, ListNameWithApostropheFindsItsOwnRow)
     const QString sql = tvDatabase::buildQuery("Bob's Caches", "");
     EXPECT_TRUE(sql.endsWith("cachekeyid=2)")) << sql.toStdString();
     EXPECT_EQ(codes(sql), QStringList({"GC4"}));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(ListQuery, UnknownListSelectsNothing)
@@ -159,15 +161,15 @@ TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
     EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "")), QStringList({"GC2"}));
     EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "ridge")), QStringList({"GC2"}));
     EXPECT_TRUE(codes(tvDatabase::buildQuery("Speed", "mill")).isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
 {
     tvDatabase::db->execute("drop table cacheListKeys");
     EXPECT_TRUE(tvDatabase::buildQuery("Trip", "").isEmpty());
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    const QStringList lines = Dialogs::lastShown().split('\n');
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    const QStringList lines = ModalScript::lastShown().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "Error: select smart,xmldescription from cachelistkeys where cachelistname='Trip'");
     EXPECT_TRUE(lines[1].contains("cachelistkeys"));
@@ -184,17 +186,17 @@ TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
     EXPECT_EQ(tvDatabase::getField("GC9", "latitude"), "");
     EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
 
-    SystemOpen::clear();
+    OpenedUrls::clear();
     tvDatabase::showGCPage("GC'Q");
     tvDatabase::showGCPage("GC1");
     tvDatabase::showGCPage("GC2");
-    EXPECT_EQ(SystemOpen::opened(), QStringList({"https://example.org/cache/GCQ"}));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(OpenedUrls::list(), QStringList({"https://example.org/cache/GCQ"}));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     EXPECT_EQ(tvDatabase::getField("GC1", "nosuchcolumn"), "");
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Failed to get coords.\n"));
-    EXPECT_TRUE(Dialogs::lastShown().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to get coords.\n"));
+    EXPECT_TRUE(ModalScript::lastShown().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
 #include "DatabaseTestSupport.h"
 #include "controls/UtilityButton.h"
 #include "database/frmSelectDB.h"
@@ -172,7 +173,7 @@ TEST_F(Chooser, NewDatabaseGetsAFileAndRefusedNamesLeaveNothing)
     openChooser();
 
     addDatabase("Tr.i'p:/s");   // the four refused keys do not reach the name
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(QFileInfo(fileOf("Trips")).isFile());
     EXPECT_EQ(names().last(), "Trips");
     EXPECT_EQ(w->dbNameList.count(), 2);
@@ -203,7 +204,7 @@ TEST_F(Chooser, NewDatabaseGetsAFileAndRefusedNamesLeaveNothing)
         {QString("tab\there"), true, "can not be used as a database name"},
     };
     for (const auto &r : refused) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         QTest::mouseClick(w->btnAddDB, Qt::LeftButton);
         QLineEdit *editor = w->nameEditor();
         ASSERT_NE(editor, nullptr);
@@ -213,15 +214,15 @@ TEST_F(Chooser, NewDatabaseGetsAFileAndRefusedNamesLeaveNothing)
             QTest::keyClicks(editor, r.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        ASSERT_EQ(Dialogs::shownTexts().size(), 1) << r.typed.toStdString();
-        EXPECT_TRUE(Dialogs::lastShown().contains(r.message)) << Dialogs::lastShown().toStdString();
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1) << r.typed.toStdString();
+        EXPECT_TRUE(ModalScript::lastShown().contains(r.message)) << ModalScript::lastShown().toStdString();
         EXPECT_EQ(rows(), rowsBefore);
         EXPECT_EQ(w->dbNameList.count(), rowsBefore);
     }
     // Escape drops the new row without a word.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     addDatabase("Later", Qt::Key_Escape);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(rows(), rowsBefore);
 
     const QStringList after = QDir(home.libraryFolder()).entryList(QDir::Files);
@@ -237,7 +238,7 @@ TEST_F(Chooser, NewEntryTakesAKeyNoOtherEntryHolds)
     const QString keep3 = w->dbNameList.value(3);
     for (int i = 0; i < 2; ++i) {
         selectRow(0);
-        Dialogs::queueAnswer(6);
+        ModalScript::queueAnswer(6);
         QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
     }
     ASSERT_EQ(rows(), 2);
@@ -261,7 +262,7 @@ TEST_F(Chooser, RenameMovesTheFileAndTheSettingsFollow)
     const int row = rowNamed("Beta");
 
     renameRow(row, "Home Area");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fileOf("Beta")));
     EXPECT_TRUE(QFileInfo(fileOf("Home Area")).isFile());
     EXPECT_EQ(Preferences::prefDefaultDatabase, "Home Area");
@@ -284,7 +285,7 @@ TEST_F(Chooser, RenameMovesTheFileAndTheSettingsFollow)
     // The same name touches no file and says nothing.
     const QDateTime before = QFileInfo(fileOf("Club")).lastModified();
     renameRow(other, "Club");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(QFileInfo(fileOf("Club")).lastModified(), before);
     EXPECT_EQ(name(other), "Club");
 }
@@ -296,15 +297,15 @@ TEST_F(Chooser, RenameOntoAnotherDatabaseIsRefused)
     openChooser();
     const int row = rowNamed("Alpha");
     renameRow(row, "beta");
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Name Change Failed."));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Name Change Failed."));
     EXPECT_TRUE(QFileInfo(fileOf("Alpha")).isFile());
     EXPECT_TRUE(QFileInfo(fileOf("Beta")).isFile());
     EXPECT_EQ(name(row), "Alpha");
     EXPECT_EQ(w->dbNameList.valueAt(row), "Alpha");
 
     // A refused name is reported and the old one stays.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     selectRow(row);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(row, NameColumn));
     ASSERT_NE(w->nameEditor(), nullptr);
@@ -312,14 +313,14 @@ TEST_F(Chooser, RenameOntoAnotherDatabaseIsRefused)
     w->nameEditor()->insert("a:b");
     QTest::keyClick(w->nameEditor(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_EQ(name(row), "Alpha");
     EXPECT_TRUE(QFileInfo(fileOf("Alpha")).isFile());
 
     // Only the case changes: the database's own file takes the new name.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     renameRow(row, "ALPHA");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(QDir(home.libraryFolder()).entryList(QDir::Files).contains("ALPHA.rsd"));
     EXPECT_FALSE(QDir(home.libraryFolder()).entryList(QDir::Files).contains("Alpha.rsd"));
 }
@@ -333,7 +334,7 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
     openChooser();
     const int row = rowNamed("Alpha");
     renameRow(row, "Renamed");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(Preferences::prefCurrentDatabase, "Renamed");
     EXPECT_EQ(active(row), "*");
     ASSERT_TRUE(tvDatabase::db && tvDatabase::db->isConnected());
@@ -351,38 +352,38 @@ TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
     Preferences::prefCurrentDatabase = "Alpha";
     Preferences::prefDefaultDatabase = "Gamma";
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     openChooser();
 
     // No: nothing changes.
     selectRow(rowNamed("Beta"));
-    Dialogs::queueAnswer(7);
+    ModalScript::queueAnswer(7);
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::lastShown(), "Delete can not be undone.");
+    EXPECT_EQ(ModalScript::lastShown(), "Delete can not be undone.");
     EXPECT_TRUE(QFileInfo::exists(fileOf("Beta")));
     EXPECT_EQ(rows(), 3);
 
     // Yes: the file and its row go.
     selectRow(rowNamed("Beta"));
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(fileOf("Beta")));
     EXPECT_EQ(rowNamed("Beta"), -1);
     EXPECT_EQ(w->dbNameList.count(), 2);
 
     // The open database is refused; its file stays.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     selectRow(rowNamed("Alpha"));
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().contains("open database"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().contains("open database"));
     EXPECT_TRUE(QFileInfo::exists(fileOf("Alpha")));
     EXPECT_EQ(rows(), 2);
 
     // The default one may go; the setting keeps its name.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     selectRow(rowNamed("Gamma"));
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(fileOf("Gamma")));
     EXPECT_EQ(Preferences::prefDefaultDatabase, "Gamma");
@@ -392,10 +393,10 @@ TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
     w->initTheseDBNames();
     w->fillDbListBox();
     QFile::remove(fileOf("Delta"));
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     selectRow(rowNamed("Delta"));
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Unable to locate library file."}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to locate library file."}));
     EXPECT_NE(rowNamed("Delta"), -1);
 }
 
@@ -407,9 +408,9 @@ TEST_F(Chooser, FailedDeleteIsReportedAndTheEntryStays)
     QFile::remove(fileOf("Alpha"));
     QDir().mkpath(fileOf("Alpha") + "/inside");
     selectRow(0);
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::lastShown(), "Unable to delete the library file.");
+    EXPECT_EQ(ModalScript::lastShown(), "Unable to delete the library file.");
     EXPECT_TRUE(QFileInfo::exists(fileOf("Alpha") + "/inside"));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(w->dbNameList.count(), 1);
@@ -462,7 +463,7 @@ TEST_F(Chooser, SelectWithoutDefaultMakesTheChoiceTheDefault)
     openChooser();
     EXPECT_EQ(w->selectedRow(), -1);
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"No Database has been selected."}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"No Database has been selected."}));
     EXPECT_TRUE(w->isVisible());
 
     selectRow(rowNamed("Beta"));

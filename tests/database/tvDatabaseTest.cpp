@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
 #include "DatabaseTestSupport.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
@@ -64,7 +65,7 @@ TEST_F(DatabaseFiles, FirstOpenMakesFolderFileAndExactlyTheFourTables)
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     EXPECT_EQ(Preferences::prefCurrentDatabase, "trovellaLibrary");
     EXPECT_TRUE(QFileInfo(home.libraryFolder() + "/trovellaLibrary.rsd").isFile());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     SqlDatabase &conn = *tvDatabase::db;
     EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "logs", "waypoints"}));
@@ -107,7 +108,7 @@ TEST_F(DatabaseFiles, SecondOpenChangesNothingAndKeepsRows)
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     EXPECT_EQ(schema(), before);
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(DatabaseFiles, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
@@ -138,7 +139,7 @@ TEST_F(DatabaseFiles, NamesThatLeaveTheFolderAreRefused)
 
     Preferences::prefCurrentDatabase = "../outside";
     EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Database Connection Error:\n"));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/.local/share/Dovrik/outside.rsd"));
 }
 
@@ -154,9 +155,9 @@ TEST_F(DatabaseFiles, ForeignFileDoesNotOpenAndStaysUnchanged)
         f.write(junk);
     }
     EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Database Connection Error:\n"));
-    EXPECT_GT(Dialogs::lastShown().size(), QString("Database Connection Error:\n").size());
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    EXPECT_GT(ModalScript::lastShown().size(), QString("Database Connection Error:\n").size());
     tvDatabase::db.reset();
     EXPECT_EQ(fileBytes(path), junk);
 }
@@ -175,7 +176,7 @@ TEST_F(DatabaseFiles, ExistingShorterTableIsLeftAsItIs)
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"), upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
     EXPECT_EQ(tableNames(*tvDatabase::db).size(), 4);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(DatabaseFiles, FirstFailingTableStopsTheRest)
@@ -188,8 +189,8 @@ TEST_F(DatabaseFiles, FirstFailingTableStopsTheRest)
     conn.execute("create index waypoints on t (a)");
     conn.commit();
     EXPECT_FALSE(tvDatabase::createDBtables(conn));
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Error Creating Waypoint Table:\n"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Creating Waypoint Table:\n"));
     EXPECT_EQ(tableNames(conn), QStringList({"t"}));
 }
 
@@ -197,11 +198,11 @@ TEST_F(DatabaseFiles, SqlQueryReportsTheStatementAndTheDatabaseMessage)
 {
     openLibrary();
     EXPECT_TRUE(tvDatabase::sqlQuery("insert into cacheListKeys (cachelistname) values ('x')"));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing committed here
 
     EXPECT_FALSE(tvDatabase::sqlQuery("delete from nowhere"));
-    const QStringList lines = Dialogs::lastShown().split('\n');
+    const QStringList lines = ModalScript::lastShown().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Database Error:");
     EXPECT_EQ(lines[1], "delete from nowhere");
@@ -227,7 +228,7 @@ TEST_F(DatabaseTest, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
     ASSERT_GT(conn.select("PRAGMA freelist_count")->idxField(1).toInt(), 0);
 
     tvDatabase::DatabaseCleanup();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(conn.select("PRAGMA freelist_count")->idxField(1), "0");
 
     // 0.0 in a column of integer affinity is stored as the number 0.
@@ -256,7 +257,7 @@ TEST_F(DatabaseTest, CleanupWithoutWaypointsShowsEachFailureAndStillCompacts)
     tvDatabase::db->execute("drop table waypoints");
     tvDatabase::db->commit();
     tvDatabase::DatabaseCleanup();
-    const QStringList shown = Dialogs::shownTexts();
+    const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 3);
     for (const QString &s : shown)
         EXPECT_TRUE(s.contains("waypoints")) << s.toStdString();
@@ -319,13 +320,13 @@ TEST_F(DatabaseTest, NewWaypointNumbersFollowTheLargest)
     id = tvDatabase::getNewWaypointID();
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, 8);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     tvDatabase::db->execute("drop table waypoints");
     id = tvDatabase::getNewWaypointID();
     EXPECT_FALSE(id.has_value());
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().contains("no such table"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().contains("no such table"));
 }
 
 // ---------------------------------------------------------------- record filling
@@ -353,7 +354,7 @@ TEST_F(DatabaseTest, WaypointColumnsFilledFromGpxElements)
     tvDatabase::descWaypoint("GROUNDSPEAKunknown", "x", rec);
     tvDatabase::descWaypoint("placed_by", "x", rec);
     EXPECT_EQ(rec.names().size(), before);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // The filled record goes into the table as it is.
     openLibrary();
@@ -400,7 +401,7 @@ TEST_F(DatabaseTest, LogColumnsAndDatesFilledFromGpxElements)
     DatabaseRecord none;
     tvDatabase::descLog("groundspeak:log", "x", none);
     EXPECT_TRUE(none.names().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST(SqlText, DateTextIsOneForm)

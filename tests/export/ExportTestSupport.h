@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
 #include "app/ModalShow.h"
@@ -55,9 +57,9 @@ struct ExportTest : ::testing::Test {
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("exportlib");
         tvDatabase::initDictionaries();
-        Dialogs::clearScript();
-        ModalShow::clear();
-        SystemOpen::clear();
+        ModalScript::clearScript();
+        ModalScript::clearWindows();
+        OpenedUrls::clear();
         ExportManager::stamp.clear();
         ExportManager::fbabel.clear();
         ExportManager::templateString.clear();
@@ -84,9 +86,9 @@ struct ExportTest : ::testing::Test {
         SerialPorts::deviceFolder = QStringLiteral("/dev");
         ExportManager::fbabel.clear();
         qunsetenv("TROVELLA_QUILLET");
-        Dialogs::clearScript();
-        ModalShow::clear();
-        SystemOpen::clear();
+        ModalScript::clearScript();
+        ModalScript::clearWindows();
+        OpenedUrls::clear();
     }
 
     void SetUp() override

@@ -1,3 +1,5 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "ExportTestSupport.h"
 
 #include <QComboBox>
@@ -121,7 +123,7 @@ TEST_F(FileExportTest, ExportHidesTheDialogAndKeepsItsChoicesCancelRebuildsIt)
 {
     FileExportDialog *d = openDialog();
     click(d->rdoHTML);
-    Dialogs::queueFile("");   // the HTML save dialog is cancelled
+    ModalScript::queueFile("");   // the HTML save dialog is cancelled
     click(d->OK);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(ExportManager::templateString, "--------");
@@ -147,10 +149,12 @@ TEST_F(FileExportTest, GpxFileOfAListMatchesTheGoldenFile)
     const QString file = home.path() + "/walk.gpx";
     writeFile(file, QByteArray(5000, 'x'));
     FileExportDialog *d = openDialog(1);   // "Walk List" selected in the pane
-    Dialogs::queueFile(file);
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the older file
     click(d->OK);
     expectGolden(readFile(file), "walk-list.gpx");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Where should the exported library go?"});
+    EXPECT_EQ(ModalScript::shownTexts(), (QStringList{"Where should the exported library go?",
+                                                      "walk.gpx already exists.\nDo you want to replace it?"}));
 }
 
 TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
@@ -160,7 +164,7 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
     click(d->chkLimit200);
     click(d->chkStripGC);
     const QString file = home.path() + "/limited.gpx";
-    Dialogs::queueFile(file);
+    ModalScript::queueFile(file);
     click(d->OK);
 
     QDomDocument doc;
@@ -174,7 +178,8 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
     click(d->chkLimit200);
     click(d->chkStripGC);
     d->popGPXExportName->setCurrentIndex(1);
-    Dialogs::queueFile(file);
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the first export
     click(d->OK);
     ASSERT_TRUE(doc.setContent(readFile(file)));
     EXPECT_EQ(doc.elementsByTagName("wpt").count(), 233);
@@ -183,9 +188,9 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
 
 TEST_F(FileExportTest, GpxFileThatCannotBeCreatedIsReported)
 {
-    Dialogs::queueFile(home.path() + "/no/such/folder/x.gpx");
+    ModalScript::queueFile(home.path() + "/no/such/folder/x.gpx");
     ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
-    EXPECT_EQ(Dialogs::lastShown(), "Error creating GPX file.");
+    EXPECT_EQ(ModalScript::lastShown(), "Error creating GPX file.");
 }
 
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
@@ -196,9 +201,9 @@ TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
     frmSelectPlaylist::instance()->cboSelectList->addItem("../up/Picked");
     frmSelectPlaylist::instance()->cboSelectList->setCurrentIndex(0);
     EXPECT_EQ(ExportManager::safeFileName("../up/Picked", QString()), ".upPicked");
-    Dialogs::queueFile("");
+    ModalScript::queueFile("");
     ExportManager::exportAsGPXFile(QDomDocument());
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Where should the exported library go?"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Where should the exported library go?"});
 }
 
 // ---------------------------------------------------------------- Stowbook
@@ -210,18 +215,18 @@ TEST_F(FileExportTest, StowbookFileIsWrittenByTheConverter)
     const QString target = folder + "/my export.prc";
     FileExportDialog *d = openDialog();
     click(d->rdoStowbook);
-    Dialogs::queueAnswer(7);   // No: save it
-    Dialogs::queueFile(target);
+    ModalScript::queueAnswer(7);   // No: save it
+    ModalScript::queueFile(target);
     click(d->OK);
 
-    ASSERT_TRUE(QFileInfo(target).isFile()) << Dialogs::shownTexts().join("|").toStdString();
+    ASSERT_TRUE(QFileInfo(target).isFile()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_EQ(pdbTypeCreator(target), "ImptsTbk");
     const QByteArray pdb = readFile(target);
     EXPECT_TRUE(pdb.contains("GC1A1"));
     EXPECT_TRUE(pdb.contains("GC1A3"));
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               QStringList({"Would you like to import these into HotSync Manager?", "Where should the Palm File (PRC) to Go?"}));
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
 }
 
@@ -230,9 +235,9 @@ TEST_F(FileExportTest, StowbookHandOverOpensTheFileWithoutAQuestion)
     writeFile(temporary("temp_palm.prc"), "stale");
     DebugInfo::InitDebug();
     ExportManager::StowbookExport(GPXhelper::GenerateGPX("Walk List", 0, false, false, true), true);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(pdbTypeCreator(temporary("temp_palm.prc")), "ImptsTbk");
-    EXPECT_EQ(SystemOpen::opened(), QStringList{QUrl::fromLocalFile(temporary("temp_palm.prc")).toString()});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_palm.prc")).toString()});
     EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
     EXPECT_TRUE(traced("quillet cmd = " + ExportManager::quilletProgram()
                        + " -d -O -L -s -S -N 5 -q -o " + temporary("temp_palm.prc") + " " + temporary("export.gpx")));
@@ -248,16 +253,16 @@ TEST_F(FileExportTest, ConverterFailureIsReportedAndNothingIsOpened)
     qputenv("TROVELLA_QUILLET", fake.toUtf8());
     writeFile(temporary("temp_palm.prc"), "stale");
     ExportManager::StowbookExport(QDomDocument(), true);
-    EXPECT_EQ(Dialogs::lastShown(), "An error occured during conversion (2):\nquillet: no caches in the input\n");
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_EQ(ModalScript::lastShown(), "An error occured during conversion (2):\nquillet: no caches in the input\n");
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temporary("temp_palm.prc")));
     EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
 
     // A converter that succeeds without writing: the user is told.
     writeFile(fake, "#!/bin/sh\nexit 0\n");
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     EXPECT_FALSE(ExportManager::quillet(QDomDocument(), home.path() + "/none.prc"));
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("The Stowbook file was not created"));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("The Stowbook file was not created"));
 }
 
 // ---------------------------------------------------------------- HTML
@@ -267,7 +272,7 @@ TEST_F(FileExportTest, HtmlPageOfTheLibraryMatchesTheGoldenFile)
     w->setSearch("Tower");
     FileExportDialog *d = openDialog();
     click(d->rdoHTML);
-    Dialogs::queueFile(home.path() + "/page");
+    ModalScript::queueFile(home.path() + "/page");
     click(d->OK);
     expectGolden(readFile(home.path() + "/page.html"), "library.html");
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/page"));
@@ -295,9 +300,9 @@ TEST_F(FileExportTest, HtmlOfAnEmptyListAndWithoutTemplates)
     Printing::templateHeader.clear();
     Printing::templateBody.clear();
     Printing::templateFoot.clear();
-    Dialogs::queueFile(home.path() + "/empty.html");
+    ModalScript::queueFile(home.path() + "/empty.html");
     ExportManager::exportHTML("Empty");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Where would you like to save the HTML?", "Templates Not Loaded."}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where would you like to save the HTML?", "Templates Not Loaded."}));
     EXPECT_EQ(readFile(home.path() + "/empty.html.html"), "\n\n");
 }
 

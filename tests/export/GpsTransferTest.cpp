@@ -1,3 +1,7 @@
+#include "ModalScript.h"
+#include "UserInput.h"
+#include "library/AskDuplicate.h"
+#include "OpenedUrls.h"
 #include "ExportTestSupport.h"
 
 #include <QCheckBox>
@@ -73,7 +77,7 @@ struct GpsTest : ExportTest {
     // the proposed name, then OK; `seen` receives the name proposed.
     void answerStamp(const QString &typed, QString *seen = nullptr, bool cancel = false)
     {
-        ModalShow::queueScript("MagellanStampEntry", [typed, seen, cancel](QWidget *win) {
+        ModalScript::queueScript("MagellanStampEntry", [typed, seen, cancel](QWidget *win) {
             auto *e = static_cast<MagellanStampEntry *>(win);
             if (seen)
                 *seen = e->txtStamp->text();
@@ -195,7 +199,7 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     ExportDialog *d = openSend(1);
     click(d->rdoUSB);
     click(d->chkiPodNotes);
-    Dialogs::queueAnswer(7);   // keep the old notes
+    ModalScript::queueAnswer(7);   // keep the old notes
     click(d->OK);
 
     EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "garmin", "-F", "usb:"}));
@@ -233,7 +237,7 @@ TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
     click(d->chkAutoImport);
     click(d->OK);
     EXPECT_EQ(babelArgs().last(), device("ttyS0"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Error Code:1no receiver found\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code:1no receiver found\n"});
     EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
     EXPECT_FALSE(d->isVisible());
 }
@@ -242,10 +246,10 @@ TEST_F(GpsTest, MissingGpsbabelIsReported)
 {
     ExportManager::fbabel = home.path() + "/no/gpsbabel";
     GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
-    EXPECT_EQ(Dialogs::lastShown(), "Export Error: cmd not set.");
-    Dialogs::clearScript();
+    EXPECT_EQ(ModalScript::lastShown(), "Export Error: cmd not set.");
+    ModalScript::clearScript();
     MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
-    EXPECT_EQ(Dialogs::lastShown(), "Export Error: cmd not set.");
+    EXPECT_EQ(ModalScript::lastShown(), "Export Error: cmd not set.");
 }
 
 TEST_F(GpsTest, GpxSendWritesItsUsbFileIntoThePrivateFolderOnly)
@@ -257,7 +261,7 @@ TEST_F(GpsTest, GpxSendWritesItsUsbFileIntoThePrivateFolderOnly)
     ExportDialog *d = openSend();
     click(d->rdoGPX);
     click(d->OK);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     QDomDocument written;
     ASSERT_TRUE(written.setContent(readFile(temporary("usb:"))));
     EXPECT_EQ(written.elementsByTagName("wpt").count(), 3);
@@ -277,8 +281,8 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
     click(d->rdoSerial);
     d->popSerialPort->setCurrentIndex(0);
     click(d->OK);
-    EXPECT_TRUE(ModalShow::shownWindows().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
     EXPECT_TRUE(traced("Magellan.CallBabel, cmd: " + ExportManager::fbabel + " -i gpx -f " + temporary("send_to_gps.gpx")
                        + " -o magellan -F " + device("ttyUSB0")));
@@ -303,11 +307,11 @@ TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
     click(d->chkLimit200);   // off: the question follows
     QString proposed;
     answerStamp(QString(), &proposed);
-    Dialogs::queueAnswer(6);   // yes, limit to 200
+    ModalScript::queueAnswer(6);   // yes, limit to 200
     click(d->OK);
 
     EXPECT_EQ(proposed, "All" + today());
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
     EXPECT_TRUE(d->chkLimit200->isChecked());
     EXPECT_TRUE(Preferences::prefLimit200);
@@ -335,7 +339,7 @@ TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
     click(d->OK);   // limit on since Magellan was chosen: no question
 
     const QString gs = vol + "/Geocaches/my caches.gs";
-    ASSERT_TRUE(QFileInfo(gs).isFile()) << Dialogs::shownTexts().join("|").toStdString();
+    ASSERT_TRUE(QFileInfo(gs).isFile()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_GT(QFileInfo(gs).size(), 0);
     EXPECT_TRUE(readFile(gs).contains("GC1A1"));
     EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
@@ -361,7 +365,7 @@ TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
         if (!d->chkAutoImport->isChecked())
             click(d->chkAutoImport);
         click(d->OK);
-        EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     };
     send(&ExportDialog::rdoGarmin);   // Garmin: no limit
     const int all = records(temporary("temp_palm.prc"));
@@ -369,7 +373,7 @@ TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
     const int limited = records(temporary("temp_palm.prc"));
     EXPECT_EQ(all, 233);   // one record per cache
     EXPECT_EQ(limited, 200);
-    EXPECT_EQ(SystemOpen::opened().size(), 2);
+    EXPECT_EQ(OpenedUrls::list().size(), 2);
 }
 #endif
 
@@ -421,25 +425,25 @@ TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
     MountedVolumes::setRoots(QStringList{vol});
     const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
 
-    Dialogs::queueAnswer(7);   // no: another name
+    ModalScript::queueAnswer(7);   // no: another name
     answerStamp("Other");
-    Dialogs::queueAnswer(7);   // that one exists too: another name
+    ModalScript::queueAnswer(7);   // that one exists too: another name
     answerStamp("New");
     MagellanManager::SendToGPS(doc, "Trip", "usb:");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"File already exists, overwrite it?", "File already exists, overwrite it?"}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"File already exists, overwrite it?", "File already exists, overwrite it?"}));
     EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/New.gs");
 
-    Dialogs::clearScript();
-    Dialogs::queueAnswer(6);
+    ModalScript::clearScript();
+    ModalScript::queueAnswer(6);
     MagellanManager::SendToGPS(doc, "Trip", "usb:");
     EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/Trip.gs");
 
     QFile::remove(home.path() + "/bin/babel-args.txt");
-    Dialogs::queueAnswer(2);
+    ModalScript::queueAnswer(2);
     MagellanManager::SendToGPS(doc, "Trip", "usb:");
     EXPECT_TRUE(babelArgs().isEmpty());
 
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     MagellanManager::SendToGPS(doc, "../../escape", "usb:");
     EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/.escape.gs");
 }
@@ -449,7 +453,7 @@ TEST_F(GpsTest, NoExploristNoSend)
     fakeBabel();
     MountedVolumes::setRoots(QStringList{makeFolder("plain")});
     MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
     EXPECT_TRUE(babelArgs().isEmpty());
 }
 
@@ -459,7 +463,7 @@ TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
     const QString vol = explorist("vol");
     MountedVolumes::setRoots(QStringList{vol});
     MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
-    const QStringList shown = Dialogs::shownTexts();
+    const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
                                + temporary("export_for_eXplorist.gpx") + " " + vol + "/Geocaches/Trip.gs");
@@ -518,12 +522,15 @@ TEST_F(GpsTest, ReceivedCachesLandInANewList)
     Preferences::prefGPSrType = "GPX";
 
     for (const char *list : {"get_from_gps.gpx", "get_from_gps-1.gpx"}) {
+        // The second time the caches are in the library already: keep them as they are.
+        if (QString(list) != "get_from_gps.gpx")
+            ModalScript::queueScript("AskDuplicate", [](QWidget *w) { UserInput::click(static_cast<AskDuplicate *>(w)->Skip); });
         GPSrImport *d = openReceive();
         click(d->btnOk);
         flushDeletes();
         EXPECT_FALSE(WindowAccessor::exists<GPSrImport>());
         LibraryManager::importThread()->runQueueToEnd();
-        ASSERT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+        ASSERT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
         auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from cacheinlists where cachekeyid=(select "
                                                         "cachekeyid from cachelistkeys where cachelistname='%1')")
                                              .arg(list));
@@ -538,16 +545,16 @@ TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
     Preferences::prefUSB = true;
     GPSrImport *d = openReceive();
     click(d->btnOk);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Transfer Failed\ncannot open usb:\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\ncannot open usb:\n"});
     EXPECT_EQ(babelArgs(), QStringList({"-i", "garmin", "-f", "usb:", "-o", "gpx", "-F", temporary("get_from_gps.gpx")}));
 
     // Success without a file: still a failure, and the file of the earlier receive is not taken.
     writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
     fakeBabel("exit 0");
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     d = openReceive();
     click(d->btnOk);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Transfer Failed\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\n"});
     LibraryManager::importThread()->runQueueToEnd();
     auto rs = tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'");
     EXPECT_EQ(rs->idxField(1), "0");

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "ExportTestSupport.h"
 
 #include "export/Printing.h"
@@ -109,10 +110,10 @@ TEST_F(TemplateTest, LoadingDropsCommentsAndTheLastLineFeed)
     DebugInfo::InitDebug();
     EXPECT_EQ(load("Nobody", "Text"), "");
     EXPECT_TRUE(traced("Failed to load template:Nobody"));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     EXPECT_EQ(load("", "Text"), "");
-    EXPECT_EQ(Dialogs::lastShown(), "Unable to proceed, no name or type");
+    EXPECT_EQ(ModalScript::lastShown(), "Unable to proceed, no name or type");
 }
 
 TEST(FillPlaceholders, FillsOnePassWithPlainText)

@@ -1,3 +1,5 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "ExportTestSupport.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(TextExportTest, TextFilesOfTheLibraryMatchTheGoldenFiles)
     const QString folder = makeFolder("out");
     writeFile(folder + "/GC1A2-Cleos Tower 1", "older content that is replaced");
     w->setSearch("Mill");
-    Dialogs::queueFile(folder);
+    ModalScript::queueFile(folder);
     fileExport(&FileExportDialog::rdoText, "Basic (Default)");
 
     EXPECT_EQ(fileNames(folder), QStringList({"GC1A1-Old Mill Bridge", "GC1A2-Cleos Tower 1", "GC1A3-Hill 45\u00BA view"}));
@@ -97,13 +99,13 @@ TEST_F(TextExportTest, MissingFolderAndCancelledChoice)
     ExportManager::templateType = "Text";
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
     ExportManager::createTextFile(*rows, home.path() + "/gone");
-    EXPECT_EQ(Dialogs::lastShown(), "error creating text file");
+    EXPECT_EQ(ModalScript::lastShown(), "error creating text file");
 
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     w->setSearch("x");
-    Dialogs::queueFile("");
+    ModalScript::queueFile("");
     ExportManager::GenericTextExport("All");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Choose directory for export for text export"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Choose directory for export for text export"});
     EXPECT_EQ(w->getSearch(), "x");
 }
 
@@ -116,7 +118,7 @@ TEST_F(TextExportTest, LogsOfACacheCodeWithAQuoteAreFound)
     const QString folder = makeFolder("quote");
     auto rows = tvDatabase::db->select("select * from waypoints where name='Quote'");
     ExportManager::createTextFile(*rows, folder);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     EXPECT_TRUE(readFile(folder + "/GCQ-Quote").contains("Found the quoted one."));
 }
 
@@ -134,12 +136,12 @@ TEST_F(TextExportTest, IPodNotesGoToTheFirstIPodAfterOfferingToEmptyIt)
     QDir(second).mkdir("Notes");
     MountedVolumes::setRoots(QStringList{notIpod, first, second});
 
-    Dialogs::queueAnswer(6);   // delete the old notes
+    ModalScript::queueAnswer(6);   // delete the old notes
     fileExport(&FileExportDialog::rdoNotes, "Brief", "Walk List");
 
     EXPECT_EQ(fileNames(first + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
     EXPECT_TRUE(fileNames(second + "/Notes").isEmpty());
-    const QStringList shown = Dialogs::shownTexts();
+    const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown.at(0).startsWith("Do you want to delete all old Notes first?\n\n"));
     EXPECT_EQ(shown.at(1), "Deleting 3 file(s)");
@@ -151,13 +153,13 @@ TEST_F(TextExportTest, IPodNotesAskUntilAnIPodIsConnectedOrCancelled)
 {
     MountedVolumes::setRoots(QStringList());
     w->setSearch("keep");
-    Dialogs::queueAnswer(1);   // OK: still none
-    Dialogs::queueAnswer(2);   // Cancel
+    ModalScript::queueAnswer(1);   // OK: still none
+    ModalScript::queueAnswer(2);   // Cancel
     ExportManager::templateString = "Basic (Default)";
     ExportManager::templateType = "Text";
     ExportManager::iPodNotesExport("All");
     const QString ask = "Please connect your iPod now.\niTunes may need to finish sync first.";
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({ask, ask}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({ask, ask}));
     EXPECT_EQ(w->getSearch(), "keep");
 }
 
@@ -166,11 +168,12 @@ TEST_F(TextExportTest, VCardsOfAListMatchTheGoldenFile)
     Preferences::prefCoordFormat = 1;
     const QString file = home.path() + "/cards.vcf";
     writeFile(file, "an older file");
-    Dialogs::queueAnswer(7);   // No: save where I say
-    Dialogs::queueFile(file);
+    ModalScript::queueAnswer(7);   // No: save where I say
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the older file
     fileExport(&FileExportDialog::rdoContacts, "vCard (Default)");
     expectGolden(readFile(file), "contacts.vcf");
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
     EXPECT_EQ(ExportManager::templateType, "vCard");
 }
 
@@ -184,12 +187,12 @@ TEST_F(TextExportTest, VCardsGoToTheAddressBookWithoutAQuestionWhenAutoImportIsO
     d->rdoList->click();
     d->popCacheLists->setCurrentText("Walk List");
     d->OK->click();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     const QByteArray cards = readFile(temporary("temp_vcards.vcf"));
     EXPECT_EQ(cards.count("BEGIN:VCARD"), 2);
     EXPECT_EQ(cards.count("END:VCARD"), 2);
     EXPECT_FALSE(cards.contains("earlier"));
-    EXPECT_EQ(SystemOpen::opened(), QStringList{QUrl::fromLocalFile(temporary("temp_vcards.vcf")).toString()});
+    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_vcards.vcf")).toString()});
 }
 
 TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
@@ -210,13 +213,13 @@ TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
 TEST_F(TextExportTest, CancelledVCardSaveWritesNothing)
 {
     DebugInfo::InitDebug();
-    Dialogs::queueAnswer(7);
-    Dialogs::queueFile("");
+    ModalScript::queueAnswer(7);
+    ModalScript::queueFile("");
     ExportManager::iPodExport("All", false);
     EXPECT_TRUE(traced("Failed to create vCard Text File"));
-    Dialogs::queueAnswer(2);
+    ModalScript::queueAnswer(2);
     ExportManager::iPodExport("All", false);
-    EXPECT_TRUE(SystemOpen::opened().isEmpty());
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
 }
 
 } // namespace

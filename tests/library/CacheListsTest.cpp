@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ModalScript.h"
 #include "LibraryTestSupport.h"
 #include "library/FileKind.h"
 #include "library/GPXhelper.h"
@@ -75,7 +76,7 @@ TEST_F(CacheLists, RenameMembershipsAndRemoval)
     EXPECT_FALSE(LibraryManager::RemovePlaylist("No such list"));
     EXPECT_EQ(lists(), QStringList{"Other"});
     EXPECT_EQ(count("select count(*) from cacheinlists"), 1);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
 }
 
 TEST_F(CacheLists, FindWayPointWarnsAboutTwins)
@@ -84,7 +85,7 @@ TEST_F(CacheLists, FindWayPointWarnsAboutTwins)
                             "(3,'GC''Q','quote')");
     auto twins = LibraryManager::FindWayPoint("GC1");
     EXPECT_EQ(twins->recordCount(), 2);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
     EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->field("name"), "quote");
     EXPECT_TRUE(LibraryManager::FindWayPoint("GC9")->eof());
 }

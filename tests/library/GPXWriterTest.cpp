@@ -2,6 +2,7 @@
 #include <QDomDocument>
 #include <QFile>
 
+#include "ModalScript.h"
 #include "LibraryTestSupport.h"
 #include "library/GPXhelper.h"
 #include "mainwindow/MainWindow.h"
@@ -19,7 +20,7 @@ struct Writer : LibraryTest {
     {
         LibraryTest::SetUp();
         import(home.copyFixture("library/caches.gpx"));
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     static QDomElement wptOf(const QDomDocument &doc, const QString &code)
@@ -125,7 +126,7 @@ TEST_F(Writer, ListsSmartListsAndLimits)
     EXPECT_FALSE(w->txtStatusHighlight->isVisible());
     EXPECT_EQ(empty.documentElement().tagName(), "gpx");
     EXPECT_FALSE(empty.documentElement().hasChildNodes());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(Writer, StripGCAndLongName)

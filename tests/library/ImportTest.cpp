@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ModalScript.h"
 #include "LibraryTestSupport.h"
 #include "controls/ProgressSheet.h"
 #include "library/GPXhelper.h"
@@ -84,7 +85,7 @@ TEST_F(Import, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again
     EXPECT_FALSE(WindowAccessor::instance<ProgressSheet>()->isVisible());
     EXPECT_EQ(WindowAccessor::instance<ProgressSheet>()->MainBar->value(), 0);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
 }
 
 TEST_F(Import, AnEmptyOwnerNameMarksNoCache)
@@ -124,7 +125,7 @@ TEST_F(Import, DuplicateAnswers)
     {   // Skip: nothing new is stored, yet every cache joins the new list. Asked once per run.
         answerDuplicate(AskDuplicate::SkipDuplicates);
         import(file);
-        EXPECT_EQ(ModalShow::shownWindows(), QStringList{"AskDuplicate"});
+        EXPECT_EQ(ModalScript::shownWindows(), QStringList{"AskDuplicate"});
         EXPECT_EQ(codes().size(), 5);
         EXPECT_EQ(count("select count(*) from logs"), 3);
         EXPECT_EQ(members("caches-1.gpx"), codes());
@@ -152,7 +153,7 @@ TEST_F(Import, DuplicateAnswers)
         EXPECT_EQ(count("select count(*) from logs where gcid='GC1A2B3'"), 2);
     }
     // One question per run, four runs.
-    EXPECT_EQ(ModalShow::shownWindows().size(), 4);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 4);
 }
 
 TEST_F(Import, CancelOnTheDuplicateQuestionUndoesTheDocument)
@@ -175,7 +176,7 @@ TEST_F(Import, CancelOnTheDuplicateQuestionUndoesTheDocument)
     // The next import asks again.
     answerDuplicate(AskDuplicate::SkipDuplicates);
     import(file);
-    EXPECT_EQ(ModalShow::shownWindows().size(), 2);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 2);
 }
 
 // A file of n simple caches GCB0000, GCB0001, ...
@@ -251,8 +252,8 @@ TEST_F(Import, LocFileWithoutGpsbabelShowsTheConversionFailure)
     else
         qputenv("TROVELLA_RESOURCES", resources);
 
-    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().first().startsWith("Conversion Failed\nReport Error: "));
+    ASSERT_FALSE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().first().startsWith("Conversion Failed\nReport Error: "));
     // The LOC document itself holds no wpt: its list is made and stays empty.
     EXPECT_EQ(lists(), QStringList{"geocaching.loc"});
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
@@ -283,8 +284,8 @@ TEST_F(Import, ZipMembersNeverLeaveTheirFolder)
     EXPECT_EQ(QFileInfo("/tmp/absolute.gpx").lastModified(), absoluteBefore);
     // The two members land flat in the folder; the link member is only a small text file.
     EXPECT_EQ(lists(), QStringList({"absolute.gpx", "escaped.gpx"}));
-    EXPECT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::shownTexts().value(0).startsWith("Unable to load: link.gpx\n"));
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::shownTexts().value(0).startsWith("Unable to load: link.gpx\n"));
     EXPECT_TRUE(temporaryLeftovers().isEmpty());
 }
 
@@ -301,9 +302,9 @@ TEST_F(Import, FolderMakesOneListPerVisibleFile)
 
     EXPECT_EQ(lists(), QStringList({"a.gpx", "c.gpx"}));
     EXPECT_EQ(members("c.gpx"), QStringList({"GCB0000", "GCB0001", "GCB0002"}));
-    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
-    EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("Unable to load: b.gpx\nPlease send this file to "));
-    EXPECT_TRUE(Dialogs::shownTexts()[1].startsWith("Unable to load: notes.txt\n"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 2);
+    EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith("Unable to load: b.gpx\nPlease send this file to "));
+    EXPECT_TRUE(ModalScript::shownTexts()[1].startsWith("Unable to load: notes.txt\n"));
 
     // An empty folder goes straight to the end.
     QDir().mkpath(home.path() + "/empty");
@@ -322,9 +323,9 @@ TEST_F(Import, ADatabaseErrorEndsTheWalkOnce)
     tvDatabase::db->commit();
     import(folder);
 
-    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("Error: select max(waypointid) from waypoints\n"))
-        << Dialogs::shownTexts()[0].toStdString();
+    ASSERT_FALSE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith("Error: select max(waypointid) from waypoints\n"))
+        << ModalScript::shownTexts()[0].toStdString();
     EXPECT_EQ(lists(), QStringList{"a.gpx"});   // the walk stopped there, and a.gpx was not read again
     EXPECT_FALSE(LibraryManager::importThread()->isBusy());
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
@@ -357,7 +358,7 @@ TEST_F(Import, DatabaseFileIsCopiedButNeverOverAnExistingOne)
     }
     import(club);
     EXPECT_TRUE(QFileInfo(home.libraryFolder() + "/club.rsd").isFile());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // The open library is never overwritten.
     const QString library = tvDatabase::db->databaseFile();
@@ -365,8 +366,8 @@ TEST_F(Import, DatabaseFileIsCopiedButNeverOverAnExistingOne)
     const QString copy = home.path() + "/" + QFileInfo(library).fileName();
     QFile::copy(club, copy);
     import(copy);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("Failed to import Trovella database file.\n"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith("Failed to import Trovella database file.\n"));
     QFile f(library);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), libraryBytes);
@@ -401,11 +402,11 @@ TEST_F(Import, BadInputLeavesTheLibraryAsItWas)
     };
     for (const BadInput &c : cases) {
         SCOPED_TRACE(c.name);
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         import(writeFile(c.name, c.bytes));
         EXPECT_EQ(snapshot(), before);
-        ASSERT_EQ(Dialogs::shownTexts().size(), 1) << Dialogs::shownTexts().join("; ").toStdString();
-        EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith(c.message)) << Dialogs::shownTexts()[0].toStdString();
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join("; ").toStdString();
+        EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(c.message)) << ModalScript::shownTexts()[0].toStdString();
     }
 }
 
@@ -444,7 +445,7 @@ TEST_F(Import, RealPocketQueryFiles)
         EXPECT_EQ(count("select count(*) from waypoints") - before, c.caches);
         EXPECT_EQ(count(QStringLiteral("select count(*) from waypoints where upper(gcid)='%1'").arg(c.someCode)), 1)
             << codes().join(",").toStdString();
-        EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("; ").toStdString();
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
     }
     // The same cache with hostile HTML replaces it: only the listed tags go.
     answerDuplicate(AskDuplicate::ReplaceExisting);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "app/ModalShow.h"
 #include "database/tvDatabase.h"
@@ -33,12 +34,12 @@ struct LibraryTest : ::testing::Test {
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
         tvDatabase::initDictionaries();
-        ModalShow::clear();
+        ModalScript::clearWindows();
         AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
     }
     ~LibraryTest() override
     {
-        ModalShow::clear();
+        ModalScript::clearWindows();
         tvDatabase::db.reset();
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
@@ -49,7 +50,7 @@ struct LibraryTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     // Imports the item and runs the import (and whatever it queued) to its end.
@@ -62,7 +63,7 @@ struct LibraryTest : ::testing::Test {
     // The next duplicate question is answered with this button.
     static void answerDuplicate(int response)
     {
-        ModalShow::queueScript(QStringLiteral("AskDuplicate"), [response](QWidget *w) {
+        ModalScript::queueScript(QStringLiteral("AskDuplicate"), [response](QWidget *w) {
             auto *d = static_cast<AskDuplicate *>(w);
             QPushButton *b = response == AskDuplicate::AddWithNewName   ? d->Add
                              : response == AskDuplicate::SkipDuplicates  ? d->Skip

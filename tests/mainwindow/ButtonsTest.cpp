@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -16,12 +17,12 @@ struct ButtonsTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ModalShow::clear();
+        ModalScript::clearWindows();
         w->show();
     }
     void TearDown() override
     {
-        ModalShow::clear();
+        ModalScript::clearWindows();
         delete WindowAccessor::existing<ExportDialog>();
         delete WindowAccessor::existing<GPSrImport>();
     }
@@ -33,12 +34,12 @@ TEST_F(ButtonsTest, FromGPSShowsTheReceiveDialogModallyAndTheMenuItemWithoutWait
 {
     // The button returns only once the dialog has closed.
     bool visibleDuringTheRun = false;
-    ModalShow::queueScript(QStringLiteral("GPSrImport"), [&](QWidget *dialog) {
+    ModalScript::queueScript(QStringLiteral("GPSrImport"), [&](QWidget *dialog) {
         visibleDuringTheRun = dialog->isVisible();
         QTest::mouseClick(qobject_cast<GPSrImport *>(dialog)->btnCancel, Qt::LeftButton);
     });
     QTest::mouseClick(w->btnDownload, Qt::LeftButton);
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"GPSrImport"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"GPSrImport"}));
     EXPECT_TRUE(visibleDuringTheRun);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WindowAccessor::exists<GPSrImport>()) << "closed when the button's handler returns";
@@ -47,7 +48,7 @@ TEST_F(ButtonsTest, FromGPSShowsTheReceiveDialogModallyAndTheMenuItemWithoutWait
     EXPECT_TRUE(w->_GPSGetFromGPS_Action());
     ASSERT_TRUE(WindowAccessor::exists<GPSrImport>());
     EXPECT_TRUE(GPSrImport::instance()->isVisible());
-    EXPECT_EQ(ModalShow::shownWindows().size(), 1) << "not modal";
+    EXPECT_EQ(ModalScript::shownWindows().size(), 1) << "not modal";
 }
 
 TEST_F(ButtonsTest, ToGPSAndSendDataShowTheOneSendDialog)
@@ -60,7 +61,7 @@ TEST_F(ButtonsTest, ToGPSAndSendDataShowTheOneSendDialog)
     QTest::mouseClick(w->btnUpload, Qt::LeftButton);
     EXPECT_EQ(ExportDialog::instance(), send);
     EXPECT_EQ(QApplication::topLevelWidgets().count(send), 1);
-    EXPECT_TRUE(ModalShow::shownWindows().isEmpty());
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
 }
 
 TEST_F(ButtonsTest, TheGPSMenuCommandsAreTheMainWindowsOnly)
@@ -87,16 +88,16 @@ TEST_F(ButtonsTest, TheGPSMenuCommandsAreTheMainWindowsOnly)
 TEST_F(ButtonsTest, ShowMapsAsksForTheTermsOnceAndShowsTheMap)
 {
     // Declined: no map, following stays off.
-    ModalShow::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) {
+    ModalScript::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) {
         QTest::mouseClick(qobject_cast<MapTerms *>(terms)->PushButton1, Qt::LeftButton);
     });
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"MapTerms"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MapTerms"}));
     EXPECT_FALSE(Preferences::prefShowMap);
     EXPECT_FALSE(MapView::exists() && MapView::instance()->isVisible());
 
     // Agreed: the terms, then the map, in the same press.
-    ModalShow::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) {
+    ModalScript::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) {
         QTest::mouseClick(qobject_cast<MapTerms *>(terms)->PushButton2, Qt::LeftButton);
     });
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
@@ -107,7 +108,7 @@ TEST_F(ButtonsTest, ShowMapsAsksForTheTermsOnceAndShowsTheMap)
 
     // Pressed again: no terms asked, the map stays.
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
-    EXPECT_EQ(ModalShow::shownWindows().size(), 2);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 2);
     EXPECT_TRUE(MapView::instance()->isVisible());
     EXPECT_TRUE(Preferences::prefShowMap);
 }

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -299,7 +300,7 @@ TEST_F(CacheListTest, UpdateRowRewritesOneRowInPlace)
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
 
     w->UpdateRow(QStringLiteral("GC999"), w->CoordList);
-    EXPECT_EQ(Dialogs::lastShown(), "Tried to update Cache, but couldn't find it in the table!");
+    EXPECT_EQ(ModalScript::lastShown(), "Tried to update Cache, but couldn't find it in the table!");
 }
 
 // ---------------------------------------------------------------- details, keys
@@ -341,7 +342,7 @@ TEST_F(CacheListTest, ArrowKeysMoveTheSelectionAndTheDetails)
     QTest::keyClick(w->CoordList, Qt::Key_Return);
     QTest::keyClicks(w->CoordList, QStringLiteral("gc"));
     EXPECT_EQ(w->CoordList->listIndex(), 0);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(CacheListTest, ACodeWithAQuoteFindsItsDetails)
@@ -354,7 +355,7 @@ TEST_F(CacheListTest, ACodeWithAQuoteFindsItsDetails)
     ASSERT_EQ(codes(), QStringList({"GC'Q"}));
     EXPECT_EQ(w->txtDescription->toPlainText(), "Quoted\nshort Quoted\nlong Quoted");
     EXPECT_EQ(w->txtLogs->toPlainText(), "Found it on 2024-01-01 by Cleo\nIt's here.\n\n");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 // ---------------------------------------------------------------- search
@@ -402,7 +403,7 @@ TEST_F(CacheListTest, SearchCharactersMatchLiterally)
         show(QStringLiteral("All"));
         EXPECT_EQ(codes(), c.codes) << c.text.toStdString();
     }
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 // ---------------------------------------------------------------- delete
@@ -413,12 +414,12 @@ TEST_F(CacheListTest, DeleteFromAllRemovesTheCachesAfterTheQuestion)
     w->CoordList->setListIndex(0);
     w->CoordList->setSelected(2, true);
 
-    Dialogs::queueAnswer(7);   // No
+    ModalScript::queueAnswer(7);   // No
     QTest::keyClick(w->CoordList, Qt::Key_Delete);
-    EXPECT_EQ(Dialogs::lastShown(), "Are you sure you wish delete 2 caches?\n\nThis action can NOT be undone.");
+    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete 2 caches?\n\nThis action can NOT be undone.");
     EXPECT_EQ(w->CoordList->rowCount(), 5);
 
-    Dialogs::queueAnswer(6);   // Yes
+    ModalScript::queueAnswer(6);   // Yes
     QTest::keyClick(w->CoordList, Qt::Key_Backspace);
     EXPECT_EQ(codes(), QStringList({"GC200", "GC400", "GC500"}));
     EXPECT_EQ(count("select count(*) from waypoints where gcid in ('GC100','GC300')"), 0);
@@ -432,19 +433,19 @@ TEST_F(CacheListTest, DeleteFromAListTakesTheCachesOutOfThatListOnly)
     w->LibraryListBox->setListIndex(paneRow(QStringLiteral("A")));
     settle();
     w->CoordList->setListIndex(1);
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     w->DeleteCoordFromList();
-    EXPECT_EQ(Dialogs::lastShown(), "Are you sure you wish delete this cache?\n\nThis action can NOT be undone."
+    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete this cache?\n\nThis action can NOT be undone."
                                     "\n\n(Only Deleting from A, not the library.)");
     EXPECT_EQ(codes(), QStringList({"GC300"}));
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC500'"), 1);
     EXPECT_EQ(count("select count(*) from cacheinlists where gcid='GC500'"), 0);
 
     // Nothing selected in the list: nothing asked.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     w->CoordList->setListIndex(-1);
     w->DeleteCoordFromList();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(CacheListTest, NothingIsDeletedFromASmartList)
@@ -456,7 +457,7 @@ TEST_F(CacheListTest, NothingIsDeletedFromASmartList)
     w->LastRefresh = QStringLiteral("z");
     w->CoordList->setListIndex(0);
     w->DeleteCoordFromList();
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(w->CoordList->rowCount(), 5);
 }
 
@@ -482,7 +483,7 @@ TEST_F(CacheListTest, RenameByReturnAndTheShownListFollows)
 
     // Searching and deleting now work on the renamed list.
     w->CoordList->setListIndex(0);
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     w->DeleteCoordFromList();
     EXPECT_EQ(count("select count(*) from cacheinlists"), 2);
 }
@@ -491,7 +492,7 @@ TEST_F(CacheListTest, RenameRefusesEmptyAllAndTakenNames)
 {
     const int row = paneRow(QStringLiteral("b"));
     for (const QString &bad : {QString(), QStringLiteral("all"), QStringLiteral("a"), QStringLiteral("'")}) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         w->LibraryListBox->setListIndex(row);
         w->GetOldPlaylistName();
         QLineEdit *editor = paneEditor();
@@ -499,7 +500,7 @@ TEST_F(CacheListTest, RenameRefusesEmptyAllAndTakenNames)
         editor->setText(bad);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_EQ(Dialogs::shownTexts().size(), 1) << bad.toStdString();
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << bad.toStdString();
         EXPECT_EQ(w->LibraryListBox->cell(row, 1), "b") << bad.toStdString();
         EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='b'"), 1);
     }
@@ -521,7 +522,7 @@ TEST_F(CacheListTest, AListNamedWithAnApostropheWorksLikeAnyOther)
     w->LibraryListBox->setListIndex(row);
     settle();
     EXPECT_EQ(codes(), QStringList({"GC400"}));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
 
     // Deleting it with the key removes the list, not its caches, and selects the row that moved up.
     QTest::keyClick(w->LibraryListBox, Qt::Key_Delete);
@@ -550,7 +551,7 @@ TEST_F(CacheListTest, ARowWhoseCacheIsGoneShowsEmptyDetails)
     QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w->txtDescription->toPlainText(), "");
     EXPECT_EQ(w->txtLogs->toPlainText(), "");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
@@ -584,7 +585,7 @@ TEST_F(CacheListTest, TypingOnFindsTheSameRowsInTheSameOrderAsAFullQuery)
     settle();
     ASSERT_TRUE(codes().contains("GC600"));
     w->CoordList->setListIndex(int(codes().indexOf("GC600")));
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     w->DeleteCoordFromList();
     QTest::keyClick(box, 'p');
     settle();

@@ -1,3 +1,5 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -24,8 +26,8 @@ struct ContextMenuTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ModalShow::clear();
-        SystemOpen::clear();
+        ModalScript::clearWindows();
+        OpenedUrls::clear();
         Preferences::prefHomeLat = 45.0;
         Preferences::prefHomeLong = 9.0;
         addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
@@ -44,7 +46,7 @@ struct ContextMenuTest : MainWindowTest {
     }
     void TearDown() override
     {
-        ModalShow::clear();
+        ModalScript::clearWindows();
         delete WindowAccessor::existing<frmEditCoord>();
         delete WindowAccessor::existing<LogViewer>();
         delete WindowAccessor::existing<SmartCacheListWindow>();
@@ -67,7 +69,7 @@ struct ContextMenuTest : MainWindowTest {
     // (an empty name presses Cancel).
     static void pickerAnswers(const QString &listName)
     {
-        ModalShow::queueScript(QStringLiteral("frmSelectPlaylist"), [listName](QWidget *window) {
+        ModalScript::queueScript(QStringLiteral("frmSelectPlaylist"), [listName](QWidget *window) {
             auto *picker = qobject_cast<frmSelectPlaylist *>(window);
             ASSERT_NE(picker, nullptr);
             if (listName.isEmpty()) {
@@ -115,7 +117,7 @@ TEST_F(ContextMenuTest, TheCacheRowMenuHasItsTenEntriesAndOpensOverASelectedRow)
     w->CoordList->setListIndex(-1);
     choose(QStringLiteral("Delete"));
     choose(QStringLiteral("Set Cache As Home Coordinates"));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(codes().size(), 4);
     EXPECT_EQ(Preferences::prefHomeLat, 45.0);
 }
@@ -132,7 +134,7 @@ TEST_F(ContextMenuTest, SetHomeTakesTheStoredCoordinatesOfTheCurrentCache)
     EXPECT_EQ(w->CoordList->cell(rowOf("GC400"), column("Distance")), MainWindow::distanceText("44.8", "9", false));
     // The preferences file is written at its next save, not now.
     EXPECT_FALSE(QFile::exists(Preferences::preferencesFile()));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(ContextMenuTest, SetHomeKeepsThePreviousHomeWhenTheStoredCoordinateIsUnusable)
@@ -157,7 +159,7 @@ TEST_F(ContextMenuTest, SetHomeKeepsThePreviousHomeWhenTheStoredCoordinateIsUnus
     const QStringList before = distances();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         tvDatabase::db->execute(QString::fromLatin1(c.spoil));
         ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
         selectRows({rowOf("GC400")});
@@ -165,9 +167,9 @@ TEST_F(ContextMenuTest, SetHomeKeepsThePreviousHomeWhenTheStoredCoordinateIsUnus
         EXPECT_EQ(Preferences::prefHomeLat, 45.0);
         EXPECT_EQ(Preferences::prefHomeLong, 9.0);
         EXPECT_EQ(distances(), before);
-        ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-        EXPECT_TRUE(Dialogs::shownTexts().first().contains(QString::fromLatin1(c.message)))
-            << Dialogs::shownTexts().first().toStdString();
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::shownTexts().first().contains(QString::fromLatin1(c.message)))
+            << ModalScript::shownTexts().first().toStdString();
         tvDatabase::db->execute(QString::fromLatin1(c.mend));
         ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
     }
@@ -178,7 +180,7 @@ TEST_F(ContextMenuTest, CopyToCachelistAddsEverySelectedCacheOnceInRowOrder)
     selectRows({2, 0, 1});
     pickerAnswers(QStringLiteral("Bob's"));
     choose(QStringLiteral("Copy to Cachelist..."));
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"frmSelectPlaylist"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"frmSelectPlaylist"}));
     EXPECT_EQ(members(QStringLiteral("Bob's")), QStringList({"GC100", "GC200", "GC300"}));
 
     // A cache already in the list keeps its one membership.
@@ -213,12 +215,12 @@ TEST_F(ContextMenuTest, EditLogsMapAndWebPageActOnTheCurrentCache)
     EXPECT_EQ(WindowAccessor::existing<LogViewer>()->windowTitle(), "Log Viewer: GC200");
 
     choose(QStringLiteral("Visit GC Webpage"));
-    EXPECT_EQ(SystemOpen::opened(), QStringList({"http://www.example.com/seek?wp=GC200"}));
+    EXPECT_EQ(OpenedUrls::list(), QStringList({"http://www.example.com/seek?wp=GC200"}));
 
     // The map asks for the terms first; closing them without agreeing shows no map.
-    ModalShow::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) { terms->close(); });
+    ModalScript::queueScript(QStringLiteral("MapTerms"), [](QWidget *terms) { terms->close(); });
     choose(QStringLiteral("Show Cache in Google Maps"));
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"MapTerms"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MapTerms"}));
     EXPECT_FALSE(MapView::exists());
 
     Preferences::prefAgreeMapTerms = true;
@@ -231,10 +233,10 @@ TEST_F(ContextMenuTest, EditLogsMapAndWebPageActOnTheCurrentCache)
 TEST_F(ContextMenuTest, DeleteRemovesEverySelectedCacheAfterOneQuestion)
 {
     selectRows({0, 2, 3});
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     choose(QStringLiteral("Delete"));
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::shownTexts().first().contains("delete 3 caches")) << Dialogs::shownTexts().first().toStdString();
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::shownTexts().first().contains("delete 3 caches")) << ModalScript::shownTexts().first().toStdString();
     EXPECT_EQ(codes(), QStringList({"GC200"}));
     EXPECT_EQ(count("select count(*) from waypoints"), 1);
 }
@@ -335,7 +337,7 @@ TEST_F(ContextMenuTest, DeleteCacheListRemovesTheRowAtOnceButNeverAll)
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='Bob''s'"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists where gcid='GC300'"), 0);
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC300'"), 1) << "the caches stay";
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << "no question";
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << "no question";
 
     const int stored = paneRow("all");
     ASSERT_GT(stored, 0);
@@ -348,7 +350,7 @@ TEST_F(ContextMenuTest, DeleteCacheListRemovesTheRowAtOnceButNeverAll)
 TEST_F(ContextMenuTest, SmartListsAreMadeAndEditedFromTheLibraryMenu)
 {
     auto editorRun = [](const QString &value, bool ok) {
-        ModalShow::queueScript(QStringLiteral("SmartCacheListWindow"), [value, ok](QWidget *window) {
+        ModalScript::queueScript(QStringLiteral("SmartCacheListWindow"), [value, ok](QWidget *window) {
             auto *editor = qobject_cast<SmartCacheListWindow *>(window);
             ASSERT_NE(editor, nullptr);
             if (!ok) {

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ struct DragDropTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ModalShow::clear();
+        ModalScript::clearWindows();
         LibraryManager::WorkAround.clear();
         addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
         addCache(QStringLiteral("GC200"), QStringLiteral("Mill"), 45.0, 9.0);
@@ -36,7 +37,7 @@ struct DragDropTest : MainWindowTest {
         show(QStringLiteral("All"));
         ASSERT_EQ(codes(), QStringList({"GC100", "GC200", "GC3,00", "GC400"}));
     }
-    void TearDown() override { ModalShow::clear(); }
+    void TearDown() override { ModalScript::clearWindows(); }
 
     bool feedbackShown() const
     {
@@ -53,7 +54,7 @@ struct DragDropTest : MainWindowTest {
     QString preselected;
     void pickerAnswers(const QString &listName)
     {
-        ModalShow::queueScript(QStringLiteral("frmSelectPlaylist"), [this, listName](QWidget *window) {
+        ModalScript::queueScript(QStringLiteral("frmSelectPlaylist"), [this, listName](QWidget *window) {
             auto *picker = qobject_cast<frmSelectPlaylist *>(window);
             ASSERT_NE(picker, nullptr);
             preselected = picker->cboSelectList->currentText();
@@ -118,7 +119,7 @@ TEST_F(DragDropTest, DraggedCachesJoinTheListChosenInThePicker)
     pickerAnswers(QStringLiteral("Mine"));
     const QPoint overMine = w->LibraryListBox->visualItemRect(w->LibraryListBox->topLevelItem(paneRow("Mine"))).center();
     EXPECT_TRUE(drop(w->LibraryListBox, data.get(), overMine));
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"frmSelectPlaylist"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"frmSelectPlaylist"}));
     EXPECT_EQ(preselected, "All");
     // Every code once, in row order; the code with a comma stays one code.
     EXPECT_EQ(members(QStringLiteral("Mine")), QStringList({"GC200", "GC100", "GC3,00", "GC400"}));
@@ -139,7 +140,7 @@ TEST_F(DragDropTest, CancelOrAllAddsNothingAndEndsTheDrag)
         EXPECT_TRUE(feedbackHidden());
         EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
     }
-    EXPECT_EQ(ModalShow::shownWindows().size(), 2);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 2);
 }
 
 TEST_F(DragDropTest, TextFromElsewhereOnlyRefillsThePane)
@@ -150,7 +151,7 @@ TEST_F(DragDropTest, TextFromElsewhereOnlyRefillsThePane)
     text.setText(QStringLiteral("GC100"));
     EXPECT_TRUE(drop(w->LibraryListBox, &text));
     EXPECT_TRUE(paneNames().contains("Later"));
-    EXPECT_TRUE(ModalShow::shownWindows().isEmpty()) << "no picker";
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty()) << "no picker";
     EXPECT_EQ(count("select count(*) from cacheinlists"), 1);
 
     // Files are no drop for the pane.

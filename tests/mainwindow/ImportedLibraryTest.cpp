@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "MainWindowFixture.h"
 
 #include <QHeaderView>
@@ -27,7 +28,7 @@ struct ImportedLibraryTest : MainWindowTest {
         LibraryManager::importThread()->runQueueToEnd();
         settle();
         ASSERT_EQ(w->LibraryListBox->rowCount(), 2)
-            << paneNames().join(",").toStdString() << Dialogs::shownTexts().join("|").toStdString()
+            << paneNames().join(",").toStdString() << ModalScript::shownTexts().join("|").toStdString()
             << count("select count(*) from waypoints");
         listName = w->LibraryListBox->cell(1, 1);
     }
@@ -107,9 +108,9 @@ TEST_F(ImportedLibraryTest, DeleteFromTheListKeepsTheCacheAndFromAllRemovesIt)
     w->LibraryListBox->setListIndex(1);
     settle();
     w->CoordList->setListIndex(0);
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     QTest::keyClick(w->CoordList, Qt::Key_Delete);
-    EXPECT_TRUE(Dialogs::lastShown().endsWith("(Only Deleting from " + listName + ", not the library.)"));
+    EXPECT_TRUE(ModalScript::lastShown().endsWith("(Only Deleting from " + listName + ", not the library.)"));
     EXPECT_EQ(codes(), QStringList({"GC1A2", "GC1A3", "GC1A4"}));
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1A1'"), 1);
 
@@ -117,7 +118,7 @@ TEST_F(ImportedLibraryTest, DeleteFromTheListKeepsTheCacheAndFromAllRemovesIt)
     settle();
     EXPECT_EQ(w->CoordList->rowCount(), 4);
     w->CoordList->setListIndex(0);
-    Dialogs::queueAnswer(6);
+    ModalScript::queueAnswer(6);
     w->DeleteCoordFromList();
     EXPECT_EQ(codes(), QStringList({"GC1A2", "GC1A3", "GC1A4"}));
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1A1'"), 0);

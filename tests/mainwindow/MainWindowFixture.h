@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include "ModalScript.h"
 #include "MainWindowSetup.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
@@ -46,7 +47,7 @@ struct MainWindowTest : ::testing::Test {
         closeWindow();
         tvDatabase::db.reset();
         MainWindow::searchBoxVersionOverride = -1;
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     void makeWindow()

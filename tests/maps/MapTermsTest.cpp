@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ModalScript.h"
 #include "MapTestSupport.h"
 #include "app/ModalShow.h"
 #include "maps/MapTerms.h"
@@ -47,16 +48,16 @@ TEST_F(MapTermsTest, WindowAsBuilt)
 
 TEST_F(MapTermsTest, AgreeingLetsTheCommandGoOnAndIsNotAskedAgain)
 {
-    ModalShow::queueScript("MapTerms", [](QWidget *t) { clickButton(t, "PushButton2"); });
+    ModalScript::queueScript("MapTerms", [](QWidget *t) { clickButton(t, "PushButton2"); });
     MapView::showMaps();
     EXPECT_TRUE(Preferences::prefAgreeMapTerms);
     EXPECT_TRUE(Preferences::prefShowMap);
     ASSERT_TRUE(MapView::exists());
     EXPECT_TRUE(MapView::instance()->isVisible());
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList{"MapTerms"});
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"MapTerms"});
 
     EXPECT_TRUE(MapView::ConsentGate());
-    EXPECT_EQ(ModalShow::shownWindows().size(), 1);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 1);
 }
 
 // "I Do Not Agree" and Escape decline and close the map window; the close box only declines.
@@ -77,7 +78,7 @@ TEST_F(MapTermsTest, DecliningStopsTheCommand)
         MapView::instance()->show();
         Preferences::prefShowMap = true;
         if (c.script)
-            ModalShow::queueScript("MapTerms", c.script);
+            ModalScript::queueScript("MapTerms", c.script);
         MapView::showCache("GC1");
         flushDeletes();
         EXPECT_FALSE(Preferences::prefAgreeMapTerms) << c.how;

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "MapTestSupport.h"
 
 #include <QApplication>
@@ -122,8 +123,8 @@ MapTest::MapTest()
     Preferences::prefCurrentDatabase = QStringLiteral("maptest");
     Preferences::prefAgreeMapTerms = true;
     tvDatabase::initDictionaries();
-    Dialogs::clearScript();
-    ModalShow::clear();
+    ModalScript::clearScript();
+    ModalScript::clearWindows();
 }
 
 MapTest::~MapTest()
@@ -133,8 +134,8 @@ MapTest::~MapTest()
     delete WindowAccessor::existing<MainWindow>();
     flushDeletes();
     tvDatabase::db.reset();
-    Dialogs::clearScript();
-    ModalShow::clear();
+    ModalScript::clearScript();
+    ModalScript::clearWindows();
 }
 
 void MapTest::SetUp()

@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "ModalScript.h"
 #include "MapTestSupport.h"
 #include "app/MakerSite.h"
 #include "app/MenuBar1.h"
@@ -194,7 +195,7 @@ TEST_F(MapLibraryTest, FailedLookupShowsItsMessageAndLoadsNothing)
     tvDatabase::db->commit();
     m->LoadCache("GC1");
     m->ThrottleTimer_Action();
-    EXPECT_EQ(Dialogs::lastShown(), "Failed to look up lat/lon for Google.");
+    EXPECT_EQ(ModalScript::lastShown(), "Failed to look up lat/lon for Google.");
     EXPECT_FALSE(m->ThrottleTimer->isActive());
     EXPECT_EQ(m->ProcessGCID, "GC1");
     EXPECT_TRUE(m->txtURL->text().isEmpty());
@@ -208,7 +209,7 @@ TEST_F(MapTest, UnreadableLibraryLeavesTheWorkingListEmpty)
     tvDatabase::db->commit();
     MapView *m = map();
     EXPECT_EQ(m->SortBox.rowCount(), 0);
-    EXPECT_TRUE(Dialogs::lastShown().contains("waypoints")) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::lastShown().contains("waypoints")) << ModalScript::lastShown().toStdString();
 }
 
 // ---------------------------------------------------------------- the page's title commands
@@ -261,7 +262,7 @@ TEST_F(MapLibraryTest, TitleCommandsTable)
             EXPECT_EQ(m->txtCode->text(), c.boxCode) << c.title;
         }
     }
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints")->idxField(1), "6");
 }
 

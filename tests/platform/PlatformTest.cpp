@@ -1,10 +1,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include "ModalScript.h"
+#include "platform/WindowAccessor.h"
+#include "app/ModalShow.h"
+#include "UserInput.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
 #include "platform/ChildProcess.h"
@@ -111,22 +123,96 @@ TEST(CooperativeJob, AKilledJobRunsNoEndSteps)
     EXPECT_FALSE(job.isRunning());
 }
 
-TEST(Dialogs, ScriptedBoxesRecordTheirTextAndTakeQueuedAnswers)
+TEST(Dialogs, BoxesAndFileDialogsAreAnsweredFromInsideTheirLoops)
 {
     TestHome home;
-    Dialogs::queueAnswer(7);
+    const QString existing = home.path() + "/x.gpx";
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    ModalScript::queueAnswer(7);
     EXPECT_EQ(Dialogs::msgBox("Replace it?", 3), 7);
     EXPECT_EQ(Dialogs::msgBox("Again?", 4), 6);   // nothing queued: the default button
-    Dialogs::queueAnswer(Dialogs::Answer::Cancel);
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
     Dialogs::Message m;
     m.message = "Top";
     m.explanation = "More";
     m.cancelVisible = true;
     EXPECT_EQ(Dialogs::show(m), Dialogs::Answer::Cancel);
-    Dialogs::queueFile("/tmp/x.gpx");
-    EXPECT_EQ(Dialogs::getOpenFile("Pick"), "/tmp/x.gpx");
+    ModalScript::queueFile(existing);
+    EXPECT_EQ(Dialogs::getOpenFile("Pick"), existing);
     EXPECT_EQ(Dialogs::getOpenFile("Pick"), "");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Replace it?", "Again?", "Top\nMore", "Pick", "Pick"}));
+    // Saving over a file asks first; declined, the dialog stays and is cancelled.
+    ModalScript::queueFile(existing);
+    ModalScript::queueAnswer(7);
+    EXPECT_EQ(Dialogs::getSaveFile("Save"), "");
+    ModalScript::queueFile(existing);
+    ModalScript::queueAnswer(6);
+    EXPECT_EQ(Dialogs::getSaveFile("Save"), existing);
+    const QString replace = "x.gpx already exists.\nDo you want to replace it?";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Replace it?", "Again?", "Top\nMore", "Pick", "Pick", "Save", replace, "Save", replace}));
+}
+
+TEST(Dialogs, TextsFromFilesAndServersAreShownAsPlainText)
+{
+    TestHome home;
+    QList<Qt::TextFormat> formats;
+    QTimer::singleShot(0, [&formats] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            for (QLabel *l : box->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    formats << l->textFormat();
+    });
+    Dialogs::Message m;
+    m.message = "<h1>file.gpx</h1>";
+    m.explanation = "<img src=x><a href='http://x'>link</a>";
+    Dialogs::show(m);
+    EXPECT_EQ(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+}
+
+// A window of the program, made through the accessor as every window is.
+class ProbeWindow : public QDialog {
+public:
+    ProbeWindow()
+    {
+        setObjectName("ProbeWindow");
+        resize(200, 80);
+        ok = new QPushButton("OK", this);
+        ok->setGeometry(10, 10, 80, 24);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            choice = "chosen";
+            hide();
+        });
+    }
+    QPushButton *ok;
+    QString choice;
+};
+
+TEST(ModalShow, AnsweredWindowsLiveOnAndClosedOnesGoOnceTheLoopHasEnded)
+{
+    TestHome home;
+    ModalScript::queueScript("ProbeWindow", [](QWidget *w) { EXPECT_TRUE(UserInput::click(static_cast<ProbeWindow *>(w)->ok)); });
+    ProbeWindow *w = WindowAccessor::instance<ProbeWindow>();
+    ModalShow::exec(w);
+    // Only hidden by its button: the same window, with what the user chose in it.
+    ASSERT_EQ(WindowAccessor::existing<ProbeWindow>(), w);
+    EXPECT_EQ(w->choice, "chosen");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowAccessor::existing<ProbeWindow>(), w);
+
+    // Closed with its close box: still readable by the caller, gone for everyone else.
+    ModalScript::queueScript("ProbeWindow", [](QWidget *w) { w->close(); });
+    QPointer<ProbeWindow> closed = w;
+    ModalShow::exec(w);
+    ASSERT_FALSE(closed.isNull());
+    EXPECT_EQ(closed->choice, "chosen");
+    EXPECT_FALSE(WindowAccessor::exists<ProbeWindow>());
+    EXPECT_NE(WindowAccessor::instance<ProbeWindow>(), closed.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    delete WindowAccessor::existing<ProbeWindow>();
 }
 
 TEST(DebugInfo, KeepsTheTenNewestEntriesNewestFirst)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "app/WelcomeSheet.h"
 #include "database/tvDatabase.h"
@@ -148,7 +149,7 @@ TEST_F(PreferencesFile, SaveWritesTheKeysInOrderWithTheirTextForms)
     prefBuildReminder = "412";
     prefDefaultDatabase = "trip";
     ASSERT_TRUE(SavePreferences());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     const Entries expected = {
         {"UseUSB", "True"}, {"UseSerial", "/dev/ttyUSB0"}, {"GPSrType", "GPX"}, {"ShowHint", "False"},
         {"SepDesc", "True"}, {"Vcard", "True"}, {"WinLoc", "5,6,700,500,300"},
@@ -197,7 +198,7 @@ TEST_F(PreferencesFile, SavedSettingsComeBackAtTheNextStart)
 
     resetToStartValues();
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(prefUSB);
     EXPECT_TRUE(prefSerial);
     EXPECT_EQ(prefUseSerial, "/dev/ttyACM0");
@@ -261,8 +262,8 @@ TEST_F(PreferencesFile, AFailedSaveIsReportedAndChangesNothing)
     // A folder in the file's place: nothing can be written there.
     QDir().mkpath(Preferences::preferencesFile());
     EXPECT_FALSE(Preferences::SavePreferences());
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Your preferences could not be saved.\n"
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Your preferences could not be saved.\n"
                                                 + Preferences::preferencesFile()));
     EXPECT_TRUE(QFileInfo(Preferences::preferencesFile()).isDir());
     EXPECT_EQ(QDir(QFileInfo(Preferences::preferencesFile()).absolutePath()).entryList(QDir::Files),
@@ -298,7 +299,7 @@ TEST_F(PreferencesFile, FirstRunWritesAndLoadsTheFirstRunValues)
     ASSERT_FALSE(QFileInfo::exists(preferencesFile()));
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(WindowAccessor::exists<WelcomeSheet>());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     const Entries expected = {
         {"UseUSB", "False"}, {"UseSerial", "none"}, {"GPSrType", "Garmin"}, {"ShowHint", "TRUE"},
         {"SepDesc", "True"}, {"WinLoc", "100,100,700,400,263"},
@@ -334,7 +335,7 @@ TEST_F(PreferencesFile, AHandWrittenFileLoads)
     writeFile(preferencesFile(), fileBytes(testDataPath("preferences/handwritten.plist")));
     ASSERT_TRUE(LoadPreferences());
     EXPECT_FALSE(WindowAccessor::exists<WelcomeSheet>());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(prefUSB);
     EXPECT_TRUE(prefSerial);
     EXPECT_EQ(prefUseSerial, "/dev/ttyUSB0");
@@ -411,7 +412,7 @@ TEST_F(PreferencesFile, EntryValuesConvertAsTheirKindSays)
         ASSERT_TRUE(loadEntries(c.entries)) << c.entries;
         EXPECT_TRUE(c.holds()) << c.entries;
     }
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(PreferencesFile, ColumnNamesAndWidthsAreSettledAfterTheWalk)
@@ -454,23 +455,23 @@ TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYes)
     const QString question = "An error occured while loading your preferences\nwould you like to reset your preferences?";
 
     writeFile(preferencesFile(), damaged);
-    Dialogs::queueAnswer(7);   // No
+    ModalScript::queueAnswer(7);   // No
     EXPECT_FALSE(LoadPreferences());
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{question});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
     EXPECT_EQ(fileBytes(preferencesFile()), damaged);
     EXPECT_EQ(prefOwner, "Not Set");
     EXPECT_EQ(prefColNames, "Name");
 
-    Dialogs::clearScript();
-    Dialogs::queueAnswer(6);   // Yes
+    ModalScript::clearScript();
+    ModalScript::queueAnswer(6);   // Yes
     EXPECT_FALSE(LoadPreferences());
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{question});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
     EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
 
     // The next start is a first run.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(WinLoc, "100,100,700,400,263");
     EXPECT_EQ(fileEntries().size(), 17u);
 }
@@ -480,9 +481,9 @@ TEST_F(PreferencesFile, AFirstRunFileThatCannotBeWrittenIsReported)
     // The preferences folder cannot be made: a file stands in its place.
     const QString folder = QFileInfo(Preferences::preferencesFile()).absolutePath();
     writeFile(folder, "not a folder");
-    Dialogs::queueAnswer(7);
+    ModalScript::queueAnswer(7);
     EXPECT_FALSE(Preferences::LoadPreferences());
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               (QStringList{"Error Creating New Preference File.",
                            "An error occured while loading your preferences\nwould you like to reset your preferences?"}));
     EXPECT_EQ(fileBytes(folder), "not a folder");

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
 #include "mainwindow/CacheListBox.h"
@@ -269,7 +270,7 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
     replaceText(w->txtOwnerName, " team  ");
     click(w->btnPrefOK);
     EXPECT_TRUE(sheetGone());
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
     EXPECT_NEAR(Preferences::prefHomeLong, 151.204166666667, 1e-9);
     EXPECT_EQ(Preferences::prefOwner, " team  ");
@@ -337,7 +338,7 @@ TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
         replaceText(w->txtHomeLat, c(k.lat));
         replaceText(w->txtHomeLon, c(k.lon));
         click(w->btnPrefApply);
-        EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << k.lat;
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat;
         EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat;
         EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon;
         click(w->btnPrefCancel);
@@ -353,7 +354,7 @@ TEST_F(PrefsSheet, OpeningShowsHomeInTheCurrentFormatAndApplyingItChangesNothing
         Preferences::prefCoordFormat = format;
         prefsWindow *w = openSheet();
         click(w->btnPrefApply);
-        EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << format;
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << format;
         EXPECT_NEAR(Preferences::prefHomeLat, 51.4778, 1e-4) << format;
         EXPECT_NEAR(Preferences::prefHomeLong, -0.0014, 1e-4) << format;
         click(w->btnPrefCancel);
@@ -376,7 +377,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
         Preferences::resetToStartValues();
         MainWindow *main = mainWindow();
         main->finishRefresh();
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         main->LastRefresh = "All";
         main->bkgCoordRefresh->listname.clear();
         Preferences::prefCoordFormat = k.format;
@@ -386,9 +387,9 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
         replaceText(w->txtOwnerName, "still saved");
         click(w->btnPrefOK);
         const QString first = k.latFails ? "Latitude not a valid format." : "Longitude not a valid format.";
-        ASSERT_EQ(Dialogs::shownTexts().size(), 2) << k.lat;
-        EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith(first + "\n")) << k.lat;
-        EXPECT_EQ(Dialogs::shownTexts()[1], "Invalid Home Coord Format");
+        ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
+        EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first + "\n")) << k.lat;
+        EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");
         EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
         EXPECT_EQ(Preferences::prefHomeLong, Preferences::kStartHomeLong);
         EXPECT_EQ(Preferences::prefOwner, "still saved");
@@ -428,7 +429,7 @@ TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
         EXPECT_EQ(main->CoordList->cell(0, distance), k.shown) << k.lat;
         ASSERT_TRUE(sheetGone());
     }
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(PrefsSheet, TheSheetExistsOnceAndIsFilledAfreshEachTime)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "controls/UtilityButton.h"
 
@@ -250,12 +251,12 @@ TEST_F(SmartEditorTest, AnEmptyLibraryGivesAnEmptyValueList)
     ui::pick(w->popLabel(1), "Type");
     EXPECT_EQ(w->popAdj(1)->count(), 0);
     EXPECT_EQ(w->txtData(1)->text(), "");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // A failing query is reported with its statement; the row keeps its field.
     tvDatabase::db->execute("drop table waypoints");
     ui::pick(w->popLabel(1), "Size");
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               QStringList({"Query Failed\nselect distinct size from waypoints\nno such table: waypoints"}));
     EXPECT_EQ(w->popLabel(1)->currentText(), "Size");
     EXPECT_EQ(w->popAdj(1)->count(), 0);

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "controls/UtilityButton.h"
 
@@ -93,7 +94,7 @@ TEST_F(SmartDescriptionTest, ADescriptionLoadsBackIntoTheSameRows)
 
     SL *again = fresh();
     again->loadSmartPlaylist(written);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_EQ(again->VisibleBranches, 3);
     EXPECT_EQ(again->height(), 306);
     const QList<Row> after = rows(again);
@@ -154,11 +155,11 @@ TEST_F(SmartDescriptionTest, LoadingTakesWhatTheDescriptionSays)
 TEST_F(SmartDescriptionTest, UnreadableAndOversizedDescriptions)
 {
     for (const QString &bad : {QString(), QString("<SmartList><Branch>"), QString("no xml")}) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         SL *w = fresh();
         ui::pick(w->popLabel(1), "Name");
         w->loadSmartPlaylist(bad);
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
         EXPECT_EQ(w->VisibleBranches, 1);
         EXPECT_EQ(w->popLabel(1)->currentText(), "Name");
     }

@@ -10,6 +10,7 @@
 
 #include <ostream>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "app/ModalShow.h"
 #include "database/tvDatabase.h"
@@ -49,8 +50,8 @@ struct SmartListTest : ::testing::Test {
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("smartlib");
         tvDatabase::initDictionaries();
-        Dialogs::clearScript();
-        ModalShow::clear();
+        ModalScript::clearScript();
+        ModalScript::clearWindows();
         SmartListManager::XMLdescription.clear();
         SmartListManager::LiveUpdate = false;
     }
@@ -68,10 +69,10 @@ struct SmartListTest : ::testing::Test {
         LibraryManager::importFile(home.copyFixture(QStringLiteral("smartlists/six-caches.gpx")));
         LibraryManager::importThread()->runQueueToEnd();
         settle();
-        ASSERT_EQ(count("select count(*) from waypoints"), 6) << Dialogs::shownTexts().join("|").toStdString();
+        ASSERT_EQ(count("select count(*) from waypoints"), 6) << ModalScript::shownTexts().join("|").toStdString();
         ASSERT_EQ(paneNames().size(), 2);
         importedList = paneNames().at(1);
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     ~SmartListTest() override
@@ -79,8 +80,8 @@ struct SmartListTest : ::testing::Test {
         SmartListManager::closeEditor();
         delete WindowAccessor::existing<MainWindow>();
         tvDatabase::db.reset();
-        ModalShow::clear();
-        Dialogs::clearScript();
+        ModalScript::clearWindows();
+        ModalScript::clearScript();
         SmartListManager::XMLdescription.clear();
     }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "controls/UtilityButton.h"
 
@@ -16,7 +17,7 @@ struct SmartFlowTest : SmartListTest {
     // What the user does in the next editor run.
     void nextRun(std::function<void(SL *)> script)
     {
-        ModalShow::queueScript("SmartCacheListWindow", [script](QWidget *window) {
+        ModalScript::queueScript("SmartCacheListWindow", [script](QWidget *window) {
             auto *w = qobject_cast<SL *>(window);
             ASSERT_NE(w, nullptr);
             ASSERT_TRUE(w->isVisible());
@@ -80,7 +81,7 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
     });
     SmartListManager::AddSmartPlaylist();
 
-    EXPECT_EQ(ModalShow::shownWindows(), QStringList({"SmartCacheListWindow"}));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"SmartCacheListWindow"}));
     EXPECT_FALSE(WindowAccessor::exists<SL>());   // the flow closes the editor
     EXPECT_TRUE(SmartListManager::XMLdescription.isEmpty());
     EXPECT_TRUE(SmartListManager::LiveUpdate);
@@ -93,7 +94,7 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
     EXPECT_EQ(SmartListManager::CreateSmartSQL(xml),
               "select * from waypoints where difficulty > '2' or country = 'Spain' or foundstatus = 'Found'");
     EXPECT_TRUE(paneNames().contains(kBase));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
 
     choose(kBase);
     EXPECT_EQ(main->LastRefresh, kBase);
@@ -137,7 +138,7 @@ TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothingReturnIsOK)
         EXPECT_TRUE(SmartListManager::XMLdescription.isEmpty());
         EXPECT_FALSE(WindowAccessor::exists<SL>());
     }
-    EXPECT_EQ(ModalShow::shownWindows().size(), 3);
+    EXPECT_EQ(ModalScript::shownWindows().size(), 3);
     EXPECT_EQ(paneNames(), paneBefore);
 
     // Return in the value field is OK.
@@ -199,7 +200,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
     settle();
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A3", "GC5A5"}));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
 
     // OK without changes stores the same rules.
     const QString before = description("Easy traditionals");
@@ -231,9 +232,7 @@ TEST_F(SmartFlowTest, ARealModalRunKeepsTheEditorUntilTheFlowHasReadIt)
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    Dialogs::setScripted(false);
     SmartListManager::EditSmartCachelist("Italy");
-    Dialogs::setScripted(true);
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Italy")), "select * from waypoints where country = 'Spain'");
     EXPECT_FALSE(WindowAccessor::exists<SL>());
 }
@@ -258,7 +257,7 @@ TEST_F(SmartFlowTest, NamesWithPatternCharactersAreMatchedExactly)
     EXPECT_EQ(description("50X_off/it's"), oneRule("Name", "is", "decoy"));
     EXPECT_EQ(description("50%"), oneRule("Name", "is", "decoy"));
     EXPECT_EQ(rowOf(name), "7|" + name + "|1|0");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
 }
 
 TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
@@ -269,34 +268,34 @@ TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
 
     // The list is missing.
     SmartListManager::UpdateSmartCachelist("Multi", oneRule("Type", "is", "x"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Unable to update SmartCacheList: Failed to find existing."}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to update SmartCacheList: Failed to find existing."}));
 
     // The insert fails after the delete: the delete is undone, and a change
     // of someone else that waits for its commit survives.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     tvDatabase::db->execute("create trigger refuseInsert before insert on cacheListKeys "
                             "begin select raise(abort, 'refused'); end");
     tvDatabase::db->commit();
     tvDatabase::db->execute("update waypoints set name='Renamed' where gcid='GC5A1'");
     SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
     EXPECT_EQ(rowOf("Multis"), "3|Multis|1|0");
     EXPECT_EQ(value("select name from waypoints where gcid='GC5A1'"), "Renamed");
     tvDatabase::db->commit();
 
     // Nothing pending: the same.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
 
     // The delete fails as well: both are reported, the row stays.
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     tvDatabase::db->execute("create trigger refuseDelete before delete on cacheListKeys "
                             "begin select raise(abort, 'refused'); end");
     SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Failed to remove old cachelist (beofre inserting the new one",
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to remove old cachelist (beofre inserting the new one",
                                                   "Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
     tvDatabase::db->commit();
@@ -314,16 +313,18 @@ TEST_F(SmartFlowTest, ABrokenStoreOpensADefaultEditorAndChangesNothing)
         ui::click(w->btnOK);
     });
     SmartListManager::EditSmartCachelist("Broken");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
     // OK replaces the broken description with the rules set up.
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Broken")), "select * from waypoints where name = 'Mill'");
 
     // The table cannot be read: the fetch and the load are reported, nothing is written.
-    Dialogs::clearScript();
+    // (The refresh the first edit asked for ends first: the modal loops below would run it.)
+    settle();
+    ModalScript::clearScript();
     tvDatabase::db->execute("alter table cacheListKeys rename to keysAway");
     nextRun([](SL *w) { ui::click(w->btnOK); });
     SmartListManager::EditSmartCachelist("Broken");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Failed to fetch smartcachelist description.",
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to fetch smartcachelist description.",
                                                   "Unable to load SmartPlaylist, it is corrupted.",
                                                   "Unable to update SmartCacheList: Failed to find existing."}));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "ModalScript.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
 #include "platform/Dialogs.h"
@@ -74,9 +75,9 @@ TEST_F(SmartSql, StatementsOfTheRules)
          "select * from waypoints where state = 'X' limit 5"},
     };
     for (const auto &c : cases) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         EXPECT_EQ(SmartListManager::CreateSmartSQL(description(c.rules, c.limit, c.match), c.cap), c.sql);
-        EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     }
 }
 
@@ -110,9 +111,9 @@ TEST_F(SmartSql, UnreadableDescriptionsSelectNothingAfterAMessage)
         noAdj,
     };
     for (const QString &xml : bad) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), kNothing) << xml.toStdString();
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList({"Failed to load smart playlist xml description."}));
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to load smart playlist xml description."}));
     }
 }
 

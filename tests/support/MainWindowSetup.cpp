@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
+#include "ModalScript.h"
 
 namespace MainWindowSetup {
 
@@ -15,7 +16,7 @@ void freshLibrary(const QString &name)
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = name;
     tvDatabase::initDictionaries();
-    Dialogs::clearScript();
+    ModalScript::clear();
 }
 
 MainWindow *preparedWindow()

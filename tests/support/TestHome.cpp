@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/Dialogs.h"
+#include "ModalScript.h"
 
 namespace {
 void pointHomeAt(const QString &home)
@@ -23,13 +24,12 @@ TestHome::TestHome()
 {
     m_oldHome = qgetenv("HOME");
     pointHomeAt(m_dir.path());
-    Dialogs::setScripted(true);
-    Dialogs::clearScript();
+    ModalScript::clear();
 }
 
 TestHome::~TestHome()
 {
-    Dialogs::clearScript();
+    ModalScript::clear();
     qputenv("HOME", m_oldHome);
 }
 

@@ -1,3 +1,5 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "ToolsFixture.h"
 
 #include <QCheckBox>
@@ -196,7 +198,7 @@ TEST_F(CacheEditorTest, OKSavesTheEditsRefreshesTheListRowAndCloses)
     EXPECT_EQ(stored("GC100", "hint"), "Under the rock 12");
     EXPECT_EQ(stored("GC100", "latitude"), "34.215066");
     EXPECT_EQ(cellOf("GC100", "Name"), "Alpha Prime");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
 }
 
 TEST_F(CacheEditorTest, AnUntouchedSaveWritesEveryStoredTextBackUnchanged)
@@ -290,7 +292,7 @@ TEST_F(CacheEditorTest, ACacheTheListNoLongerShowsIsSavedAndTheMissingRowReporte
     w->CoordList->removeRow(0);
     QTest::mouseClick(e->btnOK, Qt::LeftButton);
     EXPECT_EQ(stored("GC100", "state"), "TX");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Tried to update Cache, but couldn't find it in the table!"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Tried to update Cache, but couldn't find it in the table!"});
 }
 
 TEST_F(CacheEditorTest, AFailedSaveIsReportedAndChangesNothing)
@@ -301,9 +303,9 @@ TEST_F(CacheEditorTest, AFailedSaveIsReportedAndChangesNothing)
     frmEditCoord *e = open(QStringLiteral("GC100"));
     retype(e->txtState, QStringLiteral("TX"));
     QTest::mouseClick(e->btnOK, Qt::LeftButton);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith("Failed to save the cache GC100.\nupdate waypoints set "));
-    EXPECT_TRUE(Dialogs::lastShown().endsWith("read only library"));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to save the cache GC100.\nupdate waypoints set "));
+    EXPECT_TRUE(ModalScript::lastShown().endsWith("read only library"));
     EXPECT_EQ(stored("GC100", "state"), "NM");
 }
 
@@ -317,7 +319,7 @@ TEST_F(CacheEditorTest, WithoutARecordNothingCanBeEditedOrSaved)
     EXPECT_FALSE(e->txtDesc->isEnabled());
     EXPECT_FALSE(e->cboStatus->isEnabled());
     QTest::mouseClick(e->btnOK, Qt::LeftButton);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(stored("GC100", "name"), "Alpha");
 }
 
@@ -376,7 +378,7 @@ TEST_F(CacheEditorTest, NextWithCoordinatesThatFailTheTestStepsWithoutSaving)
     EXPECT_EQ(e->txtLatitude->text(), "0");
     retype(e->txtState, QStringLiteral("AZ"));
     QTest::mouseClick(e->btnNext, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(),
+    EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"Latitude not a valid format.\nEnter coordinate as:  xx.xxxx\nExample: 34.2342"});
     EXPECT_EQ(stored("GC100", "state"), "NM");
     EXPECT_EQ(e->Wayname, "GC200");
@@ -405,17 +407,17 @@ TEST_F(CacheEditorTest, GoOpensTheWebAddressOrTheCachePageOrSaysWhyNot)
     };
     frmEditCoord *e = open(QStringLiteral("GC100"));
     for (const auto &c : cases) {
-        SystemOpen::clear();
-        Dialogs::clearScript();
+        OpenedUrls::clear();
+        ModalScript::clearScript();
         e->txtURL->setText(QLatin1String(c.url));
         e->txtName->setText(QLatin1String(c.code));
         QTest::mouseClick(e->btnURLGo, Qt::LeftButton);
         if (c.message) {
-            EXPECT_TRUE(SystemOpen::opened().isEmpty()) << c.url << " " << c.code;
-            EXPECT_EQ(Dialogs::shownTexts(), QStringList{QLatin1String(c.message)}) << c.url << " " << c.code;
+            EXPECT_TRUE(OpenedUrls::list().isEmpty()) << c.url << " " << c.code;
+            EXPECT_EQ(ModalScript::shownTexts(), QStringList{QLatin1String(c.message)}) << c.url << " " << c.code;
         } else {
-            EXPECT_EQ(SystemOpen::opened(), QStringList{c.opened}) << c.url << " " << c.code;
-            EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << c.url << " " << c.code;
+            EXPECT_EQ(OpenedUrls::list(), QStringList{c.opened}) << c.url << " " << c.code;
+            EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << c.url << " " << c.code;
         }
     }
 }
@@ -425,8 +427,8 @@ TEST_F(CacheEditorTest, PlacedByOpensTheOwnersProfileWithTheNameAsOneValue)
     frmEditCoord *e = open(QStringLiteral("GC100"));
     e->txtPlacedBy->setText(QStringLiteral("Fred & Co #1"));
     QTest::mouseClick(e->StaticText19, Qt::LeftButton);
-    ASSERT_EQ(SystemOpen::opened().size(), 1);
-    const QUrl url(SystemOpen::opened().first());
+    ASSERT_EQ(OpenedUrls::list().size(), 1);
+    const QUrl url(OpenedUrls::list().first());
     EXPECT_EQ(url.toString(QUrl::RemoveQuery), QLatin1String(frmEditCoord::kListingSite) + "/profile/");
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("u"), QUrl::FullyDecoded), "Fred & Co #1");
 }

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "ToolsFixture.h"
 
 #include <QGroupBox>
@@ -17,14 +18,14 @@ struct CoordConverterTest : ::testing::Test {
 
     void SetUp() override
     {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         c = WindowAccessor::instance<frmGPSConvert>();
         c->Show();
     }
     ~CoordConverterTest() override
     {
         delete WindowAccessor::existing<frmGPSConvert>();
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
 
     // What the user types into a group's fields (each field emptied first).
@@ -97,7 +98,7 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
                                   + " " + (k.in3 ? k.in3 : "");
         QTest::mouseClick(c->btnClearAll, Qt::LeftButton);
         c->txtDecDegs->setText(QStringLiteral("before"));
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         const QString group = QLatin1String(k.group);
         if (group == "GPS") {
             type({{c->txtGPSDeg, k.in1}, {c->txtGPSMin, k.in2}});
@@ -110,7 +111,7 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
             QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
         }
         EXPECT_EQ(all(), k.expected) << label;
-        EXPECT_EQ(Dialogs::shownTexts(), k.message ? QStringList{QLatin1String(k.message)} : QStringList()) << label;
+        EXPECT_EQ(ModalScript::shownTexts(), k.message ? QStringList{QLatin1String(k.message)} : QStringList()) << label;
     }
 }
 
@@ -118,15 +119,15 @@ TEST_F(CoordConverterTest, NumbersTooLargeForWholeDegreesAreRefusedWithAMessage)
 {
     type({{c->txtDecDegs, "1e300"}});
     QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The number is too large to convert."});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The number is too large to convert."});
     EXPECT_EQ(c->txtDD->text(), "");
     EXPECT_EQ(c->txtGPSDeg->text(), "1e+300");
 
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     c->txtGPSDeg->setText(QStringLiteral("before"));
     type({{c->txtDD, "99999999999"}, {c->txtMM, "0"}, {c->txtSS, "0"}});
     QTest::mouseClick(c->btnDDConvert, Qt::LeftButton);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The number is too large to convert."});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The number is too large to convert."});
     EXPECT_EQ(c->txtGPSDeg->text(), "before");
 }
 

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "ToolsFixture.h"
 
 #include <QComboBox>
@@ -81,7 +82,7 @@ TEST_F(DistCalcTest, TheFirstRowOrTheSelectedCacheIsFromAndMeasuredAtOnce)
     EXPECT_EQ(d->txtFromLat->text(), "36");
     EXPECT_EQ(d->txtFromLong->text(), "-104");
     EXPECT_EQ(d->txtDistance->text(), miles(36, -104, 34, -104));
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(DistCalcTest, ChoosingCachesRecomputesAndEqualPositionsAreZeroApart)
@@ -143,8 +144,8 @@ TEST_F(DistCalcTest, AFailedLookupIsReportedAndChangesNothing)
     const QString distance = d->txtDistance->text();
     tvDatabase::db->execute(QStringLiteral("alter table waypoints rename to gone"));
     d->cboTo->setCurrentIndex(2);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith(
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
         "Look up failed; select latitude,longitude from waypoints where gcid='GC''3'\n"));
     EXPECT_EQ(d->txtToLat->text(), "34");
     EXPECT_EQ(d->txtDistance->text(), distance);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ModalScript.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
 #include "tools/GPSConvert.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         Preferences::resetToStartValues();
-        Dialogs::clearScript();
+        ModalScript::clearScript();
     }
     void TearDown() override { Preferences::resetToStartValues(); }
 };
@@ -53,7 +54,7 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
     };
     for (const auto &k : cases)
         EXPECT_NEAR(GPSConvert::processCoord(c(k.text)), k.value, 1e-9) << k.text;
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDegreesMinutesAndSeconds)
@@ -135,13 +136,13 @@ TEST_F(GPSConvertTest, ValidateCoordAcceptsAndRefusesWithTheFormatsMessage)
         {3, "", "nonsense", QString()},
     };
     for (const auto &k : cases) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         Preferences::prefCoordFormat = k.format;
         EXPECT_EQ(GPSConvert::validateCoord(c(k.lat), c(k.lon)), k.message.isEmpty()) << k.lat << " " << k.lon;
         if (k.message.isEmpty()) {
-            EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << k.lat;
+            EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat;
         } else {
-            EXPECT_EQ(Dialogs::shownTexts(), QStringList{k.message}) << k.lat << " " << k.lon;
+            EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message}) << k.lat << " " << k.lon;
         }
     }
 }
@@ -155,7 +156,7 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
     EXPECT_EQ(dec, 0);
     EXPECT_TRUE(GPSConvert::cvtGPStoDEC(180, 60, dec));
     EXPECT_EQ(dec, 181);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     const struct { int d, m, s; const char *message; } dd[] = {
         {181, 0, 0, "cvtDDtoDEC: Expected Degrees between 0 and 180"},
@@ -164,11 +165,11 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
         {34, 30, 61, "cvtDDtoDEC:  Expected Seconds between 0 and 60"},
     };
     for (const auto &k : dd) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         dec = 7;
         EXPECT_FALSE(GPSConvert::cvtDDtoDEC(k.d, k.m, k.s, dec));
         EXPECT_EQ(dec, 7);
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList{k.message});
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message});
     }
     const struct { double d, m; const char *message; } gps[] = {
         {-87, 30, "cvtGPStoDEC: Expected Degrees Between 0 and 180"},
@@ -177,11 +178,11 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
         {34, -0.1, "cvtGPStoDEC: Expected minutes Between 0 and 60"},
     };
     for (const auto &k : gps) {
-        Dialogs::clearScript();
+        ModalScript::clearScript();
         dec = 7;
         EXPECT_FALSE(GPSConvert::cvtGPStoDEC(k.d, k.m, dec));
         EXPECT_EQ(dec, 7);
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList{k.message});
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message});
     }
 }
 
@@ -220,7 +221,7 @@ TEST_F(GPSConvertTest, TruncatingConversions)
     EXPECT_FALSE(GPSConvert::cvtDECtoDD(std::nan(""), d, m, s));
     EXPECT_FALSE(GPSConvert::cvtGPStoDD(34, -3e10, d, m, s));
     EXPECT_EQ(d + m + s, 15);
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(GPSConvertTest, DistanceBetween)

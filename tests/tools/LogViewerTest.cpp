@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "ToolsFixture.h"
 
 #include <QComboBox>
@@ -136,7 +137,7 @@ TEST_F(LogViewerTest, CodesAreCutAtTheirFirstHyphenAndQuotesAreDoubled)
     v->populatePopupList(QStringLiteral("GC'Q"));
     EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q'");
     EXPECT_EQ(text(), "2021-02-03 - Found it - Quinn\nquoted\n\n");
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 TEST_F(LogViewerTest, ChoosingAnotherRowShowsItsLogsUnderTheSameTitle)
@@ -178,16 +179,16 @@ TEST_F(LogViewerTest, FailuresLeaveTheWindowAsItWas)
     const QString before = text();
     w->CoordList->setHeading(column(QStringLiteral("Name")), QStringLiteral("Title"));
     v->populatePopupList(QStringLiteral("GC12AB"));
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Couldn't find Columns for Log Viewer."});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Couldn't find Columns for Log Viewer."});
     EXPECT_EQ(v->popCaches->currentText(), "GC100 - Alpha");
     EXPECT_EQ(text(), before);
     EXPECT_EQ(v->windowTitle(), "Log Viewer: GC100");
 
-    Dialogs::clearScript();
+    ModalScript::clearScript();
     tvDatabase::db->execute(QStringLiteral("drop table logs"));
     QTest::mouseClick(v->rdoFound, Qt::LeftButton);
-    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::lastShown().startsWith(
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
         "db Error: \nselect * from logs where gcid='GC100' and foundtype='Found it'\n"));
     EXPECT_EQ(text(), "");
     EXPECT_TRUE(v->isVisible());

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 #include "MainWindowSetup.h"
 #include "TestHome.h"
 #include "app/SystemOpen.h"
@@ -31,7 +33,7 @@ struct ToolsTest : ::testing::Test {
     ToolsTest()
     {
         MainWindowSetup::freshLibrary(QStringLiteral("toolslib"));
-        SystemOpen::clear();
+        OpenedUrls::clear();
     }
 
     void SetUp() override
@@ -45,8 +47,8 @@ struct ToolsTest : ::testing::Test {
         closeAll();
         delete WindowAccessor::existing<MainWindow>();
         tvDatabase::db.reset();
-        Dialogs::clearScript();
-        SystemOpen::clear();
+        ModalScript::clearScript();
+        OpenedUrls::clear();
     }
 
     // Closes (and so destroys) every tool window still open.
