@@ -606,6 +606,16 @@ TEST_F(CacheListTest, SearchAmongHeldRowsEqualsTheStatementRowForRow)
     addToList(QStringLiteral("GC620"), QStringLiteral("A"));
     addToList(QStringLiteral("GC640"), QStringLiteral("A"));
     tvDatabase::db->execute(QStringLiteral("update waypoints set difficulty=3.5 where gcid='GC630'"));
+    // A smart list of two rules joined by "or".
+    const QString rules = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SmartList>"
+        "<Branch id=\"1\"><noun>Name</noun><operation>contains</operation><adj>r</adj><Limit>0</Limit>"
+        "<LiveUpdate>False</LiveUpdate><booleanOperation>or</booleanOperation></Branch>"
+        "<Branch id=\"2\"><noun>GC Code</noun><operation>contains</operation><adj>GC6</adj><Limit>0</Limit>"
+        "<LiveUpdate>False</LiveUpdate><booleanOperation>or</booleanOperation></Branch></SmartList>");
+    tvDatabase::db->execute(QStringLiteral("insert into cachelistkeys (cachelistname,smart,liveupdate,XMLdescription) "
+                                           "values ('rules',1,0,'%1')")
+                                .arg(tvDatabase::escapeSQL(rules)));
     tvDatabase::db->commit();
     Preferences::prefLastSort = 0;   // rows in the statement's order
     const QStringList texts = {"a",    "A",       "rger",  "\u00c4rger", "\u00e4RGER", "\u041c\u043e\u0441",
@@ -614,7 +624,7 @@ TEST_F(CacheListTest, SearchAmongHeldRowsEqualsTheStatementRowForRow)
                                "3.5",  "1.5",     "-33.9", "long",    "GC6",     " ",     "zzz"};
     QLineEdit *box = w->txtSearchField->Handle();
     ASSERT_NE(box, nullptr);
-    for (const QString &list : {QStringLiteral("All"), QStringLiteral("A")}) {
+    for (const QString &list : {QStringLiteral("All"), QStringLiteral("A"), QStringLiteral("rules")}) {
         for (const QString &text : texts) {
             SCOPED_TRACE((list + " / " + text).toStdString());
             w->setSearch(QString());
@@ -643,7 +653,7 @@ TEST_F(CacheListTest, SearchAmongHeldRowsEqualsTheStatementRowForRow)
             }
         }
     }
-    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 
 // A change of the library, of the display settings or of the list's
