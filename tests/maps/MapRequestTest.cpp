@@ -56,6 +56,9 @@ TEST(MapRequest, ClosestCachesTakesTheFirstRowsUpToTheCount)
 
 TEST(MapRequest, PageAddressOnTheWebHost)
 {
+    // The program serves the page itself unless another host is set.
+    qunsetenv("TROVELLA_WEB_HOST");
+    EXPECT_EQ(MapRequest::pageUrl("GC1,45,9", 500, 400), "trovella://map/maps/view_near.php?coords=GC1,45,9&x=500&y=360");
     qputenv("TROVELLA_WEB_HOST", "127.0.0.1:8123");
     EXPECT_EQ(MapRequest::pageUrl("GC1,45,9", 500, 400),
               "http://127.0.0.1:8123/maps/view_near.php?coords=GC1,45,9&x=500&y=360");

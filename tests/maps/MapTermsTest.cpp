@@ -43,7 +43,11 @@ TEST_F(MapTermsTest, WindowAsBuilt)
     EXPECT_EQ(t->PushButton1->text(), "I Do Not Agree");
     EXPECT_FALSE(t->PushButton1->isDefault());
     EXPECT_FALSE(t->PushButton2->isDefault());
-    EXPECT_TRUE(t->EditField1->toPlainText().contains("Google Maps"));
+    // The map service it speaks of is OpenStreetMap's tile service.
+    const QString terms = t->EditField1->toPlainText();
+    for (const char *text : {"OpenStreetMap's tile service", "tile usage policy", "OpenStreetMap contributors"})
+        EXPECT_TRUE(terms.contains(QLatin1String(text))) << text;
+    EXPECT_FALSE(terms.contains("Google"));
 }
 
 TEST_F(MapTermsTest, AgreeingLetsTheCommandGoOnAndIsNotAskedAgain)

@@ -2,6 +2,8 @@
 #include "MapTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,11 +14,42 @@
 #include "library/LibraryManager.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
+#include "maps/MapPage.h"
 #include "maps/MapTerms.h"
 #include "maps/MapView.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+
+namespace {
+
+// As the program's main() does before its application object, the map page's
+// scheme is registered; and no map tile is ever asked of the network.
+const bool kMapPageReady = [] {
+    MapPage::registerScheme();
+    qputenv("TROVELLA_MAP_TILES", kClosedTiles);
+    return true;
+}();
+
+} // namespace
+
+void ManualCountdown::advance(int ms)
+{
+    if (m_left < 0)
+        return;
+    m_left -= ms;
+    if (m_left <= 0) {
+        m_left = -1;
+        emit timeout();
+    }
+}
+
+ManualCountdown *manualThrottle(MapView *m)
+{
+    auto *countdown = new ManualCountdown;
+    m->useThrottleTimer(countdown);
+    return countdown;
+}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -82,10 +115,15 @@ void MapPageServer::onConnection()
             buffer->append(socket->readAll());
             if (!buffer->contains("\r\n\r\n"))
                 return;
-            const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
+            const QList<QByteArray> lines = buffer->left(buffer->indexOf("\r\n\r\n")).split('\n');
             buffer->clear();
-            const QString target = QString::fromLatin1(requestLine.value(1));
+            const QString target = QString::fromLatin1(lines.value(0).split(' ').value(1));
+            QString userAgent;
+            for (const QByteArray &line : lines)
+                if (line.toLower().startsWith("user-agent:"))
+                    userAgent = QString::fromLatin1(line.mid(11).trimmed());
             m_targets << target;
+            m_userAgents << userAgent;
             if (m_holding)
                 m_held.append({QPointer<QTcpSocket>(socket), target});
             else
@@ -95,11 +133,37 @@ void MapPageServer::onConnection()
     }
 }
 
+namespace {
+
+// A map tile: one grey square.
+QByteArray tilePng()
+{
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(200, 210, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+// "/maps/..." gets the page, "/tiles/..." a tile, everything else "not found".
 void MapPageServer::answer(QTcpSocket *socket, const QString &target)
 {
-    const QByteArray body = target.startsWith(QLatin1String("/maps/")) ? page(target) : QByteArray();
-    const QByteArray status = target.startsWith(QLatin1String("/maps/")) ? "200 OK" : "404 Not Found";
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+    QByteArray status = "200 OK";
+    QByteArray type = "text/html; charset=utf-8";
+    QByteArray body;
+    if (target.startsWith(QLatin1String("/maps/"))) {
+        body = page(target);
+    } else if (target.startsWith(QLatin1String("/tiles/"))) {
+        type = "image/png";
+        body = tilePng();
+    } else {
+        status = "404 Not Found";
+    }
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nCache-Control: no-store\r\n"
                   "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

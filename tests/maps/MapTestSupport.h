@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "TestHome.h"
+#include "maps/Countdown.h"
 
 class MainWindow;
 class MapView;
@@ -26,6 +27,26 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000);
 // Runs the event loop for a while.
 void runEventLoop(int ms);
 
+// A countdown on the test's clock: it runs out only when advance() brings it
+// there, so the test decides when the map window's throttle fires.
+class ManualCountdown : public Countdown {
+    Q_OBJECT
+public:
+    void start() override { m_left = interval(); }
+    void stop() override { m_left = -1; }
+    bool isActive() const override { return m_left >= 0; }
+    int remainingTime() const override { return m_left; }
+    void advance(int ms);
+
+private:
+    int m_left = -1;
+};
+// Gives the map window a ManualCountdown as its throttle (a running throttle goes on in it).
+ManualCountdown *manualThrottle(MapView *m);
+
+// The tile URL every map page of the tests asks: a closed port on this machine.
+inline const char *const kClosedTiles = "http://127.0.0.1:1/{z}/{x}/{y}.png";
+
 // A small web host on 127.0.0.1 standing in for the maker's: it answers every
 // GET with the page that `page` makes for the request's target and records
 // the targets. While held, answers wait until release().
@@ -39,6 +60,10 @@ public:
     bool start();
     // The targets ("/maps/view_near.php?...") of the map page requests so far.
     QStringList mapRequests() const;
+    // The targets of every request, and the User-Agent each came with.
+    QStringList targets() const { return m_targets; }
+    QStringList userAgents() const { return m_userAgents; }
+    quint16 port() const { return m_server.serverPort(); }
 
     std::function<QByteArray(const QString &target)> page;
     void hold() { m_holding = true; }
@@ -50,6 +75,7 @@ private:
 
     QTcpServer m_server;
     QStringList m_targets;
+    QStringList m_userAgents;
     bool m_holding = false;
     QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -70,20 +71,20 @@ TEST_F(MapLibraryTest, RequestsWithinASecondLoadOnlyTheLast)
 {
     MapView *m = map();
     m->show();
-    QElapsedTimer sinceLast;
+    ManualCountdown *throttle = manualThrottle(m);
+    EXPECT_EQ(throttle->interval(), 1000);
     for (const char *code : {"GC4", "GC5", "GC2"}) {
         m->LoadCache(code);
-        sinceLast.start();
-        EXPECT_TRUE(m->ThrottleTimer->isActive());
-        EXPECT_GT(m->ThrottleTimer->remainingTime(), 900);
+        EXPECT_EQ(throttle->remainingTime(), 1000);
         EXPECT_EQ(m->ProcessGCID, code);
-        runEventLoop(300);
-        EXPECT_TRUE(server.mapRequests().isEmpty());
+        throttle->advance(300);
+        EXPECT_TRUE(m->txtURL->text().isEmpty());
     }
-    ASSERT_TRUE(waitUntil([&] { return !server.mapRequests().isEmpty(); }, 5000));
-    EXPECT_GE(sinceLast.elapsed(), 900);
+    throttle->advance(699);
+    EXPECT_TRUE(m->txtURL->text().isEmpty());
+    throttle->advance(1);
+    EXPECT_FALSE(throttle->isActive());
     ASSERT_TRUE(waitForPage(m));
-    EXPECT_FALSE(m->ThrottleTimer->isActive());
     ASSERT_EQ(server.mapRequests().size(), 1);
     EXPECT_TRUE(coordsOf(server.mapRequests()[0]).startsWith("GC2,45.01,9,"));
 }
@@ -175,15 +176,18 @@ TEST_F(MapLibraryTest, ReloadAsksForTheSamePageAgain)
 TEST_F(MapLibraryTest, RequestDuringALoadIsNotLost)
 {
     MapView *m = map();
+    ManualCountdown *throttle = manualThrottle(m);
     server.hold();
     m->LoadCache("GC1");
-    m->ThrottleTimer_Action();
+    throttle->advance(1000);
     ASSERT_TRUE(waitUntil([&] { return server.mapRequests().size() == 1; }, 10000));
     m->LoadCache("GC6");
     server.release();
     ASSERT_TRUE(waitForPage(m));
     EXPECT_EQ(m->windowTitle(), "Map of GC1");
     EXPECT_EQ(m->ProcessGCID, "GC6");
+    EXPECT_EQ(server.mapRequests().size(), 1);
+    throttle->advance(1000);
     ASSERT_TRUE(waitUntil([&] { return server.mapRequests().size() == 2; }, 10000));
     EXPECT_TRUE(coordsOf(server.mapRequests()[1]).startsWith("GC6,"));
 }
@@ -331,17 +335,46 @@ TEST_F(MapTest, ControlsAreLaidOutForTheWindowSize)
     EXPECT_EQ(m->minimumSize(), QSize(400, 366));
 }
 
-TEST_F(MapTest, OpensBesideTheMainWindow)
+// Beside the main window: right edges 10 apart and the top 10 lower, never left
+// of 0; then moved, and shrunk no smaller than the minimum, onto the screen.
+TEST(MapPlacement, BesideTheMainWindowAndWhollyOnTheScreen)
+{
+    const QSize size(611, 414), minimum(400, 366);
+    const struct {
+        const char *what;
+        QRect screen, main;
+        QMargins frame;
+        QRect expected;
+    } cases[] = {
+        {"room enough", {0, 0, 1920, 1080}, {100, 50, 800, 600}, {}, {299, 60, 611, 414}},
+        {"left of 0", {0, 0, 1920, 1080}, {0, 0, 500, 600}, {}, {0, 10, 611, 414}},
+        {"past the right", {0, 0, 800, 600}, {100, 50, 800, 600}, {}, {189, 60, 611, 414}},
+        {"with a frame", {0, 0, 800, 600}, {100, 50, 800, 600}, {4, 24, 4, 4}, {185, 60, 611, 414}},
+        {"past the bottom", {0, 0, 1920, 500}, {100, 300, 800, 150}, {}, {299, 86, 611, 414}},
+        {"low screen", {0, 0, 1024, 400}, {0, 300, 1000, 100}, {}, {399, 0, 611, 400}},
+        {"tiny screen", {0, 0, 380, 300}, {0, 0, 300, 200}, {}, {0, 0, 400, 366}},
+        {"second screen", {1920, 0, 1280, 1024}, {1950, 100, 500, 400}, {}, {1920, 110, 611, 414}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MapView::placeBeside(c.main, size, c.screen, minimum, c.frame), c.expected) << c.what;
+}
+
+TEST_F(MapTest, OpensBesideTheMainWindowOnItsScreen)
 {
     makeMainWindow();
-    w->setGeometry(100, 50, 800, 600);
+    const QRect screen = w->screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 740);
+    ASSERT_GE(screen.height(), 450);
+    w->setGeometry(screen.x() + 100, screen.y() + 20, 620, 300);
     MapView *m = map();
-    EXPECT_EQ(m->geometry(), QRect(299, 60, 611, 414));
+    EXPECT_EQ(m->geometry(), QRect(screen.x() + 119, screen.y() + 30, 611, 414));
     delete m;
     flushDeletes();
-    w->setGeometry(-400, 80, 800, 600);
+    // A main window near the screen's lower right corner: the map comes back onto the screen.
+    w->setGeometry(screen.right() - 100, screen.bottom() - 50, 400, 300);
     m = map();
-    EXPECT_EQ(m->geometry().topLeft(), QPoint(0, 90));
+    EXPECT_TRUE(screen.contains(m->geometry())) << m->geometry().x() << "," << m->geometry().y();
+    EXPECT_EQ(m->size(), QSize(611, 414));
 }
 
 // Created, the window reads the library once and asks for the map of the main window's selection.
