@@ -143,7 +143,7 @@ struct GPXReader::State {
     bool ready = false;      // a whole wpt has been read into wpt
 
     GPXWaypoint wpt;
-    bool haveName = false, haveDesc = false, haveUrl = false, haveSym = false;
+    bool haveName = false, haveDesc = false, haveUrl = false, haveSym = false, haveEle = false;
     std::array<bool, GPXWaypoint::FieldCount> haveCache{};
     std::array<bool, 4> haveLog{};
 
@@ -245,7 +245,7 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             wpt.lat = cappedText(lat);
         if (const char *lon = attribute(atts, "lon"))
             wpt.lon = cappedText(lon);
-        haveName = haveDesc = haveUrl = haveSym = false;
+        haveName = haveDesc = haveUrl = haveSym = haveEle = false;
         stack.push_back(Waypoint);
         return;
     case Waypoint:
@@ -257,8 +257,14 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             beginField(&wpt.url, &haveUrl);
         else if (!haveSym && sameQualifiedName(n, "sym"))
             beginField(&wpt.sym, &haveSym);
+        else if (!haveEle && sameQualifiedName(n, "ele"))
+            beginField(&wpt.ele, &haveEle);
         else if (!wpt.hasCache && sameName(n.local, n.localSize, "cache") && inGroundspeakNamespace(n)) {
             wpt.hasCache = true;
+            if (const char *available = attribute(atts, "available"))
+                wpt.available = cappedText(available);
+            if (const char *archived = attribute(atts, "archived"))
+                wpt.archived = cappedText(archived);
             haveCache.fill(false);
             stack.push_back(Cache);
         } else
@@ -274,6 +280,11 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         }
         for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
             if (!haveCache[std::size_t(i)] && sameName(n.local, n.localSize, kCacheFields[i])) {
+                // The descriptions' "html" flag of the element whose text is taken.
+                if (i == 9 || i == 10) {
+                    const char *html = attribute(atts, "html");
+                    (i == 9 ? wpt.shortHtml : wpt.longHtml) = html ? cappedText(html) : QString();
+                }
                 beginField(&wpt.cache[std::size_t(i)], &haveCache[std::size_t(i)]);
                 return;
             }
@@ -428,9 +439,14 @@ void GPXWaypoint::clear()
     desc.clear();
     url.clear();
     sym.clear();
+    ele.clear();
     hasCache = false;
     for (QString &s : cache)
         s.clear();
+    available.clear();
+    archived.clear();
+    shortHtml.clear();
+    longHtml.clear();
     hasLogs = false;
     logs.logs.clear();
     logs.htmlStripped = false;

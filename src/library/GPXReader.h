@@ -34,8 +34,15 @@ struct GPXWaypoint {
     QString desc;
     QString url;
     QString sym;
+    QString ele;
     bool hasCache = false;                        // a cache-extension element was found
     std::array<QString, FieldCount> cache;        // in the order of GPXReader::cacheFields()
+    // The cache element's "available" and "archived" attributes and the "html"
+    // attribute of the short and long description read, as written (empty when missing).
+    QString available;
+    QString archived;
+    QString shortHtml;
+    QString longHtml;
     bool hasLogs = false;
     GPXLogs logs;
     bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed

@@ -25,6 +25,7 @@
 namespace GPXhelper {
 
 const QString GroundspeakNamespace = QStringLiteral("http://www.groundspeak.com/cache/1/0");
+const QString Gpx10Namespace = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
 bool isGroundspeakNamespace(QStringView uri)
 {
@@ -125,9 +126,15 @@ const QString kCacheFields[12] = {
     QStringLiteral("type"),    QStringLiteral("container"), QStringLiteral("difficulty"),
     QStringLiteral("terrain"), QStringLiteral("country"),   QStringLiteral("state"),
     QStringLiteral("short_description"), QStringLiteral("long_description"), QStringLiteral("encoded_hints")};
-const QString kPrefix = QStringLiteral("groundspeak:");
 const QString kLogFields[4] = {QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("finder"),
                                QStringLiteral("text")};
+
+// A "True"/"False" flag the import stored from the file; empty when the
+// library has no such column or the cache no value.
+QString storedFlag(const RecordSet &row, const QString &column)
+{
+    return row.columnIndex(column) < 0 ? QString() : row.field(column).trimmed();
+}
 
 // Quits after a statement of the writer failed.
 void writerFailure(const QString &sql)
@@ -174,7 +181,12 @@ bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, 
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("gpx"));
+    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
+    xml.writeDefaultNamespace(Gpx10Namespace);
+    xml.writeNamespace(GroundspeakNamespace, QStringLiteral("groundspeak"));
+    xml.writeStartElement(Gpx10Namespace, QStringLiteral("gpx"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
     QString sql;
     bool ok = db && listStatement(listName, limit, sql);
     if (ok && !sql.trimmed().isEmpty()) {
@@ -184,7 +196,7 @@ bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, 
             ok = false;
         } else {
             for (; !rs->eof(); rs->moveNext()) {
-                xml.writeStartElement(QStringLiteral("wpt"));
+                xml.writeStartElement(Gpx10Namespace, QStringLiteral("wpt"));
                 MakeWPT(xml, *rs);
                 MakeGPXFields(xml, *rs, stripGC, longName);
                 MakeGSFields(xml, *rs, withLogs);
@@ -244,20 +256,40 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
         QString value = row.field(tvDatabase::dictGPXMap.value(key));
         if (stripGC && element == QLatin1String("name") && value.left(2).toLower() == QLatin1String("gc"))
             value = value.mid(2);
-        if (!value.isEmpty())
-            xml.writeTextElement(element, value);
+        if (value.isEmpty())
+            continue;
+        // The address also goes into "url", the element GPX readers (the import among them) take it from.
+        if (element == QLatin1String("urlname"))
+            xml.writeTextElement(Gpx10Namespace, QStringLiteral("url"), value);
+        xml.writeTextElement(Gpx10Namespace, element, value);
     }
 }
 
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
 {
-    // The extension's namespace is declared on each cache element (the root has no attributes).
-    xml.writeStartElement(kPrefix + QStringLiteral("cache"));
-    xml.writeAttribute(QStringLiteral("xmlns:groundspeak"), GroundspeakNamespace);
+    xml.writeStartElement(GroundspeakNamespace, QStringLiteral("cache"));
+    // The status as the imported file gave it; a cache of unknown status (a
+    // LOC file, an older library) counts as available, as most caches are.
+    const QString available = storedFlag(row, QStringLiteral("available"));
+    const QString archived = storedFlag(row, QStringLiteral("archived"));
+    xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : available);
+    xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : archived);
     for (const QString &local : kCacheFields) {
         const QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
-        if (!value.isEmpty())
-            xml.writeTextElement(kPrefix + local, value);
+        if (value.isEmpty())
+            continue;
+        xml.writeStartElement(GroundspeakNamespace, local);
+        // Whether a description is HTML, as the imported file said (nothing when unknown).
+        const QString htmlColumn = local == QLatin1String("short_description")  ? QStringLiteral("shorthtml")
+                                   : local == QLatin1String("long_description") ? QStringLiteral("longhtml")
+                                                                                : QString();
+        if (!htmlColumn.isEmpty()) {
+            const QString html = storedFlag(row, htmlColumn);
+            if (!html.isEmpty())
+                xml.writeAttribute(QStringLiteral("html"), html);
+        }
+        xml.writeCharacters(value);
+        xml.writeEndElement();
     }
     if (withLogs)
         MakeGPXLogs(xml, row.field(QStringLiteral("gcid")));
@@ -290,14 +322,14 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
         stmt->reset();
         return;
     }
-    xml.writeStartElement(kPrefix + QStringLiteral("logs"));
+    xml.writeStartElement(GroundspeakNamespace, QStringLiteral("logs"));
     do {
-        xml.writeStartElement(kPrefix + QStringLiteral("log"));
+        xml.writeStartElement(GroundspeakNamespace, QStringLiteral("log"));
         xml.writeAttribute(QStringLiteral("id"), QString::number(stmt->integer(0)));
         for (int i = 0; i < 4; ++i) {
             const QString value = stmt->text(i + 1);
             if (!value.isEmpty())
-                xml.writeTextElement(kPrefix + kLogFields[i], value);
+                xml.writeTextElement(GroundspeakNamespace, kLogFields[i], value);
         }
         xml.writeEndElement();
     } while (stmt->next());

@@ -13,6 +13,8 @@ namespace GPXhelper {
 
 // The namespace of the geocache extension as the writer declares it.
 extern const QString GroundspeakNamespace;
+// The namespace of GPX 1.0, the writer's default namespace.
+extern const QString Gpx10Namespace;
 // True for the namespaces the extension is found under in files (1.0, 1.0.1, 1.0.2).
 bool isGroundspeakNamespace(QStringView uri);
 
@@ -28,9 +30,11 @@ bool isZIPfile(const QString &item);
 
 // ---- the GPX writer
 
-// The caches of "All", a cache list or a smart list as a GPX document: one
-// wpt per cache with lat/lon, ele, desc, name, sym, urlname and a
-// groundspeak:cache element (with its logs on request). A limit of 0 or less
+// The caches of "All", a cache list or a smart list as a GPX 1.0 document
+// (version, creator and both namespaces on the root): one wpt per cache with
+// lat/lon, ele, desc, name, sym, url, urlname and a groundspeak:cache element
+// with the cache's status and the descriptions' html flags as imported (and
+// its logs on request). A limit of 0 or less
 // writes every cache. Shows "Exporting <list>..." in the main window's status line meanwhile.
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 // The same document written straight to a device as UTF-8 text (no tree in

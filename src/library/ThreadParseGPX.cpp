@@ -565,6 +565,14 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     tvDatabase::descWaypoint(QStringLiteral("desc"), w.desc, rec);
     tvDatabase::descWaypoint(QStringLiteral("url"), w.url, rec);
     tvDatabase::descWaypoint(QStringLiteral("sym"), w.sym, rec);
+    if (!w.ele.isEmpty())
+        tvDatabase::descWaypoint(QStringLiteral("ele"), w.ele, rec);
+    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
+    const std::pair<const char *, const QString *> flags[] = {
+        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
+    for (const auto &[column, value] : flags)
+        if (!value->isEmpty())
+            rec.setColumn(QLatin1String(column), *value);
     rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
                                                      ? QStringLiteral("Found")
                                                      : QStringLiteral("Not Found"));

@@ -55,20 +55,23 @@ TEST_F(Writer, AllHasTheDocumentStructure)
     const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
     const QDomElement root = doc.documentElement();
     EXPECT_EQ(root.tagName(), "gpx");
-    EXPECT_TRUE(root.namespaceURI().isEmpty());
-    EXPECT_EQ(root.attributes().count(), 0);
+    EXPECT_EQ(root.namespaceURI(), "http://www.topografix.com/GPX/1/0");
+    EXPECT_EQ(root.attribute("version"), "1.0");
+    EXPECT_EQ(root.attribute("creator"), "Trovella");
     EXPECT_EQ(wptCount(doc), 5);
 
     const QDomElement w = wptOf(doc, "GC1A2B3");
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w.attribute("lat"), "47.12345");
     EXPECT_EQ(w.attribute("lon"), "8.54321");
-    EXPECT_EQ(childNames(w), QStringList({"desc", "name", "sym", "urlname", "groundspeak:cache"}));
+    EXPECT_EQ(childNames(w), QStringList({"desc", "name", "sym", "url", "urlname", "groundspeak:cache"}));
+    EXPECT_EQ(w.firstChildElement("url").text(), "http://www.example.com/cache/GC1A2B3");
     EXPECT_EQ(w.firstChildElement("urlname").text(), "http://www.example.com/cache/GC1A2B3");
 
     const QDomElement cache = child(w, "groundspeak:cache");
     EXPECT_EQ(cache.namespaceURI(), GS);
-    EXPECT_EQ(cache.attributes().count(), 0);
+    EXPECT_EQ(cache.attribute("available"), "True");
+    EXPECT_EQ(cache.attribute("archived"), "False");
     EXPECT_EQ(childNames(cache),
               QStringList({"groundspeak:name", "groundspeak:placed_by", "groundspeak:owner", "groundspeak:type",
                            "groundspeak:container", "groundspeak:difficulty", "groundspeak:terrain",
@@ -91,6 +94,8 @@ TEST_F(Writer, AllHasTheDocumentStructure)
     const QDomDocument withBare = GPXhelper::GenerateGPX("All", 0, false, false, true);
     const QDomElement bare = wptOf(withBare, "GCBARE");
     EXPECT_EQ(childNames(bare), QStringList({"name", "groundspeak:cache"}));
+    // Of unknown status (no value stored): counted as available.
+    EXPECT_EQ(child(bare, "groundspeak:cache").attribute("available"), "True");
     EXPECT_TRUE(bare.hasAttribute("lat") && bare.attribute("lat").isEmpty());
     EXPECT_FALSE(child(bare, "groundspeak:cache").hasChildNodes());
 
@@ -172,34 +177,75 @@ TEST_F(Writer, CopiesOfACacheCarryItsLogs)
     EXPECT_EQ(copy.elementsByTagNameNS(GS, "log").count(), 2);
 }
 
-TEST_F(Writer, GpsbabelReadsTheDocumentAndItImportsBackUnchanged)
+TEST_F(Writer, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
 {
+    // The fixture's caches and the real files' caches, with their statuses,
+    // HTML flags and logs, in one library.
+    for (const char *name : {"GC7FA4.gpx", "GCGCA8.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx"}) {
+        const QString copy = home.path() + "/" + name;
+        ASSERT_TRUE(QFile::copy(realDataPath(name), copy));
+        import(copy);
+    }
+    ASSERT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(value("select archived||available from waypoints where gcid='GCGCA8'"), "TrueFalse");
+    // None of the files has an elevation: one cache gets one here.
+    tvDatabase::db->execute("update waypoints set elevation='351.5' where gcid='GC7FA4'");
+
     const QString path = home.path() + "/export.gpx";
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_TRUE(GPXhelper::WriteGPX(&out, "All", 0, false, false, true));
     }
-    QString babel = SpecialFolders::findProgram("gpsbabel");
+    const QString babel = SpecialFolders::findProgram("gpsbabel");
     ASSERT_FALSE(babel.isEmpty());
     const auto r = ChildProcess::run(babel, {"-i", "gpx", "-f", path, "-o", "gpx", "-F", home.path() + "/again.gpx"});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
+    QFile again(home.path() + "/again.gpx");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll().count("<wpt "), 20);
 
-    // The same caches come back when the document is imported into another library.
-    // (A cache without the extension comes back with empty texts instead of none.)
-    const QString columns = "gcid||'|'||latitude||'|'||longitude||'|'||name||'|'||descstring||'|'||ifnull(placer,'')||"
-                            "'|'||ifnull(hint,'')||'|'||ifnull(longdesc,'')||'|'||ifnull(difficulty,'')||'|'||"
-                            "ifnull(terrain,'')";
-    const QString withExtension = " where gcid in ('GC1A2B3','GC4X5Y6','GC77AA') order by gcid";
-    const QStringList before = column("select " + columns + " from waypoints" + withExtension);
-    const QStringList logsBefore = column("select logid||gcid||FoundDate||FoundNote from logs order by logid");
+    // Every column the GPX carries, cache by cache: all but the ones the
+    // import itself sets (the row's number and the times of the import).
+    QStringList columns;
+    for (const QString &c : column("select name from pragma_table_info('waypoints')"))
+        if (!QStringList({"waypointid", "lastupdate", "lastsaw", "addedon"}).contains(c))
+            columns << c;
+    ASSERT_TRUE(columns.contains("archived") && columns.contains("longhtml"));
+    // A cache without the extension comes back with empty texts instead of
+    // none; one of unknown status comes back as available, not archived; an
+    // empty description has no element, so no HTML flag either.
+    const QString withExtension = "gcid not in ('GCEXT11','GCCAPS1')";
+    auto expression = [](const QString &c) {
+        if (c == "available")
+            return QString("ifnull(nullif(available,''),'True')");
+        if (c == "archived")
+            return QString("ifnull(nullif(archived,''),'False')");
+        if (c == "shorthtml")
+            return QString("case when ifnull(shortdesc,'')='' then '' else ifnull(shorthtml,'') end");
+        if (c == "longhtml")
+            return QString("case when ifnull(longdesc,'')='' then '' else ifnull(longhtml,'') end");
+        return "ifnull(" + c + ",'')";
+    };
+    QMap<QString, QStringList> before;
+    for (const QString &c : columns)
+        before[c] = column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid");
+    const QStringList logsBefore = column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||"
+                                          "FoundNote from logs order by logid");
+
     Preferences::prefCurrentDatabase = "second";
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     import(path);
-    EXPECT_EQ(column("select " + columns + " from waypoints" + withExtension), before);
-    EXPECT_EQ(codes().size(), 5);
-    EXPECT_EQ(column("select logid||gcid||FoundDate||FoundNote from logs order by logid"), logsBefore);
+    EXPECT_EQ(codes().size(), 20);
+    for (const QString &c : columns) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_EQ(column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid"),
+                  before[c]);
+    }
+    EXPECT_EQ(column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||FoundNote from logs "
+                     "order by logid"),
+              logsBefore);
 }
 
 TEST(Rot13, LettersTurnAndEverythingElseStays)
