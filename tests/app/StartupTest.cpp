@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sqlite3.h>
 
 #include "ModalScript.h"
 #include "OpenedUrls.h"
@@ -26,6 +27,7 @@
 #include "library/ThreadParseGPX.h"
 #include "mainwindow/CacheListBox.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ThreadRefreshCoordList.h"
 #include "platform/CooperativeJob.h"
 #include "platform/Dialogs.h"
 #include "platform/SqlDatabase.h"
@@ -370,3 +372,170 @@ TEST(FatalError, AFailureInsideACooperativeJobStepEndsInTheReport)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- another program holding the library
+
+namespace {
+
+// Waiting for a lock takes no time here; the waits are counted instead.
+struct CountedSleeps {
+    int waitedMs = 0;
+    CountedSleeps() { SqlDatabase::setSleeper([this](int ms) { waitedMs += ms; }); }
+    ~CountedSleeps() { SqlDatabase::setSleeper(nullptr); }
+};
+
+// Another program's connection to the file, holding a read or a write.
+struct OtherConnection {
+    sqlite3 *h = nullptr;
+    explicit OtherConnection(const QString &path) { sqlite3_open(path.toUtf8().constData(), &h); }
+    ~OtherConnection() { sqlite3_close(h); }
+    bool run(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// A first start made the default library; it gets `n` caches.
+QString libraryWithCaches(const TestHome &home, int n)
+{
+    {
+        TestApp first;
+        first.start();
+    }
+    const QString path = dataFolder(home) + "/trovellaLibrary.rsd";
+    SqlDatabase db;
+    db.setDatabaseFile(path);
+    EXPECT_TRUE(db.connect());
+    auto insert = db.prepare("insert into waypoints (waypointid, gcid, name) values (?, ?, ?)");
+    for (int i = 1; i <= n; ++i) {
+        insert->bindInt(1, i);
+        insert->bindText(2, QString("GC%1").arg(i));
+        insert->bindText(3, QString("Cache %1").arg(i));
+        insert->exec();
+    }
+    insert.reset();
+    EXPECT_TRUE(db.commit());
+    return path;
+}
+
+} // namespace
+
+TEST(LockedLibrary, AReaderMakesNoStartUpErrorAndQuittingSaysWhatCannotBeSaved)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    OtherConnection reader(path);
+    ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
+    CountedSleeps sleeps;
+
+    auto app = std::make_unique<TestApp>();
+    app->start();
+    ASSERT_TRUE((*app)->startupComplete());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+    EXPECT_EQ(sleeps.waitedMs, 0);   // nothing on the way to the window waited for the lock
+    EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 3);
+
+    // A change that cannot be saved while the reader stays: the user is told, and chooses.
+    tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('late', 0, 0)");
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Try Again
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Quit Without Saving
+    app.reset();
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
+    EXPECT_LE(sleeps.waitedMs, 2 * SqlDatabase::defaultBusyWait());   // seconds, not minutes
+
+    // What was committed is all there, the refused change is not, and the file is whole.
+    reader.run("ROLLBACK");
+    SqlDatabase check;
+    check.setDatabaseFile(path);
+    ASSERT_TRUE(check.connect());
+    EXPECT_EQ(check.select("select count(*) from waypoints")->idxField(1), "3");
+    EXPECT_EQ(check.select("select count(*) from cacheListKeys where cachelistname='late'")->idxField(1), "0");
+    EXPECT_EQ(check.select("pragma integrity_check")->idxField(1), "ok");
+}
+
+TEST(LockedLibrary, ALibraryAnotherProgramWritesIsSaidOnceAndReadWithoutEndingTheProgram)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    const QString gpx = home.path() + "/more.gpx";
+    QFile f(gpx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSmallGPX);
+    f.close();
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app({gpx});
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Read Only
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_FALSE(app->quitRequested());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be written: database is locked"));
+    EXPECT_EQ(shown[1], "The library \"trovellaLibrary\" is open for reading only, so nothing can be imported into it.");
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 2);
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"The library is open for reading only, so it cannot be optimized."});
+}
+
+TEST(LockedLibrary, TheStartUpQuestionCanLeadToAnotherDatabase)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    SqlDatabase spare;
+    spare.setDatabaseFile(dataFolder(home) + "/spare.rsd");
+    ASSERT_TRUE(spare.createDatabaseFile());
+    spare.close();
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::queueAnswer(Dialogs::Answer::Alternate);   // Choose Another Database
+    ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        const auto rows = chooser->lstDatabases->findItems("spare", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+    });
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmSelectDB"});
+    EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/spare.rsd"));
+    EXPECT_FALSE(tvDatabase::isReadOnly());
+}
+
+TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth)
+{
+    TestHome home;
+    libraryWithCaches(home, 3000);
+    TestApp app;
+    app.start();
+    MainWindow *mw = MainWindow::instance();
+    mw->bkgCoordRefresh->setSliceMs(0);   // one slice of rows per turn of the event loop
+    for (int turns = 0; turns < 1000 && mw->CoordList->rowCount() == 0 && mw->isRefreshing(); ++turns)
+        QCoreApplication::processEvents();
+    ASSERT_GT(mw->CoordList->rowCount(), 0);
+    ASSERT_TRUE(mw->isRefreshing());   // still filling
+
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Optimization Complete"});
+    EXPECT_EQ(mw->CoordList->rowCount(), 3000);
+
+    // A clean-up that fails is never reported as complete.
+    auto held = tvDatabase::db->select("select gcid from waypoints");
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_NE(ModalScript::lastShown(), "Optimization Complete");
+}

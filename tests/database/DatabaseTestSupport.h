@@ -7,6 +7,7 @@
 #include "ModalScript.h"
 #include "TestHome.h"
 #include "database/tvDatabase.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
 
@@ -20,7 +21,14 @@ struct DatabaseTest : ::testing::Test {
         Preferences::resetToStartValues();
         tvDatabase::initDictionaries();
     }
-    ~DatabaseTest() override { tvDatabase::db.reset(); }
+    ~DatabaseTest() override
+    {
+        // A main window a test made (a database switch refreshes it) goes with
+        // the test, so no refresh of it runs in the next one.
+        if (MainWindow::exists())
+            delete MainWindow::instance();
+        tvDatabase::db.reset();
+    }
 
     // Opens the default library (made on the spot) into tvDatabase::db.
     void openLibrary()

@@ -214,9 +214,10 @@ TEST_F(Import, CancelFromTheProgressSheetStopsBetweenCaches)
     EXPECT_FALSE(job->isBusy());   // the waiting import went with it
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
-    // Whole caches only, and no end steps: the rows wait uncommitted for the next commit.
-    EXPECT_EQ(count("select count(*) from waypoints"), count("select count(*) from cacheinlists"));
-    EXPECT_TRUE(tvDatabase::db->inTransaction());
+    // No end steps, and nothing of the cancelled document stays (its list was made before it).
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+    EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(lists(), QStringList{"many.gpx"});
     job->setSliceMs(15);
 }
