@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <memory>
@@ -108,16 +109,6 @@ std::unique_ptr<RecordSet> selectLogs(const QString &code, QString *statement = 
     return tvDatabase::db->select(sql);
 }
 
-bool writeAll(QFile &file, const QByteArray &bytes) { return file.write(bytes) == bytes.size(); }
-
-QString vCardEscape(QString value)
-{
-    value.replace(QLatin1Char(';'), QLatin1String("\\;"));
-    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return value;
-}
-
-QString semicolonEscape(QString value) { return value.replace(QLatin1Char(';'), QLatin1String("\\;")); }
 
 // The columns of a "Text" or "vCard" template, in the order they are filled.
 const QStringList &textColumns()
@@ -206,17 +197,22 @@ QString temporaryFile(const QString &name)
 
 bool writeDocument(const QDomDocument &doc, const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = writeAll(f, documentText(doc));
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    return !path.isEmpty() && saveFile(path, documentText(doc));
 }
 
 namespace {
+
+// The namespaces of the element and its descendants ("prefix|uri"), in the order first used.
+void collectNamespaces(const QDomElement &e, QStringList &keys)
+{
+    if (!e.namespaceURI().isEmpty()) {
+        const QString key = e.prefix() + QLatin1Char('|') + e.namespaceURI();
+        if (!keys.contains(key))
+            keys << key;
+    }
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        collectNamespaces(c, keys);
+}
 
 void writeNode(QXmlStreamWriter &xml, const QDomNode &node, QStringList &inScope)
 {
@@ -224,12 +220,28 @@ void writeNode(QXmlStreamWriter &xml, const QDomNode &node, QStringList &inScope
         const QDomElement e = node.toElement();
         const QString uri = e.namespaceURI();
         const int scopeSize = int(inScope.size());
-        const QString key = e.prefix() + QLatin1Char('|') + uri;
-        if (!uri.isEmpty() && !inScope.contains(key)) {
-            if (e.prefix().isEmpty())
-                xml.writeDefaultNamespace(uri);
+        // The root declares every namespace the document uses, once.
+        QStringList wanted;
+        if (e.parentNode().isDocument())
+            collectNamespaces(e, wanted);
+        else if (!uri.isEmpty())
+            wanted << e.prefix() + QLatin1Char('|') + uri;
+        // The element's own namespace first; a prefix bound twice in the
+        // document is declared again where its second binding is used.
+        const QString ownKey = e.prefix() + QLatin1Char('|') + uri;
+        if (wanted.removeAll(ownKey) > 0)
+            wanted.prepend(ownKey);
+        QStringList declared;
+        for (const QString &key : wanted) {
+            const QString prefix = key.section(QLatin1Char('|'), 0, 0);
+            const QString keyUri = key.section(QLatin1Char('|'), 1);
+            if (inScope.contains(key) || declared.contains(prefix))
+                continue;
+            declared << prefix;
+            if (prefix.isEmpty())
+                xml.writeDefaultNamespace(keyUri);
             else
-                xml.writeNamespace(uri, e.prefix());
+                xml.writeNamespace(keyUri, prefix);
             inScope << key;
         }
         if (uri.isEmpty())
@@ -307,11 +319,75 @@ bool babelFound(const QString &program)
 {
     if (QFileInfo(program).isFile())
         return true;
-    Dialogs::msgBox(QStringLiteral("Export Error: cmd not set."));
+    Dialogs::msgBox(QStringLiteral("Export Error: cmd not set.") + QLatin1Char('\n') + QStringLiteral("gpsbabel was not found")
+                    + (program.isEmpty() ? QString() : QStringLiteral(" at ") + program) + QLatin1Char('.'));
     return false;
 }
 
+bool portChosen(const QString &port)
+{
+    if (port.trimmed().isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("No GPS connection is chosen.") + QLatin1Char('\n')
+                        + QStringLiteral("Choose USB, or a serial port from the list, and try again."));
+        return false;
+    }
+    if (port == QLatin1String("usb:") || QFileInfo::exists(port))
+        return true;
+    Dialogs::msgBox(QStringLiteral("The serial port ") + port + QStringLiteral(" does not exist.") + QLatin1Char('\n')
+                    + QStringLiteral("Connect the receiver (or its adapter), or choose another port, and try again."));
+    return false;
+}
+
+bool babelSucceeded(const ChildProcess::Result &r)
+{
+    return r.started && !r.timedOut && r.exitCode == 0;
+}
+
+QString babelFailure(const ChildProcess::Result &r)
+{
+    QString text = QStringLiteral("Error Code: ") + QString::number(r.exitCode);
+    if (!r.started)
+        text += QStringLiteral("\ngpsbabel could not be started.");
+    else if (r.timedOut)
+        text += QStringLiteral("\ngpsbabel did not finish in time and was stopped.");
+    const QString said = r.output.trimmed();
+    if (!said.isEmpty())
+        text += QLatin1Char('\n') + said;
+    return text;
+}
+
+bool exploristFormatMissing(const ChildProcess::Result &r)
+{
+    return r.output.contains(QLatin1String("'maggeo' not recognized"), Qt::CaseInsensitive);
+}
+
+QString exploristFormatMissingText()
+{
+    return QStringLiteral("This gpsbabel has no Magellan eXplorist format (\"maggeo\"), so it cannot write caches to "
+                          "an eXplorist or read them from one.");
+}
+
 void letWindowsDraw() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void handOver(const QString &file, const QString &what, const QString &keptName)
+{
+    if (SystemOpen::openFile(file))
+        return;
+    // No program took it: the file leaves the private temporary folder for one the user can reach.
+    QString folder = SpecialFolders::desktop();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QFileInfo name(keptName);
+    QString kept = folder + QLatin1Char('/') + keptName;
+    for (int n = 1; QFileInfo::exists(kept); ++n)
+        kept = folder + QLatin1Char('/') + name.completeBaseName() + QLatin1Char('-') + QString::number(n)
+               + QLatin1Char('.') + name.suffix();
+    const bool copied = QFile::copy(file, kept);
+    if (copied)
+        QFile::remove(file);
+    Dialogs::msgBox(QStringLiteral("No program on this computer opened ") + what + QStringLiteral(".\n")
+                    + QStringLiteral("The file is saved as:\n") + (copied ? kept : file));
+}
 
 // ---------------------------------------------------------------- text helpers
 
@@ -463,7 +539,8 @@ void Export()
     const bool stripGC = dialog->chkStripGC->isChecked();
     const bool limit200 = dialog->chkLimit200->isChecked();
     const bool usb = dialog->rdoUSB->isChecked();
-    const QString port = dialog->popSerialPort->currentText();
+    // The serial port counts only when the serial connection is the one chosen.
+    const QString port = dialog->rdoSerial->isChecked() ? dialog->popSerialPort->currentText() : QString();
     const bool garmin = dialog->rdoGarmin->isChecked();
     const bool gpx = dialog->rdoGPX->isChecked();
     const bool magellan = dialog->rdoMagellan->isChecked();
@@ -542,7 +619,7 @@ void StowbookExport(const QDomDocument &doc, bool autoImport)
         // A file of an earlier run must never be handed on in place of this one.
         QFile::remove(target);
         if (quillet(doc, target))
-            SystemOpen::openFile(target);
+            handOver(target, QStringLiteral("the Stowbook file for HotSync Manager"), QStringLiteral("export.prc"));
     } else if (answer == 7) {
         const QString target = Dialogs::getSaveFile(QStringLiteral("Where should the Palm File (PRC) to Go?"),
                                                     SpecialFolders::desktop() + QStringLiteral("/export.prc"));
@@ -606,15 +683,10 @@ void exportAsGPXFile(const QDomDocument &doc)
     const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the exported library go?"), suggested);
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Dialogs::msgBox(QStringLiteral("Error creating GPX file."));
-        return;
-    }
-    const bool ok = writeAll(f, gpxFileText(doc));
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError)
-        Dialogs::msgBox(QStringLiteral("Error creating GPX file."));
+    // An earlier file of that name stays as it was unless the whole new one is written.
+    QString reason;
+    if (!saveFile(file, gpxFileText(doc), &reason))
+        Dialogs::msgBox(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + file + QLatin1Char('\n') + reason);
 }
 
 // ---------------------------------------------------------------- text files and iPod notes
@@ -624,46 +696,115 @@ QString fillTextTemplate(const QString &templateText, const RecordSet &row)
     return fillCacheTemplate(templateText, row, textColumns(), false);
 }
 
-void createTextFile(RecordSet &row, const QString &folder)
+std::optional<QString> exportTemplate()
+{
+    DebugInfo::ad(QStringLiteral("loadTextTemplate"));
+    const QString name = templateString;
+    const QString kind = templateType;
+    if (name.isEmpty() || kind.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("Unable to proceed, no name or type"));
+        return std::nullopt;
+    }
+    const QString folder = templateManager::kindFolder(kind);
+    const QString fileName = folder.isEmpty() ? QString() : templateManager::findFileName(name, kind);
+    std::optional<QString> text =
+        fileName.isEmpty() ? std::nullopt : templateManager::readTemplateText(folder + QLatin1Char('/') + fileName);
+    if (!text) {
+        DebugInfo::ad(QStringLiteral("Failed to load template:") + name);
+        const QString where = folder.isEmpty() ? templateManager::templatesFolder() + QLatin1Char('/') + kind : folder;
+        Dialogs::msgBox(QStringLiteral("The ") + kind + QStringLiteral(" template \"") + name
+                        + QStringLiteral("\" was not found in ") + where + QStringLiteral(".\nNothing was exported."));
+    }
+    return text;
+}
+
+bool saveFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    if (reason)
+        *reason = f.errorString();
+    f.cancelWriting();
+    return false;
+}
+
+namespace {
+
+// One cache's text file in the folder; false (with the file and the reason in
+// `failure`) when it could not be written. Nothing is left of a failed file.
+bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure)
 {
     if (!QFileInfo(folder).isDir()) {
-        Dialogs::msgBox(QStringLiteral("error creating text file"));
-        return;
+        *failure = folder + QStringLiteral("\nThe folder does not exist.");
+        return false;
     }
     const QString code = row.field(QStringLiteral("gcid"));
     const QString name =
         safeFileName(stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
-    const QString text = fillTextTemplate(loadTextTemplate(), row);
+    QString text = fillTextTemplate(templateText, row);
 
-    QFile f(folder + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Dialogs::msgBox(QStringLiteral("error creating text file"));
-        return;
-    }
-    bool ok = writeAll(f, text.toUtf8());
-
-    QString sql;
-    auto logs = selectLogs(code, &sql);
+    auto logs = selectLogs(code);
     if (tvDatabase::db->error()) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
         Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
     } else {
         for (; !logs->eof(); logs->moveNext()) {
-            const QString block = QStringLiteral("---------------\n") + logs->field(QStringLiteral("foundType"))
-                                  + QStringLiteral(" by ") + logs->field(QStringLiteral("FoundBy")) + QStringLiteral(" on ")
-                                  + logs->field(QStringLiteral("FoundDate")) + QLatin1Char('\n')
-                                  + logs->field(QStringLiteral("FoundNote")) + QStringLiteral("\n\n");
-            ok = writeAll(f, block.toUtf8()) && ok;
+            text += QStringLiteral("---------------\n") + logs->field(QStringLiteral("foundType")) + QStringLiteral(" by ")
+                    + logs->field(QStringLiteral("FoundBy")) + QStringLiteral(" on ")
+                    + logs->field(QStringLiteral("FoundDate")) + QLatin1Char('\n')
+                    + logs->field(QStringLiteral("FoundNote")) + QStringLiteral("\n\n");
         }
     }
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError)
-        Dialogs::msgBox(QStringLiteral("error creating text file"));
+    const QString path = folder + QLatin1Char('/') + name;
+    QString reason;
+    if (saveFile(path, text.toUtf8(), &reason))
+        return true;
+    *failure = path + QLatin1Char('\n') + reason;
+    return false;
+}
+
+void reportTextFileFailure(const QString &failure)
+{
+    Dialogs::msgBox(QStringLiteral("error creating text file") + QLatin1Char('\n') + failure
+                    + QStringLiteral("\nThe export was stopped."));
+}
+
+// Writes the text file of every row into the folder, stopping at the first
+// that cannot be written (told once). False when one could not be written.
+bool writeTextFiles(RecordSet &rows, const QString &folder, const QString &templateText)
+{
+    for (; !rows.eof(); rows.moveNext()) {
+        QString failure;
+        if (!writeTextFile(rows, folder, templateText, &failure)) {
+            reportTextFileFailure(failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool createTextFile(RecordSet &row, const QString &folder)
+{
+    const std::optional<QString> templateText = exportTemplate();
+    if (!templateText)
+        return false;
+    QString failure;
+    if (writeTextFile(row, folder, *templateText, &failure))
+        return true;
+    reportTextFileFailure(failure);
+    return false;
 }
 
 void GenericTextExport(const QString &listName)
 {
     DebugInfo::ad(QStringLiteral("GenericTextExport: ") + listName);
+    // Without its template there is nothing to export: that is said before anything is asked.
+    const std::optional<QString> templateText = exportTemplate();
+    if (!templateText)
+        return;
     const QString folder = Dialogs::getFolder(QStringLiteral("Choose directory for export for text export"));
     if (folder.isEmpty())
         return;
@@ -675,8 +816,7 @@ void GenericTextExport(const QString &listName)
                         + tvDatabase::db->errorMessage());
         return;
     }
-    for (; !rows->eof(); rows->moveNext())
-        createTextFile(*rows, folder);
+    writeTextFiles(*rows, folder, *templateText);
 }
 
 QString CheckForIpod()
@@ -718,6 +858,9 @@ QString CheckForIpod()
 void iPodNotesExport(const QString &listName)
 {
     DebugInfo::ad(QStringLiteral("iPod Notes Export"));
+    const std::optional<QString> templateText = exportTemplate();
+    if (!templateText)
+        return;
     QString notes = CheckForIpod();
     while (notes.isEmpty()) {
         if (Dialogs::msgBox(QStringLiteral("Please connect your iPod now.\niTunes may need to finish sync first."), 1) == 2)
@@ -735,16 +878,73 @@ void iPodNotesExport(const QString &listName)
         return;
     }
     const int count = rows->recordCount();
-    for (; !rows->eof(); rows->moveNext())
-        createTextFile(*rows, notes);
-    Dialogs::msgBox(QString::number(count) + QStringLiteral(" caches exported.\nMake sure you eject your iPod\nbefore disconnecting."));
+    if (writeTextFiles(*rows, notes, *templateText))
+        Dialogs::msgBox(QString::number(count)
+                        + QStringLiteral(" caches exported.\nMake sure you eject your iPod\nbefore disconnecting."));
 }
 
 // ---------------------------------------------------------------- vCard
 
-QString createvCardString(const RecordSet &row)
+QString vCardEscape(const QString &value)
 {
-    QString text = fillCacheTemplate(loadTextTemplate(), row, vCardColumns(), true);
+    QString out;
+    out.reserve(value.size() + 8);
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case ',': out += QLatin1String("\\,"); break;
+        case ';': out += QLatin1String("\\;"); break;
+        case '\r':
+            // CR LF, a lone CR and a lone LF are each one line break.
+            if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("\\n");
+            break;
+        case '\n': out += QLatin1String("\\n"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString vCardFold(const QString &card)
+{
+    QStringList out;
+    for (const QString &line : card.split(QLatin1Char('\n'))) {
+        QString rest = line;
+        int limit = 75;   // octets of a line; the blank that begins a continuation line is one of them
+        QString folded;
+        while (rest.toUtf8().size() > limit) {
+            int cut = 0, octets = 0;
+            while (cut < rest.size()) {
+                const int step = rest.at(cut).isHighSurrogate() && cut + 1 < rest.size() ? 2 : 1;
+                const int size = int(rest.mid(cut, step).toUtf8().size());
+                if (octets + size > limit)
+                    break;
+                octets += size;
+                cut += step;
+            }
+            // An escape (a backslash and its character) stays on one line.
+            int backslashes = 0;
+            while (backslashes < cut && rest.at(cut - 1 - backslashes) == QLatin1Char('\\'))
+                ++backslashes;
+            if (backslashes % 2 == 1 && cut > 1)
+                --cut;
+            folded += rest.left(cut) + QStringLiteral("\n ");
+            rest.remove(0, cut);
+            limit = 74;
+        }
+        out << folded + rest;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+QString vCardText(const RecordSet &row, const QString &templateText)
+{
+    QString text = fillCacheTemplate(templateText, row, vCardColumns(), true);
     const QString code = row.field(QStringLiteral("gcid"));
     auto logs = selectLogs(code);
     if (tvDatabase::db->error()) {
@@ -752,17 +952,27 @@ QString createvCardString(const RecordSet &row)
         Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
     } else {
         for (; !logs->eof(); logs->moveNext()) {
-            text += QStringLiteral("\\n---------------\\n") + semicolonEscape(logs->field(QStringLiteral("foundType")))
-                    + QStringLiteral(" by ") + semicolonEscape(logs->field(QStringLiteral("FoundBy")))
-                    + QStringLiteral(" on ") + semicolonEscape(logs->field(QStringLiteral("FoundDate")))
+            text += QStringLiteral("\\n---------------\\n") + vCardEscape(logs->field(QStringLiteral("foundType")))
+                    + QStringLiteral(" by ") + vCardEscape(logs->field(QStringLiteral("FoundBy")))
+                    + QStringLiteral(" on ") + vCardEscape(logs->field(QStringLiteral("FoundDate")))
                     + QStringLiteral("\\n") + vCardEscape(logs->field(QStringLiteral("FoundNote"))) + QStringLiteral("\\n");
         }
     }
-    return text + QStringLiteral("\nEND:VCARD\n");
+    return vCardFold(text) + QStringLiteral("\nEND:VCARD\n");
+}
+
+} // namespace
+
+QString createvCardString(const RecordSet &row)
+{
+    return vCardText(row, loadTextTemplate());
 }
 
 bool vCard(const QString &listName, const QString &file)
 {
+    const std::optional<QString> templateText = exportTemplate();
+    if (!templateText)
+        return false;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
     const QString sql = listStatement(listName);
     auto rows = tvDatabase::db->select(sql);
@@ -775,27 +985,24 @@ bool vCard(const QString &listName, const QString &file)
         DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));
         return false;
     }
-    QFile::remove(file);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));
-        Dialogs::msgBox(QStringLiteral("Failed to create vCard Text File") + QLatin1Char('\n') + file);
-        return false;
-    }
-    bool ok = true;
+    QByteArray cards;
     for (; !rows->eof(); rows->moveNext())
-        ok = writeAll(f, createvCardString(*rows).toUtf8()) && ok;
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
-        Dialogs::msgBox(QStringLiteral("Failed to write the vCard file") + QLatin1Char('\n') + file);
-        return false;
-    }
-    return true;
+        cards += vCardText(*rows, *templateText).toUtf8();
+    QString reason;
+    if (saveFile(file, cards, &reason))
+        return true;
+    DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));
+    Dialogs::msgBox(QStringLiteral("Failed to create vCard Text File") + QLatin1Char('\n') + file + QLatin1Char('\n')
+                    + reason);
+    return false;
 }
 
 void iPodExport(const QString &listName, bool autoImport)
 {
     DebugInfo::ad(QStringLiteral("iPodExport (vCard)"));
+    // Without its template there is nothing to export: that is said before anything is asked.
+    if (!exportTemplate())
+        return;
     const int answer = autoImport ? 6
                                   : Dialogs::msgBox(QStringLiteral("Would you like to import these into Address Book?\n\n"
                                                                    "Contact Sync must be turned on in iTunes\n"
@@ -804,7 +1011,7 @@ void iPodExport(const QString &listName, bool autoImport)
     if (answer == 6) {
         const QString file = temporaryFile(QStringLiteral("temp_vcards.vcf"));
         if (!file.isEmpty() && vCard(listName, file))
-            SystemOpen::openFile(file);
+            handOver(file, QStringLiteral("the contacts file (vCard) for the address book"), QStringLiteral("export.vcf"));
     } else if (answer == 7) {
         const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the vCard Go?"),
                                                   SpecialFolders::desktop() + QStringLiteral("/export.vcf"));
@@ -822,9 +1029,19 @@ void exportHTML(const QString &listName)
                              QDir::homePath() + QStringLiteral("/export_") + safeFileName(listName, QString()));
     if (chosen.isEmpty())
         return;
-    Printing::loadTemplates();
-    // The page goes straight to its final name, the chosen one with ".html" appended.
-    Printing::generateHTML(listName, chosen + QStringLiteral(".html"));
+    // The page's name ends in ".html" once. The save dialog asked about the name
+    // it was given; a name that gets the extension here is asked about here.
+    QString page = chosen;
+    if (!page.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        page += QStringLiteral(".html");
+        if (QFileInfo::exists(page)
+            && Dialogs::msgBox(QLatin1Char('"') + QFileInfo(page).fileName()
+                                   + QStringLiteral("\" already exists. Do you want to replace it?"),
+                               4) != 6)
+            return;
+    }
+    if (Printing::loadTemplates())
+        Printing::generateHTML(listName, page);
 }
 
 } // namespace ExportManager

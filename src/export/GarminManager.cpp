@@ -1,5 +1,8 @@
 #include "export/GarminManager.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "export/ExportManager.h"
 #include "platform/ChildProcess.h"
 #include "platform/Dialogs.h"
@@ -22,6 +25,9 @@ QStringList babelArguments(const QString &file, const QString &port)
 
 void SendToGPS(const QDomDocument &doc, const QString &port)
 {
+    // Nothing is written or run for a connection that is not there.
+    if (port != QLatin1String("gpx:") && !ExportManager::portChosen(port))
+        return;
     const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
     if (!file.isEmpty())
         CallBabel(file, port);
@@ -33,12 +39,27 @@ void CallBabel(const QString &file, const QString &port)
     const QString program = ExportManager::babelProgram();
     if (!ExportManager::babelFound(program))
         return;
-    // The GPX output names its target "usb:", a plain file name: it lands in
-    // the private temporary folder, never in whatever folder the program runs in.
-    const ChildProcess::Result r =
-        ChildProcess::run(program, babelArguments(file, port), kTransferTimeoutMs, SpecialFolders::temporary());
-    if (!r.started || r.timedOut || r.exitCode != 0)
-        Dialogs::msgBox(QStringLiteral("Error Code:") + QString::number(r.exitCode) + r.output);
+    const bool gpx = port == QLatin1String("gpx:");
+    // The GPX output takes "usb:" for a plain file name. It runs in a folder of
+    // its own, so a file of that name can only have come from this run.
+    QString folder = SpecialFolders::temporary();
+    if (gpx && !folder.isEmpty()) {
+        folder += QStringLiteral("/gpx-send");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    const ChildProcess::Result r = ChildProcess::run(program, babelArguments(file, port), kTransferTimeoutMs, folder);
+    if (!ExportManager::babelSucceeded(r)) {
+        Dialogs::msgBox(ExportManager::babelFailure(r));
+    } else if (gpx && QFileInfo(folder + QStringLiteral("/usb:")).isFile()) {
+        QDir(folder).removeRecursively();
+        Dialogs::msgBox(QStringLiteral("The caches were not sent: gpsbabel wrote them into a file named \"usb:\" "
+                                       "instead of to a GPS receiver.")
+                        + QLatin1Char('\n')
+                        + QStringLiteral("The GPX protocol cannot reach a receiver on this system; choose Garmin."));
+    }
+    if (gpx && !folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 } // namespace GarminManager

@@ -59,12 +59,22 @@ void importGPS()
     if (GPSrImport *dialog = WindowAccessor::existing<GPSrImport>())
         dialog->close();
 
+    // What is missing is said before gpsbabel runs at all.
+    if (protocol.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n')
+                        + QStringLiteral("No GPS protocol is chosen (with Magellan, also choose USB or a serial port)."));
+        return;
+    }
+    if (!ExportManager::portChosen(connection))
+        return;
+
     TempTrans *wait = WindowAccessor::instance<TempTrans>();
     wait->show();
 
     const QString output = ExportManager::temporaryFile(QStringLiteral("get_from_gps.gpx"));
     ChildProcess::Result r;
     if (output.isEmpty()) {
+        r.started = true;
         r.output = QStringLiteral("The temporary folder could not be made.");
     } else {
         // A file left by an earlier receive must never be imported as this one's.
@@ -76,10 +86,17 @@ void importGPS()
     }
     wait->hide();
 
-    if (r.started && !r.timedOut && r.exitCode == 0 && QFileInfo(output).isFile())
+    if (ExportManager::babelSucceeded(r) && QFileInfo(output).isFile())
         LibraryManager::importFile(output);
+    else if (ExportManager::exploristFormatMissing(r))
+        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + ExportManager::exploristFormatMissingText()
+                        + QLatin1Char('\n') + r.output.trimmed());
+    else if (!ExportManager::babelSucceeded(r))
+        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + ExportManager::babelFailure(r));
     else
-        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + r.output);
+        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n')
+                        + QStringLiteral("gpsbabel finished, but wrote no waypoints file.")
+                        + (r.output.trimmed().isEmpty() ? QString() : QLatin1Char('\n') + r.output.trimmed()));
 }
 
 } // namespace ImportManager

@@ -47,6 +47,9 @@ void SendToGPS(const QDomDocument &doc, const QString &stamp, const QString &por
 
 void SendToSerialExplorist(const QDomDocument &doc, const QString &port)
 {
+    // Nothing is written or run for a connection that is not there.
+    if (!ExportManager::portChosen(port))
+        return;
     const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
     if (!file.isEmpty())
         CallBabel(file, port);
@@ -61,8 +64,8 @@ void CallBabel(const QString &file, const QString &port)
     if (!ExportManager::babelFound(program))
         return;
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
-    if (!r.started || r.timedOut || r.exitCode != 0) {
-        Dialogs::msgBox(QStringLiteral("Error Code:") + QString::number(r.exitCode) + r.output);
+    if (!ExportManager::babelSucceeded(r)) {
+        Dialogs::msgBox(ExportManager::babelFailure(r));
         DebugInfo::ad(QStringLiteral("Magellan.CallBabel, Result: ") + r.output);
     }
 }
@@ -106,13 +109,31 @@ void SendToExplorist(const QDomDocument &doc, const QString &stamp)
     const QString program = ExportManager::babelProgram();
     if (!ExportManager::babelFound(program))
         return;
-    const QStringList args = volumeArguments(input, target);
+    // gpsbabel writes beside the target; the target is replaced only by a complete file.
+    const QFileInfo targetInfo(target);
+    const QString partial = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".part");
+    QFile::remove(partial);
+    const QStringList args = volumeArguments(input, partial);
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
-    if (!r.started || r.timedOut || r.exitCode != 0) {
-        Dialogs::msgBox(QStringLiteral("Used Command") + QLatin1Char('\n') + ExportManager::commandText(program, args));
-        Dialogs::msgBox(r.output);
+    const bool written = ExportManager::babelSucceeded(r) && QFileInfo(partial).isFile();
+    if (written && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(partial, target)) {
+        QFile::remove(input);
+        return;
     }
+    QFile::remove(partial);
     QFile::remove(input);
+    if (ExportManager::exploristFormatMissing(r)) {
+        Dialogs::msgBox(QStringLiteral("The caches were not sent to the eXplorist.") + QLatin1Char('\n')
+                        + ExportManager::exploristFormatMissingText()
+                        + QStringLiteral(" Sends to Magellan receivers on a serial port still work.") + QLatin1Char('\n')
+                        + r.output.trimmed());
+    } else if (!ExportManager::babelSucceeded(r)) {
+        Dialogs::msgBox(QStringLiteral("Used Command") + QLatin1Char('\n') + ExportManager::commandText(program, args));
+        Dialogs::msgBox(ExportManager::babelFailure(r));
+    } else {
+        Dialogs::msgBox(QStringLiteral("The caches were not sent to the eXplorist: the file could not be written.")
+                        + QLatin1Char('\n') + target);
+    }
 }
 
 } // namespace MagellanManager

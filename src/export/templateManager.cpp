@@ -150,6 +150,12 @@ std::optional<QString> readTemplateText(const QString &file)
 
 QString fillPlaceholders(const QString &text, const std::function<std::optional<QString>(const QString &name)> &value)
 {
+    return fillPlaceholdersAt(text, [&value](const QString &name, int) { return value(name); });
+}
+
+QString fillPlaceholdersAt(const QString &text,
+                           const std::function<std::optional<QString>(const QString &name, int at)> &value)
+{
     QString out;
     out.reserve(text.size());
     int i = 0;
@@ -165,7 +171,7 @@ QString fillPlaceholders(const QString &text, const std::function<std::optional<
             out += QStringView(text).mid(open);
             break;
         }
-        if (const std::optional<QString> v = value(text.mid(open + 1, close - open - 1))) {
+        if (const std::optional<QString> v = value(text.mid(open + 1, close - open - 1), open)) {
             out += *v;
             i = close + 1;
         } else {

@@ -37,5 +37,8 @@ std::optional<QString> readTemplateText(const QString &file);
 // plain text and are never searched for placeholders themselves; a "#...#"
 // that names nothing known stays as written.
 QString fillPlaceholders(const QString &text, const std::function<std::optional<QString>(const QString &name)> &value);
+// The same, telling `value` where in `text` the placeholder stands (the index of its first "#").
+QString fillPlaceholdersAt(const QString &text,
+                           const std::function<std::optional<QString>(const QString &name, int at)> &value);
 
 } // namespace templateManager

@@ -15,7 +15,10 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <ostream>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "ModalScript.h"
 #include "OpenedUrls.h"
@@ -39,6 +42,38 @@
 #include "platform/SpecialFolders.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+
+// A folder nobody may write into, for as long as this lives: its mode is
+// made read-only and, when the tests run as root, the calling thread gives up
+// the right to override file permissions (restored at the end).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (syscall(SYS_capget, &m_header, m_saved) == 0) {
+            __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+            lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_lowered)
+            syscall(SYS_capset, &m_header, m_saved);
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+private:
+    QString m_path;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }

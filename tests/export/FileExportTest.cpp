@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "export/Printing.h"
@@ -150,11 +152,11 @@ TEST_F(FileExportTest, GpxFileOfAListMatchesTheGoldenFile)
     writeFile(file, QByteArray(5000, 'x'));
     FileExportDialog *d = openDialog(1);   // "Walk List" selected in the pane
     ModalScript::queueFile(file);
-    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the older file
+    ModalScript::queueAnswer(6);   // the save dialog: replace the file
     click(d->OK);
     expectGolden(readFile(file), "walk-list.gpx");
-    EXPECT_EQ(ModalScript::shownTexts(), (QStringList{"Where should the exported library go?",
-                                                      "walk.gpx already exists.\nDo you want to replace it?"}));
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Where should the exported library go?", "walk.gpx already exists.\nDo you want to replace it?"}));
 }
 
 TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
@@ -179,18 +181,37 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
     click(d->chkStripGC);
     d->popGPXExportName->setCurrentIndex(1);
     ModalScript::queueFile(file);
-    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the first export
+    ModalScript::queueAnswer(6);   // replace it
     click(d->OK);
     ASSERT_TRUE(doc.setContent(readFile(file)));
     EXPECT_EQ(doc.elementsByTagName("wpt").count(), 233);
     EXPECT_EQ(readFile(file), ExportManager::gpxFileText(GPXhelper::GenerateGPX("All", 0, false, true, true)));
 }
 
-TEST_F(FileExportTest, GpxFileThatCannotBeCreatedIsReported)
+TEST_F(FileExportTest, GpxFileThatCannotBeWrittenIsReportedAndTheEarlierOneKept)
 {
-    ModalScript::queueFile(home.path() + "/no/such/folder/x.gpx");
+    const QString missing = home.path() + "/no/such/folder/x.gpx";
+    ModalScript::queueFile(missing);
     ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
-    EXPECT_EQ(ModalScript::lastShown(), "Error creating GPX file.");
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + missing + "\n"))
+        << ModalScript::lastShown().toStdString();
+
+    // A folder that cannot be written: the earlier export stays whole, nothing is left beside it.
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/library.gpx";
+    writeFile(file, "<gpx>the earlier export</gpx>");
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    {
+        ReadOnlyFolder locked(folder);
+        ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
+    }
+    EXPECT_EQ(ModalScript::shownTexts().size(), 3);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + file + "\n"));
+    EXPECT_TRUE(ModalScript::lastShown().contains("ermission")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
 }
 
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
@@ -285,25 +306,113 @@ TEST_F(FileExportTest, HtmlPlaceholdersAndTableTags)
     Printing::templateBody = "#gcid#|#NAME#|#distance#|#longdesc#<THead>";
     Printing::templateFoot = "end #gcid#";
     const QString file = home.path() + "/p.html";
-    Printing::generateHTML("Walk List", file);
+    EXPECT_TRUE(Printing::generateHTML("Walk List", file));
+    // Values are text in the page: their tags are shown, not obeyed.
     EXPECT_EQ(QString::fromUtf8(readFile(file)),
               "GC1A1\n"
-              "GC1A1|Old Mill Bridge|#distance#|Line one&nbsp;here<BR>\n<pre>keep</pre><BR>\nsemi; colon\r<BR>\nend\n"
-              "GC1A3|Hill 45\u00BA view|#distance#|<div>Long \u00BA</div>\n"
+              "GC1A1|Old Mill Bridge|#distance#|Line one&amp;nbsp;here<BR>\n&lt;pre&gt;keep&lt;/pre&gt;<BR>\n"
+              "semi; colon\r<BR>\nend\n"
+              "GC1A3|Hill 45\u00BA view|#distance#|&lt;div&gt;Long \u00BA&lt;/div&gt;\n"
               "end \n");
+}
+
+TEST_F(FileExportTest, HostileCacheTextsStayTextInThePage)
+{
+    addCache("GC6H", "<script>alert('name')</script> & \"Co\"", "1", "2",
+             {"URL", "javascript:alert(document.cookie)",
+              "longdesc", "<body onload=\"steal()\"><iframe src=\"http://evil.example/frame\"></iframe>"
+                          "<script src=\"http://evil.example/x.js\"></script>"
+                          "<link rel=\"stylesheet\" href=\"http://evil.example/s.css\"><img src=x onerror=alert(1)>",
+              "shortdesc", "<a href=\"javascript:alert(2)\">click</a>", "hint", "' onmouseover='alert(3)"});
+    addCache("GC6S", "Safe", "1", "2", {"URL", "https://www.example.com/GC6S?a=1&b=2"});
+    addCache("GC6M", "Mail", "1", "2", {"URL", " MAILTO:owner@example.com"});
+    addList("Hostile", {"GC6H", "GC6S", "GC6M"});
+    // A template of the user's own that puts values into attributes of several kinds.
+    writeFile(Printing::templateFolder() + "/template_body.html",
+              "<p><a href=\"#URL#\" title='#hint#' onclick=\"go('#name#')\" style=\"#name#\">#name#</a>"
+              "<img alt=#hint# src=#URL#><span #name#>#shortdesc#</span></p><div>#longdesc#</div>");
+    const QString file = home.path() + "/hostile.html";
+    ModalScript::queueFile(file);
+    ExportManager::exportHTML("Hostile");
+    const QString page = QString::fromUtf8(readFile(file));
+
+    // The only tags, handlers and links are the templates' own.
+    static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*([A-Za-z][A-Za-z0-9]*)([^>]*)>"));
+    static const QRegularExpression attribute(
+        QStringLiteral("([^\\s\"'<>/=]+)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)"));
+    const QSet<QString> templateTags{"html", "head", "meta", "title", "style", "body", "h1", "p", "a", "img", "span", "div", "br"};
+    for (auto t = tag.globalMatch(page); t.hasNext();) {
+        const QRegularExpressionMatch m = t.next();
+        EXPECT_TRUE(templateTags.contains(m.captured(1).toLower())) << m.captured(0).toStdString();
+        for (auto a = attribute.globalMatch(m.captured(2)); a.hasNext();) {
+            const QRegularExpressionMatch at = a.next();
+            const QString name = at.captured(1).toLower();
+            QString value = at.captured(2);
+            if (value.startsWith('"') || value.startsWith('\''))
+                value = value.mid(1, value.size() - 2);
+            if (name.startsWith("on"))
+                EXPECT_EQ(value, "go('')") << m.captured(0).toStdString();
+            if (name == "href" || name == "src")
+                EXPECT_TRUE(value.isEmpty() || Printing::isSafeAddress(value.replace("&#32;", " ")))
+                    << m.captured(0).toStdString();
+        }
+    }
+    EXPECT_TRUE(page.contains("&lt;script&gt;alert(&#39;name&#39;)&lt;/script&gt; &amp; &quot;Co&quot;"));
+    EXPECT_TRUE(page.contains("&lt;iframe src=&quot;http://evil.example/frame&quot;&gt;"));
+    EXPECT_TRUE(page.contains("<a href=\"\" title='&#39;&#32;onmouseover&#61;&#39;alert(3)' onclick=\"go('')\" style=\"\">"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<span >"));
+    // The safe addresses go into the links, escaped.
+    EXPECT_TRUE(page.contains("<a href=\"https://www.example.com/GC6S?a&#61;1&amp;b&#61;2\""));
+    EXPECT_TRUE(page.contains("src=https://www.example.com/GC6S?a&#61;1&amp;b&#61;2>"));
+    EXPECT_TRUE(page.contains("<a href=\"&#32;MAILTO:owner@example.com\""));
+}
+
+TEST_F(FileExportTest, HtmlPageNameGetsItsExtensionOnceAndAnExistingPageIsAskedAbout)
+{
+    const QString page = home.path() + "/page.html";
+    // Typed with the extension: not doubled.
+    ModalScript::queueFile(page);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_TRUE(readFile(page).contains("GC1A3"));
+    EXPECT_FALSE(QFileInfo::exists(page + ".html"));
+
+    // Typed without it: the page that has the final name is asked about; No keeps it.
+    writeFile(page, "my own page");
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/page");
+    ModalScript::queueAnswer(7);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where would you like to save the HTML?",
+                                                      "\"page.html\" already exists. Do you want to replace it?"}));
+    EXPECT_EQ(readFile(page), "my own page");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/page"));
+
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/page");
+    ModalScript::queueAnswer(6);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_TRUE(readFile(page).contains("GC1A3"));
 }
 
 TEST_F(FileExportTest, HtmlOfAnEmptyListAndWithoutTemplates)
 {
     addList("Empty", {});
-    QDir(Printing::templateFolder()).removeRecursively();
-    Printing::templateHeader.clear();
-    Printing::templateBody.clear();
-    Printing::templateFoot.clear();
     ModalScript::queueFile(home.path() + "/empty.html");
     ExportManager::exportHTML("Empty");
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where would you like to save the HTML?", "Templates Not Loaded."}));
-    EXPECT_EQ(readFile(home.path() + "/empty.html.html"), "\n\n");
+    EXPECT_EQ(readFile(home.path() + "/empty.html"), (readFile(Printing::templateFolder() + "/template_head.html") + "\n"
+                                                      + readFile(Printing::templateFolder() + "/template_foot.html") + "\n"));
+
+    // Without the body template there is no page: the user is told what is missing.
+    QDir(Printing::templateFolder()).removeRecursively();
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/none.html");
+    ExportManager::exportHTML("Empty");
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Where would you like to save the HTML?",
+                           "Templates Not Loaded.\nMissing in " + Printing::templateFolder()
+                               + ": template_head.html, template_body.html, template_foot.html\nNo page was written."}));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/none.html"));
 }
 
 } // namespace

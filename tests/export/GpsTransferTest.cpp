@@ -17,6 +17,7 @@
 #include "export/GarminManager.h"
 #include "export/ImportManager.h"
 #include "export/MagellanManager.h"
+#include "library/AskDuplicate.h"
 #include "library/GPXhelper.h"
 #include "library/ThreadParseGPX.h"
 
@@ -66,6 +67,10 @@ struct GpsTest : ExportTest {
         const QDate d = QDate::currentDate();
         return QStringLiteral("_%1_%2").arg(d.month()).arg(d.day());
     }
+    // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
+    void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
+    // The file gpsbabel writes first; the eXplorist file becomes it once complete.
+    static QString partial(const QString &folder, const QString &name) { return folder + "/." + name + ".part"; }
     // An eXplorist volume: a folder with "Geocaches" at its root.
     QString explorist(const QString &name)
     {
@@ -237,35 +242,92 @@ TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
     click(d->chkAutoImport);
     click(d->OK);
     EXPECT_EQ(babelArgs().last(), device("ttyS0"));
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code:1no receiver found\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nno receiver found"});
     EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
     EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(GpsTest, MissingGpsbabelIsReported)
 {
+    devices({"ttyS0"});
     ExportManager::fbabel = home.path() + "/no/gpsbabel";
+    const QString told = "Export Error: cmd not set.\ngpsbabel was not found at " + ExportManager::fbabel + ".";
     GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
-    EXPECT_EQ(ModalScript::lastShown(), "Export Error: cmd not set.");
+    EXPECT_EQ(ModalScript::lastShown(), told);
     ModalScript::clearScript();
     MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
-    EXPECT_EQ(ModalScript::lastShown(), "Export Error: cmd not set.");
+    EXPECT_EQ(ModalScript::lastShown(), told);
 }
 
-TEST_F(GpsTest, GpxSendWritesItsUsbFileIntoThePrivateFolderOnly)
+TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
+{
+    fakeBabel();
+    const QString none = "No GPS connection is chosen.\nChoose USB, or a serial port from the list, and try again.";
+    const QString gone = "The serial port " + device("ttyUSB7")
+                         + " does not exist.\nConnect the receiver (or its adapter), or choose another port, and try again.";
+    struct Case {
+        const char *what;
+        std::function<void()> send;
+        QString told;
+    };
+    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const Case cases[] = {
+        {"Garmin, no port", [&] { GarminManager::SendToGPS(doc, QString()); }, none},
+        {"Garmin, gone port", [&] { GarminManager::SendToGPS(doc, device("ttyUSB7")); }, gone},
+        {"Magellan serial, no port", [&] { MagellanManager::SendToGPS(doc, "x", QString()); }, none},
+        {"Magellan serial, gone port", [&] { MagellanManager::SendToGPS(doc, "x", device("ttyUSB7")); }, gone},
+        {"the dialog without a connection", [&] {
+             ExportDialog *d = openSend();
+             click(d->rdoGarmin);
+             click(d->OK);
+         }, none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScript::clear();
+        QFile::remove(temporary("send_to_gps.gpx"));
+        c.send();
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList{c.told});
+        EXPECT_TRUE(babelArgs().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(temporary("send_to_gps.gpx")));
+    }
+}
+
+TEST_F(GpsTest, GpxSendThatReachesNoReceiverIsReportedAsFailed)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    // gpsbabel's GPX output takes "usb:" for a file name: the caches land in
+    // a plain file, not on a receiver, and that must not pass for a send.
+    ExportManager::fbabel = realBabel();
+    ExportDialog *d = openSend();
+    click(d->rdoGPX);
+    click(d->OK);
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
+        "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" instead of to a GPS receiver."))
+        << ModalScript::lastShown().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temporary("usb:")));
+    EXPECT_FALSE(QFileInfo::exists(temporary("gpx-send/usb:")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
+    EXPECT_FALSE(d->isVisible());
+
+    // A run that fails is reported with gpsbabel's words.
+    ModalScript::clear();
+    fakeBabel("echo 'GPX output: cannot open usb:' >&2\nexit 1");
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "gpx:");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nGPX output: cannot open usb:"});
+}
+
+TEST_F(GpsTest, GarminUsbWithoutAReceiverIsReportedWithGpsbabelsWords)
 {
     if (realBabel().isEmpty())
         GTEST_SKIP() << "gpsbabel is not installed";
     ExportManager::fbabel = realBabel();
-    QFile::remove(temporary("usb:"));
-    ExportDialog *d = openSend();
-    click(d->rdoGPX);
-    click(d->OK);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
-    QDomDocument written;
-    ASSERT_TRUE(written.setContent(readFile(temporary("usb:"))));
-    EXPECT_EQ(written.elementsByTagName("wpt").count(), 3);
-    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Code: 1\n")) << ModalScript::lastShown().toStdString();
+    EXPECT_GT(ModalScript::lastShown().size(), QString("Error Code: 1\n").size());
 }
 
 // ---------------------------------------------------------------- Magellan sends
@@ -295,7 +357,7 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
 
 TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
 {
-    fakeBabel();
+    fakeExploristBabel();
     addManyCaches(230);
     const QString first = explorist("vol1");
     const QString second = explorist("vol2");
@@ -316,8 +378,36 @@ TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
     EXPECT_TRUE(d->chkLimit200->isChecked());
     EXPECT_TRUE(Preferences::prefLimit200);
     const QString input = temporary("export_for_eXplorist.gpx");
-    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-o", "maggeo", input, first + "/Geocaches/All" + today() + ".gs"}));
+    EXPECT_EQ(babelArgs(),
+              QStringList({"-i", "gpx", "-o", "maggeo", input, partial(first + "/Geocaches", "All" + today() + ".gs")}));
+    EXPECT_EQ(readFile(first + "/Geocaches/All" + today() + ".gs"), "gs\n");
+    EXPECT_EQ(fileNames(first + "/Geocaches"), QStringList{"All" + today() + ".gs"});
     EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, TypedExploristNamesReachTheSendAndItsRenameStep)
+{
+    // The names typed into the file-name window, at the send and again when
+    // the file exists, are the ones the eXplorist gets.
+    fakeExploristBabel();
+    const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Weekend Trip.gs", "kept");
+    MountedVolumes::setRoots(QStringList{vol});
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    answerStamp("Weekend Trip");
+    ModalScript::queueAnswer(7);   // it exists: another name
+    answerStamp("Sunday");
+    click(d->OK);
+
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MagellanStampEntry", "MagellanStampEntry"}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"File already exists, overwrite it?"});
+    EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList({"Sunday.gs", "Weekend Trip.gs"}));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Sunday.gs"), "gs\n");
+    EXPECT_EQ(readFile(vol + "/Geocaches/Weekend Trip.gs"), "kept");
+    EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
 }
 
@@ -401,7 +491,7 @@ TEST_F(GpsTest, ProposedNameFollowsTheListAndEveryShowing)
 
 TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
 {
-    fakeBabel();
+    fakeExploristBabel();
     MountedVolumes::setRoots(QStringList{explorist("vol")});
     Preferences::prefStripGC = false;
     ExportDialog *d = openSend();
@@ -418,7 +508,7 @@ TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
 
 TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
 {
-    fakeBabel();
+    fakeExploristBabel();
     const QString vol = explorist("vol");
     writeFile(vol + "/Geocaches/Trip.gs", "old");
     writeFile(vol + "/Geocaches/Other.gs", "old");
@@ -431,12 +521,15 @@ TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
     answerStamp("New");
     MagellanManager::SendToGPS(doc, "Trip", "usb:");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"File already exists, overwrite it?", "File already exists, overwrite it?"}));
-    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/New.gs");
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", "New.gs"));
+    EXPECT_EQ(readFile(vol + "/Geocaches/New.gs"), "gs\n");
+    EXPECT_EQ(readFile(vol + "/Geocaches/Other.gs"), "old");
 
     ModalScript::clearScript();
     ModalScript::queueAnswer(6);
     MagellanManager::SendToGPS(doc, "Trip", "usb:");
-    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/Trip.gs");
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "gs\n");
 
     QFile::remove(home.path() + "/bin/babel-args.txt");
     ModalScript::queueAnswer(2);
@@ -445,7 +538,8 @@ TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
 
     ModalScript::clearScript();
     MagellanManager::SendToGPS(doc, "../../escape", "usb:");
-    EXPECT_EQ(babelArgs().last(), vol + "/Geocaches/.escape.gs");
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", ".escape.gs"));
+    EXPECT_TRUE(QFileInfo(vol + "/Geocaches/.escape.gs").isFile());
 }
 
 TEST_F(GpsTest, NoExploristNoSend)
@@ -459,16 +553,49 @@ TEST_F(GpsTest, NoExploristNoSend)
 
 TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
 {
-    fakeBabel("echo 'bad data'\nexit 3");
+    // gpsbabel writes part of the file, then fails: the earlier file stays as it was.
+    fakeBabel("for a; do last=\"$a\"; done\necho half > \"$last\"\necho 'bad data'\nexit 3");
     const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Trip.gs", "good old file");
     MountedVolumes::setRoots(QStringList{vol});
+    ModalScript::queueAnswer(6);   // replace it
     MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
     const QStringList shown = ModalScript::shownTexts();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(0), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
-                               + temporary("export_for_eXplorist.gpx") + " " + vol + "/Geocaches/Trip.gs");
-    EXPECT_EQ(shown.at(1), "bad data\n");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(1), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
+                               + temporary("export_for_eXplorist.gpx") + " " + partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_EQ(shown.at(2), "Error Code: 3\nbad data");
     EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "good old file");
+    EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList{"Trip.gs"});
+}
+
+TEST_F(GpsTest, ExploristSendAndReceiveSayPlainlyThatGpsbabelLacksTheFormat)
+{
+    if (realBabel().isEmpty() || babelHasMaggeo())
+        GTEST_SKIP() << "needs a gpsbabel without the eXplorist geocache format (maggeo)";
+    ExportManager::fbabel = realBabel();
+    const QString vol = explorist("vol");
+    MountedVolumes::setRoots(QStringList{vol});
+    MagellanManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "Trip", "usb:");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
+        "The caches were not sent to the eXplorist.\nThis gpsbabel has no Magellan eXplorist format (\"maggeo\")"))
+        << ModalScript::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::lastShown().contains("Output type 'maggeo' not recognized"));
+    EXPECT_TRUE(fileNames(vol + "/Geocaches").isEmpty());
+
+    // The receive from a Magellan on a serial port reads the same format.
+    ModalScript::clear();
+    devices({"ttyUSB0"});
+    GPSrImport *r = openReceive();
+    click(r->rdoSerial);
+    r->popSerialPort->setCurrentIndex(0);
+    click(r->rdoMagellan);
+    click(r->btnOk);
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Transfer Failed\nThis gpsbabel has no Magellan eXplorist format"))
+        << ModalScript::lastShown().toStdString();
 }
 
 // ---------------------------------------------------------------- receive
@@ -522,9 +649,9 @@ TEST_F(GpsTest, ReceivedCachesLandInANewList)
     Preferences::prefGPSrType = "GPX";
 
     for (const char *list : {"get_from_gps.gpx", "get_from_gps-1.gpx"}) {
-        // The second time the caches are in the library already: keep them as they are.
-        if (QString(list) != "get_from_gps.gpx")
-            ModalScript::queueScript("AskDuplicate", [](QWidget *w) { UserInput::click(static_cast<AskDuplicate *>(w)->Skip); });
+        // The second receive brings the same caches again: they are added under new codes.
+        if (QString(list).contains("-1"))
+            ModalScript::queueScript("AskDuplicate", [](QWidget *w) { static_cast<AskDuplicate *>(w)->Add->click(); });
         GPSrImport *d = openReceive();
         click(d->btnOk);
         flushDeletes();
@@ -545,7 +672,7 @@ TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
     Preferences::prefUSB = true;
     GPSrImport *d = openReceive();
     click(d->btnOk);
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\ncannot open usb:\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\nError Code: 1\ncannot open usb:"});
     EXPECT_EQ(babelArgs(), QStringList({"-i", "garmin", "-f", "usb:", "-o", "gpx", "-F", temporary("get_from_gps.gpx")}));
 
     // Success without a file: still a failure, and the file of the earlier receive is not taken.
@@ -554,10 +681,27 @@ TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
     ModalScript::clearScript();
     d = openReceive();
     click(d->btnOk);
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\n"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\ngpsbabel finished, but wrote no waypoints file."});
     LibraryManager::importThread()->runQueueToEnd();
     auto rs = tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'");
     EXPECT_EQ(rs->idxField(1), "0");
+
+    // Without a connection or a protocol the user is told so, and gpsbabel is not run.
+    QFile::remove(home.path() + "/bin/babel-args.txt");
+    Preferences::prefUSB = false;
+    ModalScript::clear();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"No GPS connection is chosen.\nChoose USB, or a serial port from the list, and try again."});
+    Preferences::prefUSB = true;
+    Preferences::prefGPSrType = "none of them";
+    ModalScript::clear();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"Transfer Failed\nNo GPS protocol is chosen (with Magellan, also choose USB or a serial port)."});
+    EXPECT_TRUE(babelArgs().isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "OpenedUrls.h"
 #include "ExportTestSupport.h"
 
+#include <QDesktopServices>
+
 namespace {
 
 TEST(ExportText, StripHtmlRemovesTheListedTagsAndNbsp)
@@ -98,8 +100,9 @@ TEST_F(TextExportTest, MissingFolderAndCancelledChoice)
     ExportManager::templateString = "Basic (Default)";
     ExportManager::templateType = "Text";
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
-    ExportManager::createTextFile(*rows, home.path() + "/gone");
-    EXPECT_EQ(ModalScript::lastShown(), "error creating text file");
+    EXPECT_FALSE(ExportManager::createTextFile(*rows, home.path() + "/gone"));
+    EXPECT_EQ(ModalScript::lastShown(),
+              "error creating text file\n" + home.path() + "/gone\nThe folder does not exist.\nThe export was stopped.");
 
     ModalScript::clearScript();
     w->setSearch("x");
@@ -170,7 +173,7 @@ TEST_F(TextExportTest, VCardsOfAListMatchTheGoldenFile)
     writeFile(file, "an older file");
     ModalScript::queueAnswer(7);   // No: save where I say
     ModalScript::queueFile(file);
-    ModalScript::queueAnswer(Dialogs::Answer::Action);   // replace the older file
+    ModalScript::queueAnswer(6);   // the save dialog: replace the file
     fileExport(&FileExportDialog::rdoContacts, "vCard (Default)");
     expectGolden(readFile(file), "contacts.vcf");
     EXPECT_TRUE(OpenedUrls::list().isEmpty());
@@ -195,6 +198,110 @@ TEST_F(TextExportTest, VCardsGoToTheAddressBookWithoutAQuestionWhenAutoImportIsO
     EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_vcards.vcf")).toString()});
 }
 
+TEST_F(TextExportTest, UnwritableFolderIsToldOnceAndKeepsItsFiles)
+{
+    const QString folder = makeFolder("locked");
+    writeFile(folder + "/GC1A1-Old Mill Bridge", "the earlier export");
+    ExportManager::templateString = "Basic (Default)";
+    ExportManager::templateType = "Text";
+    ModalScript::queueFile(folder);
+    {
+        ReadOnlyFolder locked(folder);
+        ExportManager::GenericTextExport("All");
+    }
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.at(1).startsWith("error creating text file\n" + folder + "/GC1A1-Old Mill Bridge\n"))
+        << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(1).contains("ermission")) << shown.at(1).toStdString();   // the reason
+    EXPECT_TRUE(shown.at(1).endsWith("\nThe export was stopped."));
+    EXPECT_EQ(fileNames(folder), QStringList{"GC1A1-Old Mill Bridge"});
+    EXPECT_EQ(readFile(folder + "/GC1A1-Old Mill Bridge"), "the earlier export");
+}
+
+TEST_F(TextExportTest, MissingTemplateStopsTheExportBeforeAnythingIsAsked)
+{
+    // The dialog offers "None Loaded!" when a kind has no templates.
+    QDir(templates() + "/Text").removeRecursively();
+    QDir(templates() + "/vCard").removeRecursively();
+    QFile::remove(temporary("temp_vcards.vcf"));
+    const QString ipod = makeFolder("ipod");
+    QDir(ipod).mkpath("iPod_Control");
+    QDir(ipod).mkpath("Notes");
+    MountedVolumes::setRoots(QStringList{ipod});
+    struct Case {
+        QRadioButton *FileExportDialog::*format;
+        const char *kind;
+    } cases[] = {{&FileExportDialog::rdoText, "Text"},
+                 {&FileExportDialog::rdoNotes, "Text"},
+                 {&FileExportDialog::rdoContacts, "vCard"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ModalScript::clear();
+        fileExport(c.format, "None Loaded!");
+        EXPECT_EQ(ModalScript::shownTexts(),
+                  QStringList{QString("The %1 template \"None Loaded!\" was not found in %2/%1.\nNothing was exported.")
+                                  .arg(c.kind, templates())});
+        EXPECT_FALSE(FileExportDialog::instance()->isVisible());
+    }
+    EXPECT_TRUE(fileNames(ipod + "/Notes").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temporary("temp_vcards.vcf")));
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
+}
+
+// Reads a vCard file back: unfolds its lines and gives each property's value
+// split at its unescaped ";" and unescaped.
+static QList<QPair<QString, QStringList>> parseVCards(const QString &text)
+{
+    QList<QPair<QString, QStringList>> out;
+    QString unfolded = text;
+    unfolded.replace("\n ", "");
+    for (const QString &line : unfolded.split('\n', Qt::SkipEmptyParts)) {
+        const int colon = int(line.indexOf(':'));
+        QStringList parts{QString()};
+        for (int i = colon + 1; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c == '\\' && i + 1 < line.size()) {
+                const QChar e = line.at(++i);
+                parts.last() += e == 'n' || e == 'N' ? QChar('\n') : e;
+            } else if (c == ';') {
+                parts << QString();
+            } else {
+                parts.last() += c;
+            }
+        }
+        out << qMakePair(line.left(colon), parts);
+    }
+    return out;
+}
+
+TEST_F(TextExportTest, VCardValuesAreEscapedFoldedAndReadBackUnchanged)
+{
+    const QString name = "Back\\slash, comma; semi";
+    const QString longdesc = "first\r\nsecond\rthird\nfourth " + QString(40, QChar(0x00E9)) + " "
+                             + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(30) + " end";
+    addCache("GC9V", name, "1.5", "2.5", {"longdesc", longdesc, "hint", "a,b;c\\d", "type", "Traditional Cache"});
+    addList("Card", {"GC9V"});
+    writeFile(templates() + "/vCard/test.vcf", "//Name: Test\nBEGIN:VCARD\nVERSION:3.0\nN:#name#;#gcid#;;;\nNOTE:#hint#|#longdesc#");
+    ExportManager::templateString = "Test";
+    ExportManager::templateType = "vCard";
+    ExportManager::iPodExport("Card", true);
+
+    const QByteArray file = readFile(temporary("temp_vcards.vcf"));
+    EXPECT_FALSE(file.contains('\r'));
+    for (const QByteArray &line : file.split('\n'))
+        EXPECT_LE(line.size(), 75) << line.toStdString();
+    const auto props = parseVCards(QString::fromUtf8(file));
+    QMap<QString, QStringList> byName;
+    for (const auto &p : props)
+        byName.insert(p.first, p.second);
+    EXPECT_EQ(byName.value("N"), QStringList({name, "GC9V", "", "", ""}));
+    QString note = longdesc;
+    note.replace("\r\n", "\n").replace('\r', '\n');
+    EXPECT_EQ(byName.value("NOTE"), QStringList{"a,b;c\\d|" + note});
+    EXPECT_EQ(props.last().first, "END");
+}
+
 TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
 {
     writeFile(templates() + "/vCard/plain.vcf", "//Name: Plain\nBEGIN:VCARD\nNOTE:#hint#|#longdesc#");
@@ -203,15 +310,45 @@ TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A2'");
     EXPECT_EQ(ExportManager::createvCardString(*rows), "BEGIN:VCARD\nNOTE:|Start at the gate.\nEND:VCARD\n");
     rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
-    EXPECT_EQ(ExportManager::createvCardString(*rows),
-              "BEGIN:VCARD\nNOTE:Under the stone|Line onehere\\n<pre>keep</pre>\\nsemi\\; colon\r\\nend"
+    EXPECT_EQ(ExportManager::createvCardString(*rows).replace("\n ", ""),
+              "BEGIN:VCARD\nNOTE:Under the stone|Line onehere\\n<pre>keep</pre>\\nsemi\\; colon\\nend"
               "\\n---------------\\nFound it by Bert on 2024-04-01 00:00:00\\nEasy\\; find\\nat the bridge.\\n"
               "\\n---------------\\nDidn't find it by Cleo\\; C. on 2024-03-01 00:00:00\\nMuggles.\\n"
               "\nEND:VCARD\n");
 }
 
+TEST_F(TextExportTest, HandOverThatNoProgramTakesSaysWhereTheFileIs)
+{
+    // No program for files: the cards leave the hidden temporary folder for one the user can reach.
+    QDesktopServices::unsetUrlHandler("file");
+    ExportManager::templateString = "vCard (Default)";
+    ExportManager::templateType = "vCard";
+    ExportManager::iPodExport("Walk List", true);
+    OpenedUrls::install();
+
+    const QString told = "No program on this computer opened the contacts file (vCard) for the address book.\n"
+                         "The file is saved as:\n";
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    ASSERT_TRUE(ModalScript::lastShown().startsWith(told)) << ModalScript::lastShown().toStdString();
+    const QString kept = ModalScript::lastShown().mid(told.size());
+    EXPECT_FALSE(kept.startsWith(SpecialFolders::temporary()));
+    EXPECT_EQ(QFileInfo(kept).fileName(), "export.vcf");
+    EXPECT_EQ(readFile(kept).count("END:VCARD"), 2);
+    EXPECT_FALSE(QFileInfo::exists(temporary("temp_vcards.vcf")));
+
+    // A second one does not take the first one's place.
+    ModalScript::clear();
+    QDesktopServices::unsetUrlHandler("file");
+    ExportManager::iPodExport("All", true);
+    OpenedUrls::install();
+    EXPECT_EQ(ModalScript::lastShown(), told + QFileInfo(kept).absolutePath() + "/export-1.vcf");
+    EXPECT_EQ(readFile(kept).count("END:VCARD"), 2);
+}
+
 TEST_F(TextExportTest, CancelledVCardSaveWritesNothing)
 {
+    ExportManager::templateString = "vCard (Default)";
+    ExportManager::templateType = "vCard";
     DebugInfo::InitDebug();
     ModalScript::queueAnswer(7);
     ModalScript::queueFile("");
