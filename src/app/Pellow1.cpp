@@ -318,6 +318,8 @@ void Pellow1::prepMainWindow()
     // The window keeps a usable size when the saved place has none.
     mw->placeFromLocation(Preferences::WinLoc);
 
+    // The pane was made before the database was open: its lists are read now.
+    mw->refreshLibraryListBox();
     mw->refreshCoordList(QStringLiteral("All"));
     mw->show();
 }

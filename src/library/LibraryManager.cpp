@@ -210,9 +210,10 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName)
     }
     if (n >= 1)
         return;
+    // A list that is not there (deleted meanwhile) gets no row without a key.
     SqlStatement *insert = PreparedStatements::get(QStringLiteral(
-        "insert into cacheInLists (cachelistid,cachekeyid,gcid) values "
-        "(null,(select cachekeyid from cachelistkeys where cachelistname=?1),?2)"));
+        "insert into cacheInLists (cachelistid,cachekeyid,gcid) "
+        "select null,cachekeyid,?2 from cachelistkeys where cachelistname=?1 limit 1"));
     if (insert) {
         insert->bindText(1, listName);
         insert->bindText(2, code);
@@ -439,6 +440,16 @@ void importDBFile(const QString &file)
     } else {
         Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file."));
     }
+}
+
+bool listExists(const QString &listName)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return false;
+    return countOf(QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName},
+                   QStringLiteral("select count(*) from cachelistkeys where cachelistname=") + quoted(listName))
+           > 0;
 }
 
 bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)

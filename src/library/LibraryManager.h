@@ -62,6 +62,8 @@ void AddNewPlaylist();
 void EditPlayName(const QString &oldName, QString &newName);
 // Deletes a list and its memberships (not the caches); false for "All".
 bool RemovePlaylist(const QString &name);
+// Whether a cache list of this name exists.
+bool listExists(const QString &listName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
 // Removes a cache from a list, or from the library for "All"; false when

@@ -45,6 +45,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -365,7 +366,10 @@ void MainWindow::createControls()
     btnOffline->setVisible(false);
     connect(btnOffline, &QPushButton::clicked, this, &MainWindow::btnOffline_Action);
 
-    // The status texts stand in front of their highlight.
+    // The status texts stand in front of their highlight; clicks go through them
+    // to the controls they overlap (the details triangle, the list buttons).
+    for (QWidget *text : {static_cast<QWidget *>(txtStatusLine), static_cast<QWidget *>(txtStatusHighlight)})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
     txtStatusLine->raise();
     FloatingRect1->raise();
     txtDrop->raise();
@@ -761,10 +765,15 @@ bool MainWindow::CoordList_KeyDown(const QString &key)
 
 bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
 {
-    if (contextual) {
+    if (contextual && CoordList->listIndex() > -1) {
+        // A right click on a row outside the selection selects it and shows its
+        // details first, so the menu acts on the cache the user sees.
+        if (row >= 0 && row < CoordList->rowCount() && !CoordList->selected(row)) {
+            CoordList->setListIndex(row);
+            loadDetails(row);
+        }
         // The cache-row menu, filled once when the window was made.
-        if (CoordList->listIndex() > -1)
-            ContextualMenu1->popup(QCursor::pos());
+        ContextualMenu1->popup(QCursor::pos());
         return false;
     }
     loadDetails(row);
@@ -1081,8 +1090,6 @@ void MainWindow::refreshLibraryListBox()
     LibraryListBox->blockSignals(true);
     LibraryListBox->deleteAllRows();
     LibraryListBox->blockSignals(false);
-    QStringList pickerNames{kAll};
-
     LibraryListBox->addRow(QString());
     LibraryListBox->setCell(0, 1, kAll);
     LibraryListBox->setCellCheck(0, 2, true);
@@ -1101,21 +1108,44 @@ void MainWindow::refreshLibraryListBox()
                 const int r = LibraryListBox->lastIndex();
                 LibraryListBox->setCell(r, 1, listName);
                 LibraryListBox->setCellCheck(r, 2, smart);
-                if (!smart)
-                    pickerNames.append(listName);
                 rs->moveNext();
             }
         }
     }
-    m_pickerNames = pickerNames;
+    fillPicker();
+}
+
+void MainWindow::fillPicker()
+{
+    // "All" and the plain lists of the pane, in its order: the lists a cache can be added to.
+    QStringList names;
+    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
+        if (r == 0 || !LibraryListBox->cellCheck(r, 2))
+            names << LibraryListBox->cell(r, 1);
+    }
+    m_pickerNames = names;
     QComboBox *picker = frmSelectPlaylist::instance()->cboSelectList;
     picker->clear();
-    picker->addItems(pickerNames);
+    picker->addItems(names);
 }
 
 void MainWindow::LibraryListBox_Change()
 {
-    const int row = LibraryListBox->listIndex();
+    int row = LibraryListBox->listIndex();
+    if (row < 0 && !LibraryListBox->isEditing() && LibraryListBox->rowCount() > 0) {
+        // A list is always shown, so its row stays selected (a Ctrl-click on it
+        // would otherwise leave none, and a delete would act on the whole library).
+        row = 0;
+        for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
+            if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
+                row = r;
+                break;
+            }
+        }
+        QSignalBlocker quiet(LibraryListBox);
+        LibraryListBox->setListIndex(row);
+        return;
+    }
     if (row < 0 || LibraryListBox->isEditing())
         return;
     const QString listName = LibraryListBox->cell(row, 1);
@@ -1204,6 +1234,7 @@ void MainWindow::commitRename(int row)
     }
     LibraryManager::EditPlayName(OldPlayName, NewPlayName);
     LibraryListBox->setCell(row, 1, NewPlayName);
+    fillPicker();
     // The list shown under its old name is now shown under the new one.
     if (LastRefresh.compare(OldPlayName, Qt::CaseInsensitive) == 0) {
         LastRefresh = NewPlayName;
@@ -1223,8 +1254,10 @@ void MainWindow::deleteSelectedList()
             break;
         }
     }
-    if (removedAt >= 0)
+    if (removedAt >= 0) {
         LibraryListBox->setListIndex(std::min(removedAt, LibraryListBox->rowCount() - 1));
+        fillPicker();
+    }
 }
 
 void MainWindow::AddButton1_Action()
@@ -1422,12 +1455,25 @@ void MainWindow::setHomeFromCache(const QString &code)
     refreshDistances();
 }
 
+bool MainWindow::listStillExists(const QString &listName)
+{
+    if (LibraryManager::listExists(listName))
+        return true;
+    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
+                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
+                    this);
+    refreshLibraryListBox();
+    return false;
+}
+
 void MainWindow::copySelectedToList()
 {
     frmSelectPlaylist *picker = frmSelectPlaylist::instance();
     ModalShow::exec(picker);
     picker = WindowAccessor::existing<frmSelectPlaylist>();
     if (!picker || picker->cboSelectList->currentIndex() == -1 || isAll(picker->cboSelectList->currentText()))
+        return;
+    if (!listStillExists(picker->cboSelectList->currentText()))
         return;
     bool added = false;
     for (int row = 0; row < CoordList->rowCount(); ++row) {
@@ -1484,8 +1530,10 @@ void MainWindow::CacheContext_Action(const QString &chosen)
     } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
         SmartListManager::EditSmartCachelist(LibraryListBox->cell(row, 1));
     } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1)))
+        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);
+            fillPicker();
+        }
     }
 }
 
@@ -1556,7 +1604,8 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
         frmSelectPlaylist *picker = frmSelectPlaylist::instance();
         ModalShow::exec(picker);
         picker = WindowAccessor::existing<frmSelectPlaylist>();
-        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())) {
+        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())
+            && listStillExists(picker->cboSelectList->currentText())) {
             const QString listName = picker->cboSelectList->currentText();
             for (const QString &code : codes)
                 LibraryManager::AddWaypointToPlaylist(code, listName);

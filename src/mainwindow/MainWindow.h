@@ -220,6 +220,10 @@ private:
     bool m_placing = false;
     int m_detailsHeight = 0;
     QStringList m_pickerNames;
+    // Writes "All" and the plain lists of the pane into the cache-list picker.
+    void fillPicker();
+    // Whether the list chosen in the picker is still there; says so when it is not.
+    bool listStillExists(const QString &listName);
     QStringList m_dragCodes;
     bool m_paneDropPending = false;
     bool m_dragging = false;
