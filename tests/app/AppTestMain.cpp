@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestProcess.h"
+#include "maps/MapPage.h"
 #include "platform/Dialogs.h"
 
 // The application shell's tests make the real application object, one per
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     TestProcess::useTemporaryHome(home.path());
+    MapPage::registerScheme();   // as the program does, before the application object
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestProcess.h"
+#include "maps/MapPage.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "app/Pellow1.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     TestProcess::useTemporaryHome(home.path());
+    MapPage::registerScheme();   // as the program does, before the application object
     Pellow1 app(argc, argv);
     ModalScript::install();
     OpenedUrls::install();
