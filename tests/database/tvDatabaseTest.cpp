@@ -173,7 +173,10 @@ TEST_F(DatabaseFiles, ExistingShorterTableIsLeftAsItIs)
         old.execute("insert into waypoints values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"), upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text"})));
+    // Only the columns of a cache's status and HTML flags are added, for the exports.
+    EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
+              upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text", "available text", "archived text",
+                                      "shorthtml text", "longhtml text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
     EXPECT_EQ(tableNames(*tvDatabase::db).size(), 4);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
