@@ -30,9 +30,4 @@ struct Result {
 // with it, and then `done` never runs.
 void start(const QString &address, int deadlineMs, QObject *context, std::function<void(const Result &)> done);
 
-// The same request waited for on the caller's thread, with no event loop
-// running meanwhile; each step of progress starts the time-out again.
-Result fetch(const QString &address, int timeoutMs = 5000);
-QByteArray get(const QString &address, int timeoutMs = 5000);
-
 } // namespace HttpGet

@@ -1,16 +1,20 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
-#include "ModalScript.h"
-#include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
 #include "app/DebugInfo.h"
 #include "app/MakerSite.h"
+#include "mainwindow/MainWindow.h"
+#include "tools/frmGPSConvert.h"
 #include "app/ModalShow.h"
 #include "app/Pellow1.h"
 #include "app/SystemOpen.h"
@@ -20,11 +24,15 @@
 #include "platform/HttpGet.h"
 #include "platform/WindowAccessor.h"
 #include "preferences/Preferences.h"
+#include "ModalScript.h"
+#include "OpenedUrls.h"
 
 namespace {
 
 const QString kUpToDate = "Your version of Trovella is up to date.";
 const QString kBetaUpToDate = "Your build of Trovella is up to date.";
+const QString kNoAnswer = "Trovella could not reach the update server, so it could not check for a newer version. "
+                          "Please try again later.";
 
 // Builds relative to the running one, so the tests hold whatever number the build carries.
 int running() { return Pellow1::buildNumber(); }
@@ -50,14 +58,58 @@ Seen check(bool userInitiated)
             seen.newBuild = b->newBuild;
         }
     };
+    ModalScript::clear();
     ModalScript::queueScript("UpdateAvailableWindow", record);
     ModalScript::queueScript("UpdateBetaAvailableWindow", record);
-    ModalScript::clearScript();
     App()->UpdateCheck(userInitiated);
-    ModalScript::clearWindows();
+    // The check returns at once; its outcome comes from the event loop.
+    EXPECT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
     seen.messages = ModalScript::shownTexts();
+    ModalScript::clear();
     return seen;
 }
+
+// Whether the texts are the one no-answer message (its reason follows on a line of its own).
+bool saysNoAnswer(const QStringList &messages)
+{
+    return messages.size() == 1 && messages.first().startsWith(kNoAnswer + "\n");
+}
+
+// A server on 127.0.0.1 in the test's own event loop that accepts every
+// connection and then never answers, or answers one byte at a time, every
+// few milliseconds, without ever finishing the page.
+class StallingServer : public QObject {
+public:
+    explicit StallingServer(bool trickle)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection())
+                m_sockets << s;
+        });
+        if (trickle) {
+            connect(&m_timer, &QTimer::timeout, this, [this] {
+                for (const QPointer<QTcpSocket> &s : std::as_const(m_sockets)) {
+                    if (!s || s->state() != QAbstractSocket::ConnectedState)
+                        continue;
+                    const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n";
+                    s->write(m_sent < answer.size() ? answer.mid(m_sent, 1) : QByteArray("9"));
+                    ++m_sent;
+                }
+            });
+            m_timer.start(20);
+        }
+    }
+    QString hostAndPort() const { return "127.0.0.1:" + QString::number(m_server.serverPort()); }
+    int connections() const { return int(m_sockets.size()); }
+    int bytesSent() const { return m_sent; }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets;
+    QTimer m_timer;
+    int m_sent = 0;
+};
 
 TEST(UpdateCheck, ReleasePageDecisions)
 {
@@ -151,9 +203,10 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     EXPECT_TRUE(server.requestedPaths().isEmpty());
     EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling UpdateChecK");
 
-    ModalScript::clearScript();
+    ModalScript::clear();
     ModalScript::queueScript("UpdateAvailableWindow", [&seen](QWidget *w) { seen.dialog = w->objectName(); });
     EXPECT_TRUE(App()->HandleMenuCommand("mnuCheck4Update"));
+    EXPECT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
     EXPECT_EQ(seen.dialog, "UpdateAvailableWindow");
 
     // With beta builds wanted as well, start-up still asks nothing; the command reads the beta page.
@@ -165,7 +218,7 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     EXPECT_EQ(server.requestedPaths(), (QStringList{"/version.html", "/betaversion.html"}));
 }
 
-TEST(UpdateCheck, NoAnswerIsNeverAnOffer)
+TEST(UpdateCheck, NoAnswerIsSaidPlainlyWhenTheUserAskedAndNotAtAllAtStartUp)
 {
     TestHome home;
     TestApp app;
@@ -178,7 +231,9 @@ TEST(UpdateCheck, NoAnswerIsNeverAnOffer)
     }
     WebHostOverride host(closedPort);
     EXPECT_EQ(check(false).messages, QStringList());
-    EXPECT_EQ(check(true).messages, QStringList{kUpToDate});
+    const Seen asked = check(true);
+    EXPECT_EQ(asked.dialog, "");
+    EXPECT_TRUE(saysNoAnswer(asked.messages)) << asked.messages.join(" | ").toStdString();
 
     // An error page whose text happens to look like a version is no answer either.
     LocalHttpServer server;
@@ -186,10 +241,73 @@ TEST(UpdateCheck, NoAnswerIsNeverAnOffer)
     server.setPage("/version.html", "9.9-" + build(5), 500);
     const Seen seen = check(true);
     EXPECT_EQ(seen.dialog, "");
-    EXPECT_EQ(seen.messages, QStringList{kUpToDate});
+    EXPECT_TRUE(saysNoAnswer(seen.messages)) << seen.messages.join(" | ").toStdString();
+    // An answered page that names no build is an answer: up to date.
+    server.setPage("/version.html", "");
+    EXPECT_EQ(check(true).messages, QStringList{kUpToDate});
 }
 
-TEST(HttpGet, ReadsHostAndPathWithoutSchemeAndStopsOnStalls)
+TEST(UpdateCheck, AServerThatNeverAnswersOrTricklesIsLeftAtTheDeadlineWhileTheProgramGoesOn)
+{
+    TestHome home;
+    TestApp app;
+    app->updateCheckDeadlineMs = 300;
+    for (const bool trickle : {false, true}) {
+        StallingServer server(trickle);
+        WebHostOverride host(server.hostAndPort());
+        ModalScript::clear();
+        App()->UpdateCheck(true);
+        // The call came back before any answer: the program is free meanwhile.
+        EXPECT_TRUE(App()->updateCheckPending());
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        // One deadline for the whole answer: a byte now and then does not
+        // keep the check waiting (a wait restarted by each byte never ends).
+        ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); })) << "trickle " << trickle;
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(server.connections(), 1);
+        if (trickle)
+            EXPECT_GT(server.bytesSent(), 1);
+        EXPECT_TRUE(saysNoAnswer(ModalScript::shownTexts())) << ModalScript::shownTexts().join(" | ").toStdString();
+    }
+}
+
+TEST(UpdateCheck, StartUpShowsTheMainWindowWithoutWaitingForTheServer)
+{
+    TestHome home;
+    {
+        TestApp app;
+        StallingServer server(false);
+        WebHostOverride host(server.hostAndPort());
+        app->updateCheckDeadlineMs = 60 * 60 * 1000;   // the server has all the time in the world
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_TRUE(MainWindow::instance()->isVisible());
+        ASSERT_TRUE(TestApp::runUntil([&server] { return server.connections() == 1; }));
+        EXPECT_TRUE(app->updateCheckPending());
+        // The program is in use while the check waits.
+        EXPECT_TRUE(App()->HandleMenuCommand("ToolsCoordConverter"));
+        EXPECT_TRUE(WindowAccessor::exists<frmGPSConvert>());
+        delete WindowAccessor::existing<frmGPSConvert>();
+        // Quitting with the check still waiting ends it without a word.
+        ModalScript::clear();
+    }
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    // With a deadline that passes, the start-up check ends as silently.
+    TestApp app;
+    StallingServer server(true);
+    WebHostOverride host(server.hostAndPort());
+    app->updateCheckDeadlineMs = 200;
+    ModalScript::clear();
+    app.start();
+    ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
+    EXPECT_EQ(server.connections(), 1);
+    for (const QString &text : ModalScript::shownTexts())
+        EXPECT_FALSE(text.startsWith(kNoAnswer)) << text.toStdString();
+}
+
+TEST(HttpGet, ReadsHostAndPathWithoutSchemeAndRefusesIncompleteAnswers)
 {
     TestHome home;
     TestApp app;
@@ -199,30 +317,47 @@ TEST(HttpGet, ReadsHostAndPathWithoutSchemeAndStopsOnStalls)
                         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n1.2\r\n2\r\n-3\r\n0\r\n\r\n");
     server.setRawAnswer("/short.html", "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n1.2-3");
     server.setRawAnswer("/closed.html", "HTTP/1.0 200 OK\r\n\r\n1.2-3");
-    server.setSilent("/silent.html");
 
-    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/version.html"), "1.2-3");
-    EXPECT_EQ(HttpGet::get("http://" + server.hostAndPort() + "/version.html"), "1.2-3");
-    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/chunked.html"), "1.2-3");
-    EXPECT_EQ(HttpGet::get(server.hostAndPort() + "/closed.html"), "1.2-3");
+    auto get = [](const QString &address) {
+        std::optional<HttpGet::Result> result;
+        QObject context;
+        HttpGet::start(address, 5000, &context, [&result](const HttpGet::Result &r) { result = r; });
+        EXPECT_FALSE(result.has_value());   // never inside the call
+        EXPECT_TRUE(TestApp::runUntil([&result] { return result.has_value(); })) << address.toStdString();
+        return result.value_or(HttpGet::Result{});
+    };
+    for (const char *path : {"/version.html", "/chunked.html", "/closed.html"}) {
+        const HttpGet::Result r = get(server.hostAndPort() + path);
+        EXPECT_TRUE(r.ok) << path << " " << r.error.toStdString();
+        EXPECT_EQ(r.body, "1.2-3") << path;
+    }
+    EXPECT_EQ(get("http://" + server.hostAndPort() + "/version.html").body, "1.2-3");
 
-    const HttpGet::Result shortAnswer = HttpGet::fetch(server.hostAndPort() + "/short.html");
+    const HttpGet::Result shortAnswer = get(server.hostAndPort() + "/short.html");
     EXPECT_FALSE(shortAnswer.ok);
     EXPECT_TRUE(shortAnswer.body.isEmpty());
 
-    const HttpGet::Result missing = HttpGet::fetch(server.hostAndPort() + "/missing.html");
+    const HttpGet::Result missing = get(server.hostAndPort() + "/missing.html");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.status, 404);
     EXPECT_TRUE(missing.body.isEmpty());
 
-    QElapsedTimer clock;
-    clock.start();
-    const HttpGet::Result silent = HttpGet::fetch(server.hostAndPort() + "/silent.html", 300);
-    EXPECT_FALSE(silent.ok);
-    EXPECT_LT(clock.elapsed(), 3000);
+    for (const char *bad : {"ftp://127.0.0.1/x", ""}) {
+        const HttpGet::Result r = get(bad);
+        EXPECT_FALSE(r.ok) << bad;
+        EXPECT_FALSE(r.error.isEmpty()) << bad;
+    }
 
-    EXPECT_FALSE(HttpGet::fetch("ftp://127.0.0.1/x").ok);
-    EXPECT_FALSE(HttpGet::fetch("").ok);
+    // A request whose owner goes first never reports.
+    bool reported = false;
+    {
+        QObject owner;
+        HttpGet::start(server.hostAndPort() + "/version.html", 5000, &owner, [&reported](const HttpGet::Result &) {
+            reported = true;
+        });
+    }
+    TestApp::runUntil([] { return false; }, 300);
+    EXPECT_FALSE(reported);
     EXPECT_EQ(server.requestedPaths().first(), "/version.html");
 }
 
@@ -306,6 +441,29 @@ TEST(UpdateDialogs, StandTwentyPixelsAboveTheMiddleOfTheScreen)
     EXPECT_EQ(UpdateAvailableWindow::centerPosition(QSize(1024, 768), QSize(473, 238)), QPoint(275, 245));
 }
 
+TEST(UpdateDialogs, TheServersTextIsShownAsPlainText)
+{
+    TestHome home;
+    TestApp app;
+    LocalHttpServer server;
+    WebHostOverride host(server.hostAndPort());
+    const QByteArray version = "<img src=\"x.png\"><a href=\"http://x\">2.1</a>";
+    server.setPage("/version.html", version + "-" + build(1));
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    ModalScript::clear();
+    ModalScript::queueScript("UpdateAvailableWindow", [&](QWidget *w) {
+        auto *d = static_cast<UpdateAvailableWindow *>(w);
+        shown = d->txtLatest->text();
+        format = d->txtLatest->textFormat();
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    App()->UpdateCheck(true);
+    ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
+    EXPECT_EQ(shown, "v" + QString::fromLatin1(version) + " is the latest.");
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
 {
     TestHome home;
@@ -321,6 +479,7 @@ TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
         QTest::mouseClick(d->btnOK, Qt::LeftButton);
     });
     App()->UpdateCheck(false);
+    ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
     EXPECT_EQ(Preferences::prefBuildReminder, QString::number(running() + 1));
     EXPECT_EQ(check(false).dialog, "");
     server.setPage("/version.html", "2.2-" + build(2));
