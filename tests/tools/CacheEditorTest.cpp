@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QUrlQuery>
+
+#include <map>
+#include <sqlite3.h>
 
 #include "library/GPXhelper.h"
 
@@ -230,6 +234,80 @@ TEST_F(CacheEditorTest, AnUntouchedSaveWritesEveryStoredTextBackUnchanged)
     EXPECT_EQ(stored("GC150", "lastsaw"), "");
 }
 
+TEST_F(CacheEditorTest, AnUnchangedSaveKeepsEveryColumnAsStoredNullsAndNumbersIncluded)
+{
+    // A cache as a LOC file leaves it (most columns NULL), and one whose
+    // columns hold numbers, an empty text and texts that match a row only
+    // when case is ignored.
+    tvDatabase::db->execute(QStringLiteral(
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude) values (50,'GCLOC','Loc cache','35.1','-106.2');"
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude,difficulty,terrain,elevation,size,type,"
+        "foundstatus,lastsaw,state,country,placer,URL) values (51,'GCNUM','Numbers',35.2,-106.3,2,1.5,1234.5,"
+        "'regular','traditional cache','found','2019-07-08 10:00:00','',NULL,'  Fred ',NULL)"));
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    tvDatabase::db->commit();
+    show();
+    ASSERT_EQ(codes(), (QStringList{"GC100", "GC200", "GC300", "GCLOC", "GCNUM"}));
+
+    // Every column with its storage class, as SQLite's quote() writes it.
+    auto row = [](const QString &code) {
+        QStringList columns;
+        for (auto info = tvDatabase::db->select(QStringLiteral("pragma table_info(waypoints)")); !info->eof();
+             info->moveNext())
+            columns << info->field(QStringLiteral("name"));
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << QStringLiteral("quote(\"%1\")").arg(c);
+        auto rs = tvDatabase::db->select(QStringLiteral("select %1 from waypoints where gcid='%2'")
+                                             .arg(quoted.join(QLatin1Char(',')), code));
+        QStringList out;
+        for (int i = 0; i < columns.size(); ++i)
+            out << columns[i] + QLatin1Char('=') + rs->idxField(i + 1);
+        return out;
+    };
+    const QStringList codesSaved{"GC300", "GCLOC", "GCNUM"};
+    std::map<QString, QStringList> before;
+    for (const QString &code : codesSaved)
+        before[code] = row(code);
+    ASSERT_TRUE(before["GCLOC"].contains("difficulty=NULL"));
+    ASSERT_TRUE(before["GCNUM"].contains("difficulty=2"));
+
+    // Stepping saves each cache left, unedited: from a cache with ordinary
+    // values into the empty one, on to the numbers and back, then OK.
+    frmEditCoord *e = open(QStringLiteral("GC300"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCLOC");
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCNUM");
+    EXPECT_EQ(e->cboDifficulty->currentText(), "2.0");
+    EXPECT_EQ(e->cboType->currentText(), "Traditional Cache");
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCLOC");
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    for (const QString &code : codesSaved)
+        EXPECT_EQ(row(code), before[code]) << code.toStdString();
+
+    // A smart list over those columns keeps its caches.
+    auto count = [] {
+        auto rs = tvDatabase::db->select(
+            QStringLiteral("select count(*) from waypoints where type = 'Traditional Cache' or difficulty > 1.5"));
+        return rs->idxField(1);
+    };
+    const QString matching = count();
+    e = open(QStringLiteral("GCLOC"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(count(), matching);
+
+    // What is changed is written as typed; the rest stays as it was.
+    e = open(QStringLiteral("GCLOC"));
+    retype(e->txtState, QStringLiteral("NM"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    QStringList expected = before["GCLOC"];
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^state=NULL$")), QStringLiteral("state='NM'"));
+    EXPECT_EQ(row(QStringLiteral("GCLOC")), expected);
+}
+
 TEST_F(CacheEditorTest, LastSawShowsTheStoredDateOfAFoundCacheAndTodayOnlyWithoutOne)
 {
     frmEditCoord *e = open(QStringLiteral("GC200"));
@@ -295,18 +373,59 @@ TEST_F(CacheEditorTest, ACacheTheListNoLongerShowsIsSavedAndTheMissingRowReporte
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Tried to update Cache, but couldn't find it in the table!"});
 }
 
-TEST_F(CacheEditorTest, AFailedSaveIsReportedAndChangesNothing)
+TEST_F(CacheEditorTest, AFailedSaveIsRolledBackFreesTheLibraryAndKeepsTheWindowWithTheEdits)
 {
-    tvDatabase::db->execute(QStringLiteral(
-        "create trigger refuse before update on waypoints begin select raise(abort, 'read only library'); end"));
+    tvDatabase::db->execute(
+        QStringLiteral("create trigger refuse before update on waypoints begin select raise(abort, 'no'); end"));
     tvDatabase::db->commit();
     frmEditCoord *e = open(QStringLiteral("GC100"));
     retype(e->txtState, QStringLiteral("TX"));
-    QTest::mouseClick(e->btnOK, Qt::LeftButton);
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to save the cache GC100.\nupdate waypoints set "));
-    EXPECT_TRUE(ModalScript::lastShown().endsWith("read only library"));
+    for (QPushButton *button : {e->btnOK, e->btnNext}) {
+        const std::string which = button->text().toStdString();
+        // Work of others pending on the shared connection (an import between two steps).
+        tvDatabase::db->execute(QStringLiteral("insert into logs (logid,gcid,FoundNote) values (%1,'GC300','pending')")
+                                    .arg(nextId++));
+        ModalScript::clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settleDeletes();
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1) << which;
+        EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to save the cache GC100.\nupdate waypoints set ")) << which;
+        EXPECT_TRUE(ModalScript::lastShown().endsWith("\nno")) << which;
+        // The window stays on the cache with what the user typed.
+        ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>()) << which;
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->Wayname, "GC100");
+        EXPECT_EQ(e->txtState->text(), "TX");
+        // Nothing is left pending, and another program can write at once.
+        EXPECT_FALSE(tvDatabase::db->inTransaction()) << which;
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(tvDatabase::db->databaseFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(other, 0);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(other, "create table probe(x); drop table probe;", nullptr, nullptr, &error), SQLITE_OK)
+            << which << ": " << (error ? error : "");
+        sqlite3_free(error);
+        // The other work was kept (committed), not rolled back with the failed save.
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(other, "select count(*) from logs where FoundNote='pending'", -1, &count, nullptr);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), button == e->btnOK ? 1 : 2) << which;
+        sqlite3_finalize(count);
+        sqlite3_close(other);
+    }
     EXPECT_EQ(stored("GC100", "state"), "NM");
+
+    // Once the database takes it, OK saves the edits kept on screen.
+    tvDatabase::db->execute(QStringLiteral("drop trigger refuse"));
+    tvDatabase::db->commit();
+    ModalScript::clear();
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    settleDeletes();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "state"), "TX");
 }
 
 TEST_F(CacheEditorTest, WithoutARecordNothingCanBeEditedOrSaved)
@@ -513,7 +632,8 @@ TEST_F(CacheEditorTest, TheCoordinateLabelsHandAPlainDecimalValueToTheConverter)
     EXPECT_EQ(c->txtMM->text(), "12");
     QTest::mouseClick(e->StaticText5, Qt::LeftButton);
     EXPECT_EQ(c->txtDecDegs->text(), "-104.5");
-    EXPECT_EQ(c->txtGPSMin->text(), "-30");
+    EXPECT_EQ(c->txtGPSDeg->text(), "-104");
+    EXPECT_EQ(c->txtGPSMin->text(), "30");
 
     // Text that begins with a hemisphere letter hands over nothing.
     delete c;

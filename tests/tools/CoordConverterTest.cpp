@@ -70,25 +70,34 @@ struct ConvertCase {
 
 TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
 {
-    const char *degreesGPS = "cvtGPStoDEC: Expected Degrees Between 0 and 180";
     const ConvertCase cases[] = {
         {"GPS", "34", "30", nullptr, {"34", "30", "34", "30", "0", "34.5"}, nullptr},
         {"GPS", "34", "12.999", nullptr, {"34", "12.999", "34", "12", "59", "34.21665"}, nullptr},
+        {"GPS", "34", "55.300", nullptr, {"34", "55.300", "34", "55", "18", "34.921667"}, nullptr},
         {"GPS", "34.5", "0", nullptr, {"34.5", "0", "34", "0", "0", "34.5"}, nullptr},
-        {"GPS", "-87", "30", nullptr, {"-87", "30", "-87", "30", "0", "before"}, degreesGPS},
+        // A minus sign before the degrees is the hemisphere: it is the whole value's.
+        {"GPS", "-87", "30", nullptr, {"-87", "30", "-87", "30", "0", "-87.5"}, nullptr},
+        {"GPS", "-0", "30", nullptr, {"-0", "30", "-0", "30", "0", "-0.5"}, nullptr},
         {"GPS", "34", "75", nullptr, {"34", "75", "34", "75", "0", "before"},
          "cvtGPStoDEC: Expected minutes Between 0 and 60"},
+        {"GPS", "-181", "0", nullptr, {"-181", "0", "-181", "0", "0", "before"},
+         "cvtGPStoDEC: Expected Degrees Between 0 and 180"},
         {"GPS", "180", "60", nullptr, {"180", "60", "180", "60", "0", "181"}, nullptr},
         {"DD", "34", "30", "45", {"34", "30.75", "34", "30", "45", "34.5125"}, nullptr},
         {"DD", "34.9", "30", "0", {"34", "30", "34.9", "30", "0", "34.5"}, nullptr},
+        {"DD", "-87", "51", "42", {"-87", "51.7", "-87", "51", "42", "-87.861667"}, nullptr},
         {"DD", "181", "0", "0", {"181", "0", "181", "0", "0", "before"},
          "cvtDDtoDEC: Expected Degrees between 0 and 180"},
         {"DD", "34", "61", "0", {"34", "61", "34", "61", "0", "before"},
          "cvtDDtoDEC:  Expected Minutes between 0 to 60"},
-        {"DD", "34", "30", "61", {"34", "31.0166666666667", "34", "30", "61", "before"},
+        {"DD", "34", "30", "61", {"34", "31.01667", "34", "30", "61", "before"},
          "cvtDDtoDEC:  Expected Seconds between 0 and 60"},
         {"DEC", "34.5", nullptr, nullptr, {"34", "30", "34", "30", "0", "34.5"}, nullptr},
-        {"DEC", "-87.5", nullptr, nullptr, {"-87", "-30", "-87", "-30", "0", "-87.5"}, nullptr},
+        {"DEC", "34.51", nullptr, nullptr, {"34", "30.6", "34", "30", "36", "34.51"}, nullptr},
+        // South or west: the sign once, on the degrees; minutes and seconds as shown.
+        {"DEC", "-87.5", nullptr, nullptr, {"-87", "30", "-87", "30", "0", "-87.5"}, nullptr},
+        {"DEC", "-87.861667", nullptr, nullptr, {"-87", "51.70002", "-87", "51", "42", "-87.861667"}, nullptr},
+        {"DEC", "-0.5", nullptr, nullptr, {"-0", "30", "-0", "30", "0", "-0.5"}, nullptr},
         {"DEC", "500", nullptr, nullptr, {"500", "0", "500", "0", "0", "500"}, nullptr},
         {"DEC", "", nullptr, nullptr, {"0", "0", "0", "0", "0", ""}, nullptr},
         {"DEC", "north", nullptr, nullptr, {"0", "0", "0", "0", "0", "north"}, nullptr},
@@ -115,20 +124,35 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
     }
 }
 
-TEST_F(CoordConverterTest, NumbersTooLargeForWholeDegreesAreRefusedWithAMessage)
+TEST_F(CoordConverterTest, NumbersTooLargeToConvertAreRefusedAndNoFieldChanges)
 {
-    type({{c->txtDecDegs, "1e300"}});
-    QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The number is too large to convert."});
-    EXPECT_EQ(c->txtDD->text(), "");
-    EXPECT_EQ(c->txtGPSDeg->text(), "1e+300");
-
-    ModalScript::clearScript();
-    c->txtGPSDeg->setText(QStringLiteral("before"));
-    type({{c->txtDD, "99999999999"}, {c->txtMM, "0"}, {c->txtSS, "0"}});
-    QTest::mouseClick(c->btnDDConvert, Qt::LeftButton);
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The number is too large to convert."});
-    EXPECT_EQ(c->txtGPSDeg->text(), "before");
+    const QStringList before{"1", "2", "3", "4", "5", "6"};
+    auto fill = [this](const QStringList &texts) {
+        QLineEdit *fields[] = {c->txtGPSDeg, c->txtGPSMin, c->txtDD, c->txtMM, c->txtSS, c->txtDecDegs};
+        for (int i = 0; i < 6; ++i)
+            fields[i]->setText(texts[i]);
+    };
+    const struct {
+        QLineEdit *field;
+        const char *text;
+        QPushButton *convert;
+    } cases[] = {
+        {c->txtDecDegs, "1e300", c->btnConvertDecDegs},
+        {c->txtDecDegs, "-1e12", c->btnConvertDecDegs},
+        {c->txtDD, "99999999999", c->btnDDConvert},
+        {c->txtGPSMin, "3e10", c->btnGPSConvert},
+    };
+    for (const auto &k : cases) {
+        fill(before);
+        ModalScript::clear();
+        k.field->setText(QLatin1String(k.text));
+        QStringList expected = before;
+        expected[int(QList<QLineEdit *>{c->txtGPSDeg, c->txtGPSMin, c->txtDD, c->txtMM, c->txtSS, c->txtDecDegs}
+                          .indexOf(k.field))] = QLatin1String(k.text);
+        QTest::mouseClick(k.convert, Qt::LeftButton);
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The number is too large to convert."}) << k.text;
+        EXPECT_EQ(all(), expected) << k.text;
+    }
 }
 
 TEST_F(CoordConverterTest, AHandedOverValueFillsAllGroupsAtTheNextActivationOnly)
@@ -148,7 +172,7 @@ TEST_F(CoordConverterTest, AHandedOverValueFillsAllGroupsAtTheNextActivationOnly
     c = WindowAccessor::instance<frmGPSConvert>();
     c->initDec = -104.25;
     c->show();
-    EXPECT_EQ(all(), (QStringList{"-104", "-15", "-104", "-15", "0", "-104.25"}));
+    EXPECT_EQ(all(), (QStringList{"-104", "15", "-104", "15", "0", "-104.25"}));
 }
 
 TEST_F(CoordConverterTest, ClearButtonsEmptyTheirGroupsAndTheCancelKeyCloses)

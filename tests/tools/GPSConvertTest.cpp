@@ -45,6 +45,8 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
         {"W 104º 30.000'", -104.5},
         {"N 34º .500'", 34.0083333333333},
         {"N 34º 12.345 '", 34.20575},      // a blank before the minute mark
+        {"N 34\u00B0 12.345'", 34.20575},  // the degree sign keyboards type
+        {"W104\u00B012.345'", -104.20575},
         {"N 34º 12' 54.232\"", 34.2},      // seconds are not read in this format
         {"N 34d 12.5", 0},                 // no minute mark
         {"34º 12.5'", 0},                  // no hemisphere letter
@@ -65,6 +67,7 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesMinutesAndSeconds)
         {"S 34d 12.5' 30\"", -34.2083333333333}, // the half minute is dropped
         {"N 34º 12'5\"", 34.2013888888889},
         {"w 104º 30' 0\"", -104.5},
+        {"S 34\u00B0 12' 30\"", -34.2083333333333},
         {"N 34º 12' 54.230\"", 34.2150638888889},
         {"N 34º .000' 30.000\"", 34.0083333333333},
         {"N 34º 12' 54.232", 0},                 // no seconds mark
@@ -97,6 +100,8 @@ TEST_F(GPSConvertTest, ShapeTests)
         {"N 34' 12º", false, false},       // marks out of order
         {"Q 34º 12'", false, false},
         {" W º'\" ", true, true},          // no number is tested
+        {"N 34\u00B0 12.345'", true, false}, // the degree sign keyboards type
+        {"e 1\u00B0 2' 3\"", true, true},
         {"", false, false},
     };
     for (const auto &k : cases) {
@@ -151,7 +156,7 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
 {
     double dec = -1;
     EXPECT_TRUE(GPSConvert::cvtDDtoDEC(34, 60, 60, dec));
-    EXPECT_NEAR(dec, 35.0166666666667, 1e-12);
+    EXPECT_EQ(dec, 35.016667);   // to the six decimals shown
     EXPECT_TRUE(GPSConvert::cvtDDtoDEC(0, 0, 0, dec));
     EXPECT_EQ(dec, 0);
     EXPECT_TRUE(GPSConvert::cvtGPStoDEC(180, 60, dec));
@@ -189,7 +194,11 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
 TEST_F(GPSConvertTest, TruncatingConversions)
 {
     const struct { double dec; int d, m, s; } toDD[] = {
-        {34.5, 34, 30, 0}, {10.2, 10, 11, 59}, {-104.5, -104, -30, 0}, {0, 0, 0, 0}, {34.2150644444444, 34, 12, 54},
+        {34.5, 34, 30, 0}, {-104.5, -104, -30, 0}, {0, 0, 0, 0}, {34.2150644444444, 34, 12, 54},
+        // Binary fractions do not lose a unit: 10.2 is 10 12' 0", 34.51 is 34 30' 36".
+        {10.2, 10, 12, 0}, {34.51, 34, 30, 36}, {-87.861667, -87, -51, -42},
+        // Cut, never rounded up: a hair below a whole minute stays below it.
+        {34.99999, 34, 59, 59},
     };
     for (const auto &k : toDD) {
         int d = 99, m = 99, s = 99;
@@ -205,15 +214,31 @@ TEST_F(GPSConvertTest, TruncatingConversions)
     EXPECT_TRUE(GPSConvert::cvtDECtoGPS(-104.25, deg, min));
     EXPECT_EQ(deg, -104);
     EXPECT_EQ(min, -15);
+    // Minutes to the five decimals shown, not "-51.7000200000002".
+    EXPECT_TRUE(GPSConvert::cvtDECtoGPS(-87.861667, deg, min));
+    EXPECT_EQ(deg, -87);
+    EXPECT_EQ(min, -51.70002);
 
     int d = 0, m = 0, s = 0;
-    EXPECT_TRUE(GPSConvert::cvtGPStoDD(34.5, 12.5, d, m, s));
-    EXPECT_EQ(d, 34);
-    EXPECT_EQ(m, 12);
-    EXPECT_EQ(s, 30);
+    const struct { double deg, min; int d, m, s; } toWhole[] = {
+        {34.5, 12.5, 34, 12, 30},
+        {34, 55.3, 34, 55, 18},    // not 17: 0.3' is 18" exactly
+        {34, 12.999, 34, 12, 59},  // cut, never carried up to 60
+        {34, 59.9999999, 34, 59, 59},
+        {34, 7.05, 34, 7, 3},
+    };
+    for (const auto &k : toWhole) {
+        EXPECT_TRUE(GPSConvert::cvtGPStoDD(k.deg, k.min, d, m, s));
+        EXPECT_EQ(QList<int>({d, m, s}), QList<int>({k.d, k.m, k.s})) << k.deg << " " << k.min;
+    }
     EXPECT_TRUE(GPSConvert::cvtDDtoGPS(34, 30, 61, deg, min));
     EXPECT_EQ(deg, 34);
-    EXPECT_NEAR(min, 31.0166666666667, 1e-12);
+    EXPECT_EQ(min, 31.01667);
+    double dec = 0;
+    EXPECT_TRUE(GPSConvert::cvtDDtoDEC(34, 0, 1, dec));
+    EXPECT_EQ(dec, 34.000278);
+    EXPECT_TRUE(GPSConvert::cvtGPStoDEC(34, 55.3, dec));
+    EXPECT_EQ(dec, 34.921667);
 
     // Whole parts beyond a 32-bit integer are refused and nothing is written.
     d = m = s = 5;
