@@ -448,28 +448,29 @@ TEST_F(PreferencesFile, OnlyTheDocumentsFirstNodeIsTheRoot)
     EXPECT_EQ(prefColNames, GenerateColumnSelect());
 }
 
-TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYes)
+TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYesAndReturnKeepsIt)
 {
     using namespace Preferences;
     const QByteArray damaged = "<Prefs><Owner>me</Owner><Owner>unfinished";
     const QString question = "An error occured while loading your preferences\nwould you like to reset your preferences?";
 
+    // The default button (what Return presses) keeps every preference.
     writeFile(preferencesFile(), damaged);
-    ModalScript::queueAnswer(7);   // No
     EXPECT_FALSE(LoadPreferences());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
     EXPECT_EQ(fileBytes(preferencesFile()), damaged);
     EXPECT_EQ(prefOwner, "Not Set");
     EXPECT_EQ(prefColNames, "Name");
 
-    ModalScript::clearScript();
-    ModalScript::queueAnswer(6);   // Yes
+    // "Yes", the button that resets, deletes the file.
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Alternate);
     EXPECT_FALSE(LoadPreferences());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
     EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
 
     // The next start is a first run.
-    ModalScript::clearScript();
+    ModalScript::clear();
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(WinLoc, "100,100,700,400,263");
@@ -481,7 +482,6 @@ TEST_F(PreferencesFile, AFirstRunFileThatCannotBeWrittenIsReported)
     // The preferences folder cannot be made: a file stands in its place.
     const QString folder = QFileInfo(Preferences::preferencesFile()).absolutePath();
     writeFile(folder, "not a folder");
-    ModalScript::queueAnswer(7);
     EXPECT_FALSE(Preferences::LoadPreferences());
     EXPECT_EQ(ModalScript::shownTexts(),
               (QStringList{"Error Creating New Preference File.",

@@ -362,7 +362,7 @@ TEST_F(PrefsSheet, OpeningShowsHomeInTheCurrentFormatAndApplyingItChangesNothing
     }
 }
 
-TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
+TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
 {
     const struct { int format; const char *lat; const char *lon; bool latFails; } cases[] = {
         {0, "", "151.25", true},
@@ -375,16 +375,17 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
     };
     for (const auto &k : cases) {
         Preferences::resetToStartValues();
+        QFile::remove(Preferences::preferencesFile());
         MainWindow *main = mainWindow();
         main->finishRefresh();
-        ModalScript::clearScript();
+        ModalScript::clear();
         main->LastRefresh = "All";
         main->bkgCoordRefresh->listname.clear();
         Preferences::prefCoordFormat = k.format;
         prefsWindow *w = openSheet();
         replaceText(w->txtHomeLat, c(k.lat));
         replaceText(w->txtHomeLon, c(k.lon));
-        replaceText(w->txtOwnerName, "still saved");
+        replaceText(w->txtOwnerName, "applied");
         click(w->btnPrefOK);
         const QString first = k.latFails ? "Latitude not a valid format." : "Longitude not a valid format.";
         ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
@@ -392,10 +393,55 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheOldOnesAndTheRestIsApplied)
         EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");
         EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
         EXPECT_EQ(Preferences::prefHomeLong, Preferences::kStartHomeLong);
-        EXPECT_EQ(Preferences::prefOwner, "still saved");
-        EXPECT_EQ(savedValue("Owner"), "still saved");
+        EXPECT_EQ(Preferences::prefOwner, "applied");
         EXPECT_EQ(main->bkgCoordRefresh->listname, "All");   // refreshed all the same
-        EXPECT_TRUE(sheetGone());                               // OK closes all the same
+        // The sheet stays, with what the user typed, and nothing is saved yet.
+        ASSERT_FALSE(sheetGone()) << k.lat;
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->txtHomeLat->text(), c(k.lat));
+        EXPECT_EQ(w->txtHomeLon->text(), c(k.lon));
+        EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
+        // Cancel leaves it.
+        click(w->btnPrefCancel);
+        EXPECT_TRUE(sheetGone());
+    }
+
+    // Corrected after a refusal, OK takes the value, saves and closes.
+    Preferences::resetToStartValues();
+    Preferences::prefCoordFormat = 2;
+    prefsWindow *w = openSheet();
+    replaceText(w->txtHomeLat, c("S 33d 30.5"));
+    replaceText(w->txtHomeLon, c("E 151º 15'"));
+    click(w->btnPrefOK);
+    ASSERT_FALSE(sheetGone());
+    ModalScript::clear();
+    replaceText(w->txtHomeLat, c("S 33d 30.5'"));
+    click(w->btnPrefOK);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(sheetGone());
+    EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
+    EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
+}
+
+TEST_F(PrefsSheet, TheKeyboardsDegreeSignIsAcceptedBesideTheOtherMarks)
+{
+    const QString degreeSign(QChar(0x00B0));
+    const struct { int format; QString lat, lon; double latValue, lonValue; } cases[] = {
+        {2, "N 34" + degreeSign + " 30.000'", "W 104" + degreeSign + " 15.5'", 34.5, -104.258333333333},
+        {1, "S 33" + degreeSign + " 30' 30\"", "E 151" + degreeSign + "15'0\"", -33.508333333333, 151.25},
+    };
+    for (const auto &k : cases) {
+        Preferences::resetToStartValues();
+        ModalScript::clear();
+        Preferences::prefCoordFormat = k.format;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, k.lat);
+        replaceText(w->txtHomeLon, k.lon);
+        click(w->btnPrefOK);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+        EXPECT_TRUE(sheetGone()) << k.lat.toStdString();
+        EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat.toStdString();
+        EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon.toStdString();
     }
 }
 

@@ -245,6 +245,28 @@ TEST_F(SmartEditorTest, MatchStaysTickedAndLimitSwitchesTheCountField)
     EXPECT_EQ(w->txtLimit->text(), "25");
 }
 
+TEST_F(SmartEditorTest, TheLimitFieldTakesDigitsOnly)
+{
+    ui::click(w->chkLimit);
+    for (const auto &[typed, kept] : {std::pair{"50abc", "50"}, {"-3", "3"}, {"1.5e3", "153"}, {"x", ""}}) {
+        w->txtLimit->clear();
+        ui::type(w->txtLimit, typed);
+        EXPECT_EQ(w->txtLimit->text(), kept) << typed;
+    }
+    // So the description holds a number.
+    w->txtLimit->clear();
+    ui::type(w->txtLimit, "50abc");
+    EXPECT_TRUE(SmartListManager::CreateSmartXML().contains("<Limit>50</Limit>"));
+
+    // A description stored before the field took digits only shows its number.
+    for (const auto &[stored, shown] : {std::pair{"50abc", "50"}, {"12.7", "12"}, {"99999999999999", "999999999"}}) {
+        w->loadSmartPlaylist(QString("<SmartList><Branch><noun>Type</noun><operation>is</operation><adj>x</adj>"
+                                     "<Limit>%1</Limit></Branch></SmartList>").arg(stored));
+        EXPECT_TRUE(w->chkLimit->isChecked()) << stored;
+        EXPECT_EQ(w->txtLimit->text(), shown) << stored;
+    }
+}
+
 TEST_F(SmartEditorTest, AnEmptyLibraryGivesAnEmptyValueList)
 {
     tvDatabase::db->execute("delete from waypoints");
