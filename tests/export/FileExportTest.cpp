@@ -11,6 +11,7 @@
 #include "export/Printing.h"
 #include "library/GPXhelper.h"
 #include "library/frmSelectPlaylist.h"
+#include "platform/ChildProcess.h"
 
 namespace {
 
@@ -157,6 +158,14 @@ TEST_F(FileExportTest, GpxFileOfAListMatchesTheGoldenFile)
     expectGolden(readFile(file), "walk-list.gpx");
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList({"Where should the exported library go?", "walk.gpx already exists.\nDo you want to replace it?"}));
+    // gpsbabel reads the file as GPX with both caches.
+    const QString babel = QStandardPaths::findExecutable("gpsbabel");
+    if (!babel.isEmpty()) {
+        const auto r = ChildProcess::run(babel, {"-i", "gpx", "-f", file, "-o", "gpx", "-F", home.path() + "/again.gpx"});
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
+        EXPECT_EQ(readFile(home.path() + "/again.gpx").count("<wpt "), 2);
+    }
 }
 
 TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)

@@ -4,6 +4,8 @@
 
 #include <QDesktopServices>
 
+#include "library/GPXhelper.h"
+
 namespace {
 
 TEST(ExportText, StripHtmlRemovesTheListedTagsAndNbsp)
@@ -343,6 +345,19 @@ TEST_F(TextExportTest, HandOverThatNoProgramTakesSaysWhereTheFileIs)
     OpenedUrls::install();
     EXPECT_EQ(ModalScript::lastShown(), told + QFileInfo(kept).absolutePath() + "/export-1.vcf");
     EXPECT_EQ(readFile(kept).count("END:VCARD"), 2);
+
+#ifdef TROVELLA_TEST_QUILLET
+    // The handheld database goes the same way.
+    ModalScript::clear();
+    QDesktopServices::unsetUrlHandler("file");
+    ExportManager::StowbookExport(GPXhelper::GenerateGPX("Walk List", 0, false, false, true), true);
+    OpenedUrls::install();
+    const QString palm = QFileInfo(kept).absolutePath() + "/export.prc";
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"No program on this computer opened the Stowbook file for HotSync "
+                                                     "Manager.\nThe file is saved as:\n" + palm});
+    EXPECT_EQ(readFile(palm).mid(60, 8), "ImptsTbk");
+    EXPECT_FALSE(QFileInfo::exists(temporary("temp_palm.prc")));
+#endif
 }
 
 TEST_F(TextExportTest, CancelledVCardSaveWritesNothing)
