@@ -174,7 +174,7 @@ void Pellow1::Close()
     // committed. While another program holds the file the user may try again;
     // giving up is said, never silent.
     if (tvDatabase::db) {
-        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"))
+        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"), true)
             && tvDatabase::db->inTransaction())
             tvDatabase::db->rollback();
         tvDatabase::db->close();

@@ -228,7 +228,7 @@ bool chooseAnotherRequested() { return g_chooseAnother; }
 
 bool isReadOnly() { return db && db->isReadOnly(); }
 
-bool saveChanges(const QString &context, const QString &giveUp)
+bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
 {
     if (!db || !db->inTransaction())
         return true;
@@ -241,8 +241,10 @@ bool saveChanges(const QString &context, const QString &giveUp)
             m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
                         + QStringLiteral("The changes to the library ") + libraryName()
                         + QStringLiteral(" could not be saved: ") + reason;
-            m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. "
-                                           "Until then the changes are kept here but not yet saved.");
+            m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. ")
+                            + (giveUpLoses ? QStringLiteral("Otherwise the changes made since the library was last "
+                                                            "saved are lost.")
+                                           : QStringLiteral("Until then the changes are kept here but not yet saved."));
             m.actionCaption = QStringLiteral("Try Again");
             m.cancelCaption = giveUp;
             m.cancelVisible = true;

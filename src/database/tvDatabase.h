@@ -49,8 +49,10 @@ bool sqlQuery(const QString &sql);
 // the user is told so, with SQLite's reason, and may try again; `giveUp` names
 // the other choice (the changes then stay pending in the connection). Any
 // other failure is shown once with SQLite's reason and what the library still
-// holds. True when nothing is pending afterwards.
-bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"));
+// holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
+// the user is told so. True when nothing is pending afterwards.
+bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"),
+                 bool giveUpLoses = false);
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
 bool saveChangesQuietly();
