@@ -1,6 +1,7 @@
 #include "export/ImportManager.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -82,7 +83,13 @@ void importGPS()
         const QString program = ExportManager::babelProgram();
         const QStringList args = babelArguments(output);
         DebugInfo::ad(QStringLiteral("importGPS, cmd: ") + ExportManager::commandText(program, args));
-        r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
+        // gpsbabel's GPX input takes "usb:" for a file name: it runs in an empty
+        // folder, so no file there can pass for a receiver.
+        const QString folder = SpecialFolders::temporary() + QStringLiteral("/gps-receive");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        r = ChildProcess::run(program, args, kTransferTimeoutMs, folder);
+        QDir(folder).removeRecursively();
     }
     wait->hide();
 

@@ -665,6 +665,24 @@ TEST_F(GpsTest, ReceivedCachesLandInANewList)
     }
 }
 
+TEST_F(GpsTest, GpxReceiveOverUsbNeverTakesAFileNamedUsb)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    // A file "usb:" that an earlier send left in the temporary folder is no receiver.
+    ExportManager::fbabel = realBabel();
+    QFile::copy(testDataPath("export/receiver.gpx"), temporary("usb:"));
+    Preferences::prefUSB = true;
+    Preferences::prefGPSrType = "GPX";
+    GPSrImport *d = openReceive();
+    click(d->btnOk);
+    LibraryManager::importThread()->runQueueToEnd();
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Transfer Failed\nError Code: 1\n")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'")->idxField(1), "0");
+    QFile::remove(temporary("usb:"));
+}
+
 TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
 {
     fakeBabel("echo 'cannot open usb:'\nexit 1");
