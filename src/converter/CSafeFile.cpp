@@ -21,7 +21,7 @@ volatile sig_atomic_t g_hasPending = 0;
 
 void SetPending(const std::string& path) {
   g_hasPending = 0;
-  if (path.empty() || path.size() > PATH_MAX) return;
+  if (path.size() > PATH_MAX) return;
   std::memcpy(g_pending, path.c_str(), path.size() + 1);
   g_hasPending = 1;
 }
@@ -94,7 +94,7 @@ bool CSafeFile::Open(const std::string& path) {
   std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
   if (base.size() > kMaxTempBase) base.resize(kMaxTempBase);
   std::string temporary = folder + "." + base + ".XXXXXX";
-  SetPending(std::string());
+  ClearPending();
   m_fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (m_fd < 0) return false;
   m_temporary = temporary;
