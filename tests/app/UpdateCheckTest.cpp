@@ -251,7 +251,7 @@ TEST(UpdateCheck, AServerThatNeverAnswersOrTricklesIsLeftAtTheDeadlineWhileThePr
 {
     TestHome home;
     TestApp app;
-    app->updateCheckDeadlineMs = 300;
+    app->updateCheckDeadlineMs = 1000;
     for (const bool trickle : {false, true}) {
         StallingServer server(trickle);
         WebHostOverride host(server.hostAndPort());
@@ -298,7 +298,7 @@ TEST(UpdateCheck, StartUpShowsTheMainWindowWithoutWaitingForTheServer)
     TestApp app;
     StallingServer server(true);
     WebHostOverride host(server.hostAndPort());
-    app->updateCheckDeadlineMs = 200;
+    app->updateCheckDeadlineMs = 1000;
     ModalScript::clear();
     app.start();
     ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
