@@ -15,6 +15,7 @@
 #include "controls/ProgressSheet.h"
 #include "database/tvDatabase.h"
 #include "library/AskDuplicate.h"
+#include "library/GPXhelper.h"
 #include "library/ImportError.h"
 #include "library/LibraryManager.h"
 #include "library/PreparedStatements.h"
@@ -416,10 +417,22 @@ bool ThreadParseGPX::stepOnce()
     return true;
 }
 
-void ThreadParseGPX::startParsing(const QString &path, const QString &listBase)
+void ThreadParseGPX::startParsing(const QString &member, const QString &memberListBase)
 {
-    doc = path;
-    const QString fileName = QFileInfo(path).fileName();
+    doc = member;
+    const QString fileName = QFileInfo(member).fileName();
+    // A LOC file from a zip or a folder is converted as a LOC file opened alone
+    // is, and its list is named after the converted file the same way.
+    QString path = member;
+    QString listBase = memberListBase;
+    if (QFileInfo(member).isFile() && QFileInfo(member).suffix().compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
+        const QString converted = GPXhelper::ConvertLOCFile(member);
+        if (converted != member) {
+            m_current.removeAfter << QFileInfo(converted).absolutePath();
+            path = converted;
+            listBase = QFileInfo(converted).fileName().toLower();
+        }
+    }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
     // The HTML clean-up of the fields is done by the reader's worker, beside the storing.

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -240,6 +241,35 @@ TEST_F(Import, LocFileThroughGpsbabel)
     EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
 }
 
+TEST_F(Import, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
+{
+    // A folder holding both real LOC files, and a zip of the same two.
+    const QString folder = home.path() + "/locs";
+    QDir().mkpath(folder);
+    for (const char *name : {"geocaching.loc", "gc1bkp3_loc.loc"})
+        ASSERT_TRUE(QFile::copy(realDataPath(name), folder + "/" + name));
+    const QString zip = home.path() + "/locs.zip";
+    QProcess zipper;
+    zipper.start("zip", {"-j", "-q", zip, folder + "/geocaching.loc", folder + "/gc1bkp3_loc.loc"});
+    ASSERT_TRUE(zipper.waitForFinished(30000) && zipper.exitCode() == 0);
+
+    import(zip);
+    EXPECT_EQ(lists(), QStringList({"gc1bkp3_loc.gpx", "geocaching.gpx"}));
+    EXPECT_EQ(members("geocaching.gpx").size(), 9);
+    EXPECT_EQ(members("gc1bkp3_loc.gpx"), QStringList{"GC1BKP3"});
+    EXPECT_EQ(count("select count(*) from waypoints"), 10);
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+
+    // The same caches again from the folder: one question, kept as they are, two new lists.
+    answerDuplicate(AskDuplicate::SkipDuplicates);
+    import(folder);
+    EXPECT_EQ(lists().size(), 4);
+    EXPECT_EQ(members(lists().at(2)).size() + members(lists().at(3)).size(), 10);
+    EXPECT_EQ(count("select count(*) from waypoints"), 10);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
 TEST_F(Import, LocFileWithoutGpsbabelShowsTheConversionFailure)
 {
     const QByteArray path = qgetenv("PATH");
@@ -279,6 +309,7 @@ TEST_F(Import, ZipMembersNeverLeaveTheirFolder)
     const QString outside = QDir(SpecialFolders::temporary() + "/..").absoluteFilePath("escaped.gpx");
     QFile::remove(outside);
     const QDateTime absoluteBefore = QFileInfo("/tmp/absolute.gpx").lastModified();
+    answerDuplicate(AskDuplicate::SkipDuplicates);   // its two members hold the same caches
     import(fixture("escape.zip"));
 
     EXPECT_FALSE(QFileInfo::exists(outside));
