@@ -441,6 +441,7 @@ TEST(LockedLibrary, AReaderMakesNoStartUpErrorAndQuittingSaysWhatCannotBeSaved)
     const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("Otherwise the changes made since the library was last saved are lost."));
     EXPECT_LE(sleeps.waitedMs, 2 * SqlDatabase::defaultBusyWait());   // seconds, not minutes
 
     // What was committed is all there, the refused change is not, and the file is whole.
