@@ -133,6 +133,11 @@ MainWindow::~MainWindow()
     // A refresh that is still running must not touch the controls any more.
     if (bkgCoordRefresh)
         bkgCoordRefresh->stop();
+    // The lists are destroyed after this window's own members: an edit or a
+    // selection they end on the way must not call back into this window.
+    for (QObject *list : {static_cast<QObject *>(LibraryListBox), static_cast<QObject *>(CoordList)})
+        if (list)
+            list->blockSignals(true);
 }
 
 void MainWindow::createControls()
@@ -1132,7 +1137,7 @@ void MainWindow::fillPicker()
 void MainWindow::LibraryListBox_Change()
 {
     int row = LibraryListBox->listIndex();
-    if (row < 0 && !LibraryListBox->isEditing() && LibraryListBox->rowCount() > 0) {
+    if (row < 0 && !LastRefresh.isEmpty() && !LibraryListBox->isEditing() && LibraryListBox->rowCount() > 0) {
         // A list is always shown, so its row stays selected (a Ctrl-click on it
         // would otherwise leave none, and a delete would act on the whole library).
         row = 0;

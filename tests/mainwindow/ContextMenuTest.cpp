@@ -298,9 +298,12 @@ TEST_F(ContextMenuTest, TheLibraryMenuEntriesFollowTheCurrentRow)
     w->BuildCacheContext();
     EXPECT_EQ(captions(w->CacheContext), QStringList({"New Cache List", "New Smart Cache List", "-", "Rename Cachelist",
                                                       "-", "Delete Cache List"}));
+    // The list shown keeps its row: the pane never loses its current row while a
+    // list is shown (a Ctrl-click on it would otherwise let a delete reach the library).
+    settle();
+    ASSERT_EQ(w->LastRefresh, "Mine");
     w->LibraryListBox->setListIndex(-1);
-    w->BuildCacheContext();
-    EXPECT_EQ(captions(w->CacheContext), QStringList({"New Cache List", "New Smart Cache List", "-", "Delete Cache List"}));
+    EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow("Mine"));
 }
 
 TEST_F(ContextMenuTest, NewListsAndRenameFromTheLibraryMenu)
