@@ -23,6 +23,7 @@
 #include "app/DebugInfo.h"
 #include "app/MakerSite.h"
 #include "app/MenuBar1.h"
+#include "controls/CaptionFit.h"
 #include "app/ModalShow.h"
 #include "app/SystemOpen.h"
 #include "app/UpdateAvailableWindow.h"
@@ -68,6 +69,8 @@ Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
 
     MenuBar1::instance();
     _ApplicationAddMenuHandlers();
+    // Captions drawn for another platform's fonts are shown whole on this one.
+    CaptionFit::install(this);
 }
 
 Pellow1::~Pellow1()

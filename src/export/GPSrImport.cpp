@@ -17,7 +17,7 @@ GPSrImport::GPSrImport(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("GPSrImport"));
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Get Data From GPS"));
     setFixedSize(490, 188);
 
     btnOk = place(new QPushButton(QStringLiteral("OK"), this), "btnOk", {390, 148, 80, 20});
