@@ -593,7 +593,8 @@ bool Pellow1::_ViewPlotvistas_Action()
 
 bool Pellow1::_FileOpenOpenGPX_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"));
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"), QString(), nullptr,
+                                              QStringLiteral("Select XML File"));
     if (!file.isEmpty())
         LibraryManager::importFile(file);
     return true;
@@ -601,7 +602,8 @@ bool Pellow1::_FileOpenOpenGPX_Action()
 
 bool Pellow1::_FileOpenOpenLOC_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Select a .LOC file to load."));
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Select a .LOC file to load."), QString(), nullptr,
+                                              QStringLiteral("Import .LOC File"));
     if (file.isEmpty())
         return true;
     const QString converted = GPXhelper::ConvertLOCFile(file);

@@ -805,7 +805,8 @@ void GenericTextExport(const QString &listName)
     const std::optional<QString> templateText = exportTemplate();
     if (!templateText)
         return;
-    const QString folder = Dialogs::getFolder(QStringLiteral("Choose directory for export for text export"));
+    const QString folder = Dialogs::getFolder(QStringLiteral("Choose directory for export for text export"), nullptr,
+                                              QStringLiteral("Trovella Text Export"));
     if (folder.isEmpty())
         return;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
@@ -1026,7 +1027,8 @@ void exportHTML(const QString &listName)
     DebugInfo::ad(QStringLiteral("exportHTML"));
     const QString chosen =
         Dialogs::getSaveFile(QStringLiteral("Where would you like to save the HTML?"),
-                             QDir::homePath() + QStringLiteral("/export_") + safeFileName(listName, QString()));
+                             QDir::homePath() + QStringLiteral("/export_") + safeFileName(listName, QString()), nullptr,
+                             QStringLiteral("HTML Export"));
     if (chosen.isEmpty())
         return;
     // The page's name ends in ".html" once. The save dialog asked about the name

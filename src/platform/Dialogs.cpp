@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,38 +62,48 @@ int msgBox(const QString &text, int buttons, const QString &title, QWidget *pare
 }
 
 namespace {
-QString runFileDialog(QFileDialog &dialog)
+QString runFileDialog(QFileDialog &dialog, const QString &prompt, const QString &title)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(title.isEmpty() ? prompt : title);
+    if (!title.isEmpty()) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *label = new QLabel(prompt, &dialog);
+            label->setObjectName(QLatin1String(PromptLabel));
+            label->setTextFormat(Qt::PlainText);
+            grid->addWidget(label, grid->rowCount(), 0, 1, -1);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }
 } // namespace
 
-QString getOpenFile(const QString &caption, const QString &filter, QWidget *parent)
+QString getOpenFile(const QString &prompt, const QString &filter, QWidget *parent, const QString &title)
 {
-    QFileDialog dialog(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, QString(), QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return runFileDialog(dialog);
+    return runFileDialog(dialog, prompt, title);
 }
 
-QString getSaveFile(const QString &caption, const QString &defaultPath, QWidget *parent)
+QString getSaveFile(const QString &prompt, const QString &defaultPath, QWidget *parent, const QString &title)
 {
-    QFileDialog dialog(parent, caption, defaultPath);
+    QFileDialog dialog(parent, QString(), defaultPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(dialog);
+    return runFileDialog(dialog, prompt, title);
 }
 
-QString getFolder(const QString &caption, QWidget *parent)
+QString getFolder(const QString &prompt, QWidget *parent, const QString &title)
 {
-    QFileDialog dialog(parent, caption);
+    QFileDialog dialog(parent, QString(), QDir::homePath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    return runFileDialog(dialog);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    return runFileDialog(dialog, prompt, title);
 }
 
 } // namespace Dialogs

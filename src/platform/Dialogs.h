@@ -30,9 +30,15 @@ void msgBox(const QString &text, QWidget *parent = nullptr);
 // Old-style buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No. Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
 int msgBox(const QString &text, int buttons, const QString &title = QString(), QWidget *parent = nullptr);
 
-// File dialogs: an empty text when the user cancels.
-QString getOpenFile(const QString &caption, const QString &filter = QString(), QWidget *parent = nullptr);
-QString getSaveFile(const QString &caption, const QString &defaultPath = QString(), QWidget *parent = nullptr);
-QString getFolder(const QString &caption, QWidget *parent = nullptr);
+// File dialogs: an empty text when the user cancels. The prompt is shown in the
+// dialog; the title, where one is given, names the window (else the prompt does).
+QString getOpenFile(const QString &prompt, const QString &filter = QString(), QWidget *parent = nullptr,
+                    const QString &title = QString());
+QString getSaveFile(const QString &prompt, const QString &defaultPath = QString(), QWidget *parent = nullptr,
+                    const QString &title = QString());
+QString getFolder(const QString &prompt, QWidget *parent = nullptr, const QString &title = QString());
+
+// The objectName of the label that shows a file dialog's prompt under its own title.
+inline constexpr const char *PromptLabel = "prompt";
 
 } // namespace Dialogs

@@ -155,6 +155,23 @@ TEST(Dialogs, BoxesAndFileDialogsAreAnsweredFromInsideTheirLoops)
               QStringList({"Replace it?", "Again?", "Top\nMore", "Pick", "Pick", "Save", replace, "Save", replace}));
 }
 
+TEST(Dialogs, AFileDialogWithATitleShowsItsPromptInside)
+{
+    TestHome home;
+    QString title, prompt;
+    QTimer::singleShot(0, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        if (auto *l = d->findChild<QLabel *>(Dialogs::PromptLabel))
+            prompt = l->isVisibleTo(d) ? l->text() : QString();
+    });
+    EXPECT_EQ(Dialogs::getOpenFile("Please Select an GPX File", QString(), nullptr, "Select XML File"), "");
+    EXPECT_EQ(title, "Select XML File");
+    EXPECT_EQ(prompt, "Please Select an GPX File");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Please Select an GPX File"});
+}
+
 TEST(Dialogs, TextsFromFilesAndServersAreShownAsPlainText)
 {
     TestHome home;

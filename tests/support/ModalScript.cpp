@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -196,7 +197,9 @@ public:
             const QString info = box->informativeText();
             texts << (info.isEmpty() ? box->text() : box->text() + QLatin1Char('\n') + info);
         } else if (qobject_cast<QFileDialog *>(w)) {
-            texts << w->windowTitle();
+            // What the dialog asks: its prompt, which is its title when it has no other.
+            auto *prompt = w->findChild<QLabel *>(QLatin1String(Dialogs::PromptLabel));
+            texts << (prompt ? prompt->text() : w->windowTitle());
         } else {
             windows << w->objectName();
         }

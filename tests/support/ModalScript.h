@@ -23,7 +23,7 @@ void queueAnswer(int oldStyleButton);    // 1 OK, 2 Cancel, 6 Yes, 7 No
 // File dialogs: the path to give the next one ("" = Cancel). Without one, Cancel.
 void queueFile(const QString &path);
 // The message (and explanation, after a line end) of every box shown, and the
-// title of every file dialog.
+// prompt of every file dialog.
 QStringList shownTexts();
 QString lastShown();
 
