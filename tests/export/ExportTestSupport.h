@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "MainWindowSetup.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "TestHome.h"
@@ -128,9 +129,10 @@ struct ExportTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        w = MainWindowSetup::startProgram(QStringLiteral("exportlib"));
+        ASSERT_NE(w, nullptr);
+        ExportManager::fbabel.clear();   // each test chooses its gpsbabel
         installTemplates();
-        w = MainWindow::instance();
     }
 
     // ---- folders and files

@@ -122,8 +122,15 @@ TEST_F(ContextMenuTest, TheCacheRowMenuHasItsTenEntriesAndOpensOverASelectedRow)
     EXPECT_EQ(Preferences::prefHomeLat, 45.0);
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(ContextMenuTest, SetHomeTakesTheStoredCoordinatesOfTheCurrentCache)
 {
+    const QByteArray prefsBefore = readAll(Preferences::preferencesFile());
     selectRows({rowOf("GC300"), rowOf("GC100")});
     choose(QStringLiteral("Set Cache As Home Coordinates"));
     EXPECT_EQ(Preferences::prefHomeLat, 46.0);
@@ -133,7 +140,7 @@ TEST_F(ContextMenuTest, SetHomeTakesTheStoredCoordinatesOfTheCurrentCache)
     EXPECT_EQ(w->CoordList->cell(rowOf("GC200"), column("Distance")), MainWindow::distanceText("45", "9", false));
     EXPECT_EQ(w->CoordList->cell(rowOf("GC400"), column("Distance")), MainWindow::distanceText("44.8", "9", false));
     // The preferences file is written at its next save, not now.
-    EXPECT_FALSE(QFile::exists(Preferences::preferencesFile()));
+    EXPECT_EQ(readAll(Preferences::preferencesFile()), prefsBefore);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 

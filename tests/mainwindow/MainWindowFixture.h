@@ -38,8 +38,8 @@ struct MainWindowTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        makeWindow();
+        w = MainWindowSetup::startProgram(QStringLiteral("testlib"));
+        ASSERT_NE(w, nullptr);
     }
 
     ~MainWindowTest() override

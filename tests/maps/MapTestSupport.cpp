@@ -1,3 +1,4 @@
+#include "MainWindowSetup.h"
 #include "ModalScript.h"
 #include "MapTestSupport.h"
 
@@ -204,7 +205,8 @@ MapTest::~MapTest()
 
 void MapTest::SetUp()
 {
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_NE(MainWindowSetup::startProgram(QStringLiteral("maptest")), nullptr);
+    Preferences::prefAgreeMapTerms = true;
     ASSERT_TRUE(server.start());
 }
 

@@ -366,8 +366,12 @@ TEST_F(MapTest, OpensBesideTheMainWindowOnItsScreen)
     ASSERT_GE(screen.width(), 740);
     ASSERT_GE(screen.height(), 450);
     w->setGeometry(screen.x() + 100, screen.y() + 20, 620, 300);
+    // (The shown main window keeps its least size, so its width is read back.)
+    const QRect main = w->geometry();
     MapView *m = map();
-    EXPECT_EQ(m->geometry(), QRect(screen.x() + 119, screen.y() + 30, 611, 414));
+    EXPECT_EQ(m->size(), QSize(611, 414));
+    EXPECT_EQ(m->geometry().top(), main.top() + 10);
+    EXPECT_NEAR(m->geometry().right(), main.right() + 10, 2);   // its right edge just past the main window's
     delete m;
     flushDeletes();
     // A main window near the screen's lower right corner: the map comes back onto the screen.

@@ -10,6 +10,7 @@
 
 #include <ostream>
 
+#include "MainWindowSetup.h"
 #include "ModalScript.h"
 #include "TestHome.h"
 #include "app/ModalShow.h"
@@ -58,14 +59,8 @@ struct SmartListTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        main = MainWindow::instance();
-        for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
-            tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
-        main->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
-        main->CoordList->setHeadings(LibraryManager::loadColNames());
-        main->CoordList->setColumnWidths(LibraryManager::loadColWidths());
-        main->show();
+        main = MainWindowSetup::startProgram(QStringLiteral("smartlib"));
+        ASSERT_NE(main, nullptr);
         LibraryManager::importFile(home.copyFixture(QStringLiteral("smartlists/six-caches.gpx")));
         LibraryManager::importThread()->runQueueToEnd();
         settle();

@@ -1,5 +1,8 @@
 #include "MainWindowSetup.h"
 
+#include <QStringList>
+
+#include "app/Pellow1.h"
 #include "database/tvDatabase.h"
 #include "library/LibraryManager.h"
 #include "mainwindow/CacheListBox.h"
@@ -27,6 +30,25 @@ MainWindow *preparedWindow()
     w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
     w->CoordList->setHeadings(LibraryManager::loadColNames());
     w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    return w;
+}
+
+MainWindow *startProgram(const QString &name)
+{
+    freshLibrary(name);
+    Preferences::prefAllowUpdateCheck = false;
+    QStringList widths;
+    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+        widths << QStringLiteral("100");
+    Preferences::prefColWidths = widths.join(QLatin1Char(','));
+    // Written before the start, as an earlier run of the program leaves it.
+    if (!Preferences::SavePreferences())
+        return nullptr;
+    MainWindow *w = MainWindow::instance();
+    App()->Open();
+    if (!App()->startupComplete())
+        return nullptr;
+
     return w;
 }
 

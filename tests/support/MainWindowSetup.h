@@ -13,5 +13,11 @@ void freshLibrary(const QString &name);
 // The main window, prepared as start-up prepares it: every column shown 100
 // wide, the headings and widths from the dictionaries.
 MainWindow *preparedWindow();
+// The program started as a user starts it, in the start-up's own order: the
+// main window made (hidden), then the application object's start-up, which
+// loads the preferences, opens the library `name`, lays the window out and
+// shows "All". The preferences are those of a user who has run the program
+// before: no welcome, no update check, every column shown 100 wide.
+MainWindow *startProgram(const QString &name);
 
 } // namespace MainWindowSetup

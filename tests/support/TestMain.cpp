@@ -17,9 +17,11 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     TestProcess::useTemporaryHome(home.path());
     MapPage::registerScheme();   // as the program does, before the application object
+    // The test runner's own options first: what is left of the command line
+    // is the program's, whose arguments would be documents to open.
+    ::testing::InitGoogleTest(&argc, argv);
     Pellow1 app(argc, argv);
     ModalScript::install();
     OpenedUrls::install();
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

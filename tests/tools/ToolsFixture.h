@@ -38,8 +38,8 @@ struct ToolsTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-        w = MainWindowSetup::preparedWindow();
+        w = MainWindowSetup::startProgram(QStringLiteral("toolslib"));
+        ASSERT_NE(w, nullptr);
     }
 
     ~ToolsTest() override
