@@ -37,8 +37,8 @@ private:
     std::unique_ptr<Pellow1> m_app;
 };
 
-// An HTTP server on 127.0.0.1 in a thread of its own (the program's GET
-// blocks its caller's thread). Pages are set by path; other paths get 404.
+// An HTTP server on 127.0.0.1 in a thread of its own (so it answers whatever the
+// test's own thread is doing). Pages are set by path; other paths get 404.
 class LocalHttpServer : public QThread {
     Q_OBJECT
 public:
