@@ -1118,6 +1118,7 @@ void MainWindow::refreshLibraryListBox()
         }
     }
     fillPicker();
+    selectShownListInPane();
 }
 
 void MainWindow::fillPicker()
@@ -1134,24 +1135,32 @@ void MainWindow::fillPicker()
     picker->addItems(names);
 }
 
+void MainWindow::selectShownListInPane()
+{
+    if (LastRefresh.isEmpty() || LibraryListBox->listIndex() >= 0 || LibraryListBox->isEditing()
+        || LibraryListBox->rowCount() == 0)
+        return;
+    int row = 0;
+    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
+        if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
+            row = r;
+            break;
+        }
+    }
+    QSignalBlocker quiet(LibraryListBox);
+    LibraryListBox->setListIndex(row);
+}
+
 void MainWindow::LibraryListBox_Change()
 {
-    int row = LibraryListBox->listIndex();
-    if (row < 0 && !LastRefresh.isEmpty() && !LibraryListBox->isEditing() && LibraryListBox->rowCount() > 0) {
-        // A list is always shown, so its row stays selected (a Ctrl-click on it
-        // would otherwise leave none, and a delete would act on the whole library).
-        row = 0;
-        for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
-            if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
-                row = r;
-                break;
-            }
-        }
-        QSignalBlocker quiet(LibraryListBox);
-        LibraryListBox->setListIndex(row);
+    const int row = LibraryListBox->listIndex();
+    if (row < 0) {
+        // A Ctrl-click on the shown list's row would leave none selected, and a
+        // delete would then act on the whole library.
+        selectShownListInPane();
         return;
     }
-    if (row < 0 || LibraryListBox->isEditing())
+    if (LibraryListBox->isEditing())
         return;
     const QString listName = LibraryListBox->cell(row, 1);
     if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0)

@@ -116,6 +116,8 @@ public:
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
     QStringList pickerNames() const { return m_pickerNames; }
+    // While a list is shown its pane row is selected: selects it when no row is.
+    void selectShownListInPane();
     // A distance text from the stored coordinates to home, in the display unit:
     // masked "#.###" or the plain text of the number.
     static QString distanceText(const QString &latitude, const QString &longitude, bool masked);

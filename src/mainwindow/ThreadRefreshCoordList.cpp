@@ -239,6 +239,7 @@ bool ThreadRefreshCoordList::step()
     case Stage::Show: {
         w->ToggleUI(true);
         w->LastRefresh = listname;
+        w->selectShownListInPane();
         w->ShowListCount();
         const int column = Preferences::prefLastSort;
         if (column > 0 && column < list->columnCount()) {

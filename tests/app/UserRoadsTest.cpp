@@ -159,6 +159,9 @@ TEST(UserRoads, ListsAreThereAfterARestart)
     ASSERT_TRUE(app->startupComplete());
     EXPECT_EQ(paneNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
     EXPECT_EQ(pickerNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
+    // "All" is shown, and its row is the selected one.
+    MainWindow::instance()->finishRefresh();
+    EXPECT_EQ(MainWindow::instance()->LibraryListBox->listIndex(), 0);
 }
 
 TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)

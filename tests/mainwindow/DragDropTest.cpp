@@ -125,7 +125,8 @@ TEST_F(DragDropTest, DraggedCachesJoinTheListChosenInThePicker)
     EXPECT_EQ(members(QStringLiteral("Mine")), QStringList({"GC200", "GC100", "GC3,00", "GC400"}));
     EXPECT_TRUE(feedbackHidden());
     EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
-    EXPECT_EQ(w->LibraryListBox->listIndex(), -1) << "the pane was refilled";
+    // The pane was refilled, and the list shown keeps its row selected.
+    EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow(w->LastRefresh));
 }
 
 TEST_F(DragDropTest, CancelOrAllAddsNothingAndEndsTheDrag)
