@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kLeastPointSize = 7.0;
 constexpr int kLeastPixelSize = 9;
+// Set on a pop-up menu that is fitted again whenever its choice changes.
+constexpr const char *kFollowed = "captionFitFollowed";
 
 // What the control needs to show its caption whole; 0 for a control whose
 // caption is free to wrap or that has none.
@@ -41,12 +43,16 @@ int neededWidth(const QWidget *w)
         return fm.horizontalAdvance(b->text()) + 8;
     }
     if (auto *c = qobject_cast<const QComboBox *>(w)) {
-        if (c->isEditable() || c->currentText().isEmpty())
+        // The entry shown; the box is fitted again whenever another is chosen.
+        const int widest = fm.horizontalAdvance(c->currentText());
+        if (widest == 0)
             return 0;
+        // The text has the box's field: the box less its frame and arrow.
         QStyleOptionComboBox opt;
         opt.initFrom(c);
-        const QSize text(fm.horizontalAdvance(c->currentText()), fm.height());
-        return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width();
+        opt.editable = c->isEditable();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        return widest + 4 + (c->width() - field.width());
     }
     return 0;
 }
@@ -57,28 +63,46 @@ bool isCaptioned(const QWidget *w)
            || qobject_cast<const QComboBox *>(w);
 }
 
-// A caption still too long at the least size: the control grows to the right
-// when the room there is free (inside its parent, over no other control), with
-// its own font back; otherwise it stays as small as it got.
+// Where the control could grow to this width over free room inside its parent
+// (to the right, else to the left, else up to a small margin from the
+// parent's right edge); a null rectangle when nowhere.
+QRect roomToGrow(const QWidget *w, int width)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return QRect();
+    const QRect now = w->geometry();
+    const QRect candidates[] = {
+        QRect(now.left(), now.top(), width, now.height()),
+        QRect(now.right() + 1 - width, now.top(), width, now.height()),
+        QRect(parent->width() - 8 - width, now.top(), width, now.height()),
+    };
+    for (const QRect &wanted : candidates) {
+        bool free = parent->rect().contains(wanted);
+        for (const QWidget *sibling : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (sibling != w && sibling->isVisibleTo(parent) && !sibling->geometry().intersects(now)
+                && sibling->geometry().intersects(wanted))
+                free = false;
+        }
+        if (free)
+            return wanted;
+    }
+    return QRect();
+}
+
+// A caption still too long at the least size: the control grows into free
+// room, with its own font back when that fits, else at the least size.
 void widenIntoFreeRoom(QWidget *w, const QFont &given)
 {
-    QWidget *parent = w->parentWidget();
-    if (!parent)
-        return;
-    QFont small = w->font();
+    const QFont small = w->font();
     w->setFont(given);
-    QRect wanted = w->geometry();
-    wanted.setWidth(neededWidth(w));
-    bool free = parent->rect().contains(wanted);
-    for (QWidget *sibling : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (sibling != w && sibling->isVisibleTo(parent) && !sibling->geometry().intersects(w->geometry())
-            && sibling->geometry().intersects(wanted))
-            free = false;
-    }
-    if (free)
-        w->setGeometry(wanted);
-    else
+    QRect room = roomToGrow(w, neededWidth(w));
+    if (room.isNull()) {
         w->setFont(small);
+        room = roomToGrow(w, neededWidth(w));
+    }
+    if (!room.isNull())
+        w->setGeometry(room);
 }
 
 void fitControl(QWidget *w)
@@ -139,8 +163,14 @@ public:
 void fitWindow(QWidget *window)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (isCaptioned(w))
-            fitControl(w);
+        if (!isCaptioned(w))
+            continue;
+        fitControl(w);
+        auto *box = qobject_cast<QComboBox *>(w);
+        if (box && !box->property(kFollowed).toBool()) {
+            box->setProperty(kFollowed, true);
+            QObject::connect(box, &QComboBox::currentTextChanged, box, [box] { fitControl(box); });
+        }
     }
 }
 

@@ -9,10 +9,11 @@ class QWidget;
 // font, down to a readable least size, so it is shown whole.
 namespace CaptionFit {
 
-// Makes every caption of the window fit its control.
+// Makes every caption of the window fit its control (a pop-up menu again
+// whenever its choice changes).
 void fitWindow(QWidget *window);
-// Whether the control's caption (label, button, check box, radio button,
-// pop-up menu) is shown whole at its present size and font.
+// Whether the control's caption (label, button, check box, radio button, the
+// entry a pop-up menu shows) is shown whole at its present size and font.
 bool fits(const QWidget *control);
 // Fits every window when it is shown, for the whole program.
 void install(QObject *application);
