@@ -24,11 +24,11 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "database/tvDatabase.h"
-#include "library/AskDuplicate.h"
-#include "library/LibraryManager.h"
-#include "library/ThreadParseGPX.h"
-#include "preferences/Preferences.h"
+#include "core/database/tvDatabase.h"
+#include "gui/library/AskDuplicate.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/preferences/Preferences.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 
 #include <cstdio>
 
-#include "app/MenuBar1.h"
-#include "controls/MacOSXSearchField.h"
-#include "database/tvDatabase.h"
-#include "library/LibraryManager.h"
-#include "library/ThreadParseGPX.h"
-#include "mainwindow/CacheListBox.h"
-#include "mainwindow/MainWindow.h"
-#include "preferences/Preferences.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/controls/MacOSXSearchField.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/preferences/Preferences.h"
 
 namespace {
 

@@ -1,0 +1,775 @@
+#include "core/database/tvDatabase.h"
+
+#include "gui/maps/MapView.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "gui/app/SystemOpen.h"
+#include "gui/database/CacheListFill.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/SpecialFolders.h"
+#include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
+
+namespace tvDatabase {
+
+std::unique_ptr<SqlDatabase> db;
+
+Dictionary<int, QString> dictColHeadings;
+Dictionary<int, QString> dictKeyTable;
+Dictionary<QString, int> dictTable;
+Dictionary<QString, QString> dictSmartMap;
+Dictionary<QString, QString> dictGPXMap;
+Dictionary<QString, QString> dictGPXLogMap;
+
+namespace {
+
+const QString kWaypointsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `waypoints` ("
+    "`waypointid` INT NOT NULL, "
+    "`gcid` tinytext, "
+    "`elevation` text, "
+    "`name` text, "
+    "`corrected` BOOLEAN DEFAULT 0, "
+    "`date` DATE, "
+    "`descstring` tinytext, "
+    "`difficulty` TINYINT, "
+    "`terrain` TINYINT, "
+    "`exported` date, "
+    "`hint` text, "
+    "`lastdnf` date, "
+    "`lastdate` date, "
+    "`lastupdate` date, "
+    "`lastfound` date, "
+    "`latitude` decimal(10,6), "
+    "`longitude` decimal(10,6), "
+    "`longdesc` LONGTEXT, "
+    "`oldlatitude` decimal(10,6), "
+    "`oldlongitude` decimal(10,6), "
+    "`placer` text, "
+    "`owner` text, "
+    "`shortdesc` longtext, "
+    "`size` text, "
+    "`symbol` text, "
+    "`type` text, "
+    "`URL` text, "
+    "`state` text, "
+    "`country` text, "
+    "`foundstatus` text, "
+    "`lastsaw` date, "
+    "`addedon` date, "
+    "`available` text, "
+    "`archived` text, "
+    "`shorthtml` text, "
+    "`longhtml` text, "
+    "PRIMARY KEY (`waypointid`) )");
+
+// Columns of `waypoints` that libraries made before them lack; opening such a
+// library adds them. The cache's status ("available", "archived") and whether
+// its descriptions are HTML ("shorthtml", "longhtml"), as the imported file said.
+const char *const kAddedWaypointColumns[] = {"available", "archived", "shorthtml", "longhtml"};
+
+const QString kCacheListKeysTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `cacheListKeys` (cachekeyid INTEGER PRIMARY KEY, cachelistname text, "
+    "smart boolean, liveupdate boolean, XMLdescription text)");
+
+const QString kCacheInListsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `cacheInLists` (cachelistid INTEGER PRIMARY KEY, gcid text, cachekeyid integer)");
+
+const QString kLogsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `logs` ("
+    "`logid` INT NOT NULL, "
+    "`gcid` text, "
+    "`foundType` text, "
+    "`FoundBy` text, "
+    "`FoundDate` date, "
+    "`FoundNote` text, "
+    "PRIMARY KEY (`logid`))");
+
+const char *const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `cacheInLists_cachekeyid` ON `cacheInLists` (cachekeyid)",
+    "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
+};
+
+bool g_chooseAnother = false;
+
+QString libraryName()
+{
+    return QStringLiteral("\"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
+}
+
+// The file cannot be written: said once with the reason. Returns the user's
+// choice: Action try again, Alternate another database, Cancel read only.
+Dialogs::Answer askAboutUnwritable(const QString &name, const QString &reason)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be written: ") + reason;
+    m.explanation = QStringLiteral("You can open it for reading only, choose another database, "
+                                   "or try again once the file can be written.");
+    m.actionCaption = QStringLiteral("Try Again");
+    m.alternateCaption = QStringLiteral("Choose Another Database");
+    m.alternateVisible = true;
+    m.cancelCaption = QStringLiteral("Read Only");
+    m.cancelVisible = true;
+    return Dialogs::show(m);
+}
+
+// A database name must name a file inside the database folder.
+bool isSafeDbName(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// The whole number at the start of the text, 0 when there is none.
+int leadingInt(const QString &text)
+{
+    const double v = NumberText::val(text);
+    return std::fabs(v) < 2147483647.0 ? int(std::trunc(v)) : 0;
+}
+
+// The whole part of |v| as plain digits.
+QString wholeNumber(double v)
+{
+    const double w = std::fabs(std::trunc(v));
+    return w < 1e15 ? QString::number(qint64(w)) : NumberText::format(w, QStringLiteral("0"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- files and connection
+
+QString findDbFile(const QString &name)
+{
+    if (!isSafeDbName(name))
+        return QString();
+    const QString folder = SpecialFolders::libraryFolder();
+    const QString fileName = name + QStringLiteral(".rsd");
+    const QString exact = folder + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    return exact;
+}
+
+bool openDB(std::unique_ptr<SqlDatabase> &conn)
+{
+    g_chooseAnother = false;
+    if (Preferences::prefCurrentDatabase.isEmpty())
+        Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
+
+    // The open library keeps its connection until its changes are saved.
+    if (&conn == &db && conn && conn->isConnected() && conn->inTransaction()
+        && !saveChanges(QString(), QStringLiteral("Keep This Database")))
+        return false;
+
+    const QString path = findDbFile(Preferences::prefCurrentDatabase);
+    if (path.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"")
+                        + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
+        return false;
+    }
+    auto fresh = std::make_unique<SqlDatabase>();
+    fresh->setDatabaseFile(path);
+    if (!QFileInfo::exists(path))
+        fresh->createDatabaseFile();
+
+    if (!fresh->connect()) {
+        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+        return false;
+    }
+    for (QString problem = fresh->writeProblem(); !problem.isEmpty(); problem = fresh->writeProblem()) {
+        const Dialogs::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem);
+        if (a == Dialogs::Answer::Alternate) {
+            g_chooseAnother = true;
+            return false;
+        }
+        if (a == Dialogs::Answer::Cancel) {
+            if (!fresh->connect(true)) {
+                Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+                return false;
+            }
+            break;
+        }
+    }
+    if (!fresh->isReadOnly()) {
+        createDBtables(*fresh);
+        createIndexes(*fresh);
+    }
+    // The old connection has nothing pending any more: closing it loses nothing.
+    conn = std::move(fresh);
+    return true;
+}
+
+bool chooseAnotherRequested() { return g_chooseAnother; }
+
+bool isReadOnly() { return db && db->isReadOnly(); }
+
+bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
+{
+    if (!db || !db->inTransaction())
+        return true;
+    for (;;) {
+        if (db->commit())
+            return true;
+        const QString reason = db->errorMessage();
+        Dialogs::Message m;
+        if (db->errorIsLock() && db->inTransaction()) {
+            m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
+                        + QStringLiteral("The changes to the library ") + libraryName()
+                        + QStringLiteral(" could not be saved: ") + reason;
+            m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. ")
+                            + (giveUpLoses ? QStringLiteral("Otherwise the changes made since the library was last "
+                                                            "saved are lost.")
+                                           : QStringLiteral("Until then the changes are kept here but not yet saved."));
+            m.actionCaption = QStringLiteral("Try Again");
+            m.cancelCaption = giveUp;
+            m.cancelVisible = true;
+            if (Dialogs::show(m) == Dialogs::Answer::Action)
+                continue;
+            return false;
+        }
+        // SQLite has given the changes up (or they cannot be written): the
+        // library keeps what was saved before.
+        if (db->inTransaction())
+            db->rollback();
+        m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
+                    + QStringLiteral("The changes to the library ") + libraryName()
+                    + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+        m.explanation = QStringLiteral("The library holds what was saved before.");
+        Dialogs::show(m);
+        return false;
+    }
+}
+
+bool saveChangesQuietly()
+{
+    if (!db || !db->inTransaction())
+        return true;
+    if (db->tryCommit())
+        return true;
+    if (db->errorIsLock() && db->inTransaction())
+        return false;
+    const QString reason = db->errorMessage();
+    if (db->inTransaction())
+        db->rollback();
+    Dialogs::Message m;
+    m.message = QStringLiteral("The changes to the library ") + libraryName()
+                + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+    m.explanation = QStringLiteral("The library holds what was saved before.");
+    Dialogs::show(m);
+    return false;
+}
+
+bool sqlQuery(const QString &sql)
+{
+    QString message;
+    if (!db) {
+        message = QStringLiteral("The database is not connected.");
+    } else {
+        db->execute(sql);
+        if (!db->error())
+            return true;
+        message = db->errorMessage();
+    }
+    Dialogs::msgBox(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + message);
+    return false;
+}
+
+// ---------------------------------------------------------------- schema
+
+bool createDBtables(SqlDatabase &conn)
+{
+    const struct {
+        const QString &sql;
+        const char *failure;
+    } steps[] = {
+        {kWaypointsTable, "Error Creating Waypoint Table:"},
+        {kCacheListKeysTable, "Error Creating CacheList-1 Table:"},
+        {kCacheInListsTable, "Error Creating CacheList-2 Table:"},
+        {kLogsTable, "Error Creating Log Table:"},
+    };
+    for (const auto &step : steps) {
+        conn.execute(step.sql);
+        if (conn.error()) {
+            Dialogs::msgBox(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
+            return false;
+        }
+    }
+    QStringList have;
+    for (auto rs = conn.select(QStringLiteral("select name from pragma_table_info('waypoints')")); rs && !rs->eof();
+         rs->moveNext())
+        have << rs->idxField(1).toLower();
+    for (const char *column : kAddedWaypointColumns) {
+        if (have.contains(QLatin1String(column)))
+            continue;
+        conn.execute(QStringLiteral("alter table waypoints add column `") + QLatin1String(column) + QStringLiteral("` text"));
+        if (conn.error()) {
+            Dialogs::msgBox(QStringLiteral("Error Creating Waypoint Table:") + QLatin1Char('\n') + conn.errorMessage());
+            return false;
+        }
+    }
+    // A lock held elsewhere leaves the new tables pending; the next save stores them.
+    conn.tryCommit();
+    return true;
+}
+
+void createIndexes(SqlDatabase &conn)
+{
+    for (const char *sql : kIndexes)
+        conn.execute(QString::fromLatin1(sql));
+    conn.tryCommit();
+}
+
+// ---------------------------------------------------------------- SQL text and records
+
+QString escapeSQL(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+QString sqlQuote(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('/'), QLatin1String("//"));
+    out.replace(QLatin1Char('%'), QLatin1String("/%"));
+    out.replace(QLatin1Char('_'), QLatin1String("/_"));
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+std::optional<int> getNewWaypointID()
+{
+    if (!db) {
+        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        return std::nullopt;
+    }
+    auto rs = db->select(QStringLiteral("select max(waypointid) from waypoints"));
+    if (db->error()) {
+        Dialogs::msgBox(db->errorMessage());
+        return std::nullopt;
+    }
+    return leadingInt(rs->idxField(1)) + 1;
+}
+
+void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec)
+{
+    const int i = dictGPXMap.indexOf(name);
+    if (i < 0)
+        return;
+    rec.setColumn(dictGPXMap.valueAt(i), value);
+}
+
+void descLog(const QString &name, const QString &value, DatabaseRecord &rec)
+{
+    const QString key = name.section(QLatin1Char(':'), 1, 1);
+    if (key.isEmpty())
+        return;
+    const int i = dictGPXLogMap.indexOf(key);
+    if (i < 0)
+        return;
+    const QString column = dictGPXLogMap.valueAt(i);
+    if (key.compare(QLatin1String("date"), Qt::CaseInsensitive) != 0) {
+        rec.setColumn(column, value);
+        return;
+    }
+    // The date is built in one step from its three fields; the time of day is not used.
+    const int year = leadingInt(value.section(QLatin1Char('-'), 0, 0));
+    const int month = leadingInt(value.section(QLatin1Char('-'), 1, 1));
+    const int day = leadingInt(value.section(QLatin1Char('T'), 0, 0).section(QLatin1Char('-'), 2, 2));
+    const QDate date(year, month, day);
+    if (date.isValid())
+        rec.setColumn(column, dateTimeText(date));
+}
+
+QString dateTimeText(const QDate &date, const QTime &time)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString nowText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateTimeText(now.date(), now.time());
+}
+
+// ---------------------------------------------------------------- clean-up
+
+bool compactionWorthwhile(qint64 freePages, qint64 pageCount)
+{
+    // A rewrite of the whole file for a handful of free pages gains nothing;
+    // pages freed by deletions (more than 1% of the file, or 256 pages) are given back.
+    return freePages > 0 && (freePages >= 256 || freePages * 100 >= pageCount);
+}
+
+namespace {
+
+qint64 pragmaNumber(const char *name)
+{
+    auto rs = db->select(QString::fromLatin1(name));
+    return db->error() ? -1 : rs->idxField(1).toLongLong();
+}
+
+} // namespace
+
+bool DatabaseCleanup(bool userAsked)
+{
+    if (!db || !db->isConnected() || db->isReadOnly())
+        return false;
+    // A list still filling holds a statement that the compaction cannot run beside.
+    if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
+        MainWindow::instance()->finishRefresh();
+    // What is pending is the user's work: saved first, so the clean-up's own
+    // changes can be undone alone.
+    if (userAsked ? !saveChanges() : !saveChangesQuietly())
+        return false;
+
+    bool ok = true;
+    const auto run = [&ok](const QString &sql) {
+        db->execute(sql);
+        if (db->error()) {
+            Dialogs::msgBox(db->errorMessage());
+            ok = false;
+        }
+    };
+    run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
+    run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
+    run(QStringLiteral("analyze waypoints"));
+    const bool committed = userAsked ? db->commit() : db->tryCommit();
+    if (!committed) {
+        const QString reason = db->errorMessage();
+        const bool lock = db->errorIsLock();
+        db->rollback();
+        if (userAsked || !lock)
+            Dialogs::msgBox(QStringLiteral("The library could not be cleaned up: ") + reason);
+        return false;
+    }
+
+    const qint64 freePages = pragmaNumber("pragma freelist_count");
+    const qint64 pages = pragmaNumber("pragma page_count");
+    if (!userAsked && freePages >= 0 && !compactionWorthwhile(freePages, pages))
+        return ok;
+    run(QStringLiteral("vacuum"));
+    return ok;
+}
+
+// ---------------------------------------------------------------- list queries
+
+namespace {
+
+// The waypoints columns of the cache list, in list order, joined by ",".
+QString columnList()
+{
+    QString cols;
+    for (int i = 0; i < dictColHeadings.count(); ++i) {
+        const QString heading = dictKeyTable.value(dictColHeadings.key(i));
+        if (heading.toLower() != QLatin1String("distance") && i < dictTable.count())
+            cols += dictTable.key(i) + QLatin1Char(',');
+    }
+    cols.chop(1);
+    return cols;
+}
+
+// A failed list lookup ends the application in order.
+void lookupFailed(const QString &sql)
+{
+    Dialogs::msgBox(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    // An orderly quit of the running event loop (none runs in a bare test).
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+} // namespace
+
+QString searchCondition(const QString &quotedSearch)
+{
+    QString cond;
+    for (int i = 0; i < dictTable.count(); ++i)
+        cond += QLatin1Char('(') + dictTable.key(i) + QStringLiteral(" like '%") + quotedSearch
+                + QStringLiteral("%' escape '/') or ");
+    cond.chop(4);
+    return cond;
+}
+
+QString buildQuery(const QString &listName)
+{
+    return buildQuery(listName, MainWindow::instance()->getSearch());
+}
+
+QString buildQuery(const QString &listName, const QString &searchText)
+{
+    if (!db) {
+        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        return QString();
+    }
+    const QString cols = columnList();
+    const QString name = escapeSQL(listName);
+
+    const QString smartSql =
+        QStringLiteral("select smart,xmldescription from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
+    auto smartRs = db->select(smartSql);
+    if (db->error()) {
+        lookupFailed(smartSql);
+        return QString();
+    }
+    const bool smart = !smartRs->eof() && smartRs->value(QStringLiteral("smart")).toBool();
+    const QString quoted = sqlQuote(searchText);
+
+    if (smart) {
+        const QString statement = SmartListManager::CreateSmartSQL(smartRs->field(QStringLiteral("xmldescription")));
+        // Only a limit clause at the very end is moved behind the search.
+        static const QRegularExpression trailingLimit(QStringLiteral(" limit (\\d+)$"));
+        QString cut = statement;
+        QString limitClause;
+        const QRegularExpressionMatch m = trailingLimit.match(statement);
+        if (m.hasMatch()) {
+            cut = statement.left(m.capturedStart());
+            limitClause = QStringLiteral(" limit ") + m.captured(1);
+        }
+        if (quoted.isEmpty())
+            return cut + limitClause;
+        // The list's own condition is enclosed, so the search narrows all of it.
+        static const QString head = QStringLiteral("select * from waypoints where ");
+        if (cut.startsWith(head))
+            cut = head + QLatin1Char('(') + cut.mid(head.size()) + QLatin1Char(')');
+        return cut + QStringLiteral(" and (") + searchCondition(quoted) + QLatin1Char(')') + limitClause;
+    }
+
+    const QString keySql =
+        QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
+    auto keyRs = db->select(keySql);
+    if (db->error()) {
+        lookupFailed(keySql);
+        return QString();
+    }
+    qint64 keyId = 0;
+    for (; !keyRs->eof(); keyRs->moveNext())
+        keyId = keyRs->value(QStringLiteral("cachekeyid")).toLongLong();
+
+    if (listName.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0) {
+        QString sql = QStringLiteral("select ") + cols + QStringLiteral(" from waypoints");
+        if (!searchText.trimmed().isEmpty())
+            sql += QStringLiteral(" where ") + searchCondition(quoted);
+        return sql;
+    }
+    QString sql = QStringLiteral("select ") + cols
+                  + QStringLiteral(" from waypoints where gcid IN (select gcid from cacheinlists where cachekeyid=")
+                  + QString::number(keyId) + QLatin1Char(')');
+    if (!quoted.isEmpty())
+        sql += QStringLiteral(" and (") + searchCondition(quoted) + QLatin1Char(')');
+    return sql;
+}
+
+// ---------------------------------------------------------------- cache list filling
+
+void runQuery(const QString &listName)
+{
+    MainWindow *window = MainWindow::instance();
+    {
+        CacheListFill fill(window->CoordList);
+        if (!fill.start(listName))
+            return;
+        while (fill.fillRows(std::numeric_limits<int>::max())) {
+        }
+        fill.finish();
+    }
+    window->ShowListCount();
+}
+
+void populateListbox(CacheListBox *list, RecordSet *records)
+{
+    CacheListFill fill(list);
+    fill.start(records);
+    while (fill.fillRows(std::numeric_limits<int>::max())) {
+    }
+    fill.finish();
+}
+
+// ---------------------------------------------------------------- cache lookups
+
+QString getField(const QString &code, const QString &column)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!db || !identifier.match(column).hasMatch())
+        return QString();
+    const QString sql =
+        QStringLiteral("select ") + column + QStringLiteral(" from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\'');
+    auto rs = db->select(sql);
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+        return QString();
+    }
+    return rs->field(column);
+}
+
+void showInGoogle(const QString &code)
+{
+    MapView::showCache(code);
+}
+
+void showGCPage(const QString &code)
+{
+    if (!db)
+        return;
+    auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
+        return;
+    }
+    // Only web addresses go to the browser: the URL comes from imported files.
+    const QUrl url(rs->field(QStringLiteral("URL")).trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        SystemOpen::openUrl(url.toString());
+}
+
+// ---------------------------------------------------------------- dictionaries
+
+void initDictionaries()
+{
+    const QStringList headings =
+        QStringLiteral("GC Code, Latitude, Longitude, Elevation, Name, Short Description, Long Description, URL, "
+                       "Hint, Difficulty, Terrain, Placed By, Owner, State, Country, Size, Type, Status, Symbol, "
+                       "Distance")
+            .split(QLatin1Char(','));
+    const QStringList columns =
+        QStringLiteral("gcid,latitude,longitude,elevation,name,shortdesc,longdesc,URL,hint,difficulty,terrain,"
+                       "placer,owner,state,country,size,type,foundstatus,symbol")
+            .split(QLatin1Char(','));
+
+    dictColHeadings = {};
+    dictSmartMap = {};
+    for (int i = 0; i < headings.size(); ++i) {
+        dictColHeadings.setValue(i + 1, QStringLiteral("100"));
+        dictSmartMap.setValue(headings[i].trimmed(), headings[i].toLower().trimmed());
+    }
+    dictSmartMap.setValue(QStringLiteral("GC Code"), QStringLiteral("gcid"));
+    dictSmartMap.setValue(QStringLiteral("Placed By"), QStringLiteral("placer"));
+    dictSmartMap.setValue(QStringLiteral("Short Description"), QStringLiteral("shortdesc"));
+    dictSmartMap.setValue(QStringLiteral("Long Description"), QStringLiteral("longdesc"));
+    dictSmartMap.setValue(QStringLiteral("Status"), QStringLiteral("foundstatus"));
+
+    dictTable = {};
+    for (int i = 0; i < columns.size(); ++i)
+        dictTable.setValue(columns[i].trimmed(), i + 1);
+
+    dictKeyTable = {};
+    for (int i = 0; i < headings.size(); ++i)
+        dictKeyTable.setValue(i + 1, headings[i].trimmed());
+
+    const auto fillMap = [](Dictionary<QString, QString> &dict, const QString &pairs, const QString &prefix) {
+        for (const QString &field : pairs.split(QLatin1Char(','))) {
+            dict.setValue(prefix + field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1, 1));
+        }
+    };
+    dictGPXMap = {};
+    fillMap(dictGPXMap,
+            QStringLiteral("name=gcid,ele=elevation,desc=descstring,lat=latitude,lon=longitude,url=URL,sym=symbol,"
+                           "urlname=URL"),
+            QString());
+    fillMap(dictGPXMap,
+            QStringLiteral("name=name,owner=owner,placed_by=placer,type=type,container=size,difficulty=difficulty,"
+                           "terrain=terrain,country=country,state=state,")
+                + QStringLiteral("short_description=shortdesc,long_description=longdesc,encoded_hints=hint"),
+            QStringLiteral("GROUNDSPEAK"));
+
+    dictGPXLogMap = {};
+    fillMap(dictGPXLogMap, QStringLiteral("date=FoundDate,type=foundtype,finder=FoundBy,text=FoundNote"), QString());
+}
+
+// ---------------------------------------------------------------- coordinate display text
+
+QString formatFixed(double value, int minDecimals, int maxDecimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buf[400];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxDecimals);
+    if (r.ec != std::errc()) {
+        const QString pattern = QStringLiteral("#.") + QString(minDecimals, QLatin1Char('0'))
+                                + QString(maxDecimals - minDecimals, QLatin1Char('#'));
+        return NumberText::format(value, pattern);
+    }
+    const char *begin = buf;
+    const char *end = r.ptr;
+    const char *dot = std::find(begin, end, '.');
+    if (dot != end) {
+        while (end - dot - 1 > minDecimals && end[-1] == '0')
+            --end;
+        if (end == dot + 1)
+            end = dot;
+    }
+    if (dot - begin == 1 && *begin == '0')
+        ++begin;   // no digit before the point for a whole part of 0
+    const bool nonZero = std::any_of(begin, end, [](char c) { return c >= '1' && c <= '9'; });
+    if (begin == end)
+        return QStringLiteral("0");
+    QString out;
+    out.reserve(int(end - begin) + 1);
+    if (value < 0 && nonZero)
+        out += QLatin1Char('-');
+    out += QLatin1String(begin, int(end - begin));
+    return out;
+}
+
+QString convertStrFormat(const QString &value, const QString &kind)
+{
+    const int format = Preferences::prefCoordFormat;
+    if (format == 0)
+        return value;
+    if (format != 1 && format != 2)
+        return QString();
+    const double x = NumberText::val(value);
+    const bool positive = x >= 0;   // -0 counts as north or east
+    const bool latitude = kind.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0;
+    const double d = std::trunc(x);
+    const double f = (x - d) * 60.0;
+
+    QString out;
+    out.reserve(24);
+    out += latitude ? (positive ? QLatin1Char('N') : QLatin1Char('S')) : (positive ? QLatin1Char('E') : QLatin1Char('W'));
+    out += QLatin1Char(' ');
+    out += wholeNumber(d);
+    out += QChar(0x00BA);
+    out += QLatin1Char(' ');
+    if (format == 1) {
+        const double m = std::trunc(f);
+        const double s = (f - m) * 60.0;
+        out += wholeNumber(m);
+        out += QLatin1String("' ");
+        out += formatFixed(std::fabs(s), 3, 3);
+        out += QLatin1Char('"');
+    } else {
+        out += formatFixed(std::fabs(f), 3, 3);
+        out += QLatin1Char('\'');
+    }
+    return out;
+}
+
+} // namespace tvDatabase

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <memory>
+#include <optional>
+
+#include "core/database/Dictionary.h"
+#include "core/platform/SqlDatabase.h"
+
+class CacheListBox;
+
+// The cache database: the one open connection, its files in Dovrik/Trovella,
+// the tables, the SQL text helpers, the field dictionaries and the display
+// text of coordinates.
+namespace tvDatabase {
+
+// ---- the connection and its files
+
+// The one open cache database, used by every part of the program.
+extern std::unique_ptr<SqlDatabase> db;
+
+// The file of the database `name` ("<name>.rsd") in the database folder, whose
+// folder levels are made when missing. An existing file is found ignoring case.
+// Empty when the name would lead out of the folder (a path separator, "..",
+// NUL or another control character).
+QString findDbFile(const QString &name);
+// Opens the current database (Preferences::prefCurrentDatabase, or the default
+// one when that is empty) into `conn`, creating the file and its tables when
+// missing. The connection `conn` held is saved first and replaced only once
+// the new one is open: when its changes cannot be saved, or the new file
+// cannot be opened, `conn` stays as it was and the result is false (after a
+// message). A file that cannot be written is said once, with the reason; the
+// user then tries again, opens it for reading only, or asks for another
+// database (false, and chooseAnotherRequested() is true).
+bool openDB(std::unique_ptr<SqlDatabase> &conn);
+// The last openDB ended because the user wants to choose another database.
+bool chooseAnotherRequested();
+// The open database can only be read (opened so by the user, or write protected).
+bool isReadOnly();
+// Runs one statement that returns no rows on `db`; false (after a message) on error.
+// Commits nothing.
+bool sqlQuery(const QString &sql);
+
+// ---- saving
+
+// Commits the changes pending on `db`. While another program holds the file
+// the user is told so, with SQLite's reason, and may try again; `giveUp` names
+// the other choice (the changes then stay pending in the connection). Any
+// other failure is shown once with SQLite's reason and what the library still
+// holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
+// the user is told so. True when nothing is pending afterwards.
+bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"),
+                 bool giveUpLoses = false);
+// The same without waiting and without asking: a lock leaves the changes
+// pending (false, nothing shown), any other failure is shown.
+bool saveChangesQuietly();
+// ---- schema
+
+// Creates the four tables where missing, then commits. False (after a message)
+// at the first table that cannot be made.
+bool createDBtables(SqlDatabase &conn);
+// The lookup indexes every open adds after the tables (on waypoints, logs and
+// cacheInLists). Failures are ignored: the indexes only make lookups fast.
+void createIndexes(SqlDatabase &conn);
+
+// ---- SQL text and record filling
+
+// `s` with every single quote doubled, for use between single quotes.
+QString escapeSQL(const QString &s);
+// `s` escaped for a LIKE pattern closed by ESCAPE '/', its single quotes doubled.
+QString sqlQuote(const QString &s);
+// The number for the next waypoints row (largest + 1, 1 for an empty table);
+// nothing (after the database's message) when the lookup fails.
+[[nodiscard]] std::optional<int> getNewWaypointID();
+// Sets the waypoints column that the GPX element `name` fills (dictGPXMap) to `value`.
+// An element without a column leaves the record unchanged.
+void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec);
+// Sets the logs column that the log element `name` ("prefix:local") fills (dictGPXLogMap).
+// A "date" value (YYYY-MM-DD[Thh:mm:ss...]) is stored as the date at midnight.
+void descLog(const QString &name, const QString &value, DatabaseRecord &rec);
+
+// The one text form of the dates the program stores: "YYYY-MM-DD HH:MM:SS".
+QString dateTimeText(const QDate &date, const QTime &time = QTime(0, 0));
+// The present moment in that form (local time).
+QString nowText();
+
+// ---- clean-up
+
+// Empty ratings to 0.0, fresh statistics, commit, compaction. Pending changes
+// are saved first and a list still filling is finished, so no statement is in
+// progress. The compaction runs only when the file holds free pages worth
+// giving back (always when `userAsked`). A statement failure is shown and
+// skipped; a clean-up the user did not ask for gives up silently while another
+// program holds the file (its own changes are undone). True when every step
+// succeeded. A library open for reading only is left alone (false).
+bool DatabaseCleanup(bool userAsked = false);
+// Whether the compaction is worth its time: free pages of the file, of its pages in all.
+bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
+
+// ---- list queries
+
+// The SELECT statement of a list: "All" (any case) for the whole library, else
+// the name of a stored cache list or smart list, narrowed by the main window's
+// search text. When a list lookup fails it shows "Error: ...", asks the
+// application to quit and returns the empty text.
+QString buildQuery(const QString &listName);
+// The same with the search text given (as typed; empty for no search).
+QString buildQuery(const QString &listName, const QString &searchText);
+// The condition that a cache holds the LIKE-quoted search text in any list column.
+QString searchCondition(const QString &quotedSearch);
+
+// ---- cache list filling
+
+// Shows a list in the main window's cache list: commits, builds and runs the
+// list's statement, fills CoordList and updates the status line. A failed
+// statement is reported ("Error with query: ") and leaves the list empty.
+// CacheListFill does the same work in slices.
+void runQuery(const QString &listName);
+// Replaces every row of the list with one row per record (null: no records).
+void populateListbox(CacheListBox *list, RecordSet *records);
+
+// ---- cache lookups and web pages
+
+// The value of `column` (a fixed column name) in the waypoints row of the cache
+// `code`, as text; empty when there is no such row or after a reported error.
+QString getField(const QString &code, const QString &column);
+// Opens the cache's listing page (column URL) in the web browser; an empty or
+// non-web address opens nothing.
+void showGCPage(const QString &code);
+// Shows the cache in the map window, once the user has accepted the map terms.
+void showInGoogle(const QString &code);
+
+// ---- field dictionaries (built by initDictionaries, in this order)
+
+extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width
+extern Dictionary<int, QString> dictKeyTable;      // list position 1..20 -> heading
+extern Dictionary<QString, int> dictTable;         // waypoints column of the list -> position 1..19
+extern Dictionary<QString, QString> dictSmartMap;  // heading -> column a smart-list rule tests
+extern Dictionary<QString, QString> dictGPXMap;    // GPX element ("GROUNDSPEAK" + extension name) -> waypoints column
+extern Dictionary<QString, QString> dictGPXLogMap; // GPX log element -> logs column
+
+void initDictionaries();
+
+// ---- coordinate display text and list numbers
+
+// A number as the patterns "#.0", "#.000" and "#.###" write it (no digit before
+// the point when the whole part is 0, between minDecimals and maxDecimals
+// decimals, "." as the point); the same text as NumberText::format, made
+// without a detour through printf for the cache list's many cells.
+QString formatFixed(double value, int minDecimals, int maxDecimals);
+
+// A stored decimal-degree coordinate as the user sees it in the format of
+// Preferences::prefCoordFormat. `kind` is "latitude" or "longitude".
+QString convertStrFormat(const QString &value, const QString &kind);
+
+} // namespace tvDatabase

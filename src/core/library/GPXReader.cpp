@@ -1,0 +1,592 @@
+#include "core/library/GPXReader.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <expat.h>
+
+#include "core/library/GPXhelper.h"
+
+namespace {
+
+// Names come from expat as "uri\1local\1prefix" ("uri\1local" for the default
+// namespace, "local" for none).
+constexpr char kSeparator = '\x01';
+constexpr std::size_t kChunk = 256 * 1024;
+
+struct Name {
+    const char *uri = nullptr;
+    std::size_t uriSize = 0;
+    const char *local = nullptr;
+    std::size_t localSize = 0;
+    const char *prefix = nullptr;
+    std::size_t prefixSize = 0;
+};
+
+Name splitName(const char *s)
+{
+    Name n;
+    const char *first = std::strchr(s, kSeparator);
+    if (!first) {
+        n.local = s;
+        n.localSize = std::strlen(s);
+        return n;
+    }
+    n.uri = s;
+    n.uriSize = std::size_t(first - s);
+    n.local = first + 1;
+    const char *second = std::strchr(n.local, kSeparator);
+    if (!second) {
+        n.localSize = std::strlen(n.local);
+        return n;
+    }
+    n.localSize = std::size_t(second - n.local);
+    n.prefix = second + 1;
+    n.prefixSize = std::strlen(n.prefix);
+    return n;
+}
+
+bool isAscii(const char *s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+// Compares a name with an ASCII word ignoring case, as QString does (a name
+// beyond ASCII is compared by its case folding).
+bool sameName(const char *s, std::size_t n, const char *word)
+{
+    if (!isAscii(s, n))
+        return QString::fromUtf8(s, qsizetype(n)).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    for (std::size_t i = 0; i < n; ++i, ++word)
+        if (*word == '\0' || lowerAscii(s[i]) != lowerAscii(*word))
+            return false;
+    return *word == '\0';
+}
+
+// The qualified name (prefix:local) compared with an ASCII word ignoring case.
+bool sameQualifiedName(const Name &n, const char *word)
+{
+    if (!n.prefix)
+        return sameName(n.local, n.localSize, word);
+    std::string q(n.prefix, n.prefixSize);
+    q += ':';
+    q.append(n.local, n.localSize);
+    return sameName(q.data(), q.size(), word);
+}
+
+bool inGroundspeakNamespace(const Name &n)
+{
+    return n.uri && GPXhelper::isGroundspeakNamespace(QString::fromUtf8(n.uri, qsizetype(n.uriSize)));
+}
+
+bool isBlank(const std::string &s)
+{
+    for (const char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+
+// Appends up to the field limit, cutting before a character that would not fit whole.
+// False once the text is full.
+bool appendCapped(std::string &to, const char *s, std::size_t n)
+{
+    const std::size_t room = GPXReader::MaxFieldBytes - std::min(to.size(), GPXReader::MaxFieldBytes);
+    if (n <= room) {
+        to.append(s, n);
+        return true;
+    }
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;
+    to.append(s, cut);
+    return false;
+}
+
+QString cappedText(const char *s)
+{
+    std::string t;
+    appendCapped(t, s, std::strlen(s));
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+const char *attribute(const char **atts, const char *name)
+{
+    for (; atts && atts[0]; atts += 2)
+        if (std::strcmp(atts[0], name) == 0)
+            return atts[1];
+    return nullptr;
+}
+
+const char *const kCacheFields[GPXWaypoint::FieldCount] = {
+    "name",    "placed_by", "owner", "type",  "container",         "difficulty",
+    "terrain", "country",   "state", "short_description", "long_description", "encoded_hints"};
+const char *const kLogFields[4] = {"date", "type", "finder", "text"};
+
+} // namespace
+
+// What the handlers know of the document: where they are (a stack of element
+// kinds), the waypoint being filled and the field whose first child is sought.
+struct GPXReader::State {
+    enum Kind : char { Document, Root, Waypoint, Cache, Logs, Log, Field };
+
+    XML_Parser parser = nullptr;
+    qint64 size = 0;
+    std::vector<Kind> stack{Document};
+    int skip = 0;            // depth inside an element that is passed over
+    bool inCdata = false;
+    bool ready = false;      // a whole wpt has been read into wpt
+
+    GPXWaypoint wpt;
+    bool haveName = false, haveDesc = false, haveUrl = false, haveSym = false, haveEle = false;
+    std::array<bool, GPXWaypoint::FieldCount> haveCache{};
+    std::array<bool, 4> haveLog{};
+
+    // The field being read: its first child node, as the QXmlStreamReader of
+    // earlier versions reported it (text runs joined, CDATA apart).
+    QString *target = nullptr;
+    bool *have = nullptr;
+    bool found = false;
+    bool inRun = false;
+    bool runIsCdata = false;
+    bool runFull = false;
+    std::string run;
+    std::string value;
+
+    void beginField(QString *to, bool *flag)
+    {
+        stack.push_back(Field);
+        target = to;
+        have = flag;
+        found = inRun = runFull = false;
+        run.clear();
+        value.clear();
+    }
+    void closeRun()
+    {
+        if (!inRun)
+            return;
+        inRun = false;
+        if (!found && (runIsCdata || !isBlank(run))) {
+            value.swap(run);
+            found = true;
+        }
+        run.clear();
+    }
+    void text(bool cdata, const char *s, std::size_t n)
+    {
+        if (found)
+            return;
+        if (inRun && runIsCdata != cdata)
+            closeRun();
+        if (found)
+            return;
+        if (!inRun) {
+            inRun = true;
+            runIsCdata = cdata;
+            runFull = false;
+            run.clear();
+        }
+        if (!runFull)
+            runFull = !appendCapped(run, s, n);
+    }
+    // A child node that is not text: a comment, a processing instruction, an
+    // element or an entity that is not read.
+    void node(const char *s)
+    {
+        closeRun();
+        if (found)
+            return;
+        value.clear();
+        if (s)
+            appendCapped(value, s, std::strlen(s));
+        found = true;
+    }
+    void endField()
+    {
+        closeRun();
+        if (found)
+            *target = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        else
+            target->clear();
+        *have = found;
+        value.clear();
+        stack.pop_back();
+    }
+    bool inField() const { return skip == 0 && stack.back() == Field; }
+
+    void startElement(const char *rawName, const char **atts);
+    void endElement();
+};
+
+void GPXReader::State::startElement(const char *rawName, const char **atts)
+{
+    if (skip > 0) {
+        ++skip;
+        return;
+    }
+    const Name n = splitName(rawName);
+    switch (stack.back()) {
+    case Document:
+        stack.push_back(Root);   // the root element, whatever its name
+        return;
+    case Root:
+        if (!sameQualifiedName(n, "wpt"))
+            break;
+        wpt.clear();
+        if (size > 0)
+            wpt.percent = int(qBound(qint64(0), qint64(XML_GetCurrentByteIndex(parser)) * 100 / size, qint64(99)));
+        if (const char *lat = attribute(atts, "lat"))
+            wpt.lat = cappedText(lat);
+        if (const char *lon = attribute(atts, "lon"))
+            wpt.lon = cappedText(lon);
+        haveName = haveDesc = haveUrl = haveSym = haveEle = false;
+        stack.push_back(Waypoint);
+        return;
+    case Waypoint:
+        if (!haveName && sameQualifiedName(n, "name"))
+            beginField(&wpt.name, &haveName);
+        else if (!haveDesc && sameQualifiedName(n, "desc"))
+            beginField(&wpt.desc, &haveDesc);
+        else if (!haveUrl && sameQualifiedName(n, "url"))
+            beginField(&wpt.url, &haveUrl);
+        else if (!haveSym && sameQualifiedName(n, "sym"))
+            beginField(&wpt.sym, &haveSym);
+        else if (!haveEle && sameQualifiedName(n, "ele"))
+            beginField(&wpt.ele, &haveEle);
+        else if (!wpt.hasCache && sameName(n.local, n.localSize, "cache") && inGroundspeakNamespace(n)) {
+            wpt.hasCache = true;
+            if (const char *available = attribute(atts, "available"))
+                wpt.available = cappedText(available);
+            if (const char *archived = attribute(atts, "archived"))
+                wpt.archived = cappedText(archived);
+            haveCache.fill(false);
+            stack.push_back(Cache);
+        } else
+            break;
+        return;
+    case Cache:
+        if (!inGroundspeakNamespace(n))
+            break;
+        if (!wpt.hasLogs && sameName(n.local, n.localSize, "logs")) {
+            wpt.hasLogs = true;
+            stack.push_back(Logs);
+            return;
+        }
+        for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
+            if (!haveCache[std::size_t(i)] && sameName(n.local, n.localSize, kCacheFields[i])) {
+                // The descriptions' "html" flag of the element whose text is taken.
+                if (i == 9 || i == 10) {
+                    const char *html = attribute(atts, "html");
+                    (i == 9 ? wpt.shortHtml : wpt.longHtml) = html ? cappedText(html) : QString();
+                }
+                beginField(&wpt.cache[std::size_t(i)], &haveCache[std::size_t(i)]);
+                return;
+            }
+        }
+        break;
+    case Logs: {
+        // Every child element is a log, whatever its name.
+        wpt.logs.logs.emplace_back();
+        if (const char *id = attribute(atts, "id"))
+            wpt.logs.logs.back().id = cappedText(id);
+        haveLog.fill(false);
+        stack.push_back(Log);
+        return;
+    }
+    case Log:
+        if (!inGroundspeakNamespace(n))
+            break;
+        {
+            GPXLog &log = wpt.logs.logs.back();
+            QString *targets[4] = {&log.date, &log.type, &log.finder, &log.text};
+            for (int i = 0; i < 4; ++i) {
+                if (!haveLog[std::size_t(i)] && sameName(n.local, n.localSize, kLogFields[i])) {
+                    beginField(targets[i], &haveLog[std::size_t(i)]);
+                    return;
+                }
+            }
+        }
+        break;
+    case Field:
+        node(nullptr);   // an inner element: the value is an empty text
+        break;
+    }
+    skip = 1;
+}
+
+void GPXReader::State::endElement()
+{
+    if (skip > 0) {
+        --skip;
+        return;
+    }
+    switch (stack.back()) {
+    case Field:
+        endField();
+        return;
+    case Waypoint:
+        stack.pop_back();
+        ready = true;
+        XML_StopParser(parser, XML_TRUE);   // hand the waypoint out before reading on
+        return;
+    case Document:
+        return;
+    default:
+        stack.pop_back();
+        return;
+    }
+}
+
+namespace {
+
+GPXReader::State &state(void *data) { return *static_cast<GPXReader::State *>(data); }
+
+void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **atts)
+{
+    state(data).startElement(name, atts);
+}
+
+void XMLCALL onEnd(void *data, const XML_Char *) { state(data).endElement(); }
+
+void XMLCALL onText(void *data, const XML_Char *s, int len)
+{
+    GPXReader::State &st = state(data);
+    if (st.inField())
+        st.text(st.inCdata, s, std::size_t(len));
+}
+
+void XMLCALL onCdataStart(void *data)
+{
+    GPXReader::State &st = state(data);
+    st.inCdata = true;
+    if (st.inField())
+        st.text(true, "", 0);   // an empty section is a node too
+}
+
+void XMLCALL onCdataEnd(void *data) { state(data).inCdata = false; }
+
+void XMLCALL onComment(void *data, const XML_Char *text)
+{
+    GPXReader::State &st = state(data);
+    if (st.inField())
+        st.node(text);
+}
+
+void XMLCALL onInstruction(void *data, const XML_Char *, const XML_Char *text)
+{
+    GPXReader::State &st = state(data);
+    if (st.inField())
+        st.node(text);
+}
+
+// An entity the document declares nowhere the parser looks (it has an
+// external DTD, which is never read) is a node of its own with no text; an
+// external entity that it does declare stands for nothing, and nothing is fetched.
+void XMLCALL onSkippedEntity(void *data, const XML_Char *, int)
+{
+    GPXReader::State &st = state(data);
+    if (st.inField())
+        st.node(nullptr);
+}
+
+int XMLCALL onExternalEntity(XML_Parser, const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *)
+{
+    return XML_STATUS_OK;
+}
+
+// The encoding named in the XML declaration at the start of the file; empty
+// when there is none or the file starts with a byte-order mark.
+QByteArray declaredEncoding(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+        return QByteArray();
+    if (!head.startsWith("<?xml"))
+        return QByteArray();
+    const qsizetype end = head.indexOf("?>");
+    const QByteArray decl = head.left(end < 0 ? head.size() : end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return QByteArray();
+    qsizetype i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n' || decl[i] == '='))
+        ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+        return QByteArray();
+    const qsizetype close = decl.indexOf(decl[i], i + 1);
+    return close < 0 ? QByteArray() : decl.mid(i + 1, close - i - 1);
+}
+
+bool expatKnows(const QByteArray &encoding)
+{
+    const QByteArray e = encoding.toUpper();
+    return e.isEmpty() || e == "UTF-8" || e == "UTF-16" || e == "UTF-16BE" || e == "UTF-16LE" || e == "ISO-8859-1"
+           || e == "US-ASCII";
+}
+
+} // namespace
+
+void GPXWaypoint::clear()
+{
+    lat.clear();
+    lon.clear();
+    name.clear();
+    desc.clear();
+    url.clear();
+    sym.clear();
+    ele.clear();
+    hasCache = false;
+    for (QString &s : cache)
+        s.clear();
+    available.clear();
+    archived.clear();
+    shortHtml.clear();
+    longHtml.clear();
+    hasLogs = false;
+    logs.logs.clear();
+    logs.htmlStripped = false;
+    htmlStripped = false;
+    percent = 0;
+}
+
+const std::array<QString, GPXWaypoint::FieldCount> &GPXReader::cacheFields()
+{
+    static const std::array<QString, GPXWaypoint::FieldCount> fields = [] {
+        std::array<QString, GPXWaypoint::FieldCount> f;
+        for (int i = 0; i < GPXWaypoint::FieldCount; ++i)
+            f[std::size_t(i)] = QLatin1String(kCacheFields[i]);
+        return f;
+    }();
+    return fields;
+}
+
+GPXReader::GPXReader() = default;
+
+GPXReader::~GPXReader() { close(); }
+
+bool GPXReader::open(const QString &path)
+{
+    close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_openError = m_file.errorString();
+        return false;
+    }
+    m_size = m_file.size();
+    // Encodings expat does not read itself (windows-1252, Shift_JIS, ...) are
+    // turned into UTF-8 on the way in, by the tables Qt has for them.
+    const QByteArray encoding = declaredEncoding(m_file.peek(1024));
+    if (!expatKnows(encoding)) {
+        QStringDecoder decoder(encoding.constData());
+        if (decoder.isValid())
+            m_decoder = std::make_unique<QStringDecoder>(std::move(decoder));
+    }
+    m_parser = XML_ParserCreateNS(m_decoder ? "UTF-8" : nullptr, kSeparator);
+    m_state = new State;
+    m_state->parser = m_parser;
+    m_state->size = m_size;
+    XML_SetReturnNSTriplet(m_parser, XML_TRUE);
+    XML_SetUserData(m_parser, m_state);
+    XML_SetElementHandler(m_parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(m_parser, onText);
+    XML_SetCdataSectionHandler(m_parser, onCdataStart, onCdataEnd);
+    XML_SetCommentHandler(m_parser, onComment);
+    XML_SetProcessingInstructionHandler(m_parser, onInstruction);
+    XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
+    XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
+    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    return true;
+}
+
+void GPXReader::close()
+{
+    if (m_parser)
+        XML_ParserFree(m_parser);
+    m_parser = nullptr;
+    delete m_state;
+    m_state = nullptr;
+    m_file.close();
+    m_decoder.reset();
+    m_openError.clear();
+    m_parseError.clear();
+    m_size = 0;
+    m_count = 0;
+    m_suspended = false;
+    m_finalFed = false;
+    m_done = false;
+}
+
+bool GPXReader::hasError() const { return !m_openError.isEmpty() || !m_parseError.isEmpty(); }
+
+QString GPXReader::errorString() const { return m_openError.isEmpty() ? m_parseError : m_openError; }
+
+int GPXReader::percent() const
+{
+    if (m_size <= 0)
+        return 0;
+    return int(qBound(qint64(0), m_file.pos() * 100 / m_size, qint64(100)));
+}
+
+bool GPXReader::feed()
+{
+    XML_Status status;
+    if (m_suspended) {
+        status = XML_ResumeParser(m_parser);
+    } else {
+        if (m_finalFed)
+            return false;
+        if (m_decoder) {
+            const QByteArray raw = m_file.read(qint64(kChunk));
+            m_finalFed = raw.isEmpty();
+            const QByteArray utf8 = QString(m_decoder->decode(raw)).toUtf8();
+            status = XML_Parse(m_parser, utf8.constData(), int(utf8.size()), m_finalFed);
+        } else {
+            void *buffer = XML_GetBuffer(m_parser, int(kChunk));
+            if (!buffer) {
+                m_parseError = QStringLiteral("Out of memory.");
+                return false;
+            }
+            const qint64 got = m_file.read(static_cast<char *>(buffer), qint64(kChunk));
+            if (got < 0) {
+                m_parseError = m_file.errorString();
+                return false;
+            }
+            m_finalFed = got == 0;
+            status = XML_ParseBuffer(m_parser, int(got), m_finalFed);
+        }
+    }
+    m_suspended = status == XML_STATUS_SUSPENDED;
+    if (status == XML_STATUS_ERROR) {
+        QString message = QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser)));
+        if (!message.isEmpty())
+            message[0] = message[0].toUpper();
+        m_parseError = QStringLiteral("line %1: %2.").arg(qulonglong(XML_GetCurrentLineNumber(m_parser))).arg(message);
+        return false;
+    }
+    return m_suspended || !m_finalFed;
+}
+
+bool GPXReader::next(GPXWaypoint &w)
+{
+    if (m_done || !m_parser)
+        return false;
+    for (;;) {
+        if (m_state->ready) {
+            m_state->ready = false;
+            std::swap(w, m_state->wpt);
+            ++m_count;
+            return true;
+        }
+        if (!feed()) {
+            if (m_state->ready)
+                continue;
+            m_done = true;
+            return false;
+        }
+    }
+}

@@ -1,0 +1,544 @@
+#include "core/library/LibraryManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/platform/DebugInfo.h"
+#include "core/platform/MakerSite.h"
+#include "core/database/tvDatabase.h"
+#include "gui/library/AskDuplicate.h"
+#include "core/library/FileKind.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/ImportError.h"
+#include "core/library/PreparedStatements.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/library/ZipUnpack.h"
+#include "gui/app/ModalShow.h"
+#include "gui/controls/ProgressSheet.h"
+#include "gui/database/frmSelectDB.h"
+#include "gui/controls/TempLoading.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/SpecialFolders.h"
+
+namespace LibraryManager {
+
+ThreadParseGPX *bkgParseGPX = nullptr;
+QString WorkAround;
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\n");
+
+SqlDatabase *conn() { return tvDatabase::db.get(); }
+
+QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
+
+// A database failure in the middle of list work. Inside an import it ends
+// the import (which shows the message); elsewhere the message is shown and
+// the program goes on: a library that cannot be written ends no program.
+void endApplication(const QString &message)
+{
+    DebugInfo::ad(QStringLiteral("Library: database failure"));
+    if (bkgParseGPX && bkgParseGPX->inStep())
+        throw ImportError(message);
+    Dialogs::msgBox(message);
+}
+
+// 1 created (or "All"), 0 the name is taken, -1 the check failed.
+int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
+{
+    SqlDatabase *db = conn();
+    const QString sql = QStringLiteral("select count(cachelistname) from cachelistkeys where cachelistname=") + quoted(name);
+    if (!db) {
+        endApplication(QStringLiteral("Error Running: ") + sql + kLineEnd + QStringLiteral("The database is not connected."));
+        return -1;
+    }
+    auto rs = db->select(sql);
+    if (db->error()) {
+        endApplication(QStringLiteral("Error Running: ") + sql + kLineEnd + db->errorMessage());
+        return -1;
+    }
+    qint64 count = 0;
+    while (!rs->eof()) {
+        count = rs->idxField(1).toLongLong();
+        rs->moveNext();
+    }
+    rs.reset();
+    if (count >= 1)
+        return 0;
+    if (!isAll(name)) {
+        DatabaseRecord rec;
+        rec.setColumn(QStringLiteral("cachelistname"), name);
+        rec.setColumn(QStringLiteral("smart"), smart);
+        rec.setColumn(QStringLiteral("liveupdate"), liveupdate);
+        rec.setColumn(QStringLiteral("xmldescription"), description);
+        db->insertRecord(QStringLiteral("cacheListKeys"), rec);
+        if (db->error())
+            Dialogs::msgBox(QStringLiteral("Error Creating Cachelist."));
+    }
+    tvDatabase::saveChangesQuietly();
+    return 1;
+}
+
+} // namespace
+
+bool isAll(const QString &listName) { return listName.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
+
+ThreadParseGPX *importThread()
+{
+    if (!bkgParseGPX)
+        bkgParseGPX = new ThreadParseGPX(qApp);
+    return bkgParseGPX;
+}
+
+// ---------------------------------------------------------------- cache lists
+
+bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
+{
+    return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
+}
+
+bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
+
+QString AutoAddList(const QString &fileName)
+{
+    QString name = fileName;
+    name.remove(QLatin1Char('\''));
+    int r = tryCreatePlaylist(name, false, false, QString());
+    if (r == 1)
+        return name;
+    for (int n = 1; r == 0; ++n) {
+        QString candidate;
+        const int dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            candidate = name.left(dot) + QLatin1Char('-') + QString::number(n) + name.mid(dot);
+        else
+            candidate = name + QLatin1Char('-') + QString::number(n);
+        r = tryCreatePlaylist(candidate, false, false, QString());
+        if (r == 1)
+            return candidate;
+    }
+    return QString();
+}
+
+void AddNewPlaylist()
+{
+    const QString base = QStringLiteral("New Cachelist");
+    int r = tryCreatePlaylist(base, false, false, QString());
+    for (int n = 1; r == 0; ++n)
+        r = tryCreatePlaylist(base + QString::number(n), false, false, QString());
+    if (r == 1 && MainWindow::exists())
+        MainWindow::instance()->refreshLibraryListBox();
+}
+
+void EditPlayName(const QString &oldName, QString &newName)
+{
+    newName.remove(QLatin1Char('\''));
+    SqlDatabase *db = conn();
+    if (!db)
+        return;
+    const QString sql = QStringLiteral("update cacheListKeys set cachelistname=") + quoted(newName)
+                        + QStringLiteral(" where cachelistname=") + quoted(oldName);
+    db->execute(sql);
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Error saving new playlist name.") + kLineEnd + sql + kLineEnd + db->errorMessage());
+        db->rollback();
+    } else {
+        tvDatabase::saveChangesQuietly();
+    }
+}
+
+bool RemovePlaylist(const QString &name)
+{
+    if (isAll(name)) {
+        QApplication::beep();
+        return false;
+    }
+    SqlDatabase *db = conn();
+    if (!db)
+        return false;
+    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname=") + quoted(name);
+    auto rs = db->select(sql);
+    if (db->error()) {
+        endApplication(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return false;
+    }
+    if (rs->eof())
+        return false;   // no such list: nothing to delete
+    const QString key = QString::number(rs->idxField(1).toLongLong());
+    rs.reset();
+    if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheInLists where cachekeyid=") + key)
+        || !tvDatabase::sqlQuery(QStringLiteral("delete from cachelistKeys where cachekeyid=") + key)) {
+        return false;
+    }
+    tvDatabase::saveChangesQuietly();
+    return true;
+}
+
+void AddWaypointToPlaylist(const QString &code, const QString &listName)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return;
+    // Looked up by the code (the "+" keeps the lookup off the list's index, whose
+    // rows grow with the list).
+    SqlStatement *count = PreparedStatements::get(QStringLiteral(
+        "select count(*) from cacheinlists where gcid=?1 and +cachekeyid="
+        "(select cachekeyid from cachelistkeys where cachelistname=?2)"));
+    qint64 n = 0;
+    bool row = false;
+    if (count) {
+        count->bindText(1, code);
+        count->bindText(2, listName);
+        row = count->next();
+        if (row)
+            n = count->integer(0);
+        count->reset();
+    }
+    if (!row) {   // a count always gives a row
+        const QString sql = QStringLiteral("select count(*) from cacheinlists where gcid=") + quoted(code)
+                            + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
+                            + quoted(listName) + QLatin1Char(')');
+        endApplication(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return;
+    }
+    if (n >= 1)
+        return;
+    // A list that is not there (deleted meanwhile) gets no row without a key.
+    SqlStatement *insert = PreparedStatements::get(QStringLiteral(
+        "insert into cacheInLists (cachelistid,cachekeyid,gcid) "
+        "select null,cachekeyid,?2 from cachelistkeys where cachelistname=?1 limit 1"));
+    if (insert) {
+        insert->bindText(1, listName);
+        insert->bindText(2, code);
+        insert->exec();
+    }
+    if (!insert || db->error()) {
+        const QString sql =
+            QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,(select cachekeyid "
+                           "from cachelistkeys where cachelistname=")
+            + quoted(listName) + QStringLiteral("),") + quoted(code) + QLatin1Char(')');
+        endApplication(QStringLiteral("Database Error:") + kLineEnd + sql + kLineEnd + db->errorMessage());
+    }
+}
+
+bool RemoveCoord(const QString &code, const QString &listName)
+{
+    if (code.isEmpty() || listName.isEmpty())
+        return false;
+    if (isAll(listName)) {
+        if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code)))
+            return false;
+        deleteLogs(code);
+        return true;
+    }
+    if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
+                              + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
+                              + quoted(listName) + QLatin1Char(')')))
+        return false;
+    return true;
+}
+
+void deleteLogs(const QString &code)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return;
+    const QString sql = QStringLiteral("delete from logs where gcid=") + quoted(code);
+    db->execute(sql);
+    if (db->error())
+        Dialogs::msgBox(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
+}
+
+std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
+{
+    SqlDatabase *db = conn();
+    const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
+    if (!db)
+        return nullptr;
+    auto rs = db->select(sql);
+    if (db->error()) {
+        endApplication(QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
+                       + db->errorMessage());
+        return rs;
+    }
+    const int n = rs->recordCount();
+    if (n > 1)
+        Dialogs::msgBox(QStringLiteral("Found more than 1 record (") + QString::number(n)
+                        + QStringLiteral(") with that name: ") + code);
+    return rs;
+}
+
+// ---------------------------------------------------------------- column widths
+
+void saveColWidths(const QString &widths)
+{
+    if (widths.isEmpty())
+        return;
+    const QStringList fields = widths.split(QLatin1Char(','));
+    for (int i = 0; i < fields.size(); ++i)
+        tvDatabase::dictColHeadings.setValue(i + 1, fields[i].trimmed());
+}
+
+QString loadColWidths()
+{
+    const auto &d = tvDatabase::dictColHeadings;
+    QStringList out;
+    for (int i = 1; i <= d.count(); ++i)
+        out << d.value(i);
+    return out.join(QLatin1Char(','));
+}
+
+QString loadColNames()
+{
+    const auto &d = tvDatabase::dictColHeadings;
+    QStringList out;
+    for (int pos = 0; pos < d.count(); ++pos)
+        out << tvDatabase::dictKeyTable.value(d.key(pos));
+    return out.join(QLatin1Char('\t'));
+}
+
+} // namespace LibraryManager
+
+// ---------------------------------------------------------------- import
+
+namespace LibraryManager {
+
+namespace {
+
+// A folder of the private temporary folder, named `base` or, while that name
+// is taken (by an import still waiting), base-1, base-2, ...
+QString freshTemporaryFolder(const QString &base)
+{
+    const QString temp = SpecialFolders::temporary();
+    if (temp.isEmpty())
+        return QString();
+    QString path = temp + QLatin1Char('/') + base;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = temp + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(n);
+    return QDir().mkpath(path) ? path : QString();
+}
+
+void loadFailure(const QString &fileName, const QString &detail)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("Unable to load: ") + fileName + kLineEnd + QStringLiteral("Please send this file to ")
+                + MakerSite::supportEmail() + kLineEnd;
+    m.explanation = detail;
+    Dialogs::show(m);
+}
+
+qint64 countOf(const QString &sql, const QStringList &values, const QString &shownSql)
+{
+    SqlDatabase *db = conn();
+    SqlStatement *stmt = PreparedStatements::get(sql);
+    qint64 n = 0;
+    bool row = false;
+    if (stmt) {
+        for (int i = 0; i < values.size(); ++i)
+            stmt->bindText(i + 1, values[i]);
+        row = stmt->next();
+        if (row)
+            n = stmt->integer(0);
+        stmt->reset();
+    }
+    if (!row) {   // a count always gives a row
+        const QString message = QStringLiteral("Error: ") + shownSql + kLineEnd + db->errorMessage();
+        throw ImportError(message);
+    }
+    return n;
+}
+
+} // namespace
+
+void queueFolder(const QString &folder, const QStringList &removeAfter)
+{
+    ImportRequest r;
+    r.folder = folder;
+    r.removeAfter = removeAfter;
+    importThread()->queue(r);
+}
+
+void importFile(const QString &item)
+{
+    const QFileInfo fi(item);
+    DebugInfo::ad(QStringLiteral("importFile: ") + fi.fileName());
+    if (fi.isDir()) {
+        importFolder(item);
+        return;
+    }
+    const QString type = FileKind::typeText(item);
+    const QString kind = FileKind::kind(type);
+    if (FileKind::isXmlKind(kind)) {
+        QString document = item;
+        ImportRequest r;
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0)
+            document = GPXhelper::ConvertLOCFile(item);
+        // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
+        const QFileInfo folder(QFileInfo(document).absolutePath());
+        static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));
+        if (folder.absolutePath() == SpecialFolders::temporary() && conversionFolder.match(folder.fileName()).hasMatch())
+            r.removeAfter << folder.absoluteFilePath();
+        r.document = document;
+        r.listBase = QFileInfo(document).fileName().toLower();
+        importThread()->queue(r);
+    } else if (FileKind::isZipKind(kind)) {
+        importZIPFile(item);
+    } else if (FileKind::isSQLiteKind(kind)) {
+        importDBFile(item);
+    } else {
+        Dialogs::msgBox(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
+    }
+}
+
+void importFolder(const QString &folder) { GPXhelper::ImportGPXFile(folder); }
+
+void importZIPFile(const QString &archive)
+{
+    const QString name = QFileInfo(archive).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name));
+    if (folder.isEmpty()) {
+        loadFailure(name, QStringLiteral("No temporary folder to unpack into."));
+        return;
+    }
+    const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
+    if (r.written.isEmpty()) {
+        QDir(folder).removeRecursively();
+        loadFailure(name, r.opened && r.error.isEmpty() ? QStringLiteral("The archive holds no files.") : r.error);
+        return;
+    }
+    if (!r.refused.isEmpty())
+        loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
+    if (!WindowAccessor::instance<TempLoading>()->isVisible())
+        WindowAccessor::instance<TempLoading>()->show();
+    queueFolder(folder, QStringList() << folder);
+    WindowAccessor::instance<TempLoading>()->hide();
+}
+
+void importDBFile(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        // Never over an existing database, least of all the open one.
+        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
+                        + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
+        return;
+    }
+    QFile::copy(file, destination);
+    if (QFileInfo(destination).isFile()) {
+        frmSelectDB *chooser = frmSelectDB::instance();
+        chooser->initTheseDBNames();
+        chooser->show();
+    } else {
+        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file."));
+    }
+}
+
+bool listExists(const QString &listName)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return false;
+    return countOf(QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName},
+                   QStringLiteral("select count(*) from cachelistkeys where cachelistname=") + quoted(listName))
+           > 0;
+}
+
+bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
+{
+    SqlDatabase *db = conn();
+    const QString gcidCol = QStringLiteral("gcid");
+    const QString descCol = QStringLiteral("descstring");
+    QString code = rec.column(gcidCol).toString();
+    QString desc = rec.column(descCol).toString();
+
+    // The code the cache is stored under: a short code in the description is
+    // the cache's code, and a short code gets "GC" in front.
+    QString normal = code;
+    QString normalDesc = desc;
+    if (desc.size() < 10 && desc.left(2).toUpper() == QLatin1String("GC"))
+        std::swap(normal, normalDesc);
+    if (normal.size() < 8 && normal.left(2).toUpper() != QLatin1String("GC"))
+        normal = QStringLiteral("GC") + normal.toUpper();
+
+    // The duplicate check looks at the values as they came, and at the code
+    // the cache would be stored under (which a lower-case short code differs from).
+    const QString gcCode = QStringLiteral("GC") + code;
+    const qint64 count = countOf(
+        QStringLiteral("select count(*) from waypoints where gcid=?1 or gcid=?2 or gcid=?3 or gcid=?4"),
+        {code, gcCode, desc, normal},
+        QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
+            + quoted(gcCode) + QStringLiteral(" or gcid=") + quoted(desc) + QStringLiteral(" or gcid=") + quoted(normal));
+
+    code = normal;
+    desc = normalDesc;
+    rec.setColumn(gcidCol, code);
+    rec.setColumn(descCol, desc);
+
+    if (count > 0) {
+        AskDuplicate *ask = AskDuplicate::instance();
+        if (ask->Response == AskDuplicate::NotAsked) {
+            ModalShow::exec(ask);
+            if (ask->isVisible())
+                ask->hide();
+            if (bkgParseGPX && !bkgParseGPX->isRunning())
+                return false;   // the import was stopped meanwhile
+        }
+        switch (ask->Response) {
+        case AskDuplicate::CancelImport: {
+            db->rollback();
+            ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+            sheet->hide();
+            sheet->UpdateProgress(QString(), 0);
+            ask->Response = AskDuplicate::NotAsked;
+            ask->hide();
+            if (bkgParseGPX)
+                bkgParseGPX->kill();
+            return false;
+        }
+        case AskDuplicate::AddWithNewName: {
+            const QString base = code;
+            for (int n = 1; n < 100; ++n) {
+                code = base + QLatin1Char('-') + QString::number(n);
+                if (countOf(QStringLiteral("select count(*) from waypoints where gcid=?1"), {code},
+                            QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code))
+                    < 1)
+                    break;
+            }
+            rec.setColumn(gcidCol, code);
+            break;
+        }
+        case AskDuplicate::SkipDuplicates:
+            return false;
+        case AskDuplicate::ReplaceExisting:
+            for (const QString &table : {QStringLiteral("cacheInLists"), QStringLiteral("logs"), QStringLiteral("waypoints")}) {
+                const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=") + quoted(code);
+                db->execute(sql);
+                if (db->error())
+                    Dialogs::msgBox(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
+            }
+            break;
+        default:
+            break;
+        }
+        ask->hide();
+    }
+
+    if (logs && bkgParseGPX)
+        bkgParseGPX->ParseLogs(*logs, code);
+    if (rec.column(QStringLiteral("name")).toString().isEmpty())
+        rec.setColumn(QStringLiteral("name"), desc);
+    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+        Dialogs::msgBox(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+    return true;
+}
+
+} // namespace LibraryManager

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/platform/SqlDatabase.h"
+
+class ThreadParseGPX;
+struct GPXLogs;
+
+// The cache library: importing files, the cache lists and their members, and
+// the cache list's column widths and headings.
+namespace LibraryManager {
+
+// ---- module properties
+
+// The one import job; start-up makes it (importThread() makes it on first use
+// when start-up has not). Imports run one at a time on it; a request made
+// while one runs waits its turn.
+extern ThreadParseGPX *bkgParseGPX;
+// The cache codes of a drag from the cache list, joined by ",".
+extern QString WorkAround;
+
+ThreadParseGPX *importThread();
+
+// ---- import
+
+// Imports a folder, a GPX or LOC document, a zip archive or a database file,
+// by the kind of the item. Returns once the work is queued on the import job.
+void importFile(const QString &item);
+void importFolder(const QString &folder);
+// Unpacks the archive (flat, regular files only) into "tv<name>" in the
+// private temporary folder and imports that folder.
+void importZIPFile(const QString &archive);
+// Copies a database file into the database folder (never over an existing
+// file) and shows the database chooser.
+void importDBFile(const QString &file);
+// Queues the import of every visible file of the folder; the paths in
+// removeAfter (temporary files) are removed when that import is over.
+void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
+
+// Stores one cache read from a GPX document: code rules, the duplicate
+// question, its logs and its row. False when the cache was skipped.
+// Called by the import job.
+bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs);
+
+// ---- cache lists
+
+// Creates the list when the name is free ("All" creates nothing); true then,
+// false when a list of that name exists.
+bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
+bool createPlaylist(const QString &name);
+// Creates a plain list named after an imported file, numbered when taken
+// ("caches.gpx", "caches-1.gpx", ...); returns the name it got. Single quotes
+// are left out of the name.
+QString AutoAddList(const QString &name);
+// Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
+// the library pane.
+void AddNewPlaylist();
+// Renames a list; newName comes back without single quotes.
+void EditPlayName(const QString &oldName, QString &newName);
+// Deletes a list and its memberships (not the caches); false for "All".
+bool RemovePlaylist(const QString &name);
+// Whether a cache list of this name exists.
+bool listExists(const QString &listName);
+// Makes a cache a member of a list (once). No commit.
+void AddWaypointToPlaylist(const QString &code, const QString &listName);
+// Removes a cache from a list, or from the library for "All"; false when
+// either argument is empty. No commit.
+bool RemoveCoord(const QString &code, const QString &listName);
+// The waypoints rows of a cache code (a warning when there is more than one).
+std::unique_ptr<RecordSet> FindWayPoint(const QString &code);
+void deleteLogs(const QString &code);
+
+// ---- column widths and headings of the cache list
+
+// Stores the ","-separated widths into tvDatabase::dictColHeadings, by position from 1.
+void saveColWidths(const QString &widths);
+// The widths of tvDatabase::dictColHeadings joined by ","; empty before the dictionaries exist.
+QString loadColWidths();
+// All column headings joined by tabs; empty before the dictionaries exist.
+QString loadColNames();
+
+// True when the name stands for the whole library ("All", any case).
+bool isAll(const QString &listName);
+
+} // namespace LibraryManager

@@ -1,0 +1,683 @@
+#include "core/library/ThreadParseGPX.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "core/platform/DebugInfo.h"
+#include "core/platform/MakerSite.h"
+#include "gui/controls/ProgressSheet.h"
+#include "core/database/tvDatabase.h"
+#include "gui/library/AskDuplicate.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/ImportError.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/PreparedStatements.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/SpecialFolders.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+// The HTML elements whose tags the import removes, in the order they are removed.
+const char *const kTagNames[] = {"p",     "hr", "br", "u",  "b",  "i",  "table", "tr",     "td",   "th",   "a",
+                                 "div",   "img", "em", "strong", "font", "center", "ul", "li", "ol",   "h1",   "h2",
+                                 "h3",    "h4", "h5", "h6", "head", "body", "form", "input", "span", "col"};
+constexpr int kTagCount = int(sizeof(kTagNames) / sizeof(kTagNames[0]));
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Letters outside ASCII that a case-blind match takes for "s" or "k".
+bool foldsToAscii(QChar c) { return c.unicode() == 0x017F || c.unicode() == 0x212A; }
+
+bool isTagName(QStringView word)
+{
+    if (word.isEmpty() || word.size() > 6)
+        return false;
+    for (const char *name : kTagNames)
+        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The end of the tag name after position `at` (just past "<" or "</").
+int wordEnd(const QString &text, int at)
+{
+    int k = at;
+    while (k < text.size() && isWordChar(text[k]))
+        ++k;
+    return k;
+}
+
+// The removal as the rules state it: for each element name in turn, every
+// opening tag (with any attributes) and then every closing tag.
+void stripByPatterns(QString &text)
+{
+    static thread_local const auto patterns = [] {
+        std::vector<std::pair<QRegularExpression, QRegularExpression>> p;
+        for (const char *name : kTagNames) {
+            const QString n = QString::fromLatin1(name);
+            p.emplace_back(QRegularExpression(QStringLiteral("<") + n + QStringLiteral("\\b[^>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption),
+                           QRegularExpression(QStringLiteral("</") + n + QStringLiteral(">"),
+                                              QRegularExpression::CaseInsensitiveOption));
+        }
+        return p;
+    }();
+    for (const auto &[open, close] : patterns) {
+        text.remove(open);
+        text.remove(close);
+    }
+}
+
+// One pass over the text that removes the same tags. It gives the result of
+// the name-by-name removal unless a tag holds another "<" or a removal leaves
+// a new tag behind; those texts return false and take the long way.
+bool stripInOnePass(const QString &text, QString &out)
+{
+    const int n = int(text.size());
+    out.clear();
+    out.reserve(n);
+    int i = 0;
+    while (i < n) {
+        const int lt = int(text.indexOf(QLatin1Char('<'), i));
+        if (lt < 0) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        out += QStringView(text).mid(i, lt - i);
+        int j = lt + 1;
+        const bool closing = j < n && text[j] == QLatin1Char('/');
+        if (closing)
+            ++j;
+        const int k = wordEnd(text, j);
+        if (k < n && foldsToAscii(text[k]))
+            return false;
+        const bool named = isTagName(QStringView(text).mid(j, k - j));
+        if (named && closing && k < n && text[k] == QLatin1Char('>')) {
+            i = k + 1;
+            continue;
+        }
+        if (named && !closing) {
+            const int gt = int(text.indexOf(QLatin1Char('>'), k));
+            if (gt >= 0) {
+                if (QStringView(text).mid(k, gt - k).contains(QLatin1Char('<')))
+                    return false;
+                i = gt + 1;
+                continue;
+            }
+        }
+        out += QLatin1Char('<');
+        i = lt + 1;
+    }
+    // A tag that the removals have joined together would be removed by the
+    // name-by-name rule: leave such texts to it.
+    for (int p = int(out.indexOf(QLatin1Char('<'))); p >= 0; p = int(out.indexOf(QLatin1Char('<'), p + 1))) {
+        int j = p + 1;
+        if (j < out.size() && out[j] == QLatin1Char('/'))
+            ++j;
+        const int k = wordEnd(out, j);
+        if ((k < out.size() && foldsToAscii(out[k])) || isTagName(QStringView(out).mid(j, k - j)))
+            return false;
+    }
+    return true;
+}
+
+// True when the text starts (after blanks) with a number as NumberText::val reads
+// one: a sign, then digits with or without a decimal point.
+bool hasLeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    bool digits = false;
+    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+        digits = true;
+        ++i;
+    }
+    if (!digits && i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        digits = i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    }
+    return digits;
+}
+
+// The time of the import as text changes once a second; it is formatted once a second.
+QString nowTextThisSecond()
+{
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = tvDatabase::nowText();
+        second = now;
+    }
+    return text;
+}
+
+// The date column of a log, as tvDatabase::descLog makes it from the text;
+// the texts met are remembered, for many logs carry the same dates.
+void setLogDate(const QString &value, DatabaseRecord &log)
+{
+    static QHash<QString, std::pair<QString, QVariant>> known;   // text -> column and value ("" none)
+    static QString dateColumn;
+    const QString column = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"));
+    if (column != dateColumn) {   // other dictionaries: start afresh
+        known.clear();
+        dateColumn = column;
+    }
+    auto it = known.constFind(value);
+    if (it == known.constEnd()) {
+        if (known.size() >= 8192)
+            known.clear();
+        DatabaseRecord made;
+        tvDatabase::descLog(QStringLiteral("groundspeak:date"), value, made);
+        it = known.insert(value, made.names().isEmpty() ? std::pair<QString, QVariant>()
+                                                        : std::make_pair(made.names().first(), made.values().first()));
+    }
+    if (!it->first.isEmpty())
+        log.setColumn(it->first, it->second);
+}
+
+QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
+
+void showLoadFailure(const QString &fileName, const QString &detail)
+{
+    Dialogs::Message m;
+    m.message = QStringLiteral("Unable to load: ") + fileName + QLatin1Char('\n') + supportLine() + QLatin1Char('\n');
+    m.explanation = detail;
+    Dialogs::show(m);
+}
+
+ProgressSheet *sheet() { return WindowAccessor::instance<ProgressSheet>(); }
+
+void removeTemporary(const QString &path)
+{
+    const QString temp = SpecialFolders::temporary();
+    if (path.isEmpty() || temp.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(temp + QLatin1Char('/')))
+        return;
+    const QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
+{
+    connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
+    if (!LibraryManager::bkgParseGPX)
+        LibraryManager::bkgParseGPX = this;
+    // The progress sheet's Cancel stops the import job where it waits.
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
+        if (LibraryManager::bkgParseGPX)
+            LibraryManager::bkgParseGPX->kill();
+        AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
+    });
+}
+
+ThreadParseGPX::~ThreadParseGPX()
+{
+    if (LibraryManager::bkgParseGPX == this)
+        LibraryManager::bkgParseGPX = nullptr;
+}
+
+// ---------------------------------------------------------------- the queue
+
+void ThreadParseGPX::queue(const ImportRequest &request)
+{
+    if (tvDatabase::isReadOnly()) {
+        Dialogs::msgBox(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                        + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
+        for (const QString &p : request.removeAfter)
+            removeTemporary(p);
+        return;
+    }
+    m_queue.push_back(request);
+    if (!isRunning() && !m_haveCurrent)
+        startNext();
+}
+
+bool ThreadParseGPX::isBusy() const { return isRunning() || m_haveCurrent || !m_queue.empty(); }
+
+void ThreadParseGPX::startNext()
+{
+    if (isRunning() || m_queue.empty())
+        return;
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    m_haveCurrent = true;
+    f = m_current.folder;
+    m_items.clear();
+    if (!f.isEmpty()) {
+        const QFileInfoList entries =
+            QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &fi : entries)
+            m_items << fi.absoluteFilePath();
+    }
+    m_singleStarted = false;
+    m_phase = Phase::NextItem;
+    run();
+}
+
+void ThreadParseGPX::runEnded()
+{
+    if (isRunning() || !m_haveCurrent)
+        return;
+
+    const bool killed = wasKilled();
+    // A cancel keeps the documents already stored and nothing of the one it stopped.
+    if (killed && m_phase == Phase::Reading)
+        undoDocument();
+    if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
+        db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
+    m_cacheSize.clear();
+    if (m_reader)
+        m_reader->close();
+    m_reader.reset();
+    for (const QString &p : m_current.removeAfter)
+        removeTemporary(p);
+    m_current = ImportRequest();
+    m_haveCurrent = false;
+    if (killed) {
+        // A cancel ends the waiting imports too.
+        for (const ImportRequest &r : m_queue)
+            for (const QString &p : r.removeAfter)
+                removeTemporary(p);
+        m_queue.clear();
+        m_phase = Phase::Done;
+        // The list shows what the library holds now.
+        if (MainWindow::exists()) {
+            MainWindow::instance()->refreshLibraryListBox();
+            MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
+        }
+        return;
+    }
+    startNext();
+}
+
+void ThreadParseGPX::runQueueToEnd()
+{
+    for (;;) {
+        if (!isRunning() && !m_haveCurrent)
+            startNext();
+        if (!isRunning() && !m_haveCurrent)
+            return;
+        runToEnd();
+        runEnded();
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+void ThreadParseGPX::begin()
+{
+    DebugInfo::ad(QStringLiteral("Import started"));
+    // A larger page cache while the run lasts: a large library's index pages
+    // are then looked up and changed in memory, not read back from the file.
+    if (SqlDatabase *db = tvDatabase::db.get()) {
+        m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
+        db->execute(QStringLiteral("pragma cache_size=-32768"));
+    }
+
+    ProgressSheet *s = sheet();
+    s->owner = ProgressSheet::ImportOwner;
+    s->txtProcess->setText(QStringLiteral("Importing Caches"));
+    s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    m_lastProgress = -1;
+}
+
+bool ThreadParseGPX::step()
+{
+    struct InStep {
+        bool &flag;
+        explicit InStep(bool &f) : flag(f) { flag = true; }
+        ~InStep() { flag = false; }
+    } inStep(m_inStep);
+    try {
+        return stepOnce();
+    } catch (const ImportError &e) {
+        // An error inside the walk ends it; the end steps still run.
+        Dialogs::msgBox(e.message());
+        if (m_reader)
+            m_reader->close();
+        m_phase = Phase::Done;
+        return false;
+    }
+}
+
+bool ThreadParseGPX::stepOnce()
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        throw ImportError(QStringLiteral("Error: The database is not connected."));
+    if (m_wrote && !db->inTransaction())
+        m_foreignCommit = true;
+
+    switch (m_phase) {
+    case Phase::Done:
+        return false;
+    case Phase::NextItem:
+        if (f.isEmpty()) {
+            if (m_singleStarted) {
+                m_phase = Phase::Done;
+                return false;
+            }
+            m_singleStarted = true;
+            startParsing(m_current.document, m_current.listBase);
+            return true;
+        }
+        if (m_items.isEmpty()) {
+            m_phase = Phase::Done;
+            return false;
+        }
+        {
+            const QString item = m_items.takeFirst();
+            startParsing(item, QFileInfo(item).fileName());
+        }
+        return true;
+    case Phase::Reading:
+        break;
+    }
+
+    if (!m_havePending && !m_reader->next(m_wpt)) {
+        if (m_reader->hasError())
+            failDocument();
+        else
+            endDocument();
+        return true;
+    }
+    m_havePending = false;
+    const int progress = m_wpt.percent / 20 * 20;
+    if (progress != m_lastProgress) {
+        m_lastProgress = progress;
+        sheet()->UpdateProgress(QString(), progress);
+    }
+    ParseWPT(m_wpt);
+    if (wasKilled() || !isRunning())
+        return false;
+    m_wrote = true;
+    return true;
+}
+
+void ThreadParseGPX::startParsing(const QString &member, const QString &memberListBase)
+{
+    doc = member;
+    const QString fileName = QFileInfo(member).fileName();
+    // A LOC file from a zip or a folder is converted as a LOC file opened alone
+    // is, and its list is named after the converted file the same way.
+    QString path = member;
+    QString listBase = memberListBase;
+    if (QFileInfo(member).isFile() && QFileInfo(member).suffix().compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
+        const QString converted = GPXhelper::ConvertLOCFile(member);
+        if (converted != member) {
+            m_current.removeAfter << QFileInfo(converted).absolutePath();
+            path = converted;
+            listBase = QFileInfo(converted).fileName().toLower();
+        }
+    }
+    if (!m_reader)
+        m_reader = std::make_unique<GPXReadAhead>();
+    // The HTML clean-up of the fields is done by the reader's worker, beside the storing.
+    const auto strip = [](GPXWaypoint &w) {
+        for (QString &field : w.cache)
+            stripHtml(field);
+        w.htmlStripped = true;
+        for (GPXLog &l : w.logs.logs)
+            for (QString *field : {&l.date, &l.type, &l.finder, &l.text})
+                stripHtml(*field);
+        w.logs.htmlStripped = true;
+    };
+    if (QFileInfo(path).isDir() || !m_reader->open(path, strip)) {
+        showLoadFailure(fileName, m_reader->errorString());
+        m_phase = Phase::NextItem;
+        return;
+    }
+    // A file that is no readable XML up to its first waypoint makes no list.
+    m_havePending = m_reader->next(m_wpt);
+    if (!m_havePending && m_reader->hasError()) {
+        showLoadFailure(fileName, m_reader->errorString());
+        m_reader->close();
+        m_phase = Phase::NextItem;
+        return;
+    }
+
+    SqlDatabase *db = tvDatabase::db.get();
+    // Each document starts on a saved library; one that cannot be saved ends the run here.
+    if (!tvDatabase::saveChanges(QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
+                                 QStringLiteral("Stop the Import"))) {
+        m_reader->close();
+        m_havePending = false;
+        kill();
+        return;
+    }
+    listname = LibraryManager::AutoAddList(listBase);
+    if (listname.isEmpty())
+        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
+                        + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
+    auto rs = db->select(sql);
+    if (db->error())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    cachekeyid = rs->idxField(1).toLongLong();
+    rs.reset();
+    m_firstWaypointId = nextWaypointId();
+    m_nextOwnLogId = 0;
+    m_wrote = false;
+    m_foreignCommit = false;
+    DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
+    m_phase = Phase::Reading;
+}
+
+void ThreadParseGPX::endDocument()
+{
+    m_reader->close();
+    m_phase = Phase::NextItem;
+}
+
+void ThreadParseGPX::undoDocument()
+{
+    // What the document stored since its start is rolled back; rows that
+    // someone else committed meanwhile (they are numbered from the document's
+    // first id on) are deleted, with their logs and memberships of its list.
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return;
+    db->rollback();
+    if (m_foreignCommit) {
+        const QString first = QString::number(m_firstWaypointId);
+        if (!LibraryManager::isAll(listname))
+            db->execute(QStringLiteral("delete from cacheinlists where cachekeyid=") + QString::number(cachekeyid));
+        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
+                    + first + QLatin1Char(')'));
+        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
+        tvDatabase::saveChanges();
+    }
+    m_wrote = false;
+    m_foreignCommit = false;
+}
+
+void ThreadParseGPX::failDocument()
+{
+    // Nothing of a document that turns out not to be well formed stays.
+    const QString fileName = QFileInfo(doc).fileName();
+    const QString detail = m_reader->errorString();
+    m_reader->close();
+    undoDocument();
+    if (!LibraryManager::isAll(listname))
+        LibraryManager::RemovePlaylist(listname);
+    showLoadFailure(fileName, detail);
+    m_phase = Phase::NextItem;
+}
+
+void ThreadParseGPX::finish()
+{
+    AskDuplicate *ask = AskDuplicate::instance();
+    ask->Response = AskDuplicate::NotAsked;
+    ask->hide();
+    // A failed save is said with the reason; the list below shows what the library holds.
+    if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
+                                + QStringLiteral(" could not be finished.")))
+        tvDatabase::DatabaseCleanup();
+    ProgressSheet *s = sheet();
+    s->UpdateProgress(QString(), 0);
+    s->hide();
+    DebugInfo::ad(QStringLiteral("Import ended"));
+    if (MainWindow::exists()) {
+        MainWindow::instance()->refreshLibraryListBox();
+        MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
+    }
+}
+
+// ---------------------------------------------------------------- one waypoint
+
+qint64 ThreadParseGPX::nextWaypointId()
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    SqlStatement *max = PreparedStatements::get(QStringLiteral("select max(waypointid) from waypoints"));
+    qint64 id = 0;
+    bool row = false;
+    if (max) {
+        row = max->next();
+        if (row)
+            id = max->integer(0);
+        max->reset();
+    }
+    if (!row)   // max() always gives a row
+        throw ImportError(QStringLiteral("Error: select max(waypointid) from waypoints\n") + db->errorMessage());
+    return id + 1;
+}
+
+void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
+{
+    const QString code = w.name.trimmed();
+    if (code.isEmpty())
+        return;
+    rec.clear();
+    rec.setColumn(QStringLiteral("waypointid"), nextWaypointId());
+    rec.setColumn(QStringLiteral("gcid"), code);
+    rec.setColumn(QStringLiteral("latitude"), w.lat);
+    rec.setColumn(QStringLiteral("longitude"), w.lon);
+    tvDatabase::descWaypoint(QStringLiteral("desc"), w.desc, rec);
+    tvDatabase::descWaypoint(QStringLiteral("url"), w.url, rec);
+    tvDatabase::descWaypoint(QStringLiteral("sym"), w.sym, rec);
+    if (!w.ele.isEmpty())
+        tvDatabase::descWaypoint(QStringLiteral("ele"), w.ele, rec);
+    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
+    const std::pair<const char *, const QString *> flags[] = {
+        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
+    for (const auto &[column, value] : flags)
+        if (!value->isEmpty())
+            rec.setColumn(QLatin1String(column), *value);
+    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
+                                                     ? QStringLiteral("Found")
+                                                     : QStringLiteral("Not Found"));
+    rec.setColumn(QStringLiteral("lastupdate"), nowTextThisSecond());
+    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    ParseGS(w);
+    LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    if (wasKilled() || !isRunning())
+        return;
+    if (!LibraryManager::isAll(listname))
+        LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+}
+
+void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
+{
+    if (!w.hasCache)
+        return;
+    static const QString keys[GPXWaypoint::FieldCount] = {
+        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
+        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
+        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
+        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
+        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
+        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
+    const QString owner = Preferences::prefOwner.toLower();
+    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
+        QString value = w.cache[size_t(i)];
+        if (!w.htmlStripped)
+            stripHtml(value);
+        tvDatabase::descWaypoint(keys[i], value, rec);
+        // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
+        if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
+            rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
+    }
+}
+
+qint64 ThreadParseGPX::nextOwnLogId()
+{
+    if (m_nextOwnLogId == 0) {
+        qint64 lowest = 0;
+        if (SqlStatement *min = PreparedStatements::get(QStringLiteral("select min(logid) from logs"))) {
+            if (min->next())
+                lowest = min->integer(0);
+            min->reset();
+        }
+        m_nextOwnLogId = std::min<qint64>(lowest, 0) - 1;
+    }
+    return m_nextOwnLogId--;
+}
+
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
+{
+    static const QString keys[4] = {QStringLiteral("groundspeak:date"), QStringLiteral("groundspeak:type"),
+                                    QStringLiteral("groundspeak:finder"), QStringLiteral("groundspeak:text")};
+    DatabaseRecord log;
+    for (const GPXLog &l : logs.logs) {
+        log.clear();
+        log.setColumn(QStringLiteral("gcid"), code);
+        // A log without a number for its id gets one of its own below all
+        // others, so that it is not taken for another such log and dropped.
+        const double id = NumberText::val(l.id);
+        if (hasLeadingNumber(l.id))
+            log.setColumn(QStringLiteral("logid"),
+                          std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+        else
+            log.setColumn(QStringLiteral("logid"), nextOwnLogId());
+        const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
+        for (int i = 0; i < 4; ++i) {
+            QString value = *values[i];
+            if (!logs.htmlStripped)
+                stripHtml(value);
+            if (i == 0)
+                setLogDate(value, log);
+            else
+                tvDatabase::descLog(keys[i], value, log);
+        }
+        // A log that is stored already (same id) is left out without a word.
+        PreparedStatements::insertRecord(QStringLiteral("logs"), log);
+    }
+}
+
+void ThreadParseGPX::stripHtml(QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (text.contains(QLatin1Char('<'))) {
+        QString out;
+        if (stripInOnePass(text, out))
+            text = out;
+        else
+            stripByPatterns(text);
+    }
+    if (text.contains(QLatin1Char('&')))
+        text.remove(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
+}

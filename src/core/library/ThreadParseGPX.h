@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+#include "core/library/GPXReadAhead.h"
+#include "core/platform/CooperativeJob.h"
+#include "core/platform/SqlDatabase.h"
+
+// The work of one import request: a GPX document with the name its cache list is
+// made from, or a folder whose visible files are imported one list per file.
+struct ImportRequest {
+    QString document;       // a GPX file; empty for a folder
+    QString listBase;       // the name the document's list is made from (AutoAddList)
+    QString folder;         // a folder to walk; empty for a single document
+    QStringList removeAfter;   // temporary files and folders removed when the work is done
+};
+
+// The import job. Each step reads and stores one whole waypoint (its row, its
+// logs and its membership of the document's list), so a cancel never leaves a
+// cache half stored. The run shows the progress sheet; its end commits, cleans
+// the database up and refreshes the main window. Requests queued while a run
+// is going start, in turn, after it.
+class ThreadParseGPX : public CooperativeJob {
+    Q_OBJECT
+public:
+    explicit ThreadParseGPX(QObject *parent = nullptr);
+    ~ThreadParseGPX() override;
+
+    // ---- properties of the run
+    QString doc;                               // the document being read
+    QString listname = QStringLiteral("All");  // the list that receives its caches
+    QString f;                                 // the folder being walked, empty for one document
+    DatabaseRecord rec;                        // the waypoints record being filled
+    qint64 cachekeyid = 0;                     // the key of listname
+
+    // Adds the work to the queue and starts it when nothing runs.
+    void queue(const ImportRequest &request);
+    int queuedCount() const { return int(m_queue.size()); }
+    // True while a run is going or work is waiting.
+    bool isBusy() const;
+    // Runs the current and every queued import to its end at once (tests, benchmarks).
+    void runQueueToEnd();
+    // True while one of the job's steps runs (a failure there ends the import,
+    // not the program).
+    bool inStep() const { return m_inStep; }
+
+    // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
+    void ParseWPT(const GPXWaypoint &w);
+    // Fills rec's cache-extension fields.
+    void ParseGS(const GPXWaypoint &w);
+    // Stores the logs of a cache under its final code.
+    void ParseLogs(const GPXLogs &logs, const QString &code);
+    // Removes the tags of 32 HTML elements (p, br, b, a, img, table, ...) and
+    // every "&nbsp;"; everything else stays.
+    static void stripHtml(QString &text);
+
+protected:
+    void begin() override;
+    bool step() override;
+    void finish() override;
+
+private slots:
+    void runEnded();
+
+private:
+    enum class Phase { NextItem, Reading, Done };
+    bool stepOnce();
+    void startParsing(const QString &path, const QString &listBase);
+    void endDocument();
+    void failDocument();
+    void undoDocument();
+    void startNext();
+    qint64 nextWaypointId();
+    // An id for a log whose own id holds no number: below every id stored.
+    qint64 nextOwnLogId();
+
+    std::deque<ImportRequest> m_queue;
+    ImportRequest m_current;
+    bool m_haveCurrent = false;
+    QStringList m_items;           // the folder's files still to read
+    Phase m_phase = Phase::Done;
+    std::unique_ptr<GPXReadAhead> m_reader;
+    GPXWaypoint m_wpt;
+    bool m_havePending = false;    // m_wpt was read ahead and is not stored yet
+    bool m_singleStarted = false;
+    int m_lastProgress = -1;
+    QString m_cacheSize;           // the connection's page cache size before the run
+    qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
+    qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
+    bool m_foreignCommit = false;  // the document's changes were committed by someone else
+    bool m_wrote = false;
+    bool m_inStep = false;
+};

@@ -1,0 +1,620 @@
+#include "core/platform/SqlDatabase.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+
+int g_defaultBusyWaitMs = 2000;
+std::function<void(int)> g_sleeper;
+constexpr int kBusyStepMs = 20;
+
+QString trimmedStatement(const QString &sql)
+{
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.left(s.size() - 1).trimmed();
+    return s;
+}
+
+bool isVacuum(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("vacuum"), Qt::CaseInsensitive);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    if (!p)
+        return QString();
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- DatabaseRecord
+
+int DatabaseRecord::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DatabaseRecord::setColumn(const QString &name, const QVariant &value)
+{
+    const int i = indexOf(name);
+    if (i >= 0) {
+        m_values[i] = value;
+    } else {
+        m_names.append(name);
+        m_values.append(value);
+    }
+}
+
+QVariant DatabaseRecord::column(const QString &name) const
+{
+    const int i = indexOf(name);
+    return i >= 0 ? m_values[i] : QVariant();
+}
+
+bool DatabaseRecord::has(const QString &name) const { return indexOf(name) >= 0; }
+
+void DatabaseRecord::clear()
+{
+    m_names.clear();
+    m_values.clear();
+}
+
+// ---------------------------------------------------------------- SqlStatement
+
+SqlStatement::~SqlStatement()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_db->release(this);
+    }
+}
+
+void SqlStatement::detach()
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+void SqlStatement::bind(int index, const QVariant &value)
+{
+    if (m_stmt)
+        bindValue(m_stmt, index, value);
+}
+
+void SqlStatement::bindText(int index, const QString &value)
+{
+    if (!m_stmt)
+        return;
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+void SqlStatement::bindInt(int index, qint64 value)
+{
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+}
+
+bool SqlStatement::exec()
+{
+    if (!m_stmt)
+        return false;
+    m_db->clearError();
+    if (!sqlite3_stmt_readonly(m_stmt) && !m_db->beginIfNeeded(QString()))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (rc != SQLITE_DONE) {
+        m_db->setErrorFromDb(rc);
+        return false;
+    }
+    return true;
+}
+
+bool SqlStatement::next()
+{
+    if (!m_stmt)
+        return false;
+    m_db->clearError();
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_db->setErrorFromDb(rc);
+    return false;
+}
+
+QString SqlStatement::text(int column) const { return m_stmt ? columnText(m_stmt, column) : QString(); }
+qint64 SqlStatement::integer(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
+double SqlStatement::real(int column) const { return m_stmt ? sqlite3_column_double(m_stmt, column) : 0.0; }
+bool SqlStatement::isNull(int column) const { return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+int SqlStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+void SqlStatement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+// ---------------------------------------------------------------- SqlDatabase
+
+SqlDatabase::SqlDatabase() : m_busyWaitMs(g_defaultBusyWaitMs) {}
+
+void SqlDatabase::setDefaultBusyWait(int ms) { g_defaultBusyWaitMs = ms; }
+int SqlDatabase::defaultBusyWait() { return g_defaultBusyWaitMs; }
+void SqlDatabase::setSleeper(std::function<void(int)> sleeper) { g_sleeper = std::move(sleeper); }
+
+// Waits in short sleeps; the time counted is the time slept, so a lock that
+// stays gives up after busyWait() whatever else the machine does.
+int SqlDatabase::busyHandler(void *self, int count)
+{
+    auto *db = static_cast<SqlDatabase *>(self);
+    if (count == 0)
+        db->m_waitedMs = 0;
+    if (db->m_waitedMs >= db->m_busyWaitMs)
+        return 0;
+    const int step = std::min(kBusyStepMs, db->m_busyWaitMs - db->m_waitedMs);
+    if (g_sleeper)
+        g_sleeper(step);
+    else
+        QThread::msleep(step);
+    db->m_waitedMs += step;
+    return 1;
+}
+
+void SqlDatabase::configure(sqlite3 *db)
+{
+    sqlite3_busy_handler(db, &SqlDatabase::busyHandler, this);
+}
+
+bool SqlDatabase::errorIsLock() const
+{
+    const int primary = m_errorCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool SqlDatabase::isReadOnly() const { return m_db && (m_readOnly || sqlite3_db_readonly(m_db, "main") == 1); }
+
+QString SqlDatabase::writeProblem()
+{
+    clearError();
+    if (!m_db)
+        return QStringLiteral("The database is not connected.");
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
+    if (!sqlite3_get_autocommit(m_db))
+        return QString();   // a write is under way already
+    // Writing the header's own value back makes SQLite take the write lock
+    // and create its journal beside the file, as every real change does.
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        int version = 0;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA main.user_version", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            version = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        const QByteArray sql = "PRAGMA main.user_version=" + QByteArray::number(version);
+        rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    QString problem;
+    if (rc != SQLITE_OK)
+        problem = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+    return problem;
+}
+
+SqlDatabase::~SqlDatabase() { close(); }
+
+void SqlDatabase::clearError()
+{
+    m_errorCode = 0;
+    m_errorMessage.clear();
+}
+
+void SqlDatabase::setError(int code, const QString &message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void SqlDatabase::setErrorFromDb(int code)
+{
+    setError(code ? code : SQLITE_ERROR,
+             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+bool SqlDatabase::createDatabaseFile()
+{
+    clearError();
+    if (m_path.isEmpty() || QFileInfo::exists(m_path)) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The database file already exists or has no name."));
+        return false;
+    }
+    close();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_readOnly = false;
+    configure(m_db);
+    return true;
+}
+
+bool SqlDatabase::connect(bool readOnly)
+{
+    clearError();
+    if (m_db)
+        close();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        configure(db);
+        // A foreign file opens fine and only fails at its first read: read now.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        setError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_readOnly = readOnly;
+    return true;
+}
+
+void SqlDatabase::detachAll()
+{
+    for (RecordSet *rs : m_openRecordSets)
+        rs->detach();
+    m_openRecordSets.clear();
+    for (SqlStatement *st : m_openStatements)
+        st->detach();
+    m_openStatements.clear();
+}
+
+void SqlDatabase::close()
+{
+    if (!m_db)
+        return;
+    detachAll();
+    if (!commit() && !sqlite3_get_autocommit(m_db)) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        rollback();
+        setError(code, message);
+    }
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_inTransaction = false;
+}
+
+bool SqlDatabase::beginIfNeeded(const QString &sql)
+{
+    if (!m_db)
+        return false;
+    if (!sql.isEmpty() && isVacuum(sql))
+        return commit();   // VACUUM runs outside any transaction
+    if (!sqlite3_get_autocommit(m_db))
+        return true;
+    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setErrorFromDb(rc);
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+void SqlDatabase::execute(const QString &sql)
+{
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
+        return;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char *p = utf8.constData();
+    const char *end = p + utf8.size();
+    while (p < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, p, int(end - p), &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            setErrorFromDb(rc);
+            return;
+        }
+        if (!stmt) // blank text or a comment
+            break;
+        const QString one = QString::fromUtf8(p, int(tail - p));
+        if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded(one)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            setErrorFromDb(rc);
+            return;
+        }
+        m_inTransaction = !sqlite3_get_autocommit(m_db);
+        p = tail;
+    }
+}
+
+std::unique_ptr<RecordSet> SqlDatabase::select(const QString &sql)
+{
+    clearError();
+    sqlite3_stmt *stmt = nullptr;
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
+    } else {
+        const int rc = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            setErrorFromDb(rc);
+            stmt = nullptr;
+        } else if (stmt && !sqlite3_stmt_readonly(stmt) && !beginIfNeeded(sql)) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    return std::unique_ptr<RecordSet>(new RecordSet(this, stmt, sql));
+}
+
+void SqlDatabase::insertRecord(const QString &table, const DatabaseRecord &rec)
+{
+    QStringList cols, marks;
+    for (const QString &n : rec.names()) {
+        cols << QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    auto stmt = prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                            .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")),
+                                 cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    if (!stmt->isValid())
+        return;
+    for (int i = 0; i < rec.values().size(); ++i)
+        stmt->bind(i + 1, rec.values()[i]);
+    stmt->exec();
+}
+
+std::unique_ptr<SqlStatement> SqlDatabase::prepare(const QString &sql)
+{
+    clearError();
+    std::unique_ptr<SqlStatement> s(new SqlStatement);
+    s->m_db = this;
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
+        return s;
+    }
+    const int rc = sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                                      &s->m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setErrorFromDb(rc);
+        s->m_stmt = nullptr;
+    }
+    if (s->m_stmt)
+        attach(s.get());
+    return s;
+}
+
+bool SqlDatabase::commit()
+{
+    clearError();
+    if (!m_db || sqlite3_get_autocommit(m_db)) {
+        m_inTransaction = false;
+        return true;
+    }
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        setErrorFromDb(rc);
+    m_inTransaction = !sqlite3_get_autocommit(m_db);
+    return rc == SQLITE_OK;
+}
+
+bool SqlDatabase::tryCommit()
+{
+    const int wait = m_busyWaitMs;
+    m_busyWaitMs = 0;
+    const bool ok = commit();
+    m_busyWaitMs = wait;
+    return ok;
+}
+
+bool SqlDatabase::rollback()
+{
+    clearError();
+    if (!m_db || sqlite3_get_autocommit(m_db)) {
+        m_inTransaction = false;
+        return true;
+    }
+    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        setErrorFromDb(rc);
+    m_inTransaction = !sqlite3_get_autocommit(m_db);
+    return rc == SQLITE_OK;
+}
+
+qint64 SqlDatabase::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+int SqlDatabase::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+// ---------------------------------------------------------------- RecordSet
+
+RecordSet::RecordSet(SqlDatabase *db, sqlite3_stmt *stmt, const QString &sql)
+    : m_db(db), m_stmt(stmt), m_sql(sql)
+{
+    if (!m_stmt)
+        return;
+    m_db->attach(this);
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    m_eof = false;
+    step();
+}
+
+RecordSet::~RecordSet()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_db->release(this);
+    }
+}
+
+void RecordSet::detach()
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_eof = true;
+}
+
+void RecordSet::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return;
+    m_eof = true;
+    if (rc != SQLITE_DONE)
+        m_db->setErrorFromDb(rc);
+}
+
+void RecordSet::moveNext()
+{
+    if (!m_eof)
+        step();
+}
+
+int RecordSet::recordCount()
+{
+    if (m_count >= 0)
+        return m_count;
+    if (!m_stmt || !m_db->handle())
+        return m_count = 0;
+    // Counted by a second run of the same query, so the rows need not be held in memory.
+    sqlite3_stmt *counter = nullptr;
+    const QString countSql = QStringLiteral("SELECT count(*) FROM (") + trimmedStatement(m_sql) + QLatin1Char(')');
+    if (sqlite3_prepare_v2(m_db->handle(), countSql.toUtf8().constData(), -1, &counter, nullptr) == SQLITE_OK
+        && sqlite3_step(counter) == SQLITE_ROW) {
+        m_count = sqlite3_column_int(counter, 0);
+    } else {
+        sqlite3_finalize(counter);
+        counter = nullptr;
+        m_count = 0;
+        if (sqlite3_prepare_v2(m_db->handle(), m_sql.toUtf8().constData(), -1, &counter, nullptr) == SQLITE_OK)
+            while (sqlite3_step(counter) == SQLITE_ROW)
+                ++m_count;
+    }
+    sqlite3_finalize(counter);
+    return m_count;
+}
+
+QString RecordSet::columnName(int index) const { return m_columns.value(index - 1); }
+
+int RecordSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RecordSet::columnValue(int i) const
+{
+    if (m_eof || i < 0 || i >= m_columns.size())
+        return QVariant();
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    default:
+        return QVariant(columnText(m_stmt, i));
+    }
+}
+
+QString RecordSet::field(const QString &name) const
+{
+    const int i = columnIndex(name);
+    if (m_eof || i < 0)
+        return QString();
+    return columnText(m_stmt, i);
+}
+
+QString RecordSet::idxField(int index) const
+{
+    if (m_eof || index < 1 || index > m_columns.size())
+        return QString();
+    return columnText(m_stmt, index - 1);
+}
+
+QByteArrayView RecordSet::idxFieldUtf8(int index) const
+{
+    if (m_eof || index < 1 || index > m_columns.size())
+        return QByteArrayView();
+    // Through the column's value: one lock of the connection for the text and
+    // its length (the connection is only ever used from one thread).
+    sqlite3_value *v = sqlite3_column_value(m_stmt, index - 1);
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!p)
+        return QByteArrayView();
+    return QByteArrayView(p, sqlite3_value_bytes(v));
+}
+
+QVariant RecordSet::value(const QString &name) const { return columnValue(columnIndex(name)); }
+
+bool RecordSet::isNull(const QString &name) const
+{
+    const int i = columnIndex(name);
+    return m_eof || i < 0 || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}

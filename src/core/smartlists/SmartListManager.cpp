@@ -1,0 +1,349 @@
+#include "core/smartlists/SmartListManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QLineEdit>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "gui/app/ModalShow.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/smartlists/SmartCacheListWindow.h"
+
+namespace SmartListManager {
+
+QString XMLdescription;
+bool LiveUpdate = false;
+
+namespace {
+
+const QString kNothing = QStringLiteral("select * from waypoints where waypointid < 0");
+
+struct Rule {
+    QString noun, operation, adj, limit;
+    bool hasNoun = false, hasOperation = false, hasAdj = false, hasLimit = false;
+    QString connective;   // " and " / " or " when the rule names one
+};
+
+// The text of an element: the value of its first child node, empty when it has none.
+QString elementText(const QDomElement &e)
+{
+    const QDomNode first = e.firstChild();
+    return first.isNull() ? QString() : first.nodeValue();
+}
+
+Rule readRule(const QDomElement &branch)
+{
+    Rule r;
+    for (QDomElement e = branch.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString name = e.tagName();
+        const QString value = elementText(e);
+        const auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+        if (is("noun")) {
+            r.noun = value;
+            r.hasNoun = true;
+        } else if (is("operation")) {
+            r.operation = value;
+            r.hasOperation = true;
+        } else if (is("adj")) {
+            r.adj = value;
+            r.hasAdj = true;
+        } else if (is("Limit")) {
+            r.limit = value;
+            r.hasLimit = true;
+        } else if (is("booleanOperation")) {
+            r.connective = QLatin1Char(' ') + value + QLatin1Char(' ');
+        }
+    }
+    return r;
+}
+
+// One rule as SQL: column, operator, the quoted value and what follows it.
+std::optional<QString> condition(const Rule &r)
+{
+    const int col = tvDatabase::dictSmartMap.indexOf(r.noun);
+    if (col < 0)
+        return std::nullopt;
+    const QString column = tvDatabase::dictSmartMap.valueAt(col);
+    const QString op = r.operation.toLower();
+    QString sqlOp, quoted, after;
+    if (op == QLatin1String("is")) {
+        sqlOp = QStringLiteral(" = ");
+    } else if (op == QLatin1String("is not")) {
+        sqlOp = QStringLiteral(" <> ");
+    } else if (op == QLatin1String("contains")) {
+        sqlOp = QStringLiteral(" LIKE ");
+    } else if (op == QLatin1String("does not contain")) {
+        sqlOp = QStringLiteral(" NOT LIKE ");
+    } else if (op == QLatin1String("is greater than")) {
+        sqlOp = QStringLiteral(" > ");
+    } else if (op == QLatin1String("is less than")) {
+        sqlOp = QStringLiteral(" < ");
+    } else {
+        return std::nullopt;
+    }
+    if (sqlOp.contains(QLatin1String("LIKE"))) {
+        quoted = QLatin1Char('%') + tvDatabase::sqlQuote(r.adj) + QLatin1Char('%');
+        after = QStringLiteral(" escape '/' ");
+    } else {
+        quoted = tvDatabase::escapeSQL(r.adj);
+    }
+    return column + sqlOp + QLatin1Char('\'') + quoted + QLatin1Char('\'') + after;
+}
+
+// A value as an XML text node can hold it: characters that XML 1.0 does not
+// allow (control characters other than tab and line ends) would make the
+// whole description unreadable, so they are left out.
+QString xmlText(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+QString unreadable()
+{
+    Dialogs::msgBox(QStringLiteral("Failed to load smart playlist xml description."));
+    return kNothing;
+}
+
+} // namespace
+
+QString CreateSmartSQL(const QString &description, int maxLimit)
+{
+    QDomDocument doc;
+    if (description.trimmed().isEmpty() || !doc.setContent(description))
+        return unreadable();
+    const QDomElement root = doc.documentElement();
+
+    QString conditions;
+    QString connective = QStringLiteral(" and ");
+    QString limitText;
+    int rules = 0;
+    for (QDomElement branch = root.firstChildElement(); !branch.isNull(); branch = branch.nextSiblingElement()) {
+        const Rule r = readRule(branch);
+        if (!r.hasNoun || !r.hasOperation || !r.hasAdj)
+            return unreadable();
+        if (!r.connective.isEmpty()) {
+            // Only the two connectives ever reach the statement.
+            const QString c = r.connective.toLower();
+            if (c != QLatin1String(" and ") && c != QLatin1String(" or "))
+                return unreadable();
+            connective = c;
+        }
+        const std::optional<QString> cond = condition(r);
+        if (!cond)
+            return unreadable();
+        conditions += *cond + connective;
+        if (r.hasLimit)
+            limitText = r.limit;
+        ++rules;
+    }
+    if (rules == 0)
+        return unreadable();
+    conditions.chop(connective.size());
+
+    // The limit goes into the statement as a whole number only.
+    double v = std::trunc(NumberText::val(limitText));
+    if (v > 10000)
+        v = 1000;
+    if (maxLimit > 0 && (v > maxLimit || v <= 0))
+        v = maxLimit;
+    QString limitClause;
+    if (v > 0)
+        limitClause = QStringLiteral(" limit ") + QString::number(qint64(v));
+
+    return QStringLiteral("select * from waypoints where ") + conditions + limitClause;
+}
+
+// ---------------------------------------------------------------- the editor's result
+
+QString CreateSmartXML()
+{
+    if (!WindowAccessor::exists<SmartCacheListWindow>() && !XMLdescription.isEmpty())
+        return XMLdescription;
+    const SmartCacheListWindow *w = SmartCacheListWindow::instance();
+
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("SmartList"));
+    doc.appendChild(root);
+    const int rows = std::clamp(w->VisibleBranches, 1, int(SmartCacheListWindow::kMaxBranches));
+    for (int i = 1; i <= rows; ++i) {
+        const QString limit = w->chkLimit->isChecked() ? w->txtLimit->text() : QStringLiteral("0");
+        const QString live = w->chkLive->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+        const QString connective = w->popBooleanOperation->currentIndex() == 1 ? QStringLiteral("or")
+                                                                                : QStringLiteral("and");
+        QDomElement branch = doc.createElement(QStringLiteral("Branch"));
+        branch.setAttribute(QStringLiteral("id"), QString::number(i));
+        const std::pair<const char *, QString> fields[] = {
+            {"noun", w->popLabel(i)->currentText()},
+            {"operation", w->popOperation(i)->currentText()},
+            {"adj", w->txtData(i)->text()},
+            {"Limit", limit},
+            {"LiveUpdate", live},
+            {"booleanOperation", connective},
+        };
+        for (const auto &[name, value] : fields) {
+            QDomElement e = doc.createElement(QLatin1String(name));
+            const QString text = xmlText(value);
+            // A value of blanks only is kept in a CDATA section: readers drop
+            // text nodes that hold nothing but white space.
+            if (!text.isEmpty() && text.trimmed().isEmpty())
+                e.appendChild(doc.createCDATASection(text));
+            else
+                e.appendChild(doc.createTextNode(text));
+            branch.appendChild(e);
+        }
+        root.appendChild(branch);
+    }
+    return doc.toString(-1);
+}
+
+void runEditor()
+{
+    SmartCacheListWindow *w = SmartCacheListWindow::instance();
+    // The flows read the rows after OK, so the run must not destroy the
+    // window (a modal run of a window that is destroyed on close would).
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    XMLdescription.clear();
+    ModalShow::exec(w);
+}
+
+void closeEditor()
+{
+    QPointer<SmartCacheListWindow> w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (!w)
+        return;
+    w->close();
+    delete w.data();
+}
+
+namespace {
+
+// Every flow starts from a new editor: one left hidden by an earlier run goes.
+void freshEditor()
+{
+    SmartCacheListWindow *w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (w && !w->isVisible())
+        closeEditor();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creating and editing
+
+void AddSmartPlaylist()
+{
+    freshEditor();
+    runEditor();
+    if (!XMLdescription.isEmpty()) {
+        const QString base = QStringLiteral("New Smart Cachelist");
+        bool made = LibraryManager::createPlaylist(base, true, LiveUpdate, XMLdescription);
+        for (int n = 1; !made; ++n) {
+            // A failed lookup has been reported (and ends the program): no further names then.
+            if (!tvDatabase::db || tvDatabase::db->error())
+                break;
+            made = LibraryManager::createPlaylist(base + QLatin1Char('-') + QString::number(n), true, LiveUpdate,
+                                                  XMLdescription);
+        }
+        if (MainWindow::exists())
+            MainWindow::instance()->refreshLibraryListBox();
+    }
+    closeEditor();
+    XMLdescription.clear();
+}
+
+QString GetXMLDesc(const QString &name)
+{
+    const QString sql = QStringLiteral("select XMLdescription from cacheListKeys where cachelistname='")
+                        + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
+    SqlDatabase *db = tvDatabase::db.get();
+    std::unique_ptr<RecordSet> rs;
+    if (db)
+        rs = db->select(sql);
+    if (!db || db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to fetch smartcachelist description."));
+        return QString();
+    }
+    return rs->eof() ? QString() : rs->field(QStringLiteral("XMLdescription"));
+}
+
+void UpdateSmartCachelist(const QString &name, const QString &description)
+{
+    const QString sql = QStringLiteral("select * from cacheListKeys where cachelistname='")
+                        + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
+    SqlDatabase *db = tvDatabase::db.get();
+    std::unique_ptr<RecordSet> rs;
+    if (db)
+        rs = db->select(sql);
+    if (!db || db->error() || rs->eof()) {
+        Dialogs::msgBox(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
+        return;
+    }
+    const qint64 key = rs->value(QStringLiteral("cachekeyid")).toLongLong();
+    DatabaseRecord rec;
+    rec.setColumn(QStringLiteral("cachekeyid"), key);
+    rec.setColumn(QStringLiteral("cachelistname"), rs->value(QStringLiteral("cachelistname")));
+    rec.setColumn(QStringLiteral("smart"), rs->value(QStringLiteral("smart")));
+    rec.setColumn(QStringLiteral("liveupdate"), rs->value(QStringLiteral("liveupdate")));
+    rec.setColumn(QStringLiteral("XMLdescription"), description);
+    rs.reset();
+
+    // The row is deleted by its key and inserted again; when the insert fails
+    // the delete is undone, so the list never disappears. Changes of others
+    // still waiting for a commit are kept: a savepoint undoes only ours.
+    const bool pending = db->inTransaction();
+    const QString savepoint = QStringLiteral("smartlist_update");
+    if (pending)
+        db->execute(QStringLiteral("savepoint ") + savepoint);
+    db->execute(QStringLiteral("delete from cachelistkeys where cachekeyid=") + QString::number(key));
+    if (db->error())
+        Dialogs::msgBox(QStringLiteral("Failed to remove old cachelist (beofre inserting the new one"));
+    db->insertRecord(QStringLiteral("cacheListKeys"), rec);
+    const bool failed = db->error();
+    if (failed)
+        Dialogs::msgBox(QStringLiteral("Failed to update record (Smart Cachelist"));
+    if (pending) {
+        if (failed)
+            db->execute(QStringLiteral("rollback to ") + savepoint);
+        db->execute(QStringLiteral("release ") + savepoint);
+    } else if (failed) {
+        db->rollback();
+    }
+}
+
+void EditSmartCachelist(const QString &name)
+{
+    freshEditor();
+    SmartCacheListWindow *w = SmartCacheListWindow::instance();
+    w->loadSmartPlaylist(GetXMLDesc(name));
+    runEditor();
+    if (!XMLdescription.isEmpty()) {
+        UpdateSmartCachelist(name, CreateSmartXML());
+        if (MainWindow::exists()) {
+            MainWindow *main = MainWindow::instance();
+            main->refreshCoordList(main->LastRefresh);
+        }
+    }
+    closeEditor();
+}
+
+} // namespace SmartListManager

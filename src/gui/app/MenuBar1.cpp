@@ -1,0 +1,282 @@
+#include "gui/app/MenuBar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "gui/app/Pellow1.h"
+
+namespace {
+QPointer<MenuBar1> &theBar()
+{
+    static QPointer<MenuBar1> bar;
+    return bar;
+}
+
+// "Cmd" in the menus' text form is the platform's command key (Ctrl here).
+QKeySequence keysFromText(const QString &text)
+{
+    QString portable = text;
+    portable.replace(QStringLiteral("Cmd"), QStringLiteral("Ctrl"));
+    return QKeySequence(portable, QKeySequence::PortableText);
+}
+
+// The window's own handler for the item: a slot "bool _<item>_Action()".
+bool runWindowHandler(QWidget *window, const QString &itemName)
+{
+    if (!window)
+        return false;
+    const QByteArray signature = "_" + itemName.toLatin1() + "_Action()";
+    const QMetaObject *meta = window->metaObject();
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod method = meta->method(index);
+    if (method.returnType() == QMetaType::Bool) {
+        bool handled = false;
+        method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(bool, handled));
+        return handled;
+    }
+    method.invoke(window, Qt::DirectConnection);
+    return true;
+}
+} // namespace
+
+MenuBar1 *MenuBar1::instance()
+{
+    QPointer<MenuBar1> &bar = theBar();
+    if (!bar)
+        bar = new MenuBar1();
+    return bar.data();
+}
+
+bool MenuBar1::exists() { return !theBar().isNull(); }
+
+MenuBar1::MenuBar1(QWidget *parent) : QMenuBar(parent)
+{
+    setObjectName(QStringLiteral("MenuBar1"));
+    // The bar is shown by the main window; on a platform with one global menu bar
+    // the framework moves it there.
+    setNativeMenuBar(true);
+    Untitled0();
+    Untitled1();
+    Untitled2();
+    Untitled3();
+    Untitled4();
+    Untitled5();
+    Untitled6();
+}
+
+MenuBar1::~MenuBar1() = default;
+
+QMenu *MenuBar1::addNamedMenu(const QString &name, const QString &caption)
+{
+    QMenu *m = addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    connect(m, &QMenu::aboutToShow, this, [] {
+        if (Pellow1 *app = App())
+            app->EnableMenuItems();
+    });
+    return m;
+}
+
+QAction *MenuBar1::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut)
+{
+    const bool separator = caption == QLatin1String("-");
+    // A separator has no caption: some styles draw a separator's text as a heading.
+    auto *a = new QAction(separator ? QString() : caption, menu);
+    a->setObjectName(name);
+    a->setMenuRole(QAction::NoRole);
+    if (separator) {
+        a->setSeparator(true);
+    } else {
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(keysFromText(shortcut));
+            // Commands work whichever of the program's windows is in front.
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(a, &QAction::triggered, this, [name] { MenuBar1::dispatch(name); });
+    }
+    menu->addAction(a);
+    return a;
+}
+
+void MenuBar1::Untitled0()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    addItem(m, QStringLiteral("FileNewSmartPlaylist"), QStringLiteral("New Smart Cachelist..."),
+            QStringLiteral("Cmd+Shift+N"));
+    addItem(m, QStringLiteral("UntitledSeparator1"), QStringLiteral("-"));
+    QMenu *open = m->addMenu(QStringLiteral("Open..."));
+    open->setObjectName(QStringLiteral("FileOpen"));
+    open->menuAction()->setObjectName(QStringLiteral("FileOpen"));
+    addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("FileExport"), QStringLiteral("Export..."), QStringLiteral("Cmd+E"));
+    addItem(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
+    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Cmd+Q"));
+    quit->setMenuRole(QAction::QuitRole);
+
+    // The submenu is filled once it hangs in its menu.
+    QMenu *fileOpen = m->findChild<QMenu *>(QStringLiteral("FileOpen"));
+    addItem(fileOpen, QStringLiteral("FileOpenOpenGPX"), QStringLiteral(".GPX File"), QStringLiteral("Cmd+O"));
+    addItem(fileOpen, QStringLiteral("FileOpenOpenLOC"), QStringLiteral(".LOC FIle"));
+}
+
+void MenuBar1::Untitled1()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    addItem(m, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
+    addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
+    addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
+    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
+    addItem(m, QStringLiteral("EditClear"), QStringLiteral("Clear"));
+    addItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
+    QAction *prefs = addItem(m, QStringLiteral("EditPreferences"), QStringLiteral("Preferences..."),
+                             QStringLiteral("Cmd+,"));
+    prefs->setMenuRole(QAction::PreferencesRole);
+    addItem(m, QStringLiteral("UntitledSeparator6"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("EditDeleteCaches"), QStringLiteral("Delete Selected Cache(s)"));
+}
+
+void MenuBar1::Untitled2()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("mnuView"), QStringLiteral("View"));
+    addItem(m, QStringLiteral("ViewViewOptions"), QStringLiteral("View Options..."), QStringLiteral("Cmd+J"));
+    addItem(m, QStringLiteral("ViewCoordinateEditor"), QStringLiteral("Cache Editor..."), QStringLiteral("Cmd+I"));
+}
+
+void MenuBar1::Untitled3()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("ToolsMenu"), QStringLiteral("&Tools"));
+    addItem(m, QStringLiteral("ToolsCoordConverter"), QStringLiteral("&Coordinate Converter..."),
+            QStringLiteral("Cmd+Shift+T"));
+    addItem(m, QStringLiteral("ToolsGPSDistanceCalculator"), QStringLiteral("&Distance Calculator..."),
+            QStringLiteral("Cmd+Shift+D"));
+    QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), QStringLiteral("Check For &Updates..."));
+    update->setMenuRole(QAction::ApplicationSpecificRole);
+    QAction *debug = addItem(m, QStringLiteral("mnuDebug"), QStringLiteral("Debug..."));
+    debug->setCheckable(true);
+    addItem(m, QStringLiteral("UntitledSeparator9"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("ToolsResetOwnerData"), QStringLiteral("Reset Owner Tags"));
+    addItem(m, QStringLiteral("ToolsResetFoundSymbols"), QStringLiteral("Reset Found Symbols"));
+    addItem(m, QStringLiteral("ToolsOptimizeTrovellaDatabase"), QStringLiteral("Optimize Database"));
+    addItem(m, QStringLiteral("UntitledSeparator8"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("ToolsSelectDatabase"), QStringLiteral("Select Database..."));
+}
+
+void MenuBar1::Untitled4()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
+    QAction *map = addItem(m, QStringLiteral("ViewPlotvistas"), QStringLiteral("Plotvistas..."), QStringLiteral("Cmd+M"));
+    map->setCheckable(true);
+    addItem(m, QStringLiteral("UntitledSeparator0"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("WindowCloseMainWindow"), QStringLiteral("Close Main Window"), QStringLiteral("Cmd+W"));
+    addItem(m, QStringLiteral("UntitledSeparator5"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("WindowShowMainWindow"), QStringLiteral("Show Main Window"));
+}
+
+void MenuBar1::Untitled5()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("GPSMenu"), QStringLiteral("GPS"));
+    addItem(m, QStringLiteral("GPSGetFromGPS"), QStringLiteral("Get Data From GPS..."), QStringLiteral("Cmd+G"));
+    addItem(m, QStringLiteral("GPSSendCachelist"), QStringLiteral("Send Data To GPS..."), QStringLiteral("Cmd+Shift+S"));
+    addItem(m, QStringLiteral("UntitledSeparator3"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("GPSKnownWorkingDevices"), QStringLiteral("Known Working Devices..."));
+}
+
+void MenuBar1::Untitled6()
+{
+    QMenu *m = addNamedMenu(QStringLiteral("mnuHelp"), QStringLiteral("Help"));
+    QAction *about = addItem(m, QStringLiteral("mnuAbout"), QStringLiteral("About Trovella..."));
+    about->setMenuRole(QAction::AboutRole);
+    addItem(m, QStringLiteral("HelpTrovellaHelp"), QStringLiteral("Trovella Help..."), QStringLiteral("Cmd+Shift+?"));
+    addItem(m, QStringLiteral("UntitledSeparator2"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("HelpGoToPublicForums"), QStringLiteral("Go To Public Forums..."));
+    addItem(m, QStringLiteral("HelpOnlineFAQ"), QStringLiteral("Online FAQ..."));
+}
+
+QAction *MenuBar1::item(const QString &name)
+{
+    return instance()->findChild<QAction *>(name, Qt::FindChildrenRecursively);
+}
+
+QMenu *MenuBar1::menu(const QString &name)
+{
+    return instance()->findChild<QMenu *>(name, Qt::FindChildrenRecursively);
+}
+
+QAction *MenuBar1::HelpTrovellaHelp() { return item(QStringLiteral("HelpTrovellaHelp")); }
+QAction *MenuBar1::ViewPlotvistas() { return item(QStringLiteral("ViewPlotvistas")); }
+QAction *MenuBar1::mnuDebug() { return item(QStringLiteral("mnuDebug")); }
+QAction *MenuBar1::ViewViewOptions() { return item(QStringLiteral("ViewViewOptions")); }
+QAction *MenuBar1::FileExport() { return item(QStringLiteral("FileExport")); }
+QAction *MenuBar1::FileOpenOpenLOC() { return item(QStringLiteral("FileOpenOpenLOC")); }
+QAction *MenuBar1::FileOpenOpenGPX() { return item(QStringLiteral("FileOpenOpenGPX")); }
+
+QString MenuBar1::shortcutText(const QAction *action)
+{
+    if (!action || action->shortcut().isEmpty())
+        return QString();
+    QString text = action->shortcut().toString(QKeySequence::PortableText);
+    text.replace(QStringLiteral("Ctrl"), QStringLiteral("Cmd"));
+    return text;
+}
+
+bool MenuBar1::editingCommand(const QString &itemName)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    auto *line = qobject_cast<QLineEdit *>(focus);
+    auto *text = qobject_cast<QTextEdit *>(focus);
+    auto *plain = qobject_cast<QPlainTextEdit *>(focus);
+    if (!line && !text && !plain)
+        return false;
+    if (itemName == QLatin1String("EditClear")) {
+        // Clear removes the selection, as the Delete key does.
+        if (line) {
+            if (line->hasSelectedText() && !line->isReadOnly())
+                line->del();
+        } else if (text) {
+            if (!text->isReadOnly())
+                text->textCursor().removeSelectedText();
+        } else if (!plain->isReadOnly()) {
+            plain->textCursor().removeSelectedText();
+        }
+        return true;
+    }
+    static const struct { const char *item; const char *slot; } commands[] = {
+        {"EditUndo", "undo"}, {"EditCut", "cut"}, {"EditCopy", "copy"},
+        {"EditPaste", "paste"}, {"EditSelectAll", "selectAll"},
+    };
+    for (const auto &c : commands) {
+        if (itemName == QLatin1String(c.item))
+            return QMetaObject::invokeMethod(focus, c.slot, Qt::DirectConnection);
+    }
+    return false;
+}
+
+bool MenuBar1::dispatch(const QString &itemName)
+{
+    if (runWindowHandler(QApplication::activeWindow(), itemName))
+        return true;
+    Pellow1 *app = App();
+    if (app && app->HandleMenuCommand(itemName))
+        return true;
+    if (itemName == QLatin1String("FileQuit")) {
+        if (app)
+            app->quitApplication(0);
+        else
+            QApplication::quit();
+        return true;
+    }
+    return editingCommand(itemName);
+}

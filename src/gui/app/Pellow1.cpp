@@ -1,0 +1,775 @@
+#include "gui/app/Pellow1.h"
+
+#include "gui/controls/Pictures.h"
+#include "gui/export/ExportManager.h"
+#include "gui/export/FileExportDialog.h"
+#include "gui/maps/MapView.h"
+#include "core/smartlists/SmartListManager.h"
+#include "gui/tools/frmDistCalc.h"
+#include "gui/tools/frmEditCoord.h"
+#include "gui/tools/frmGPSConvert.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+#include <limits>
+
+#include "core/platform/BuildInfo.h"
+#include "gui/app/AboutTrovella.h"
+#include "core/platform/DebugInfo.h"
+#include "core/platform/MakerSite.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/controls/CaptionFit.h"
+#include "gui/app/ModalShow.h"
+#include "gui/app/SystemOpen.h"
+#include "gui/app/UpdateAvailableWindow.h"
+#include "gui/app/UpdateBetaAvailableWindow.h"
+#include "gui/database/frmSelectDB.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnSelect.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/platform/ChildProcess.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/HttpGet.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/SpecialFolders.h"
+#include "core/platform/SqlDatabase.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "gui/preferences/prefsWindow.h"
+
+Pellow1 *App()
+{
+    return qobject_cast<Pellow1 *>(QCoreApplication::instance());
+}
+
+Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Trovella"));
+    setOrganizationName(QStringLiteral("Dovrik"));
+    setApplicationVersion(longVersion());
+    // Start-up shows modal windows before the main window; closing one of them
+    // must not end the program. The main window's close ends it.
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QCoreApplication::aboutToQuit, this, &Pellow1::Close);
+
+    const QStringList args = arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (!args.at(i).isEmpty())
+            m_pendingDocuments << QFileInfo(args.at(i)).absoluteFilePath();
+    }
+
+    MenuBar1::instance();
+    _ApplicationAddMenuHandlers();
+    // Captions drawn for another platform's fonts are shown whole on this one.
+    CaptionFit::install(this);
+}
+
+Pellow1::~Pellow1()
+{
+    Close();
+    // The import job lives as long as the application object.
+    delete LibraryManager::bkgParseGPX;
+    LibraryManager::bkgParseGPX = nullptr;
+    // Windows still open go before the application object.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    if (MenuBar1::exists() && !MenuBar1::instance()->parent())
+        delete MenuBar1::instance();
+}
+
+int Pellow1::run()
+{
+    MainWindow::instance();
+    QTimer::singleShot(0, this, &Pellow1::Open);
+    const int code = exec();
+    Close();
+    return m_quitRequested ? m_exitCode : code;
+}
+
+// ---------------------------------------------------------------- versions
+
+QString Pellow1::longVersion() { return QString::fromLatin1(BuildInfo::longVersion); }
+
+int Pellow1::buildNumber() { return BuildInfo::buildNumber; }
+
+int Pellow1::buildFromText(const QString &text)
+{
+    const double v = NumberText::val(text);
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+// ---------------------------------------------------------------- failures
+
+QString Pellow1::fatalErrorText()
+{
+    return QStringLiteral("A fatal error has occured.  Please send a screenshot with this window to ")
+        + MakerSite::supportEmail() + QLatin1Char('\n') + DebugInfo::getDebugString();
+}
+
+bool Pellow1::UnhandledException(const QString &error)
+{
+    Q_UNUSED(error);
+    if (m_inFatal) {
+        quitApplication(0);
+        return false;
+    }
+    m_inFatal = true;
+    Dialogs::msgBox(fatalErrorText());
+    quitApplication(0);
+    return false;
+}
+
+bool Pellow1::notify(QObject *receiver, QEvent *event)
+{
+    // Every event, timer tick and cooperative job step passes through here, so
+    // a failure nobody caught ends in the fatal-error report.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        UnhandledException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        UnhandledException(QStringLiteral("unknown failure"));
+    }
+    return false;
+}
+
+bool Pellow1::event(QEvent *e)
+{
+    if (e->type() == QEvent::FileOpen) {
+        OpenDocument(static_cast<QFileOpenEvent *>(e)->file());
+        return true;
+    }
+    return QApplication::event(e);
+}
+
+// ---------------------------------------------------------------- quitting
+
+void Pellow1::quitApplication(int exitCode)
+{
+    m_quitRequested = true;
+    m_exitCode = exitCode;
+    closeAllWindows();
+    exit(exitCode);
+}
+
+void Pellow1::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // What the user saw succeed is kept: SQLite would roll back what is not
+    // committed. While another program holds the file the user may try again;
+    // giving up is said, never silent.
+    if (tvDatabase::db) {
+        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"), true)
+            && tvDatabase::db->inTransaction())
+            tvDatabase::db->rollback();
+        tvDatabase::db->close();
+        tvDatabase::db.reset();
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Pellow1::Open()
+{
+    DebugInfo::InitDebug();
+    developmentOptions(false);
+    Preferences::AppString = QStringLiteral("Trovella v") + longVersion() + QStringLiteral(" - ")
+        + QString::number(buildNumber());
+    checkforBabel();
+
+    if (!Preferences::LoadPreferences()) {
+        quitApplication(0);
+        return;
+    }
+    if (Preferences::debugMenuWanted) {
+        MenuBar1::mnuDebug()->setChecked(false);
+        MenuBar1::mnuDebug()->setVisible(true);
+    }
+
+    checkForTemplates();
+    if (m_quitRequested)
+        return;
+    checkForHelp();
+    UpdateCheck(false);
+    if (m_quitRequested)
+        return;
+
+    DebugInfo::ad(QStringLiteral("Building field dictionaries"));
+    tvDatabase::initDictionaries();
+    DebugInfo::ad(QStringLiteral("Creating import thread"));
+    LibraryManager::importThread();
+
+    if (!Preferences::prefDefaultDatabase.isEmpty() && Preferences::prefAskDbAtStart) {
+        // No database is open yet: the chooser only records the user's choice.
+        DebugInfo::ad(QStringLiteral("Asking for the database"));
+        frmSelectDB *chooser = frmSelectDB::instance();
+        if (chooser->dbNameList.count() > 0) {
+            chooser->Activate();
+            ModalShow::exec(chooser);
+        }
+    }
+
+    DebugInfo::ad(QStringLiteral("Opening database"));
+    while (!tvDatabase::openDB(tvDatabase::db)) {
+        // A library that cannot be written: the user asked for another one.
+        frmSelectDB *chooser = frmSelectDB::instance();
+        if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
+            quitApplication(0);
+            return;
+        }
+        chooser->Activate();
+        ModalShow::exec(chooser);
+    }
+    if (!tvDatabase::isReadOnly()) {
+        UpdateDatabase();
+        DebugInfo::ad(QStringLiteral("Cleaning up database"));
+        tvDatabase::DatabaseCleanup();
+    }
+    prepMainWindow();
+    MenuBar1::ViewPlotvistas()->setChecked(Preferences::prefShowMap);
+
+    m_started = true;
+    setQuitOnLastWindowClosed(true);
+    openPendingDocuments();
+}
+
+void Pellow1::developmentOptions(bool on)
+{
+    DebugInfo::ad(QStringLiteral("Setting development options"));
+    QAction *debug = MenuBar1::mnuDebug();
+    debug->setChecked(on);
+    debug->setVisible(on);
+}
+
+void Pellow1::checkforBabel()
+{
+    DebugInfo::ad(QStringLiteral("Checking for GPSBabel"));
+    m_fbabel = SpecialFolders::findProgram(QStringLiteral("gpsbabel"));
+    if (m_fbabel.isEmpty()) {
+        m_fbabel = SpecialFolders::resources() + QStringLiteral("/gpsbabel");
+        DebugInfo::ad(QStringLiteral("gpsbabel not found"));
+        Dialogs::msgBox(QStringLiteral("gpsbabel not found\nplease contact ") + MakerSite::supportEmail()
+                        + QStringLiteral("!!\nI forgot to add gpsbabel to the app bundle"));
+    }
+    ExportManager::fbabel = m_fbabel;
+}
+
+void Pellow1::checkForTemplates()
+{
+    DebugInfo::ad(QStringLiteral("CHecking for Templates"));
+    const QString dovrik = SpecialFolders::applicationData() + QStringLiteral("/Dovrik");
+    QDir().mkpath(dovrik);
+    const QString dataFolder = dovrik + QStringLiteral("/Trovella");
+    QDir().mkdir(dataFolder);
+    const QString source = SpecialFolders::resources() + QStringLiteral("/Templates");
+    if (QFileInfo::exists(dataFolder + QStringLiteral("/Templates/filelist.txt")))
+        return;
+    if (!QFileInfo(dataFolder).isDir()) {
+        Dialogs::msgBox(QStringLiteral("Error Creating Application Data Folder"));
+        quitApplication(0);
+        return;
+    }
+    // Same-named files are replaced, others in the copy stay. The result is not examined.
+    ChildProcess::run(QStringLiteral("cp"), {QStringLiteral("-R"), source, dataFolder});
+}
+
+void Pellow1::checkForHelp()
+{
+    DebugInfo::ad(QStringLiteral("Checking for help files"));
+    m_helpfile = SpecialFolders::resources() + QStringLiteral("/Trovella Help/Trovella Help.html");
+    if (!QFileInfo(m_helpfile).isFile()) {
+        Dialogs::msgBox(QStringLiteral("Help Files Not Found!"));
+        m_helpfile.clear();
+    }
+    // The button and list pictures come from the same folder: say plainly which are missing.
+    const QString missingPictures = Pictures::checkAll();
+    if (!missingPictures.isEmpty())
+        Dialogs::msgBox(missingPictures);
+}
+
+void Pellow1::prepMainWindow()
+{
+    DebugInfo::ad(QStringLiteral("Prepping MainWindow"));
+    MainWindow *mw = MainWindow::instance();
+    mw->hide();
+    if (mw->menuWidget() != MenuBar1::instance())
+        mw->setMenuBar(MenuBar1::instance());
+
+    LibraryManager::saveColWidths(Preferences::prefColWidths);
+    CacheListBox *list = mw->CoordList;
+    list->setColumnCount(tvDatabase::dictColHeadings.count());
+    list->setHeadings(LibraryManager::loadColNames());
+    list->setColumnWidths(LibraryManager::loadColWidths());
+    // The window keeps a usable size when the saved place has none.
+    mw->placeFromLocation(Preferences::WinLoc);
+
+    // The pane was made before the database was open: its lists are read now.
+    mw->refreshLibraryListBox();
+    mw->refreshCoordList(QStringLiteral("All"));
+    mw->show();
+}
+
+// ---------------------------------------------------------------- schema upgrade
+
+void Pellow1::UpdateDatabase()
+{
+    DebugInfo::ad(QStringLiteral("Perfoming Database Update: v1.1"));
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return;
+    const QString columns[] = {
+        QStringLiteral("alter table waypoints add column ownerid integer"),
+        QStringLiteral("alter table waypoints add column owner varchar(50)"),
+    };
+    for (const QString &sql : columns) {
+        db->execute(sql);
+        if (db->error() && !db->errorMessage().contains(QLatin1String("duplicate"), Qt::CaseInsensitive))
+            Dialogs::msgBox(sql + QLatin1Char('\n') + db->errorMessage());
+    }
+    const QString table =
+        QStringLiteral("create table if not exists plotvistas (mapid primary key, gcid text, imageData blob)");
+    db->execute(table);
+    if (db->error())
+        Dialogs::msgBox(db->errorMessage() + QLatin1Char('\n') + table);
+    tvDatabase::saveChangesQuietly();
+}
+
+// ---------------------------------------------------------------- documents
+
+void Pellow1::OpenDocument(const QString &path)
+{
+    if (!m_started) {
+        m_pendingDocuments << path;
+        return;
+    }
+    handDocument(path);
+}
+
+void Pellow1::openPendingDocuments()
+{
+    const QStringList documents = m_pendingDocuments;
+    m_pendingDocuments.clear();
+    for (const QString &path : documents)
+        handDocument(path);
+}
+
+void Pellow1::handDocument(const QString &path)
+{
+    DebugInfo::ad(QStringLiteral("Opening document"));
+    if (GPXhelper::isGPXFile(path) || GPXhelper::isZIPfile(path))
+        LibraryManager::importFile(path);
+    else if (QFileInfo(path).isDir())
+        GPXhelper::ImportGPXFile(path);
+    else
+        Dialogs::msgBox(QStringLiteral("Unsupported File Type."));
+}
+
+// ---------------------------------------------------------------- update check
+
+bool Pellow1::offerDue(int pageBuild, bool userInitiated) const
+{
+    if (buildNumber() >= pageBuild)
+        return false;
+    return buildFromText(Preferences::prefBuildReminder) < pageBuild || userInitiated;
+}
+
+void Pellow1::UpdateCheck(bool userInitiated)
+{
+    DebugInfo::ad(QStringLiteral("Calling UpdateChecK"));
+    if (!Preferences::prefAllowUpdateCheck && !userInitiated)
+        return;
+    if (Preferences::prefAllowBetaUpdateCheck) {
+        UpdateBetaCheck(userInitiated);
+        return;
+    }
+    requestVersionPage(false, userInitiated);
+}
+
+void Pellow1::UpdateBetaCheck(bool userInitiated)
+{
+    DebugInfo::ad(QStringLiteral("Calling Update Beta Check"));
+    requestVersionPage(true, userInitiated);
+}
+
+// The page is asked for and the program goes on; the answer is handled when it
+// arrives or when the deadline has passed, whichever comes first. A check asked
+// for while one is waiting joins it: the user who asked hears its outcome.
+void Pellow1::requestVersionPage(bool beta, bool userInitiated)
+{
+    if (m_updateCheckPending) {
+        m_updateCheckUser = m_updateCheckUser || userInitiated;
+        return;
+    }
+    m_updateCheckPending = true;
+    m_updateCheckUser = userInitiated;
+    const QString path = beta ? QStringLiteral("/betaversion.html") : QStringLiteral("/version.html");
+    HttpGet::start(MakerSite::webHost() + path, updateCheckDeadlineMs, this, [this, beta](const HttpGet::Result &page) {
+        const bool user = m_updateCheckUser;
+        versionPageArrived(beta, user, page.ok, QString::fromUtf8(page.body).trimmed(), page.error);
+        m_updateCheckPending = false;
+        m_updateCheckUser = false;
+    });
+}
+
+void Pellow1::versionPageArrived(bool beta, bool userInitiated, bool answered, const QString &body,
+                                 const QString &failure)
+{
+    // Quitting, or a start-up that stopped, shows nothing more.
+    if (m_quitRequested || m_closed)
+        return;
+    if (!answered) {
+        // No answer is not "up to date": a check the user asked for says so
+        // plainly; the automatic one at start-up stays silent.
+        if (userInitiated) {
+            Dialogs::Message m;
+            m.message = QStringLiteral("Trovella could not reach the update server, so it could not check for a "
+                                       "newer version. Please try again later.");
+            m.explanation = failure;
+            Dialogs::show(m);
+        }
+        return;
+    }
+    if (beta) {
+        const int build = buildFromText(body);
+        if (offerDue(build, userInitiated)) {
+            UpdateBetaAvailableWindow *w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
+            w->hide();
+            w->newBuild = QString::number(build);
+            w->exec();
+        } else if (userInitiated) {
+            Dialogs::msgBox(QStringLiteral("Your build of Trovella is up to date."));
+        }
+        return;
+    }
+    const QStringList fields = body.split(QLatin1Char('-'));
+    const QString version = fields.value(0);
+    const int build = buildFromText(fields.value(1));
+    if (offerDue(build, userInitiated)) {
+        UpdateAvailableWindow *w = WindowAccessor::instance<UpdateAvailableWindow>();
+        w->hide();
+        w->newBuild = QString::number(build);
+        w->newVersion = version;
+        w->exec();
+    } else if (userInitiated) {
+        Dialogs::msgBox(QStringLiteral("Your version of Trovella is up to date."));
+    }
+}
+
+// ---------------------------------------------------------------- menu commands
+
+void Pellow1::AddMenuHandler(const QString &itemName, std::function<bool()> handler)
+{
+    m_menuHandlers.insert(itemName, std::move(handler));
+}
+
+bool Pellow1::HandleMenuCommand(const QString &itemName)
+{
+    const auto it = m_menuHandlers.constFind(itemName);
+    if (it == m_menuHandlers.constEnd())
+        return false;
+    return (*it)();
+}
+
+void Pellow1::_ApplicationAddMenuHandlers()
+{
+    const struct { const char *item; bool (Pellow1::*handler)(); } handlers[] = {
+        {"EditPreferences", &Pellow1::_EditPreferences_Action},
+        {"FileOpenOpenGPX", &Pellow1::_FileOpenOpenGPX_Action},
+        {"ToolsCoordConverter", &Pellow1::_ToolsCoordConverter_Action},
+        {"mnuAbout", &Pellow1::_mnuAbout_Action},
+        {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
+        {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
+        {"ViewViewOptions", &Pellow1::_ViewViewOptions_Action},
+        {"WindowShowMainWindow", &Pellow1::_WindowShowMainWindow_Action},
+        {"ToolsGPSDistanceCalculator", &Pellow1::_ToolsGPSDistanceCalculator_Action},
+        {"HelpGoToPublicForums", &Pellow1::_HelpGoToPublicForums_Action},
+        {"HelpOnlineFAQ", &Pellow1::_HelpOnlineFAQ_Action},
+        {"ViewCoordinateEditor", &Pellow1::_ViewCoordinateEditor_Action},
+        {"FileNewSmartPlaylist", &Pellow1::_FileNewSmartPlaylist_Action},
+        {"WindowCloseMainWindow", &Pellow1::_WindowCloseMainWindow_Action},
+        {"EditDeleteCaches", &Pellow1::_EditDeleteCaches_Action},
+        {"FileExport", &Pellow1::_FileExport_Action},
+        {"HelpTrovellaHelp", &Pellow1::_HelpTrovellaHelp_Action},
+        {"GPSKnownWorkingDevices", &Pellow1::_GPSKnownWorkingDevices_Action},
+        {"ToolsResetOwnerData", &Pellow1::_ToolsResetOwnerData_Action},
+        {"ViewPlotvistas", &Pellow1::_ViewPlotvistas_Action},
+        {"ToolsResetFoundSymbols", &Pellow1::_ToolsResetFoundSymbols_Action},
+        {"ToolsOptimizeTrovellaDatabase", &Pellow1::_ToolsOptimizeTrovellaDatabase_Action},
+        {"ToolsSelectDatabase", &Pellow1::_ToolsSelectDatabase_Action},
+    };
+    for (const auto &h : handlers) {
+        auto method = h.handler;
+        AddMenuHandler(QString::fromLatin1(h.item), [this, method] { return (this->*method)(); });
+    }
+}
+
+void Pellow1::EnableMenuItems()
+{
+    if (QAction *help = MenuBar1::HelpTrovellaHelp())
+        help->setEnabled(true);
+}
+
+// Commands whose windows are not part of the program yet decline, so the
+// item does nothing.
+namespace {
+// A window the commands open comes to the front, not modal.
+void showWindow(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+} // namespace
+
+bool Pellow1::_ToolsCoordConverter_Action()
+{
+    WindowAccessor::instance<frmGPSConvert>()->Show();
+    return true;
+}
+
+bool Pellow1::_ViewViewOptions_Action()
+{
+    // The column chooser, not modal: the main window stays usable beside it.
+    showWindow(ColumnSelect::instance());
+    return true;
+}
+
+bool Pellow1::_ToolsGPSDistanceCalculator_Action()
+{
+    showWindow(WindowAccessor::instance<frmDistCalc>());
+    return true;
+}
+
+bool Pellow1::_ViewCoordinateEditor_Action()
+{
+    // The editor exists once and loads the selected caches itself when it is made.
+    CacheListBox *list = MainWindow::instance()->CoordList;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (!list->selected(row))
+            continue;
+        frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+        editor->Mode = QStringLiteral("Edit");
+        showWindow(editor);
+        break;
+    }
+    return true;
+}
+
+bool Pellow1::_FileNewSmartPlaylist_Action()
+{
+    SmartListManager::AddSmartPlaylist();
+    return true;
+}
+
+bool Pellow1::_FileExport_Action()
+{
+    showWindow(FileExportDialog::instance());
+    return true;
+}
+
+bool Pellow1::_ViewPlotvistas_Action()
+{
+    MapView::menuToggle();
+    return true;
+}
+
+bool Pellow1::_FileOpenOpenGPX_Action()
+{
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"), QString(), nullptr,
+                                              QStringLiteral("Select XML File"));
+    if (!file.isEmpty())
+        LibraryManager::importFile(file);
+    return true;
+}
+
+bool Pellow1::_FileOpenOpenLOC_Action()
+{
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Select a .LOC file to load."), QString(), nullptr,
+                                              QStringLiteral("Import .LOC File"));
+    if (file.isEmpty())
+        return true;
+    const QString converted = GPXhelper::ConvertLOCFile(file);
+    if (QFileInfo::exists(converted))
+        LibraryManager::importFile(converted);
+    else
+        Dialogs::msgBox(QStringLiteral("Unknown Error Loading .LOC Conversion File\n"
+                                       "Please report this on the Trovella forum: ")
+                        + MakerSite::forumUrl());
+    return true;
+}
+
+bool Pellow1::_EditPreferences_Action()
+{
+    prefsWindow::instance()->showWithin(MainWindow::instance());
+    return true;
+}
+
+bool Pellow1::_ToolsSelectDatabase_Action()
+{
+    frmSelectDB *chooser = frmSelectDB::instance();
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+    chooser->Activate();
+    return true;
+}
+
+bool Pellow1::_mnuAbout_Action()
+{
+    AboutTrovella *about = WindowAccessor::instance<AboutTrovella>();
+    about->show();
+    about->raise();
+    about->activateWindow();
+    return true;
+}
+
+bool Pellow1::_mnuCheck4Update_Action()
+{
+    UpdateCheck(true);
+    return true;
+}
+
+bool Pellow1::_WindowShowMainWindow_Action()
+{
+    MainWindow *mw = MainWindow::instance();
+    mw->show();
+    mw->raise();
+    mw->activateWindow();
+    return true;
+}
+
+bool Pellow1::_HelpGoToPublicForums_Action()
+{
+    SystemOpen::openUrl(MakerSite::forumUrl());
+    return true;
+}
+
+bool Pellow1::_HelpOnlineFAQ_Action()
+{
+    const int answer = Dialogs::msgBox(
+        QStringLiteral("Are you sure you want to launch your\nweb browser to view our online FAQ?"), 1,
+        QStringLiteral("Visit The Online FAQ?"));
+    if (answer == 1)
+        SystemOpen::openUrl(MakerSite::webUrl(QStringLiteral("/faq/")));
+    return true;
+}
+
+bool Pellow1::_WindowCloseMainWindow_Action()
+{
+    QWidget *front = activeWindow();
+    if (!front || !front->isVisible()) {
+        front = nullptr;
+        for (QWidget *w : topLevelWidgets()) {
+            if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w)) {
+                front = w;
+                break;
+            }
+        }
+    }
+    if (front)
+        front->close();
+    return true;
+}
+
+bool Pellow1::_EditDeleteCaches_Action()
+{
+    MainWindow::instance()->DeleteCoordFromList();
+    return true;
+}
+
+bool Pellow1::_HelpTrovellaHelp_Action()
+{
+    if (!m_helpfile.isEmpty() && QFileInfo(m_helpfile).isFile())
+        SystemOpen::openFile(m_helpfile);
+    return true;
+}
+
+bool Pellow1::_GPSKnownWorkingDevices_Action()
+{
+    SystemOpen::openFile(SpecialFolders::resources() + QStringLiteral("/Trovella Help/pages/helpTopic4.html"));
+    return true;
+}
+
+bool Pellow1::_ToolsResetOwnerData_Action()
+{
+    const int answer = Dialogs::msgBox(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
+                                                      "Geocache Name Set To:  ")
+                                           + Preferences::prefOwner,
+                                       4);
+    if (answer != 6)
+        return true;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return true;
+    QString sql = QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'");
+    db->execute(sql);
+    if (db->error()) {
+        Dialogs::msgBox(QStringLiteral("Query failed\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+        return true;
+    }
+    // An empty name marks nobody's caches as the user's own.
+    if (!Preferences::prefOwner.isEmpty()) {
+        sql = QStringLiteral("update waypoints set foundstatus='Owner' where owner='")
+            + tvDatabase::escapeSQL(Preferences::prefOwner) + QLatin1Char('\'');
+        db->execute(sql);
+        if (db->error())
+            Dialogs::msgBox(QStringLiteral("Query failed\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+    }
+    MainWindow *mw = MainWindow::instance();
+    mw->refreshCoordList(mw->LastRefresh);
+    return true;
+}
+
+bool Pellow1::_ToolsResetFoundSymbols_Action()
+{
+    const int answer =
+        Dialogs::msgBox(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"), 4);
+    if (answer != 6)
+        return true;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return true;
+    QString sql = QStringLiteral("update waypoints set foundstatus='Found' where symbol='Geocache Found'");
+    db->execute(sql);
+    if (db->error())
+        Dialogs::msgBox(QStringLiteral("Failed to update status.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+    sql = QStringLiteral("update waypoints set symbol='Geocache Found' where foundstatus='Found'");
+    db->execute(sql);
+    if (db->error())
+        Dialogs::msgBox(QStringLiteral("Failed to update symbol.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+    MainWindow *mw = MainWindow::instance();
+    mw->refreshCoordList(mw->LastRefresh);
+    return true;
+}
+
+bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
+{
+    if (!tvDatabase::db)
+        return true;
+    if (tvDatabase::isReadOnly()) {
+        Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));
+        return true;
+    }
+    // A clean-up that failed has said why; it is never reported as complete.
+    if (tvDatabase::DatabaseCleanup(true))
+        Dialogs::msgBox(QStringLiteral("Optimization Complete"));
+    return true;
+}

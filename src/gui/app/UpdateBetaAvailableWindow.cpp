@@ -1,0 +1,85 @@
+#include "gui/app/UpdateBetaAvailableWindow.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/platform/BuildInfo.h"
+#include "core/platform/MakerSite.h"
+#include "gui/app/ModalShow.h"
+#include "gui/app/SystemOpen.h"
+#include "gui/app/UpdateWindowParts.h"
+#include "core/preferences/Preferences.h"
+
+UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("UpdateBetaAvailableWindow"));
+    setWindowTitle(QStringLiteral("Beta Update Available"));
+    setFixedSize(473, 238);
+
+    ImageWell1 = UpdateWindowParts::iconWell(this);
+    StaticText1 = UpdateWindowParts::heading(this, QStringLiteral("A New Build of Trovella is available!"));
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    txtCurrent = UpdateWindowParts::line(this, "txtCurrent", left, QRect(132, 39, 321, 20));
+    txtLatest = UpdateWindowParts::line(this, "txtLatest", left, QRect(132, 63, 321, 20));
+    btnVisitTV = UpdateWindowParts::visitButton(this, QRect(132, 95, 321, 33));
+    connect(btnVisitTV, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnVisitTV_Action);
+
+    chkCheckForBetaBuilds = UpdateWindowParts::checkBox(
+        this, "chkCheckForBetaBuilds", QStringLiteral("Check Beta and Stable Builds for Updates"), 140);
+    chkNoRemind = UpdateWindowParts::checkBox(this, "chkNoRemind",
+                                              QStringLiteral("Don't remind me about this build again"), 166);
+    btnOK = UpdateWindowParts::okButton(this, 198);
+    connect(btnOK, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnOK_Action);
+
+    Open();
+}
+
+void UpdateBetaAvailableWindow::centerWindow() { UpdateWindowParts::centerOnScreen(this); }
+
+void UpdateBetaAvailableWindow::Open()
+{
+    centerWindow();
+    chkCheckForBetaBuilds->setChecked(Preferences::prefAllowBetaUpdateCheck);
+}
+
+void UpdateBetaAvailableWindow::Activate()
+{
+    txtCurrent->setText(QStringLiteral("Current Build:  ") + QString::number(BuildInfo::buildNumber));
+    txtLatest->setText(QStringLiteral("Latest Build:  ") + newBuild);
+}
+
+void UpdateBetaAvailableWindow::showEvent(QShowEvent *event)
+{
+    Activate();
+    QDialog::showEvent(event);
+}
+
+void UpdateBetaAvailableWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activate();
+    QDialog::changeEvent(event);
+}
+
+int UpdateBetaAvailableWindow::exec()
+{
+    return ModalShow::exec(this);
+}
+
+void UpdateBetaAvailableWindow::btnOK_Action()
+{
+    UpdateWindowParts::rememberBuild(chkNoRemind, newBuild);
+    Preferences::prefAllowBetaUpdateCheck = chkCheckForBetaBuilds->isChecked();
+    close();
+}
+
+void UpdateBetaAvailableWindow::btnVisitTV_Action()
+{
+    UpdateWindowParts::rememberBuild(chkNoRemind, newBuild);
+    SystemOpen::openUrl(MakerSite::webUrl(QStringLiteral("/latest-builds/")));
+    close();
+}

@@ -1,0 +1,101 @@
+#include "gui/export/ExportChoices.h"
+
+#include <QComboBox>
+
+#include "gui/export/SerialPorts.h"
+#include "gui/export/WindowPlacement.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/preferences/Preferences.h"
+
+using WindowPlacement::selectRow;
+
+namespace ExportChoices {
+
+void fillListChoice(QRadioButton *rdoLibrary, QRadioButton *rdoList, QComboBox *popCacheLists)
+{
+    popCacheLists->clear();
+    LibraryPaneBox *pane = MainWindow::exists() ? MainWindow::instance()->LibraryListBox : nullptr;
+    const int paneRows = pane ? pane->rowCount() : 0;
+    for (int i = 0; i < paneRows; ++i) {
+        const QString name = pane->cell(i, 1);
+        if (name.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
+            popCacheLists->addItem(name);
+    }
+    popCacheLists->setCurrentIndex(-1);
+    const int paneIndex = pane ? pane->listIndex() : -1;
+    if (paneIndex > -1) {
+        rdoList->setChecked(true);
+        popCacheLists->setEnabled(true);
+        selectRow(popCacheLists, paneIndex - 1);
+    } else {
+        rdoLibrary->setChecked(true);
+        popCacheLists->setEnabled(false);
+    }
+    libraryWhenNoList(rdoLibrary, rdoList, popCacheLists);
+}
+
+void libraryWhenNoList(QRadioButton *rdoLibrary, QRadioButton *rdoList, QComboBox *popCacheLists)
+{
+    if (rdoList->isChecked() && popCacheLists->currentText().isEmpty())
+        rdoLibrary->setChecked(true);
+}
+
+void listChosen(QRadioButton *rdoList, QComboBox *popCacheLists)
+{
+    if (!rdoList->isChecked())
+        return;
+    popCacheLists->setEnabled(true);
+    if (popCacheLists->currentIndex() == -1)
+        selectRow(popCacheLists, 0);
+}
+
+void libraryChosen(QRadioButton *rdoLibrary, QComboBox *popCacheLists)
+{
+    if (rdoLibrary->isChecked())
+        popCacheLists->setEnabled(false);
+}
+
+QString chosenList(QRadioButton *rdoLibrary, QRadioButton *rdoList, QComboBox *popCacheLists)
+{
+    if (rdoLibrary->isChecked())
+        return QStringLiteral("All");
+    if (rdoList->isChecked())
+        return popCacheLists->currentText();
+    return QString();
+}
+
+void fillConnection(QRadioButton *rdoUSB, QRadioButton *rdoSerial, QComboBox *popSerialPort)
+{
+    popSerialPort->clear();
+    popSerialPort->addItems(SerialPorts::scan());
+    popSerialPort->setCurrentIndex(-1);
+
+    if (Preferences::prefUSB && Preferences::prefSerial)
+        return;
+    if (Preferences::prefUSB) {
+        rdoUSB->setChecked(true);
+        popSerialPort->setEnabled(false);
+    } else if (Preferences::prefSerial) {
+        rdoSerial->setChecked(true);
+        popSerialPort->setEnabled(true);
+        int row = 0;
+        while (row < popSerialPort->count()
+               && popSerialPort->itemText(row).toLower() != Preferences::prefUseSerial.toLower())
+            ++row;
+        selectRow(popSerialPort, row);
+    }
+}
+
+void chooseProtocol(QRadioButton *rdoGarmin, QRadioButton *rdoGPX, QRadioButton *rdoMagellan)
+{
+    const QString type = Preferences::prefGPSrType;
+    if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
+        rdoGarmin->setChecked(true);
+    else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
+        rdoMagellan->setChecked(true);
+    else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
+        rdoGPX->setChecked(true);
+}
+
+} // namespace ExportChoices

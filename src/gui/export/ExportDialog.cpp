@@ -1,0 +1,191 @@
+#include "gui/export/ExportDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/app/ModalShow.h"
+#include "gui/export/ExportChoices.h"
+#include "gui/export/ExportManager.h"
+#include "gui/export/MagellanStampEntry.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/export/WindowPlacement.h"
+#include "core/preferences/Preferences.h"
+
+using WindowPlacement::place;
+using WindowPlacement::selectRow;
+
+ExportDialog::ExportDialog(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(QStringLiteral("Export Options"));
+    setFixedSize(500, 455);
+
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Send What ..."), this), "GroupBox1", {20, 14, 450, 55});
+    rdoLibrary =
+        place(new QRadioButton(QStringLiteral("Entire Library"), GroupBox1), "rdoLibrary", {69, 41, 112, 20}, true);
+    rdoList = place(new QRadioButton(QStringLiteral("Cache List:"), GroupBox1), "rdoList", {205, 41, 80, 20}, true);
+    popCacheLists = place(new QComboBox(GroupBox1), "popCacheLists", {285, 41, 146, 20});
+
+    GroupBox4 = place(new QGroupBox(QStringLiteral("Connection"), this), "GroupBox4", {20, 81, 450, 55});
+    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox4), "rdoUSB", {69, 106, 47, 20}, true);
+    rdoSerial =
+        place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox4), "rdoSerial", {144, 106, 80, 20}, true);
+    popSerialPort = place(new QComboBox(GroupBox4), "popSerialPort", {227, 106, 233, 20});
+
+    GroupBox5 = place(new QGroupBox(QStringLiteral("Protocol"), this), "GroupBox5", {20, 148, 450, 55});
+    rdoGarmin = place(new QRadioButton(QStringLiteral("Garmin"), GroupBox5), "rdoGarmin", {81, 176, 112, 20}, true);
+    rdoGPX = place(new QRadioButton(QStringLiteral("GPX"), GroupBox5), "rdoGPX", {205, 176, 80, 20}, true);
+    rdoMagellan =
+        place(new QRadioButton(QStringLiteral("Magellan"), GroupBox5), "rdoMagellan", {317, 176, 80, 20}, true);
+
+    GroupBox6 = place(new QGroupBox(QStringLiteral("Paperless"), this), "GroupBox6", {20, 215, 220, 121});
+    chkStowbook = place(new QCheckBox(QStringLiteral("Stowbook"), GroupBox6), "chkStowbook", {60, 243, 127, 20});
+    chkContacts = place(new QCheckBox(QStringLiteral("iPod Contacts"), GroupBox6), "chkContacts", {60, 275, 127, 20});
+    chkiPodNotes = place(new QCheckBox(QStringLiteral("iPod Notes"), GroupBox6), "chkiPodNotes", {60, 307, 108, 20});
+
+    GroupBox7 = place(new QGroupBox(QStringLiteral("Options"), this), "GroupBox7", {250, 215, 220, 187});
+    chkAutoImport = place(new QCheckBox(QStringLiteral("Automatically Import To Paperless Helper"), GroupBox7),
+                          "chkAutoImport", {265, 243, 195, 46});
+    chkLimit200 =
+        place(new QCheckBox(QStringLiteral("Limit to 200 Caches"), GroupBox7), "chkLimit200", {265, 295, 195, 20});
+    StaticText1 = place(new QLabel(QStringLiteral("Name:"), GroupBox7), "StaticText1", {265, 328, 51, 20});
+    popGPXExportName = place(new QComboBox(GroupBox7), "popGPXExportName", {317, 327, 143, 20});
+    popGPXExportName->addItems({QStringLiteral("GC Code"), QStringLiteral("Long Name")});
+    chkStripGC = place(new QCheckBox(QStringLiteral("Strip GC"), GroupBox7), "chkStripGC", {265, 360, 195, 20});
+
+    SaveAsDefault = place(new QPushButton(QStringLiteral("Save As Defaults"), this), "SaveAsDefault", {60, 358, 137, 22});
+    Cancel = place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", {297, 414, 80, 22});
+    OK = place(new QPushButton(QStringLiteral("OK"), this), "OK", {390, 414, 80, 22});
+    OK->setDefault(true);
+    Cancel->setAutoDefault(false);
+    SaveAsDefault->setAutoDefault(false);
+
+    const QString serialTip =
+        QStringLiteral("Use a USB to Serial adapter such one from Keyspan.  (The cheaper Prolific units will not work.)");
+    rdoUSB->setToolTip(QStringLiteral("Use only if you do not use an adapter to connect your USB cable between the Mac and "
+                                      "the GPS Unit."));
+    rdoSerial->setToolTip(serialTip);
+    popSerialPort->setToolTip(serialTip);
+    rdoGarmin->setToolTip(QStringLiteral("Most Garmin GPS units use this protocol."));
+    rdoGPX->setToolTip(QStringLiteral("Only select this if you have a StreetPilot and Garmin does not work"));
+    rdoMagellan->setToolTip(QStringLiteral("Serial units and USB-based eXplorist units."));
+    chkStowbook->setToolTip(QStringLiteral("Export caches into format for Stowbook (Palm application.)"));
+    chkContacts->setToolTip(QStringLiteral("Sync with iTunes, \"Contacts\" will have your caches!"));
+    chkiPodNotes->setToolTip(QStringLiteral("Enable \"Disk Mode\" in iTunes to put full cache information into the iPod's "
+                                            "\"Notes\" section."));
+    chkAutoImport->setToolTip(QStringLiteral("When checked, hotsync manager will load for Stowbook and Address Book for "
+                                             "iPod Contacts."));
+    chkLimit200->setToolTip(QStringLiteral("Magellan eXplorist Only supports 200 caches, per file."));
+    chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name.  Use this for GPS units that do "
+                                          "not support more than 7 letter names (Yellow eTrex, for example.)"));
+    popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
+                                                "Geocaching devices can support long names.  Use the \"Long Name\" option "
+                                                "to give caches a full text name."));
+
+    using ExportChoices::onChosen;
+    onChosen(this, rdoList, &ExportDialog::rdoList_Action);
+    onChosen(this, rdoLibrary, &ExportDialog::rdoLibrary_Action);
+    onChosen(this, rdoSerial, &ExportDialog::rdoSerial_Action);
+    onChosen(this, rdoUSB, &ExportDialog::rdoUSB_Action);
+    onChosen(this, rdoGarmin, &ExportDialog::rdoGarmin_Action);
+    onChosen(this, rdoGPX, &ExportDialog::rdoGPX_Action);
+    onChosen(this, rdoMagellan, &ExportDialog::rdoMagellan_Action);
+    connect(OK, &QPushButton::clicked, this, &ExportDialog::OK_Action);
+    connect(Cancel, &QPushButton::clicked, this, &ExportDialog::Cancel_Action);
+    connect(SaveAsDefault, &QPushButton::clicked, this, &ExportDialog::SaveAsDefault_Action);
+
+    Event_Open();
+}
+
+ExportDialog *ExportDialog::instance() { return WindowAccessor::instance<ExportDialog>(); }
+
+void ExportDialog::Event_Open()
+{
+    ExportChoices::fillListChoice(rdoLibrary, rdoList, popCacheLists);
+
+    ExportChoices::fillConnection(rdoUSB, rdoSerial, popSerialPort);
+    ExportChoices::chooseProtocol(rdoGarmin, rdoGPX, rdoMagellan);
+
+    chkLimit200->setChecked(Preferences::prefLimit200);
+    selectRow(popGPXExportName, Preferences::prefGPXExportName);
+    chkStripGC->setChecked(Preferences::prefStripGC);
+    chkiPodNotes->setChecked(Preferences::prefiPodNotes);
+}
+
+void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
+
+void ExportDialog::rdoLibrary_Action() { ExportChoices::libraryChosen(rdoLibrary, popCacheLists); }
+
+void ExportDialog::rdoUSB_Action() { popSerialPort->setEnabled(!rdoUSB->isChecked()); }
+
+void ExportDialog::rdoSerial_Action() { popSerialPort->setEnabled(rdoSerial->isChecked()); }
+
+void ExportDialog::rdoGarmin_Action() { chkLimit200->setChecked(!rdoGarmin->isChecked()); }
+
+void ExportDialog::rdoGPX_Action() { chkLimit200->setChecked(!rdoGPX->isChecked()); }
+
+void ExportDialog::rdoMagellan_Action() { chkLimit200->setChecked(rdoMagellan->isChecked()); }
+
+void ExportDialog::Cancel_Action() { close(); }
+
+void ExportDialog::reject() { Cancel_Action(); }
+
+void ExportDialog::OK_Action()
+{
+    ExportChoices::libraryWhenNoList(rdoLibrary, rdoList, popCacheLists);
+
+    if (rdoMagellan->isChecked() && rdoUSB->isChecked()) {
+        QPointer<MagellanStampEntry> entry = MagellanStampEntry::instance();
+        ModalShow::exec(entry);
+        const QString name = entry ? entry->txtStamp->text() : QString();
+        if (name.isEmpty())
+            return;
+        ExportManager::stamp = name;
+        if (!chkLimit200->isChecked()) {
+            const int answer = Dialogs::msgBox(
+                QStringLiteral("Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"), 4);
+            chkLimit200->setChecked(answer == 6);
+        }
+    }
+    Preferences::prefLimit200 = chkLimit200->isChecked();
+    Preferences::prefStripGC = chkStripGC->isChecked();
+    ExportManager::Export();
+}
+
+void ExportDialog::SaveAsDefault_Action() { MakeDefaults(); }
+
+void ExportDialog::MakeDefaults()
+{
+    Preferences::prefUSB = rdoUSB->isChecked();
+    if (rdoSerial->isChecked()) {
+        Preferences::prefSerial = true;
+        Preferences::prefUseSerial = popSerialPort->currentText();
+    } else {
+        Preferences::prefSerial = false;
+        Preferences::prefUseSerial = QStringLiteral("None");
+    }
+    if (rdoGarmin->isChecked())
+        Preferences::prefGPSrType = QStringLiteral("Garmin");
+    else if (rdoGPX->isChecked())
+        Preferences::prefGPSrType = QStringLiteral("GPX");
+    else if (rdoMagellan->isChecked())
+        Preferences::prefGPSrType = QStringLiteral("Magellan");
+    Preferences::prefLimit200 = chkLimit200->isChecked();
+    Preferences::prefStripGC = chkStripGC->isChecked();
+    Preferences::prefGPXExportName = popGPXExportName->currentIndex();
+    Preferences::prefiPodNotes = chkiPodNotes->isChecked();
+}
+
+// The close box closes the window (the framework's dialog would take it as a
+// rejection and ask the window to close a second time).
+void ExportDialog::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/platform/ChildProcess.h"
+
+class RecordSet;
+
+// The export module behind File > Export (FileExport, from FileExportDialog's
+// OK) and the send to a GPS receiver (Export, from ExportDialog's OK), with
+// the formats both roads write: the GPX file, the Stowbook handheld database
+// through quillet, text files and iPod notes, vCard contacts and HTML pages.
+namespace ExportManager {
+
+// ---- module properties
+
+// The eXplorist file name (without ".gs") of the current Magellan send.
+extern QString stamp;
+// The gpsbabel program. Start-up sets it; empty means "where start-up looks".
+extern QString fbabel;
+// The display name and the kind ("Text", "vCard" or empty) of the template a
+// text-type export uses.
+extern QString templateString;
+extern QString templateType;
+
+// ---- the two roads
+
+void FileExport();
+void Export();
+
+// ---- handheld database (quillet)
+
+void StowbookExport(const QDomDocument &doc, bool autoImport);
+// Writes the document to "export.gpx" in the temporary folder, runs quillet on
+// it into `target` and removes "export.gpx". True when quillet succeeded and
+// the target exists.
+bool quillet(const QDomDocument &doc, const QString &target);
+// The arguments quillet is run with.
+QStringList quilletArguments(const QString &input, const QString &output);
+
+// ---- GPX file
+
+void exportAsGPXFile(const QDomDocument &doc);
+// The document's text with every tag that directly follows another on a line of its own.
+QByteArray gpxFileText(const QDomDocument &doc);
+
+// ---- text files and iPod notes
+
+void GenericTextExport(const QString &listName);
+void iPodNotesExport(const QString &listName);
+// Writes one cache's text file with the current template; false, once the
+// user has been told which file could not be written and why.
+bool createTextFile(RecordSet &row, const QString &folder);
+// The Notes folder of the first mounted iPod (after offering to empty it); empty when none.
+QString CheckForIpod();
+// The cache's text: the filled "Text" template (without its logs).
+QString fillTextTemplate(const QString &templateText, const RecordSet &row);
+
+// ---- vCard
+
+void iPodExport(const QString &listName, bool autoImport);
+bool vCard(const QString &listName, const QString &file);
+QString createvCardString(const RecordSet &row);
+// A value as a vCard property value: a backslash, "," and ";" each behind a backslash, a line break as "\n".
+QString vCardEscape(const QString &value);
+// The card's lines folded at 75 octets, continuation lines beginning with a blank.
+QString vCardFold(const QString &card);
+
+// ---- HTML pages
+
+void exportHTML(const QString &listName);
+
+// ---- templates and text
+
+QString loadTextTemplate();
+// The template of the current text-type export (templateString of the kind
+// templateType); nothing, once the user has been told which template is
+// missing, when it cannot be read.
+std::optional<QString> exportTemplate();
+QString stripHtml(const QString &text);
+QString stripSymbols(const QString &text);
+// A name that can only ever be one file inside the folder it is used in:
+// path separators, "..", and control characters removed, cut to a length the
+// file system takes. `fallback` when nothing is left.
+QString safeFileName(const QString &name, const QString &fallback = QStringLiteral("export"));
+
+// ---- helpers shared by the export and transfer modules
+
+// The gpsbabel program to run (fbabel, or where start-up would find it).
+QString babelProgram();
+// The quillet program: $TROVELLA_QUILLET, the resources folder, the PATH, or
+// beside the running program (also in the build tree's src/converter).
+QString quilletProgram();
+// A file of the private temporary folder; empty when that folder cannot be had.
+QString temporaryFile(const QString &name);
+// The document as compact XML text (UTF-8): each namespace declared once where
+// it is first used, attributes in name order, every ">" of a text escaped.
+QByteArray documentText(const QDomDocument &doc);
+// Writes the document's XML text into the file; false on failure.
+bool writeDocument(const QDomDocument &doc, const QString &path);
+// Writes the bytes into the file, which is replaced only once they are all
+// written (a failure leaves the earlier file as it was); false with the reason.
+bool saveFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// Opens a file of the temporary folder with the desktop's program for it.
+// When no program takes it, the file is moved to the desktop (or the home
+// folder) as `keptName` (numbered when taken) and the user is told where.
+void handOver(const QString &file, const QString &what, const QString &keptName);
+// The document written into that file of the temporary folder for a GPS
+// receiver; empty, once the user is told, when it could not be written.
+QString writeForReceiver(const QDomDocument &doc, const QString &name);
+// True when the gpsbabel program is there; tells the user when not.
+bool babelFound(const QString &program);
+// True when the receiver's port is chosen and there ("usb:", or a device file
+// that exists); tells the user when not, before gpsbabel is run at all.
+bool portChosen(const QString &port);
+// True when gpsbabel started, finished in time and exited with 0.
+bool babelSucceeded(const ChildProcess::Result &r);
+// A failed run for the user: "Error Code: " and the code, then gpsbabel's own words on the next line.
+QString babelFailure(const ChildProcess::Result &r);
+// True when gpsbabel said it knows no eXplorist ("maggeo") format, and the plain words for that.
+bool exploristFormatMissing(const ChildProcess::Result &r);
+QString exploristFormatMissingText();
+// A program and its arguments as one line for the trace, quoted where a shell would need it.
+QString commandText(const QString &program, const QStringList &arguments);
+// Lets the window drawing that is pending happen (no user input is handled).
+void letWindowsDraw();
+
+} // namespace ExportManager

@@ -1,0 +1,184 @@
+#include "gui/export/FileExportDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/export/ExportChoices.h"
+#include "gui/export/ExportManager.h"
+#include "gui/export/templateManager.h"
+#include "core/preferences/Preferences.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/export/WindowPlacement.h"
+
+using WindowPlacement::place;
+using WindowPlacement::selectRow;
+
+FileExportDialog::FileExportDialog(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("FileExportDialog"));
+    setWindowTitle(QStringLiteral("Export Options"));
+    setFixedSize(500, 387);
+    for (int i = 0; i <= 100; ++i) {
+        textTemplates << QString();
+        vcardTemplates << QString();
+    }
+
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Export What ..."), this), "GroupBox1", {20, 14, 450, 66});
+    popCacheLists = place(new QComboBox(GroupBox1), "popCacheLists", {238, 43, 209, 20}, true);
+    rdoList = place(new QRadioButton(QStringLiteral("Cache List:"), GroupBox1), "rdoList", {146, 42, 80, 20}, true);
+    rdoLibrary =
+        place(new QRadioButton(QStringLiteral("Entire Library"), GroupBox1), "rdoLibrary", {35, 42, 112, 20}, true);
+    Cancel = place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", {297, 345, 80, 22});
+    OK = place(new QPushButton(QStringLiteral("OK"), this), "OK", {390, 345, 80, 22});
+    GroupBox6 = place(new QGroupBox(QStringLiteral("Format"), this), "GroupBox6", {20, 96, 220, 237});
+    rdoGPX = place(new QRadioButton(QStringLiteral("GPX File"), GroupBox6), "rdoGPX", {41, 128, 179, 20});
+    rdoStowbook = place(new QRadioButton(QStringLiteral("Stowbook"), GroupBox6), "rdoStowbook", {41, 160, 179, 20});
+    rdoNotes = place(new QRadioButton(QStringLiteral("iPod Notes"), GroupBox6), "rdoNotes", {41, 224, 179, 20});
+    rdoContacts = place(new QRadioButton(QStringLiteral("vCard (iPod Contacts)"), GroupBox6), "rdoContacts", {41, 192, 179, 20});
+    rdoHTML = place(new QRadioButton(QStringLiteral("HTML"), GroupBox6), "rdoHTML", {41, 256, 179, 20});
+    rdoText = place(new QRadioButton(QStringLiteral("Text Files"), GroupBox6), "rdoText", {41, 288, 179, 20});
+    GroupBox7 = place(new QGroupBox(QStringLiteral("Options"), this), "GroupBox7", {250, 96, 220, 237});
+    chkAutoImport = place(new QCheckBox(QStringLiteral("Automatically Launch Paperless Helper"), GroupBox7), "chkAutoImport", {265, 163, 195, 46});
+    chkLimit200 =
+        place(new QCheckBox(QStringLiteral("Limit to 200 Caches"), GroupBox7), "chkLimit200", {265, 212, 195, 20});
+    chkStripGC =
+        place(new QCheckBox(QStringLiteral("Strip GC from GC Code"), GroupBox7), "chkStripGC", {265, 241, 195, 20});
+    popGPXExportName = place(new QComboBox(GroupBox7), "popGPXExportName", {317, 130, 143, 20});
+    popGPXExportName->addItems({QStringLiteral("GC Code"), QStringLiteral("Long Name")});
+    StaticText1 = place(new QLabel(QStringLiteral("Name:"), GroupBox7), "StaticText1", {265, 131, 51, 20});
+    lblTemplate = place(new QLabel(QStringLiteral("Template:"), GroupBox7), "lblTemplate", {265, 273, 70, 20});
+    lblTemplate->setEnabled(false);
+    popTemplates = place(new QComboBox(GroupBox7), "popTemplates", {337, 275, 123, 21}, true);
+    popTemplates->setEnabled(false);
+
+    chkAutoImport->setToolTip(QStringLiteral("When checked, hotsync manager will load for Stowbook , Address Book for iPod "
+                                             "Contacts, and Safari for HTML."));
+    chkLimit200->setToolTip(QStringLiteral("An option to limit the export size.  For more control over export, use a "
+                                           "Smart Cachelist."));
+    chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name, if they start with \"GC\"."));
+    popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Use "
+                                                "the \"Long Name\" option to give caches a full text name."));
+    popTemplates->setToolTip(QStringLiteral("Trovella supports templates when exporting certain files.  These templates "
+                                            "can be customized for your personal use."));
+
+    OK->setDefault(true);
+    Cancel->setAutoDefault(false);
+
+    using ExportChoices::onChosen;
+    onChosen(this, rdoList, &FileExportDialog::rdoList_Action);
+    onChosen(this, rdoLibrary, &FileExportDialog::rdoLibrary_Action);
+    onChosen(this, rdoGPX, &FileExportDialog::rdoGPX_Action);
+    onChosen(this, rdoStowbook, &FileExportDialog::rdoStowbook_Action);
+    onChosen(this, rdoNotes, &FileExportDialog::rdoNotes_Action);
+    onChosen(this, rdoContacts, &FileExportDialog::rdoContacts_Action);
+    onChosen(this, rdoHTML, &FileExportDialog::rdoHTML_Action);
+    onChosen(this, rdoText, &FileExportDialog::rdoText_Action);
+    connect(OK, &QPushButton::clicked, this, &FileExportDialog::OK_Action);
+    connect(Cancel, &QPushButton::clicked, this, &FileExportDialog::Cancel_Action);
+
+    Event_Open();
+}
+
+FileExportDialog *FileExportDialog::instance() { return WindowAccessor::instance<FileExportDialog>(); }
+
+void FileExportDialog::Event_Open()
+{
+    ExportChoices::fillListChoice(rdoLibrary, rdoList, popCacheLists);
+    selectRow(popGPXExportName, Preferences::prefGPXExportName);
+    rdoGPX->setChecked(true);
+    textTemplates = templateManager::populateTemplateArray(QStringLiteral("Text"));
+    vcardTemplates = templateManager::populateTemplateArray(QStringLiteral("vCard"));
+}
+
+void FileExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
+
+void FileExportDialog::rdoLibrary_Action() { ExportChoices::libraryChosen(rdoLibrary, popCacheLists); }
+
+void FileExportDialog::Cancel_Action() { close(); }
+
+void FileExportDialog::OK_Action() { ExportManager::FileExport(); }
+
+void FileExportDialog::reject() { Cancel_Action(); }
+
+void FileExportDialog::setOptionsEnabled(bool on)
+{
+    chkAutoImport->setEnabled(on);
+    chkLimit200->setEnabled(on);
+    chkStripGC->setEnabled(on);
+    popGPXExportName->setEnabled(on);
+}
+
+void FileExportDialog::rdoGPX_Action()
+{
+    setOptionsEnabled(true);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoStowbook_Action()
+{
+    setOptionsEnabled(true);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoContacts_Action()
+{
+    setOptionsEnabled(true);
+    populateTemplateList(QStringLiteral("vcard"));
+}
+
+void FileExportDialog::rdoNotes_Action()
+{
+    setOptionsEnabled(false);
+    populateTemplateList(QStringLiteral("text"));
+}
+
+void FileExportDialog::rdoHTML_Action()
+{
+    setOptionsEnabled(false);
+    UnPopulateTemplates();
+}
+
+void FileExportDialog::rdoText_Action()
+{
+    setOptionsEnabled(false);
+    populateTemplateList(QStringLiteral("text"));
+}
+
+void FileExportDialog::populateTemplateList(const QString &kind)
+{
+    popTemplates->clear();
+    lblTemplate->setEnabled(true);
+    popTemplates->setEnabled(true);
+    const QString k = kind.toLower();
+    const QStringList source = k == QLatin1String("text")    ? textTemplates
+                               : k == QLatin1String("vcard") ? vcardTemplates
+                                                             : QStringList();
+    for (const QString &name : source)
+        if (!name.isEmpty())
+            popTemplates->addItem(name);
+    if (popTemplates->count() == 0) {
+        popTemplates->addItem(QStringLiteral("None Loaded!"));
+        popTemplates->setEnabled(false);
+    }
+    selectRow(popTemplates, 0);
+}
+
+void FileExportDialog::UnPopulateTemplates()
+{
+    popTemplates->clear();
+    popTemplates->addItem(QStringLiteral("--------"));
+    popTemplates->setEnabled(false);
+    lblTemplate->setEnabled(false);
+    selectRow(popTemplates, 0);
+}
+
+// The close box closes the window (the framework's dialog would take it as a
+// rejection and ask the window to close a second time).
+void FileExportDialog::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

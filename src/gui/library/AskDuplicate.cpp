@@ -1,0 +1,91 @@
+#include "gui/library/AskDuplicate.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/platform/WindowAccessor.h"
+
+AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AskDuplicate"));
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(457, 188);
+
+    StaticText1 = new QLabel(QStringLiteral("Some cache names already exist in your database."), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setAlignment(Qt::AlignCenter);
+    QFont bold = StaticText1->font();
+    bold.setBold(true);
+    StaticText1->setFont(bold);
+    StaticText1->setGeometry(20, 14, 417, 20);
+
+    Add = new QPushButton(QStringLiteral("Add Caches with new Name"), this);
+    Add->setObjectName(QStringLiteral("Add"));
+    Add->setGeometry(119, 46, 219, 20);
+    Skip = new QPushButton(QStringLiteral("Skip Duplicate Caches"), this);
+    Skip->setObjectName(QStringLiteral("Skip"));
+    Skip->setGeometry(119, 78, 219, 20);
+    Overwrite = new QPushButton(QStringLiteral("Replace Existing Caches"), this);
+    Overwrite->setObjectName(QStringLiteral("Overwrite"));
+    Overwrite->setGeometry(119, 110, 219, 20);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(188, 148, 80, 20);
+
+    // Tab order as the user reads the dialog from the top.
+    setTabOrder(Add, Skip);
+    setTabOrder(Skip, Overwrite);
+    setTabOrder(Overwrite, Cancel);
+    for (QPushButton *b : {Skip, Overwrite, Cancel})
+        b->setAutoDefault(false);
+    Add->setDefault(true);
+
+    connect(Skip, &QPushButton::clicked, this, &AskDuplicate::Skip_Action);
+    connect(Overwrite, &QPushButton::clicked, this, &AskDuplicate::Overwrite_Action);
+    connect(Add, &QPushButton::clicked, this, &AskDuplicate::Add_Action);
+    connect(Cancel, &QPushButton::clicked, this, &AskDuplicate::Cancel_Action);
+}
+
+AskDuplicate *AskDuplicate::instance()
+{
+    // The answer holds for the whole import run, so the window is only ever
+    // hidden between questions, never destroyed.
+    AskDuplicate *w = WindowAccessor::instance<AskDuplicate>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
+
+void AskDuplicate::Skip_Action()
+{
+    Response = SkipDuplicates;
+    hide();
+}
+
+void AskDuplicate::Overwrite_Action()
+{
+    Response = ReplaceExisting;
+    hide();
+}
+
+void AskDuplicate::Add_Action()
+{
+    Response = AddWithNewName;
+    hide();
+}
+
+void AskDuplicate::Cancel_Action()
+{
+    Response = CancelImport;
+    hide();
+}
+
+void AskDuplicate::reject() { Cancel_Action(); }
+
+void AskDuplicate::closeEvent(QCloseEvent *event)
+{
+    // No close box: the dialog is left through its buttons only.
+    event->ignore();
+}

@@ -1,0 +1,279 @@
+#include "gui/mainwindow/ColumnSelect.h"
+
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+const int kCheckColumn = 0;
+const int kHeadingColumn = 1;
+// Rows shown by Default: GC Code, Name, Difficulty, Terrain, Placed By, Country, Type, Status, Symbol.
+const int kDefaultRows[] = {0, 4, 9, 10, 11, 14, 16, 17, 18};
+} // namespace
+
+ColumnSelect *ColumnSelect::instance()
+{
+    return WindowAccessor::instance<ColumnSelect>();
+}
+
+ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ColumnSelect"));
+    setWindowTitle(QStringLiteral("Select Displayed Columns"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                   | Qt::CustomizeWindowHint);
+    setModal(false);
+    setFixedSize(333, 403);
+
+    auto button = [this](const char *name, const QString &caption, int left, int top, int height) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, top, 80, height);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    CoList = new QTreeWidget(this);
+    CoList->setObjectName(QStringLiteral("CoList"));
+    CoList->setGeometry(20, 14, 201, 305);
+    CoList->setColumnCount(2);
+    CoList->setHeaderHidden(true);
+    CoList->setRootIsDecorated(false);
+    CoList->setItemsExpandable(false);
+    CoList->setIndentation(0);
+    CoList->setSelectionMode(QAbstractItemView::SingleSelection);
+    CoList->setDragDropMode(QAbstractItemView::NoDragDrop);
+    CoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CoList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    CoList->header()->setStretchLastSection(true);
+    CoList->header()->setSectionResizeMode(kCheckColumn, QHeaderView::Fixed);
+    CoList->setColumnWidth(kCheckColumn, 25);
+
+    btnCancel = button("btnCancel", QStringLiteral("Cancel"), 233, 299, 20);
+    btnOk = button("btnOk", QStringLiteral("OK"), 233, 267, 20);
+    btnOk->setDefault(true);
+    btnDefaultSetup = button("btnDefaultSetup", QStringLiteral("Default"), 233, 82, 22);
+    btnDefaultSetup->setToolTip(QStringLiteral("Resets to a default Column list, optimized for speed."));
+    btnSelectAll = button("btnSelectAll", QStringLiteral("Select All"), 233, 14, 22);
+    btnClearAll = button("btnClearAll", QStringLiteral("Clear All"), 233, 48, 22);
+    btnMoveUp = button("btnMoveUp", QStringLiteral("Up"), 233, 167, 22);
+    btnMoveUp->setVisible(false);
+    btnMoveUp->setEnabled(false);
+    btnMoveDown = button("btnMoveDown", QStringLiteral("Down"), 233, 201, 22);
+    btnMoveDown->setVisible(false);
+    btnMoveDown->setEnabled(false);
+    btnApply = button("btnApply", QStringLiteral("Apply"), 233, 235, 20);
+
+    // Lies below the window's bottom edge: never on screen.
+    chkSepDesc = new QCheckBox(QStringLiteral("Break Up Description Column"), this);
+    chkSepDesc->setObjectName(QStringLiteral("chkSepDesc"));
+    chkSepDesc->setGeometry(11, 461, 219, 20);
+    chkSepDesc->setChecked(false);
+
+    rdoMiles = new QRadioButton(QStringLiteral("miles"), this);
+    rdoMiles->setObjectName(QStringLiteral("rdoMiles"));
+    rdoMiles->setGeometry(84, 348, 58, 20);
+    rdoMiles->setChecked(true);
+
+    rdoKilo = new QRadioButton(QStringLiteral("km"), this);
+    rdoKilo->setObjectName(QStringLiteral("rdoKilo"));
+    rdoKilo->setGeometry(154, 348, 59, 20);
+
+    StaticText1 = new QLabel(QStringLiteral("Units:"), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setGeometry(20, 348, 52, 20);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    setTabOrder(CoList, btnCancel);
+    setTabOrder(btnCancel, btnOk);
+    setTabOrder(btnOk, btnDefaultSetup);
+    setTabOrder(btnDefaultSetup, btnSelectAll);
+    setTabOrder(btnSelectAll, btnClearAll);
+    setTabOrder(btnClearAll, btnApply);
+    setTabOrder(btnApply, chkSepDesc);
+    setTabOrder(chkSepDesc, rdoMiles);
+    setTabOrder(rdoMiles, rdoKilo);
+
+    connect(btnCancel, &QPushButton::clicked, this, &ColumnSelect::btnCancel_Action);
+    connect(btnOk, &QPushButton::clicked, this, &ColumnSelect::btnOk_Action);
+    connect(btnDefaultSetup, &QPushButton::clicked, this, &ColumnSelect::btnDefaultSetup_Action);
+    connect(btnSelectAll, &QPushButton::clicked, this, &ColumnSelect::btnSelectAll_Action);
+    connect(btnClearAll, &QPushButton::clicked, this, &ColumnSelect::btnClearAll_Action);
+    connect(btnMoveUp, &QPushButton::clicked, this, &ColumnSelect::btnMoveUp_Action);
+    connect(btnApply, &QPushButton::clicked, this, &ColumnSelect::btnApply_Action);
+    connect(chkSepDesc, &QCheckBox::clicked, this, &ColumnSelect::chkSepDesc_Action);
+    connect(rdoMiles, &QRadioButton::clicked, this, &ColumnSelect::rdoMiles_Action);
+    connect(rdoKilo, &QRadioButton::clicked, this, &ColumnSelect::rdoKilo_Action);
+}
+
+// ---------------------------------------------------------------- rows
+
+int ColumnSelect::rowCount() const
+{
+    return CoList->topLevelItemCount();
+}
+
+bool ColumnSelect::rowChecked(int row) const
+{
+    const QTreeWidgetItem *item = CoList->topLevelItem(row);
+    return item && item->checkState(kCheckColumn) == Qt::Checked;
+}
+
+void ColumnSelect::setRowChecked(int row, bool on)
+{
+    if (QTreeWidgetItem *item = CoList->topLevelItem(row))
+        item->setCheckState(kCheckColumn, on ? Qt::Checked : Qt::Unchecked);
+}
+
+QString ColumnSelect::rowHeading(int row) const
+{
+    const QTreeWidgetItem *item = CoList->topLevelItem(row);
+    return item ? item->text(kHeadingColumn) : QString();
+}
+
+// ---------------------------------------------------------------- activation
+
+bool ColumnSelect::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Event_Activate();
+    return QDialog::event(e);
+}
+
+void ColumnSelect::showEvent(QShowEvent *e)
+{
+    // Every showing starts from the applied state, also where the platform
+    // does not activate the window.
+    Event_Activate();
+    QDialog::showEvent(e);
+}
+
+void ColumnSelect::Event_Activate()
+{
+    CoList->clear();
+    const int n = tvDatabase::dictColHeadings.count();
+    for (int i = 1; i <= n; ++i) {
+        auto *item = new QTreeWidgetItem(CoList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+        item->setTextAlignment(kCheckColumn, Qt::AlignRight | Qt::AlignVCenter);
+        const int width = int(NumberText::val(tvDatabase::dictColHeadings.value(i)));
+        item->setCheckState(kCheckColumn, width > 0 ? Qt::Checked : Qt::Unchecked);
+        item->setText(kHeadingColumn, tvDatabase::dictKeyTable.value(i));
+    }
+    chkSepDesc->setChecked(Preferences::prefSepDesc);
+    // Anything but a factor above 1.1 (a value that is no number included) is miles.
+    const bool kilometres = Preferences::prefDisplayUnits > 1.1;
+    rdoKilo->setChecked(kilometres);
+    rdoMiles->setChecked(!kilometres);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void ColumnSelect::setDefault()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        setRowChecked(r, std::find(std::begin(kDefaultRows), std::end(kDefaultRows), r) != std::end(kDefaultRows));
+}
+
+void ColumnSelect::btnDefaultSetup_Action()
+{
+    setDefault();
+}
+
+void ColumnSelect::btnSelectAll_Action()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        setRowChecked(r, true);
+}
+
+void ColumnSelect::btnClearAll_Action()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        setRowChecked(r, false);
+}
+
+void ColumnSelect::btnMoveUp_Action()
+{
+    // The order of the columns is fixed.
+}
+
+void ColumnSelect::Apply()
+{
+    MainWindow *main = MainWindow::instance();
+    CacheListBox *list = main->CoordList;
+    const QStringList widths = list->columnWidths().split(QLatin1Char(','));
+
+    for (int r = 0; r < rowCount(); ++r) {
+        // A column the list does not have (yet) counts as hidden.
+        const QString w = r < widths.size() ? widths.at(r).trimmed() : QStringLiteral("0");
+        QString width;
+        if (rowChecked(r))
+            width = w == QLatin1String("0") ? QStringLiteral("100") : w;
+        else if (rowHeading(r).compare(QLatin1String("GC Code"), Qt::CaseInsensitive) == 0)
+            width = w;   // the cache-code column stays as it is
+        else
+            width = QStringLiteral("0");
+        tvDatabase::dictColHeadings.setValue(r + 1, width);
+    }
+
+    list->setColumnWidths(LibraryManager::loadColWidths());
+    // A hidden column cannot be dragged open.
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->setColumnResizable(c, list->columnWidthActual(c) != 0);
+
+    Preferences::prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
+    main->refreshCoordList(main->LastRefresh);
+}
+
+void ColumnSelect::btnOk_Action()
+{
+    Apply();
+    hide();
+}
+
+void ColumnSelect::btnApply_Action()
+{
+    Apply();
+}
+
+void ColumnSelect::btnCancel_Action()
+{
+    hide();
+}
+
+void ColumnSelect::reject()
+{
+    btnCancel_Action();
+}
+
+void ColumnSelect::chkSepDesc_Action()
+{
+    Preferences::prefSepDesc = chkSepDesc->isChecked();
+}
+
+void ColumnSelect::rdoMiles_Action()
+{
+    if (rdoMiles->isChecked())
+        rdoKilo->setChecked(false);
+}
+
+void ColumnSelect::rdoKilo_Action()
+{
+    if (rdoKilo->isChecked())
+        rdoMiles->setChecked(false);
+}

@@ -1,0 +1,1645 @@
+#include "gui/mainwindow/MainWindow.h"
+
+#include "core/platform/MakerSite.h"
+#include "gui/app/ModalShow.h"
+#include "gui/controls/MacOSXMenu.h"
+#include "gui/controls/MacOSXSearchField.h"
+#include "gui/controls/Pictures.h"
+#include "gui/controls/UtilityButton.h"
+#include "core/database/tvDatabase.h"
+#include "gui/export/ExportDialog.h"
+#include "gui/export/GPSrImport.h"
+#include "core/library/LibraryManager.h"
+#include "gui/library/frmSelectPlaylist.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/KeyText.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "gui/maps/MapView.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
+#include "core/tools/GPSConvert.h"
+#include "gui/tools/LogViewer.h"
+#include "gui/tools/frmEditCoord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+const int kFormWidth = 792;
+const int kFormHeight = 459;
+
+bool isAll(const QString &name)
+{
+    return name.compare(kAll, Qt::CaseInsensitive) == 0;
+}
+
+// The form's font sizes are points of a 72-dpi screen, so about that many pixels.
+QFont pointFont(const QFont &base, int points)
+{
+    QFont f = base;
+    f.setPixelSize(points + 1);
+    return f;
+}
+
+// A plain filled rectangle with an optional border (the old framework's rectangle control).
+QFrame *makeRect(QWidget *parent, const QString &fill, const QString &border, int borderWidth, int radius = 0)
+{
+    auto *r = new QFrame(parent);
+    QString css = QStringLiteral("QFrame { background-color: %1; ").arg(fill);
+    if (borderWidth > 0)
+        css += QStringLiteral("border: %1px solid %2; ").arg(borderWidth).arg(border);
+    else
+        css += QStringLiteral("border: none; ");
+    if (radius > 0)
+        css += QStringLiteral("border-radius: %1px; ").arg(radius);
+    css += QStringLiteral("}");
+    r->setStyleSheet(css);
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- accessor
+
+MainWindow *MainWindow::instance()
+{
+    return WindowAccessor::instance<MainWindow>();
+}
+
+bool MainWindow::exists()
+{
+    return WindowAccessor::exists<MainWindow>();
+}
+
+int MainWindow::searchBoxVersionOverride = -1;
+
+int MainWindow::searchBoxVersion()
+{
+    return searchBoxVersionOverride >= 0 ? searchBoxVersionOverride : Preferences::systemVersion();
+}
+
+// ---------------------------------------------------------------- construction
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("MainWindowContent"));
+    m_content->setMinimumSize(690, 240);
+    m_content->setMaximumSize(32000, 32000);
+    m_content->setAutoFillBackground(true);
+    setCentralWidget(m_content);
+    setWindowTitle(QStringLiteral("Trovella"));
+
+    createControls();
+    setContentSize(kFormWidth, kFormHeight);
+    m_content->installEventFilter(this);
+    Open();
+}
+
+MainWindow::~MainWindow()
+{
+    // A refresh that is still running must not touch the controls any more.
+    if (bkgCoordRefresh)
+        bkgCoordRefresh->stop();
+    // The lists are destroyed after this window's own members: an edit or a
+    // selection they end on the way must not call back into this window.
+    for (QObject *list : {static_cast<QObject *>(LibraryListBox), static_cast<QObject *>(CoordList)})
+        if (list)
+            list->blockSignals(true);
+}
+
+void MainWindow::createControls()
+{
+    QWidget *w = m_content;
+    auto name = [](QObject *o, const char *n) { o->setObjectName(QString::fromLatin1(n)); };
+
+    txtSearchField = new MacOSXSearchField(this);
+    name(txtSearchField, "txtSearchField");
+    txtSearchField->LiveSearch = true;
+    connect(txtSearchField, &MacOSXSearchField::Search, this, &MainWindow::txtSearchField_Search);
+    connect(txtSearchField, &MacOSXSearchField::SearchCleared, this, &MainWindow::txtSearchField_SearchCleared);
+
+    detailsArea = makeRect(w, QStringLiteral("#8596b6"), QStringLiteral("#8596b6"), 1);
+    name(detailsArea, "detailsArea");
+    setWinRect(detailsArea, 155, 347, 637, 53);
+
+    auto makeDetailsField = [&](auto *field) {
+        field->setParent(detailsArea);
+        field->setReadOnly(true);
+        field->setFrameShape(QFrame::NoFrame);
+        field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        field->setTabChangesFocus(true);
+        field->setFont(pointFont(field->font(), 10));
+        QPalette pal = field->palette();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(g, QPalette::Base, QColor(0xb4, 0xbb, 0xc7));
+            pal.setColor(g, QPalette::Text, Qt::black);
+        }
+        field->setPalette(pal);
+    };
+    txtDescription = new QPlainTextEdit;
+    makeDetailsField(txtDescription);
+    name(txtDescription, "txtDescription");
+    setWinRect(txtDescription, 171, 369, 80, 22);
+
+    txtLogs = new QTextEdit;
+    makeDetailsField(txtLogs);
+    txtLogs->setAcceptRichText(false);
+    name(txtLogs, "txtLogs");
+    setWinRect(txtLogs, 277, 369, 80, 22);
+
+    lblDesc = new QLabel(QStringLiteral("Description:"), detailsArea);
+    name(lblDesc, "lblDesc");
+    lblDesc->setAlignment(Qt::AlignCenter);
+    lblDesc->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
+    setWinRect(lblDesc, 165, 347, 100, 20);
+
+    lblLogs = new QLabel(QStringLiteral("Logs:"), detailsArea);
+    name(lblLogs, "lblLogs");
+    lblLogs->setAlignment(Qt::AlignCenter);
+    lblLogs->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
+    setWinRect(lblLogs, 277, 347, 100, 20);
+
+    txtStatusHighlight = makeRect(w, QStringLiteral("#fbff73"), QStringLiteral("#000000"), 0);
+    name(txtStatusHighlight, "txtStatusHighlight");
+    setWinRect(txtStatusHighlight, 373, 405, 83, 20);
+    txtStatusHighlight->setVisible(false);
+    txtStatusHighlight->setEnabled(false);
+
+    auto makeButton = [&](const char *n, const QString &caption, const QString &tip, QRect r) {
+        auto *b = new QPushButton(caption, w);
+        name(b, n);
+        b->setFont(pointFont(b->font(), 11));
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; }"));
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::TabFocus);
+        setWinRect(b, r.x(), r.y(), r.width(), r.height());
+        return b;
+    };
+    btnDownload = makeButton("btnDownload", QStringLiteral("From GPS..."),
+                             QStringLiteral("Adds Current Waypoints in your GPS to your Library"), QRect(189, 44, 90, 16));
+    connect(btnDownload, &QPushButton::clicked, this, &MainWindow::btnDownload_Action);
+
+    AddButton1 = new UtilityButton(UtilityButton::AddType, w);
+    name(AddButton1, "AddButton1");
+    AddButton1->setToolTip(QStringLiteral("Add A New CacheList"));
+    AddButton1->move(95, 403);
+    connect(AddButton1, &UtilityButton::Action, this, &MainWindow::AddButton1_Action);
+
+    CoordList = new CacheListBox(w);
+    name(CoordList, "CoordList");
+    setWinRect(CoordList, 156, 78, 636, 237);
+    CoordList->setNumericColumn([this](int column) { return CoordList_SortsByNumber(column); });
+    CoordList->installEventFilter(this);
+    connect(CoordList, &CacheListBox::cellClicked, this,
+            [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
+    connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
+    connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
+    connect(CoordList, &CacheListBox::dragRows, this,
+            [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
+    connect(CoordList, &CacheListBox::dragEnded, this, [this] {
+        m_dragging = false;
+        if (m_paneDropPending) {
+            // Dropped on the pane: the picker comes now that the drag is over.
+            QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
+        } else {
+            // A drag that ended anywhere but on the pane carries nothing further.
+            LibraryManager::WorkAround.clear();
+            m_dragCodes.clear();
+        }
+    });
+    connect(CoordList, &CacheListBox::mouseMovedOver, this, [this](int x, int y) { CoordList_MouseMove(x, y); });
+    connect(CoordList, &CacheListBox::dropObject, this,
+            [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
+    // A column the user drags wider or narrower keeps that width through later layout passes.
+    connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
+        if (!m_placing)
+            LibraryManager::saveColWidths(CoordList->columnWidths());
+    });
+
+    FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
+    name(FloatingRect, "FloatingRect");
+    setWinRect(FloatingRect, 43, 44, 100, 22);
+    FloatingRect->setVisible(false);
+
+    RemoveButton1 = new UtilityButton(UtilityButton::RemoveType, w);
+    name(RemoveButton1, "RemoveButton1");
+    RemoveButton1->setToolTip(QStringLiteral("Deletes the Selected CacheList\r (but not the caches)"));
+    RemoveButton1->move(119, 403);
+    connect(RemoveButton1, &UtilityButton::Action, this, &MainWindow::RemoveButton1_Action);
+
+    LibraryListBox = new LibraryPaneBox(w);
+    name(LibraryListBox, "LibraryListBox");
+    setWinRect(LibraryListBox, 0, 78, 158, 322);
+    connect(LibraryListBox, &QTreeWidget::itemSelectionChanged, this, &MainWindow::LibraryListBox_Change);
+    connect(LibraryListBox, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
+        LibraryListBox_DoubleClick();
+    });
+    connect(LibraryListBox, &LibraryPaneBox::keyDown, this,
+            [this](const QString &key, bool *consumed) { *consumed = LibraryListBox_KeyDown(key); });
+    connect(LibraryListBox, &LibraryPaneBox::cellKeyDown, this,
+            [this](int row, int column, const QString &key) { LibraryListBox_CellKeyDown(row, column, key); });
+    connect(LibraryListBox, &LibraryPaneBox::cellLostFocus, this,
+            [this](int row, int column) { LibraryListBox_CellLostFocus(row, column); });
+    connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
+            [this](const QMimeData *, int action) { deferPaneDrop(action); });
+    LibraryListBox_Open();
+
+    FloatingRect1 = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#ffffff"), 2, 8);
+    name(FloatingRect1, "FloatingRect1");
+    setWinRect(FloatingRect1, 28, 86, 115, 44);
+    FloatingRect1->setVisible(false);
+
+    txtDrop = new QLabel(QStringLiteral("Drop Here"), w);
+    name(txtDrop, "txtDrop");
+    QFont dropFont = pointFont(txtDrop->font(), 20);
+    dropFont.setBold(true);
+    txtDrop->setFont(dropFont);
+    txtDrop->setAlignment(Qt::AlignCenter);
+    txtDrop->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    setWinRect(txtDrop, 12, 99, 146, 44);
+    txtDrop->setVisible(false);
+
+    btnUpload = makeButton("btnUpload", QStringLiteral("To GPS ..."), QStringLiteral("Transfers a CacheList to your GPS"),
+                           QRect(296, 44, 90, 16));
+    connect(btnUpload, &QPushButton::clicked, this, &MainWindow::btnUpload_Action);
+
+    ContextualMenu1 = new QMenu(this);
+    name(ContextualMenu1, "ContextualMenu1");
+    connect(ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
+    ContextualMenu1_Open();
+
+    popDistFrom = new QComboBox(w);
+    name(popDistFrom, "popDistFrom");
+    popDistFrom->addItem(QStringLiteral("Home Coordinates"));
+    popDistFrom->setCurrentIndex(0);
+    popDistFrom->setFont(pointFont(popDistFrom->font(), 10));
+    popDistFrom->setToolTip(QStringLiteral("Partially Functional"));
+    setWinRect(popDistFrom, 0, 0, 125, 16);
+    popDistFrom->setVisible(false);
+
+    txtStatusLine = new QLabel(QStringLiteral("Temporary Text"), w);
+    name(txtStatusLine, "txtStatusLine");
+    txtStatusLine->setAlignment(Qt::AlignCenter);
+    txtStatusLine->setWordWrap(false);
+    txtStatusLine->setFont(pointFont(txtStatusLine->font(), 10));
+    txtStatusLine->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    setWinRect(txtStatusLine, 356, 409, 123, 16);
+
+    blueLine = makeRect(w, QStringLiteral("#000000"), QString(), 0);
+    name(blueLine, "blueLine");
+    setWinRect(blueLine, 0, 35, 10, 398);
+    blueLine->setVisible(false);
+
+    CacheContext = new QMenu(this);
+    name(CacheContext, "CacheContext");
+    connect(CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
+
+    SafetxtSearchField = new QLineEdit(w);
+    name(SafetxtSearchField, "SafetxtSearchField");
+    SafetxtSearchField->setFont(pointFont(SafetxtSearchField->font(), 11));
+    setWinRect(SafetxtSearchField, 460, 511, 167, 22);
+    SafetxtSearchField->setVisible(false);
+    connect(SafetxtSearchField, &QLineEdit::textEdited, this, &MainWindow::SafetxtSearchField_TextChange);
+
+    lblSearch = new QLabel(QStringLiteral("Search:"), w);
+    name(lblSearch, "lblSearch");
+    lblSearch->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setWinRect(lblSearch, 356, 512, 100, 20);
+    lblSearch->setVisible(false);
+
+    txtCacheDetailsArrow = new QLabel(QStringLiteral("Cache Details"), w);
+    name(txtCacheDetailsArrow, "txtCacheDetailsArrow");
+    txtCacheDetailsArrow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setWinRect(txtCacheDetailsArrow, 189, 317, 352, 20);
+
+    popUpDetails = new QToolButton(w);
+    name(popUpDetails, "popUpDetails");
+    popUpDetails->setCheckable(true);
+    popUpDetails->setChecked(true);
+    popUpDetails->setArrowType(Qt::DownArrow);
+    popUpDetails->setAutoRaise(true);
+    popUpDetails->setFocusPolicy(Qt::NoFocus);
+    setWinRect(popUpDetails, 171, 317, 18, 18);
+    connect(popUpDetails, &QToolButton::clicked, this, [this](bool open) {
+        popUpDetails->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        popUpDetails_Action();
+    });
+
+    btnMaps = makeButton("btnMaps", QStringLiteral("Show Maps ..."), QStringLiteral("Opens the Plotvista viewer"),
+                         QRect(401, 44, 90, 16));
+    connect(btnMaps, &QPushButton::clicked, this, &MainWindow::btnMaps_Action);
+
+    btnOffline = makeButton("btnOffline", QStringLiteral("Offline Map"), QStringLiteral("Opens the Plotvista viewer"),
+                            QRect(508, 44, 80, 16));
+    QFont italic = btnOffline->font();
+    italic.setItalic(true);
+    btnOffline->setFont(italic);
+    btnOffline->setVisible(false);
+    connect(btnOffline, &QPushButton::clicked, this, &MainWindow::btnOffline_Action);
+
+    // The status texts stand in front of their highlight; clicks go through them
+    // to the controls they overlap (the details triangle, the list buttons).
+    for (QWidget *text : {static_cast<QWidget *>(txtStatusLine), static_cast<QWidget *>(txtStatusHighlight)})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    txtStatusLine->raise();
+    FloatingRect1->raise();
+    txtDrop->raise();
+}
+
+void MainWindow::LibraryListBox_Open()
+{
+    QPixmap *plain = Pictures::playlist_icon();
+    QPixmap *smart = Pictures::smartplaylist_icon();
+    LibraryListBox->setIcons(plain ? *plain : QPixmap(), smart ? *smart : QPixmap());
+    // The pane takes text drops: the caches dragged from the cache list.
+    LibraryListBox->setAcceptDrops(true);
+    LibraryListBox->viewport()->setAcceptDrops(true);
+}
+
+// ---------------------------------------------------------------- geometry helpers
+
+QRect MainWindow::winRect(const QWidget *control) const
+{
+    QRect r = control->geometry();
+    if (control->parentWidget() && control->parentWidget() != m_content)
+        r.translate(control->parentWidget()->mapTo(m_content, QPoint(0, 0)));
+    return r;
+}
+
+void MainWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
+{
+    QPoint origin(0, 0);
+    if (control->parentWidget() && control->parentWidget() != m_content)
+        origin = control->parentWidget()->mapTo(m_content, QPoint(0, 0));
+    control->setGeometry(left - origin.x(), top - origin.y(), std::max(0, width), std::max(0, height));
+}
+
+int MainWindow::contentWidth() const
+{
+    return m_content->width();
+}
+
+int MainWindow::contentHeight() const
+{
+    return m_content->height();
+}
+
+void MainWindow::setContentSize(int w, int h)
+{
+    const QWidget *bar = menuWidget();
+    const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
+    resize(w, h + extra);
+    // Before the first show the layout of QMainWindow runs late: size the content now.
+    if (m_content->size() != QSize(w, h))
+        m_content->resize(w, h);
+    if (m_opened)
+        PlaceControls();
+}
+
+void MainWindow::placeFromLocation(const QString &winLoc)
+{
+    const QStringList f = winLoc.split(QLatin1Char(','));
+    auto field = [&](int i) { return i < f.size() ? int(NumberText::val(f.at(i))) : 0; };
+    if (f.size() < 4)
+        return;
+    const int top = field(0), left = field(1), width = field(2), height = field(3);
+    move(left, top);
+    setContentSize(std::max(width, 690), std::max(height, 240));
+    if (f.size() >= 5)
+        CoordList->setHeight(field(4));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void MainWindow::Open()
+{
+    bkgCoordRefresh = new ThreadRefreshCoordList(this);
+    // The cache list takes files of any kind dropped on it.
+    CoordList->setAcceptDrops(true);
+    CoordList->viewport()->setAcceptDrops(true);
+    frmSelectPlaylist::instance()->hide();
+
+    // Search field.
+    if (searchBoxVersion() < 4) {
+        SafetxtSearchField->setVisible(true);
+    } else if (txtSearchField->Create(this)) {
+        auto menu = std::make_unique<MacOSXMenu>();
+        menu->Append(QStringLiteral("All Displayed Fields"));
+        menu->setChecked(menu->Count(), true);
+        txtSearchField->setMenu(menu.get());
+        txtSearchField->setVisible(true);
+        txtSearchField->setPlaceholder(QStringLiteral("All"));
+        txtSearchField->setHasSearchIcon(true);
+        txtSearchField->setWidth(175);
+        txtSearchField->setHeight(22);
+        txtSearchField->setLeft(contentWidth() - 320);
+        txtSearchField->setTop(0);
+        if (QLineEdit *field = txtSearchField->Handle())
+            field->setObjectName(QStringLiteral("txtSearchFieldBox"));
+    }
+
+    PlaceControls();
+    refreshLibraryListBox();
+    // The map window is made when it is first needed (its web view is costly to start).
+    if (QAction *map = ViewPlotvistas())
+        map->setChecked(false);
+    m_opened = true;
+}
+
+QAction *MainWindow::menuAction(const QString &itemName) const
+{
+    const QWidget *bar = menuWidget();
+    if (!bar)
+        return nullptr;
+    return bar->findChild<QAction *>(itemName);
+}
+
+QAction *MainWindow::MenuItem(const QString &itemName) const
+{
+    return menuAction(itemName);
+}
+
+QAction *MainWindow::ViewPlotvistas() const
+{
+    return menuAction(QStringLiteral("ViewPlotvistas"));
+}
+
+QAction *MainWindow::mnuDebug() const
+{
+    return menuAction(QStringLiteral("mnuDebug"));
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = m_content->mapFrom(this, event->position().toPoint());
+    if (p.x() < 50 && p.y() < 50) {
+        if (QAction *debug = mnuDebug())
+            debug->setVisible(true);
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    recordLocation();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_opened)
+        PlaceControls();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // CancelClose: save the preferences; the window always closes.
+    Preferences::SavePreferences();
+    // Close: a refresh still running stops here, the search field goes, the program ends.
+    if (bkgCoordRefresh)
+        bkgCoordRefresh->stop();
+    txtSearchField->Destroy();
+    event->accept();
+    QMainWindow::closeEvent(event);
+    QCoreApplication::exit(0);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize && m_opened) {
+        // Resizing: keep the widths the user gave the columns, then lay out again.
+        if (CoordList->columnCount() > 0)
+            LibraryManager::saveColWidths(CoordList->columnWidths());
+        PlaceControls();
+    } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (CoordList_KeyDown(KeyText::of(key)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::recordLocation()
+{
+    const QRect g = geometry();
+    Preferences::prefWinLoc = QStringLiteral("%1,%2,%3,%4,%5")
+                                  .arg(g.y())
+                                  .arg(g.x())
+                                  .arg(contentWidth())
+                                  .arg(contentHeight())
+                                  .arg(CoordList->height());
+}
+
+// ---------------------------------------------------------------- layout
+
+void MainWindow::PlaceControls()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    const int W = contentWidth();
+    const int H = contentHeight();
+    const bool detailsOpen = popUpDetails->isChecked();
+
+    setWindowTitle(QStringLiteral("Trovella"));
+
+    QRect list = winRect(CoordList);
+    QRect pane = winRect(LibraryListBox);
+    const QRect pop = winRect(popDistFrom);
+    const QRect caption = winRect(txtCacheDetailsArrow);
+    const int statusHeight = winRect(txtStatusLine).height();
+
+    list.setWidth(W - 158);
+    list.moveTop(pop.top() + pop.height() + 12);
+    pane.moveTop(list.top());
+    const int LH = H - winRect(btnDownload).height() - list.top() - 10;
+    pane.setHeight(LH);
+    list.setHeight(detailsOpen ? int(LH * 0.75) : LH);
+    int detailsHeight = LH - list.height() - caption.height();
+    if (detailsHeight < 106 && !detailsArea->isHidden()) {
+        detailsHeight = 106;
+        list.setHeight(LH - 106 - statusHeight);
+    }
+    setWinRect(CoordList, list.left(), list.top(), list.width(), list.height());
+    setWinRect(LibraryListBox, pane.left(), pane.top(), pane.width(), pane.height());
+
+    const int captionTop = list.top() + list.height();
+    setWinRect(txtCacheDetailsArrow, caption.left(), captionTop, caption.width(), caption.height());
+    const QRect tri = winRect(popUpDetails);
+    setWinRect(popUpDetails, tri.left(), captionTop, tri.width(), tri.height());
+
+    const int detailsTop = captionTop + caption.height();
+    const QRect da = winRect(detailsArea);
+    setWinRect(detailsArea, da.left(), detailsTop, list.width(), std::max(0, detailsHeight));
+    m_detailsHeight = detailsHeight;
+    const QRect ld = winRect(lblDesc);
+    const QRect ll = winRect(lblLogs);
+    setWinRect(lblDesc, ld.left(), detailsTop + 2, ld.width(), ld.height());
+    setWinRect(lblLogs, ll.left(), detailsTop + 2, ll.width(), ll.height());
+
+    // Drag feedback frames.
+    setWinRect(FloatingRect, pane.left() - 5, pane.top() - 5, pane.width() + 10, LH + 10);
+    const QRect f1 = winRect(FloatingRect1);
+    const int f1Top = int(LH / 2.0 + pane.top() - f1.height() / 2.0);
+    setWinRect(FloatingRect1, f1.left(), f1Top, f1.width(), f1.height());
+    const QRect drop = winRect(txtDrop);
+    setWinRect(txtDrop, drop.left(), f1Top, drop.width(), drop.height());
+
+    // Search box.
+    if (searchBoxVersion() >= 4) {
+        txtSearchField->setTop(3);
+        txtSearchField->setLeft(W - txtSearchField->Width() - 14);
+        lblSearch->setVisible(false);
+    } else {
+        const QRect s = winRect(SafetxtSearchField);
+        const int left = W - s.width() - 14;
+        setWinRect(SafetxtSearchField, left, 3, s.width(), s.height());
+        lblSearch->setVisible(true);
+        const QRect l = winRect(lblSearch);
+        setWinRect(lblSearch, left - l.width() - 5, 3, l.width(), l.height());
+    }
+
+    // Top row of buttons, level with the search field.
+    const int buttonsTop = txtSearchField->Top();
+    for (QPushButton *b : {btnDownload, btnUpload, btnMaps}) {
+        const QRect r = winRect(b);
+        setWinRect(b, r.left(), buttonsTop, r.width(), r.height());
+    }
+
+    // Status line and its highlight, the list buttons beside it.
+    const QRect remove = winRect(RemoveButton1);
+    const int statusTop = H - 5 - statusHeight;
+    setWinRect(txtStatusLine, remove.left() + 14, statusTop, W - list.left(), statusHeight);
+    const QRect st = winRect(txtStatusLine);
+    setWinRect(txtStatusHighlight, st.left(), st.top(), st.width(), st.height());
+    const QRect add = winRect(AddButton1);
+    AddButton1->move(add.left(), statusTop - 5);
+    RemoveButton1->move(remove.left(), statusTop - 5);
+
+    // Hidden columns stay closed; the stored widths are given back to the list.
+    for (int i = 0; i < CoordList->columnCount(); ++i)
+        CoordList->setColumnResizable(i, CoordList->columnWidthActual(i) != 0);
+    recordLocation();
+    const QString widths = LibraryManager::loadColWidths();
+    if (!widths.isEmpty())
+        CoordList->setColumnWidths(widths);
+
+    // The two text panes of the details area.
+    const QRect ldesc = winRect(lblDesc);
+    const int descTop = ldesc.top() + ldesc.height();
+    const int DW = int(list.width() * 0.5 - 20);
+    const int descHeight = detailsHeight - 20 - ldesc.height();
+    const QRect desc = winRect(txtDescription);
+    setWinRect(txtDescription, desc.left(), descTop, DW, descHeight);
+    setWinRect(lblDesc, desc.left(), ldesc.top(), DW, ldesc.height());
+    const QRect llogs = winRect(lblLogs);
+    const int logsLeft = desc.left() + DW + 20;
+    const int logsWidth = list.width() - 40 - DW - 20;
+    setWinRect(txtLogs, logsLeft, llogs.top() + llogs.height(), logsWidth, descHeight);
+    setWinRect(lblLogs, logsLeft, llogs.top(), logsWidth, llogs.height());
+
+    btnOffline->setVisible(false);
+    const QRect off = winRect(btnOffline);
+    setWinRect(btnOffline, off.left(), winRect(btnMaps).top(), off.width(), off.height());
+    m_placing = false;
+}
+
+void MainWindow::popUpDetails_Action()
+{
+    detailsArea->setVisible(popUpDetails->isChecked());
+    PlaceControls();
+}
+
+// ---------------------------------------------------------------- refresh and status line
+
+void MainWindow::refreshCoordList(const QString &listName)
+{
+    bkgCoordRefresh->request(listName);
+}
+
+bool MainWindow::isRefreshing() const
+{
+    return bkgCoordRefresh && (bkgCoordRefresh->isRunning() || bkgCoordRefresh->hasPending());
+}
+
+void MainWindow::finishRefresh()
+{
+    if (bkgCoordRefresh)
+        bkgCoordRefresh->finishAll();
+}
+
+void MainWindow::ShowListCount()
+{
+    const int n = CoordList->rowCount();
+    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
+    QString head;
+    if (isAll(LastRefresh))
+        head = QStringLiteral("Library: \"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
+    else
+        head = LastRefresh;
+    LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
+                  + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+    StatusWindowUpdate(QString(), 0);
+}
+
+void MainWindow::StatusWindowUpdate(const QString &message, int level)
+{
+    if (level == 0) {
+        txtStatusLine->setText(LibraryLine);
+        txtStatusHighlight->setVisible(false);
+    } else {
+        txtStatusLine->setText(message);
+        txtStatusHighlight->setVisible(true);
+    }
+}
+
+void MainWindow::ToggleUI(bool enabled)
+{
+    AddButton1->setEnabled(enabled);
+    RemoveButton1->setEnabled(enabled);
+    LibraryListBox->setEnabled(enabled);
+    btnDownload->setEnabled(enabled);
+    btnUpload->setEnabled(enabled);
+    for (const char *item : {"FileExport", "FileOpenOpenGPX", "FileOpenOpenLOC", "ViewViewOptions"}) {
+        if (QAction *a = menuAction(QString::fromLatin1(item)))
+            a->setEnabled(enabled);
+    }
+    txtSearchField->setEnabled(enabled);
+    SafetxtSearchField->setEnabled(enabled);
+    update();
+}
+
+// ---------------------------------------------------------------- cache list
+
+bool MainWindow::CoordList_KeyDown(const QString &key)
+{
+    const int c = KeyText::code(key);
+    const int current = CoordList->listIndex();
+    switch (c) {
+    case 8:
+    case 127:
+        DeleteCoordFromList();
+        return true;
+    case 30:
+        if (current > 0)
+            loadDetails(current - 1);
+        return false;
+    case 31:
+        if (current + 1 < CoordList->rowCount())
+            loadDetails(current + 1);
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
+{
+    if (contextual && CoordList->listIndex() > -1) {
+        // A right click on a row outside the selection selects it and shows its
+        // details first, so the menu acts on the cache the user sees.
+        if (row >= 0 && row < CoordList->rowCount() && !CoordList->selected(row)) {
+            CoordList->setListIndex(row);
+            loadDetails(row);
+        }
+        // The cache-row menu, filled once when the window was made.
+        ContextualMenu1->popup(QCursor::pos());
+        return false;
+    }
+    loadDetails(row);
+    StatusWindowUpdate(QString(), 0);
+    return false;
+}
+
+void MainWindow::CoordList_DoubleClick()
+{
+    // A new editor loads the cache of the current row; an open one keeps its cache.
+    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+    editor->Mode = QStringLiteral("Edit");
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+bool MainWindow::CoordList_SortsByNumber(int column) const
+{
+    const QString h = CoordList->heading(column);
+    auto is = [&](const char *name) { return h.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Distance") || is("Elevation"))
+        return true;
+    if (is("Latitude") || is("Longitude"))
+        return Preferences::prefCoordFormat <= 0;
+    return false;
+}
+
+bool MainWindow::CoordList_HeaderPressed(int column)
+{
+    Preferences::prefLastSort = column;
+    Preferences::prefSortDir = CoordList->columnSortDirection(column);
+    return false;
+}
+
+QString MainWindow::FindNextWaypoint(const QString &code)
+{
+    const int n = CoordList->rowCount();
+    for (int i = 0; i < n; ++i) {
+        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i < n - 1)
+            return CoordList->cell(i + 1, 0);
+    }
+    return QString();
+}
+
+QString MainWindow::FindPrevWaypoint(const QString &code)
+{
+    const int n = CoordList->rowCount();
+    for (int i = 0; i < n; ++i) {
+        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i > 0)
+            return CoordList->cell(i - 1, 0);
+    }
+    return QString();
+}
+
+QString MainWindow::FindSelectWaypoint()
+{
+    const int row = CoordList->listIndex();
+    return row < 0 ? QString() : CoordList->cell(row, 0);
+}
+
+QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
+{
+    double d = GPSConvert::DistanceBetween(NumberText::val(latitude), NumberText::val(longitude),
+                                           Preferences::prefHomeLat, Preferences::prefHomeLong)
+               * Preferences::prefDisplayUnits;
+    if (!std::isfinite(d))
+        d = 0;
+    return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
+}
+
+void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
+{
+    if (!list)
+        list = CoordList;
+    int row = -1;
+    for (int i = 0; i < CoordList->rowCount(); ++i) {
+        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0) {
+        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
+        return;
+    }
+    if (!tvDatabase::db)
+        return;
+    const QString sql = QStringLiteral("select * from waypoints where gcid='") + tvDatabase::escapeSQL(code)
+                        + QStringLiteral("'");
+    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
+    if (tvDatabase::db->error()) {
+        Dialogs::msgBox(QStringLiteral("Failed to find: ") + code + QStringLiteral("\n") + sql + QStringLiteral("\n")
+                            + tvDatabase::db->errorMessage(),
+                        this);
+        return;
+    }
+    const int entries = tvDatabase::dictColHeadings.count();
+    const int fields = tvDatabase::dictTable.count();
+    while (rs && !rs->eof()) {
+        int distanceColumn = -1;
+        for (int c = 0; c < entries; ++c) {
+            if (list->heading(c).toLower() == QLatin1String("distance"))
+                distanceColumn = c;
+            const int p = tvDatabase::dictColHeadings.key(c) - 1;
+            if (p < 0 || p >= fields)
+                continue;
+            const QString field = tvDatabase::dictTable.key(p);
+            const QString lower = field.toLower();
+            const QString value = rs->field(field);
+            QString text;
+            if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
+                text = tvDatabase::convertStrFormat(value, lower);
+            else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
+                text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
+            else
+                text = value;
+            list->setCell(row, c, text);
+        }
+        if (distanceColumn >= 0)
+            list->setCell(row, distanceColumn,
+                          distanceText(rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude")), true));
+        rs->moveNext();
+    }
+}
+
+void MainWindow::refreshDistances()
+{
+    int distanceColumn = -1, codeColumn = -1;
+    for (int c = 0; c < CoordList->columnCount(); ++c) {
+        const QString h = CoordList->heading(c);
+        if (distanceColumn < 0 && h == QLatin1String("Distance"))
+            distanceColumn = c;
+        if (codeColumn < 0 && h == QLatin1String("GC Code"))
+            codeColumn = c;
+    }
+    if (distanceColumn < 0 || codeColumn < 0 || !tvDatabase::db)
+        return;
+    std::unique_ptr<SqlStatement> q =
+        tvDatabase::db->prepare(QStringLiteral("select latitude,longitude from waypoints where gcid=?"));
+    if (!q || !q->isValid()) {
+        Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
+        return;
+    }
+    for (int r = 0; r < CoordList->rowCount(); ++r) {
+        q->reset();
+        q->bindText(1, CoordList->cell(r, codeColumn));
+        if (!q->next()) {
+            if (tvDatabase::db->error()) {
+                Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
+                return;
+            }
+            continue;   // the cache is gone from the library: its row keeps its text
+        }
+        CoordList->setCell(r, distanceColumn, distanceText(q->text(0), q->text(1), false));
+    }
+}
+
+void MainWindow::DeleteCoordFromList()
+{
+    const int paneRow = LibraryListBox->listIndex();
+    if (paneRow < 0) {
+        LastRefresh = kAll;
+    } else if (LibraryListBox->cellCheck(paneRow, 2) && !isAll(LastRefresh)) {
+        return;   // caches are never deleted from a smart list
+    }
+    const int n = CoordList->selectedCount();
+    if (n == 0)
+        return;
+    QString question = n == 1 ? QStringLiteral("Are you sure you wish delete this cache?")
+                              : QStringLiteral("Are you sure you wish delete ") + QString::number(n)
+                                    + QStringLiteral(" caches?");
+    question += QStringLiteral("\n\nThis action can NOT be undone.");
+    if (!isAll(LastRefresh))
+        question += QStringLiteral("\n\n(Only Deleting from ") + LastRefresh + QStringLiteral(", not the library.)");
+    if (Dialogs::msgBox(question, 4, QString(), this) != 6)
+        return;
+
+    // Bottom row first; the rows whose cache went are taken out in runs afterwards.
+    std::vector<int> gone;
+    for (int row = CoordList->rowCount() - 1; row >= 0; --row) {
+        if (!CoordList->selected(row))
+            continue;
+        if (LibraryManager::RemoveCoord(CoordList->cell(row, 0), LastRefresh))
+            gone.push_back(row);
+        else
+            Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
+                                + MakerSite::supportEmail(),
+                            this);
+    }
+    size_t i = 0;
+    while (i < gone.size()) {
+        int last = gone[i], first = gone[i];
+        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
+            first = gone[++i];
+        CoordList->listModel()->removeRows(first, last - first + 1);
+        ++i;
+    }
+    // Saved without waiting: another program's lock leaves it for a later save.
+    tvDatabase::saveChangesQuietly();
+    ShowListCount();
+}
+
+// ---------------------------------------------------------------- details area
+
+void MainWindow::loadDetails()
+{
+    loadDetails(0);
+}
+
+void MainWindow::loadDetails(int row)
+{
+    int codeColumn = 0;
+    for (int c = 0; c < CoordList->columnCount(); ++c) {
+        if (CoordList->heading(c) == QLatin1String("GC Code")) {
+            codeColumn = c;
+            break;
+        }
+    }
+    if (CoordList->rowCount() == 0 || row < 0 || row >= CoordList->rowCount())
+        return;
+    const QString code = CoordList->cell(row, codeColumn);
+    txtDescription->setPlainText(loadDescriptions(code));
+    txtLogs->setPlainText(loadLogs(code));
+    if (Preferences::prefShowMap)
+        MapView::instance()->LoadCache(code);
+}
+
+namespace {
+// The rows the details area shows; a failed select is reported and gives none.
+std::unique_ptr<RecordSet> selectDetails(const QString &sql, QWidget *parent)
+{
+    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
+    if (!tvDatabase::db->error())
+        return rs;
+    Dialogs::msgBox(QStringLiteral("error getting description details\n") + sql + QStringLiteral("\n")
+                        + tvDatabase::db->errorMessage(),
+                    parent);
+    return nullptr;
+}
+} // namespace
+
+QString MainWindow::loadDescriptions(const QString &code)
+{
+    if (!tvDatabase::db)
+        return QString();
+    std::unique_ptr<RecordSet> rs = selectDetails(
+        QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid='") + tvDatabase::escapeSQL(code)
+            + QStringLiteral("'"),
+        this);
+    if (!rs || rs->eof())
+        return QString();
+    return rs->field(QStringLiteral("name")) + QStringLiteral("\n") + rs->field(QStringLiteral("shortdesc"))
+           + QStringLiteral("\n") + rs->field(QStringLiteral("longdesc"));
+}
+
+QString MainWindow::loadLogs(const QString &code)
+{
+    if (!tvDatabase::db)
+        return QString();
+    std::unique_ptr<RecordSet> rs = selectDetails(
+        QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid='")
+            + tvDatabase::escapeSQL(code) + QStringLiteral("'"),
+        this);
+    if (!rs)
+        return QString();
+    QString text;
+    while (rs && !rs->eof()) {
+        text += rs->field(QStringLiteral("foundType")) + QStringLiteral(" on ") + rs->field(QStringLiteral("FoundDate"))
+                + QStringLiteral(" by ") + rs->field(QStringLiteral("FoundBy")) + QStringLiteral("\n")
+                + rs->field(QStringLiteral("FoundNote")) + QStringLiteral("\n\n");
+        rs->moveNext();
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- search
+
+QString MainWindow::getSearch() const
+{
+    if (searchBoxVersion() >= 4)
+        return txtSearchField->Text();
+    return SafetxtSearchField->text();
+}
+
+void MainWindow::setSearch(const QString &text)
+{
+    if (searchBoxVersion() >= 4)
+        txtSearchField->setText(text);
+    else
+        SafetxtSearchField->setText(text);
+}
+
+void MainWindow::txtSearchField_Search(const QString &)
+{
+    bkgCoordRefresh->request(LastRefresh, true);
+}
+
+void MainWindow::txtSearchField_SearchCleared()
+{
+    txtSearchField->setText(QString());
+    bkgCoordRefresh->request(LastRefresh, true);
+}
+
+void MainWindow::SafetxtSearchField_TextChange()
+{
+    bkgCoordRefresh->request(LastRefresh, true);
+}
+
+// ---------------------------------------------------------------- library pane
+
+void MainWindow::refreshLibraryListBox()
+{
+    LibraryListBox->blockSignals(true);
+    LibraryListBox->deleteAllRows();
+    LibraryListBox->blockSignals(false);
+    LibraryListBox->addRow(QString());
+    LibraryListBox->setCell(0, 1, kAll);
+    LibraryListBox->setCellCheck(0, 2, true);
+
+    if (tvDatabase::db && tvDatabase::db->isConnected()) {
+        const QString sql = QStringLiteral("select cachelistname,smart from cachelistkeys order by NOT smart,cachelistname");
+        std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
+        if (tvDatabase::db->error()) {
+            Dialogs::msgBox(QStringLiteral("Error:") + sql + QStringLiteral("\n") + tvDatabase::db->errorMessage(), this);
+        } else {
+            while (rs && !rs->eof()) {
+                const QString listName = rs->field(QStringLiteral("cachelistname"));
+                const bool smart = NumberText::val(rs->field(QStringLiteral("smart"))) != 0
+                                   || rs->field(QStringLiteral("smart")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                LibraryListBox->addRow(QString());
+                const int r = LibraryListBox->lastIndex();
+                LibraryListBox->setCell(r, 1, listName);
+                LibraryListBox->setCellCheck(r, 2, smart);
+                rs->moveNext();
+            }
+        }
+    }
+    fillPicker();
+    selectShownListInPane();
+}
+
+void MainWindow::fillPicker()
+{
+    // "All" and the plain lists of the pane, in its order: the lists a cache can be added to.
+    QStringList names;
+    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
+        if (r == 0 || !LibraryListBox->cellCheck(r, 2))
+            names << LibraryListBox->cell(r, 1);
+    }
+    m_pickerNames = names;
+    QComboBox *picker = frmSelectPlaylist::instance()->cboSelectList;
+    picker->clear();
+    picker->addItems(names);
+}
+
+void MainWindow::selectShownListInPane()
+{
+    if (LastRefresh.isEmpty() || LibraryListBox->listIndex() >= 0 || LibraryListBox->isEditing()
+        || LibraryListBox->rowCount() == 0)
+        return;
+    int row = 0;
+    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
+        if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
+            row = r;
+            break;
+        }
+    }
+    QSignalBlocker quiet(LibraryListBox);
+    LibraryListBox->setListIndex(row);
+}
+
+void MainWindow::LibraryListBox_Change()
+{
+    const int row = LibraryListBox->listIndex();
+    if (row < 0) {
+        // A Ctrl-click on the shown list's row would leave none selected, and a
+        // delete would then act on the whole library.
+        selectShownListInPane();
+        return;
+    }
+    if (LibraryListBox->isEditing())
+        return;
+    const QString listName = LibraryListBox->cell(row, 1);
+    if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0)
+        refreshCoordList(listName);
+}
+
+void MainWindow::LibraryListBox_DoubleClick()
+{
+    GetOldPlaylistName();
+}
+
+bool MainWindow::LibraryListBox_KeyDown(const QString &key)
+{
+    switch (KeyText::code(key)) {
+    case 13:
+        GetOldPlaylistName();
+        return true;
+    case 8:
+    case 127:
+        deleteSelectedList();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::GetOldPlaylistName()
+{
+    const int row = LibraryListBox->listIndex();
+    if (row < 0)
+        return;
+    OldPlayName = LibraryListBox->cell(row, 1);
+    if (isAll(OldPlayName))
+        return;
+    EditingListName = true;
+    LibraryListBox->editCell(row, 1);
+}
+
+bool MainWindow::LibraryListBox_CellKeyDown(int row, int, const QString &key)
+{
+    if (KeyText::code(key) == 13 && EditingListName)
+        commitRename(row);
+    return false;
+}
+
+void MainWindow::LibraryListBox_CellLostFocus(int row, int)
+{
+    if (EditingListName)
+        commitRename(row);
+}
+
+void MainWindow::commitRename(int row)
+{
+    QString typed = LibraryListBox->cell(row, 1);
+    typed.remove(QLatin1Char('\''));
+    NewPlayName = typed;
+    EditingListName = false;
+
+    // A list needs a name of its own: not empty, not "All", not another list's.
+    QString refusal;
+    if (NewPlayName.trimmed().isEmpty()) {
+        refusal = QStringLiteral("A cache list needs a name.");
+    } else if (isAll(NewPlayName)) {
+        refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
+    } else if (NewPlayName != OldPlayName && tvDatabase::db) {
+        std::unique_ptr<SqlStatement> q = tvDatabase::db->prepare(QStringLiteral(
+            "select count(*) from cachelistkeys where cachelistname = ? collate nocase and cachelistname <> ?"));
+        if (q && q->isValid()) {
+            q->bindText(1, NewPlayName);
+            q->bindText(2, OldPlayName);
+            if (q->next() && q->integer(0) > 0)
+                refusal = QStringLiteral("There is already a cache list named \"") + NewPlayName
+                          + QStringLiteral("\". Please choose another name.");
+        }
+    }
+    if (!refusal.isEmpty()) {
+        Dialogs::msgBox(refusal, this);
+        NewPlayName = OldPlayName;
+        LibraryListBox->setCell(row, 1, OldPlayName);
+        return;
+    }
+    if (NewPlayName == OldPlayName) {
+        LibraryListBox->setCell(row, 1, NewPlayName);
+        return;
+    }
+    LibraryManager::EditPlayName(OldPlayName, NewPlayName);
+    LibraryListBox->setCell(row, 1, NewPlayName);
+    fillPicker();
+    // The list shown under its old name is now shown under the new one.
+    if (LastRefresh.compare(OldPlayName, Qt::CaseInsensitive) == 0) {
+        LastRefresh = NewPlayName;
+        ShowListCount();
+    }
+}
+
+void MainWindow::deleteSelectedList()
+{
+    int removedAt = -1;
+    for (int row = 0; row < LibraryListBox->rowCount(); ++row) {
+        if (!LibraryListBox->selected(row))
+            continue;
+        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
+            LibraryListBox->removeRow(row);
+            removedAt = row;
+            break;
+        }
+    }
+    if (removedAt >= 0) {
+        LibraryListBox->setListIndex(std::min(removedAt, LibraryListBox->rowCount() - 1));
+        fillPicker();
+    }
+}
+
+void MainWindow::AddButton1_Action()
+{
+    LibraryManager::AddNewPlaylist();
+}
+
+void MainWindow::RemoveButton1_Action()
+{
+    deleteSelectedList();
+}
+
+// ---------------------------------------------------------------- buttons of the top row and GPS commands
+
+void MainWindow::btnDownload_Action()
+{
+    // Returns when the receive dialog has closed.
+    ModalShow::exec(GPSrImport::instance());
+}
+
+void MainWindow::btnUpload_Action()
+{
+    _GPSSendCachelist_Action();
+}
+
+void MainWindow::btnMaps_Action()
+{
+    // Behind the map terms; following the selection is turned on before the window shows.
+    MapView::showMaps();
+}
+
+void MainWindow::btnOffline_Action() {}
+
+bool MainWindow::_GPSSendCachelist_Action()
+{
+    ExportDialog *send = ExportDialog::instance();
+    send->show();
+    send->raise();
+    send->activateWindow();
+    return true;
+}
+
+bool MainWindow::_GPSGetFromGPS_Action()
+{
+    GPSrImport *receive = GPSrImport::instance();
+    receive->show();
+    receive->raise();
+    receive->activateWindow();
+    return true;
+}
+
+// ---------------------------------------------------------------- context menus
+
+namespace {
+
+const char *const kCoordContextCaptions =
+    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,-,Edit,Delete";
+const char *const kSmartListCaptions =
+    "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
+const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
+const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
+
+// Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
+void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString())
+{
+    menu->clear();
+    for (QString piece : captions.split(QLatin1Char(','))) {
+        piece = piece.trimmed();
+        piece.replace(QStringLiteral("#name#"), name);
+        if (piece == QLatin1String("-")) {
+            menu->addSeparator();
+        } else {
+            QAction *a = menu->addAction(piece);
+            a->setObjectName(piece);
+        }
+    }
+}
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A stored coordinate as a number: the text must begin with a decimal number
+// and lie within the limit (90 for a latitude, 180 for a longitude).
+bool coordinateValue(const QString &stored, double limit, double *value)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    if (!leadingNumber.match(stored).hasMatch())
+        return false;
+    const double v = NumberText::val(stored);
+    if (!std::isfinite(v) || std::fabs(v) > limit)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+QString MainWindow::visitCaption()
+{
+    return QStringLiteral("Visit GC Webpage");
+}
+
+void MainWindow::ContextualMenu1_Open()
+{
+    BuildCoordContext(FindSelectWaypoint());
+}
+
+void MainWindow::BuildCoordContext(const QString &name)
+{
+    QString captions = QString::fromLatin1(kCoordContextCaptions);
+    captions.replace(QStringLiteral("#visit#"), visitCaption());
+    fillMenu(ContextualMenu1, captions, name);
+}
+
+void MainWindow::ContextualMenu1_Action(const QString &item)
+{
+    const QString code = FindSelectWaypoint();
+    if (code.isEmpty())
+        return;
+    const int current = CoordList->listIndex();
+    auto codeOfCurrentRow = [&]() -> QString {
+        for (int c = 0; c < CoordList->columnCount(); ++c) {
+            if (CoordList->heading(c) == QLatin1String("GC Code"))
+                return CoordList->cell(current, c);
+        }
+        return QString();
+    };
+
+    if (same(item, QStringLiteral("Edit"))) {
+        CoordList_DoubleClick();
+    } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
+        copySelectedToList();
+    } else if (same(item, QStringLiteral("View Logs..."))) {
+        if (current >= 0) {
+            const QString c = codeOfCurrentRow();
+            if (!c.isEmpty())
+                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
+        }
+    } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            tvDatabase::showInGoogle(c);
+    } else if (same(item, visitCaption())) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            tvDatabase::showGCPage(c);
+    } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
+        setHomeFromCache(code);
+    } else if (same(item, QStringLiteral("Delete"))) {
+        DeleteCoordFromList();
+    }
+}
+
+void MainWindow::setHomeFromCache(const QString &code)
+{
+    if (CoordList->listIndex() < 0)
+        return;
+    // Both coordinates are read before either is set: a home is never half moved.
+    bool haveLatitude = false, haveLongitude = false;
+    double latitude = 0, longitude = 0;
+    for (int c = 0; c < CoordList->columnCount(); ++c) {
+        const QString heading = CoordList->heading(c);
+        const bool isLatitude = heading == QLatin1String("Latitude");
+        const bool isLongitude = heading == QLatin1String("Longitude");
+        if (!isLatitude && !isLongitude)
+            continue;
+        const QString field = isLatitude ? QStringLiteral("latitude") : QStringLiteral("longitude");
+        const QString stored = tvDatabase::getField(code, field);
+        double value = 0;
+        if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
+            // A failed look-up has shown its own message; an empty or unreadable
+            // coordinate is named here. The home stays where it was.
+            if (!tvDatabase::db || !tvDatabase::db->error())
+                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
+                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
+                                this);
+            return;
+        }
+        if (isLatitude) {
+            latitude = value;
+            haveLatitude = true;
+        } else {
+            longitude = value;
+            haveLongitude = true;
+        }
+    }
+    if (!haveLatitude && !haveLongitude)
+        return;
+    if (haveLatitude)
+        Preferences::prefHomeLat = latitude;
+    if (haveLongitude)
+        Preferences::prefHomeLong = longitude;
+    refreshDistances();
+}
+
+bool MainWindow::listStillExists(const QString &listName)
+{
+    if (LibraryManager::listExists(listName))
+        return true;
+    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
+                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
+                    this);
+    refreshLibraryListBox();
+    return false;
+}
+
+void MainWindow::copySelectedToList()
+{
+    frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+    ModalShow::exec(picker);
+    picker = WindowAccessor::existing<frmSelectPlaylist>();
+    if (!picker || picker->cboSelectList->currentIndex() == -1 || isAll(picker->cboSelectList->currentText()))
+        return;
+    if (!listStillExists(picker->cboSelectList->currentText()))
+        return;
+    bool added = false;
+    for (int row = 0; row < CoordList->rowCount(); ++row) {
+        if (!CoordList->selected(row))
+            continue;
+        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), picker->cboSelectList->currentText());
+        added = true;
+    }
+    // The new memberships are kept at once, not only at the next refresh.
+    if (added)
+        tvDatabase::saveChangesQuietly();
+}
+
+void MainWindow::BuildCacheContext()
+{
+    const int row = LibraryListBox->listIndex();
+    const char *captions = kNoListCaptions;
+    if (row >= 0)
+        captions = LibraryListBox->cellCheck(row, 2) ? kSmartListCaptions : kPlainListCaptions;
+    fillMenu(CacheContext, QString::fromLatin1(captions));
+}
+
+bool MainWindow::Event_ConstructContextualMenu(QMenu *, int x, int y)
+{
+    const QRect pane = winRect(LibraryListBox);
+    const bool inside = pane.left() < x && x < pane.left() + pane.width() && pane.top() < y
+                        && y < pane.top() + pane.height();
+    if (inside && LibraryListBox->listIndex() > 0) {
+        BuildCacheContext();
+        CacheContext->popup(QCursor::pos());
+    }
+    return true;
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint p = m_content->mapFrom(this, event->pos());
+    Event_ConstructContextualMenu(nullptr, p.x(), p.y());
+    event->accept();
+}
+
+void MainWindow::CacheContext_Action(const QString &chosen)
+{
+    const int row = LibraryListBox->listIndex();
+    if (row <= 0)
+        return;
+    const QString item = chosen.trimmed();
+    if (same(item, QStringLiteral("New Cache List"))) {
+        LibraryManager::AddNewPlaylist();
+    } else if (same(item, QStringLiteral("New Smart Cache List"))) {
+        SmartListManager::AddSmartPlaylist();
+    } else if (same(item, QStringLiteral("Rename Cachelist"))) {
+        GetOldPlaylistName();
+    } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
+        SmartListManager::EditSmartCachelist(LibraryListBox->cell(row, 1));
+    } else if (same(item, QStringLiteral("Delete Cache List"))) {
+        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
+            LibraryListBox->removeRow(row);
+            fillPicker();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
+{
+    FloatingRect->setVisible(true);
+    FloatingRect1->setVisible(true);
+    txtDrop->setVisible(true);
+    FloatingRect1->raise();
+    txtDrop->raise();
+
+    // A 5-pixel line along the pane's left edge, in the frame's colour.
+    const QRect pane = winRect(LibraryListBox);
+    setWinRect(blueLine, 1 - 2, pane.top(), 5, pane.height());
+    blueLine->setStyleSheet(QStringLiteral("QFrame { background-color: #66ccff; border: none; }"));
+    blueLine->setVisible(true);
+    blueLine->raise();
+
+    m_paneDropPending = false;
+    m_dragging = true;
+    m_dragCodes.clear();
+    const int n = CoordList->rowCount();
+    for (int row = 0; row < n; ++row) {
+        if (CoordList->selected(row))
+            m_dragCodes.append(CoordList->cell(row, 0));
+    }
+    LibraryManager::WorkAround = m_dragCodes.join(QLatin1Char(','));
+    if (drag)
+        drag->setText(m_dragCodes.join(QLatin1Char('\n')));
+    return true;
+}
+
+void MainWindow::hideDropFeedback()
+{
+    FloatingRect->setVisible(false);
+    blueLine->setVisible(false);
+    txtDrop->setVisible(false);
+    FloatingRect1->setVisible(false);
+}
+
+void MainWindow::CoordList_MouseMove(int, int)
+{
+    hideDropFeedback();
+}
+
+void MainWindow::deferPaneDrop(int action)
+{
+    // The picker is modal: it runs once the drop has been delivered and, for a
+    // drag of our own cache rows, once that drag is over (see dragEnded), never
+    // inside the drag's own event handling.
+    m_paneDropPending = true;
+    if (m_dragging)
+        return;
+    QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
+}
+
+void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
+{
+    refreshLibraryListBox();
+    // The codes as they were taken, so a code holding a comma stays one code.
+    QStringList codes = m_dragCodes;
+    if (codes.join(QLatin1Char(',')) != LibraryManager::WorkAround)
+        codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
+                                                     : LibraryManager::WorkAround.split(QLatin1Char(','));
+    if (!codes.isEmpty()) {
+        frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+        ModalShow::exec(picker);
+        picker = WindowAccessor::existing<frmSelectPlaylist>();
+        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())
+            && listStillExists(picker->cboSelectList->currentText())) {
+            const QString listName = picker->cboSelectList->currentText();
+            for (const QString &code : codes)
+                LibraryManager::AddWaypointToPlaylist(code, listName);
+            tvDatabase::saveChangesQuietly();
+        }
+    }
+    hideDropFeedback();
+    LibraryManager::WorkAround.clear();
+    m_dragCodes.clear();
+    m_paneDropPending = false;
+}
+
+void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
+{
+    if (!drop || !drop->hasUrls())
+        return;
+    const QList<QUrl> urls = drop->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString item = urls.first().toLocalFile();
+    // The import may ask questions; it starts once the drop has ended.
+    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
+}

@@ -1,0 +1,275 @@
+#include "gui/mainwindow/ThreadRefreshCoordList.h"
+
+#include "gui/database/CacheListFill.h"
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/CacheListSearch.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/preferences/Preferences.h"
+
+#include <sqlite3.h>
+
+
+namespace {
+const int kRowsPerStep = 400;
+}
+
+ThreadRefreshCoordList::ThreadRefreshCoordList(MainWindow *window) : CooperativeJob(window), m_window(window) {}
+
+ThreadRefreshCoordList::~ThreadRefreshCoordList()
+{
+    stop();
+}
+
+void ThreadRefreshCoordList::request(const QString &listName, bool typing)
+{
+    if (isRunning()) {
+        m_pending = listName;
+        m_pendingTyping = typing;
+        m_hasPending = true;
+        return;
+    }
+    listname = listName;
+    m_typing = typing;
+    run();
+}
+
+void ThreadRefreshCoordList::finishAll()
+{
+    while (isRunning())
+        runToEnd();
+}
+
+void ThreadRefreshCoordList::stop()
+{
+    m_hasPending = false;
+    m_pending.clear();
+    kill();
+    endFill();
+}
+
+void ThreadRefreshCoordList::begin()
+{
+    m_stage = Stage::Query;
+}
+
+void ThreadRefreshCoordList::endFill()
+{
+    if (m_fill) {
+        m_fill->finish();
+        m_fill.reset();
+    }
+    m_records.reset();
+}
+
+bool ThreadRefreshCoordList::startNarrowed()
+{
+    // Only a longer search text for the list shown, right after a refresh of ours.
+    CacheListBox *list = m_window->CoordList;
+    if (!m_typing || !m_shown.complete || m_shown.list != listname || m_shown.search.isEmpty()
+        || m_search == m_shown.search || !m_search.contains(m_shown.search)
+        || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
+        return false;
+    SqlDatabase &db = *tvDatabase::db;
+    tvDatabase::saveChangesQuietly();
+    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    if (sql.isEmpty() || sql.contains(QLatin1String(" limit "), Qt::CaseInsensitive))
+        return false;
+
+    // The codes of the rows shown, in their order, in a table of this connection's own.
+    db.execute(QStringLiteral("create temp table if not exists tvNarrow (pos integer primary key, gcid text unique)"));
+    db.execute(QStringLiteral("delete from temp.tvNarrow"));
+    std::unique_ptr<SqlStatement> insert =
+        db.prepare(QStringLiteral("insert or ignore into temp.tvNarrow (gcid) values (?)"));
+    if (db.error() || !insert || !insert->isValid())
+        return false;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        insert->reset();
+        insert->bindText(1, list->cell(r, 0));
+        if (!insert->exec())
+            return false;
+    }
+    insert.reset();
+    // Looked up by code through the index, in the order they are shown.
+    m_records = db.select(QStringLiteral("select w.* from (") + sql
+                          + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
+                                           "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
+    if (db.error()) {
+        m_records.reset();
+        return false;
+    }
+    m_shown.complete = false;
+    m_fill = std::make_unique<CacheListFill>(list);
+    m_fill->start(m_records.get());
+    return true;
+}
+
+QByteArray ThreadRefreshCoordList::readState() const
+{
+    QByteArray state;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db || !db->handle())
+        return state;
+    // The file, this connection's own changes and the commits of any other one.
+    state += db->databaseFile().toUtf8() + '\n' + QByteArray::number(quintptr(db->handle())) + ' ';
+    state += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
+    auto version = db->select(QStringLiteral("pragma data_version"));
+    state += (version && !version->eof() ? version->idxField(1).toUtf8() : QByteArray("?")) + ' ';
+    state += QByteArray::number(Preferences::prefHomeLat, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefHomeLong, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefDisplayUnits, 'g', 17) + ' '
+             + QByteArray::number(Preferences::prefCoordFormat) + '\n';
+    CacheListBox *list = m_window->CoordList;
+    for (int c = 0; c < list->columnCount(); ++c)
+        state += list->heading(c).toUtf8() + '\t';
+    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
+        state += tvDatabase::dictTable.key(k).toUtf8() + ',';
+    return state;
+}
+
+bool ThreadRefreshCoordList::showFromHeld()
+{
+    // A keystroke in the search box, for the list whose unfiltered rows are
+    // held, while nothing they were read from has changed.
+    CacheListBox *list = m_window->CoordList;
+    CacheListModel *model = list->listModel();
+    HeldCacheRows *held = model->heldRows();
+    if (!m_typing || !held || held->list != listname || list->isFilling() || !tvDatabase::db)
+        return false;
+    tvDatabase::saveChangesQuietly();
+    const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+    if (unfiltered.isEmpty() || unfiltered != held->statement || readState() != held->state)
+        return false;
+    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    if (sql.isEmpty())
+        return false;
+
+    std::vector<quint32> result;
+    if (sql == unfiltered) {
+        result.resize(held->rows.size());
+        for (quint32 r = 0; r < quint32(result.size()); ++r)
+            result[r] = r;
+    } else {
+        // A longer text selects among the rows the shorter one did.
+        const bool narrower = m_search.contains(held->search);
+        result = matchHeldRows(*held, m_search, narrower ? &held->result : nullptr);
+    }
+    list->beginFill();
+    for (const quint32 r : result)
+        model->appendPackedRow(held->rows[r]);
+    list->endFill();
+    held->search = m_search;
+    held->result = std::move(result);
+    m_shown = Shown{true, listname, m_search, list->fillGeneration()};
+    return true;
+}
+
+bool ThreadRefreshCoordList::step()
+{
+    MainWindow *w = m_window;
+    CacheListBox *list = w->CoordList;
+    switch (m_stage) {
+    case Stage::Query:
+        // Commit, build and run the list's statement; the list is emptied.
+        m_search = w->getSearch();
+        m_unfiltered.clear();
+        if (showFromHeld()) {
+            w->ShowListCount();
+            m_stage = Stage::Show;
+            return true;
+        }
+        if (!startNarrowed()) {
+            m_shown.complete = false;
+            m_fill = std::make_unique<CacheListFill>(list);
+            // A list shown without a search keeps its rows for the searches that
+            // follow; rows of another list, or read before a change, go.
+            m_state = readState();
+            if (HeldCacheRows *held = list->listModel()->heldRows();
+                held && (held->list != listname || held->state != m_state))
+                list->listModel()->dropHeldRows();
+            if (tvDatabase::db) {
+                const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+                if (!unfiltered.isEmpty() && !unfiltered.contains(QLatin1String(" limit "), Qt::CaseInsensitive)
+                    && tvDatabase::buildQuery(listname, m_search) == unfiltered) {
+                    m_unfiltered = unfiltered;
+                    m_fill->holdRows(true);
+                    // The rows read now take the place of the ones held: the
+                    // old ones go first, so the two are never in memory together.
+                    list->listModel()->dropHeldRows();
+                }
+            }
+            if (!m_fill->start(listname)) {
+                m_fill.reset();
+                m_stage = Stage::Done;
+                return false;
+            }
+        }
+        m_generation = list->fillGeneration();
+        m_stage = Stage::Fill;
+        return true;
+    case Stage::Fill:
+        if (list->fillGeneration() != m_generation) {
+            // Someone else filled the list meanwhile (the end of an import):
+            // start over, so the list shows what was asked for.
+            m_fill.reset();
+            m_records.reset();
+            m_stage = Stage::Query;
+            return true;
+        }
+        if (m_fill->fillRows(kRowsPerStep))
+            return true;
+        if (std::unique_ptr<HeldCacheRows> held = m_fill->takeHeld(); held && !m_unfiltered.isEmpty()
+                                                                       && readState() == m_state) {
+            held->list = listname;
+            held->statement = m_unfiltered;
+            held->state = m_state;
+            held->search = m_search;
+            held->result.resize(held->rows.size());
+            for (quint32 r = 0; r < quint32(held->result.size()); ++r)
+                held->result[r] = r;
+            list->listModel()->setHeldRows(std::move(held));
+        }
+        endFill();
+        tvDatabase::saveChangesQuietly();
+        m_shown = Shown{true, listname, m_search, list->fillGeneration()};
+        w->ShowListCount();
+        m_stage = Stage::Show;
+        return true;
+    case Stage::Show: {
+        w->ToggleUI(true);
+        w->LastRefresh = listname;
+        w->selectShownListInPane();
+        w->ShowListCount();
+        const int column = Preferences::prefLastSort;
+        if (column > 0 && column < list->columnCount()) {
+            list->setSortedColumn(column);
+            list->setColumnSortDirection(column, Preferences::prefSortDir);
+            list->sort();
+        }
+        list->setListIndex(list->rowCount() > 0 ? 0 : -1);
+        w->loadDetails();
+        m_stage = Stage::Done;
+        return false;
+    }
+    case Stage::Done:
+        return false;
+    }
+    return false;
+}
+
+void ThreadRefreshCoordList::finish()
+{
+    startPending();
+}
+
+void ThreadRefreshCoordList::startPending()
+{
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
+    listname = m_pending;
+    m_typing = m_pendingTyping;
+    m_pending.clear();
+    run();
+}

@@ -1,0 +1,178 @@
+#include "gui/maps/MapPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWebEngineUrlScheme>
+
+#include "core/platform/MakerSite.h"
+
+// The page's files are compiled into the program; from a static library their
+// resource is linked only when named.
+static void initPageResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(MapPage);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace MapPage {
+
+QByteArray pageFile(const QString &name)
+{
+    initPageResources();
+    if (name != QLatin1String("view_near.html") && name != QLatin1String("map.js") && name != QLatin1String("map.css"))
+        return QByteArray();
+    QFile file(QStringLiteral(":/map/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray pageTemplate()
+{
+    return pageFile(QStringLiteral("view_near.html"));
+}
+
+void registerScheme()
+{
+    if (schemeRegistered())
+        return;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // A secure context of its own origin: the page loads its scripts from
+    // itself and its tiles over HTTPS.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+bool schemeRegistered()
+{
+    return QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme;
+}
+
+QString origin()
+{
+    return QString::fromLatin1(kScheme) + QStringLiteral("://") + QString::fromLatin1(kHost);
+}
+
+QString tileUrl()
+{
+    const QString env = qEnvironmentVariable("TROVELLA_MAP_TILES").trimmed();
+    return env.isEmpty() ? QString::fromLatin1(kTileUrl) : env;
+}
+
+QString userAgent()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return QStringLiteral("Trovella") + (version.isEmpty() ? QString() : QLatin1Char('/') + version)
+           + QStringLiteral(" (desktop geocache manager; ") + MakerSite::supportEmail() + QLatin1Char(')');
+}
+
+namespace {
+
+// The raw (still encoded) value of a query item.
+QString rawQueryItem(const QUrl &url, const QString &key)
+{
+    const QString prefix = key + QLatin1Char('=');
+    for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        if (item.startsWith(prefix))
+            return item.mid(prefix.size());
+    }
+    return QString();
+}
+
+bool number(const QString &text, double limit, double *out)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !(value >= -limit && value <= limit))
+        return false;
+    *out = value;
+    return true;
+}
+
+// JSON that may stand inside a script element: no "<", ">" or "&" in it.
+QByteArray scriptSafe(const QJsonDocument &doc)
+{
+    QByteArray json = doc.toJson(QJsonDocument::Compact);
+    json.replace('<', "\\u003c").replace('>', "\\u003e").replace('&', "\\u0026");
+    return json;
+}
+
+} // namespace
+
+QList<Cache> cachesFromQuery(const QUrl &url)
+{
+    const QString coords = rawQueryItem(url, QStringLiteral("coords"));
+    QList<Cache> out;
+    if (coords.isEmpty())
+        return out;
+    const QStringList items = coords.split(QLatin1Char(','));
+    for (int i = 0; i + 2 < items.size(); i += 3) {
+        Cache c;
+        c.code = QUrl::fromPercentEncoding(items.at(i).toLatin1());
+        if (number(QUrl::fromPercentEncoding(items.at(i + 1).toLatin1()), 90, &c.latitude)
+            && number(QUrl::fromPercentEncoding(items.at(i + 2).toLatin1()), 180, &c.longitude))
+            out << c;
+    }
+    return out;
+}
+
+int sizeFromQuery(const QUrl &url, const char *key)
+{
+    bool ok = false;
+    const int value = rawQueryItem(url, QString::fromLatin1(key)).toInt(&ok);
+    return ok && value >= 1 && value <= 20000 ? value : 0;
+}
+
+QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, int width, int height,
+                    const QString &tiles)
+{
+    QJsonArray list;
+    for (const Cache &c : caches) {
+        list.append(QJsonObject{{QStringLiteral("code"), c.code},
+                                {QStringLiteral("lat"), c.latitude},
+                                {QStringLiteral("lon"), c.longitude},
+                                {QStringLiteral("name"), c.name},
+                                {QStringLiteral("chosen"), c.chosen}});
+    }
+    const QJsonObject settings{{QStringLiteral("width"), width},
+                               {QStringLiteral("height"), height},
+                               {QStringLiteral("tiles"), tiles}};
+    QByteArray page = pageTemplate;
+    page.replace("{{CACHES}}", scriptSafe(QJsonDocument(list)));
+    page.replace("{{SETTINGS}}", scriptSafe(QJsonDocument(settings)));
+    return page;
+}
+
+QString leafletFile(const QString &leafletDir, const QString &relativePath)
+{
+    // Folders and names of letters, digits, "_" and "-" (dots only between
+    // them): no ".." and no absolute path can leave the folder.
+    static const QRegularExpression allowed(
+        QStringLiteral("^([A-Za-z0-9_-]+/)*[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*\\.(js|css|png)$"));
+    if (!allowed.match(relativePath).hasMatch())
+        return QString();
+    const QFileInfo file(QDir(leafletDir).filePath(relativePath));
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+QByteArray mimeType(const QString &fileName)
+{
+    if (fileName.endsWith(QLatin1String(".js")))
+        return "text/javascript";
+    if (fileName.endsWith(QLatin1String(".css")))
+        return "text/css";
+    if (fileName.endsWith(QLatin1String(".png")))
+        return "image/png";
+    return "text/html";
+}
+
+} // namespace MapPage

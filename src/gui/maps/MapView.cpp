@@ -1,0 +1,515 @@
+#include "gui/maps/MapView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include "gui/app/MenuBar1.h"
+#include "gui/app/ModalShow.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/maps/Countdown.h"
+#include "gui/maps/MapPageHandler.h"
+#include "gui/maps/MapRequest.h"
+#include "gui/maps/MapTerms.h"
+#include "gui/maps/MapWebView.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "core/tools/GPSConvert.h"
+
+namespace {
+
+constexpr int kThrottleMs = 1000;
+constexpr int kFocusMs = 20;
+constexpr int kNeighbours = 5;
+
+QLabel *detailsText(QWidget *box, const char *name, const QString &text, bool bold, int left, int top, int width,
+                    int height)
+{
+    auto *label = new QLabel(text, box);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont f = label->font();
+    f.setPointSize(10);
+    f.setBold(bold);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(p);
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+void whiteBackground(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- accessor and commands
+
+MapView *MapView::instance()
+{
+    return WindowAccessor::instance<MapView>();
+}
+
+bool MapView::exists()
+{
+    return WindowAccessor::exists<MapView>();
+}
+
+bool MapView::ConsentGate()
+{
+    if (Preferences::prefAgreeMapTerms)
+        return true;
+    ModalShow::exec(MapTerms::instance());
+    return Preferences::prefAgreeMapTerms;
+}
+
+void MapView::menuToggle()
+{
+    if (!ConsentGate())
+        return;
+    Preferences::prefShowMap = !Preferences::prefShowMap;
+    setMenuMark(Preferences::prefShowMap);
+    if (Preferences::prefShowMap)
+        instance()->show();
+    else
+        instance()->hide();
+}
+
+void MapView::showMaps()
+{
+    if (!ConsentGate())
+        return;
+    Preferences::prefShowMap = true;
+    instance()->show();
+}
+
+void MapView::showCache(const QString &code)
+{
+    if (!ConsentGate())
+        return;
+    MapView *map = instance();
+    map->show();
+    map->LoadCache(code);
+}
+
+void MapView::setMenuMark(bool on)
+{
+    if (!MenuBar1::exists())
+        return;
+    if (QAction *item = MenuBar1::ViewPlotvistas())
+        item->setChecked(on);
+}
+
+MainWindow *MapView::mainWindow()
+{
+    if (MainWindow *m = WindowAccessor::existing<MainWindow>())
+        return m;
+    // The main window makes this window while it is itself being built, before
+    // its accessor knows it: find it among the windows rather than make a second one.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<MainWindow *>(w))
+            return m;
+    }
+    return MainWindow::instance();
+}
+
+// ---------------------------------------------------------------- construction
+
+MapView::MapView(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("MapView"));
+    setWindowTitle(QStringLiteral("Plotvista"));
+    setMinimumSize(400, 366);
+    resize(611, 414);
+    whiteBackground(this);
+    createControls();
+    SortBox_Open();
+    MapViewer_Open();
+    Open();
+}
+
+MapView::~MapView() = default;
+
+void MapView::createControls()
+{
+    MapViewer = new MapWebView(this);
+    MapViewer->setObjectName(QStringLiteral("MapViewer"));
+    MapViewer->setGeometry(20, 23, 360, 260);
+    connect(MapViewer, &MapWebView::documentBegin, this, &MapView::MapViewer_DocumentBegin);
+    connect(MapViewer, &MapWebView::documentComplete, this, &MapView::MapViewer_DocumentComplete);
+    connect(MapViewer, &MapWebView::titleChanged, this, &MapView::MapViewer_TitleChanged);
+
+    txtURL = new QLineEdit(this);
+    txtURL->setObjectName(QStringLiteral("txtURL"));
+    txtURL->setGeometry(187, 0, 360, 22);
+    txtURL->hide();
+
+    FocusTimer = new QTimer(this);
+    FocusTimer->setObjectName(QStringLiteral("FocusTimer"));
+    FocusTimer->setInterval(kThrottleMs);
+    connect(FocusTimer, &QTimer::timeout, this, &MapView::FocusTimer_Action);
+
+    useThrottleTimer(new TimerCountdown(this));
+
+    MapProgress = new QProgressBar(this);
+    MapProgress->setObjectName(QStringLiteral("MapProgress"));
+    MapProgress->setRange(0, 0);   // turns without a value
+    MapProgress->setTextVisible(false);
+    MapProgress->setGeometry(-44, 282, 38, 36);
+    MapProgress->hide();
+
+    PushButton1 = new QPushButton(QStringLiteral("Reload"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    QFont small = PushButton1->font();
+    small.setPointSize(10);
+    PushButton1->setFont(small);
+    PushButton1->setGeometry(13, 0, 80, 17);
+    connect(PushButton1, &QPushButton::clicked, this, &MapView::PushButton1_Action);
+
+    rectDetails = new QFrame(this);
+    rectDetails->setObjectName(QStringLiteral("rectDetails"));
+    rectDetails->setFrameShape(QFrame::NoFrame);
+    whiteBackground(rectDetails);
+    rectDetails->setGeometry(20, 304, 341, 90);
+    rectDetails->hide();
+
+    txtCode = detailsText(rectDetails, "txtCode", QStringLiteral("GCxxxxxx"), true, 13, 9, 76, 20);
+    txtName = detailsText(rectDetails, "txtName", QStringLiteral("The best cache ever!"), true, 95, 9, 205, 20);
+    TerrainLabel = detailsText(rectDetails, "TerrainLabel", QStringLiteral("Terrain:"), true, 13, 32, 40, 16);
+    txtTerrain = detailsText(rectDetails, "txtTerrain", QStringLiteral("Terrain:"), false, 63, 32, 38, 16);
+    DifficultyLabel = detailsText(rectDetails, "DifficultyLabel", QStringLiteral("Difficulty:"), true, 156, 32, 52, 16);
+    txtDifficulty = detailsText(rectDetails, "txtDifficulty", QStringLiteral("Terrain:"), false, 220, 32, 38, 16);
+    txtSize = detailsText(rectDetails, "txtSize", QStringLiteral("txtSize"), false, 13, 52, 60, 20);
+    txtStatus = detailsText(rectDetails, "txtStatus", QStringLiteral("txtStatus"), false, 85, 52, 60, 20);
+    txtLatitude = detailsText(rectDetails, "txtLatitude", QStringLiteral("txtLatitude"), false, 177, 63, 60, 20);
+    txtLongitude = detailsText(rectDetails, "txtLongitude", QStringLiteral("txtLongitude"), false, 252, 63, 60, 20);
+    txtType = detailsText(rectDetails, "txtType", QStringLiteral("txtType"), false, 13, 73, 132, 10);
+}
+
+// The working list: every cache of the library, read once per window.
+void MapView::SortBox_Open()
+{
+    SortBox.clear();
+    if (!tvDatabase::db)
+        return;
+    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(QStringLiteral("select gcid,latitude,longitude from waypoints"));
+    if (tvDatabase::db->error()) {
+        Dialogs::msgBox(tvDatabase::db->errorMessage(), this);
+        return;
+    }
+    for (; !rs->eof(); rs->moveNext())
+        SortBox.addRow(rs->idxField(1), rs->idxField(2), rs->idxField(3));
+}
+
+void MapView::MapViewer_Open()
+{
+    FocusTimer->stop();
+    FocusTimer->setInterval(kFocusMs);
+    FocusTimer->setSingleShot(true);
+    const QString code = mainWindow()->FindSelectWaypoint();
+    if (!code.isEmpty())
+        LoadCache(code);
+}
+
+void MapView::useThrottleTimer(Countdown *countdown)
+{
+    const bool running = ThrottleTimer && ThrottleTimer->isActive();
+    delete ThrottleTimer;
+    ThrottleTimer = countdown;
+    ThrottleTimer->setParent(this);
+    ThrottleTimer->setObjectName(QStringLiteral("ThrottleTimer"));
+    ThrottleTimer->setInterval(kThrottleMs);
+    connect(ThrottleTimer, &Countdown::timeout, this, &MapView::ThrottleTimer_Action);
+    if (running)
+        ThrottleTimer->start();
+}
+
+QRect MapView::placeBeside(const QRect &main, const QSize &size, const QRect &available, const QSize &minimum,
+                           const QMargins &frame)
+{
+    QRect r(qMax(0, main.x() + main.width() + 10 - size.width()), main.y() + 10, size.width(), size.height());
+    if (!available.isValid())
+        return r;
+    const QRect room = available.marginsRemoved(frame);
+    r.setWidth(qMin(r.width(), qMax(room.width(), minimum.width())));
+    r.setHeight(qMin(r.height(), qMax(room.height(), minimum.height())));
+    r.moveLeft(qMax(room.left(), qMin(r.left(), room.right() + 1 - r.width())));
+    r.moveTop(qMax(room.top(), qMin(r.top(), room.bottom() + 1 - r.height())));
+    return r;
+}
+
+// Beside the main window, wholly on its screen.
+void MapView::Open()
+{
+    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    QWidget *main = mainWindow();
+    const QRect inner = main->geometry();
+    const QRect outer = main->frameGeometry();
+    // This window gets the same frame as the main window has (none before it is shown).
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QScreen *screen = QGuiApplication::screenAt(outer.center());
+    if (!screen)
+        screen = main->screen();
+    setGeometry(placeBeside(inner, size(), screen ? screen->availableGeometry() : QRect(), minimumSize(), frame));
+}
+
+// ---------------------------------------------------------------- window events
+
+bool MapView::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Activate();
+    return QWidget::event(e);
+}
+
+void MapView::Activate()
+{
+    PlaceControls();
+    setMenuMark(true);
+    if (txtURL->text().isEmpty())
+        mainWindow()->loadDetails();
+}
+
+void MapView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    PlaceControls();
+    // A size the user gave the shown window (not the first layout at showing)
+    // asks for the page again at the new size; the throttle lets a live
+    // resize settle into one request.
+    if (isVisible() && e->oldSize().isValid() && e->oldSize() != e->size())
+        Resized();
+}
+
+void MapView::Resized()
+{
+    LoadCache(mainWindow()->FindSelectWaypoint());
+}
+
+void MapView::closeEvent(QCloseEvent *e)
+{
+    Preferences::prefShowMap = false;
+    setMenuMark(false);
+    hide();
+    e->accept();
+}
+
+void MapView::mousePressEvent(QMouseEvent *e)
+{
+    MapViewer->hide();
+    MapViewer->show();
+    QWidget::mousePressEvent(e);
+}
+
+void MapView::PushButton1_Action()
+{
+    MapViewer->reload();
+}
+
+void MapView::PlaceControls()
+{
+    const int W = width();
+    const int H = height();
+    MapViewer->resize(W - 40, H - rectDetails->height());
+    MapProgress->move(int(MapViewer->width() / 2.0 - MapProgress->width() / 2.0),
+                      int(MapViewer->height() / 2.0 - MapProgress->height() / 2.0));
+    rectDetails->move(int(W / 2.0 - rectDetails->width() / 2.0),
+                      MapViewer->y() + MapViewer->height() - MapRequest::kDetailsOverlap);
+}
+
+// ---------------------------------------------------------------- requests
+
+void MapView::LoadCache(const QString &code)
+{
+    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    ThrottleTimer->start();
+    ProcessGCID = code;
+}
+
+void MapView::ThrottleTimer_Action()
+{
+    ReallyLoadCache(ProcessGCID);
+}
+
+void MapView::ReallyLoadCache(const QString &code)
+{
+    MapViewer->stop();
+    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    if (code.isEmpty()) {
+        MapViewer->setHtml(QStringLiteral("<B>No Cache Selected</B>"));
+        return;
+    }
+    ThrottleTimer->stop();
+    ProcessGCID = code;
+
+    bool failed = !tvDatabase::db;
+    if (!failed) {
+        tvDatabase::db->select(QStringLiteral("select latitude,longitude from waypoints where gcid='")
+                               + tvDatabase::escapeSQL(code) + QStringLiteral("'"));
+        failed = tvDatabase::db->error();
+    }
+    if (failed) {
+        // Nothing loads now: the wheel of a cancelled load goes away.
+        MapProgress->hide();
+        Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);
+        return;
+    }
+
+    SetCurrentLocation();
+    const QString coords = FindClosestCaches(kNeighbours, SortBox);
+    const QString address = MapRequest::pageUrl(coords, MapViewer->width(), MapViewer->height());
+    txtURL->setText(address);
+    m_pageCode = code;
+    MapPageHandler::noteChosen(address, code);
+    MapViewer->load(QUrl(address));
+    if (!rectDetails->isHidden())
+        showDetailsfor(code);
+}
+
+void MapView::SetCurrentLocation()
+{
+    for (int r = 0; r < SortBox.rowCount(); ++r) {
+        if (SortBox.cell(r, 0).compare(ProcessGCID, Qt::CaseInsensitive) == 0) {
+            CalcSortDistances(SortBox.latitude(r), SortBox.longitude(r));
+            break;
+        }
+    }
+    SortBox.setSortedColumn(3);
+    SortBox.sort();
+}
+
+void MapView::CalcSortDistances(double lat0, double lon0)
+{
+    for (int r = 0; r < SortBox.rowCount(); ++r)
+        SortBox.setDistance(r, GPSConvert::DistanceBetween(lat0, lon0, SortBox.latitude(r), SortBox.longitude(r)));
+}
+
+QString MapView::FindClosestCaches(int count, const SortList &list) const
+{
+    return MapRequest::closestCaches(count, list);
+}
+
+// ---------------------------------------------------------------- page events
+
+void MapView::MapViewer_DocumentBegin()
+{
+    setWindowTitle(QString());
+    MapProgress->show();
+    MapViewer->hide();
+}
+
+void MapView::MapViewer_DocumentComplete()
+{
+    // A request made while this page loaded is still waiting for the throttle:
+    // it keeps its code, and the title names the page that was loaded.
+    const bool waiting = ThrottleTimer->isActive();
+    setWindowTitle(QStringLiteral("Map of ") + (waiting ? m_pageCode : ProcessGCID));
+    FocusTimer->start();
+    MapProgress->hide();
+    MapViewer->show();
+    if (!waiting)
+        ProcessGCID.clear();
+    repaint();
+}
+
+void MapView::FocusTimer_Action()
+{
+    if (MainWindow *m = WindowAccessor::existing<MainWindow>())
+        m->CoordList->setFocus();
+    repaint();
+}
+
+// The page's commands: "tvshow:<code>" shows the cache's details and selects
+// it in the main window's cache list. Every other title is no command.
+void MapView::MapViewer_TitleChanged(const QString &title)
+{
+    const MapRequest::TitleCommand command = MapRequest::parseTitle(title);
+    if (!command.isShow())
+        return;
+    showDetailsfor(command.code);
+    rectDetails->show();
+    MainWindow *m = WindowAccessor::existing<MainWindow>();
+    if (!m)
+        return;
+    // With the code in several rows the last one ends selected; with none the selection stays.
+    int last = -1;
+    for (int i = 0; i < m->CoordList->rowCount(); ++i) {
+        if (m->CoordList->cell(i, 0).compare(command.code, Qt::CaseInsensitive) == 0)
+            last = i;
+    }
+    if (last >= 0)
+        m->CoordList->setListIndex(last);
+}
+
+// ---------------------------------------------------------------- details box
+
+void MapView::showDetailsfor(const QString &code)
+{
+    std::unique_ptr<RecordSet> rs = LibraryManager::FindWayPoint(code);
+    rectDetails->show();
+    // A code without a record empties the box.
+    const bool found = rs && !rs->eof();
+    auto field = [&](const char *name) { return found ? rs->field(QString::fromLatin1(name)) : QString(); };
+    txtCode->setText(field("gcid").trimmed());
+    txtName->setText(field("name").trimmed());
+    txtLatitude->setText(found ? tvDatabase::convertStrFormat(field("latitude"), QStringLiteral("latitude")) : QString());
+    txtLongitude->setText(found ? tvDatabase::convertStrFormat(field("longitude"), QStringLiteral("longitude")) : QString());
+    txtTerrain->setText(field("terrain"));
+    txtDifficulty->setText(field("difficulty"));
+    txtSize->setText(field("size"));
+    txtType->setText(field("type"));
+    txtStatus->setText(field("foundstatus"));
+    rectDetails->update();
+}
+
+// ---------------------------------------------------------------- Edit menu on the page
+
+bool MapView::_EditCut_Action()
+{
+    MapViewer->cut();
+    return true;
+}
+
+bool MapView::_EditCopy_Action()
+{
+    MapViewer->copy();
+    return true;
+}
+
+bool MapView::_EditPaste_Action()
+{
+    MapViewer->paste();
+    return true;
+}
+
+bool MapView::_EditClear_Action()
+{
+    MapViewer->clear();
+    return true;
+}
+
+bool MapView::_EditSelectAll_Action()
+{
+    MapViewer->selectAll();
+    return true;
+}

@@ -1,0 +1,124 @@
+#include "gui/maps/MapWebView.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "gui/app/SystemOpen.h"
+#include "gui/maps/MapPage.h"
+#include "gui/maps/MapPageHandler.h"
+
+namespace {
+
+// The map page's links (the tile service's copyright and attribution) open in
+// the user's browser; the map window keeps its page.
+class MapWebPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (type == NavigationTypeLinkClicked && isMainFrame && web && url.host() != this->url().host()) {
+            SystemOpen::openUrl(url.toString());
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+};
+
+} // namespace
+
+MapWebView::MapWebView(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+QWebEngineView *MapWebView::engine()
+{
+    if (m_view)
+        return m_view;
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    MapPageHandler::install(profile);
+    // The tile service asks every program to name itself.
+    profile->setHttpUserAgent(MapPage::userAgent());
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("MapWebEngineView"));
+    m_view->setPage(new MapWebPage(profile, m_view));
+    // An address of a scheme the engine does not know is never handed to the desktop.
+    m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    layout()->addWidget(m_view);
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            emit documentBegin();
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            emit documentComplete();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            // Only a new request stops a load, and that request goes on by itself.
+            break;
+        }
+    });
+    connect(m_view->page(), &QWebEnginePage::titleChanged, this, &MapWebView::titleChanged);
+    return m_view;
+}
+
+void MapWebView::load(const QUrl &url)
+{
+    engine()->load(url);
+}
+
+void MapWebView::setHtml(const QString &html)
+{
+    engine()->setHtml(html, QUrl());
+}
+
+void MapWebView::reload()
+{
+    if (m_view)
+        m_view->reload();
+}
+
+void MapWebView::stop()
+{
+    if (m_view)
+        m_view->stop();
+}
+
+void MapWebView::cut()
+{
+    if (m_view)
+        m_view->triggerPageAction(QWebEnginePage::Cut);
+}
+
+void MapWebView::copy()
+{
+    if (m_view)
+        m_view->triggerPageAction(QWebEnginePage::Copy);
+}
+
+void MapWebView::paste()
+{
+    if (m_view)
+        m_view->triggerPageAction(QWebEnginePage::Paste);
+}
+
+void MapWebView::clear()
+{
+    if (m_view)
+        m_view->page()->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+}
+
+void MapWebView::selectAll()
+{
+    if (m_view)
+        m_view->triggerPageAction(QWebEnginePage::SelectAll);
+}

@@ -1,0 +1,109 @@
+#include "gui/platform/Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Dialogs {
+
+Answer show(const Message &m, QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(m.title.isEmpty() ? QStringLiteral("Trovella") : m.title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(m.message);
+    box.setInformativeText(m.explanation);
+    if (auto *info = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        info->setTextFormat(Qt::PlainText);
+    QAbstractButton *action = box.addButton(m.actionCaption, QMessageBox::AcceptRole);
+    QAbstractButton *cancel = m.cancelVisible ? box.addButton(m.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QAbstractButton *alternate =
+        m.alternateVisible ? box.addButton(m.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+    box.setDefaultButton(qobject_cast<QPushButton *>(action));
+    if (cancel)
+        box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == alternate && alternate)
+        return Answer::Alternate;
+    if (box.clickedButton() == cancel && cancel)
+        return Answer::Cancel;
+    if (!box.clickedButton() && cancel)
+        return Answer::Cancel;
+    return Answer::Action;
+}
+
+void msgBox(const QString &text, QWidget *parent)
+{
+    Message m;
+    m.message = text;
+    show(m, parent);
+}
+
+int msgBox(const QString &text, int buttons, const QString &title, QWidget *parent)
+{
+    Message m;
+    m.message = text;
+    m.title = title;
+    const bool yesNo = buttons == 3 || buttons == 4;
+    if (yesNo) {
+        m.actionCaption = QStringLiteral("Yes");
+        m.alternateCaption = QStringLiteral("No");
+        m.alternateVisible = true;
+    }
+    m.cancelVisible = buttons == 1 || buttons == 3;
+    switch (show(m, parent)) {
+    case Answer::Cancel: return 2;
+    case Answer::Alternate: return 7;
+    default: return yesNo ? 6 : 1;
+    }
+}
+
+namespace {
+QString runFileDialog(QFileDialog &dialog, const QString &prompt, const QString &title)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(title.isEmpty() ? prompt : title);
+    if (!title.isEmpty()) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *label = new QLabel(prompt, &dialog);
+            label->setObjectName(QLatin1String(PromptLabel));
+            label->setTextFormat(Qt::PlainText);
+            grid->addWidget(label, grid->rowCount(), 0, 1, -1);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+} // namespace
+
+QString getOpenFile(const QString &prompt, const QString &filter, QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog, prompt, title);
+}
+
+QString getSaveFile(const QString &prompt, const QString &defaultPath, QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, QString(), defaultPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog, prompt, title);
+}
+
+QString getFolder(const QString &prompt, QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, QString(), QDir::homePath());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    return runFileDialog(dialog, prompt, title);
+}
+
+} // namespace Dialogs

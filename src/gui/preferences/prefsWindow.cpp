@@ -1,0 +1,260 @@
+#include "gui/preferences/prefsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "core/platform/DebugInfo.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "core/database/tvDatabase.h"
+
+QString prefsWindow::serialDeviceFolder = QStringLiteral("/dev");
+
+namespace {
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QString homeText(double value, const char *kind)
+{
+    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind));
+}
+
+} // namespace
+
+prefsWindow::prefsWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("prefsWindow"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setFixedSize(585, 355);
+    createControls();
+    Event_Open();
+}
+
+prefsWindow *prefsWindow::instance()
+{
+    return WindowAccessor::instance<prefsWindow>();
+}
+
+void prefsWindow::showWithin(QWidget *owner)
+{
+    if (owner && parentWidget() != owner) {
+        const Qt::WindowFlags flags = windowFlags();
+        setParent(owner);
+        setWindowFlags(flags);
+    }
+    setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+void prefsWindow::createControls()
+{
+    TabPanel2 = named(new QTabWidget(this), "TabPanel2");
+    place(TabPanel2, 20, 14, 542, 236);
+    auto *home = new QWidget;
+    auto *gps = new QWidget;
+    TabPanel2->addTab(home, QStringLiteral("Home Coordinates"));
+    TabPanel2->addTab(gps, QStringLiteral("GPS"));
+
+    const QString degree(QChar(0x00BA));
+    StaticText1 = named(new QLabel(QStringLiteral("Use the Degree Symbol \"") + degree
+                                       + QStringLiteral("\" or the letter \"d\""), home), "StaticText1");
+    StaticText1->setAlignment(Qt::AlignCenter);
+    place(StaticText1, 53, 75, 477, 20);
+    StaticText2 = named(new QLabel(QStringLiteral("(GPS Format) Example: N 34") + degree + QStringLiteral(" 92.432'"),
+                                   home), "StaticText2");
+    StaticText2->setAlignment(Qt::AlignCenter);
+    place(StaticText2, 53, 96, 477, 20);
+    StaticText4 = named(new QLabel(QStringLiteral("Latitude:"), home), "StaticText4");
+    StaticText4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(StaticText4, 111, 129, 100, 20);
+    txtHomeLat = named(new QLineEdit(home), "txtHomeLat");
+    place(txtHomeLat, 220, 128, 273, 22);
+    StaticText12 = named(new QLabel(QStringLiteral("Longitude:"), home), "StaticText12");
+    StaticText12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(StaticText12, 111, 161, 100, 20);
+    txtHomeLon = named(new QLineEdit(home), "txtHomeLon");
+    place(txtHomeLon, 220, 161, 273, 22);
+    StaticText13 = named(new QLabel(QStringLiteral("Geocaching Name:"), home), "StaticText13");
+    StaticText13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(StaticText13, 53, 210, 158, 20);
+    txtOwnerName = named(new QLineEdit(home), "txtOwnerName");
+    place(txtOwnerName, 220, 210, 273, 22);
+
+    grpInterface = named(new QGroupBox(QStringLiteral("Interface"), gps), "grpInterface");
+    place(grpInterface, 42, 60, 501, 50);
+    InterfaceNone = named(new QRadioButton(QStringLiteral("None"), grpInterface), "InterfaceNone");
+    place(InterfaceNone, 142, 83, 100, 20);
+    InterfaceUSB = named(new QRadioButton(QStringLiteral("USB"), grpInterface), "InterfaceUSB");
+    place(InterfaceUSB, 237, 83, 100, 20);
+    InterfaceSerial = named(new QRadioButton(QStringLiteral("Serial"), grpInterface), "InterfaceSerial");
+    place(InterfaceSerial, 338, 83, 100, 20);
+    grpSerialPort = named(new QGroupBox(QStringLiteral("Serial Port:"), gps), "grpSerialPort");
+    place(grpSerialPort, 44, 121, 501, 50);
+    SerialSelect = named(new QComboBox(grpSerialPort), "SerialSelect");
+    place(SerialSelect, 133, 148, 303, 20);
+    GroupBox3 = named(new QGroupBox(QStringLiteral("Protocol:"), gps), "GroupBox3");
+    place(GroupBox3, 44, 177, 501, 50);
+    rdoGarmin = named(new QRadioButton(QStringLiteral("Garmin"), GroupBox3), "rdoGarmin");
+    place(rdoGarmin, 135, 199, 100, 20);
+    rdoGPX = named(new QRadioButton(QStringLiteral("GPX"), GroupBox3), "rdoGPX");
+    place(rdoGPX, 237, 199, 100, 20);
+    rdoMagellan = named(new QRadioButton(QStringLiteral("Magellan"), GroupBox3), "rdoMagellan");
+    place(rdoMagellan, 338, 199, 100, 20);
+
+    chk4Update = named(new QCheckBox(QStringLiteral("Automatically Check for Updates to Trovella"), this),
+                       "chk4Update");
+    place(chk4Update, 20, 262, 457, 20);
+    chk4BetaUpdate = named(new QCheckBox(QStringLiteral("Include Beta Builds"), this), "chk4BetaUpdate");
+    place(chk4BetaUpdate, 20, 281, 457, 20);
+    chk4BetaUpdate->setEnabled(false);
+    btnPrefOK = named(new QPushButton(QStringLiteral("OK"), this), "btnPrefOK");
+    place(btnPrefOK, 297, 313, 80, 22);
+    btnPrefOK->setDefault(true);
+    btnPrefApply = named(new QPushButton(QStringLiteral("Apply"), this), "btnPrefApply");
+    place(btnPrefApply, 390, 313, 80, 22);
+    btnPrefApply->setAutoDefault(false);
+    btnPrefCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnPrefCancel");
+    place(btnPrefCancel, 482, 313, 80, 22);
+    btnPrefCancel->setAutoDefault(false);
+    placeControls();
+
+    connect(InterfaceNone, &QRadioButton::clicked, this, &prefsWindow::InterfaceNone_Action);
+    connect(InterfaceSerial, &QRadioButton::clicked, this, &prefsWindow::InterfaceSerial_Action);
+    connect(InterfaceUSB, &QRadioButton::clicked, this, &prefsWindow::InterfaceUSB_Action);
+    connect(btnPrefOK, &QPushButton::clicked, this, &prefsWindow::btnPrefOK_Action);
+    connect(btnPrefApply, &QPushButton::clicked, this, &prefsWindow::btnPrefApply_Action);
+    connect(btnPrefCancel, &QPushButton::clicked, this, &prefsWindow::btnPrefCancel_Action);
+    connect(chk4Update, &QCheckBox::toggled, this, &prefsWindow::chk4Update_Action);
+}
+
+void prefsWindow::place(QWidget *w, int left, int top, int width, int height)
+{
+    m_design.emplace_back(w, QRect(left, top, width, height));
+}
+
+// Design positions are in the sheet's coordinates; controls inside the tab
+// panel and the group boxes are moved into their parent's coordinates.
+void prefsWindow::placeControls()
+{
+    for (const auto &[w, rect] : m_design) {
+        QWidget *parent = w->parentWidget();
+        const QPoint origin = parent == this ? QPoint() : parent->mapTo(this, QPoint());
+        w->setGeometry(rect.translated(-origin));
+    }
+}
+
+void prefsWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    placeControls();
+}
+
+QStringList prefsWindow::listSerialPorts(const QString &devFolder)
+{
+    QStringList ports;
+    const QDir dir(devFolder);
+    const QDir::Filters filters = QDir::System | QDir::Files | QDir::NoDotAndDotDot;
+    for (const char *kind : {"ttyUSB", "ttyACM", "ttyS"}) {
+        const QString prefix = QString::fromLatin1(kind);
+        const QRegularExpression pattern(QStringLiteral("^") + prefix + QStringLiteral("(\\d+)$"));
+        QStringList names;
+        for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, filters))
+            if (pattern.match(name).hasMatch())
+                names << name;
+        std::sort(names.begin(), names.end(), [&prefix](const QString &a, const QString &b) {
+            return a.mid(prefix.size()).toInt() < b.mid(prefix.size()).toInt();
+        });
+        for (const QString &name : names)
+            ports << dir.absoluteFilePath(name);
+    }
+    return ports;
+}
+
+void prefsWindow::Event_Open()
+{
+    DebugInfo::ad(QStringLiteral("prefsWindow.Open"));
+    SerialSelect->clear();
+    SerialSelect->addItems(listSerialPorts(serialDeviceFolder));
+    // The stored port is chosen again; a stored port that is not plugged in now
+    // stays in the list, so confirming the sheet does not lose it.
+    int stored = -1;
+    for (int i = 0; i < SerialSelect->count() && stored < 0; ++i)
+        if (SerialSelect->itemText(i).compare(Preferences::prefUseSerial, Qt::CaseInsensitive) == 0)
+            stored = i;
+    if (stored < 0 && Preferences::prefUseSerial.startsWith(QLatin1Char('/'))) {
+        SerialSelect->addItem(Preferences::prefUseSerial);
+        stored = SerialSelect->count() - 1;
+    }
+    SerialSelect->setCurrentIndex(stored);
+
+    if (Preferences::prefUSB) {
+        InterfaceUSB->setChecked(true);
+        SerialSelect->setEnabled(false);
+    }
+    if (Preferences::prefSerial) {
+        InterfaceSerial->setChecked(true);
+        SerialSelect->setEnabled(true);
+    }
+
+    const QString type = Preferences::prefGPSrType;
+    if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
+        rdoGarmin->setChecked(true);
+    else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
+        rdoGPX->setChecked(true);
+    else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
+        rdoMagellan->setChecked(true);
+
+    txtHomeLat->setText(homeText(Preferences::prefHomeLat, "latitude"));
+    txtHomeLon->setText(homeText(Preferences::prefHomeLong, "longitude"));
+    txtOwnerName->setText(Preferences::prefOwner);
+
+    chk4Update->setChecked(Preferences::prefAllowUpdateCheck);
+    chk4BetaUpdate->setChecked(Preferences::prefAllowBetaUpdateCheck);
+    chk4Update_Open();
+}
+
+void prefsWindow::InterfaceNone_Action() { SerialSelect->setEnabled(false); }
+
+void prefsWindow::InterfaceSerial_Action() { SerialSelect->setEnabled(InterfaceSerial->isChecked()); }
+
+void prefsWindow::InterfaceUSB_Action() { SerialSelect->setEnabled(false); }
+
+void prefsWindow::btnPrefOK_Action()
+{
+    // Refused home coordinates keep the sheet open with what was typed, until
+    // they read correctly or the user cancels.
+    if (!Preferences::ApplyPrefs()) {
+        txtHomeLat->setFocus();
+        return;
+    }
+    Preferences::SavePreferences();
+    accept();
+}
+
+void prefsWindow::btnPrefApply_Action() { Preferences::ApplyPrefs(); }
+
+void prefsWindow::btnPrefCancel_Action() { reject(); }
+
+void prefsWindow::chk4Update_Open() { chk4BetaUpdate->setEnabled(chk4Update->isChecked()); }
+
+void prefsWindow::chk4Update_Action() { chk4BetaUpdate->setEnabled(chk4Update->isChecked()); }

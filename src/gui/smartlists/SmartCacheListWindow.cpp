@@ -1,0 +1,572 @@
+#include "gui/smartlists/SmartCacheListWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+#include "gui/controls/UtilityButton.h"
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
+
+namespace {
+
+// The limit field holds at most this many digits (the SQL of the list caps
+// the limit far below that anyway).
+constexpr int kLimitDigits = 9;
+
+// The whole number a stored limit text begins with, as digits that fit the field.
+QString limitDigits(const QString &stored)
+{
+    const double whole = std::trunc(NumberText::val(stored));
+    const double largest = std::pow(10.0, kLimitDigits) - 1;
+    return QString::number(qint64(std::min(whole, largest)));
+}
+
+const char *const kIndexProperty = "controlIndex";
+
+const QStringList kStringOperators = {QStringLiteral("is"), QStringLiteral("is not"), QStringLiteral("contains"),
+                                      QStringLiteral("does not contain")};
+const QStringList kDoubleOperators = {QStringLiteral("is"), QStringLiteral("is not"),
+                                      QStringLiteral("is greater than"), QStringLiteral("is less than")};
+
+enum class FieldGroup { Text, ValueList, Numeric, Unknown };
+
+bool same(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+FieldGroup groupOf(const QString &label)
+{
+    for (const char *l : {"GC Code", "Name", "Short Description", "Long Description", "Owner", "Placed By", "State",
+                          "Country", "Hint"})
+        if (same(label, l))
+            return FieldGroup::Text;
+    for (const char *l : {"Type", "Size", "Status"})
+        if (same(label, l))
+            return FieldGroup::ValueList;
+    for (const char *l : {"Terrain", "Difficulty"})
+        if (same(label, l))
+            return FieldGroup::Numeric;
+    return FieldGroup::Unknown;
+}
+
+// The column whose values a value-list field offers; empty for other labels,
+// so that nothing but these three fixed names ever reaches the statement.
+QString valueListColumn(const QString &label)
+{
+    if (same(label, "Type"))
+        return QStringLiteral("type");
+    if (same(label, "Size"))
+        return QStringLiteral("size");
+    if (same(label, "Status"))
+        return QStringLiteral("foundstatus");
+    return QString();
+}
+
+int findItem(const QComboBox *box, const QString &text)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The text of an element: the value of its first child node, empty when it has none.
+QString elementText(const QDomElement &e)
+{
+    const QDomNode first = e.firstChild();
+    return first.isNull() ? QString() : first.nodeValue();
+}
+
+template <typename W>
+W *named(W *w, const QString &name, int index = 0)
+{
+    w->setObjectName(name);
+    if (index > 0)
+        w->setProperty(kIndexProperty, index);
+    return w;
+}
+
+} // namespace
+
+SmartCacheListWindow *SmartCacheListWindow::instance() { return WindowAccessor::instance<SmartCacheListWindow>(); }
+
+const QStringList &SmartCacheListWindow::fieldLabels()
+{
+    static const QStringList labels = {
+        QStringLiteral("GC Code"), QStringLiteral("Country"),   QStringLiteral("Difficulty"),
+        QStringLiteral("Hint"),    QStringLiteral("Long Description"), QStringLiteral("Name"),
+        QStringLiteral("Placed By"), QStringLiteral("Owner"),   QStringLiteral("Short Description"),
+        QStringLiteral("Size"),    QStringLiteral("State"),     QStringLiteral("Status"),
+        QStringLiteral("Terrain"), QStringLiteral("Type")};
+    return labels;
+}
+
+SmartCacheListWindow::SmartCacheListWindow(QWidget *parent)
+    : QDialog(parent ? parent : (MainWindow::exists() ? MainWindow::instance() : nullptr))
+{
+    createControls();
+    // Open: every row is configured for the label it shows.
+    for (int i = 1; i <= kMaxBranches; ++i)
+        popLabel_Open(i);
+    // Rows beyond the first wait below the rule area, hidden, until they are shown.
+    for (int i = 2; i <= kMaxBranches; ++i)
+        hideRow(i);
+}
+
+SmartCacheListWindow::~SmartCacheListWindow() = default;
+
+void SmartCacheListWindow::createControls()
+{
+    setObjectName(QStringLiteral("SmartCacheListWindow"));
+    setWindowTitle(QStringLiteral("Smart Cachelist"));
+    setModal(true);
+    setSizeGripEnabled(false);
+    setFixedSize(619, m_height);
+
+    GreyRectangle = named(new QFrame(this), QStringLiteral("GreyRectangle"));
+    GreyRectangle->setStyleSheet(QStringLiteral(
+        "QFrame#GreyRectangle { background-color: #DFDFDF; border: 1px solid #6A6A6A; border-radius: 8px; }"));
+    setWinRect(GreyRectangle, 20, 46, 579, 47);
+
+    chkMatch = named(new QCheckBox(QStringLiteral("Match"), this), QStringLiteral("chkMatch"));
+    chkMatch->setChecked(true);
+    setWinRect(chkMatch, 20, 14, 68, 20);
+
+    popBooleanOperation = named(new QComboBox(this), QStringLiteral("popBooleanOperation"));
+    popBooleanOperation->addItems({QStringLiteral("All"), QStringLiteral("Any")});
+    popBooleanOperation->setCurrentIndex(0);
+    setWinRect(popBooleanOperation, 88, 14, 63, 20);
+
+    StaticText2 = named(new QLabel(QStringLiteral("of the following criteria:"), this), QStringLiteral("StaticText2"));
+    setWinRect(StaticText2, 162, 14, 161, 20);
+
+    const int labelTop[] = {59, 277, 325, 371};
+    const int rowTop[] = {59, 277, 325, 373};
+    const int adjTop[] = {245, 301, 352, 403};
+    for (int i = 1; i <= kMaxBranches; ++i) {
+        // Row 1 lies in the rule area; the others and every value list belong to the window.
+        QWidget *rowParent = i == 1 ? static_cast<QWidget *>(GreyRectangle) : this;
+
+        auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
+        label->addItems(fieldLabels());
+        label->setCurrentIndex(0);
+        popLabel.append(label);
+        setWinRect(label, i == 1 ? 41 : 37, labelTop[i - 1], 131, 20);
+
+        auto *operation = named(new QComboBox(rowParent), QStringLiteral("popOperation"), i);
+        operation->addItems(kStringOperators);
+        operation->setCurrentIndex(0);
+        popOperation.append(operation);
+        setWinRect(operation, 192, rowTop[i - 1], 131, 20);
+
+        auto *data = named(new QLineEdit(rowParent), QStringLiteral("txtData"), i);
+        data->hide();
+        txtData.append(data);
+        setWinRect(data, 344, rowTop[i - 1], 182, 22);
+
+        auto *adj = named(new QComboBox(this), QStringLiteral("popAdj"), i);
+        adj->setEditable(true);
+        adj->setInsertPolicy(QComboBox::NoInsert);
+        if (adj->completer()) {
+            adj->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            adj->completer()->setCompletionMode(QCompleter::InlineCompletion);
+        }
+        adj->hide();
+        popAdj.append(adj);
+        setWinRect(adj, 344, adjTop[i - 1], 182, 20);
+
+        connect(label, &QComboBox::currentIndexChanged, this, [this, i](int) { popLabel_Change(i); });
+        connect(adj, &QComboBox::editTextChanged, this, [this, i](const QString &) { popAdj_TextChanged(i); });
+        adj->installEventFilter(this);
+        if (adj->lineEdit())
+            adj->lineEdit()->installEventFilter(this);
+    }
+
+    AddButton11 = named(new UtilityButton(UtilityButton::AddType, GreyRectangle), QStringLiteral("AddButton11"));
+    AddButton11->setToolTip(QStringLiteral("Add A New CacheList"));
+    setWinRect(AddButton11, 538, 59, 24, 22);
+    connect(AddButton11, &UtilityButton::Action, this, &SmartCacheListWindow::AddButton11_Action);
+
+    RemoveButton11 = named(new UtilityButton(UtilityButton::RemoveType, GreyRectangle), QStringLiteral("RemoveButton11"));
+    RemoveButton11->setToolTip(QStringLiteral("Deletes the Selected CacheList\n (but not the caches)"));
+    setWinRect(RemoveButton11, 562, 59, 24, 22);
+    connect(RemoveButton11, &UtilityButton::Action, this, &SmartCacheListWindow::RemoveButton11_Action);
+
+    chkLimit = named(new QCheckBox(QStringLiteral("Limit to"), this), QStringLiteral("chkLimit"));
+    chkLimit->setChecked(false);
+    setWinRect(chkLimit, 20, 105, 76, 20);
+
+    txtLimit = named(new QLineEdit(QStringLiteral("100"), this), QStringLiteral("txtLimit"));
+    txtLimit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A number of caches: digits only, so what is stored is a number.
+    txtLimit->setMaxLength(kLimitDigits);
+    txtLimit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtLimit));
+    txtLimit->setEnabled(false);
+    setWinRect(txtLimit, 100, 104, 68, 22);
+
+    StaticText1 = named(new QLabel(QStringLiteral("caches"), this), QStringLiteral("StaticText1"));
+    setWinRect(StaticText1, 180, 105, 49, 20);
+
+    chkLive = named(new QCheckBox(QStringLiteral("Live Updating"), this), QStringLiteral("chkLive"));
+    chkLive->setChecked(true);
+    chkLive->setEnabled(false);
+    chkLive->hide();
+    setWinRect(chkLive, 19, 135, 166, 20);
+
+    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    setWinRect(btnCancel, 427, 167, 80, 20);
+
+    btnOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnOK->setDefault(true);
+    setWinRect(btnOK, 519, 167, 80, 20);
+
+    connect(chkMatch, &QCheckBox::toggled, this, &SmartCacheListWindow::chkMatch_Action);
+    connect(chkLimit, &QCheckBox::toggled, this, &SmartCacheListWindow::chkLimit_Action);
+    connect(btnOK, &QPushButton::clicked, this, &SmartCacheListWindow::btnOK_Action);
+    connect(btnCancel, &QPushButton::clicked, this, &SmartCacheListWindow::btnCancel_Action);
+}
+
+// ---------------------------------------------------------------- geometry
+
+QRect SmartCacheListWindow::winRect(const QWidget *control) const
+{
+    return QRect(control->mapTo(this, QPoint(0, 0)), control->size());
+}
+
+void SmartCacheListWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
+{
+    QWidget *parent = control->parentWidget();
+    const QPoint p = parent == this ? QPoint(left, top) : parent->mapFrom(this, QPoint(left, top));
+    control->setGeometry(p.x(), p.y(), width, height);
+}
+
+void SmartCacheListWindow::setWinTop(QWidget *control, int top)
+{
+    const QRect r = winRect(control);
+    setWinRect(control, r.left(), top, r.width(), r.height());
+}
+
+void SmartCacheListWindow::setWinLeft(QWidget *control, int left)
+{
+    const QRect r = winRect(control);
+    setWinRect(control, left, r.top(), r.width(), r.height());
+}
+
+// The window's height; the Add and Remove buttons, anchored to the bottom
+// edge, keep their distance from it.
+void SmartCacheListWindow::setWindowHeight(int height)
+{
+    const int delta = height - m_height;
+    m_height = height;
+    setFixedSize(619, height);
+    for (UtilityButton *b : {AddButton11, RemoveButton11})
+        setWinTop(b, winRect(b).top() + delta);
+}
+
+// ---------------------------------------------------------------- rows
+
+void SmartCacheListWindow::chooseDataField(const QString &label, int row)
+{
+    if (row < 1 || row > kMaxBranches)
+        return;
+    QComboBox *adj = popAdj(row);
+    QLineEdit *data = txtData(row);
+    adj->hide();
+    data->hide();
+    const int top = winRect(popLabel(row)).top();
+    switch (groupOf(label)) {
+    case FieldGroup::Text:
+    case FieldGroup::Numeric:
+        data->show();
+        setWinTop(data, top);
+        data->setText(QString());
+        FillOperation(groupOf(label) == FieldGroup::Numeric ? QStringLiteral("Double") : QStringLiteral("String"), row);
+        break;
+    case FieldGroup::ValueList:
+        adj->show();
+        adj->raise();
+        setWinTop(adj, top);
+        setWinLeft(adj, winRect(txtData(1)).left());
+        FillOperation(QStringLiteral("String"), row);
+        FIllPopAdj(label, row);
+        break;
+    case FieldGroup::Unknown:
+        break;
+    }
+}
+
+void SmartCacheListWindow::FillOperation(const QString &kind, int row)
+{
+    if (row < 1 || row > kMaxBranches)
+        return;
+    QComboBox *box = popOperation(row);
+    const int p = box->currentIndex() > 0 ? box->currentIndex() : 0;
+    const QStringList *items = nullptr;
+    if (kind.compare(QLatin1String("String"), Qt::CaseInsensitive) == 0)
+        items = &kStringOperators;
+    else if (kind.compare(QLatin1String("Double"), Qt::CaseInsensitive) == 0)
+        items = &kDoubleOperators;
+    if (!items)
+        return;
+    box->clear();
+    box->addItems(*items);
+    box->setCurrentIndex(0);
+    box->setCurrentIndex(p);
+}
+
+void SmartCacheListWindow::FIllPopAdj(const QString &label, int row)
+{
+    if (row < 1 || row > kMaxBranches)
+        return;
+    const QString column = valueListColumn(label);
+    if (column.isEmpty())
+        return;
+    QComboBox *box = popAdj(row);
+    const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
+    SqlDatabase *db = tvDatabase::db.get();
+    std::unique_ptr<RecordSet> rs;
+    if (!db) {
+        Dialogs::msgBox(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\nThe database is not connected."), this);
+    } else {
+        rs = db->select(sql);
+        if (db->error()) {
+            Dialogs::msgBox(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\n") + db->errorMessage(), this);
+            rs.reset();
+        }
+    }
+    box->clear();
+    for (; rs && !rs->eof(); rs->moveNext())
+        box->addItem(rs->idxField(1));
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    // With no values the combo box and the row's value are empty.
+    txtData(row)->setText(box->currentText());
+}
+
+void SmartCacheListWindow::ShowNextBranch()
+{
+    const int n = ++VisibleBranches;
+    if (n > kMaxBranches) {
+        VisibleBranches = kMaxBranches;
+        return;
+    }
+    MoveElements(50);
+    const int top = winRect(AddButton11).top();
+    QComboBox *label = popLabel(n);
+    QComboBox *operation = popOperation(n);
+    label->show();
+    label->raise();
+    setWinRect(label, winRect(popLabel(1)).left(), top, label->width(), label->height());
+    operation->show();
+    operation->raise();
+    setWinRect(operation, winRect(popOperation(1)).left(), top, operation->width(), operation->height());
+    txtData(n)->raise();
+    chooseDataField(label->currentText(), n);
+}
+
+void SmartCacheListWindow::RemoveCurrBranch()
+{
+    const int n = --VisibleBranches;
+    if (n < 1) {
+        VisibleBranches = 1;
+        return;
+    }
+    MoveElements(-50);
+    hideRow(n + 1);
+}
+
+void SmartCacheListWindow::hideRow(int row)
+{
+    popLabel(row)->hide();
+    popOperation(row)->hide();
+    txtData(row)->hide();
+    popAdj(row)->hide();
+}
+
+void SmartCacheListWindow::MoveElements(int delta)
+{
+    GreyRectangle->resize(GreyRectangle->width(), GreyRectangle->height() + delta);
+    setWindowHeight(m_height + delta);
+    const QRect area = winRect(GreyRectangle);
+    const int y = area.top() + area.height() + 20;
+    for (QWidget *w : {static_cast<QWidget *>(chkLimit), static_cast<QWidget *>(txtLimit),
+                       static_cast<QWidget *>(StaticText1)})
+        setWinTop(w, y);
+    setWinTop(chkLive, winRect(chkLimit).top() + 30);
+    for (QPushButton *b : {btnOK, btnCancel})
+        setWinTop(b, m_height - 14 - b->height());
+}
+
+// ---------------------------------------------------------------- loading
+
+void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
+{
+    QDomDocument doc;
+    if (description.trimmed().isEmpty() || !doc.setContent(description)) {
+        Dialogs::msgBox(QStringLiteral("Unable to load SmartPlaylist, it is corrupted."), this);
+        return;
+    }
+    const QDomElement root = doc.documentElement();
+    int rules = 0;
+    for (QDomElement rule = root.firstChildElement(); !rule.isNull(); rule = rule.nextSiblingElement()) {
+        // The editor has four rows; rules beyond them stay in the stored
+        // description until the user presses OK.
+        if (rules == kMaxBranches)
+            break;
+        const int i = ++rules;
+        while (VisibleBranches < i)
+            ShowNextBranch();
+        for (QDomElement e = rule.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString name = e.tagName();
+            const QString value = elementText(e);
+            if (same(name, "noun")) {
+                const int item = findItem(popLabel(i), value);
+                if (item >= 0)
+                    popLabel(i)->setCurrentIndex(item);
+            } else if (same(name, "operation")) {
+                const int item = findItem(popOperation(i), value);
+                if (item >= 0)
+                    popOperation(i)->setCurrentIndex(item);
+            } else if (same(name, "adj")) {
+                chooseDataField(popLabel(i)->currentText(), i);
+                if (!txtData(i)->isHidden())
+                    txtData(i)->setText(value);
+                if (!popAdj(i)->isHidden()) {
+                    QComboBox *adj = popAdj(i);
+                    int item = findItem(adj, value);
+                    if (item < 0) {
+                        adj->addItem(value);
+                        item = adj->count() - 1;
+                    }
+                    adj->setCurrentIndex(item);
+                    // Selecting the item that is already shown raises no change.
+                    txtData(i)->setText(adj->currentText());
+                }
+            } else if (same(name, "Limit")) {
+                // A description stored before the field took digits only may
+                // hold other text ("50abc"): its whole number is shown.
+                if (NumberText::val(value) >= 1) {
+                    chkLimit->setChecked(true);
+                    txtLimit->setText(limitDigits(value));
+                } else {
+                    chkLimit->setChecked(false);
+                    txtLimit->setText(QStringLiteral("100"));
+                }
+                chkLimit_Action();
+            } else if (same(name, "LiveUpdate")) {
+                chkLive->setChecked(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            } else if (same(name, "booleanOperation")) {
+                if (same(value, "and"))
+                    popBooleanOperation->setCurrentIndex(0);
+                else if (same(value, "or"))
+                    popBooleanOperation->setCurrentIndex(1);
+            }
+        }
+    }
+    // A window that already showed more rows keeps only the description's.
+    while (rules > 0 && VisibleBranches > rules)
+        RemoveCurrBranch();
+}
+
+void SmartCacheListWindow::saveSmartPlaylist()
+{
+    SmartListManager::XMLdescription = SmartListManager::CreateSmartXML();
+    SmartListManager::LiveUpdate = chkLive->isChecked();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void SmartCacheListWindow::popLabel_Change(int index)
+{
+    if (index < 1 || index > popLabel.count())
+        return;
+    const QString label = popLabel(index)->currentText();
+    chooseDataField(label, index);
+    if (same(label, "Owner") && Preferences::prefOwner.compare(QLatin1String("Not Set"), Qt::CaseInsensitive) != 0)
+        txtData(index)->setText(Preferences::prefOwner);
+}
+
+void SmartCacheListWindow::popLabel_Open(int index)
+{
+    if (index < 1 || index > popLabel.count())
+        return;
+    chooseDataField(popLabel(index)->currentText(), index);
+}
+
+void SmartCacheListWindow::popAdj_TextChanged(int index)
+{
+    if (index < 1 || index > popAdj.count())
+        return;
+    txtData(index)->setText(popAdj(index)->currentText());
+}
+
+void SmartCacheListWindow::popAdj_LostFocus(int index) { popAdj_TextChanged(index); }
+
+void SmartCacheListWindow::AddButton11_Action() { ShowNextBranch(); }
+
+void SmartCacheListWindow::RemoveButton11_Action() { RemoveCurrBranch(); }
+
+void SmartCacheListWindow::chkMatch_Action()
+{
+    chkMatch->setChecked(true);
+    GreyRectangle->setEnabled(chkMatch->isChecked());
+}
+
+void SmartCacheListWindow::chkLimit_Action() { txtLimit->setEnabled(chkLimit->isChecked()); }
+
+void SmartCacheListWindow::btnOK_Action()
+{
+    saveSmartPlaylist();
+    // Hidden, not closed: the flow that showed the editor still reads its rows.
+    setResult(QDialog::Accepted);
+    hide();
+}
+
+void SmartCacheListWindow::btnCancel_Action()
+{
+    SmartListManager::XMLdescription.clear();
+    close();
+}
+
+void SmartCacheListWindow::reject()
+{
+    SmartListManager::XMLdescription.clear();
+    QDialog::reject();
+}
+
+void SmartCacheListWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed while shown (the close box): the run ends as by Cancel.
+    if (isVisible())
+        SmartListManager::XMLdescription.clear();
+    QDialog::closeEvent(event);
+}
+
+bool SmartCacheListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (int i = 1; i <= popAdj.count(); ++i)
+            if (watched == popAdj(i) || watched == popAdj(i)->lineEdit())
+                popAdj_LostFocus(i);
+    }
+    return QDialog::eventFilter(watched, event);
+}

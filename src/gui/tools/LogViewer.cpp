@@ -1,0 +1,245 @@
+#include "gui/tools/LogViewer.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <utility>
+#include <vector>
+
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+
+namespace {
+
+const QString kRowSeparator = QStringLiteral(" - ");
+
+// The date of a log as YYYY-MM-DD; a stored text that holds no date is shown
+// up to its first blank, as stored.
+QString logDate(const QString &stored)
+{
+    const QString t = stored.trimmed();
+    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return t.section(QLatin1Char(' '), 0, 0);
+}
+
+QString lineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QRadioButton *makeRadio(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+{
+    auto *b = new QRadioButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    return b;
+}
+
+} // namespace
+
+LogViewer::LogViewer(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
+{
+    setObjectName(QStringLiteral("LogViewer"));
+    setWindowTitle(QStringLiteral("Log Viewer: n/a"));
+    setModal(false);
+    setMinimumSize(600, 300);
+    setMaximumSize(32000, 32000);
+
+    popCaches = new QComboBox(this);
+    popCaches->setObjectName(QStringLiteral("popCaches"));
+    popCaches->setGeometry(20, 13, 593, 20);
+    rdoAll = makeRadio(this, "rdoAll", QStringLiteral("All"), QRect(75, 45, 48, 20));
+    StaticText1 = new QLabel(QStringLiteral("Show:"), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setGeometry(20, 46, 43, 18);
+    rdoFound = makeRadio(this, "rdoFound", QStringLiteral("Found"), QRect(135, 45, 71, 20));
+    rdoNotFound = makeRadio(this, "rdoNotFound", QStringLiteral("Not Found"), QRect(218, 45, 100, 20));
+    rdoOther = makeRadio(this, "rdoOther", QStringLiteral("Other"), QRect(330, 45, 74, 20));
+    rdoAll->setChecked(true);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setGeometry(276, 260, 80, 20);
+    btnClose->setDefault(true);
+    ListLogs = new QTextEdit(this);
+    ListLogs->setObjectName(QStringLiteral("ListLogs"));
+    ListLogs->setGeometry(20, 77, 593, 171);
+    ListLogs->setReadOnly(true);
+    ListLogs->setAcceptRichText(false);
+    ListLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListLogs->setStyleSheet(QStringLiteral("QTextEdit { color: black; background: white; }"));
+    setTabOrder(popCaches, rdoAll);
+    setTabOrder(rdoAll, rdoFound);
+    setTabOrder(rdoFound, rdoNotFound);
+    setTabOrder(rdoNotFound, rdoOther);
+    setTabOrder(rdoOther, btnClose);
+    setTabOrder(btnClose, ListLogs);
+
+    connect(popCaches, &QComboBox::currentIndexChanged, this, &LogViewer::popCaches_Change);
+    connect(rdoAll, &QRadioButton::clicked, this, &LogViewer::rdoAll_Action);
+    connect(rdoFound, &QRadioButton::clicked, this, &LogViewer::rdoFound_Action);
+    connect(rdoNotFound, &QRadioButton::clicked, this, &LogViewer::rdoNotFound_Action);
+    connect(rdoOther, &QRadioButton::clicked, this, &LogViewer::rdoOther_Action);
+    connect(btnClose, &QPushButton::clicked, this, &LogViewer::btnClose_Action);
+
+    resize(633, 300);
+    placeControls();
+    show();
+}
+
+void LogViewer::populatePopupList(const QString &code)
+{
+    CacheListBox *list = MainWindow::exists() ? MainWindow::instance()->CoordList : nullptr;
+    int codeColumn = -1, nameColumn = -1;
+    for (int c = 0; list && c < list->columnCount(); ++c) {
+        const QString h = list->heading(c);
+        if (h.compare(QLatin1String("GC Code"), Qt::CaseInsensitive) == 0)
+            codeColumn = c;
+        if (h.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            nameColumn = c;
+    }
+    if (codeColumn < 0 || nameColumn < 0) {
+        Dialogs::msgBox(QStringLiteral("Couldn't find Columns for Log Viewer."), this);
+        return;
+    }
+
+    int index = -1;
+    {
+        // Rebuilding the rows is no choice: only the selection below is.
+        const QSignalBlocker block(popCaches);
+        popCaches->clear();
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QString rowCode = list->cell(r, codeColumn);
+            popCaches->addItem(rowCode + kRowSeparator + list->cell(r, nameColumn));
+            if (rowCode.compare(code, Qt::CaseInsensitive) == 0)
+                index = r;
+        }
+        // A cache the list does not show (another list or search is shown now)
+        // gets a row of its own, so that the logs shown are always those of
+        // the cache the title names.
+        if (index < 0 && !code.isEmpty()) {
+            popCaches->addItem(code + kRowSeparator + tvDatabase::getField(code, QStringLiteral("name")));
+            index = popCaches->count() - 1;
+        }
+        popCaches->setCurrentIndex(-1);
+    }
+    setPopCacheIndex(index < 0 ? 0 : index, code);
+}
+
+void LogViewer::setPopCacheIndex(int index, const QString &code)
+{
+    popCaches->setCurrentIndex(index);
+    if (popCaches->currentIndex() < 0)
+        fillLogTable();   // nothing to select: the text of an earlier cache goes
+    setWindowTitle(QStringLiteral("Log Viewer: ") + code);
+}
+
+QString LogViewer::getLogQuery(const QString &code) const
+{
+    const QString base = code.section(QLatin1Char('-'), 0, 0);
+    QString sql = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(base) + QStringLiteral("'");
+    if (rdoFound->isChecked())
+        sql += QStringLiteral(" and foundtype='Found it'");
+    else if (rdoNotFound->isChecked())
+        sql += QStringLiteral(" and foundtype='Didn''t find it'");
+    else if (rdoOther->isChecked())
+        sql += QStringLiteral(" and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'");
+    return sql;
+}
+
+void LogViewer::fillLogTable()
+{
+    ListLogs->clear();
+    QTextCursor cursor(ListLogs->document());
+    QTextCharFormat plain;
+    plain.setFontWeight(QFont::Normal);
+    cursor.setCharFormat(plain);
+
+    // No cache to show (an empty list): the text stays empty.
+    if (popCaches->currentIndex() < 0 || !tvDatabase::db)
+        return;
+    const QString row = popCaches->currentText();
+    const int cut = int(row.indexOf(kRowSeparator));
+    const QString sql = getLogQuery(cut >= 0 ? row.left(cut) : row);
+    auto rs = tvDatabase::db->select(sql);
+    if (tvDatabase::db->error()) {
+        Dialogs::msgBox(QStringLiteral("db Error: ") + QStringLiteral("\n") + sql + QStringLiteral("\n")
+                            + tvDatabase::db->errorMessage(),
+                        this);
+        return;
+    }
+
+    const QString dateColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"), QStringLiteral("FoundDate"));
+    const QString typeColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("type"), QStringLiteral("foundtype"));
+    const QString finderColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("finder"), QStringLiteral("FoundBy"));
+    const QString textColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("text"), QStringLiteral("FoundNote"));
+
+    // Header ranges: start offset and length including the line end.
+    std::vector<std::pair<int, int>> headers;
+    cursor.movePosition(QTextCursor::End);
+    while (rs && !rs->eof()) {
+        const int start = cursor.position();
+        cursor.insertText(logDate(rs->field(dateColumn)) + kRowSeparator + rs->field(typeColumn) + kRowSeparator
+                          + lineEnds(rs->field(finderColumn)).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                          + QStringLiteral("\n"));
+        const int length = cursor.position() - start;
+        cursor.insertText(lineEnds(rs->field(textColumn)) + QStringLiteral("\n\n"));
+        headers.emplace_back(start, length);
+        rs->moveNext();
+    }
+
+    QTextCharFormat header;
+    header.setFontPointSize(14);
+    header.setFontWeight(QFont::Bold);
+    for (const auto &[start, length] : headers) {
+        QTextCursor range(ListLogs->document());
+        range.setPosition(start);
+        range.setPosition(start + length, QTextCursor::KeepAnchor);
+        range.mergeCharFormat(header);
+    }
+    ListLogs->moveCursor(QTextCursor::Start);
+}
+
+void LogViewer::placeControls()
+{
+    const int w = width();
+    const int h = height();
+    popCaches->resize(w - 40, popCaches->height());
+    btnClose->move(btnClose->x(), h - btnClose->height() - 14);
+    ListLogs->setGeometry(ListLogs->x(), ListLogs->y(), w - 40, btnClose->y() - ListLogs->y() - 14);
+}
+
+void LogViewer::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+void LogViewer::popCaches_Change() { fillLogTable(); }
+void LogViewer::rdoAll_Action() { fillLogTable(); }
+void LogViewer::rdoFound_Action() { fillLogTable(); }
+void LogViewer::rdoNotFound_Action() { fillLogTable(); }
+void LogViewer::rdoOther_Action() { fillLogTable(); }
+
+void LogViewer::btnClose_Action() { close(); }
+
+void LogViewer::reject() { btnClose->click(); }
+
+// Closing needs no dialog result: the window simply goes (and is destroyed).
+void LogViewer::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

@@ -1,0 +1,224 @@
+#include "gui/tools/frmDistCalc.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "core/preferences/Preferences.h"
+#include "core/tools/GPSConvert.h"
+
+namespace {
+
+// Places a control at its window position inside a group box (or the window).
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    const auto *group = qobject_cast<QGroupBox *>(control->parentWidget());
+    const QPoint origin = group ? group->pos() : QPoint(0, 0);
+    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
+}
+
+template <typename W>
+W *make(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = make<QLabel>(parent, name);
+    label->setText(caption);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+// A text set from code is shown from its start.
+void setText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
+CacheListBox *mainList()
+{
+    return MainWindow::exists() ? MainWindow::instance()->CoordList : nullptr;
+}
+
+} // namespace
+
+frmDistCalc::frmDistCalc(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("frmDistCalc"));
+    setWindowTitle(QStringLiteral("GPS Distance Calculator"));
+    setModal(false);
+    setFixedSize(549, 196);
+
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1");
+    GroupBox1->setTitle(QStringLiteral("From"));
+    place(GroupBox1, 28, 14, 244, 128);
+    StaticText1 = makeLabel(GroupBox1, "StaticText1", QStringLiteral("Latitude:"));
+    place(StaticText1, 48, 78, 100, 20);
+    StaticText2 = makeLabel(GroupBox1, "StaticText2", QStringLiteral("Longitude:"));
+    place(StaticText2, 48, 100, 100, 20);
+    txtFromLat = make<QLineEdit>(GroupBox1, "txtFromLat");
+    txtFromLat->setText(NumberText::str(kSampleFromLat));
+    place(txtFromLat, 160, 76, 80, 22);
+    txtFromLong = make<QLineEdit>(GroupBox1, "txtFromLong");
+    txtFromLong->setText(NumberText::str(kSampleFromLong));
+    place(txtFromLong, 160, 98, 80, 22);
+    cboFrom = make<QComboBox>(GroupBox1, "cboFrom");
+    place(cboFrom, 73, 46, 167, 20);
+
+    GroupBox2 = make<QGroupBox>(this, "GroupBox2");
+    GroupBox2->setTitle(QStringLiteral("To"));
+    place(GroupBox2, 285, 14, 244, 128);
+    StaticText3 = makeLabel(GroupBox2, "StaticText3", QStringLiteral("Latitude:"));
+    place(StaticText3, 305, 86, 100, 20);
+    StaticText4 = makeLabel(GroupBox2, "StaticText4", QStringLiteral("Longitude:"));
+    place(StaticText4, 305, 110, 100, 20);
+    txtToLat = make<QLineEdit>(GroupBox2, "txtToLat");
+    txtToLat->setText(NumberText::str(Preferences::kStartHomeLat));
+    place(txtToLat, 417, 85, 80, 22);
+    txtToLong = make<QLineEdit>(GroupBox2, "txtToLong");
+    txtToLong->setText(NumberText::str(Preferences::kStartHomeLong));
+    place(txtToLong, 417, 107, 80, 22);
+    cboTo = make<QComboBox>(GroupBox2, "cboTo");
+    place(cboTo, 330, 45, 167, 20);
+
+    txtDistance = make<QLineEdit>(this, "txtDistance");
+    place(txtDistance, 204, 154, 80, 22);
+    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Distance:"));
+    place(StaticText5, 116, 155, 72, 20);
+    btnCalculate = make<QPushButton>(this, "btnCalculate");
+    btnCalculate->setText(QStringLiteral("Calculate"));
+    btnCalculate->setAutoDefault(false);
+    place(btnCalculate, 449, 154, 80, 22);
+    txtUnits = make<QLabel>(this, "txtUnits");
+    txtUnits->setText(QStringLiteral("Kilometers"));
+    place(txtUnits, 296, 155, 72, 20);
+    // Below the window's bottom edge: never seen, pressed by the cancel key.
+    btnClose = make<QPushButton>(this, "btnClose");
+    btnClose->setText(QStringLiteral("Close"));
+    btnClose->setAutoDefault(false);
+    place(btnClose, 20, 239, 80, 20);
+
+    connect(cboFrom, &QComboBox::currentIndexChanged, this, &frmDistCalc::cboFrom_Change);
+    connect(cboTo, &QComboBox::currentIndexChanged, this, &frmDistCalc::cboTo_Change);
+    connect(btnCalculate, &QPushButton::clicked, this, &frmDistCalc::btnCalculate_Action);
+    connect(btnClose, &QPushButton::clicked, this, &frmDistCalc::btnClose_Action);
+
+    Event_Open();
+}
+
+void frmDistCalc::Event_Open()
+{
+    populateCombos();
+
+    // The cache selected in the main list becomes the From cache; without a
+    // selection the first row.
+    int i = 0;
+    CacheListBox *list = mainList();
+    if (list && list->listIndex() >= 0) {
+        const QString selectedCode = list->cell(list->listIndex(), 0);
+        while (i < cboFrom->count()) {
+            if (cboFrom->itemText(i).compare(selectedCode, Qt::CaseInsensitive) == 0)
+                break;
+            ++i;
+        }
+    }
+    if (i != cboFrom->count())
+        cboFrom->setCurrentIndex(i);
+
+    txtUnits->setText(Preferences::prefDisplayUnits > 1.1 ? QStringLiteral("Kilometers") : QStringLiteral("Miles"));
+
+    GetCoords(cboFrom->currentIndex() >= 0 ? cboFrom->currentText() : QString(), QStringLiteral("From"));
+}
+
+void frmDistCalc::populateCombos()
+{
+    // Filling a pop-up selects nothing: only a choice looks a cache up.
+    const QSignalBlocker blockFrom(cboFrom);
+    const QSignalBlocker blockTo(cboTo);
+    cboFrom->clear();
+    cboTo->clear();
+    CacheListBox *list = mainList();
+    for (int i = 0; list && i < list->rowCount(); ++i) {
+        const QString code = list->cell(i, 0);
+        cboFrom->addItem(code);
+        cboTo->addItem(code);
+    }
+    cboFrom->setCurrentIndex(-1);
+    cboTo->setCurrentIndex(-1);
+}
+
+void frmDistCalc::GetCoords(const QString &code, const QString &which)
+{
+    if (!tvDatabase::db)
+        return;
+    const QString sql =
+        QStringLiteral("select latitude,longitude from waypoints where gcid='") + tvDatabase::escapeSQL(code)
+        + QStringLiteral("'");
+    auto rs = tvDatabase::db->select(sql);
+    if (tvDatabase::db->error()) {
+        Dialogs::msgBox(QStringLiteral("Look up failed; ") + sql + QStringLiteral("\n") + tvDatabase::db->errorMessage(),
+                        this);
+        return;
+    }
+    if (!rs || rs->eof())
+        return;
+    if (which == QLatin1String("From")) {
+        setText(txtFromLat, rs->field(QStringLiteral("latitude")));
+        setText(txtFromLong, rs->field(QStringLiteral("longitude")));
+    }
+    if (which == QLatin1String("To")) {
+        setText(txtToLat, rs->field(QStringLiteral("latitude")));
+        setText(txtToLong, rs->field(QStringLiteral("longitude")));
+    }
+    calculate();
+}
+
+void frmDistCalc::calculate()
+{
+    const QString fromLat = txtFromLat->text();
+    const QString toLat = txtToLat->text();
+    const QString fromLong = txtFromLong->text();
+    const QString toLong = txtToLong->text();
+    if (fromLat.isEmpty() || toLat.isEmpty() || fromLong.isEmpty() || toLong.isEmpty())
+        return;
+    const double miles = GPSConvert::DistanceBetween(NumberText::val(fromLat), NumberText::val(fromLong),
+                                                     NumberText::val(toLat), NumberText::val(toLong));
+    setText(txtDistance, NumberText::str(miles * Preferences::prefDisplayUnits));
+}
+
+void frmDistCalc::cboFrom_Change()
+{
+    if (cboFrom->currentIndex() >= 0)
+        GetCoords(cboFrom->currentText(), QStringLiteral("From"));
+}
+
+void frmDistCalc::cboTo_Change()
+{
+    if (cboTo->currentIndex() >= 0)
+        GetCoords(cboTo->currentText(), QStringLiteral("To"));
+}
+
+void frmDistCalc::btnCalculate_Action() { calculate(); }
+
+void frmDistCalc::btnClose_Action() { close(); }
+
+void frmDistCalc::reject() { btnClose->click(); }
+
+// Closing needs no dialog result: the window simply goes (and is destroyed).
+void frmDistCalc::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }

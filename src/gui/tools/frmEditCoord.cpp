@@ -1,0 +1,747 @@
+#include "gui/tools/frmEditCoord.h"
+
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTime>
+#include <QUrl>
+
+#include "core/platform/DebugInfo.h"
+#include "gui/app/SystemOpen.h"
+#include "gui/controls/BigWindow.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "core/tools/GPSConvert.h"
+#include "gui/tools/LogViewer.h"
+#include "gui/tools/frmGPSConvert.h"
+
+const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
+std::function<void(const QString &code)> frmEditCoord::mapHandler = [](const QString &code) {
+    tvDatabase::showInGoogle(code);
+};
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\n");
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+
+template <typename W>
+W *make(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+void tenPoint(QWidget *w)
+{
+    QFont f = w->font();
+    f.setPointSize(10);
+    w->setFont(f);
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
+{
+    auto *l = make<QLabel>(parent, name, left, top, width, height);
+    l->setText(caption);
+    return l;
+}
+
+QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption, const char *colour, int left, int top,
+                  int width, int height)
+{
+    QLabel *l = label(parent, name, caption, left, top, width, height);
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; }").arg(QLatin1String(colour)));
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                    int height)
+{
+    auto *b = make<QPushButton>(parent, name, left, top, width, height);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &rows, int left, int top, int width,
+                 int height)
+{
+    auto *c = make<QComboBox>(parent, name, left, top, width, height);
+    c->setEditable(true);
+    // Rows come from the designer and the library only, never from typing.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(rows);
+    c->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+    return c;
+}
+
+QStringList halfSteps()
+{
+    QStringList rows;
+    for (int i = 0; i <= 11; ++i)
+        rows << NumberText::format(i * 0.5, QStringLiteral("0.0"));
+    return rows;
+}
+
+QString textOf(const QWidget *control)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (const auto *p = qobject_cast<const QPlainTextEdit *>(control))
+        return p->toPlainText();
+    if (const auto *t = qobject_cast<const QTextEdit *>(control))
+        return t->toPlainText();
+    return QString();
+}
+
+// Selects the first row equal to the value, or to the value followed by ".0"
+// (a stored 2 selects "2.0"). Without such a row the box shows the stored
+// value itself, so that a save keeps it.
+void selectNumber(QComboBox *box, const QString &value)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        const QString row = box->itemText(i);
+        if (row.compare(value, Qt::CaseInsensitive) == 0
+            || row.compare(value + QStringLiteral(".0"), Qt::CaseInsensitive) == 0) {
+            box->setCurrentIndex(i);
+            box->lineEdit()->setCursorPosition(0);
+            return;
+        }
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(value);
+    box->lineEdit()->setCursorPosition(0);
+}
+
+// Selects the first row equal to the value (ignoring case); without one the
+// box shows the stored value on no row.
+void selectText(QComboBox *box, const QString &value)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(value, Qt::CaseInsensitive) == 0) {
+            box->setCurrentIndex(i);
+            box->lineEdit()->setCursorPosition(0);
+            return;
+        }
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(value);
+    box->lineEdit()->setCursorPosition(0);
+}
+
+// The date at the start of a stored date text; invalid when there is none.
+QDate storedDate(const QString &stored)
+{
+    return QDate::fromString(stored.trimmed().left(10), kDateForm);
+}
+
+bool readsFound(const QString &status) { return status.compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0; }
+
+// Web addresses only: http and https as written, an address without a scheme
+// as http. Anything else (a local file, another program's scheme) comes from
+// an imported file and is not handed to the system.
+bool openWebAddress(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = scheme.match(t);
+    if (!m.hasMatch()) {
+        SystemOpen::openUrl(QStringLiteral("http://") + t);
+        return true;
+    }
+    const QString s = m.captured(1).toLower();
+    if (s != QLatin1String("http") && s != QLatin1String("https"))
+        return false;
+    SystemOpen::openUrl(t);
+    return true;
+}
+
+QString queryValue(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+MainWindow *mainWindow() { return MainWindow::exists() ? MainWindow::instance() : nullptr; }
+
+} // namespace
+
+frmEditCoord::frmEditCoord(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmEditCoord"));
+    setWindowTitle(QStringLiteral("Coordinate Editor"));
+    setModal(false);
+    setFixedSize(521, 513);
+    createControls();
+    Event_Open();
+    show();
+}
+
+void frmEditCoord::createControls()
+{
+    const QString listingName = QStringLiteral("Geocaching.com");
+    const QString placerTip = QStringLiteral("Click to see this owner's profile on ") + listingName;
+
+    txtLatitude = make<QLineEdit>(this, "txtLatitude", 120, 35, 110, 18);
+    txtLatitude->setEnabled(false);
+    tenPoint(txtLatitude);
+    txtLatitude->setToolTip(QStringLiteral("Editing disabled."));
+    txtLongitude = make<QLineEdit>(this, "txtLongitude", 240, 35, 110, 18);
+    txtLongitude->setEnabled(false);
+    tenPoint(txtLongitude);
+    txtLongitude->setToolTip(QStringLiteral("Editing disabled."));
+    txtElevation = make<QLineEdit>(this, "txtElevation", 364, 32, 60, 22);
+    txtDesc = make<QLineEdit>(this, "txtDesc", 20, 79, 481, 22);
+    txtShortDesc = make<QPlainTextEdit>(this, "txtShortDesc", 20, 122, 481, 46);
+    txtShortDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtLongDesc = make<QTextEdit>(this, "txtLongDesc", 20, 197, 481, 61);
+    txtLongDesc->setAcceptRichText(false);
+    txtLongDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtURL = make<QLineEdit>(this, "txtURL", 20, 279, 422, 22);
+    txtHint = make<QLineEdit>(this, "txtHint", 49, 321, 301, 22);
+    txtHint->setEnabled(false);
+    tenPoint(txtHint);
+    cboDifficulty = combo(this, "cboDifficulty", halfSteps(), 20, 381, 80, 20);
+    cboTerain = combo(this, "cboTerain", halfSteps(), 112, 381, 80, 20);
+    txtPlacedBy = make<QLineEdit>(this, "txtPlacedBy", 207, 381, 89, 22);
+    txtPlacedBy->setToolTip(placerTip);
+    txtState = make<QLineEdit>(this, "txtState", 317, 381, 80, 22);
+    txtCountry = make<QLineEdit>(this, "txtCountry", 409, 381, 89, 22);
+    cboStatus = combo(this, "cboStatus",
+                      {QStringLiteral("Not Found"), QStringLiteral("Found"), QStringLiteral("Owner")}, 20, 439, 80, 20);
+    tenPoint(cboStatus);
+    txtLastSaw = make<QLineEdit>(this, "txtLastSaw", 115, 437, 89, 22);
+    txtLastSaw->setEnabled(false);
+    txtLastSaw->setToolTip(QStringLiteral("Changes Not Implemented, Yet"));
+    txtDBUpdate = make<QLineEdit>(this, "txtDBUpdate", 216, 437, 89, 22);
+    txtDBUpdate->setEnabled(false);
+    txtDBUpdate->setToolTip(QStringLiteral("Automatically created"));
+    cboSize = combo(this, "cboSize", {}, 317, 437, 80, 20);
+    tenPoint(cboSize);
+    cboType = combo(this, "cboType",
+                    {QStringLiteral("Traditional Cache"), QStringLiteral("Virtual Cache"), QStringLiteral("Earthcache"),
+                     QStringLiteral("Multi-Stage Cache"), QStringLiteral("MultiCache"),
+                     QStringLiteral("Mystery/Puzzle Cache"), QStringLiteral("Letterbox (Hybrid)"),
+                     QStringLiteral("Geocaching Event "), QStringLiteral("Event Cache"), QStringLiteral("MegaEvent")},
+                    409, 437, 92, 20);
+    tenPoint(cboType);
+    btnNext = button(this, "btnNext", QStringLiteral("Next"), 106, 471, 80, 20);
+    btnNext->setToolTip(QStringLiteral("Changes will be saved when clicked."));
+    btnPrev = button(this, "btnPrev", QStringLiteral("Previous"), 20, 471, 80, 20);
+    btnPrev->setToolTip(QStringLiteral("Changes will be saved when clicked."));
+    btnGoogleMap = button(this, "btnGoogleMap", QStringLiteral("Plotvista"), 429, 33, 80, 22);
+    tenPoint(btnGoogleMap);
+    btnGoogleMap->setToolTip(QStringLiteral("Loads waypoint on Google Maps"));
+    btnURLGo = button(this, "btnURLGo", QStringLiteral("Go..."), 446, 278, 55, 22);
+    btnROT13 = button(this, "btnROT13", QStringLiteral("Cypher"), 354, 320, 80, 22);
+    btnROT13->setToolTip(QStringLiteral("Encodes or Decodes the hint"));
+    txtName = make<QLineEdit>(this, "txtName", 20, 33, 91, 22);
+    txtName->setEnabled(false);
+    txtName->setToolTip(QStringLiteral("Name Can Not Be Changed (Yet)"));
+    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 429, 471, 80, 20);
+    StaticText1 = label(this, "StaticText1", QStringLiteral("GC Code"), 20, 14, 100, 20);
+    btnOK = button(this, "btnOK", QStringLiteral("OK"), 337, 471, 80, 20);
+    btnOK->setDefault(true);
+    StaticText2 = label(this, "StaticText2", QStringLiteral("Short Description"), 20, 103, 240, 20);
+    StaticText3 = label(this, "StaticText3", QStringLiteral("Long Description"), 20, 180, 226, 20);
+    StaticText5 = linkLabel(this, "StaticText5", QStringLiteral("Longitude"), "#0000FF", 240, 13, 100, 20);
+    StaticText5->setToolTip(QStringLiteral("Under Tools is a coordinate converter"));
+    StaticText6 = linkLabel(this, "StaticText6", QStringLiteral("Latitude"), "#0000FF", 120, 14, 100, 20);
+    StaticText6->setToolTip(QStringLiteral("Under Tools is a coordinate converter"));
+    StaticText7 = label(this, "StaticText7", QStringLiteral("Elevation"), 364, 13, 60, 20);
+    StaticText9 = label(this, "StaticText9", QStringLiteral("Status"), 20, 413, 40, 20);
+    StaticText10 = label(this, "StaticText10", QStringLiteral("URL"), 20, 260, 100, 20);
+    StaticText10->setToolTip(QStringLiteral("Without a URL, a code like GCxxxx opens the cache's page on ") + listingName);
+    StaticText11 = label(this, "StaticText11", QStringLiteral("Hint"), 20, 304, 100, 20);
+    StaticText12 = label(this, "StaticText12", QStringLiteral("Last Saw:"), 115, 413, 100, 20);
+    StaticText13 = label(this, "StaticText13", QStringLiteral("Added On:"), 216, 413, 100, 20);
+    btnLogs = button(this, "btnLogs", QStringLiteral("Logs..."), 224, 471, 80, 20);
+    StaticText14 = label(this, "StaticText14", QStringLiteral("Cache Size:"), 317, 413, 100, 20);
+    StaticText15 = label(this, "StaticText15", QStringLiteral("Cache Type:"), 409, 413, 100, 20);
+    StaticText16 = label(this, "StaticText16", QStringLiteral("Difficulty:"), 20, 357, 100, 20);
+    StaticText18 = label(this, "StaticText18", QStringLiteral("Terrain:"), 112, 357, 100, 20);
+    StaticText19 = linkLabel(this, "StaticText19", QStringLiteral("Placed By:"), "#0000FF", 207, 357, 100, 20);
+    StaticText19->setToolTip(placerTip);
+    StaticText20 = label(this, "StaticText20", QStringLiteral("State:"), 317, 357, 68, 20);
+    StaticText21 = label(this, "StaticText21", QStringLiteral("Country:"), 409, 357, 100, 20);
+    StaticText22 = label(this, "StaticText22", QStringLiteral("Name"), 20, 60, 100, 20);
+    chkShowHint = make<QCheckBox>(this, "chkShowHint", 19, 323, 18, 20);
+    StaticText23 = linkLabel(this, "StaticText23", QStringLiteral("Big"), "#4376D2", 401, 103, 100, 20);
+    StaticText24 = linkLabel(this, "StaticText24", QStringLiteral("Big"), "#4376D2", 401, 178, 100, 20);
+    StaticText25 = linkLabel(this, "StaticText25", QStringLiteral("Big"), "#4376D2", 250, 304, 100, 20);
+    for (QLabel *big : {StaticText23, StaticText24, StaticText25})
+        big->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    for (QLabel *link : {StaticText5, StaticText6, StaticText19, StaticText23, StaticText24, StaticText25})
+        link->installEventFilter(this);
+
+    connect(cboStatus, &QComboBox::currentTextChanged, this, &frmEditCoord::cboStatus_Change);
+    connect(btnNext, &QPushButton::clicked, this, &frmEditCoord::btnNext_Action);
+    connect(btnPrev, &QPushButton::clicked, this, &frmEditCoord::btnPrev_Action);
+    connect(btnGoogleMap, &QPushButton::clicked, this, &frmEditCoord::btnGoogleMap_Action);
+    connect(btnURLGo, &QPushButton::clicked, this, &frmEditCoord::btnURLGo_Action);
+    connect(btnROT13, &QPushButton::clicked, this, &frmEditCoord::btnROT13_Action);
+    connect(btnCancel, &QPushButton::clicked, this, &frmEditCoord::btnCancel_Action);
+    connect(btnOK, &QPushButton::clicked, this, &frmEditCoord::btnOK_Action);
+    connect(btnLogs, &QPushButton::clicked, this, &frmEditCoord::btnLogs_Action);
+    connect(chkShowHint, &QCheckBox::toggled, this, &frmEditCoord::chkShowHint_Action);
+}
+
+// ---------------------------------------------------------------- opening and loading
+
+void frmEditCoord::Event_Open()
+{
+    DebugInfo::ad(QStringLiteral("frmEditCoord.Open"));
+    MainWindow *w = mainWindow();
+    Wayname = w ? w->FindSelectWaypoint() : QString();
+    FillTypes();
+    FillSizes();
+    FillFields(Wayname);
+    update();
+}
+
+namespace {
+
+// Appends the values of the query's one column that the box lacks (ignoring
+// case), then "Other" unless the box has it.
+void appendDistinct(QComboBox *box, const QString &sql, bool removeRowsFirst, QWidget *parent)
+{
+    std::unique_ptr<RecordSet> rs;
+    if (tvDatabase::db) {
+        rs = tvDatabase::db->select(sql);
+        if (tvDatabase::db->error()) {
+            Dialogs::msgBox(QStringLiteral("Query failed.") + kLineEnd + sql + kLineEnd + tvDatabase::db->errorMessage(),
+                            parent);
+            rs.reset();
+        }
+    }
+    if (removeRowsFirst)
+        box->clear();
+    auto has = [box](const QString &value) {
+        const QString lower = value.toLower();
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i).toLower() == lower)
+                return true;
+        return false;
+    };
+    while (rs && !rs->eof()) {
+        const QString value = rs->idxField(1);
+        if (!has(value))
+            box->addItem(value);
+        rs->moveNext();
+    }
+    if (!has(QStringLiteral("other")))
+        box->addItem(QStringLiteral("Other"));
+}
+
+} // namespace
+
+void frmEditCoord::FillTypes()
+{
+    appendDistinct(cboType, QStringLiteral("select DISTINCT type from waypoints"), false, this);
+}
+
+void frmEditCoord::FillSizes()
+{
+    appendDistinct(cboSize, QStringLiteral("select DISTINCT size from waypoints where size <> ''"), true, this);
+}
+
+void frmEditCoord::loadText(QWidget *control, const QString &column)
+{
+    const QString stored = rs.column(column).toString();
+    QString shown = stored;
+    if (control == txtHint)
+        shown = GPXhelper::Rot13(stored);
+    else if (control == txtLatitude)
+        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"));
+    else if (control == txtLongitude)
+        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"));
+
+    if (auto *e = qobject_cast<QLineEdit *>(control)) {
+        e->setText(shown);
+        e->setCursorPosition(0);
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(control)) {
+        p->setPlainText(shown);
+    } else if (auto *t = qobject_cast<QTextEdit *>(control)) {
+        t->setPlainText(shown);
+    }
+    remember(control, column);
+}
+
+void frmEditCoord::remember(const QWidget *control, const QString &column)
+{
+    m_loaded[control] = Loaded{m_stored.column(column), shownText(control)};
+}
+
+QString frmEditCoord::shownText(const QWidget *control) const
+{
+    if (const auto *box = qobject_cast<const QComboBox *>(control))
+        return box->currentText();
+    return textOf(control);
+}
+
+QVariant frmEditCoord::valueToSave(const QWidget *control) const
+{
+    const QString now = shownText(control);
+    const auto it = m_loaded.find(control);
+    if (it != m_loaded.end() && it->second.shown == now)
+        return it->second.stored;
+    return now;
+}
+
+bool frmEditCoord::unchanged(const QWidget *control) const
+{
+    const auto it = m_loaded.find(control);
+    return it != m_loaded.end() && it->second.shown == shownText(control);
+}
+
+void frmEditCoord::setRecordControlsEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtElevation, txtDesc, txtShortDesc, txtLongDesc, txtURL,
+                                                       cboDifficulty, cboTerain, txtPlacedBy, txtState, txtCountry,
+                                                       cboStatus, cboSize, cboType})
+        w->setEnabled(on);
+}
+
+void frmEditCoord::FillFields(const QString &code)
+{
+    DebugInfo::ad(QStringLiteral("frmEditCoord.FillFields ") + code);
+    // The row is copied out of the lookup, so that no statement stays open on
+    // the database while the window is shown.
+    // Beside the texts the controls show, the values are kept as stored (NULL,
+    // number or text), so that a field left alone is written back unchanged.
+    rs.clear();
+    m_stored.clear();
+    m_loaded.clear();
+    if (std::unique_ptr<RecordSet> found = LibraryManager::FindWayPoint(code); found && !found->eof()) {
+        for (int i = 1; i <= found->fieldCount(); ++i) {
+            const QString name = found->columnName(i);
+            rs.setColumn(name, found->idxField(i));
+            m_stored.setColumn(name, found->value(name));
+        }
+    }
+    const bool hasRecord = !rs.names().isEmpty();
+    // No record (no cache selected, or one deleted since the list was filled):
+    // empty fields, nothing to edit and nothing to save.
+    setRecordControlsEnabled(hasRecord);
+    auto column = [this](const char *name) { return rs.column(QLatin1String(name)).toString(); };
+
+    loadText(txtCountry, QStringLiteral("country"));
+    loadText(txtDesc, QStringLiteral("name"));
+    loadText(txtElevation, QStringLiteral("elevation"));
+    loadText(txtHint, QStringLiteral("hint"));
+    loadText(txtLatitude, QStringLiteral("latitude"));
+    loadText(txtLongitude, QStringLiteral("longitude"));
+    loadText(txtLongDesc, QStringLiteral("longdesc"));
+    loadText(txtName, QStringLiteral("gcid"));
+    loadText(txtPlacedBy, QStringLiteral("placer"));
+    loadText(txtShortDesc, QStringLiteral("shortdesc"));
+    loadText(txtState, QStringLiteral("state"));
+    loadText(txtURL, QStringLiteral("URL"));
+
+    if (hasRecord) {
+        selectNumber(cboTerain, column("terrain"));
+        remember(cboTerain, QStringLiteral("terrain"));
+        selectNumber(cboDifficulty, column("difficulty"));
+        remember(cboDifficulty, QStringLiteral("difficulty"));
+        selectText(cboSize, column("size"));
+        remember(cboSize, QStringLiteral("size"));
+    }
+    txtURL->setToolTip(txtURL->text());
+    txtDesc->setToolTip(txtDesc->text());
+    if (hasRecord) {
+        selectText(cboType, column("type"));
+        remember(cboType, QStringLiteral("type"));
+    }
+
+    if (Preferences::prefShowHint) {
+        chkShowHint->setChecked(true);
+        txtHint->setVisible(true);
+        txtHint->setToolTip(txtHint->text());
+    } else {
+        txtHint->setVisible(false);
+        txtHint->setToolTip(QString());
+    }
+
+    if (hasRecord) {
+        // A change of the status runs the status rule (today under Last Saw
+        // for a found cache).
+        selectText(cboStatus, column("foundstatus"));
+        // A found cache keeps the date it was last seen: only a cache without
+        // one takes today's date.
+        if (readsFound(cboStatus->currentText())) {
+            const QDate seen = storedDate(column("lastsaw"));
+            txtLastSaw->setText((seen.isValid() ? seen : QDate::currentDate()).toString(kDateForm));
+        }
+        remember(cboStatus, QStringLiteral("foundstatus"));
+        remember(txtLastSaw, QStringLiteral("lastsaw"));
+    }
+
+    const QDate added = storedDate(column("lastupdate"));
+    txtDBUpdate->setText(added.isValid() ? added.toString(kDateForm) : QString());
+}
+
+void frmEditCoord::cboStatus_Change()
+{
+    const QDate today = QDate::currentDate();
+    if (readsFound(cboStatus->currentText()))
+        txtLastSaw->setText(today.toString(kDateForm));
+}
+
+// ---------------------------------------------------------------- saving and stepping
+
+frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (rs.names().isEmpty() || !tvDatabase::db)
+        return SaveResult::NotSaved;
+    if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
+        return SaveResult::NotSaved;
+
+    // A field the user left alone goes back exactly as it was stored (an empty
+    // column stays NULL, a number stays a number); an edited one as its text.
+    struct Change {
+        const char *column;
+        QVariant value;
+    };
+    std::vector<Change> changes = {
+        {"country", valueToSave(txtCountry)},     {"name", valueToSave(txtDesc)},
+        {"elevation", valueToSave(txtElevation)}, {"longdesc", valueToSave(txtLongDesc)},
+        {"placer", valueToSave(txtPlacedBy)},     {"shortdesc", valueToSave(txtShortDesc)},
+        {"state", valueToSave(txtState)},         {"URL", valueToSave(txtURL)},
+        {"terrain", valueToSave(cboTerain)},      {"difficulty", valueToSave(cboDifficulty)},
+        {"size", valueToSave(cboSize)},           {"type", valueToSave(cboType)},
+    };
+    if (readsFound(cboStatus->currentText())) {
+        if (unchanged(cboStatus) && unchanged(txtLastSaw)) {
+            changes.push_back({"lastsaw", m_stored.column(QStringLiteral("lastsaw"))});
+        } else {
+            const QDate seen = QDate::fromString(txtLastSaw->text(), kDateForm);
+            if (seen.isValid())
+                changes.push_back({"lastsaw", tvDatabase::dateTimeText(seen, now.time())});
+        }
+    }
+    changes.push_back({"foundstatus", valueToSave(cboStatus)});
+
+    QString sql = QStringLiteral("update waypoints set ");
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + QLatin1String(changes[i].column) + QStringLiteral("=?");
+    sql += QStringLiteral(" where waypointid=? and gcid=?");
+
+    SqlDatabase &db = *tvDatabase::db;
+    const QString code = rs.column(QStringLiteral("gcid")).toString();
+    auto fail = [&](const QString &reason) {
+        Dialogs::msgBox(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
+                            + kLineEnd + reason,
+                        this);
+        return SaveResult::Failed;
+    };
+
+    // Work of others on the shared connection (an import between two of its
+    // steps) is committed first, so that undoing a failed save undoes this
+    // cache's change only.
+    if (db.inTransaction()) {
+        db.commit();
+        if (db.error())
+            return fail(db.errorMessage());
+    }
+    std::unique_ptr<SqlStatement> update = db.prepare(sql);
+    bool ok = update && update->isValid();
+    if (ok) {
+        int n = 1;
+        for (const Change &c : changes)
+            update->bind(n++, c.value);
+        update->bind(n++, m_stored.column(QStringLiteral("waypointid")));
+        update->bind(n++, m_stored.column(QStringLiteral("gcid")));
+        ok = update->exec();
+    }
+    if (ok) {
+        update.reset();
+        db.commit();
+        ok = !db.error();
+    }
+    if (!ok) {
+        // Nothing of the failed save stays pending, and the write lock goes
+        // with it: another program can write to the library again.
+        const QString reason = db.errorMessage();
+        update.reset();
+        db.rollback();
+        return fail(reason);
+    }
+
+    if (MainWindow *w = mainWindow())
+        w->UpdateRow(txtName->text(), w->CoordList);
+    return SaveResult::Saved;
+}
+
+void frmEditCoord::step(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    // A save the database refused keeps the cache and the user's edits on
+    // screen; refused coordinates (which cannot be edited here) do not stop the step.
+    if (ApplyChanges() == SaveResult::Failed)
+        return;
+    Wayname = code;
+    FillFields(code);
+}
+
+void frmEditCoord::btnNext_Action()
+{
+    MainWindow *w = mainWindow();
+    step(w ? w->FindNextWaypoint(Wayname) : QString());
+}
+
+void frmEditCoord::btnPrev_Action()
+{
+    MainWindow *w = mainWindow();
+    step(w ? w->FindPrevWaypoint(Wayname) : QString());
+}
+
+void frmEditCoord::btnOK_Action()
+{
+    if (ApplyChanges() == SaveResult::Failed)
+        return;
+    close();
+}
+
+void frmEditCoord::btnCancel_Action() { close(); }
+
+void frmEditCoord::reject() { btnCancel->click(); }
+
+// Closing needs no dialog result: the window simply goes (and is destroyed).
+void frmEditCoord::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
+
+// ---------------------------------------------------------------- links, hint and views
+
+void frmEditCoord::btnGoogleMap_Action()
+{
+    if (!mapHandler) {
+        Dialogs::msgBox(QStringLiteral("The map is not available."), this);
+        return;
+    }
+    mapHandler(txtName->text());
+}
+
+void frmEditCoord::btnURLGo_Action()
+{
+    const QString url = txtURL->text();
+    if (!url.isEmpty()) {
+        if (!openWebAddress(url))
+            Dialogs::msgBox(QStringLiteral("Only web addresses (http or https) can be opened:") + kLineEnd + url, this);
+        return;
+    }
+    const QString code = txtName->text();
+    if (code.left(2).toLower() == QLatin1String("gc")) {
+        SystemOpen::openUrl(QLatin1String(kListingSite) + QStringLiteral("/seek/cache_details.aspx?wp=")
+                            + queryValue(code));
+        return;
+    }
+    Dialogs::msgBox(QStringLiteral("No URL in box and not a Geocaching Waypoint."), this);
+}
+
+void frmEditCoord::btnROT13_Action() { txtHint->setText(GPXhelper::Rot13(txtHint->text())); }
+
+void frmEditCoord::chkShowHint_Action()
+{
+    const bool on = chkShowHint->isChecked();
+    Preferences::prefShowHint = on;
+    txtHint->setVisible(on);
+    txtHint->setToolTip(on ? txtHint->text() : QString());
+}
+
+void frmEditCoord::btnLogs_Action()
+{
+    WindowAccessor::instance<LogViewer>()->populatePopupList(Wayname);
+}
+
+void frmEditCoord::showCoordinateInConverter(const QString &text)
+{
+    frmGPSConvert *converter = WindowAccessor::instance<frmGPSConvert>();
+    converter->initDec = NumberText::val(text);
+    converter->Show();
+}
+
+void frmEditCoord::showInBigWindow(const QString &text)
+{
+    BigWindow *big = WindowAccessor::instance<BigWindow>();
+    big->BigField->setPlainText(text);
+    big->show();
+    big->raise();
+    big->activateWindow();
+}
+
+bool frmEditCoord::StaticText5_MouseDown(int, int)
+{
+    showCoordinateInConverter(txtLongitude->text());
+    return false;
+}
+
+bool frmEditCoord::StaticText6_MouseDown(int, int)
+{
+    showCoordinateInConverter(txtLatitude->text());
+    return false;
+}
+
+bool frmEditCoord::StaticText19_MouseDown(int, int)
+{
+    SystemOpen::openUrl(QLatin1String(kListingSite) + QStringLiteral("/profile/?u=") + queryValue(txtPlacedBy->text()));
+    return false;
+}
+
+bool frmEditCoord::StaticText23_MouseDown(int, int)
+{
+    showInBigWindow(txtShortDesc->toPlainText());
+    return false;
+}
+
+bool frmEditCoord::StaticText24_MouseDown(int, int)
+{
+    showInBigWindow(txtLongDesc->toPlainText());
+    return false;
+}
+
+bool frmEditCoord::StaticText25_MouseDown(int, int)
+{
+    const QString hint = txtHint->text();
+    showInBigWindow(GPXhelper::Rot13(hint) + kLineEnd + QStringLiteral("---------") + kLineEnd + hint);
+    return false;
+}
+
+bool frmEditCoord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (watched == StaticText5)
+            return StaticText5_MouseDown(p.x(), p.y());
+        if (watched == StaticText6)
+            return StaticText6_MouseDown(p.x(), p.y());
+        if (watched == StaticText19)
+            return StaticText19_MouseDown(p.x(), p.y());
+        if (watched == StaticText23)
+            return StaticText23_MouseDown(p.x(), p.y());
+        if (watched == StaticText24)
+            return StaticText24_MouseDown(p.x(), p.y());
+        if (watched == StaticText25)
+            return StaticText25_MouseDown(p.x(), p.y());
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,19 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestProcess.h"
+#include "gui/maps/MapPage.h"
+#include "gui/platform/Dialogs.h"
+
+// The application shell's tests make the real application object, one per
+// test, so this main() makes no QApplication of its own (the shared test main
+// does, and only one may exist at a time). Everything else is as there: a
+// temporary home, the offscreen platform and scripted message boxes.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    TestProcess::useTemporaryHome(home.path());
+    MapPage::registerScheme();   // as the program does, before the application object
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

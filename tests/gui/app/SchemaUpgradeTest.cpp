@@ -1,0 +1,107 @@
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "ModalScript.h"
+#include "AppHarness.h"
+#include "TestHome.h"
+#include "core/platform/DebugInfo.h"
+#include "gui/app/Pellow1.h"
+#include "core/database/tvDatabase.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace {
+
+// Every table and its columns ("table: col type, col type, ...").
+QStringList schemaOf(SqlDatabase &db)
+{
+    QStringList out;
+    auto tables = db.select("select name from sqlite_master where type='table' order by name");
+    QStringList names;
+    for (; !tables->eof(); tables->moveNext())
+        names << tables->field("name");
+    for (const QString &t : names) {
+        QStringList cols;
+        auto info = db.select("pragma table_info(" + t + ")");
+        for (; !info->eof(); info->moveNext())
+            cols << info->field("name") + " " + info->field("type").toLower();
+        out << t + ": " + cols.join(", ");
+    }
+    return out;
+}
+
+std::unique_ptr<SqlDatabase> freshDatabase(const QString &path)
+{
+    QFile::remove(path);
+    auto db = std::make_unique<SqlDatabase>();
+    db->setDatabaseFile(path);
+    EXPECT_TRUE(db->createDatabaseFile());
+    EXPECT_TRUE(db->connect() || db->isConnected());
+    return db;
+}
+
+TEST(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
+{
+    TestHome home;
+    TestApp app;
+    tvDatabase::db = freshDatabase(home.path() + "/old.rsd");
+    // The form of an earlier version: waypoints without owner and ownerid.
+    tvDatabase::db->execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
+                            "latitude varchar(20), longitude varchar(20))");
+    tvDatabase::db->execute("insert into waypoints values (1, 'GC1', 'Old cache', '45', '9')");
+    tvDatabase::db->commit();
+
+    app->UpdateDatabase();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
+    const QStringList schema = schemaOf(*tvDatabase::db);
+    EXPECT_EQ(schema, (QStringList{
+                          "plotvistas: mapid , gcid text, imageData blob",
+                          "waypoints: waypointid integer, gcid varchar(50), name varchar(255), latitude varchar(20), "
+                          "longitude varchar(20), ownerid integer, owner varchar(50)",
+                      }));
+    auto rs = tvDatabase::db->select("select name, owner from waypoints");
+    EXPECT_EQ(rs->field("name"), "Old cache");
+    EXPECT_EQ(rs->field("owner"), "");
+    tvDatabase::db.reset();
+}
+
+TEST(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
+{
+    TestHome home;
+    TestApp app;
+    tvDatabase::db = freshDatabase(home.path() + "/current.rsd");
+    ASSERT_TRUE(tvDatabase::createDBtables(*tvDatabase::db));
+    const QStringList made = schemaOf(*tvDatabase::db);
+    ASSERT_TRUE(made.join("\n").contains("owner"));
+
+    // First start: ownerid is added, owner is refused as already there, plotvistas is made; nothing is shown.
+    app->UpdateDatabase();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    const QStringList upgraded = schemaOf(*tvDatabase::db);
+    EXPECT_EQ(upgraded.size(), made.size() + 1);
+    EXPECT_TRUE(upgraded.join("\n").contains("ownerid integer"));
+
+    // Every later start changes nothing and shows nothing.
+    app->UpdateDatabase();
+    app->UpdateDatabase();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(schemaOf(*tvDatabase::db), upgraded);
+    tvDatabase::db.reset();
+}
+
+TEST(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
+{
+    TestHome home;
+    TestApp app;
+    tvDatabase::db = freshDatabase(home.path() + "/empty.rsd");   // no waypoints table at all
+    app->UpdateDatabase();
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), "alter table waypoints add column ownerid integer\nno such table: waypoints");
+    EXPECT_EQ(shown.at(1), "alter table waypoints add column owner varchar(50)\nno such table: waypoints");
+    EXPECT_EQ(schemaOf(*tvDatabase::db), QStringList{"plotvistas: mapid , gcid text, imageData blob"});
+    tvDatabase::db.reset();
+}
+
+} // namespace

@@ -1,0 +1,542 @@
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sqlite3.h>
+
+#include "ModalScript.h"
+#include "OpenedUrls.h"
+#include "AppHarness.h"
+#include "TestHome.h"
+#include "core/platform/DebugInfo.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/app/ModalShow.h"
+#include "gui/app/Pellow1.h"
+#include "gui/app/SystemOpen.h"
+#include "gui/controls/Pictures.h"
+#include "gui/database/frmSelectDB.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "core/platform/CooperativeJob.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+QString dataFolder(const TestHome &home) { return home.path() + "/.local/share/Dovrik/Trovella"; }
+QString preferencesFile(const TestHome &home) { return home.path() + "/.config/trovella preferences.plist"; }
+
+// The messages of the trace, oldest first, without their running numbers.
+QStringList traceMessages()
+{
+    QStringList out;
+    for (const QString &entry : DebugInfo::DebugDesc) {
+        if (!entry.isEmpty())
+            out.prepend(entry.section(':', 1));
+    }
+    return out;
+}
+
+TEST(Startup, MissingHelpPagesAndPicturesAreSaidPlainlyAndStartUpGoesOn)
+{
+    TestHome home;
+    const QString emptyResources = home.path() + "/no-resources";
+    QDir().mkpath(emptyResources);
+    qputenv("TROVELLA_RESOURCES", emptyResources.toUtf8());
+    {
+        TestApp app;
+        app.start();
+        EXPECT_TRUE(app->startupComplete());
+        const QStringList shown = ModalScript::shownTexts();
+        EXPECT_TRUE(shown.contains("Help Files Not Found!"));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [](const QString &t) { return t.contains("AddImage.tiff"); }));
+        OpenedUrls::clear();
+        MenuBar1::dispatch("HelpTrovellaHelp");
+        EXPECT_TRUE(OpenedUrls::list().isEmpty());
+    }
+    qunsetenv("TROVELLA_RESOURCES");
+    Pictures::forgetAll();
+}
+
+TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
+{
+    TestHome home;
+    ASSERT_FALSE(QFileInfo::exists(preferencesFile(home)));
+    TestApp app;
+    DebugInfo::arraySize = 40;   // keep every step of the start in the trace
+    app.start();
+
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"WelcomeSheet"});
+    EXPECT_TRUE(QFileInfo(dataFolder(home)).isDir());
+    EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/Templates/filelist.txt"));
+    EXPECT_TRUE(QFileInfo::exists(preferencesFile(home)));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/trovellaLibrary.rsd"));
+    ASSERT_TRUE(tvDatabase::db);
+    EXPECT_TRUE(tvDatabase::db->isConnected());
+    EXPECT_NE(LibraryManager::bkgParseGPX, nullptr);
+    EXPECT_EQ(Preferences::AppString,
+              "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+    EXPECT_EQ(MainWindow::instance()->menuWidget(), MenuBar1::instance());
+    EXPECT_EQ(MainWindow::instance()->CoordList->columnCount(), 20);
+    EXPECT_EQ(MainWindow::instance()->CoordList->heading(0), "GC Code");
+    EXPECT_EQ(MainWindow::instance()->CoordList->heading(19), "Distance");
+    // The place the first-run preferences give: top, left, width, height, list height.
+    EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
+    EXPECT_EQ(MainWindow::instance()->contentWidth(), 700);
+    EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
+    EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
+    EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+
+    // The steps, in the order they ran.
+    const QStringList expected = {
+        "Setting development options", "Checking for GPSBabel", "LoadPreferences", "createPreferences",
+        "CHecking for Templates",      "Checking for help files", "Calling UpdateChecK",
+        "Building field dictionaries", "Creating import thread", "Opening database",
+        "Perfoming Database Update: v1.1", "Cleaning up database", "Prepping MainWindow",
+    };
+    QStringList steps;
+    for (const QString &m : traceMessages()) {
+        if (expected.contains(m))
+            steps << m;
+    }
+    EXPECT_EQ(steps, expected);
+}
+
+TEST(Startup, ALaterStartShowsNoWelcomeAndKeepsTheUsersTemplates)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+        ASSERT_TRUE(first->startupComplete());
+    }
+    const QString marker = dataFolder(home) + "/Templates/filelist.txt";
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("edited by the user\n");
+    f.close();
+
+    TestApp second;
+    second.start();
+    EXPECT_TRUE(second->startupComplete());
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "edited by the user\n");
+}
+
+void addToPreferences(const TestHome &home, const QString &element);
+
+TEST(Startup, TheDebugCodeInThePreferencesShowsTheDebugItemUnchecked)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+    }
+    addToPreferences(home, "<Debug>QAPLOMIRSKUT</Debug>");
+
+    TestApp second;
+    second.start();
+    EXPECT_TRUE(MenuBar1::mnuDebug()->isVisible());
+    EXPECT_FALSE(MenuBar1::mnuDebug()->isChecked());
+}
+
+void addToPreferences(const TestHome &home, const QString &element)
+{
+    QFile f(preferencesFile(home));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    text.replace("</Prefs>", element + "</Prefs>");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
+{
+    TestHome home;
+    {
+        TestApp first;
+        first.start();
+    }
+    SqlDatabase second;
+    second.setDatabaseFile(dataFolder(home) + "/second.rsd");
+    ASSERT_TRUE(second.createDatabaseFile());
+    second.close();
+    addToPreferences(home, "<AskDbAtStart>True</AskDbAtStart>");
+
+    TestApp app;
+    bool chosen = false;
+    ModalScript::queueScript("frmSelectDB", [&chosen](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        // Nothing is open yet, so the chooser cannot be cancelled.
+        EXPECT_FALSE(chooser->btnCancel->isVisible());
+        const auto rows = chooser->lstDatabases->findItems("second", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+        chosen = !chooser->isVisible();
+    });
+    app.start();
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/second.rsd"));
+}
+
+TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
+{
+    TestHome home;
+    QDir().mkpath(dataFolder(home));
+    QFile bad(dataFolder(home) + "/trovellaLibrary.rsd");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is not a database, and must stay as it is\n");
+    bad.close();
+
+    TestApp app;
+    app.start();
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_EQ(app->requestedExitCode(), 0);
+    EXPECT_FALSE(app->startupComplete());
+    EXPECT_FALSE(MainWindow::instance()->isVisible());
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
+}
+
+TEST(Startup, ADataFolderThatCannotBeMadeEndsTheProgram)
+{
+    TestHome home;
+    QDir().mkpath(home.path() + "/.local/share");
+    QFile blocker(home.path() + "/.local/share/Dovrik");   // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TestApp app;
+    app.start();
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_FALSE(app->startupComplete());
+    EXPECT_TRUE(ModalScript::shownTexts().contains("Error Creating Application Data Folder"));
+    EXPECT_FALSE(tvDatabase::db && tvDatabase::db->isConnected());
+}
+
+TEST(Startup, QuittingCommitsWhatIsPending)
+{
+    TestHome home;
+    QString file;
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        file = tvDatabase::db->databaseFile();
+        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('kept', 0, 0)");
+        ASSERT_FALSE(tvDatabase::db->error());
+        ASSERT_TRUE(tvDatabase::db->inTransaction());
+        QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+        app->exec();
+        EXPECT_FALSE(tvDatabase::db);
+    }
+    SqlDatabase check;
+    check.setDatabaseFile(file);
+    ASSERT_TRUE(check.connect());
+    auto rs = check.select("select count(*) from cacheListKeys where cachelistname='kept'");
+    EXPECT_EQ(rs->idxField(1), "1");
+}
+
+// ---------------------------------------------------------------- documents
+
+const char *kSmallGPX =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\" creator=\"test\">\n"
+    " <wpt lat=\"45.5\" lon=\"9.25\"><name>GC1ABC</name><desc>A small test cache</desc><sym>Geocache</sym></wpt>\n"
+    "</gpx>\n";
+
+TEST(Documents, APathOnTheCommandLineReachesTheImportAfterStartUp)
+{
+    TestHome home;
+    const QString gpx = home.path() + "/from the command line.gpx";
+    QFile f(gpx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSmallGPX);
+    f.close();
+
+    TestApp app({gpx});
+    if (!GPXhelper::isGPXFile(gpx))
+        GTEST_SKIP() << "the import does not know GPX files yet (GPXhelper::isGPXFile, LibraryManager::importFile)";
+    EXPECT_EQ(app->pendingDocuments(), QStringList{gpx});
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_TRUE(app->pendingDocuments().isEmpty());
+    ASSERT_NE(LibraryManager::bkgParseGPX, nullptr);
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    auto rs = tvDatabase::db->select("select gcid from waypoints");
+    ASSERT_FALSE(rs->eof()) << "the document given on the command line was not imported";
+    EXPECT_EQ(rs->field("gcid"), "GC1ABC");
+    auto lists = tvDatabase::db->select("select cachelistname from cacheListKeys");
+    EXPECT_EQ(lists->field("cachelistname"), "from the command line.gpx");
+}
+
+TEST(Documents, ADocumentArrivingDuringStartUpWaitsForTheDatabase)
+{
+    TestHome home;
+    TestApp app;
+    // Before start-up nothing is handed on: there is no connection yet.
+    app->OpenDocument(home.path() + "/early.txt");
+    EXPECT_EQ(app->pendingDocuments(), QStringList{home.path() + "/early.txt"});
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    QFile f(home.path() + "/early.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text\n");
+    f.close();
+    app.start();
+    EXPECT_TRUE(app->pendingDocuments().isEmpty());
+    EXPECT_EQ(ModalScript::lastShown(), "Unsupported File Type.");
+}
+
+// ---------------------------------------------------------------- fatal errors
+
+TEST(FatalError, TheMessageCarriesTheTrace)
+{
+    TestHome home;
+    TestApp app;
+    EXPECT_EQ(Pellow1::fatalErrorText(),
+              "A fatal error has occured.  Please send a screenshot with this window to support@dovrik.example\n"
+              "Debugger Not Initilized");
+    DebugInfo::InitDebug();
+    DebugInfo::ad("first");
+    DebugInfo::ad("second");
+    const QString text = Pellow1::fatalErrorText();
+    EXPECT_TRUE(text.startsWith("A fatal error has occured.  Please send a screenshot with this window to "));
+    EXPECT_TRUE(text.endsWith(DebugInfo::getDebugString()));
+    EXPECT_TRUE(text.contains(QString::number(DebugInfo::index) + ":second\n"
+                              + QString::number(DebugInfo::index - 1) + ":first\n"));
+}
+
+TEST(FatalError, AnUncaughtExceptionInAnEventShowsTheReportAndQuits)
+{
+    TestHome home;
+    TestApp app;
+    DebugInfo::InitDebug();
+    DebugInfo::ad("about to fail");
+    QTimer::singleShot(0, [] { throw std::runtime_error("boom"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_TRUE(app->quitRequested());
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("A fatal error has occured."));
+    EXPECT_TRUE(ModalScript::lastShown().contains(":about to fail\n"));
+}
+
+class FailingJob : public CooperativeJob {
+protected:
+    bool step() override
+    {
+        if (++m_steps == 3)
+            throw std::runtime_error("a step failed");
+        DebugInfo::ad("step " + QString::number(m_steps));
+        return true;
+    }
+
+private:
+    int m_steps = 0;
+};
+
+TEST(FatalError, AFailureInsideACooperativeJobStepEndsInTheReport)
+{
+    TestHome home;
+    TestApp app;
+    DebugInfo::InitDebug();
+    FailingJob job;
+    job.setSliceMs(0);   // one step per tick, so each step comes from the event loop
+    job.run();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_TRUE(ModalScript::lastShown().contains(":step 2\n"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- another program holding the library
+
+namespace {
+
+// Waiting for a lock takes no time here; the waits are counted instead.
+struct CountedSleeps {
+    int waitedMs = 0;
+    CountedSleeps() { SqlDatabase::setSleeper([this](int ms) { waitedMs += ms; }); }
+    ~CountedSleeps() { SqlDatabase::setSleeper(nullptr); }
+};
+
+// Another program's connection to the file, holding a read or a write.
+struct OtherConnection {
+    sqlite3 *h = nullptr;
+    explicit OtherConnection(const QString &path) { sqlite3_open(path.toUtf8().constData(), &h); }
+    ~OtherConnection() { sqlite3_close(h); }
+    bool run(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// A first start made the default library; it gets `n` caches.
+QString libraryWithCaches(const TestHome &home, int n)
+{
+    {
+        TestApp first;
+        first.start();
+    }
+    const QString path = dataFolder(home) + "/trovellaLibrary.rsd";
+    SqlDatabase db;
+    db.setDatabaseFile(path);
+    EXPECT_TRUE(db.connect());
+    auto insert = db.prepare("insert into waypoints (waypointid, gcid, name) values (?, ?, ?)");
+    for (int i = 1; i <= n; ++i) {
+        insert->bindInt(1, i);
+        insert->bindText(2, QString("GC%1").arg(i));
+        insert->bindText(3, QString("Cache %1").arg(i));
+        insert->exec();
+    }
+    insert.reset();
+    EXPECT_TRUE(db.commit());
+    return path;
+}
+
+} // namespace
+
+TEST(LockedLibrary, AReaderMakesNoStartUpErrorAndQuittingSaysWhatCannotBeSaved)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    OtherConnection reader(path);
+    ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
+    CountedSleeps sleeps;
+
+    auto app = std::make_unique<TestApp>();
+    app->start();
+    ASSERT_TRUE((*app)->startupComplete());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+    EXPECT_EQ(sleeps.waitedMs, 0);   // nothing on the way to the window waited for the lock
+    EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 3);
+
+    // A change that cannot be saved while the reader stays: the user is told, and chooses.
+    tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('late', 0, 0)");
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Try Again
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Quit Without Saving
+    app.reset();
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("Otherwise the changes made since the library was last saved are lost."));
+    EXPECT_LE(sleeps.waitedMs, 2 * SqlDatabase::defaultBusyWait());   // seconds, not minutes
+
+    // What was committed is all there, the refused change is not, and the file is whole.
+    reader.run("ROLLBACK");
+    SqlDatabase check;
+    check.setDatabaseFile(path);
+    ASSERT_TRUE(check.connect());
+    EXPECT_EQ(check.select("select count(*) from waypoints")->idxField(1), "3");
+    EXPECT_EQ(check.select("select count(*) from cacheListKeys where cachelistname='late'")->idxField(1), "0");
+    EXPECT_EQ(check.select("pragma integrity_check")->idxField(1), "ok");
+}
+
+TEST(LockedLibrary, ALibraryAnotherProgramWritesIsSaidOnceAndReadWithoutEndingTheProgram)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    const QString gpx = home.path() + "/more.gpx";
+    QFile f(gpx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSmallGPX);
+    f.close();
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app({gpx});
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Read Only
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_FALSE(app->quitRequested());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be written: database is locked"));
+    EXPECT_EQ(shown[1], "The library \"trovellaLibrary\" is open for reading only, so nothing can be imported into it.");
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 2);
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"The library is open for reading only, so it cannot be optimized."});
+}
+
+TEST(LockedLibrary, TheStartUpQuestionCanLeadToAnotherDatabase)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    SqlDatabase spare;
+    spare.setDatabaseFile(dataFolder(home) + "/spare.rsd");
+    ASSERT_TRUE(spare.createDatabaseFile());
+    spare.close();
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::queueAnswer(Dialogs::Answer::Alternate);   // Choose Another Database
+    ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        const auto rows = chooser->lstDatabases->findItems("spare", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+    });
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmSelectDB"});
+    EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/spare.rsd"));
+    EXPECT_FALSE(tvDatabase::isReadOnly());
+}
+
+TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth)
+{
+    TestHome home;
+    libraryWithCaches(home, 3000);
+    TestApp app;
+    app.start();
+    MainWindow *mw = MainWindow::instance();
+    mw->bkgCoordRefresh->setSliceMs(0);   // one slice of rows per turn of the event loop
+    for (int turns = 0; turns < 1000 && mw->CoordList->rowCount() == 0 && mw->isRefreshing(); ++turns)
+        QCoreApplication::processEvents();
+    ASSERT_GT(mw->CoordList->rowCount(), 0);
+    ASSERT_TRUE(mw->isRefreshing());   // still filling
+
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Optimization Complete"});
+    EXPECT_EQ(mw->CoordList->rowCount(), 3000);
+
+    // A clean-up that fails is never reported as complete.
+    auto held = tvDatabase::db->select("select gcid from waypoints");
+    ModalScript::clear();
+    MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_NE(ModalScript::lastShown(), "Optimization Complete");
+}

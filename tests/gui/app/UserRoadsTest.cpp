@@ -1,0 +1,291 @@
+// The roads a user takes every week, through the real start-up: re-importing
+// a pocket query, copying caches to a list, restarting the program.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include "gui/controls/UtilityButton.h"
+#include <QMenu>
+#include <QTest>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "AppHarness.h"
+#include "ModalScript.h"
+#include "TestHome.h"
+#include "UserInput.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/app/Pellow1.h"
+#include "core/database/tvDatabase.h"
+#include "gui/library/AskDuplicate.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "gui/library/frmSelectPlaylist.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "core/platform/SqlDatabase.h"
+#include "gui/platform/WindowAccessor.h"
+
+namespace {
+
+QString queryFile() { return realDataPath("tc2012.gpx"); }
+
+int count(const QString &sql)
+{
+    auto rs = tvDatabase::db->select(sql);
+    return rs && !rs->eof() ? rs->idxField(1).toInt() : -1;
+}
+
+void importAndWait(const QString &path)
+{
+    LibraryManager::importFile(path);
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    MainWindow::instance()->finishRefresh();
+}
+
+QStringList paneNames()
+{
+    LibraryPaneBox *pane = MainWindow::instance()->LibraryListBox;
+    QStringList names;
+    for (int r = 0; r < pane->rowCount(); ++r)
+        names << pane->cell(r, 1);
+    return names;
+}
+
+QStringList pickerNames()
+{
+    QComboBox *c = frmSelectPlaylist::instance()->cboSelectList;
+    QStringList names;
+    for (int i = 0; i < c->count(); ++i)
+        names << c->itemText(i);
+    return names;
+}
+
+// The picker's answer: the list to choose (empty: Cancel).
+void answerPicker(const QString &listName)
+{
+    ModalScript::queueScript("frmSelectPlaylist", [listName](QWidget *w) {
+        auto *p = static_cast<frmSelectPlaylist *>(w);
+        if (listName.isEmpty()) {
+            EXPECT_TRUE(UserInput::click(p->btnCancel));
+            return;
+        }
+        p->cboSelectList->setCurrentText(listName);
+        EXPECT_EQ(p->cboSelectList->currentText(), listName);
+        EXPECT_TRUE(UserInput::click(p->btnOK));
+    });
+}
+
+QPushButton *duplicateButton(AskDuplicate *d, int answer)
+{
+    switch (answer) {
+    case AskDuplicate::AddWithNewName: return d->Add;
+    case AskDuplicate::SkipDuplicates: return d->Skip;
+    case AskDuplicate::ReplaceExisting: return d->Overwrite;
+    default: return d->Cancel;
+    }
+}
+
+TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
+{
+    for (int answer : {int(AskDuplicate::AddWithNewName), int(AskDuplicate::SkipDuplicates),
+                       int(AskDuplicate::ReplaceExisting), int(AskDuplicate::CancelImport)}) {
+        SCOPED_TRACE(answer);
+        TestHome home;
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        importAndWait(queryFile());
+        const int caches = count("select count(*) from waypoints");
+        ASSERT_GT(caches, 5);
+        // A change of the user's that only Replace may undo.
+        tvDatabase::db->execute("update waypoints set hint='my note'");
+        tvDatabase::db->commit();
+
+        ModalScript::clear();
+        ModalScript::queueScript("AskDuplicate", [answer](QWidget *w) {
+            EXPECT_TRUE(UserInput::click(duplicateButton(static_cast<AskDuplicate *>(w), answer)));
+        });
+        importAndWait(queryFile());
+
+        EXPECT_EQ(ModalScript::shownWindows(), QStringList{"AskDuplicate"});   // once for the whole run
+        const int notes = count("select count(*) from waypoints where hint='my note'");
+        switch (answer) {
+        case AskDuplicate::AddWithNewName:
+            EXPECT_EQ(count("select count(*) from waypoints"), 2 * caches);
+            EXPECT_EQ(count("select count(*) from waypoints where gcid like '%-1'"), caches);
+            break;
+        case AskDuplicate::SkipDuplicates:
+            EXPECT_EQ(count("select count(*) from waypoints"), caches);
+            EXPECT_EQ(notes, caches);
+            break;
+        case AskDuplicate::ReplaceExisting:
+            EXPECT_EQ(count("select count(*) from waypoints"), caches);
+            EXPECT_EQ(notes, 0);
+            break;
+        default:
+            EXPECT_EQ(count("select count(*) from waypoints"), caches);
+            EXPECT_EQ(notes, caches);
+            break;
+        }
+        // The library is not left locked: another program can write to it.
+        EXPECT_FALSE(tvDatabase::db->inTransaction());
+        SqlDatabase other;
+        other.setDatabaseFile(tvDatabase::db->databaseFile());
+        ASSERT_TRUE(other.connect());
+        other.execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('from outside', 0, 0)");
+        other.commit();
+        EXPECT_FALSE(other.error()) << other.errorMessage().toStdString();
+        // And the program goes on: the next question is asked afresh.
+        EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
+    }
+}
+
+TEST(UserRoads, ListsAreThereAfterARestart)
+{
+    TestHome home;
+    {
+        TestApp app;
+        app.start();
+        importAndWait(queryFile());
+        ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
+        tvDatabase::db->commit();
+        QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+        app->exec();
+    }
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_EQ(paneNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
+    EXPECT_EQ(pickerNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
+    // "All" is shown, and its row is the selected one.
+    MainWindow::instance()->finishRefresh();
+    EXPECT_EQ(MainWindow::instance()->LibraryListBox->listIndex(), 0);
+}
+
+TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    importAndWait(queryFile());
+    ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
+    MainWindow *w = MainWindow::instance();
+    w->refreshLibraryListBox();
+    w->refreshCoordList("All");
+    w->finishRefresh();
+    ASSERT_GT(w->CoordList->rowCount(), 2);
+    w->CoordList->setSelected(0, true);
+    w->CoordList->setSelected(1, true);
+
+    answerPicker("Weekend");
+    w->ContextualMenu1_Action("Copy to Cachelist...");
+    const QString inWeekend = "select count(*) from cacheinlists where cachekeyid="
+                              "(select cachekeyid from cachelistkeys where cachelistname='Weekend')";
+    EXPECT_EQ(count(inWeekend), 2);
+
+    // The next time the picker comes up it still offers every list.
+    EXPECT_EQ(pickerNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
+
+    // A drop of a third cache on the pane asks the picker too.
+    ASSERT_TRUE(LibraryManager::createPlaylist("Holiday"));
+    w->refreshLibraryListBox();
+    LibraryManager::WorkAround = w->CoordList->cell(2, 0);
+    answerPicker("Holiday");
+    w->LibraryListBox_DropObject(nullptr, 0);
+    EXPECT_EQ(count("select count(*) from cacheinlists where cachekeyid="
+                    "(select cachekeyid from cachelistkeys where cachelistname='Holiday')"),
+              1);
+
+    // Renamed or deleted lists are not offered afterwards; a list deleted while the
+    // picker is up gets nothing and the user is told.
+    const int holidayRow = int(paneNames().indexOf("Holiday"));
+    ASSERT_GT(holidayRow, 0);
+    w->LibraryListBox->setListIndex(holidayRow);
+    w->CacheContext_Action("Delete Cache List");
+    EXPECT_FALSE(paneNames().contains("Holiday"));
+    EXPECT_FALSE(pickerNames().contains("Holiday"));
+    ModalScript::clearScript();
+    ModalScript::queueScript("frmSelectPlaylist", [](QWidget *window) {
+        auto *p = static_cast<frmSelectPlaylist *>(window);
+        p->cboSelectList->setCurrentText("Weekend");
+        LibraryManager::RemovePlaylist("Weekend");   // meanwhile, elsewhere
+        EXPECT_TRUE(UserInput::click(p->btnOK));
+    });
+    w->ContextualMenu1_Action("Copy to Cachelist...");
+    EXPECT_EQ(count("select count(*) from cacheinlists where cachekeyid is null "
+                    "or cachekeyid not in (select cachekeyid from cachelistkeys)"),
+              0);
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().contains("Weekend")) << ModalScript::lastShown().toStdString();
+}
+
+TEST(UserRoads, TheStatusLineCoversNoControlItLiesOver)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    MainWindow *w = MainWindow::instance();
+    for (int round = 0; round < 2; ++round) {   // details open, then closed
+        for (QWidget *control : {static_cast<QWidget *>(w->popUpDetails), static_cast<QWidget *>(w->AddButton1),
+                                 static_cast<QWidget *>(w->RemoveButton1)}) {
+            const QRect r = control->rect();
+            for (QPoint p : {r.center(), QPoint(r.right() - 2, r.center().y()), QPoint(r.left() + 2, r.center().y())}) {
+                QWidget *hit = UserInput::widgetAt(control, p);
+                EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+                    << control->objectName().toStdString() << " at " << p.x() << "," << p.y() << " is covered by "
+                    << hit->objectName().toStdString() << " (round " << round << ")";
+            }
+        }
+        EXPECT_TRUE(UserInput::click(w->popUpDetails));
+    }
+}
+
+TEST(UserRoads, RightClickOnAnotherRowShowsItsDetailsAndTheMenu)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    importAndWait(queryFile());
+    MainWindow *w = MainWindow::instance();
+    w->refreshCoordList("All");
+    w->finishRefresh();
+    ASSERT_GT(w->CoordList->rowCount(), 3);
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {},
+                      w->CoordList->visualRect(w->CoordList->model()->index(0, 0)).center());
+    const QString first = w->txtDescription->toPlainText();
+    const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(2, 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_EQ(w->CoordList->listIndex(), 2);
+    EXPECT_NE(w->txtDescription->toPlainText(), first);
+    EXPECT_TRUE(w->ContextualMenu1->isVisible());
+    w->ContextualMenu1->hide();
+}
+
+TEST(UserRoads, TheShownListKeepsItsRowSelectedInThePane)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    importAndWait(queryFile());
+    MainWindow *w = MainWindow::instance();
+    const int row = int(paneNames().indexOf("tc2012.gpx"));
+    ASSERT_GT(row, 0);
+    LibraryPaneBox *pane = w->LibraryListBox;
+    const QPoint at = pane->visualItemRect(pane->topLevelItem(row)).center();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
+    w->finishRefresh();
+    ASSERT_EQ(w->LastRefresh, "tc2012.gpx");
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::ControlModifier, at);   // would deselect it
+    EXPECT_EQ(pane->listIndex(), row);
+    const int caches = count("select count(*) from waypoints");
+    // Delete then removes the caches from the list shown, not from the library.
+    w->CoordList->setListIndex(0);
+    ModalScript::queueAnswer(Dialogs::Answer::Action);
+    w->DeleteCoordFromList();
+    EXPECT_EQ(count("select count(*) from waypoints"), caches);
+    EXPECT_TRUE(ModalScript::lastShown().contains("Only Deleting from")) << ModalScript::lastShown().toStdString();
+}
+
+} // namespace

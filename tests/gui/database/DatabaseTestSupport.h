@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "ModalScript.h"
+#include "TestHome.h"
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/preferences/Preferences.h"
+
+// A fresh home, start-value settings, built dictionaries and no open database.
+struct DatabaseTest : ::testing::Test {
+    TestHome home;
+
+    DatabaseTest()
+    {
+        tvDatabase::db.reset();
+        Preferences::resetToStartValues();
+        tvDatabase::initDictionaries();
+    }
+    ~DatabaseTest() override
+    {
+        // A main window a test made (a database switch refreshes it) goes with
+        // the test, so no refresh of it runs in the next one.
+        if (MainWindow::exists())
+            delete MainWindow::instance();
+        tvDatabase::db.reset();
+    }
+
+    // Opens the default library (made on the spot) into tvDatabase::db.
+    void openLibrary()
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ModalScript::clearScript();
+    }
+};
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

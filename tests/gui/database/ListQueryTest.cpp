@@ -1,0 +1,202 @@
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "ModalScript.h"
+#include "OpenedUrls.h"
+#include "DatabaseTestSupport.h"
+#include "core/database/tvDatabase.h"
+#include "gui/app/SystemOpen.h"
+#include "gui/platform/Dialogs.h"
+
+namespace {
+
+const QString kCols = "gcid,latitude,longitude,elevation,name,shortdesc,longdesc,URL,hint,difficulty,terrain,"
+                      "placer,owner,state,country,size,type,foundstatus,symbol";
+
+QString search(const QString &q)
+{
+    QStringList terms;
+    for (const QString &c : kCols.split(','))
+        terms << "(" + c + " like '%" + q + "%' escape '/')";
+    return terms.join(" or ");
+}
+
+QString smartXml(const QList<QStringList> &rules, const QString &limit, const QString &match)
+{
+    QString xml = "<SmartList>";
+    for (const QStringList &r : rules)
+        xml += "<Branch><noun>" + r[0] + "</noun><operation>" + r[1] + "</operation><adj>" + r[2].toHtmlEscaped()
+               + "</adj><Limit>" + limit + "</Limit><LiveUpdate>False</LiveUpdate><booleanOperation>" + match
+               + "</booleanOperation></Branch>";
+    return xml + "</SmartList>";
+}
+
+struct ListQuery : DatabaseTest {
+    void SetUp() override
+    {
+        openLibrary();
+        auto &db = *tvDatabase::db;
+        const struct {
+            int id;
+            const char *gcid, *name, *type, *hint;
+        } caches[] = {
+            {1, "GC1", "Old Mill", "Traditional Cache", "under the 50% rock"},
+            {2, "GC2", "Ridge Walk", "Multi-cache", "speed limit sign"},
+            {3, "GC3", "Puzzle Box", "Unknown Cache", "it's blue"},
+            {4, "GC4", "Lake_View", "Traditional Cache", "  two blanks"},
+            {5, "GC5", "Far Away", "Multi-cache", "a/b"},
+        };
+        for (const auto &c : caches)
+            db.execute(QString("insert into waypoints (waypointid, gcid, name, type, hint) values (%1, '%2', '%3', "
+                               "'%4', '%5')")
+                           .arg(c.id)
+                           .arg(c.gcid, c.name, c.type, tvDatabase::escapeSQL(c.hint)));
+        addList(1, "Trip", false, "", {"GC1", "GC2", "GC3"});
+        addList(2, "Bob's Caches", false, "", {"GC4"});
+        addList(3, "Multis or Traditionals", true,
+                smartXml({{"Type", "is", "Multi-cache"}, {"Type", "is", "Traditional Cache"}}, "0", "or"), {});
+        addList(4, "Speed", true, smartXml({{"Hint", "contains", "limit sign"}, {"Type", "is not", "x"}}, "100", "and"),
+                {});
+        db.commit();
+    }
+
+    void addList(int key, const QString &name, bool smart, const QString &xml, const QStringList &members)
+    {
+        auto &db = *tvDatabase::db;
+        db.execute(QString("insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate, XMLdescription) "
+                           "values (%1, '%2', %3, 0, '%4')")
+                       .arg(key)
+                       .arg(tvDatabase::escapeSQL(name), smart ? "1" : "0", tvDatabase::escapeSQL(xml)));
+        for (const QString &m : members)
+            db.execute(QString("insert into cacheInLists (gcid, cachekeyid) values ('%1', %2)").arg(m).arg(key));
+    }
+
+    QStringList codes(const QString &sql)
+    {
+        QStringList out;
+        auto rs = tvDatabase::db->select(sql);
+        EXPECT_FALSE(tvDatabase::db->error()) << sql.toStdString() << "\n"
+                                              << tvDatabase::db->errorMessage().toStdString();
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->field("gcid");
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(ListQuery, AllWithoutWithBlankAndWithSearch)
+{
+    const QString base = "select " + kCols + " from waypoints";
+    EXPECT_EQ(tvDatabase::buildQuery("All", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery("All", "   "), base);
+    EXPECT_EQ(tvDatabase::buildQuery("all", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery("All", "mill"), base + " where " + search("mill"));
+    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "   ")).size(), 5);
+    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "mill")), QStringList({"GC1"}));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
+{
+    EXPECT_EQ(tvDatabase::buildQuery("All", "50%"), "select " + kCols + " from waypoints where " + search("50/%"));
+    const struct {
+        const char *text;
+        QStringList found;
+    } cases[] = {
+        {"50%", {"GC1"}}, {"_", {"GC4"}}, {"a/b", {"GC5"}}, {"it's", {"GC3"}}, {"CACHE", {"GC1", "GC2", "GC3", "GC4", "GC5"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(codes(tvDatabase::buildQuery("All", c.text)), c.found) << c.text;
+}
+
+TEST_F(ListQuery, CacheListWithoutWithBlankAndWithSearch)
+{
+    const QString base =
+        "select " + kCols + " from waypoints where gcid IN (select gcid from cacheinlists where cachekeyid=1)";
+    EXPECT_EQ(tvDatabase::buildQuery("Trip", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery("Trip", "  "), base + " and (" + search("  ") + ")");
+    EXPECT_EQ(tvDatabase::buildQuery("Trip", "walk"), base + " and (" + search("walk") + ")");
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", "")), QStringList({"GC1", "GC2", "GC3"}));
+    // A blank search narrows a cache list: every member has one blank, none has two.
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", " ")), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_TRUE(codes(tvDatabase::buildQuery("Trip", "  ")).isEmpty());
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", "walk")), QStringList({"GC2"}));
+}
+
+TEST_F(ListQuery, ListNameWithApostropheFindsItsOwnRow)
+{
+    const QString sql = tvDatabase::buildQuery("Bob's Caches", "");
+    EXPECT_TRUE(sql.endsWith("cachekeyid=2)")) << sql.toStdString();
+    EXPECT_EQ(codes(sql), QStringList({"GC4"}));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(ListQuery, UnknownListSelectsNothing)
+{
+    EXPECT_TRUE(codes(tvDatabase::buildQuery("Nowhere", "")).isEmpty());
+    EXPECT_TRUE(codes(tvDatabase::buildQuery("Nowhere", "mill")).isEmpty());
+}
+
+TEST_F(ListQuery, SmartListSearchNarrowsTheWholeMatchAnyList)
+{
+    const QString cond = "type = 'Multi-cache' or type = 'Traditional Cache'";
+    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", ""), "select * from waypoints where " + cond);
+    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", "far"),
+              "select * from waypoints where (" + cond + ") and (" + search("far") + ")");
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+    // Without the parentheses the search would narrow only the last rule and GC2 would slip through.
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "far")), QStringList({"GC5"}));
+    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", " "),
+              "select * from waypoints where (" + cond + ") and (" + search(" ") + ")");
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+}
+
+TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
+{
+    const QString cond = "hint LIKE '%limit sign%' escape '/'  and type <> 'x'";
+    EXPECT_EQ(tvDatabase::buildQuery("Speed", ""), "select * from waypoints where " + cond + " limit 100");
+    EXPECT_EQ(tvDatabase::buildQuery("Speed", "ridge"),
+              "select * from waypoints where (" + cond + ") and (" + search("ridge") + ") limit 100");
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "")), QStringList({"GC2"}));
+    EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "ridge")), QStringList({"GC2"}));
+    EXPECT_TRUE(codes(tvDatabase::buildQuery("Speed", "mill")).isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
+{
+    tvDatabase::db->execute("drop table cacheListKeys");
+    EXPECT_TRUE(tvDatabase::buildQuery("Trip", "").isEmpty());
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    const QStringList lines = ModalScript::lastShown().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Error: select smart,xmldescription from cachelistkeys where cachelistname='Trip'");
+    EXPECT_TRUE(lines[1].contains("cachelistkeys"));
+}
+
+TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
+{
+    auto &db = *tvDatabase::db;
+    db.execute("insert into waypoints (waypointid, gcid, latitude, URL) values (10, 'GC''Q', '47.5', "
+               "'https://example.org/cache/GCQ')");
+    db.execute("update waypoints set URL='file:///etc/passwd' where gcid='GC1'");
+    db.execute("update waypoints set URL='' where gcid='GC2'");
+    EXPECT_EQ(tvDatabase::getField("GC'Q", "latitude"), "47.5");
+    EXPECT_EQ(tvDatabase::getField("GC9", "latitude"), "");
+    EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
+
+    OpenedUrls::clear();
+    tvDatabase::showGCPage("GC'Q");
+    tvDatabase::showGCPage("GC1");
+    tvDatabase::showGCPage("GC2");
+    EXPECT_EQ(OpenedUrls::list(), QStringList({"https://example.org/cache/GCQ"}));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    EXPECT_EQ(tvDatabase::getField("GC1", "nosuchcolumn"), "");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to get coords.\n"));
+    EXPECT_TRUE(ModalScript::lastShown().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
+}
+
+} // namespace

@@ -1,0 +1,542 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "ModalScript.h"
+#include "DatabaseTestSupport.h"
+#include "TestHome.h"
+#include "core/database/tvDatabase.h"
+#include "gui/platform/Dialogs.h"
+#include "core/platform/NumberText.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+QStringList tableNames(SqlDatabase &conn)
+{
+    QStringList names;
+    auto rs = conn.select("select name from sqlite_master where type='table' order by name");
+    for (; !rs->eof(); rs->moveNext())
+        names << rs->field("name");
+    return names;
+}
+
+// "name TYPE" of every column in order.
+QStringList columnsOf(SqlDatabase &conn, const QString &table)
+{
+    QStringList cols;
+    auto rs = conn.select("PRAGMA table_info(`" + table + "`)");
+    for (; !rs->eof(); rs->moveNext()) {
+        // The database reports standard type words in capitals ("text" as "TEXT").
+        QString c = rs->field("name") + " " + rs->field("type").toUpper();
+        if (rs->field("notnull") == "1")
+            c += " NOT NULL";
+        if (!rs->field("dflt_value").isEmpty())
+            c += " DEFAULT " + rs->field("dflt_value");
+        if (rs->field("pk") != "0")
+            c += " PK";
+        cols << c;
+    }
+    return cols;
+}
+
+QStringList upperTypes(QStringList cols)
+{
+    for (QString &c : cols) {
+        const int blank = c.indexOf(' ');
+        c = c.left(blank) + c.mid(blank).toUpper();
+    }
+    return cols;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+using DatabaseFiles = DatabaseTest;
+
+TEST_F(DatabaseFiles, FirstOpenMakesFolderFileAndExactlyTheFourTables)
+{
+    ASSERT_FALSE(QFileInfo::exists(home.libraryFolder()));
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_EQ(Preferences::prefCurrentDatabase, "trovellaLibrary");
+    EXPECT_TRUE(QFileInfo(home.libraryFolder() + "/trovellaLibrary.rsd").isFile());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    SqlDatabase &conn = *tvDatabase::db;
+    EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "logs", "waypoints"}));
+    EXPECT_EQ(columnsOf(conn, "waypoints"),
+              upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
+                           "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
+                           "terrain TINYINT", "exported date", "hint text", "lastdnf date", "lastdate date",
+                           "lastupdate date", "lastfound date", "latitude decimal(10,6)", "longitude decimal(10,6)",
+                           "longdesc LONGTEXT", "oldlatitude decimal(10,6)", "oldlongitude decimal(10,6)",
+                           "placer text", "owner text", "shortdesc longtext", "size text", "symbol text", "type text",
+                           "URL text", "state text", "country text", "foundstatus text", "lastsaw date",
+                           "addedon date", "available text", "archived text", "shorthtml text", "longhtml text"})));
+    EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
+                                                    "FoundBy text", "FoundDate date", "FoundNote text"})));
+    EXPECT_EQ(columnsOf(conn, "cacheListKeys"),
+              upperTypes(QStringList({"cachekeyid INTEGER PK", "cachelistname text", "smart boolean", "liveupdate boolean",
+                           "XMLdescription text"})));
+    EXPECT_EQ(columnsOf(conn, "cacheInLists"),
+              upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer"})));
+
+    // The lookup indexes come with every open.
+    auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
+    EXPECT_EQ(rs->idxField(1), "4");
+    EXPECT_FALSE(conn.inTransaction());
+}
+
+TEST_F(DatabaseFiles, SecondOpenChangesNothingAndKeepsRows)
+{
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
+    auto schema = [] {
+        QStringList s;
+        auto rs = tvDatabase::db->select("select sql from sqlite_master order by name");
+        for (; !rs->eof(); rs->moveNext())
+            s << rs->field("sql");
+        return s;
+    };
+    const QStringList before = schema();
+    // Opening again releases the old connection, which commits the pending insert.
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(DatabaseFiles, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
+{
+    QDir().mkpath(home.libraryFolder());
+    {
+        SqlDatabase other;
+        other.setDatabaseFile(home.libraryFolder() + "/beta.RSD");
+        ASSERT_TRUE(other.createDatabaseFile());
+        other.execute("create table marker (x)");
+    }
+    Preferences::prefCurrentDatabase = "Beta";
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_EQ(tvDatabase::db->databaseFile(), home.libraryFolder() + "/beta.RSD");
+    EXPECT_TRUE(tableNames(*tvDatabase::db).contains("marker"));
+    EXPECT_FALSE(QFileInfo::exists(home.libraryFolder() + "/trovellaLibrary.rsd"));
+    EXPECT_FALSE(QFileInfo::exists(home.libraryFolder() + "/Beta.rsd"));
+}
+
+TEST_F(DatabaseFiles, NamesThatLeaveTheFolderAreRefused)
+{
+    for (const QString &bad : {QString("../escape"), QString("a/b"), QString("/tmp/x"), QString(".."),
+                               QString("x") + QChar(0) + "y", QString("tab\there")}) {
+        EXPECT_TRUE(tvDatabase::findDbFile(bad).isEmpty()) << bad.toStdString();
+    }
+    EXPECT_EQ(tvDatabase::findDbFile("My Caches"), home.libraryFolder() + "/My Caches.rsd");
+    EXPECT_EQ(tvDatabase::findDbFile(""), home.libraryFolder() + "/.rsd");
+
+    Preferences::prefCurrentDatabase = "../outside";
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/.local/share/Dovrik/outside.rsd"));
+}
+
+TEST_F(DatabaseFiles, ForeignFileDoesNotOpenAndStaysUnchanged)
+{
+    QDir().mkpath(home.libraryFolder());
+    const QString path = home.libraryFolder() + "/trovellaLibrary.rsd";
+    QByteArray junk = "This is a shopping list, not a database.\n";
+    junk = junk.repeated(200);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    EXPECT_GT(ModalScript::lastShown().size(), QString("Database Connection Error:\n").size());
+    tvDatabase::db.reset();
+    EXPECT_EQ(fileBytes(path), junk);
+}
+
+TEST_F(DatabaseFiles, ExistingShorterTableIsLeftAsItIs)
+{
+    QDir().mkpath(home.libraryFolder());
+    {
+        SqlDatabase old;
+        old.setDatabaseFile(home.libraryFolder() + "/trovellaLibrary.rsd");
+        ASSERT_TRUE(old.createDatabaseFile());
+        old.execute("CREATE TABLE waypoints (waypointid INT NOT NULL, gcid text, name text)");
+        old.execute("insert into waypoints values (1, 'GC1', 'First')");
+    }
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    // Only the columns of a cache's status and HTML flags are added, for the exports.
+    EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
+              upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text", "available text", "archived text",
+                                      "shorthtml text", "longhtml text"})));
+    EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
+    EXPECT_EQ(tableNames(*tvDatabase::db).size(), 4);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(DatabaseFiles, FirstFailingTableStopsTheRest)
+{
+    QDir().mkpath(home.libraryFolder());
+    SqlDatabase conn;
+    conn.setDatabaseFile(home.libraryFolder() + "/blocked.rsd");
+    ASSERT_TRUE(conn.createDatabaseFile());
+    conn.execute("create table t (a)");
+    conn.execute("create index waypoints on t (a)");
+    conn.commit();
+    EXPECT_FALSE(tvDatabase::createDBtables(conn));
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Creating Waypoint Table:\n"));
+    EXPECT_EQ(tableNames(conn), QStringList({"t"}));
+}
+
+TEST_F(DatabaseFiles, SqlQueryReportsTheStatementAndTheDatabaseMessage)
+{
+    openLibrary();
+    EXPECT_TRUE(tvDatabase::sqlQuery("insert into cacheListKeys (cachelistname) values ('x')"));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing committed here
+
+    EXPECT_FALSE(tvDatabase::sqlQuery("delete from nowhere"));
+    const QStringList lines = ModalScript::lastShown().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Database Error:");
+    EXPECT_EQ(lines[1], "delete from nowhere");
+    EXPECT_TRUE(lines[2].contains("nowhere"));
+}
+
+// ---------------------------------------------------------------- clean-up
+
+TEST_F(DatabaseTest, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
+{
+    openLibrary();
+    auto &conn = *tvDatabase::db;
+    conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (1, 'A', '', '')");
+    conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (2, 'B', NULL, NULL)");
+    conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (3, 'C', '1.5', '4')");
+    for (int i = 10; i < 600; ++i)
+        conn.execute(QString("insert into waypoints (waypointid, longdesc) values (%1, '%2')")
+                         .arg(i)
+                         .arg(QString(2000, 'x')));
+    conn.commit();
+    conn.execute("delete from waypoints where waypointid >= 10");
+    conn.commit();
+    ASSERT_GT(conn.select("PRAGMA freelist_count")->idxField(1).toInt(), 0);
+
+    tvDatabase::DatabaseCleanup();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(conn.select("PRAGMA freelist_count")->idxField(1), "0");
+
+    // 0.0 in a column of integer affinity is stored as the number 0.
+    auto rs = conn.select("select gcid, difficulty, terrain, typeof(terrain) t from waypoints order by waypointid");
+    EXPECT_EQ(rs->field("difficulty"), "0");
+    EXPECT_EQ(rs->field("terrain"), "0");
+    EXPECT_EQ(rs->field("t"), "integer");
+    rs->moveNext();
+    EXPECT_TRUE(rs->isNull("difficulty"));
+    EXPECT_TRUE(rs->isNull("terrain"));
+    rs->moveNext();
+    EXPECT_EQ(rs->field("difficulty"), "1.5");
+    EXPECT_EQ(rs->field("terrain"), "4");
+
+    // Everything is stored: a second connection sees it.
+    SqlDatabase other;
+    other.setDatabaseFile(conn.databaseFile());
+    ASSERT_TRUE(other.connect());
+    EXPECT_EQ(other.select("select terrain from waypoints where gcid='A'")->field("terrain"), "0");
+    EXPECT_EQ(other.select("select count(*) from sqlite_stat1 where tbl='waypoints'")->idxField(1).toInt() > 0, true);
+}
+
+TEST_F(DatabaseTest, CleanupWithoutWaypointsShowsEachFailureAndStillCompacts)
+{
+    openLibrary();
+    tvDatabase::db->execute("drop table waypoints");
+    tvDatabase::db->commit();
+    tvDatabase::DatabaseCleanup();
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 3);
+    for (const QString &s : shown)
+        EXPECT_TRUE(s.contains("waypoints")) << s.toStdString();
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+}
+
+// ---------------------------------------------------------------- SQL text
+
+TEST(SqlText, EscapeDoublesQuotesOnly)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"", ""}, {"plain text", "plain text"}, {"''", "''''"}, {"O'Brien's", "O''Brien''s"},
+        {"50%_off/x\\y", "50%_off/x\\y"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tvDatabase::escapeSQL(c.in), c.out) << c.in;
+}
+
+TEST(SqlText, LikePatternEscapesSlashPercentUnderscoreAndQuote)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"abc", "abc"}, {"/", "//"}, {"%", "/%"}, {"_", "/_"}, {"'", "''"}, {"50%_off/x's", "50/%/_off//x''s"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tvDatabase::sqlQuote(c.in), c.out) << c.in;
+}
+
+TEST_F(DatabaseTest, LikePatternMatchesSpecialCharactersLiterally)
+{
+    openLibrary();
+    auto &conn = *tvDatabase::db;
+    const QStringList names = {"100% sure", "100 percent", "a_b", "axb", "x/y", "xy", "it's", "its"};
+    for (int i = 0; i < names.size(); ++i)
+        conn.execute(QString("insert into waypoints (waypointid, name) values (%1, '%2')")
+                         .arg(i + 1)
+                         .arg(tvDatabase::escapeSQL(names[i])));
+    for (const QString &needle : {QString("0%"), QString("_"), QString("/"), QString("'")}) {
+        auto rs = conn.select("select name from waypoints where name like '%" + tvDatabase::sqlQuote(needle)
+                              + "%' escape '/'");
+        QStringList found;
+        for (; !rs->eof(); rs->moveNext())
+            found << rs->field("name");
+        ASSERT_EQ(found.size(), 1) << needle.toStdString();
+        EXPECT_TRUE(found[0].contains(needle));
+    }
+}
+
+TEST_F(DatabaseTest, NewWaypointNumbersFollowTheLargest)
+{
+    openLibrary();
+    auto id = tvDatabase::getNewWaypointID();
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(*id, 1);
+    for (int n : {1, 2, 7})
+        tvDatabase::db->execute(QString("insert into waypoints (waypointid) values (%1)").arg(n));
+    id = tvDatabase::getNewWaypointID();
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(*id, 8);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    tvDatabase::db->execute("drop table waypoints");
+    id = tvDatabase::getNewWaypointID();
+    EXPECT_FALSE(id.has_value());
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().contains("no such table"));
+}
+
+// ---------------------------------------------------------------- record filling
+
+TEST_F(DatabaseTest, WaypointColumnsFilledFromGpxElements)
+{
+    DatabaseRecord rec;
+    const struct {
+        const char *element, *value, *column;
+    } cases[] = {
+        {"name", "GC1A2B", "gcid"},
+        {"GROUNDSPEAKname", "Old Mill", "name"},
+        {"GROUNDSPEAKplaced_by", "Some Placer", "placer"},
+        {"GROUNDSPEAKcontainer", "Micro", "size"},
+        {"GROUNDSPEAKdifficulty", "1.5", "difficulty"},
+        {"GROUNDSPEAKencoded_hints", "under rock", "hint"},
+        {"urlname", "Old Mill by Some Placer", "URL"},
+        {"lat", "47.123456", "latitude"},
+    };
+    for (const auto &c : cases) {
+        tvDatabase::descWaypoint(c.element, c.value, rec);
+        EXPECT_EQ(rec.column(c.column).toString(), c.value) << c.element;
+    }
+    const int before = rec.names().size();
+    tvDatabase::descWaypoint("GROUNDSPEAKunknown", "x", rec);
+    tvDatabase::descWaypoint("placed_by", "x", rec);
+    EXPECT_EQ(rec.names().size(), before);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    // The filled record goes into the table as it is.
+    openLibrary();
+    rec.setColumn("waypointid", 1);
+    tvDatabase::db->insertRecord("waypoints", rec);
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    auto rs = tvDatabase::db->select("select gcid, placer, difficulty from waypoints");
+    EXPECT_EQ(rs->field("gcid"), "GC1A2B");
+    EXPECT_EQ(rs->field("placer"), "Some Placer");
+    EXPECT_EQ(rs->field("difficulty"), "1.5");
+}
+
+TEST_F(DatabaseTest, LogColumnsAndDatesFilledFromGpxElements)
+{
+    DatabaseRecord rec;
+    tvDatabase::descLog("groundspeak:type", "Found it", rec);
+    tvDatabase::descLog("groundspeak:finder", "Someone", rec);
+    tvDatabase::descLog("groundspeak:text", "TFTC", rec);
+    tvDatabase::descLog("groundspeak:date", "2008-05-14T19:00:00Z", rec);
+    EXPECT_EQ(rec.column("foundType").toString(), "Found it");
+    EXPECT_EQ(rec.column("FoundBy").toString(), "Someone");
+    EXPECT_EQ(rec.column("FoundNote").toString(), "TFTC");
+    EXPECT_EQ(rec.column("FoundDate").toString(), "2008-05-14 00:00:00");
+
+    const struct {
+        const char *name, *value, *date;   // date: expected FoundDate, "" = not set
+    } dates[] = {
+        {"groundspeak:DATE", "2007-12-01T08:00:00", "2007-12-01 00:00:00"},
+        {"gs:date", "2008-05-14", "2008-05-14 00:00:00"},
+        {"groundspeak:date", "2011-01-31T00:00:00", "2011-01-31 00:00:00"},   // the 31st stays in its month
+        {"groundspeak:date", "2012-02-29", "2012-02-29 00:00:00"},
+        {"groundspeak:date", "2011-02-30", ""},                               // no such day: left out
+        {"groundspeak:date", "yesterday", ""},
+        {"date", "2008-05-14", ""},                                           // no prefix: empty key
+    };
+    for (const auto &d : dates) {
+        DatabaseRecord r;
+        tvDatabase::descLog(d.name, d.value, r);
+        EXPECT_EQ(r.column("FoundDate").toString(), d.date) << d.name << " " << d.value;
+        if (!*d.date) {
+            EXPECT_TRUE(r.names().isEmpty());
+        }
+    }
+    DatabaseRecord none;
+    tvDatabase::descLog("groundspeak:log", "x", none);
+    EXPECT_TRUE(none.names().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST(SqlText, DateTextIsOneForm)
+{
+    EXPECT_EQ(tvDatabase::dateTimeText(QDate(2009, 3, 7), QTime(8, 5, 9)), "2009-03-07 08:05:09");
+    EXPECT_EQ(tvDatabase::dateTimeText(QDate(2009, 3, 7)), "2009-03-07 00:00:00");
+    EXPECT_TRUE(QDateTime::fromString(tvDatabase::nowText(), "yyyy-MM-dd HH:mm:ss").isValid());
+}
+
+// ---------------------------------------------------------------- dictionaries
+
+TEST(Dictionaries, ContentsAndOrder)
+{
+    tvDatabase::initDictionaries();
+    const QStringList headings = {"GC Code", "Latitude", "Longitude", "Elevation", "Name", "Short Description",
+                                  "Long Description", "URL", "Hint", "Difficulty", "Terrain", "Placed By", "Owner",
+                                  "State", "Country", "Size", "Type", "Status", "Symbol", "Distance"};
+    const QStringList columns = {"gcid", "latitude", "longitude", "elevation", "name", "shortdesc", "longdesc",
+                                 "URL", "hint", "difficulty", "terrain", "placer", "owner", "state", "country",
+                                 "size", "type", "foundstatus", "symbol"};
+    const QStringList smart = {"gcid", "latitude", "longitude", "elevation", "name", "shortdesc", "longdesc",
+                               "url", "hint", "difficulty", "terrain", "placer", "owner", "state", "country",
+                               "size", "type", "foundstatus", "symbol", "distance"};
+
+    ASSERT_EQ(tvDatabase::dictColHeadings.count(), 20);
+    ASSERT_EQ(tvDatabase::dictKeyTable.count(), 20);
+    ASSERT_EQ(tvDatabase::dictTable.count(), 19);
+    ASSERT_EQ(tvDatabase::dictSmartMap.count(), 20);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(tvDatabase::dictColHeadings.key(i), i + 1);
+        EXPECT_EQ(tvDatabase::dictColHeadings.valueAt(i).toInt(), 100);
+        EXPECT_EQ(tvDatabase::dictKeyTable.key(i), i + 1);
+        EXPECT_EQ(tvDatabase::dictKeyTable.valueAt(i), headings[i]);
+        EXPECT_EQ(tvDatabase::dictSmartMap.key(i), headings[i]);
+        EXPECT_EQ(tvDatabase::dictSmartMap.valueAt(i), smart[i]);
+        if (i < 19) {
+            EXPECT_EQ(tvDatabase::dictTable.key(i), columns[i]);
+            EXPECT_EQ(tvDatabase::dictTable.valueAt(i), i + 1);
+        }
+    }
+
+    const QStringList gpxKeys = {"name", "ele", "desc", "lat", "lon", "url", "sym", "urlname",
+                                 "GROUNDSPEAKname", "GROUNDSPEAKowner", "GROUNDSPEAKplaced_by", "GROUNDSPEAKtype",
+                                 "GROUNDSPEAKcontainer", "GROUNDSPEAKdifficulty", "GROUNDSPEAKterrain",
+                                 "GROUNDSPEAKcountry", "GROUNDSPEAKstate", "GROUNDSPEAKshort_description",
+                                 "GROUNDSPEAKlong_description", "GROUNDSPEAKencoded_hints"};
+    const QStringList gpxColumns = {"gcid", "elevation", "descstring", "latitude", "longitude", "URL", "symbol",
+                                    "URL", "name", "owner", "placer", "type", "size", "difficulty", "terrain",
+                                    "country", "state", "shortdesc", "longdesc", "hint"};
+    ASSERT_EQ(tvDatabase::dictGPXMap.count(), 20);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(tvDatabase::dictGPXMap.key(i), gpxKeys[i]);
+        EXPECT_EQ(tvDatabase::dictGPXMap.valueAt(i), gpxColumns[i]);
+    }
+    ASSERT_EQ(tvDatabase::dictGPXLogMap.count(), 4);
+    const QStringList logKeys = {"date", "type", "finder", "text"};
+    const QStringList logColumns = {"FoundDate", "foundtype", "FoundBy", "FoundNote"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tvDatabase::dictGPXLogMap.key(i), logKeys[i]);
+        EXPECT_EQ(tvDatabase::dictGPXLogMap.valueAt(i), logColumns[i]);
+    }
+
+    // Text keys are found ignoring case; a width set later keeps its place.
+    EXPECT_EQ(tvDatabase::dictSmartMap.value("placed by"), "placer");
+    EXPECT_EQ(tvDatabase::dictTable.value("url"), 8);
+    tvDatabase::dictColHeadings.setValue(5, "286");
+    EXPECT_EQ(tvDatabase::dictColHeadings.key(4), 5);
+    EXPECT_EQ(tvDatabase::dictColHeadings.valueAt(4), "286");
+    EXPECT_EQ(tvDatabase::dictColHeadings.count(), 20);
+
+    // Building again starts from scratch.
+    tvDatabase::initDictionaries();
+    EXPECT_EQ(tvDatabase::dictColHeadings.value(5), "100");
+    EXPECT_EQ(tvDatabase::dictGPXMap.count(), 20);
+}
+
+// ---------------------------------------------------------------- coordinate display text
+
+TEST(CoordinateText, AllThreeFormats)
+{
+    TestHome home;
+    Preferences::resetToStartValues();
+    const QString deg = QString::fromUtf8("\xC2\xBA");
+    const struct {
+        const char *value, *kind, *dms, *dm;
+    } cases[] = {
+        {"47.5", "latitude", "N 47º 30' .000\"", "N 47º 30.000'"},
+        {"-122.25", "longitude", "W 122º 15' .000\"", "W 122º 15.000'"},
+        {"-33.8676", "latitude", "S 33º 52' 3.360\"", "S 33º 52.056'"},
+        {"51.477928", "latitude", "N 51º 28' 40.541\"", "N 51º 28.676'"},
+        {"0", "latitude", "N 0º 0' .000\"", "N 0º .000'"},
+        {"-0", "longitude", "E 0º 0' .000\"", "E 0º .000'"},
+        {"", "latitude", "N 0º 0' .000\"", "N 0º .000'"},
+        {"-0.5", "longitude", "W 0º 30' .000\"", "W 0º 30.000'"},
+        {"45.0083333", "latitude", "N 45º 0' 30.000\"", "N 45º .500'"},
+        {"12.9999999", "latitude", "N 12º 59' 60.000\"", "N 12º 60.000'"},
+        {"12.99999", "latitude", "N 12º 59' 59.964\"", "N 12º 59.999'"},
+        {"-179.999", "longitude", "W 179º 59' 56.400\"", "W 179º 59.940'"},
+        {"10.25abc", "Longitude", "E 10º 15' .000\"", "E 10º 15.000'"},
+    };
+    for (const auto &c : cases) {
+        Preferences::prefCoordFormat = 1;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString::fromUtf8(c.dms)) << c.value;
+        Preferences::prefCoordFormat = 2;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString::fromUtf8(c.dm)) << c.value;
+        Preferences::prefCoordFormat = 0;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString(c.value));
+        Preferences::prefCoordFormat = 3;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString());
+    }
+    Preferences::prefCoordFormat = 2;
+    EXPECT_TRUE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains(deg));
+    EXPECT_FALSE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains('-'));
+}
+
+TEST(CoordinateText, ListNumbersWriteAsThePatternsDo)
+{
+    const double values[] = {0, -0.0, 0.5, 1.5, 2, 3.05, 2.25, 12.3456, 12.9995, 0.0005, 0.00049, -0.0004, -1.25,
+                             59.9999, 69.09249563697288, 12436.649214659687, 1e20, -7.5};
+    const struct {
+        int minDecimals, maxDecimals;
+        const char *pattern;
+    } patterns[] = {{1, 1, "#.0"}, {3, 3, "#.000"}, {0, 3, "#.###"}};
+    for (const auto &p : patterns)
+        for (double v : values)
+            EXPECT_EQ(tvDatabase::formatFixed(v, p.minDecimals, p.maxDecimals), NumberText::format(v, p.pattern))
+                << p.pattern << " " << v;
+    EXPECT_EQ(tvDatabase::formatFixed(3, 1, 1), "3.0");
+    EXPECT_EQ(tvDatabase::formatFixed(0, 1, 1), ".0");
+    EXPECT_EQ(tvDatabase::formatFixed(12.3456, 0, 3), "12.346");
+    EXPECT_EQ(tvDatabase::formatFixed(2.25, 0, 3), "2.25");
+    EXPECT_EQ(tvDatabase::formatFixed(0.5, 3, 3), ".500");
+}
+
+} // namespace

@@ -1,0 +1,429 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
+#include "ExportTestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include "gui/export/Printing.h"
+#include "core/library/GPXhelper.h"
+#include "gui/library/frmSelectPlaylist.h"
+#include "core/platform/ChildProcess.h"
+
+namespace {
+
+struct FileExportTest : ExportTest {
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        addSmallLibrary();
+    }
+    FileExportDialog *openDialog(int paneRow = -1)
+    {
+        showPane(paneRow);
+        flushDeletes();
+        FileExportDialog *d = FileExportDialog::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        return d;
+    }
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    static QStringList rows(QComboBox *pop)
+    {
+        QStringList out;
+        for (int i = 0; i < pop->count(); ++i)
+            out << pop->itemText(i);
+        return out;
+    }
+    static QByteArray pdbTypeCreator(const QString &file) { return readFile(file).mid(60, 8); }
+};
+
+// ---------------------------------------------------------------- the dialog
+
+TEST_F(FileExportTest, OpensFromTheLibraryPaneAndTheSettings)
+{
+    addList("Zoo List", {"GC1A2"});
+    struct Case {
+        int paneRow;
+        bool list;
+        int popRow;
+    } cases[] = {{-1, false, -1}, {0, false, -1}, {2, true, 1}};
+    for (const Case &c : cases) {
+        FileExportDialog *d = openDialog(c.paneRow);
+        EXPECT_EQ(rows(d->popCacheLists), QStringList({"Walk List", "Zoo List"}));
+        EXPECT_EQ(d->rdoList->isChecked(), c.list) << c.paneRow;
+        EXPECT_EQ(d->rdoLibrary->isChecked(), !c.list) << c.paneRow;
+        EXPECT_EQ(d->popCacheLists->currentIndex(), c.popRow) << c.paneRow;
+        EXPECT_EQ(d->popCacheLists->isEnabled(), c.list) << c.paneRow;
+        EXPECT_TRUE(d->rdoGPX->isChecked());
+        EXPECT_EQ(rows(d->popTemplates), QStringList{"--------"});
+        EXPECT_FALSE(d->popTemplates->isEnabled());
+        EXPECT_FALSE(d->lblTemplate->isEnabled());
+        EXPECT_TRUE(d->chkLimit200->isEnabled());
+        d->close();
+    flushDeletes();
+        flushDeletes();
+    }
+    for (const auto &[pref, text] : {std::pair{1, "Long Name"}, std::pair{-1, ""}, std::pair{2, ""}}) {
+        Preferences::prefGPXExportName = pref;
+        FileExportDialog *d = openDialog();
+        EXPECT_EQ(d->popGPXExportName->currentText(), QString::fromUtf8(text)) << pref;
+        d->close();
+    flushDeletes();
+        flushDeletes();
+    }
+}
+
+TEST_F(FileExportTest, FormatChoiceSetsOptionsAndTemplates)
+{
+    writeFile(templates() + "/vCard/second.vcf", "//Name: Second Card\nBEGIN:VCARD");
+    FileExportDialog *d = openDialog();
+    click(d->chkLimit200);
+    ASSERT_TRUE(d->chkLimit200->isChecked());
+
+    click(d->rdoNotes);
+    EXPECT_FALSE(d->chkLimit200->isEnabled());
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+    EXPECT_FALSE(d->popGPXExportName->isEnabled());
+    EXPECT_TRUE(d->StaticText1->isEnabled());
+    EXPECT_EQ(rows(d->popTemplates), QStringList({"Basic (Default)", "Brief"}));
+    EXPECT_TRUE(d->popTemplates->isEnabled());
+
+    click(d->rdoContacts);
+    EXPECT_TRUE(d->chkAutoImport->isEnabled());
+    EXPECT_EQ(rows(d->popTemplates), QStringList({"vCard (Default)", "Second Card"}));
+
+    click(d->rdoHTML);
+    EXPECT_FALSE(d->chkStripGC->isEnabled());
+    EXPECT_EQ(rows(d->popTemplates), QStringList{"--------"});
+
+    click(d->rdoStowbook);
+    EXPECT_TRUE(d->chkLimit200->isEnabled());
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+
+    click(d->rdoList);
+    EXPECT_TRUE(d->popCacheLists->isEnabled());
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+    click(d->rdoLibrary);
+    EXPECT_FALSE(d->popCacheLists->isEnabled());
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+}
+
+TEST_F(FileExportTest, NoTemplatesOfAKindShowNoneLoaded)
+{
+    QDir(templates() + "/Text").removeRecursively();
+    FileExportDialog *d = openDialog();
+    click(d->rdoText);
+    EXPECT_EQ(rows(d->popTemplates), QStringList{"None Loaded!"});
+    EXPECT_FALSE(d->popTemplates->isEnabled());
+    EXPECT_TRUE(d->lblTemplate->isEnabled());
+}
+
+TEST_F(FileExportTest, ExportHidesTheDialogAndKeepsItsChoicesCancelRebuildsIt)
+{
+    FileExportDialog *d = openDialog();
+    click(d->rdoHTML);
+    ModalScript::queueFile("");   // the HTML save dialog is cancelled
+    click(d->OK);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(ExportManager::templateString, "--------");
+
+    addList("Added Later", {});
+    FileExportDialog *again = openDialog();
+    EXPECT_EQ(again, d);
+    EXPECT_TRUE(again->rdoHTML->isChecked());
+    EXPECT_EQ(rows(again->popCacheLists), QStringList{"Walk List"});
+
+    click(again->Cancel);
+    flushDeletes();
+    EXPECT_FALSE(WindowAccessor::exists<FileExportDialog>());
+    FileExportDialog *fresh = openDialog();
+    EXPECT_TRUE(fresh->rdoGPX->isChecked());
+    EXPECT_EQ(rows(fresh->popCacheLists), QStringList({"Added Later", "Walk List"}));
+}
+
+// ---------------------------------------------------------------- GPX file
+
+TEST_F(FileExportTest, GpxFileOfAListMatchesTheGoldenFile)
+{
+    const QString file = home.path() + "/walk.gpx";
+    writeFile(file, QByteArray(5000, 'x'));
+    FileExportDialog *d = openDialog(1);   // "Walk List" selected in the pane
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // the save dialog: replace the file
+    click(d->OK);
+    expectGolden(readFile(file), "walk-list.gpx");
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Where should the exported library go?", "walk.gpx already exists.\nDo you want to replace it?"}));
+    // gpsbabel reads the file as GPX with both caches.
+    const QString babel = QStandardPaths::findExecutable("gpsbabel");
+    if (!babel.isEmpty()) {
+        const auto r = ChildProcess::run(babel, {"-i", "gpx", "-f", file, "-o", "gpx", "-F", home.path() + "/again.gpx"});
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
+        EXPECT_EQ(readFile(home.path() + "/again.gpx").count("<wpt "), 2);
+    }
+}
+
+TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
+{
+    addManyCaches(230);
+    FileExportDialog *d = openDialog();
+    click(d->chkLimit200);
+    click(d->chkStripGC);
+    const QString file = home.path() + "/limited.gpx";
+    ModalScript::queueFile(file);
+    click(d->OK);
+
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(readFile(file)));
+    EXPECT_EQ(doc.elementsByTagName("wpt").count(), 200);
+    EXPECT_EQ(doc.elementsByTagName("wpt").at(0).firstChildElement("name").text(), "1A1");
+    EXPECT_EQ(readFile(file), ExportManager::gpxFileText(GPXhelper::GenerateGPX("All", 200, true, false, true)));
+
+    // The dialog was hidden with its choices: now the long names, all caches.
+    d = openDialog();
+    click(d->chkLimit200);
+    click(d->chkStripGC);
+    d->popGPXExportName->setCurrentIndex(1);
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    click(d->OK);
+    ASSERT_TRUE(doc.setContent(readFile(file)));
+    EXPECT_EQ(doc.elementsByTagName("wpt").count(), 233);
+    EXPECT_EQ(readFile(file), ExportManager::gpxFileText(GPXhelper::GenerateGPX("All", 0, false, true, true)));
+}
+
+TEST_F(FileExportTest, GpxFileThatCannotBeWrittenIsReportedAndTheEarlierOneKept)
+{
+    const QString missing = home.path() + "/no/such/folder/x.gpx";
+    ModalScript::queueFile(missing);
+    ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + missing + "\n"))
+        << ModalScript::lastShown().toStdString();
+
+    // A folder that cannot be written: the earlier export stays whole, nothing is left beside it.
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/library.gpx";
+    writeFile(file, "<gpx>the earlier export</gpx>");
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    {
+        ReadOnlyFolder locked(folder);
+        ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
+    }
+    EXPECT_EQ(ModalScript::shownTexts().size(), 3);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + file + "\n"));
+    EXPECT_TRUE(ModalScript::lastShown().contains("ermission")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+}
+
+TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
+{
+    // What the picker shows is the suggestion, whatever list is exported; a
+    // name that would lead out of the folder is cleaned.
+    frmSelectPlaylist::instance()->cboSelectList->clear();
+    frmSelectPlaylist::instance()->cboSelectList->addItem("../up/Picked");
+    frmSelectPlaylist::instance()->cboSelectList->setCurrentIndex(0);
+    EXPECT_EQ(ExportManager::safeFileName("../up/Picked", QString()), ".upPicked");
+    ModalScript::queueFile("");
+    ExportManager::exportAsGPXFile(QDomDocument());
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Where should the exported library go?"});
+}
+
+// ---------------------------------------------------------------- Stowbook
+
+#ifdef TROVELLA_TEST_QUILLET
+TEST_F(FileExportTest, StowbookFileIsWrittenByTheConverter)
+{
+    const QString folder = makeFolder("palm files");
+    const QString target = folder + "/my export.prc";
+    FileExportDialog *d = openDialog();
+    click(d->rdoStowbook);
+    ModalScript::queueAnswer(7);   // No: save it
+    ModalScript::queueFile(target);
+    click(d->OK);
+
+    ASSERT_TRUE(QFileInfo(target).isFile()) << ModalScript::shownTexts().join("|").toStdString();
+    EXPECT_EQ(pdbTypeCreator(target), "ImptsTbk");
+    const QByteArray pdb = readFile(target);
+    EXPECT_TRUE(pdb.contains("GC1A1"));
+    EXPECT_TRUE(pdb.contains("GC1A3"));
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Would you like to import these into HotSync Manager?", "Where should the Palm File (PRC) to Go?"}));
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
+}
+
+TEST_F(FileExportTest, StowbookHandOverOpensTheFileWithoutAQuestion)
+{
+    writeFile(temporary("temp_palm.prc"), "stale");
+    DebugInfo::InitDebug();
+    ExportManager::StowbookExport(GPXhelper::GenerateGPX("Walk List", 0, false, false, true), true);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(pdbTypeCreator(temporary("temp_palm.prc")), "ImptsTbk");
+    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_palm.prc")).toString()});
+    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
+    EXPECT_TRUE(traced("quillet cmd = " + ExportManager::quilletProgram()
+                       + " -d -O -L -s -S -N 5 -q -o " + temporary("temp_palm.prc") + " " + temporary("export.gpx")));
+}
+#endif
+
+TEST_F(FileExportTest, ConverterFailureIsReportedAndNothingIsOpened)
+{
+    // A converter that fails: its exit code and words reach the user.
+    const QString fake = home.path() + "/bin/quillet";
+    writeFile(fake, "#!/bin/sh\necho 'quillet: no caches in the input' >&2\nexit 2\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TROVELLA_QUILLET", fake.toUtf8());
+    writeFile(temporary("temp_palm.prc"), "stale");
+    ExportManager::StowbookExport(QDomDocument(), true);
+    EXPECT_EQ(ModalScript::lastShown(), "An error occured during conversion (2):\nquillet: no caches in the input\n");
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(temporary("temp_palm.prc")));
+    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
+
+    // A converter that succeeds without writing: the user is told.
+    writeFile(fake, "#!/bin/sh\nexit 0\n");
+    ModalScript::clearScript();
+    EXPECT_FALSE(ExportManager::quillet(QDomDocument(), home.path() + "/none.prc"));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("The Stowbook file was not created"));
+}
+
+// ---------------------------------------------------------------- HTML
+
+TEST_F(FileExportTest, HtmlPageOfTheLibraryMatchesTheGoldenFile)
+{
+    w->setSearch("Tower");
+    FileExportDialog *d = openDialog();
+    click(d->rdoHTML);
+    ModalScript::queueFile(home.path() + "/page");
+    click(d->OK);
+    expectGolden(readFile(home.path() + "/page.html"), "library.html");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/page"));
+    EXPECT_EQ(w->getSearch(), "Tower");
+}
+
+TEST_F(FileExportTest, HtmlPlaceholdersAndTableTags)
+{
+    Printing::templateHeader = "<TBODY>#GCID#</tbody>";
+    Printing::templateBody = "#gcid#|#NAME#|#distance#|#longdesc#<THead>";
+    Printing::templateFoot = "end #gcid#";
+    const QString file = home.path() + "/p.html";
+    EXPECT_TRUE(Printing::generateHTML("Walk List", file));
+    // Values are text in the page: their tags are shown, not obeyed.
+    EXPECT_EQ(QString::fromUtf8(readFile(file)),
+              "GC1A1\n"
+              "GC1A1|Old Mill Bridge|#distance#|Line one&amp;nbsp;here<BR>\n&lt;pre&gt;keep&lt;/pre&gt;<BR>\n"
+              "semi; colon\r<BR>\nend\n"
+              "GC1A3|Hill 45\u00BA view|#distance#|&lt;div&gt;Long \u00BA&lt;/div&gt;\n"
+              "end \n");
+}
+
+TEST_F(FileExportTest, HostileCacheTextsStayTextInThePage)
+{
+    addCache("GC6H", "<script>alert('name')</script> & \"Co\"", "1", "2",
+             {"URL", "javascript:alert(document.cookie)",
+              "longdesc", "<body onload=\"steal()\"><iframe src=\"http://evil.example/frame\"></iframe>"
+                          "<script src=\"http://evil.example/x.js\"></script>"
+                          "<link rel=\"stylesheet\" href=\"http://evil.example/s.css\"><img src=x onerror=alert(1)>",
+              "shortdesc", "<a href=\"javascript:alert(2)\">click</a>", "hint", "' onmouseover='alert(3)"});
+    addCache("GC6S", "Safe", "1", "2", {"URL", "https://www.example.com/GC6S?a=1&b=2"});
+    addCache("GC6M", "Mail", "1", "2", {"URL", " MAILTO:owner@example.com"});
+    addList("Hostile", {"GC6H", "GC6S", "GC6M"});
+    // A template of the user's own that puts values into attributes of several kinds.
+    writeFile(Printing::templateFolder() + "/template_body.html",
+              "<p><a href=\"#URL#\" title='#hint#' onclick=\"go('#name#')\" style=\"#name#\">#name#</a>"
+              "<img alt=#hint# src=#URL#><span #name#>#shortdesc#</span></p><div>#longdesc#</div>");
+    const QString file = home.path() + "/hostile.html";
+    ModalScript::queueFile(file);
+    ExportManager::exportHTML("Hostile");
+    const QString page = QString::fromUtf8(readFile(file));
+
+    // The only tags, handlers and links are the templates' own.
+    static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*([A-Za-z][A-Za-z0-9]*)([^>]*)>"));
+    static const QRegularExpression attribute(
+        QStringLiteral("([^\\s\"'<>/=]+)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)"));
+    const QSet<QString> templateTags{"html", "head", "meta", "title", "style", "body", "h1", "p", "a", "img", "span", "div", "br"};
+    for (auto t = tag.globalMatch(page); t.hasNext();) {
+        const QRegularExpressionMatch m = t.next();
+        EXPECT_TRUE(templateTags.contains(m.captured(1).toLower())) << m.captured(0).toStdString();
+        for (auto a = attribute.globalMatch(m.captured(2)); a.hasNext();) {
+            const QRegularExpressionMatch at = a.next();
+            const QString name = at.captured(1).toLower();
+            QString value = at.captured(2);
+            if (value.startsWith('"') || value.startsWith('\''))
+                value = value.mid(1, value.size() - 2);
+            if (name.startsWith("on")) {
+                EXPECT_EQ(value, "go('')") << m.captured(0).toStdString();
+            }
+            if (name == "href" || name == "src") {
+                EXPECT_TRUE(value.isEmpty() || Printing::isSafeAddress(value.replace("&#32;", " ")))
+                    << m.captured(0).toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(page.contains("&lt;script&gt;alert(&#39;name&#39;)&lt;/script&gt; &amp; &quot;Co&quot;"));
+    EXPECT_TRUE(page.contains("&lt;iframe src=&quot;http://evil.example/frame&quot;&gt;"));
+    EXPECT_TRUE(page.contains("<a href=\"\" title='&#39;&#32;onmouseover&#61;&#39;alert(3)' onclick=\"go('')\" style=\"\">"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<span >"));
+    // The safe addresses go into the links, escaped.
+    EXPECT_TRUE(page.contains("<a href=\"https://www.example.com/GC6S?a&#61;1&amp;b&#61;2\""));
+    EXPECT_TRUE(page.contains("src=https://www.example.com/GC6S?a&#61;1&amp;b&#61;2>"));
+    EXPECT_TRUE(page.contains("<a href=\"&#32;MAILTO:owner@example.com\""));
+}
+
+TEST_F(FileExportTest, HtmlPageNameGetsItsExtensionOnceAndAnExistingPageIsAskedAbout)
+{
+    const QString page = home.path() + "/page.html";
+    // Typed with the extension: not doubled.
+    ModalScript::queueFile(page);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_TRUE(readFile(page).contains("GC1A3"));
+    EXPECT_FALSE(QFileInfo::exists(page + ".html"));
+
+    // Typed without it: the page that has the final name is asked about; No keeps it.
+    writeFile(page, "my own page");
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/page");
+    ModalScript::queueAnswer(7);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where would you like to save the HTML?",
+                                                      "\"page.html\" already exists. Do you want to replace it?"}));
+    EXPECT_EQ(readFile(page), "my own page");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/page"));
+
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/page");
+    ModalScript::queueAnswer(6);
+    ExportManager::exportHTML("Walk List");
+    EXPECT_TRUE(readFile(page).contains("GC1A3"));
+}
+
+TEST_F(FileExportTest, HtmlOfAnEmptyListAndWithoutTemplates)
+{
+    addList("Empty", {});
+    ModalScript::queueFile(home.path() + "/empty.html");
+    ExportManager::exportHTML("Empty");
+    EXPECT_EQ(readFile(home.path() + "/empty.html"), (readFile(Printing::templateFolder() + "/template_head.html") + "\n"
+                                                      + readFile(Printing::templateFolder() + "/template_foot.html") + "\n"));
+
+    // Without the body template there is no page: the user is told what is missing.
+    QDir(Printing::templateFolder()).removeRecursively();
+    ModalScript::clear();
+    ModalScript::queueFile(home.path() + "/none.html");
+    ExportManager::exportHTML("Empty");
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList({"Where would you like to save the HTML?",
+                           "Templates Not Loaded.\nMissing in " + Printing::templateFolder()
+                               + ": template_head.html, template_body.html, template_foot.html\nNo page was written."}));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/none.html"));
+}
+
+} // namespace

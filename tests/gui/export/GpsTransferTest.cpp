@@ -1,0 +1,725 @@
+#include "ModalScript.h"
+#include "UserInput.h"
+#include "gui/library/AskDuplicate.h"
+#include "OpenedUrls.h"
+#include "ExportTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "gui/controls/TempTrans.h"
+#include "gui/export/GarminManager.h"
+#include "gui/export/ImportManager.h"
+#include "gui/export/MagellanManager.h"
+#include "gui/library/AskDuplicate.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/ThreadParseGPX.h"
+
+namespace {
+
+struct GpsTest : ExportTest {
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        addSmallLibrary();
+    }
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    void devices(const QStringList &names)
+    {
+        for (const QString &n : names)
+            writeFile(SerialPorts::deviceFolder + QLatin1Char('/') + n, QByteArray());
+    }
+    QString device(const QString &name) const { return SerialPorts::deviceFolder + QLatin1Char('/') + name; }
+    ExportDialog *openSend(int paneRow = -1)
+    {
+        showPane(paneRow);
+        flushDeletes();
+        ExportDialog *d = ExportDialog::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        return d;
+    }
+    GPSrImport *openReceive()
+    {
+        flushDeletes();
+        GPSrImport *d = GPSrImport::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        return d;
+    }
+    static QString realBabel() { return QStandardPaths::findExecutable("gpsbabel"); }
+    // Whether the installed gpsbabel still has the eXplorist geocache format.
+    static bool babelHasMaggeo()
+    {
+        QProcess p;
+        p.start(realBabel(), {"-^3"});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().contains("\tmaggeo\t");
+    }
+    static QString today()
+    {
+        const QDate d = QDate::currentDate();
+        return QStringLiteral("_%1_%2").arg(d.month()).arg(d.day());
+    }
+    // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
+    void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
+    // The file gpsbabel writes first; the eXplorist file becomes it once complete.
+    static QString partial(const QString &folder, const QString &name) { return folder + "/." + name + ".part"; }
+    // An eXplorist volume: a folder with "Geocaches" at its root.
+    QString explorist(const QString &name)
+    {
+        const QString root = makeFolder(name);
+        QDir(root).mkdir("Geocaches");
+        return root;
+    }
+    // The next showing of the file-name window: `typed` (when given) replaces
+    // the proposed name, then OK; `seen` receives the name proposed.
+    void answerStamp(const QString &typed, QString *seen = nullptr, bool cancel = false)
+    {
+        ModalScript::queueScript("MagellanStampEntry", [typed, seen, cancel](QWidget *win) {
+            auto *e = static_cast<MagellanStampEntry *>(win);
+            if (seen)
+                *seen = e->txtStamp->text();
+            if (!typed.isNull()) {
+                e->txtStamp->clear();
+                QTest::keyClicks(e->txtStamp, typed);
+            }
+            click(cancel ? e->Cancel : e->Ok);
+        });
+    }
+};
+
+// ---------------------------------------------------------------- serial ports
+
+TEST_F(GpsTest, SerialPortsAreListedWithoutAShellInNumberOrder)
+{
+    devices({"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "cu.modem", "ttyprintk", "ttySx"});
+    EXPECT_EQ(SerialPorts::scan(), QStringList({device("ttyUSB0"), device("ttyACM1"), device("ttyS2"), device("ttyS10")}));
+    SerialPorts::deviceFolder = home.path() + "/none";
+    EXPECT_TRUE(SerialPorts::scan().isEmpty());
+}
+
+// ---------------------------------------------------------------- the send dialog
+
+TEST_F(GpsTest, SendDialogOpensWithTheDefaultSettings)
+{
+    devices({"ttyUSB0"});
+    ExportDialog *d = openSend(0);   // "All" selected in the pane
+    EXPECT_TRUE(d->rdoLibrary->isChecked());
+    EXPECT_EQ(d->popCacheLists->currentIndex(), -1);
+    EXPECT_FALSE(d->rdoUSB->isChecked());
+    EXPECT_FALSE(d->rdoSerial->isChecked());
+    EXPECT_TRUE(d->popSerialPort->isEnabled());
+    EXPECT_EQ(d->popSerialPort->count(), 1);
+    EXPECT_TRUE(d->rdoGarmin->isChecked());
+    EXPECT_FALSE(d->chkLimit200->isChecked());
+    EXPECT_EQ(d->popGPXExportName->currentText(), "GC Code");
+    EXPECT_EQ(d->windowTitle(), "Export Options");
+}
+
+TEST_F(GpsTest, SendDialogRestoresSavedReceiverSettings)
+{
+    devices({"ttyUSB0", "ttyUSB1"});
+    Preferences::prefSerial = true;
+    Preferences::prefUseSerial = device("TTYUSB1");
+    Preferences::prefGPSrType = "magellan";
+    Preferences::prefLimit200 = false;
+    Preferences::prefStripGC = true;
+    Preferences::prefGPXExportName = 1;
+    Preferences::prefiPodNotes = true;
+    ExportDialog *d = openSend(1);
+    EXPECT_TRUE(d->rdoList->isChecked());
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+    EXPECT_TRUE(d->rdoSerial->isChecked());
+    EXPECT_EQ(d->popSerialPort->currentText(), device("ttyUSB1"));
+    EXPECT_TRUE(d->rdoMagellan->isChecked());
+    EXPECT_FALSE(d->chkLimit200->isChecked());   // the saved value wins over Magellan's check
+    EXPECT_TRUE(d->chkStripGC->isChecked());
+    EXPECT_EQ(d->popGPXExportName->currentText(), "Long Name");
+    EXPECT_TRUE(d->chkiPodNotes->isChecked());
+    d->close();
+    flushDeletes();
+
+    Preferences::prefUseSerial = device("ttyUSB7");   // gone since
+    Preferences::prefUSB = true;                       // both set: no connection chosen
+    Preferences::prefGPSrType = "Nokia";
+    d = openSend();
+    EXPECT_FALSE(d->rdoUSB->isChecked());
+    EXPECT_FALSE(d->rdoSerial->isChecked());
+    EXPECT_FALSE(d->rdoGarmin->isChecked() || d->rdoGPX->isChecked() || d->rdoMagellan->isChecked());
+    d->close();
+    flushDeletes();
+    Preferences::prefUSB = false;
+    d = openSend();
+    EXPECT_TRUE(d->rdoSerial->isChecked());
+    EXPECT_EQ(d->popSerialPort->currentIndex(), -1);
+}
+
+TEST_F(GpsTest, SendDialogChoicesAndSaveAsDefaults)
+{
+    devices({"ttyUSB0"});
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+    click(d->rdoGPX);
+    EXPECT_FALSE(d->chkLimit200->isChecked());
+    click(d->rdoUSB);
+    EXPECT_FALSE(d->popSerialPort->isEnabled());
+    click(d->rdoSerial);
+    EXPECT_TRUE(d->popSerialPort->isEnabled());
+    click(d->rdoList);
+    EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
+
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefSerial);
+    EXPECT_EQ(Preferences::prefUseSerial, device("ttyUSB0"));
+    EXPECT_EQ(Preferences::prefGPSrType, "GPX");
+    click(d->rdoUSB);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefUSB);
+    EXPECT_FALSE(Preferences::prefSerial);
+    EXPECT_EQ(Preferences::prefUseSerial, "None");
+    EXPECT_TRUE(d->isVisible());
+}
+
+// ---------------------------------------------------------------- Garmin and GPX sends
+
+TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
+{
+    fakeBabel();
+    const QString ipod = makeFolder("ipod");
+    QDir(ipod).mkpath("iPod_Control");
+    QDir(ipod).mkpath("Notes");
+    MountedVolumes::setRoots(QStringList{ipod});
+    DebugInfo::arraySize = 200;
+    DebugInfo::InitDebug();
+
+    ExportDialog *d = openSend(1);
+    click(d->rdoUSB);
+    click(d->chkiPodNotes);
+    ModalScript::queueAnswer(7);   // keep the old notes
+    click(d->OK);
+
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "garmin", "-F", "usb:"}));
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    EXPECT_EQ(sent.elementsByTagName("wpt").count(), 2);
+    EXPECT_EQ(fileNames(ipod + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
+    EXPECT_EQ(ExportManager::templateString, "Basic (Default)");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(WindowAccessor::instance<TempTrans>()->isVisible());
+
+    const QStringList trace = DebugInfo::DebugDesc;
+    auto at = [&](const QString &t) {
+        for (int i = 0; i < trace.size(); ++i)
+            if (trace.at(i).endsWith(t))
+                return i;
+        return -1;
+    };
+    // Newest first: the notes come after the send.
+    ASSERT_GE(at("ExportManager.Export:  Garmin/USB"), 0);
+    EXPECT_LT(at("iPod Notes Export"), at("ExportManager.Export:  Garmin/USB"));
+    DebugInfo::arraySize = 10;
+    DebugInfo::InitDebug();
+}
+
+TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
+{
+    fakeBabel("echo 'no receiver found'\nexit 1");
+    devices({"ttyS0"});
+    writeFile(templates() + "/vCard/x.vcf", "");
+    ExportDialog *d = openSend();
+    click(d->rdoSerial);
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->chkContacts);
+    click(d->chkAutoImport);
+    click(d->OK);
+    EXPECT_EQ(babelArgs().last(), device("ttyS0"));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nno receiver found"});
+    EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(GpsTest, MissingGpsbabelIsReported)
+{
+    devices({"ttyS0"});
+    ExportManager::fbabel = home.path() + "/no/gpsbabel";
+    const QString told = "Export Error: cmd not set.\ngpsbabel was not found at " + ExportManager::fbabel + ".";
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    EXPECT_EQ(ModalScript::lastShown(), told);
+    ModalScript::clearScript();
+    MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
+    EXPECT_EQ(ModalScript::lastShown(), told);
+}
+
+TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
+{
+    fakeBabel();
+    const QString none = "No GPS connection is chosen.\nChoose USB, or a serial port from the list, and try again.";
+    const QString gone = "The serial port " + device("ttyUSB7")
+                         + " does not exist.\nConnect the receiver (or its adapter), or choose another port, and try again.";
+    struct Case {
+        const char *what;
+        std::function<void()> send;
+        QString told;
+    };
+    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const Case cases[] = {
+        {"Garmin, no port", [&] { GarminManager::SendToGPS(doc, QString()); }, none},
+        {"Garmin, gone port", [&] { GarminManager::SendToGPS(doc, device("ttyUSB7")); }, gone},
+        {"Magellan serial, no port", [&] { MagellanManager::SendToGPS(doc, "x", QString()); }, none},
+        {"Magellan serial, gone port", [&] { MagellanManager::SendToGPS(doc, "x", device("ttyUSB7")); }, gone},
+        {"the dialog without a connection", [&] {
+             ExportDialog *d = openSend();
+             click(d->rdoGarmin);
+             click(d->OK);
+         }, none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScript::clear();
+        QFile::remove(temporary("send_to_gps.gpx"));
+        c.send();
+        EXPECT_EQ(ModalScript::shownTexts(), QStringList{c.told});
+        EXPECT_TRUE(babelArgs().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(temporary("send_to_gps.gpx")));
+    }
+}
+
+TEST_F(GpsTest, GpxSendThatReachesNoReceiverIsReportedAsFailed)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    // gpsbabel's GPX output takes "usb:" for a file name: the caches land in
+    // a plain file, not on a receiver, and that must not pass for a send.
+    ExportManager::fbabel = realBabel();
+    ExportDialog *d = openSend();
+    click(d->rdoGPX);
+    click(d->OK);
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
+        "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" instead of to a GPS receiver."))
+        << ModalScript::lastShown().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temporary("usb:")));
+    EXPECT_FALSE(QFileInfo::exists(temporary("gpx-send/usb:")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
+    EXPECT_FALSE(d->isVisible());
+
+    // A run that fails is reported with gpsbabel's words.
+    ModalScript::clear();
+    fakeBabel("echo 'GPX output: cannot open usb:' >&2\nexit 1");
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "gpx:");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nGPX output: cannot open usb:"});
+}
+
+TEST_F(GpsTest, GarminUsbWithoutAReceiverIsReportedWithGpsbabelsWords)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    ExportManager::fbabel = realBabel();
+    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Code: 1\n")) << ModalScript::lastShown().toStdString();
+    EXPECT_GT(ModalScript::lastShown().size(), QString("Error Code: 1\n").size());
+}
+
+// ---------------------------------------------------------------- Magellan sends
+
+TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
+{
+    fakeBabel();
+    devices({"ttyUSB0"});
+    DebugInfo::InitDebug();
+    ExportManager::stamp = "left over";
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoSerial);
+    d->popSerialPort->setCurrentIndex(0);
+    click(d->OK);
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
+    EXPECT_TRUE(traced("Magellan.CallBabel, cmd: " + ExportManager::fbabel + " -i gpx -f " + temporary("send_to_gps.gpx")
+                       + " -o magellan -F " + device("ttyUSB0")));
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+    EXPECT_TRUE(Preferences::prefLimit200);
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    EXPECT_EQ(sent.elementsByTagName("wpt").count(), 3);
+}
+
+TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
+{
+    fakeExploristBabel();
+    addManyCaches(230);
+    const QString first = explorist("vol1");
+    const QString second = explorist("vol2");
+    MountedVolumes::setRoots(QStringList{makeFolder("plain"), first, second});
+
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkLimit200);   // off: the question follows
+    QString proposed;
+    answerStamp(QString(), &proposed);
+    ModalScript::queueAnswer(6);   // yes, limit to 200
+    click(d->OK);
+
+    EXPECT_EQ(proposed, "All" + today());
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
+    EXPECT_TRUE(d->chkLimit200->isChecked());
+    EXPECT_TRUE(Preferences::prefLimit200);
+    const QString input = temporary("export_for_eXplorist.gpx");
+    EXPECT_EQ(babelArgs(),
+              QStringList({"-i", "gpx", "-o", "maggeo", input, partial(first + "/Geocaches", "All" + today() + ".gs")}));
+    EXPECT_EQ(readFile(first + "/Geocaches/All" + today() + ".gs"), "gs\n");
+    EXPECT_EQ(fileNames(first + "/Geocaches"), QStringList{"All" + today() + ".gs"});
+    EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, TypedExploristNamesReachTheSendAndItsRenameStep)
+{
+    // The names typed into the file-name window, at the send and again when
+    // the file exists, are the ones the eXplorist gets.
+    fakeExploristBabel();
+    const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Weekend Trip.gs", "kept");
+    MountedVolumes::setRoots(QStringList{vol});
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    answerStamp("Weekend Trip");
+    ModalScript::queueAnswer(7);   // it exists: another name
+    answerStamp("Sunday");
+    click(d->OK);
+
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MagellanStampEntry", "MagellanStampEntry"}));
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"File already exists, overwrite it?"});
+    EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList({"Sunday.gs", "Weekend Trip.gs"}));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Sunday.gs"), "gs\n");
+    EXPECT_EQ(readFile(vol + "/Geocaches/Weekend Trip.gs"), "kept");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
+{
+    if (realBabel().isEmpty() || !babelHasMaggeo())
+        GTEST_SKIP() << "no gpsbabel with the eXplorist geocache format (maggeo)";
+    ExportManager::fbabel = realBabel();
+    addManyCaches(230);
+    const QString vol = explorist("explorist");
+    MountedVolumes::setRoots(QStringList{vol});
+    ExportDialog *d = openSend(2);   // the pane: All, Walk List... row 2 does not exist: library
+    click(d->rdoList);
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkStowbook);
+    click(d->chkAutoImport);
+    answerStamp("my caches");
+    click(d->OK);   // limit on since Magellan was chosen: no question
+
+    const QString gs = vol + "/Geocaches/my caches.gs";
+    ASSERT_TRUE(QFileInfo(gs).isFile()) << ModalScript::shownTexts().join("|").toStdString();
+    EXPECT_GT(QFileInfo(gs).size(), 0);
+    EXPECT_TRUE(readFile(gs).contains("GC1A1"));
+    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+}
+
+#ifdef TROVELLA_TEST_QUILLET
+TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
+{
+    fakeBabel();
+    addManyCaches(230);
+    devices({"ttyUSB0"});
+    auto records = [this](const QString &file) {
+        const QByteArray pdb = readFile(file);
+        return pdb.size() < 78 ? -1 : (uchar(pdb.at(76)) << 8) | uchar(pdb.at(77));
+    };
+    auto send = [this](QRadioButton *ExportDialog::*protocol) {
+        ExportDialog *d = openSend();
+        click(d->*protocol);
+        click(d->rdoSerial);
+        d->popSerialPort->setCurrentIndex(0);
+        if (!d->chkStowbook->isChecked())
+            click(d->chkStowbook);
+        if (!d->chkAutoImport->isChecked())
+            click(d->chkAutoImport);
+        click(d->OK);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    };
+    send(&ExportDialog::rdoGarmin);   // Garmin: no limit
+    const int all = records(temporary("temp_palm.prc"));
+    send(&ExportDialog::rdoMagellan);   // Magellan checks the limit
+    const int limited = records(temporary("temp_palm.prc"));
+    EXPECT_EQ(all, 233);   // one record per cache
+    EXPECT_EQ(limited, 200);
+    EXPECT_EQ(OpenedUrls::list().size(), 2);
+}
+#endif
+
+TEST_F(GpsTest, ProposedNameFollowsTheListAndEveryShowing)
+{
+    addList("My Weekend Walk", {"GC1A2"});
+    ExportDialog *d = openSend();
+    click(d->rdoList);
+    d->popCacheLists->setCurrentText("My Weekend Walk");
+    MagellanStampEntry *e = MagellanStampEntry::instance();
+    e->txtStamp->setText("typed before");
+    e->show();
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today());
+    e->txtStamp->end(false);
+    QTest::keyClicks(e->txtStamp, "x");
+    click(e->Ok);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today() + "x");
+    e->show();
+    EXPECT_EQ(e->txtStamp->text(), "My_Weekend_Walk" + today());
+    e->close();   // the close box cancels, and the window stays for the next showing
+    EXPECT_TRUE(e->txtStamp->text().isEmpty());
+    EXPECT_EQ(WindowAccessor::existing<MagellanStampEntry>(), e);
+}
+
+TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
+{
+    fakeExploristBabel();
+    MountedVolumes::setRoots(QStringList{explorist("vol")});
+    Preferences::prefStripGC = false;
+    ExportDialog *d = openSend();
+    click(d->rdoMagellan);
+    click(d->rdoUSB);
+    click(d->chkStripGC);
+    answerStamp(QString(), nullptr, true);
+    click(d->OK);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(Preferences::prefStripGC);
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_TRUE(ExportManager::stamp.isEmpty());
+}
+
+TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    fakeExploristBabel();
+    const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Trip.gs", "old");
+    writeFile(vol + "/Geocaches/Other.gs", "old");
+    MountedVolumes::setRoots(QStringList{vol});
+    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+
+    ModalScript::queueAnswer(7);   // no: another name
+    answerStamp("Other");
+    ModalScript::queueAnswer(7);   // that one exists too: another name
+    answerStamp("New");
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"File already exists, overwrite it?", "File already exists, overwrite it?"}));
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", "New.gs"));
+    EXPECT_EQ(readFile(vol + "/Geocaches/New.gs"), "gs\n");
+    EXPECT_EQ(readFile(vol + "/Geocaches/Other.gs"), "old");
+
+    ModalScript::clearScript();
+    ModalScript::queueAnswer(6);
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "gs\n");
+
+    QFile::remove(home.path() + "/bin/babel-args.txt");
+    ModalScript::queueAnswer(2);
+    MagellanManager::SendToGPS(doc, "Trip", "usb:");
+    EXPECT_TRUE(babelArgs().isEmpty());
+
+    ModalScript::clearScript();
+    MagellanManager::SendToGPS(doc, "../../escape", "usb:");
+    EXPECT_EQ(babelArgs().last(), partial(vol + "/Geocaches", ".escape.gs"));
+    EXPECT_TRUE(QFileInfo(vol + "/Geocaches/.escape.gs").isFile());
+}
+
+TEST_F(GpsTest, NoExploristNoSend)
+{
+    fakeBabel();
+    MountedVolumes::setRoots(QStringList{makeFolder("plain")});
+    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
+    EXPECT_TRUE(babelArgs().isEmpty());
+}
+
+TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
+{
+    // gpsbabel writes part of the file, then fails: the earlier file stays as it was.
+    fakeBabel("for a; do last=\"$a\"; done\necho half > \"$last\"\necho 'bad data'\nexit 3");
+    const QString vol = explorist("vol");
+    writeFile(vol + "/Geocaches/Trip.gs", "good old file");
+    MountedVolumes::setRoots(QStringList{vol});
+    ModalScript::queueAnswer(6);   // replace it
+    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(1), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
+                               + temporary("export_for_eXplorist.gpx") + " " + partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_EQ(shown.at(2), "Error Code: 3\nbad data");
+    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "good old file");
+    EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList{"Trip.gs"});
+}
+
+TEST_F(GpsTest, ExploristSendAndReceiveSayPlainlyThatGpsbabelLacksTheFormat)
+{
+    if (realBabel().isEmpty() || babelHasMaggeo())
+        GTEST_SKIP() << "needs a gpsbabel without the eXplorist geocache format (maggeo)";
+    ExportManager::fbabel = realBabel();
+    const QString vol = explorist("vol");
+    MountedVolumes::setRoots(QStringList{vol});
+    MagellanManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "Trip", "usb:");
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith(
+        "The caches were not sent to the eXplorist.\nThis gpsbabel has no Magellan eXplorist format (\"maggeo\")"))
+        << ModalScript::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::lastShown().contains("Output type 'maggeo' not recognized"));
+    EXPECT_TRUE(fileNames(vol + "/Geocaches").isEmpty());
+
+    // The receive from a Magellan on a serial port reads the same format.
+    ModalScript::clear();
+    devices({"ttyUSB0"});
+    GPSrImport *r = openReceive();
+    click(r->rdoSerial);
+    r->popSerialPort->setCurrentIndex(0);
+    click(r->rdoMagellan);
+    click(r->btnOk);
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Transfer Failed\nThis gpsbabel has no Magellan eXplorist format"))
+        << ModalScript::lastShown().toStdString();
+}
+
+// ---------------------------------------------------------------- receive
+
+TEST_F(GpsTest, ReceiveDialogPresetsAndOptions)
+{
+    devices({"ttyUSB0", "ttyUSB1"});
+    struct Case {
+        bool usb, serial;
+        const char *type;
+        const char *protocol;
+        const char *connection;
+    } cases[] = {
+        {true, false, "Garmin", "garmin", "usb:"},
+        {true, false, "GPX", "gpx", "usb:"},
+        {true, false, "Magellan", "magellan", "usb:"},
+        {false, true, "garmin", "garmin", "ttyUSB1"},
+        {false, true, "MAGELLAN", "maggeo", "ttyUSB1"},
+        {false, false, "Magellan", "", ""},
+        {true, true, "Garmin", "garmin", ""},
+        {true, false, "other", "", "usb:"},
+    };
+    for (const Case &c : cases) {
+        Preferences::prefUSB = c.usb;
+        Preferences::prefSerial = c.serial;
+        Preferences::prefUseSerial = device("ttyUSB1");
+        Preferences::prefGPSrType = c.type;
+        GPSrImport *d = openReceive();
+        EXPECT_EQ(d->popSerialPort->isEnabled(), !(c.usb && !c.serial)) << c.type;
+        ImportManager::getImportOptions();
+        EXPECT_EQ(ImportManager::protocol, c.protocol) << c.type;
+        const QString expected = QString::fromUtf8(c.connection);
+        EXPECT_EQ(ImportManager::connection, expected.startsWith("tty") ? device(expected) : expected) << c.type;
+        click(d->btnCancel);
+        flushDeletes();
+        EXPECT_FALSE(WindowAccessor::exists<GPSrImport>());
+    }
+}
+
+TEST_F(GpsTest, ReceivedCachesLandInANewList)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    ExportManager::fbabel = realBabel();
+    // The receiver stands in as a file gpsbabel reads in its GPX format.
+    devices({"ttyUSB0"});
+    QFile::remove(device("ttyUSB0"));
+    QFile::copy(testDataPath("export/receiver.gpx"), device("ttyUSB0"));
+    Preferences::prefSerial = true;
+    Preferences::prefUseSerial = device("ttyUSB0");
+    Preferences::prefGPSrType = "GPX";
+
+    for (const char *list : {"get_from_gps.gpx", "get_from_gps-1.gpx"}) {
+        // The second receive brings the same caches again: they are added under new codes.
+        if (QString(list).contains("-1"))
+            ModalScript::queueScript("AskDuplicate", [](QWidget *w) { static_cast<AskDuplicate *>(w)->Add->click(); });
+        GPSrImport *d = openReceive();
+        click(d->btnOk);
+        flushDeletes();
+        EXPECT_FALSE(WindowAccessor::exists<GPSrImport>());
+        LibraryManager::importThread()->runQueueToEnd();
+        ASSERT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+        auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from cacheinlists where cachekeyid=(select "
+                                                        "cachekeyid from cachelistkeys where cachelistname='%1')")
+                                             .arg(list));
+        EXPECT_EQ(rs->idxField(1), "2") << list;
+    }
+}
+
+TEST_F(GpsTest, GpxReceiveOverUsbNeverTakesAFileNamedUsb)
+{
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    // A file "usb:" that an earlier send left in the temporary folder is no receiver.
+    ExportManager::fbabel = realBabel();
+    QFile::copy(testDataPath("export/receiver.gpx"), temporary("usb:"));
+    Preferences::prefUSB = true;
+    Preferences::prefGPSrType = "GPX";
+    GPSrImport *d = openReceive();
+    click(d->btnOk);
+    LibraryManager::importThread()->runQueueToEnd();
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Transfer Failed\nError Code: 1\n")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'")->idxField(1), "0");
+    QFile::remove(temporary("usb:"));
+}
+
+TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
+{
+    fakeBabel("echo 'cannot open usb:'\nexit 1");
+    writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
+    Preferences::prefUSB = true;
+    GPSrImport *d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\nError Code: 1\ncannot open usb:"});
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "garmin", "-f", "usb:", "-o", "gpx", "-F", temporary("get_from_gps.gpx")}));
+
+    // Success without a file: still a failure, and the file of the earlier receive is not taken.
+    writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
+    fakeBabel("exit 0");
+    ModalScript::clearScript();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\ngpsbabel finished, but wrote no waypoints file."});
+    LibraryManager::importThread()->runQueueToEnd();
+    auto rs = tvDatabase::db->select("select count(*) from waypoints where gcid like 'GC9R%'");
+    EXPECT_EQ(rs->idxField(1), "0");
+
+    // Without a connection or a protocol the user is told so, and gpsbabel is not run.
+    QFile::remove(home.path() + "/bin/babel-args.txt");
+    Preferences::prefUSB = false;
+    ModalScript::clear();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"No GPS connection is chosen.\nChoose USB, or a serial port from the list, and try again."});
+    Preferences::prefUSB = true;
+    Preferences::prefGPSrType = "none of them";
+    ModalScript::clear();
+    d = openReceive();
+    click(d->btnOk);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"Transfer Failed\nNo GPS protocol is chosen (with Magellan, also choose USB or a serial port)."});
+    EXPECT_TRUE(babelArgs().isEmpty());
+}
+
+} // namespace

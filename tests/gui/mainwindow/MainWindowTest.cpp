@@ -1,0 +1,207 @@
+#include "MainWindowFixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QMenuBar>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "gui/controls/MacOSXSearchField.h"
+#include "gui/controls/UtilityButton.h"
+#include "gui/library/frmSelectPlaylist.h"
+
+// ---------------------------------------------------------------- form
+
+TEST_F(MainWindowTest, OneWindowWithEveryControlByName)
+{
+    EXPECT_EQ(MainWindow::instance(), w);
+    const char *names[] = {"detailsArea", "txtDescription", "txtLogs", "lblDesc", "lblLogs", "txtStatusHighlight",
+                           "btnDownload", "AddButton1", "CoordList", "FloatingRect", "RemoveButton1",
+                           "LibraryListBox", "FloatingRect1", "txtDrop", "btnUpload", "ContextualMenu1",
+                           "popDistFrom", "txtStatusLine", "blueLine", "CacheContext", "SafetxtSearchField",
+                           "lblSearch", "txtCacheDetailsArrow", "popUpDetails", "btnMaps", "btnOffline"};
+    for (const char *n : names)
+        EXPECT_NE(w->findChild<QObject *>(QString::fromLatin1(n)), nullptr) << n;
+    EXPECT_EQ(w->findChild<MacOSXSearchField *>(QStringLiteral("txtSearchField")), w->txtSearchField);
+    ASSERT_NE(w->txtSearchField->Handle(), nullptr);
+    EXPECT_EQ(w->txtSearchField->Placeholder(), "All");
+
+    EXPECT_EQ(w->txtStatusLine->text(), "Temporary Text");
+    EXPECT_EQ(w->LibraryLine, "Your Library Appears Empty....");
+    EXPECT_EQ(w->RemoveButton1->toolTip(), "Deletes the Selected CacheList\r (but not the caches)");
+    EXPECT_EQ(w->btnDownload->text(), "From GPS...");
+    EXPECT_EQ(w->btnUpload->text(), "To GPS ...");
+    EXPECT_EQ(w->btnMaps->text(), "Show Maps ...");
+    w->show();
+    EXPECT_FALSE(w->btnOffline->isVisible());
+    EXPECT_FALSE(w->popDistFrom->isVisible());
+    EXPECT_FALSE(w->txtStatusHighlight->isVisible());
+    EXPECT_FALSE(w->SafetxtSearchField->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Trovella");
+
+    // The content cannot be made smaller than 690 x 240.
+    w->setContentSize(300, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->contentWidth(), 690);
+    EXPECT_EQ(w->contentHeight(), 240);
+}
+
+TEST_F(MainWindowTest, AClickBeforeTheFirstRefreshShowsTheEmptyLibraryLine)
+{
+    addCache(QStringLiteral("GC1"), QStringLiteral("One"), 10, 10);
+    w->CoordList->addRow(QStringLiteral("GC1"));
+    w->show();
+    const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(0, 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->txtStatusLine->text(), "Your Library Appears Empty....");
+}
+
+// ---------------------------------------------------------------- layout
+
+struct LayoutCase {
+    int W, H;
+    bool detailsOpen;
+    QRect coordList, libraryPane, detailsArea, description, logs, statusLine;
+    int captionTop;
+    int floatingRect1Top;
+};
+
+TEST_F(MainWindowTest, LayoutFollowsTheWindowSize)
+{
+    const LayoutCase cases[] = {
+        {792, 459, true, {156, 28, 634, 283}, {0, 28, 158, 405}, {155, 331, 634, 106}, {171, 353, 297, 66},
+         {488, 353, 277, 66}, {133, 438, 636, 16}, 311, 208},
+        {1000, 702, true, {156, 28, 842, 486}, {0, 28, 158, 648}, {155, 534, 842, 142}, {171, 556, 401, 102},
+         {592, 556, 381, 102}, {133, 681, 844, 16}, 514, 330},
+        {690, 240, true, {156, 28, 532, 64}, {0, 28, 158, 186}, {155, 112, 532, 106}, {171, 134, 246, 66},
+         {437, 134, 226, 66}, {133, 219, 534, 16}, 92, 99},
+    };
+    w->show();
+    for (const LayoutCase &c : cases) {
+        w->setContentSize(c.W, c.H);
+        QCoreApplication::processEvents();
+        const QString at = QStringLiteral("%1 x %2").arg(c.W).arg(c.H);
+        EXPECT_EQ(w->winRect(w->CoordList), c.coordList) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->LibraryListBox), c.libraryPane) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->detailsArea), c.detailsArea) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->txtDescription), c.description) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->txtLogs), c.logs) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->txtStatusLine), c.statusLine) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->txtStatusHighlight), c.statusLine) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->txtCacheDetailsArrow).top(), c.captionTop) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->popUpDetails).top(), c.captionTop) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->FloatingRect1).top(), c.floatingRect1Top) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->AddButton1).top(), c.statusLine.top() - 5) << at.toStdString();
+        EXPECT_EQ(w->winRect(w->RemoveButton1).topLeft(), QPoint(119, c.statusLine.top() - 5)) << at.toStdString();
+        EXPECT_EQ(w->txtSearchField->Left(), c.W - 175 - 14);
+        EXPECT_EQ(w->txtSearchField->Top(), 3);
+        EXPECT_EQ(w->winRect(w->btnDownload).top(), 3);
+        EXPECT_EQ(w->winRect(w->btnMaps).top(), 3);
+        // The location text: top, left, width, height, list height.
+        EXPECT_TRUE(Preferences::prefWinLoc.endsWith(
+            QStringLiteral(",%1,%2,%3").arg(c.W).arg(c.H).arg(c.coordList.height())))
+            << Preferences::prefWinLoc.toStdString();
+    }
+
+    // Closing the details gives the list the pane's full height; opening them restores the split.
+    w->setContentSize(792, 459);
+    QTest::mouseClick(w->popUpDetails, Qt::LeftButton);
+    EXPECT_FALSE(w->detailsArea->isVisible());
+    EXPECT_EQ(w->winRect(w->CoordList), QRect(156, 28, 634, 405));
+    EXPECT_EQ(w->winRect(w->txtCacheDetailsArrow).top(), 433);
+    QTest::mouseClick(w->popUpDetails, Qt::LeftButton);
+    EXPECT_TRUE(w->detailsArea->isVisible());
+    EXPECT_EQ(w->winRect(w->CoordList), QRect(156, 28, 634, 283));
+    EXPECT_EQ(w->winRect(w->detailsArea), QRect(155, 331, 634, 106));
+}
+
+TEST_F(MainWindowTest, LayoutKeepsHiddenColumnsClosedAndTheUsersWidths)
+{
+    w->CoordList->setColumnWidths(QStringLiteral("90,0,0,0,250"));
+    LibraryManager::saveColWidths(w->CoordList->columnWidths());
+    w->show();
+    w->setContentSize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->CoordList->columnResizable(1));
+    EXPECT_TRUE(w->CoordList->columnResizable(4));
+    EXPECT_EQ(w->CoordList->columnWidthActual(1), 0);
+    EXPECT_EQ(w->CoordList->columnWidthActual(4), 250);
+
+    // A column the user widens keeps its width through the next layout pass.
+    w->CoordList->setColumnWidth(4, 320);
+    QTest::mouseClick(w->popUpDetails, Qt::LeftButton);
+    EXPECT_EQ(w->CoordList->columnWidthActual(4), 320);
+    EXPECT_TRUE(LibraryManager::loadColWidths().startsWith(QStringLiteral("90,0,0,0,320")));
+}
+
+TEST_F(MainWindowTest, PlainSearchBoxOnOlderSystems)
+{
+    closeWindow();
+    MainWindow::searchBoxVersionOverride = 3;
+    makeWindow();
+    w->show();
+    EXPECT_EQ(w->txtSearchField->Handle(), nullptr);
+    EXPECT_TRUE(w->SafetxtSearchField->isVisible());
+    EXPECT_TRUE(w->lblSearch->isVisible());
+    EXPECT_EQ(w->winRect(w->SafetxtSearchField), QRect(792 - 167 - 14, 3, 167, 22));
+    EXPECT_EQ(w->winRect(w->lblSearch), QRect(792 - 167 - 14 - 100 - 5, 3, 100, 20));
+    EXPECT_EQ(w->winRect(w->btnDownload).top(), 0);
+
+    w->setSearch(QStringLiteral("abc"));
+    EXPECT_EQ(w->SafetxtSearchField->text(), "abc");
+    EXPECT_EQ(w->getSearch(), "abc");
+    EXPECT_FALSE(w->isRefreshing());   // setting the text asks for no refresh
+    w->close();                         // destroys the never-made native field without harm
+}
+
+TEST_F(MainWindowTest, DebugCornerAndMenuItemsOfTheRefresh)
+{
+    auto *bar = new QMenuBar;
+    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
+    QAction *debug = tools->addAction(QStringLiteral("Debug..."));
+    debug->setObjectName(QStringLiteral("mnuDebug"));
+    debug->setVisible(false);
+    QAction *exportItem = tools->addAction(QStringLiteral("Export..."));
+    exportItem->setObjectName(QStringLiteral("FileExport"));
+    exportItem->setEnabled(false);
+    w->setMenuBar(bar);
+    w->setContentSize(792, 459);
+    w->show();
+
+    // A click in the background away from the corner shows nothing; one inside it does.
+    const QPoint origin = w->contentWidget()->mapTo(w, QPoint(0, 0));
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(50, 10));
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(10, 50));
+    EXPECT_FALSE(debug->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, origin + QPoint(49, 12));
+    EXPECT_TRUE(debug->isVisible());
+
+    // The content keeps its size below the menu bar.
+    EXPECT_EQ(w->contentWidth(), 792);
+    EXPECT_EQ(w->contentHeight(), 459);
+
+    show(QStringLiteral("All"));
+    EXPECT_TRUE(exportItem->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingSavesThePreferencesWithTheLocation)
+{
+    w->show();
+    w->setContentSize(800, 500);
+    QCoreApplication::processEvents();
+    const QString location = Preferences::prefWinLoc;
+    EXPECT_TRUE(location.endsWith(QStringLiteral(",800,500,") + QString::number(w->CoordList->height())))
+        << location.toStdString();
+    w->close();
+    QFile file(Preferences::preferencesFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(location));
+}

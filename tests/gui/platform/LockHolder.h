@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "core/platform/SqlDatabase.h"
+
+// Another program using a library file: its own SQLite connection, which can
+// hold a read transaction (the file's shared lock) or a write transaction.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherProgram() { sqlite3_close(m_db); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    // A read left open, as a backup or a browser of the file does.
+    bool holdRead() { return run("BEGIN") && run("SELECT count(*) FROM sqlite_master"); }
+    // A write under way: no one else may write the file.
+    bool holdWrite() { return run("BEGIN IMMEDIATE"); }
+    void release() { run("ROLLBACK"); }
+    bool run(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Waiting for a lock without sleeping: the connections count their waits
+// (in milliseconds they would have slept) while the object lives.
+class CountedWaits {
+public:
+    CountedWaits()
+    {
+        SqlDatabase::setSleeper([this](int ms) { m_waitedMs += ms; ++m_waits; });
+    }
+    ~CountedWaits() { SqlDatabase::setSleeper(nullptr); }
+    int waitedMs() const { return m_waitedMs; }
+    int waits() const { return m_waits; }
+    void reset() { m_waitedMs = m_waits = 0; }
+
+private:
+    int m_waitedMs = 0;
+    int m_waits = 0;
+};
+
+// A library file that cannot be written: read-only permissions, and for a
+// user whom permissions do not stop (root) the file system's immutable flag.
+// active() is false when neither works here; the flag is cleared again.
+class WriteProtected {
+public:
+    explicit WriteProtected(const QString &path) : m_path(path)
+    {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (::access(path.toLocal8Bit().constData(), W_OK) != 0)
+            return;
+        m_immutable = setFlag(FS_IMMUTABLE_FL, true);
+    }
+    ~WriteProtected()
+    {
+        if (m_immutable)
+            setFlag(FS_IMMUTABLE_FL, false);
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    bool active() const { return ::access(m_path.toLocal8Bit().constData(), W_OK) != 0 || m_immutable; }
+
+private:
+    bool setFlag(int flag, bool on)
+    {
+        const int fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | flag) : (flags & ~flag);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QString m_path;
+    bool m_immutable = false;
+};

@@ -1,0 +1,493 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ModalScript.h"
+#include "TestHome.h"
+#include "core/database/tvDatabase.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
+#include "core/preferences/Preferences.h"
+#include "gui/preferences/prefsWindow.h"
+
+namespace {
+
+const QString DEG(QChar(0x00BA));
+
+QString c(const char *text) { return QString::fromUtf8(text).replace(QStringLiteral("º"), DEG); }
+
+// The value of one key of the saved preferences file; a null text when it is missing.
+QString savedValue(const QString &key)
+{
+    QDomDocument doc;
+    QFile f(Preferences::preferencesFile());
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return QString();
+    const QDomElement e = doc.documentElement().firstChildElement(key);
+    return e.isNull() ? QString() : e.text();
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void replaceText(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+class PrefsSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::resetToStartValues();
+        devices.setPath(home.path() + "/dev");
+        QDir().mkpath(devices.path());
+        prefsWindow::serialDeviceFolder = devices.path();
+    }
+    void TearDown() override
+    {
+        if (WindowAccessor::exists<prefsWindow>())
+            delete WindowAccessor::existing<prefsWindow>();
+        if (MainWindow::exists()) {
+            MainWindow::instance()->finishRefresh();
+            delete MainWindow::instance();
+        }
+        tvDatabase::db.reset();
+        prefsWindow::serialDeviceFolder = "/dev";
+        Preferences::resetToStartValues();
+    }
+    void addDevices(const QStringList &names)
+    {
+        for (const QString &n : names) {
+            QFile f(devices.filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    // The main window over an open library, as the program has it while the sheet is shown.
+    MainWindow *mainWindow()
+    {
+        if (!tvDatabase::db) {
+            tvDatabase::initDictionaries();
+            EXPECT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        }
+        return MainWindow::instance();
+    }
+    prefsWindow *openSheet()
+    {
+        prefsWindow *w = prefsWindow::instance();
+        w->showWithin(nullptr);
+        return w;
+    }
+    // Clicks near the left end, where a radio button's or check box's mark is.
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+    bool sheetGone()
+    {
+        flushDeletes();
+        return !WindowAccessor::exists<prefsWindow>();
+    }
+
+    TestHome home;
+    QDir devices;
+};
+
+TEST_F(PrefsSheet, OpensWithTheSettings)
+{
+    Preferences::prefHomeLat = 34.215066666666666;
+    Preferences::prefHomeLong = -104.5;
+    Preferences::prefOwner = "cacher";
+    Preferences::prefGPSrType = "magellan";
+    Preferences::prefAllowUpdateCheck = true;
+    Preferences::prefAllowBetaUpdateCheck = true;
+    prefsWindow *w = openSheet();
+    EXPECT_EQ(w->windowTitle(), "Preferences");
+    EXPECT_EQ(w->size(), QSize(585, 355));
+    EXPECT_EQ(w->txtHomeLat->text(), c("N 34º 12.904'"));
+    EXPECT_EQ(w->txtHomeLon->text(), c("W 104º 30.000'"));
+    EXPECT_EQ(w->txtOwnerName->text(), "cacher");
+    EXPECT_TRUE(w->rdoMagellan->isChecked());
+    EXPECT_FALSE(w->rdoGarmin->isChecked() || w->rdoGPX->isChecked());
+    EXPECT_TRUE(w->chk4Update->isChecked());
+    EXPECT_TRUE(w->chk4BetaUpdate->isChecked());
+    EXPECT_TRUE(w->chk4BetaUpdate->isEnabled());
+    EXPECT_EQ(w->TabPanel2->currentIndex(), 0);
+    EXPECT_EQ(w->findChild<QLineEdit *>("txtHomeLat"), w->txtHomeLat);
+    // Design positions are in the sheet's coordinates, also inside the tab panel and group boxes.
+    EXPECT_EQ(w->txtHomeLat->mapTo(w, QPoint()), QPoint(220, 128));
+    w->TabPanel2->setCurrentIndex(1);
+    EXPECT_EQ(w->SerialSelect->mapTo(w, QPoint()), QPoint(133, 148));
+    EXPECT_EQ(w->btnPrefOK->geometry(), QRect(297, 313, 80, 22));
+}
+
+TEST_F(PrefsSheet, ListsTheSerialPortsAndChoosesTheStoredOne)
+{
+    addDevices({"ttyS10", "ttyS2", "ttyS0", "ttyACM1", "ttyUSB0", "ttyUSBx", "console", "tty1"});
+    const QString d = devices.path() + "/";
+    const QStringList listed = {d + "ttyUSB0", d + "ttyACM1", d + "ttyS0", d + "ttyS2", d + "ttyS10"};
+    EXPECT_EQ(prefsWindow::listSerialPorts(devices.path()), listed);
+
+    // Nothing stored: nothing chosen.
+    prefsWindow *w = openSheet();
+    ASSERT_EQ(w->SerialSelect->count(), 5);
+    EXPECT_EQ(w->SerialSelect->currentIndex(), -1);
+    delete w;
+
+    Preferences::prefUseSerial = d + "TTYACM1";
+    Preferences::prefSerial = true;
+    w = openSheet();
+    EXPECT_EQ(w->SerialSelect->currentText(), d + "ttyACM1");
+    delete w;
+
+    // A stored port that is not plugged in now stays the choice.
+    Preferences::prefUseSerial = "/dev/ttyUSB7";
+    w = openSheet();
+    EXPECT_EQ(w->SerialSelect->count(), 6);
+    EXPECT_EQ(w->SerialSelect->currentText(), "/dev/ttyUSB7");
+    click(w->btnPrefOK);
+    EXPECT_EQ(Preferences::prefUseSerial, "/dev/ttyUSB7");
+}
+
+TEST_F(PrefsSheet, InterfaceButtonsFollowTheSettingsAndGoBackIntoThem)
+{
+    addDevices({"ttyUSB0"});
+    const struct {
+        bool usb, serial;
+        bool showsUSB, showsSerial, listEnabled;
+        bool usbAfter, serialAfter;
+        QString portAfter;
+    } cases[] = {
+        {false, false, false, false, true, false, false, "None"},
+        {true, false, true, false, false, true, false, "None"},
+        {false, true, false, true, true, false, true, ""},   // Serial on, no port chosen
+        {true, true, false, true, true, false, true, ""},
+    };
+    for (const auto &k : cases) {
+        Preferences::prefUSB = k.usb;
+        Preferences::prefSerial = k.serial;
+        Preferences::prefUseSerial = "none";
+        prefsWindow *w = openSheet();
+        EXPECT_EQ(w->InterfaceUSB->isChecked(), k.showsUSB);
+        EXPECT_EQ(w->InterfaceSerial->isChecked(), k.showsSerial);
+        EXPECT_FALSE(w->InterfaceNone->isChecked());
+        EXPECT_EQ(w->SerialSelect->isEnabled(), k.listEnabled);
+        click(w->btnPrefOK);
+        EXPECT_TRUE(sheetGone());
+        EXPECT_EQ(Preferences::prefUSB, k.usbAfter);
+        EXPECT_EQ(Preferences::prefSerial, k.serialAfter);
+        EXPECT_EQ(Preferences::prefUseSerial, k.portAfter);
+        EXPECT_EQ(savedValue("UseSerial"), k.portAfter);
+    }
+}
+
+TEST_F(PrefsSheet, ChoosingAnInterfaceEnablesThePortList)
+{
+    addDevices({"ttyUSB0", "ttyS0"});
+    prefsWindow *w = openSheet();
+    w->TabPanel2->setCurrentIndex(1);
+    click(w->InterfaceSerial);
+    EXPECT_TRUE(w->SerialSelect->isEnabled());
+    w->SerialSelect->setCurrentIndex(1);
+    click(w->InterfaceUSB);
+    EXPECT_FALSE(w->SerialSelect->isEnabled());
+    EXPECT_EQ(w->SerialSelect->currentIndex(), 1);
+    click(w->btnPrefApply);
+    EXPECT_TRUE(Preferences::prefUSB);
+    EXPECT_EQ(Preferences::prefUseSerial, "None");
+    click(w->InterfaceNone);
+    EXPECT_FALSE(w->SerialSelect->isEnabled());
+    click(w->InterfaceSerial);
+    click(w->btnPrefApply);
+    EXPECT_FALSE(Preferences::prefUSB);
+    EXPECT_TRUE(Preferences::prefSerial);
+    EXPECT_EQ(Preferences::prefUseSerial, devices.path() + "/ttyS0");
+}
+
+TEST_F(PrefsSheet, ProtocolButtons)
+{
+    Preferences::prefGPSrType = "garmin";
+    prefsWindow *w = openSheet();
+    EXPECT_TRUE(w->rdoGarmin->isChecked());
+    click(w->btnPrefOK);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_EQ(Preferences::prefGPSrType, "Garmin");
+
+    Preferences::prefGPSrType = "Lowrance";
+    w = openSheet();
+    EXPECT_FALSE(w->rdoGarmin->isChecked() || w->rdoGPX->isChecked() || w->rdoMagellan->isChecked());
+    click(w->btnPrefApply);
+    EXPECT_EQ(Preferences::prefGPSrType, "Lowrance");
+    w->TabPanel2->setCurrentIndex(1);
+    click(w->rdoGPX);
+    click(w->btnPrefOK);
+    EXPECT_EQ(Preferences::prefGPSrType, "GPX");
+    EXPECT_EQ(savedValue("GPSrType"), "GPX");
+}
+
+TEST_F(PrefsSheet, BetaUpdatesNeedTheUpdateCheck)
+{
+    Preferences::prefAllowUpdateCheck = true;
+    Preferences::prefAllowBetaUpdateCheck = true;
+    prefsWindow *w = openSheet();
+    click(w->chk4Update);
+    EXPECT_FALSE(w->chk4BetaUpdate->isEnabled());
+    EXPECT_TRUE(w->chk4BetaUpdate->isChecked());
+    click(w->btnPrefOK);
+    EXPECT_FALSE(Preferences::prefAllowUpdateCheck);
+    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_EQ(savedValue("AllowBetaUpdateCheck"), "False");
+    ASSERT_TRUE(sheetGone());
+
+    w = openSheet();
+    EXPECT_FALSE(w->chk4BetaUpdate->isEnabled());
+    click(w->chk4Update);
+    EXPECT_TRUE(w->chk4BetaUpdate->isEnabled());
+    click(w->chk4BetaUpdate);
+    click(w->btnPrefApply);
+    EXPECT_TRUE(Preferences::prefAllowUpdateCheck);
+    EXPECT_TRUE(Preferences::prefAllowBetaUpdateCheck);
+}
+
+TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
+{
+    MainWindow *main = mainWindow();
+    main->LastRefresh = "Trip";
+    Preferences::prefVCardSync = true;
+    prefsWindow *w = openSheet();
+    replaceText(w->txtHomeLat, c("S 33d 30.5'"));
+    replaceText(w->txtHomeLon, c("E 151º 12.25'"));
+    replaceText(w->txtOwnerName, " team  ");
+    click(w->btnPrefOK);
+    EXPECT_TRUE(sheetGone());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
+    EXPECT_NEAR(Preferences::prefHomeLong, 151.204166666667, 1e-9);
+    EXPECT_EQ(Preferences::prefOwner, " team  ");
+    EXPECT_FALSE(Preferences::prefVCardSync);
+    EXPECT_EQ(savedValue("Owner"), " team  ");
+    EXPECT_EQ(savedValue("Vcard"), "False");
+    EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
+    // The main window is asked to show its list again, with distances from the new home.
+    EXPECT_EQ(main->bkgCoordRefresh->listname, "Trip");
+}
+
+TEST_F(PrefsSheet, ApplyKeepsTheSheetOpenAndWritesNoFile)
+{
+    MainWindow *main = mainWindow();
+    main->LastRefresh = "All";
+    prefsWindow *w = openSheet();
+    replaceText(w->txtOwnerName, "applied");
+    click(w->btnPrefApply);
+    EXPECT_EQ(Preferences::prefOwner, "applied");
+    EXPECT_EQ(main->bkgCoordRefresh->listname, "All");
+    EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtOwnerName->text(), "applied");
+
+    // Cancel closes without undoing what was applied; the next save writes it.
+    replaceText(w->txtOwnerName, "discarded");
+    click(w->btnPrefCancel);
+    EXPECT_TRUE(sheetGone());
+    EXPECT_EQ(Preferences::prefOwner, "applied");
+    EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
+    ASSERT_TRUE(Preferences::SavePreferences());
+    EXPECT_EQ(savedValue("Owner"), "applied");
+}
+
+TEST_F(PrefsSheet, CancelAndEscapeChangeNothing)
+{
+    for (bool escape : {false, true}) {
+        prefsWindow *w = openSheet();
+        replaceText(w->txtOwnerName, "changed");
+        replaceText(w->txtHomeLat, c("N 1º 1'"));
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            click(w->btnPrefCancel);
+        EXPECT_TRUE(sheetGone());
+        EXPECT_EQ(Preferences::prefOwner, "Not Set");
+        EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
+        EXPECT_TRUE(Preferences::prefVCardSync);
+        EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
+    }
+}
+
+TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
+{
+    const struct { int format; const char *lat; const char *lon; double latValue, lonValue; } cases[] = {
+        {0, "-33.5", "151.25", -33.5, 151.25},
+        {1, "S 33º 30' 30\"", "e 151d 15' 0\"", -33.508333333333, 151.25},
+        {2, "S 33d 30.5'", "E 151º 15'", -33.508333333333, 151.25},
+        {2, "N 95º 75.5'", "W 0º 30'", 96.258333333333, -0.5},
+    };
+    for (const auto &k : cases) {
+        Preferences::resetToStartValues();
+        Preferences::prefCoordFormat = k.format;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, c(k.lat));
+        replaceText(w->txtHomeLon, c(k.lon));
+        click(w->btnPrefApply);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat;
+        EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat;
+        EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon;
+        click(w->btnPrefCancel);
+        ASSERT_TRUE(sheetGone());
+    }
+}
+
+TEST_F(PrefsSheet, OpeningShowsHomeInTheCurrentFormatAndApplyingItChangesNothing)
+{
+    Preferences::prefHomeLat = 51.4778;
+    Preferences::prefHomeLong = -0.0014;
+    for (int format : {0, 1, 2}) {
+        Preferences::prefCoordFormat = format;
+        prefsWindow *w = openSheet();
+        click(w->btnPrefApply);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << format;
+        EXPECT_NEAR(Preferences::prefHomeLat, 51.4778, 1e-4) << format;
+        EXPECT_NEAR(Preferences::prefHomeLong, -0.0014, 1e-4) << format;
+        click(w->btnPrefCancel);
+        ASSERT_TRUE(sheetGone());
+    }
+}
+
+TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
+{
+    const struct { int format; const char *lat; const char *lon; bool latFails; } cases[] = {
+        {0, "", "151.25", true},
+        {0, "0", "151.25", true},
+        {1, "S 33º 30' 30", "E 151º 15' 0\"", true},
+        {1, "S 33º 30' 30\"", "", false},
+        {2, "", "E 151º 15'", true},
+        {2, "S 33d 30.5", "E 151º 15'", true},
+        {2, "S 33º 30.5'", "151.25", false},
+    };
+    for (const auto &k : cases) {
+        Preferences::resetToStartValues();
+        QFile::remove(Preferences::preferencesFile());
+        MainWindow *main = mainWindow();
+        main->finishRefresh();
+        ModalScript::clear();
+        main->LastRefresh = "All";
+        main->bkgCoordRefresh->listname.clear();
+        Preferences::prefCoordFormat = k.format;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, c(k.lat));
+        replaceText(w->txtHomeLon, c(k.lon));
+        replaceText(w->txtOwnerName, "applied");
+        click(w->btnPrefOK);
+        const QString first = k.latFails ? "Latitude not a valid format." : "Longitude not a valid format.";
+        ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
+        EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first + "\n")) << k.lat;
+        EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");
+        EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
+        EXPECT_EQ(Preferences::prefHomeLong, Preferences::kStartHomeLong);
+        EXPECT_EQ(Preferences::prefOwner, "applied");
+        EXPECT_EQ(main->bkgCoordRefresh->listname, "All");   // refreshed all the same
+        // The sheet stays, with what the user typed, and nothing is saved yet.
+        ASSERT_FALSE(sheetGone()) << k.lat;
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->txtHomeLat->text(), c(k.lat));
+        EXPECT_EQ(w->txtHomeLon->text(), c(k.lon));
+        EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
+        // Cancel leaves it.
+        click(w->btnPrefCancel);
+        EXPECT_TRUE(sheetGone());
+    }
+
+    // Corrected after a refusal, OK takes the value, saves and closes.
+    Preferences::resetToStartValues();
+    Preferences::prefCoordFormat = 2;
+    prefsWindow *w = openSheet();
+    replaceText(w->txtHomeLat, c("S 33d 30.5"));
+    replaceText(w->txtHomeLon, c("E 151º 15'"));
+    click(w->btnPrefOK);
+    ASSERT_FALSE(sheetGone());
+    ModalScript::clear();
+    replaceText(w->txtHomeLat, c("S 33d 30.5'"));
+    click(w->btnPrefOK);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(sheetGone());
+    EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
+    EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
+}
+
+TEST_F(PrefsSheet, TheKeyboardsDegreeSignIsAcceptedBesideTheOtherMarks)
+{
+    const QString degreeSign(QChar(0x00B0));
+    const struct { int format; QString lat, lon; double latValue, lonValue; } cases[] = {
+        {2, "N 34" + degreeSign + " 30.000'", "W 104" + degreeSign + " 15.5'", 34.5, -104.258333333333},
+        {1, "S 33" + degreeSign + " 30' 30\"", "E 151" + degreeSign + "15'0\"", -33.508333333333, 151.25},
+    };
+    for (const auto &k : cases) {
+        Preferences::resetToStartValues();
+        ModalScript::clear();
+        Preferences::prefCoordFormat = k.format;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, k.lat);
+        replaceText(w->txtHomeLon, k.lon);
+        click(w->btnPrefOK);
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+        EXPECT_TRUE(sheetGone()) << k.lat.toStdString();
+        EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat.toStdString();
+        EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon.toStdString();
+    }
+}
+
+TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
+{
+    MainWindow *main = mainWindow();
+    ASSERT_TRUE(tvDatabase::sqlQuery("insert into waypoints (waypointid, gcid, latitude, longitude, name) "
+                                     "values (1, 'GC1', '35', '-104', 'North')"));
+    tvDatabase::db->commit();
+    QStringList headings;
+    for (int i = 1; i <= tvDatabase::dictKeyTable.count(); ++i)
+        headings << tvDatabase::dictKeyTable.value(i);
+    main->CoordList->setHeadings(headings.join('\t'));
+    const int distance = int(headings.indexOf("Distance"));
+    ASSERT_GE(distance, 0);
+    main->LastRefresh = "All";
+
+    const struct { const char *lat; const char *lon; double units; const char *shown; } cases[] = {
+        {"N 34º 0'", "W 104º 0'", 1.0, "69.092"},
+        {"N 35º 0'", "W 104º 0'", 1.0, "0"},
+        {"N 34º 0'", "W 104º 0'", 1.609, "111.17"},
+    };
+    for (const auto &k : cases) {
+        Preferences::prefDisplayUnits = k.units;
+        prefsWindow *w = openSheet();
+        replaceText(w->txtHomeLat, c(k.lat));
+        replaceText(w->txtHomeLon, c(k.lon));
+        click(w->btnPrefOK);
+        main->finishRefresh();
+        ASSERT_EQ(main->CoordList->rowCount(), 1) << k.lat;
+        EXPECT_EQ(main->CoordList->cell(0, distance), k.shown) << k.lat;
+        ASSERT_TRUE(sheetGone());
+    }
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+TEST_F(PrefsSheet, TheSheetExistsOnceAndIsFilledAfreshEachTime)
+{
+    prefsWindow *w = prefsWindow::instance();
+    EXPECT_EQ(prefsWindow::instance(), w);
+    Preferences::prefOwner = "later";
+    EXPECT_EQ(w->txtOwnerName->text(), "Not Set");
+    w->showWithin(nullptr);
+    click(w->btnPrefCancel);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_EQ(prefsWindow::instance()->txtOwnerName->text(), "later");
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "MainWindowSetup.h"
+
+#include <QStringList>
+
+#include "gui/app/Pellow1.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/Dialogs.h"
+#include "core/preferences/Preferences.h"
+#include "ModalScript.h"
+
+namespace MainWindowSetup {
+
+void freshLibrary(const QString &name)
+{
+    tvDatabase::db.reset();
+    Preferences::resetToStartValues();
+    Preferences::prefCurrentDatabase = name;
+    tvDatabase::initDictionaries();
+    ModalScript::clear();
+}
+
+MainWindow *preparedWindow()
+{
+    MainWindow *w = MainWindow::instance();
+    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+        tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
+    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setHeadings(LibraryManager::loadColNames());
+    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    return w;
+}
+
+MainWindow *startProgram(const QString &name)
+{
+    freshLibrary(name);
+    Preferences::prefAllowUpdateCheck = false;
+    QStringList widths;
+    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+        widths << QStringLiteral("100");
+    Preferences::prefColWidths = widths.join(QLatin1Char(','));
+    // Written before the start, as an earlier run of the program leaves it.
+    if (!Preferences::SavePreferences())
+        return nullptr;
+    MainWindow *w = MainWindow::instance();
+    App()->Open();
+    if (!App()->startupComplete())
+        return nullptr;
+
+    return w;
+}
+
+} // namespace MainWindowSetup

@@ -1,0 +1,27 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestProcess.h"
+#include "gui/maps/MapPage.h"
+#include "ModalScript.h"
+#include "OpenedUrls.h"
+#include "gui/app/Pellow1.h"
+
+// Every test executable runs in a temporary home with the program's own
+// application object on the offscreen platform. Modal windows run their real
+// loops and are answered from inside them; addresses handed to the desktop are
+// recorded, not opened.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    TestProcess::useTemporaryHome(home.path());
+    MapPage::registerScheme();   // as the program does, before the application object
+    // The test runner's own options first: what is left of the command line
+    // is the program's, whose arguments would be documents to open.
+    ::testing::InitGoogleTest(&argc, argv);
+    Pellow1 app(argc, argv);
+    ModalScript::install();
+    OpenedUrls::install();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,672 @@
+#include "ModalScript.h"
+#include "OpenedUrls.h"
+#include "ToolsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <map>
+#include <sqlite3.h>
+
+#include "core/library/GPXhelper.h"
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+QStringList rows(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void settleDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+struct CacheEditorTest : ToolsTest {
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        addCache(QStringLiteral("GC100"), QStringLiteral("Alpha"), QStringLiteral("34.215066"), QStringLiteral("-104.5"),
+                 {QStringLiteral("difficulty=2"), QStringLiteral("terrain=1.5"), QStringLiteral("size=Regular"),
+                  QStringLiteral("type=traditional cache"), QStringLiteral("foundstatus=Not Found"),
+                  QStringLiteral("hint=Under the rock 12"), QStringLiteral("placer=Finder Fred"),
+                  QStringLiteral("state=NM"), QStringLiteral("country=USA"), QStringLiteral("elevation=1500"),
+                  QStringLiteral("shortdesc=Short alpha"), QStringLiteral("longdesc=Long alpha"),
+                  QStringLiteral("URL=http://example.org/GC100"), QStringLiteral("lastupdate=2021-03-04 00:00:00")});
+        addCache(QStringLiteral("GC200"), QStringLiteral("Beta"), QStringLiteral("35.5"), QStringLiteral("-105"),
+                 {QStringLiteral("difficulty=3.0"), QStringLiteral("terrain=5"), QStringLiteral("size=Micro"),
+                  QStringLiteral("type=Webcam Cache"), QStringLiteral("foundstatus=Found"),
+                  QStringLiteral("lastsaw=2019-07-08 10:00:00"), QStringLiteral("lastupdate=not a date")});
+        addCache(QStringLiteral("GC300"), QStringLiteral("Gamma"), QStringLiteral("36"), QStringLiteral("-106"),
+                 {QStringLiteral("difficulty=1"), QStringLiteral("terrain=1"), QStringLiteral("size=regular"),
+                  QStringLiteral("type=OTHER"), QStringLiteral("foundstatus=Owner")});
+        show();
+        ASSERT_EQ(codes(), (QStringList{"GC100", "GC200", "GC300"}));
+    }
+
+    frmEditCoord *open(const QString &code)
+    {
+        settleDeletes();
+        select(code);
+        frmEditCoord *e = WindowAccessor::instance<frmEditCoord>();
+        e->Mode = QStringLiteral("Edit");
+        e->show();
+        return e;
+    }
+    static void retype(QWidget *field, const QString &text)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->clear();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+            plain->clear();
+        QTest::keyClicks(field, text);
+    }
+};
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(CacheEditorTest, OpeningLoadsTheCacheSelectedInTheMainList)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->windowTitle(), "Coordinate Editor");
+    EXPECT_EQ(e->size(), QSize(521, 513));
+    EXPECT_EQ(e->Wayname, "GC100");
+    EXPECT_EQ(e->txtName->text(), "GC100");
+    EXPECT_EQ(e->txtLatitude->text(), QStringLiteral("N 34\u00BA 12.904'"));
+    EXPECT_EQ(e->txtLongitude->text(), QStringLiteral("W 104\u00BA 30.000'"));
+    EXPECT_EQ(e->txtDesc->text(), "Alpha");
+    EXPECT_EQ(e->txtDesc->toolTip(), "Alpha");
+    EXPECT_EQ(e->txtURL->toolTip(), "http://example.org/GC100");
+    EXPECT_EQ(e->txtShortDesc->toPlainText(), "Short alpha");
+    EXPECT_EQ(e->txtLongDesc->toPlainText(), "Long alpha");
+    EXPECT_EQ(e->txtElevation->text(), "1500");
+    EXPECT_EQ(e->txtPlacedBy->text(), "Finder Fred");
+    EXPECT_EQ(e->txtState->text(), "NM");
+    EXPECT_EQ(e->txtCountry->text(), "USA");
+    // The hint is shown encoded, and hidden while the setting is off.
+    EXPECT_EQ(e->txtHint->text(), "Haqre gur ebpx 12");
+    EXPECT_TRUE(e->txtHint->isHidden());
+    EXPECT_EQ(e->txtHint->toolTip(), "");
+    EXPECT_FALSE(e->chkShowHint->isChecked());
+    EXPECT_EQ(e->cboDifficulty->currentText(), "2.0");
+    EXPECT_EQ(e->cboTerain->currentText(), "1.5");
+    EXPECT_EQ(e->cboSize->currentText(), "Regular");
+    // A stored type that differs from a row only in case selects the row.
+    EXPECT_EQ(e->cboType->currentText(), "Traditional Cache");
+    EXPECT_EQ(e->cboStatus->currentText(), "Not Found");
+    EXPECT_EQ(e->txtLastSaw->text(), "");
+    EXPECT_EQ(e->txtDBUpdate->text(), "2021-03-04");
+    for (QWidget *disabled : std::initializer_list<QWidget *>{e->txtName, e->txtLatitude, e->txtLongitude, e->txtHint,
+                                                              e->txtLastSaw, e->txtDBUpdate})
+        EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
+    EXPECT_TRUE(e->btnOK->isDefault());
+}
+
+TEST_F(CacheEditorTest, RatingsSelectTheirRowByTheNumberRule)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    const struct {
+        const char *stored, *shown;
+    } cases[] = {{"2", "2.0"}, {"1.5", "1.5"}, {"3.0", "3.0"}, {"0", "0.0"}, {"5.5", "5.5"}};
+    for (const auto &c : cases) {
+        tvDatabase::db->execute(QStringLiteral("update waypoints set difficulty='%1', terrain='%1' where gcid='GC300'")
+                                    .arg(QLatin1String(c.stored)));
+        e->FillFields(QStringLiteral("GC300"));
+        EXPECT_EQ(e->cboDifficulty->currentText(), QLatin1String(c.shown)) << c.stored;
+        EXPECT_EQ(e->cboTerain->currentText(), QLatin1String(c.shown)) << c.stored;
+    }
+}
+
+TEST_F(CacheEditorTest, TypeRowsFollowTheDesignerRowsAndSizeRowsComeOnlyFromTheLibrary)
+{
+    addCache(QStringLiteral("GC400"), QStringLiteral("Delta"), QStringLiteral("1"), QStringLiteral("1"),
+             {QStringLiteral("type=webcam cache"), QStringLiteral("size=")});
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    const QStringList types = rows(e->cboType);
+    ASSERT_GE(types.size(), 10);
+    EXPECT_EQ(types.mid(0, 10),
+              (QStringList{"Traditional Cache", "Virtual Cache", "Earthcache", "Multi-Stage Cache", "MultiCache",
+                           "Mystery/Puzzle Cache", "Letterbox (Hybrid)", "Geocaching Event ", "Event Cache", "MegaEvent"}));
+    // Each library type once whatever its case; "OTHER" in the library stands for "Other".
+    QStringList added = types.mid(10);
+    added.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(added, (QStringList{"OTHER", "Webcam Cache"}));
+
+    QStringList sizes = rows(e->cboSize);
+    sizes.sort(Qt::CaseInsensitive);
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes.at(0), "Micro");
+    EXPECT_EQ(sizes.at(1), "Other");
+    EXPECT_EQ(sizes.at(2).toLower(), "regular");
+    EXPECT_EQ(rows(e->cboSize).last(), "Other");
+}
+
+TEST_F(CacheEditorTest, ALibraryWithoutSizesOffersOnlyOther)
+{
+    tvDatabase::db->execute(QStringLiteral("update waypoints set size='', type='Virtual Cache'"));
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(rows(e->cboSize), QStringList{"Other"});
+    EXPECT_EQ(rows(e->cboType).size(), 11);
+    EXPECT_EQ(rows(e->cboType).last(), "Other");
+    // The empty stored size is shown as it is, on no row.
+    EXPECT_EQ(e->cboSize->currentIndex(), -1);
+    EXPECT_EQ(e->cboSize->currentText(), "");
+}
+
+TEST_F(CacheEditorTest, OpeningAgainKeepsTheCacheShown)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtState, QStringLiteral("AZ"));
+    EXPECT_EQ(open(QStringLiteral("GC200")), e);
+    EXPECT_EQ(e->Wayname, "GC100");
+    EXPECT_EQ(e->txtState->text(), "AZ");
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST_F(CacheEditorTest, OKSavesTheEditsRefreshesTheListRowAndCloses)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtDesc, QStringLiteral("Alpha Prime"));
+    retype(e->txtState, QStringLiteral("AZ"));
+    retype(e->txtShortDesc, QStringLiteral("New short"));
+    e->cboDifficulty->setCurrentIndex(e->cboDifficulty->findText(QStringLiteral("4.5")));
+    e->cboStatus->setCurrentIndex(1);
+    EXPECT_EQ(e->txtLastSaw->text(), kToday);
+    QTest::mouseClick(e->btnROT13, Qt::LeftButton);
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    settleDeletes();
+
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "name"), "Alpha Prime");
+    EXPECT_EQ(stored("GC100", "state"), "AZ");
+    EXPECT_EQ(stored("GC100", "shortdesc"), "New short");
+    EXPECT_EQ(stored("GC100", "difficulty"), "4.5");
+    EXPECT_EQ(stored("GC100", "foundstatus"), "Found");
+    EXPECT_TRUE(stored("GC100", "lastsaw").startsWith(kToday));
+    // The hint is never written, whatever the field shows.
+    EXPECT_EQ(stored("GC100", "hint"), "Under the rock 12");
+    EXPECT_EQ(stored("GC100", "latitude"), "34.215066");
+    EXPECT_EQ(cellOf("GC100", "Name"), "Alpha Prime");
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+}
+
+TEST_F(CacheEditorTest, AnUntouchedSaveWritesEveryStoredTextBackUnchanged)
+{
+    const QString longText = QStringLiteral("line one\r\nline\u00A0two\r\n");
+    addCache(QStringLiteral("GC150"), QStringLiteral("  Odd  "), QStringLiteral("35"), QStringLiteral("-105"),
+             {QStringLiteral("longdesc=") + longText, QStringLiteral("shortdesc=a\rb"), QStringLiteral("difficulty=7"),
+              QStringLiteral("terrain=2.25"), QStringLiteral("foundstatus=Archived"), QStringLiteral("size=Huge"),
+              QStringLiteral("type=Ape Cache")});
+    show();
+    ASSERT_EQ(codes(), (QStringList{"GC100", "GC200", "GC300", "GC150"}));
+    // Coming from a cache with ordinary values, the boxes must not keep them.
+    frmEditCoord *e = open(QStringLiteral("GC300"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GC150");
+    EXPECT_EQ(e->cboDifficulty->currentText(), "7");
+    EXPECT_EQ(e->cboStatus->currentText(), "Archived");
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GC300");
+
+    EXPECT_EQ(stored("GC150", "longdesc"), longText);
+    EXPECT_EQ(stored("GC150", "shortdesc"), "a\rb");
+    EXPECT_EQ(stored("GC150", "name"), "  Odd  ");
+    EXPECT_EQ(stored("GC150", "difficulty"), "7");
+    EXPECT_EQ(stored("GC150", "terrain"), "2.25");
+    EXPECT_EQ(stored("GC150", "foundstatus"), "Archived");
+    EXPECT_EQ(stored("GC150", "size"), "Huge");
+    EXPECT_EQ(stored("GC150", "type"), "Ape Cache");
+    EXPECT_EQ(stored("GC150", "lastsaw"), "");
+}
+
+TEST_F(CacheEditorTest, AnUnchangedSaveKeepsEveryColumnAsStoredNullsAndNumbersIncluded)
+{
+    // A cache as a LOC file leaves it (most columns NULL), and one whose
+    // columns hold numbers, an empty text and texts that match a row only
+    // when case is ignored.
+    tvDatabase::db->execute(QStringLiteral(
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude) values (50,'GCLOC','Loc cache','35.1','-106.2');"
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude,difficulty,terrain,elevation,size,type,"
+        "foundstatus,lastsaw,state,country,placer,URL) values (51,'GCNUM','Numbers',35.2,-106.3,2,1.5,1234.5,"
+        "'regular','traditional cache','found','2019-07-08 10:00:00','',NULL,'  Fred ',NULL)"));
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    tvDatabase::db->commit();
+    show();
+    ASSERT_EQ(codes(), (QStringList{"GC100", "GC200", "GC300", "GCLOC", "GCNUM"}));
+
+    // Every column with its storage class, as SQLite's quote() writes it.
+    auto row = [](const QString &code) {
+        QStringList columns;
+        for (auto info = tvDatabase::db->select(QStringLiteral("pragma table_info(waypoints)")); !info->eof();
+             info->moveNext())
+            columns << info->field(QStringLiteral("name"));
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << QStringLiteral("quote(\"%1\")").arg(c);
+        auto rs = tvDatabase::db->select(QStringLiteral("select %1 from waypoints where gcid='%2'")
+                                             .arg(quoted.join(QLatin1Char(',')), code));
+        QStringList out;
+        for (int i = 0; i < columns.size(); ++i)
+            out << columns[i] + QLatin1Char('=') + rs->idxField(i + 1);
+        return out;
+    };
+    const QStringList codesSaved{"GC300", "GCLOC", "GCNUM"};
+    std::map<QString, QStringList> before;
+    for (const QString &code : codesSaved)
+        before[code] = row(code);
+    ASSERT_TRUE(before["GCLOC"].contains("difficulty=NULL"));
+    ASSERT_TRUE(before["GCNUM"].contains("difficulty=2"));
+
+    // Stepping saves each cache left, unedited: from a cache with ordinary
+    // values into the empty one, on to the numbers and back, then OK.
+    frmEditCoord *e = open(QStringLiteral("GC300"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCLOC");
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCNUM");
+    EXPECT_EQ(e->cboDifficulty->currentText(), "2.0");
+    EXPECT_EQ(e->cboType->currentText(), "Traditional Cache");
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    ASSERT_EQ(e->Wayname, "GCLOC");
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    for (const QString &code : codesSaved)
+        EXPECT_EQ(row(code), before[code]) << code.toStdString();
+
+    // A smart list over those columns keeps its caches.
+    auto count = [] {
+        auto rs = tvDatabase::db->select(
+            QStringLiteral("select count(*) from waypoints where type = 'Traditional Cache' or difficulty > 1.5"));
+        return rs->idxField(1);
+    };
+    const QString matching = count();
+    e = open(QStringLiteral("GCLOC"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(count(), matching);
+
+    // What is changed is written as typed; the rest stays as it was.
+    e = open(QStringLiteral("GCLOC"));
+    retype(e->txtState, QStringLiteral("NM"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    QStringList expected = before["GCLOC"];
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^state=NULL$")), QStringLiteral("state='NM'"));
+    EXPECT_EQ(row(QStringLiteral("GCLOC")), expected);
+}
+
+TEST_F(CacheEditorTest, LastSawShowsTheStoredDateOfAFoundCacheAndTodayOnlyWithoutOne)
+{
+    frmEditCoord *e = open(QStringLiteral("GC200"));
+    EXPECT_EQ(e->txtLastSaw->text(), "2019-07-08");
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(stored("GC200", "lastsaw").startsWith("2019-07-08"));
+    // "Added On:" of a cache whose lastupdate holds no date is empty.
+    e = open(QStringLiteral("GC200"));
+    EXPECT_EQ(e->txtDBUpdate->text(), "");
+
+    tvDatabase::db->execute(QStringLiteral("update waypoints set lastsaw=NULL where gcid='GC200'"));
+    e->FillFields(QStringLiteral("GC200"));
+    EXPECT_EQ(e->txtLastSaw->text(), kToday);
+
+    // Choosing "Found" dates today; going back to "Not Found" leaves the date
+    // shown but a save does not write it.
+    e->FillFields(QStringLiteral("GC100"));
+    e->Wayname = QStringLiteral("GC100");
+    e->txtLastSaw->clear();
+    e->cboStatus->setCurrentIndex(1);
+    EXPECT_EQ(e->txtLastSaw->text(), kToday);
+    e->cboStatus->setCurrentIndex(0);
+    EXPECT_EQ(e->txtLastSaw->text(), kToday);
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(stored("GC100", "lastsaw"), "");
+    EXPECT_EQ(stored("GC100", "foundstatus"), "Not Found");
+}
+
+TEST_F(CacheEditorTest, CancelAndTheCancelKeyCloseWithoutSaving)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtDesc, QStringLiteral("Changed"));
+    QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    settleDeletes();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+
+    e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(e->txtDesc->text(), "Alpha");
+    retype(e->txtDesc, QStringLiteral("Changed"));
+    QTest::keyClick(e->txtDesc, Qt::Key_Escape);
+    settleDeletes();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "name"), "Alpha");
+}
+
+TEST_F(CacheEditorTest, ReturnSavesAndClosesLikeOK)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtCountry, QStringLiteral("Mexico"));
+    QTest::keyClick(e->txtCountry, Qt::Key_Return);
+    settleDeletes();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "country"), "Mexico");
+}
+
+TEST_F(CacheEditorTest, ACacheTheListNoLongerShowsIsSavedAndTheMissingRowReported)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtState, QStringLiteral("TX"));
+    w->CoordList->removeRow(0);
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(stored("GC100", "state"), "TX");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Tried to update Cache, but couldn't find it in the table!"});
+}
+
+TEST_F(CacheEditorTest, AFailedSaveIsRolledBackFreesTheLibraryAndKeepsTheWindowWithTheEdits)
+{
+    tvDatabase::db->execute(
+        QStringLiteral("create trigger refuse before update on waypoints begin select raise(abort, 'no'); end"));
+    tvDatabase::db->commit();
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtState, QStringLiteral("TX"));
+    for (QPushButton *button : {e->btnOK, e->btnNext}) {
+        const std::string which = button->text().toStdString();
+        // Work of others pending on the shared connection (an import between two steps).
+        tvDatabase::db->execute(QStringLiteral("insert into logs (logid,gcid,FoundNote) values (%1,'GC300','pending')")
+                                    .arg(nextId++));
+        ModalScript::clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settleDeletes();
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1) << which;
+        EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to save the cache GC100.\nupdate waypoints set ")) << which;
+        EXPECT_TRUE(ModalScript::lastShown().endsWith("\nno")) << which;
+        // The window stays on the cache with what the user typed.
+        ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>()) << which;
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->Wayname, "GC100");
+        EXPECT_EQ(e->txtState->text(), "TX");
+        // Nothing is left pending, and another program can write at once.
+        EXPECT_FALSE(tvDatabase::db->inTransaction()) << which;
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(tvDatabase::db->databaseFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(other, 0);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(other, "create table probe(x); drop table probe;", nullptr, nullptr, &error), SQLITE_OK)
+            << which << ": " << (error ? error : "");
+        sqlite3_free(error);
+        // The other work was kept (committed), not rolled back with the failed save.
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(other, "select count(*) from logs where FoundNote='pending'", -1, &count, nullptr);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), button == e->btnOK ? 1 : 2) << which;
+        sqlite3_finalize(count);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(stored("GC100", "state"), "NM");
+
+    // Once the database takes it, OK saves the edits kept on screen.
+    tvDatabase::db->execute(QStringLiteral("drop trigger refuse"));
+    tvDatabase::db->commit();
+    ModalScript::clear();
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    settleDeletes();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "state"), "TX");
+}
+
+TEST_F(CacheEditorTest, WithoutARecordNothingCanBeEditedOrSaved)
+{
+    w->CoordList->setListIndex(-1);
+    frmEditCoord *e = WindowAccessor::instance<frmEditCoord>();
+    EXPECT_EQ(e->Wayname, "");
+    EXPECT_EQ(e->txtName->text(), "");
+    EXPECT_EQ(e->txtLatitude->text(), "");
+    EXPECT_FALSE(e->txtDesc->isEnabled());
+    EXPECT_FALSE(e->cboStatus->isEnabled());
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(stored("GC100", "name"), "Alpha");
+}
+
+TEST_F(CacheEditorTest, ACodeWithAQuoteIsLoadedAndSaved)
+{
+    addCache(QStringLiteral("GC'Q"), QStringLiteral("Quote"), QStringLiteral("30"), QStringLiteral("-100"));
+    show();
+    frmEditCoord *e = open(QStringLiteral("GC'Q"));
+    EXPECT_EQ(e->txtDesc->text(), "Quote");
+    retype(e->txtDesc, QStringLiteral("It's quoted"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(stored("GC'Q", "name"), "It's quoted");
+    EXPECT_EQ(stored("GC100", "name"), "Alpha");
+}
+
+// ---------------------------------------------------------------- stepping
+
+TEST_F(CacheEditorTest, NextAndPreviousSaveThenStepThroughTheMainList)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtState, QStringLiteral("AZ"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    EXPECT_EQ(stored("GC100", "state"), "AZ");
+    EXPECT_EQ(e->Wayname, "GC200");
+    EXPECT_EQ(e->txtName->text(), "GC200");
+    EXPECT_EQ(e->cboDifficulty->currentText(), "3.0");
+    EXPECT_EQ(e->cboTerain->currentText(), "5.0");
+
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    EXPECT_EQ(e->Wayname, "GC300");
+    EXPECT_EQ(e->cboStatus->currentText(), "Owner");
+    // Next on the last row neither saves nor moves.
+    retype(e->txtState, QStringLiteral("CA"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    EXPECT_EQ(e->Wayname, "GC300");
+    EXPECT_EQ(stored("GC300", "state"), "");
+
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    EXPECT_EQ(stored("GC300", "state"), "CA");
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    EXPECT_EQ(e->Wayname, "GC100");
+    EXPECT_EQ(e->txtState->text(), "AZ");
+    retype(e->txtState, QStringLiteral("UT"));
+    QTest::mouseClick(e->btnPrev, Qt::LeftButton);
+    EXPECT_EQ(e->Wayname, "GC100");
+    EXPECT_EQ(stored("GC100", "state"), "AZ");
+    // Stepping does not move the main list's selection.
+    EXPECT_EQ(w->CoordList->listIndex(), 0);
+}
+
+TEST_F(CacheEditorTest, NextWithCoordinatesThatFailTheTestStepsWithoutSaving)
+{
+    Preferences::prefCoordFormat = 0;
+    tvDatabase::db->execute(QStringLiteral("update waypoints set latitude='0' where gcid='GC100'"));
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(e->txtLatitude->text(), "0");
+    retype(e->txtState, QStringLiteral("AZ"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"Latitude not a valid format.\nEnter coordinate as:  xx.xxxx\nExample: 34.2342"});
+    EXPECT_EQ(stored("GC100", "state"), "NM");
+    EXPECT_EQ(e->Wayname, "GC200");
+}
+
+// ---------------------------------------------------------------- links, hint and views
+
+TEST_F(CacheEditorTest, GoOpensTheWebAddressOrTheCachePageOrSaysWhyNot)
+{
+    const QString site = QLatin1String(frmEditCoord::kListingSite);
+    const struct {
+        const char *url, *code;
+        QString opened;   // empty: nothing opened, a message instead
+        const char *message;
+    } cases[] = {
+        {"http://example.org/x?a=1", "XY1", "http://example.org/x?a=1", nullptr},
+        {"https://example.org/", "GC1", "https://example.org/", nullptr},
+        {"", "GC1A2B3", site + "/seek/cache_details.aspx?wp=GC1A2B3", nullptr},
+        {"", "gc1a2b3", site + "/seek/cache_details.aspx?wp=gc1a2b3", nullptr},
+        {"", "XY123", QString(), "No URL in box and not a Geocaching Waypoint."},
+        {"", "G", QString(), "No URL in box and not a Geocaching Waypoint."},
+        {"www.example.org/page", "XY1", "http://www.example.org/page", nullptr},
+        {"file:///etc/passwd", "GC1", QString(), "Only web addresses (http or https) can be opened:\nfile:///etc/passwd"},
+        {"javascript:alert(1)", "GC1", QString(),
+         "Only web addresses (http or https) can be opened:\njavascript:alert(1)"},
+    };
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    for (const auto &c : cases) {
+        OpenedUrls::clear();
+        ModalScript::clearScript();
+        e->txtURL->setText(QLatin1String(c.url));
+        e->txtName->setText(QLatin1String(c.code));
+        QTest::mouseClick(e->btnURLGo, Qt::LeftButton);
+        if (c.message) {
+            EXPECT_TRUE(OpenedUrls::list().isEmpty()) << c.url << " " << c.code;
+            EXPECT_EQ(ModalScript::shownTexts(), QStringList{QLatin1String(c.message)}) << c.url << " " << c.code;
+        } else {
+            EXPECT_EQ(OpenedUrls::list(), QStringList{c.opened}) << c.url << " " << c.code;
+            EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << c.url << " " << c.code;
+        }
+    }
+}
+
+TEST_F(CacheEditorTest, PlacedByOpensTheOwnersProfileWithTheNameAsOneValue)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    e->txtPlacedBy->setText(QStringLiteral("Fred & Co #1"));
+    QTest::mouseClick(e->StaticText19, Qt::LeftButton);
+    ASSERT_EQ(OpenedUrls::list().size(), 1);
+    const QUrl url(OpenedUrls::list().first());
+    EXPECT_EQ(url.toString(QUrl::RemoveQuery), QLatin1String(frmEditCoord::kListingSite) + "/profile/");
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("u"), QUrl::FullyDecoded), "Fred & Co #1");
+}
+
+TEST_F(CacheEditorTest, CypherFlipsTheHintAndTheBigViewShowsBothForms)
+{
+    tvDatabase::db->execute(QStringLiteral("update waypoints set hint='Abc 123! xyz \u00E9' where gcid='GC100'"));
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    const QString encoded = QStringLiteral("Nop 123! klm \u00E9");
+    EXPECT_EQ(e->txtHint->text(), encoded);
+
+    QTest::mouseClick(e->StaticText25, Qt::LeftButton);
+    BigWindow *big = WindowAccessor::existing<BigWindow>();
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->isVisible());
+    EXPECT_EQ(big->BigField->toPlainText(), QStringLiteral("Abc 123! xyz \u00E9\n---------\n") + encoded);
+
+    QTest::mouseClick(e->btnROT13, Qt::LeftButton);
+    EXPECT_EQ(e->txtHint->text(), QStringLiteral("Abc 123! xyz \u00E9"));
+    QTest::mouseClick(e->StaticText25, Qt::LeftButton);
+    EXPECT_EQ(big->BigField->toPlainText(), encoded + QStringLiteral("\n---------\nAbc 123! xyz \u00E9"));
+    QTest::mouseClick(e->btnROT13, Qt::LeftButton);
+    EXPECT_EQ(e->txtHint->text(), encoded);
+
+    e->txtHint->clear();
+    QTest::mouseClick(e->StaticText25, Qt::LeftButton);
+    EXPECT_EQ(big->BigField->toPlainText(), "\n---------\n");
+}
+
+TEST_F(CacheEditorTest, BigViewsCopyTheDescriptionsAsEditedAndGiveNothingBack)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtShortDesc, QStringLiteral("Unsaved short"));
+    QTest::mouseClick(e->StaticText23, Qt::LeftButton);
+    BigWindow *big = WindowAccessor::existing<BigWindow>();
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->BigField->toPlainText(), "Unsaved short");
+    QTest::keyClicks(big->BigField, " more");
+    EXPECT_EQ(e->txtShortDesc->toPlainText(), "Unsaved short");
+
+    QTest::mouseClick(e->StaticText24, Qt::LeftButton);
+    EXPECT_EQ(WindowAccessor::existing<BigWindow>(), big);
+    EXPECT_EQ(big->BigField->toPlainText(), "Long alpha");
+}
+
+TEST_F(CacheEditorTest, TheShowHintBoxShowsOrHidesTheHintAndIsRemembered)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    QTest::mouseClick(e->chkShowHint, Qt::LeftButton);
+    EXPECT_TRUE(Preferences::prefShowHint);
+    EXPECT_FALSE(e->txtHint->isHidden());
+    EXPECT_EQ(e->txtHint->toolTip(), "Haqre gur ebpx 12");
+    QTest::mouseClick(e->btnROT13, Qt::LeftButton);
+    EXPECT_EQ(e->txtHint->toolTip(), "Haqre gur ebpx 12");
+
+    QTest::mouseClick(e->chkShowHint, Qt::LeftButton);
+    EXPECT_FALSE(Preferences::prefShowHint);
+    EXPECT_TRUE(e->txtHint->isHidden());
+    EXPECT_EQ(e->txtHint->toolTip(), "");
+
+    // The next editor follows the setting as last chosen.
+    QTest::mouseClick(e->chkShowHint, Qt::LeftButton);
+    QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    e = open(QStringLiteral("GC100"));
+    EXPECT_TRUE(e->chkShowHint->isChecked());
+    EXPECT_FALSE(e->txtHint->isHidden());
+    EXPECT_EQ(e->txtHint->toolTip(), "Haqre gur ebpx 12");
+}
+
+TEST_F(CacheEditorTest, TheCoordinateLabelsHandAPlainDecimalValueToTheConverter)
+{
+    Preferences::prefCoordFormat = 0;
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(e->txtLatitude->text(), "34.215066");
+    QTest::mouseClick(e->StaticText6, Qt::LeftButton);
+    frmGPSConvert *c = WindowAccessor::existing<frmGPSConvert>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(c->initDec, 0);
+    EXPECT_EQ(c->txtDecDegs->text(), "34.215066");
+    EXPECT_EQ(c->txtDD->text(), "34");
+    EXPECT_EQ(c->txtMM->text(), "12");
+    QTest::mouseClick(e->StaticText5, Qt::LeftButton);
+    EXPECT_EQ(c->txtDecDegs->text(), "-104.5");
+    EXPECT_EQ(c->txtGPSDeg->text(), "-104");
+    EXPECT_EQ(c->txtGPSMin->text(), "30");
+
+    // Text that begins with a hemisphere letter hands over nothing.
+    delete c;
+    Preferences::prefCoordFormat = 2;
+    e->FillFields(QStringLiteral("GC100"));
+    QTest::mouseClick(e->StaticText6, Qt::LeftButton);
+    c = WindowAccessor::existing<frmGPSConvert>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->txtDecDegs->text(), "");
+    EXPECT_EQ(c->txtDD->text(), "");
+}
+
+TEST_F(CacheEditorTest, LogsListsTheLogsOfTheCacheShownAfterStepping)
+{
+    addLog(QStringLiteral("GC100"), QStringLiteral("Found it"), QStringLiteral("Ann"), QStringLiteral("2020-05-06"),
+           QStringLiteral("Alpha log"));
+    addLog(QStringLiteral("GC200"), QStringLiteral("Found it"), QStringLiteral("Bob"), QStringLiteral("2020-05-07"),
+           QStringLiteral("Beta log"));
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    QTest::mouseClick(e->btnNext, Qt::LeftButton);
+    QTest::mouseClick(e->btnLogs, Qt::LeftButton);
+    LogViewer *v = WindowAccessor::existing<LogViewer>();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), "Log Viewer: GC200");
+    EXPECT_EQ(v->ListLogs->toPlainText(), "2020-05-07 - Found it - Bob\nBeta log\n\n");
+}
+
+TEST_F(CacheEditorTest, TheMapButtonHandsTheCodeToTheMap)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    QString shown;
+    frmEditCoord::mapHandler = [&shown](const QString &code) { shown = code; };
+    QTest::mouseClick(e->btnGoogleMap, Qt::LeftButton);
+    EXPECT_EQ(shown, "GC100");
+}
