@@ -1,24 +1,19 @@
 #include "core/database/tvDatabase.h"
 
-#include "gui/maps/MapView.h"
-
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "gui/app/SystemOpen.h"
-#include "gui/database/CacheListFill.h"
-#include "gui/mainwindow/MainWindow.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/DebugInfo.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/preferences/Preferences.h"
@@ -115,9 +110,9 @@ QString libraryName()
 
 // The file cannot be written: said once with the reason. Returns the user's
 // choice: Action try again, Alternate another database, Cancel read only.
-Dialogs::Answer askAboutUnwritable(const QString &name, const QString &reason)
+Notice::Answer askAboutUnwritable(const QString &name, const QString &reason)
 {
-    Dialogs::Message m;
+    Notice::Message m;
     m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be written: ") + reason;
     m.explanation = QStringLiteral("You can open it for reading only, choose another database, "
                                    "or try again once the file can be written.");
@@ -126,7 +121,7 @@ Dialogs::Answer askAboutUnwritable(const QString &name, const QString &reason)
     m.alternateVisible = true;
     m.cancelCaption = QStringLiteral("Read Only");
     m.cancelVisible = true;
-    return Dialogs::show(m);
+    return Notice::ask(m);
 }
 
 // A database name must name a file inside the database folder.
@@ -188,7 +183,7 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
 
     const QString path = findDbFile(Preferences::prefCurrentDatabase);
     if (path.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"")
+        Notice::tell(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"")
                         + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
@@ -198,18 +193,18 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
         fresh->createDatabaseFile();
 
     if (!fresh->connect()) {
-        Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+        Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
         return false;
     }
     for (QString problem = fresh->writeProblem(); !problem.isEmpty(); problem = fresh->writeProblem()) {
-        const Dialogs::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem);
-        if (a == Dialogs::Answer::Alternate) {
+        const Notice::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem);
+        if (a == Notice::Answer::Alternate) {
             g_chooseAnother = true;
             return false;
         }
-        if (a == Dialogs::Answer::Cancel) {
+        if (a == Notice::Answer::Cancel) {
             if (!fresh->connect(true)) {
-                Dialogs::msgBox(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+                Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
                 return false;
             }
             break;
@@ -236,7 +231,7 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
         if (db->commit())
             return true;
         const QString reason = db->errorMessage();
-        Dialogs::Message m;
+        Notice::Message m;
         if (db->errorIsLock() && db->inTransaction()) {
             m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
                         + QStringLiteral("The changes to the library ") + libraryName()
@@ -248,7 +243,7 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
             m.actionCaption = QStringLiteral("Try Again");
             m.cancelCaption = giveUp;
             m.cancelVisible = true;
-            if (Dialogs::show(m) == Dialogs::Answer::Action)
+            if (Notice::ask(m) == Notice::Answer::Action)
                 continue;
             return false;
         }
@@ -260,7 +255,7 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
                     + QStringLiteral("The changes to the library ") + libraryName()
                     + QStringLiteral(" since it was last saved could not be stored: ") + reason;
         m.explanation = QStringLiteral("The library holds what was saved before.");
-        Dialogs::show(m);
+        Notice::tell(m);
         return false;
     }
 }
@@ -276,11 +271,11 @@ bool saveChangesQuietly()
     const QString reason = db->errorMessage();
     if (db->inTransaction())
         db->rollback();
-    Dialogs::Message m;
+    Notice::Message m;
     m.message = QStringLiteral("The changes to the library ") + libraryName()
                 + QStringLiteral(" since it was last saved could not be stored: ") + reason;
     m.explanation = QStringLiteral("The library holds what was saved before.");
-    Dialogs::show(m);
+    Notice::tell(m);
     return false;
 }
 
@@ -295,7 +290,7 @@ bool sqlQuery(const QString &sql)
             return true;
         message = db->errorMessage();
     }
-    Dialogs::msgBox(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + message);
+    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + message);
     return false;
 }
 
@@ -315,7 +310,7 @@ bool createDBtables(SqlDatabase &conn)
     for (const auto &step : steps) {
         conn.execute(step.sql);
         if (conn.error()) {
-            Dialogs::msgBox(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
+            Notice::tell(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
     }
@@ -328,13 +323,35 @@ bool createDBtables(SqlDatabase &conn)
             continue;
         conn.execute(QStringLiteral("alter table waypoints add column `") + QLatin1String(column) + QStringLiteral("` text"));
         if (conn.error()) {
-            Dialogs::msgBox(QStringLiteral("Error Creating Waypoint Table:") + QLatin1Char('\n') + conn.errorMessage());
+            Notice::tell(QStringLiteral("Error Creating Waypoint Table:") + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
     }
     // A lock held elsewhere leaves the new tables pending; the next save stores them.
     conn.tryCommit();
     return true;
+}
+
+void UpdateDatabase()
+{
+    DebugInfo::ad(QStringLiteral("Perfoming Database Update: v1.1"));
+    if (!db)
+        return;
+    const QString columns[] = {
+        QStringLiteral("alter table waypoints add column ownerid integer"),
+        QStringLiteral("alter table waypoints add column owner varchar(50)"),
+    };
+    for (const QString &sql : columns) {
+        db->execute(sql);
+        if (db->error() && !db->errorMessage().contains(QLatin1String("duplicate"), Qt::CaseInsensitive))
+            Notice::tell(sql + QLatin1Char('\n') + db->errorMessage());
+    }
+    const QString table =
+        QStringLiteral("create table if not exists plotvistas (mapid primary key, gcid text, imageData blob)");
+    db->execute(table);
+    if (db->error())
+        Notice::tell(db->errorMessage() + QLatin1Char('\n') + table);
+    saveChangesQuietly();
 }
 
 void createIndexes(SqlDatabase &conn)
@@ -366,12 +383,12 @@ QString sqlQuote(const QString &s)
 std::optional<int> getNewWaypointID()
 {
     if (!db) {
-        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        Notice::tell(QStringLiteral("The database is not connected."));
         return std::nullopt;
     }
     auto rs = db->select(QStringLiteral("select max(waypointid) from waypoints"));
     if (db->error()) {
-        Dialogs::msgBox(db->errorMessage());
+        Notice::tell(db->errorMessage());
         return std::nullopt;
     }
     return leadingInt(rs->idxField(1)) + 1;
@@ -441,9 +458,8 @@ bool DatabaseCleanup(bool userAsked)
 {
     if (!db || !db->isConnected() || db->isReadOnly())
         return false;
-    // A list still filling holds a statement that the compaction cannot run beside.
-    if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
-        MainWindow::instance()->finishRefresh();
+    // A list still being read holds a statement that the compaction cannot run beside.
+    emit CoreEvents::instance()->aboutToWrite();
     // What is pending is the user's work: saved first, so the clean-up's own
     // changes can be undone alone.
     if (userAsked ? !saveChanges() : !saveChangesQuietly())
@@ -453,7 +469,7 @@ bool DatabaseCleanup(bool userAsked)
     const auto run = [&ok](const QString &sql) {
         db->execute(sql);
         if (db->error()) {
-            Dialogs::msgBox(db->errorMessage());
+            Notice::tell(db->errorMessage());
             ok = false;
         }
     };
@@ -466,7 +482,7 @@ bool DatabaseCleanup(bool userAsked)
         const bool lock = db->errorIsLock();
         db->rollback();
         if (userAsked || !lock)
-            Dialogs::msgBox(QStringLiteral("The library could not be cleaned up: ") + reason);
+            Notice::tell(QStringLiteral("The library could not be cleaned up: ") + reason);
         return false;
     }
 
@@ -498,10 +514,8 @@ QString columnList()
 // A failed list lookup ends the application in order.
 void lookupFailed(const QString &sql)
 {
-    Dialogs::msgBox(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-    // An orderly quit of the running event loop (none runs in a bare test).
-    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
+    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    emit CoreEvents::instance()->quitRequested(0);
 }
 
 } // namespace
@@ -516,15 +530,10 @@ QString searchCondition(const QString &quotedSearch)
     return cond;
 }
 
-QString buildQuery(const QString &listName)
-{
-    return buildQuery(listName, MainWindow::instance()->getSearch());
-}
-
 QString buildQuery(const QString &listName, const QString &searchText)
 {
     if (!db) {
-        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+        Notice::tell(QStringLiteral("The database is not connected."));
         return QString();
     }
     const QString cols = columnList();
@@ -585,31 +594,6 @@ QString buildQuery(const QString &listName, const QString &searchText)
     return sql;
 }
 
-// ---------------------------------------------------------------- cache list filling
-
-void runQuery(const QString &listName)
-{
-    MainWindow *window = MainWindow::instance();
-    {
-        CacheListFill fill(window->CoordList);
-        if (!fill.start(listName))
-            return;
-        while (fill.fillRows(std::numeric_limits<int>::max())) {
-        }
-        fill.finish();
-    }
-    window->ShowListCount();
-}
-
-void populateListbox(CacheListBox *list, RecordSet *records)
-{
-    CacheListFill fill(list);
-    fill.start(records);
-    while (fill.fillRows(std::numeric_limits<int>::max())) {
-    }
-    fill.finish();
-}
-
 // ---------------------------------------------------------------- cache lookups
 
 QString getField(const QString &code, const QString &column)
@@ -621,31 +605,27 @@ QString getField(const QString &code, const QString &column)
         QStringLiteral("select ") + column + QStringLiteral(" from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\'');
     auto rs = db->select(sql);
     if (db->error()) {
-        Dialogs::msgBox(QStringLiteral("Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+        Notice::tell(QStringLiteral("Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
         return QString();
     }
     return rs->field(column);
 }
 
-void showInGoogle(const QString &code)
-{
-    MapView::showCache(code);
-}
-
-void showGCPage(const QString &code)
+QString listingUrl(const QString &code)
 {
     if (!db)
-        return;
+        return QString();
     auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
     if (db->error()) {
-        Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
-        return;
+        Notice::tell(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
+        return QString();
     }
     // Only web addresses go to the browser: the URL comes from imported files.
     const QUrl url(rs->field(QStringLiteral("URL")).trimmed());
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        SystemOpen::openUrl(url.toString());
+        return url.toString();
+    return QString();
 }
 
 // ---------------------------------------------------------------- dictionaries

@@ -9,8 +9,6 @@
 #include "core/database/Dictionary.h"
 #include "core/platform/SqlDatabase.h"
 
-class CacheListBox;
-
 // The cache database: the one open connection, its files in Dovrik/Trovella,
 // the tables, the SQL text helpers, the field dictionaries and the display
 // text of coordinates.
@@ -61,6 +59,9 @@ bool saveChangesQuietly();
 // Creates the four tables where missing, then commits. False (after a message)
 // at the first table that cannot be made.
 bool createDBtables(SqlDatabase &conn);
+// The start-up upgrade of an older library: the owner columns and the map
+// pictures' table, where missing (an error other than "duplicate" is told).
+void UpdateDatabase();
 // The lookup indexes every open adds after the tables (on waypoints, logs and
 // cacheInLists). Failures are ignored: the indexes only make lookups fast.
 void createIndexes(SqlDatabase &conn);
@@ -102,35 +103,21 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // ---- list queries
 
 // The SELECT statement of a list: "All" (any case) for the whole library, else
-// the name of a stored cache list or smart list, narrowed by the main window's
-// search text. When a list lookup fails it shows "Error: ...", asks the
-// application to quit and returns the empty text.
-QString buildQuery(const QString &listName);
-// The same with the search text given (as typed; empty for no search).
+// the name of a stored cache list or smart list, narrowed by the search text
+// (as typed; empty for no search). When a list lookup fails it tells
+// "Error: ...", asks the application to quit and returns the empty text.
 QString buildQuery(const QString &listName, const QString &searchText);
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
-
-// ---- cache list filling
-
-// Shows a list in the main window's cache list: commits, builds and runs the
-// list's statement, fills CoordList and updates the status line. A failed
-// statement is reported ("Error with query: ") and leaves the list empty.
-// CacheListFill does the same work in slices.
-void runQuery(const QString &listName);
-// Replaces every row of the list with one row per record (null: no records).
-void populateListbox(CacheListBox *list, RecordSet *records);
 
 // ---- cache lookups and web pages
 
 // The value of `column` (a fixed column name) in the waypoints row of the cache
 // `code`, as text; empty when there is no such row or after a reported error.
 QString getField(const QString &code, const QString &column);
-// Opens the cache's listing page (column URL) in the web browser; an empty or
-// non-web address opens nothing.
-void showGCPage(const QString &code);
-// Shows the cache in the map window, once the user has accepted the map terms.
-void showInGoogle(const QString &code);
+// The address of the cache's listing page (column URL) when it is a web
+// address (http or https); empty otherwise, or after a failed lookup (told).
+QString listingUrl(const QString &code);
 
 // ---- field dictionaries (built by initDictionaries, in this order)
 

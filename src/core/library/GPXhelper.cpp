@@ -1,25 +1,20 @@
 #include "core/library/GPXhelper.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
 #include <QIODevice>
-#include <QLabel>
 #include <QXmlStreamWriter>
 
-#include "gui/controls/TempLoading.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/PreparedStatements.h"
-#include "gui/mainwindow/MainWindow.h"
 #include "core/platform/ChildProcess.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
-#include "gui/platform/WindowAccessor.h"
 #include "core/smartlists/SmartListManager.h"
 
 namespace GPXhelper {
@@ -73,7 +68,7 @@ QString ConvertLOCFile(const QString &loc)
     for (int n = 1; QFileInfo::exists(folder); ++n)
         folder = temp + QStringLiteral("/tvloc-") + QString::number(n);
     if (temp.isEmpty() || !QDir().mkpath(folder)) {
-        Dialogs::msgBox(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ")
+        Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ")
                         + QStringLiteral("no temporary folder"));
         return loc;
     }
@@ -86,21 +81,19 @@ QString ConvertLOCFile(const QString &loc)
     if (r.started && r.exitCode == 0 && QFileInfo(out).isFile())
         return out;
     QDir(folder).removeRecursively();
-    Dialogs::msgBox(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ") + r.output);
+    Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ") + r.output);
     return loc;
 }
 
 void ImportGPXFile(const QString &folder)
 {
-    TempLoading *wait = WindowAccessor::instance<TempLoading>();
-    if (!wait->isVisible())
-        wait->show();
+    emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
     const QFileInfo fi(folder);
     if (fi.isDir())
         LibraryManager::queueFolder(folder);
     else if (!fi.exists())
-        Dialogs::msgBox(QStringLiteral("Failed to ImportGPXFile"));
-    wait->hide();
+        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
+    emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
 }
 
 bool isGPXFile(const QString &item)
@@ -139,8 +132,8 @@ QString storedFlag(const RecordSet &row, const QString &column)
 // Quits after a statement of the writer failed.
 void writerFailure(const QString &sql)
 {
-    Dialogs::msgBox(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
-    QCoreApplication::exit(1);
+    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
+    emit CoreEvents::instance()->quitRequested(1);
 }
 
 // The statement that selects the list's caches; false after a failure. An
@@ -211,25 +204,14 @@ bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, 
 
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
 {
-    MainWindow *w = MainWindow::exists() ? MainWindow::instance() : nullptr;
-    QString status;
-    if (w && w->txtStatusLine) {
-        status = w->txtStatusLine->text();
-        w->txtStatusLine->setText(QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
-        if (w->txtStatusHighlight)
-            w->txtStatusHighlight->setVisible(true);
-    }
+    emit CoreEvents::instance()->busy(CoreEvents::Work::Exporting, QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
     buffer.close();
     QDomDocument doc;
     doc.setContent(buffer.data(), true);
-    if (w && w->txtStatusLine) {
-        w->txtStatusLine->setText(status);
-        if (w->txtStatusHighlight)
-            w->txtStatusHighlight->setVisible(false);
-    }
+    emit CoreEvents::instance()->idle(CoreEvents::Work::Exporting);
     return doc;
 }
 
@@ -315,7 +297,7 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
         if (stmt)
             stmt->reset();
         const QString shown = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(key) + QLatin1Char('\'');
-        Dialogs::msgBox(QStringLiteral("db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
+        Notice::tell(QStringLiteral("db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
         return;
     }
     if (!row) {

@@ -35,7 +35,7 @@ bool isZIPfile(const QString &item);
 // lat/lon, ele, desc, name, sym, url, urlname and a groundspeak:cache element
 // with the cache's status and the descriptions' html flags as imported (and
 // its logs on request). A limit of 0 or less
-// writes every cache. Shows "Exporting <list>..." in the main window's status line meanwhile.
+// writes every cache. Shows "Exporting <list>..." in the status line meanwhile (CoreEvents::busy).
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 // The same document written straight to a device as UTF-8 text (no tree in
 // memory; the form to use for large exports). False when a statement failed.

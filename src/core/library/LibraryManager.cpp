@@ -1,6 +1,6 @@
 #include "core/library/LibraryManager.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,20 +9,15 @@
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/tvDatabase.h"
-#include "gui/library/AskDuplicate.h"
+#include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/PreparedStatements.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/library/ZipUnpack.h"
-#include "gui/app/ModalShow.h"
-#include "gui/controls/ProgressSheet.h"
-#include "gui/database/frmSelectDB.h"
-#include "gui/controls/TempLoading.h"
-#include "gui/mainwindow/MainWindow.h"
-#include "gui/platform/WindowAccessor.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 
@@ -47,7 +42,7 @@ void endApplication(const QString &message)
     DebugInfo::ad(QStringLiteral("Library: database failure"));
     if (bkgParseGPX && bkgParseGPX->inStep())
         throw ImportError(message);
-    Dialogs::msgBox(message);
+    Notice::tell(message);
 }
 
 // 1 created (or "All"), 0 the name is taken, -1 the check failed.
@@ -80,7 +75,7 @@ int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QS
         rec.setColumn(QStringLiteral("xmldescription"), description);
         db->insertRecord(QStringLiteral("cacheListKeys"), rec);
         if (db->error())
-            Dialogs::msgBox(QStringLiteral("Error Creating Cachelist."));
+            Notice::tell(QStringLiteral("Error Creating Cachelist."));
     }
     tvDatabase::saveChangesQuietly();
     return 1;
@@ -93,7 +88,7 @@ bool isAll(const QString &listName) { return listName.compare(QLatin1String("All
 ThreadParseGPX *importThread()
 {
     if (!bkgParseGPX)
-        bkgParseGPX = new ThreadParseGPX(qApp);
+        bkgParseGPX = new ThreadParseGPX(QCoreApplication::instance());
     return bkgParseGPX;
 }
 
@@ -133,8 +128,8 @@ void AddNewPlaylist()
     int r = tryCreatePlaylist(base, false, false, QString());
     for (int n = 1; r == 0; ++n)
         r = tryCreatePlaylist(base + QString::number(n), false, false, QString());
-    if (r == 1 && MainWindow::exists())
-        MainWindow::instance()->refreshLibraryListBox();
+    if (r == 1)
+        emit CoreEvents::instance()->listsChanged();
 }
 
 void EditPlayName(const QString &oldName, QString &newName)
@@ -147,7 +142,7 @@ void EditPlayName(const QString &oldName, QString &newName)
                         + QStringLiteral(" where cachelistname=") + quoted(oldName);
     db->execute(sql);
     if (db->error()) {
-        Dialogs::msgBox(QStringLiteral("Error saving new playlist name.") + kLineEnd + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QStringLiteral("Error saving new playlist name.") + kLineEnd + sql + kLineEnd + db->errorMessage());
         db->rollback();
     } else {
         tvDatabase::saveChangesQuietly();
@@ -157,7 +152,7 @@ void EditPlayName(const QString &oldName, QString &newName)
 bool RemovePlaylist(const QString &name)
 {
     if (isAll(name)) {
-        QApplication::beep();
+        Notice::beep();
         return false;
     }
     SqlDatabase *db = conn();
@@ -253,7 +248,7 @@ void deleteLogs(const QString &code)
     const QString sql = QStringLiteral("delete from logs where gcid=") + quoted(code);
     db->execute(sql);
     if (db->error())
-        Dialogs::msgBox(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
 }
 
 std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
@@ -270,7 +265,7 @@ std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
     }
     const int n = rs->recordCount();
     if (n > 1)
-        Dialogs::msgBox(QStringLiteral("Found more than 1 record (") + QString::number(n)
+        Notice::tell(QStringLiteral("Found more than 1 record (") + QString::number(n)
                         + QStringLiteral(") with that name: ") + code);
     return rs;
 }
@@ -327,11 +322,11 @@ QString freshTemporaryFolder(const QString &base)
 
 void loadFailure(const QString &fileName, const QString &detail)
 {
-    Dialogs::Message m;
+    Notice::Message m;
     m.message = QStringLiteral("Unable to load: ") + fileName + kLineEnd + QStringLiteral("Please send this file to ")
                 + MakerSite::supportEmail() + kLineEnd;
     m.explanation = detail;
-    Dialogs::show(m);
+    Notice::tell(m);
 }
 
 qint64 countOf(const QString &sql, const QStringList &values, const QString &shownSql)
@@ -393,7 +388,7 @@ void importFile(const QString &item)
     } else if (FileKind::isSQLiteKind(kind)) {
         importDBFile(item);
     } else {
-        Dialogs::msgBox(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
+        Notice::tell(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
     }
 }
 
@@ -416,10 +411,9 @@ void importZIPFile(const QString &archive)
     }
     if (!r.refused.isEmpty())
         loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
-    if (!WindowAccessor::instance<TempLoading>()->isVisible())
-        WindowAccessor::instance<TempLoading>()->show();
+    emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
     queueFolder(folder, QStringList() << folder);
-    WindowAccessor::instance<TempLoading>()->hide();
+    emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
 }
 
 void importDBFile(const QString &file)
@@ -428,17 +422,15 @@ void importDBFile(const QString &file)
     const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         // Never over an existing database, least of all the open one.
-        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
+        Notice::tell(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
                         + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
         return;
     }
     QFile::copy(file, destination);
     if (QFileInfo(destination).isFile()) {
-        frmSelectDB *chooser = frmSelectDB::instance();
-        chooser->initTheseDBNames();
-        chooser->show();
+        emit CoreEvents::instance()->databaseAdded(destination);
     } else {
-        Dialogs::msgBox(QStringLiteral("Failed to import Trovella database file."));
+        Notice::tell(QStringLiteral("Failed to import Trovella database file."));
     }
 }
 
@@ -484,27 +476,23 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     rec.setColumn(descCol, desc);
 
     if (count > 0) {
-        AskDuplicate *ask = AskDuplicate::instance();
-        if (ask->Response == AskDuplicate::NotAsked) {
-            ModalShow::exec(ask);
-            if (ask->isVisible())
-                ask->hide();
-            if (bkgParseGPX && !bkgParseGPX->isRunning())
-                return false;   // the import was stopped meanwhile
+        // One question per run: its answer holds for the rest of the import.
+        DuplicateQuestion::Answer answer = bkgParseGPX ? bkgParseGPX->duplicateAnswer : DuplicateQuestion::NotAsked;
+        if (answer == DuplicateQuestion::NotAsked) {
+            answer = DuplicateQuestion::ask();
+            if (bkgParseGPX) {
+                bkgParseGPX->duplicateAnswer = answer;
+                if (!bkgParseGPX->isRunning())
+                    return false;   // the import was stopped meanwhile
+            }
         }
-        switch (ask->Response) {
-        case AskDuplicate::CancelImport: {
+        switch (answer) {
+        case DuplicateQuestion::CancelImport:
             db->rollback();
-            ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-            sheet->hide();
-            sheet->UpdateProgress(QString(), 0);
-            ask->Response = AskDuplicate::NotAsked;
-            ask->hide();
             if (bkgParseGPX)
-                bkgParseGPX->kill();
+                bkgParseGPX->cancel();
             return false;
-        }
-        case AskDuplicate::AddWithNewName: {
+        case DuplicateQuestion::AddWithNewName: {
             const QString base = code;
             for (int n = 1; n < 100; ++n) {
                 code = base + QLatin1Char('-') + QString::number(n);
@@ -516,20 +504,19 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             rec.setColumn(gcidCol, code);
             break;
         }
-        case AskDuplicate::SkipDuplicates:
+        case DuplicateQuestion::SkipDuplicates:
             return false;
-        case AskDuplicate::ReplaceExisting:
+        case DuplicateQuestion::ReplaceExisting:
             for (const QString &table : {QStringLiteral("cacheInLists"), QStringLiteral("logs"), QStringLiteral("waypoints")}) {
                 const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=") + quoted(code);
                 db->execute(sql);
                 if (db->error())
-                    Dialogs::msgBox(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
+                    Notice::tell(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
             }
             break;
         default:
             break;
         }
-        ask->hide();
     }
 
     if (logs && bkgParseGPX)
@@ -537,7 +524,7 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     if (rec.column(QStringLiteral("name")).toString().isEmpty())
         rec.setColumn(QStringLiteral("name"), desc);
     if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
-        Dialogs::msgBox(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+        Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "core/library/ThreadParseGPX.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -12,18 +10,15 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
-#include "gui/controls/ProgressSheet.h"
 #include "core/database/tvDatabase.h"
-#include "gui/library/AskDuplicate.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/PreparedStatements.h"
-#include "gui/mainwindow/MainWindow.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
-#include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
 
 namespace {
@@ -198,13 +193,11 @@ QString supportLine() { return QStringLiteral("Please send this file to ") + Mak
 
 void showLoadFailure(const QString &fileName, const QString &detail)
 {
-    Dialogs::Message m;
+    Notice::Message m;
     m.message = QStringLiteral("Unable to load: ") + fileName + QLatin1Char('\n') + supportLine() + QLatin1Char('\n');
     m.explanation = detail;
-    Dialogs::show(m);
+    Notice::tell(m);
 }
-
-ProgressSheet *sheet() { return WindowAccessor::instance<ProgressSheet>(); }
 
 void removeTemporary(const QString &path)
 {
@@ -225,12 +218,15 @@ ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
     connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
     if (!LibraryManager::bkgParseGPX)
         LibraryManager::bkgParseGPX = this;
-    // The progress sheet's Cancel stops the import job where it waits.
-    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
-        if (LibraryManager::bkgParseGPX)
-            LibraryManager::bkgParseGPX->kill();
-        AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
-    });
+}
+
+void ThreadParseGPX::cancel()
+{
+    const bool wasRunning = isRunning();
+    kill();
+    duplicateAnswer = DuplicateQuestion::NotAsked;
+    if (wasRunning)
+        emit runStopped();
 }
 
 ThreadParseGPX::~ThreadParseGPX()
@@ -244,7 +240,7 @@ ThreadParseGPX::~ThreadParseGPX()
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
     if (tvDatabase::isReadOnly()) {
-        Dialogs::msgBox(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+        Notice::tell(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
                         + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
         for (const QString &p : request.removeAfter)
             removeTemporary(p);
@@ -303,11 +299,11 @@ void ThreadParseGPX::runEnded()
                 removeTemporary(p);
         m_queue.clear();
         m_phase = Phase::Done;
+        duplicateAnswer = DuplicateQuestion::NotAsked;
+        emit runStopped();
         // The list shows what the library holds now.
-        if (MainWindow::exists()) {
-            MainWindow::instance()->refreshLibraryListBox();
-            MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
-        }
+        emit CoreEvents::instance()->listsChanged();
+        emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
         return;
     }
     startNext();
@@ -337,11 +333,8 @@ void ThreadParseGPX::begin()
         db->execute(QStringLiteral("pragma cache_size=-32768"));
     }
 
-    ProgressSheet *s = sheet();
-    s->owner = ProgressSheet::ImportOwner;
-    s->txtProcess->setText(QStringLiteral("Importing Caches"));
-    s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
     m_lastProgress = -1;
+    emit runStarted();
 }
 
 bool ThreadParseGPX::step()
@@ -355,7 +348,7 @@ bool ThreadParseGPX::step()
         return stepOnce();
     } catch (const ImportError &e) {
         // An error inside the walk ends it; the end steps still run.
-        Dialogs::msgBox(e.message());
+        Notice::tell(e.message());
         if (m_reader)
             m_reader->close();
         m_phase = Phase::Done;
@@ -408,7 +401,7 @@ bool ThreadParseGPX::stepOnce()
     const int progress = m_wpt.percent / 20 * 20;
     if (progress != m_lastProgress) {
         m_lastProgress = progress;
-        sheet()->UpdateProgress(QString(), progress);
+        emit this->progress(progress);
     }
     ParseWPT(m_wpt);
     if (wasKilled() || !isRunning())
@@ -529,21 +522,15 @@ void ThreadParseGPX::failDocument()
 
 void ThreadParseGPX::finish()
 {
-    AskDuplicate *ask = AskDuplicate::instance();
-    ask->Response = AskDuplicate::NotAsked;
-    ask->hide();
+    duplicateAnswer = DuplicateQuestion::NotAsked;
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
                                 + QStringLiteral(" could not be finished.")))
         tvDatabase::DatabaseCleanup();
-    ProgressSheet *s = sheet();
-    s->UpdateProgress(QString(), 0);
-    s->hide();
+    emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
-    if (MainWindow::exists()) {
-        MainWindow::instance()->refreshLibraryListBox();
-        MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
-    }
+    emit CoreEvents::instance()->listsChanged();
+    emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
 }
 
 // ---------------------------------------------------------------- one waypoint

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 
+#include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
@@ -20,9 +21,10 @@ struct ImportRequest {
 
 // The import job. Each step reads and stores one whole waypoint (its row, its
 // logs and its membership of the document's list), so a cancel never leaves a
-// cache half stored. The run shows the progress sheet; its end commits, cleans
-// the database up and refreshes the main window. Requests queued while a run
-// is going start, in turn, after it.
+// cache half stored. A run says when it starts, how far it is and when it
+// ends (the GUI shows its progress sheet meanwhile); its end commits, cleans
+// the database up and tells that the lists and caches changed. Requests
+// queued while a run is going start, in turn, after it.
 class ThreadParseGPX : public CooperativeJob {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     QString f;                                 // the folder being walked, empty for one document
     DatabaseRecord rec;                        // the waypoints record being filled
     qint64 cachekeyid = 0;                     // the key of listname
+    // The answer to the duplicate question, for the rest of the run.
+    DuplicateQuestion::Answer duplicateAnswer = DuplicateQuestion::NotAsked;
 
     // Adds the work to the queue and starts it when nothing runs.
     void queue(const ImportRequest &request);
@@ -43,6 +47,9 @@ public:
     bool isBusy() const;
     // Runs the current and every queued import to its end at once (tests, benchmarks).
     void runQueueToEnd();
+    // Stops the run where it is (the document being read is undone) and the
+    // imports waiting after it; the duplicate question is asked afresh next run.
+    void cancel();
     // True while one of the job's steps runs (a failure there ends the import,
     // not the program).
     bool inStep() const { return m_inStep; }
@@ -56,6 +63,13 @@ public:
     // Removes the tags of 32 HTML elements (p, br, b, a, img, table, ...) and
     // every "&nbsp;"; everything else stays.
     static void stripHtml(QString &text);
+
+signals:
+    // A run begins; its progress (0-100, in steps of 20) as it reads; it has
+    // ended (finished, cancelled or stopped by a failure).
+    void runStarted();
+    void progress(int percent);
+    void runStopped();
 
 protected:
     void begin() override;

@@ -1,13 +1,9 @@
 #include "core/preferences/Preferences.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QLocale>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -15,16 +11,12 @@
 #include <cmath>
 
 #include "core/platform/DebugInfo.h"
-#include "gui/app/WelcomeSheet.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
-#include "gui/platform/WindowAccessor.h"
-#include "gui/preferences/prefsWindow.h"
 #include "core/tools/GPSConvert.h"
 #include "core/library/LibraryManager.h"
-#include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/MainWindow.h"
 
 namespace Preferences {
 
@@ -44,6 +36,7 @@ QString prefOwner = QStringLiteral("Not Set");
 QString WinLoc;
 QString prefWinLoc = QStringLiteral("0,0,792,459,351");
 QString prefColWidths = QString::fromLatin1(kDefaultColWidths);
+QString shownColWidths;
 QString prefColNames = QStringLiteral("Name");
 bool prefSepDesc = true;
 int prefLastSort = 0;
@@ -201,30 +194,12 @@ QString writeDocument()
     return QString();
 }
 
-// Hides the preferences sheet when it is open. A sheet that does not exist is
-// not made only to be hidden: it would keep stale values for its next showing.
-void hidePreferencesSheet()
-{
-    if (prefsWindow *sheet = WindowAccessor::existing<prefsWindow>())
-        sheet->hide();
-}
-
-// The column widths the cache list shows now, as "w1,w2,...".
-QString shownColumnWidths()
-{
-    if (MainWindow::exists() && MainWindow::instance()->CoordList) {
-        const QString shown = MainWindow::instance()->CoordList->columnWidths();
-        if (!shown.isEmpty())
-            return shown;
-    }
-    return prefColWidths;
-}
-
-// The text saved under "ColWidths": the shown widths stored into the column
-// dictionary by position and read back from it.
+// The text saved under "ColWidths": the widths the cache list shows (the
+// settings' own when none are shown) stored into the column dictionary by
+// position and read back from it.
 QString columnWidthsToSave()
 {
-    LibraryManager::saveColWidths(shownColumnWidths());
+    LibraryManager::saveColWidths(shownColWidths.isEmpty() ? prefColWidths : shownColWidths);
     return LibraryManager::loadColWidths();
 }
 
@@ -244,7 +219,8 @@ QString preferencesFile()
 bool SavePreferences()
 {
     DebugInfo::ad(QStringLiteral("SavePreferences"));
-    hidePreferencesSheet();
+    shownColWidths.clear();
+    emit CoreEvents::instance()->preferencesAboutToSave();
     newDocument();
     addEntry(QStringLiteral("UseUSB"), boolText(prefUSB));
     addEntry(QStringLiteral("UseSerial"), prefUseSerial);
@@ -273,7 +249,7 @@ bool SavePreferences()
 
     const QString error = writeDocument();
     if (!error.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Your preferences could not be saved.\n") + preferencesFile()
+        Notice::tell(QStringLiteral("Your preferences could not be saved.\n") + preferencesFile()
                         + QStringLiteral("\n") + error);
         return false;
     }
@@ -283,7 +259,7 @@ bool SavePreferences()
 bool createPreferences()
 {
     DebugInfo::ad(QStringLiteral("createPreferences"));
-    hidePreferencesSheet();
+    emit CoreEvents::instance()->preferencesAboutToSave();
     newDocument();
     QStringList widths;
     for (int i = 0; i < 19; ++i)
@@ -315,26 +291,26 @@ bool LoadPreferences()
     debugMenuWanted = false;
     const QString path = preferencesFile();
     if (!QFileInfo::exists(path)) {
-        WelcomeSheet::showFirstRun();
+        emit CoreEvents::instance()->firstRun();
         createPreferences();
     }
     xPreferences = QDomDocument();
     if (!QFileInfo::exists(path))
-        Dialogs::msgBox(QStringLiteral("Error Creating New Preference File."));
+        Notice::tell(QStringLiteral("Error Creating New Preference File."));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !xPreferences.setContent(&file)) {
         file.close();
         // Resetting deletes every preference: it is the question's other
         // button, and Return (the default button, No) keeps the file.
-        Dialogs::Message question;
+        Notice::Message question;
         question.message =
             QStringLiteral("An error occured while loading your preferences\nwould you like to reset your preferences?");
         question.title = QStringLiteral("Failed to load Preferences.");
         question.actionCaption = QStringLiteral("No");
         question.alternateCaption = QStringLiteral("Yes");
         question.alternateVisible = true;
-        if (Dialogs::show(question) == Dialogs::Answer::Alternate)
+        if (Notice::ask(question) == Notice::Answer::Alternate)
             QFile::remove(path);
         return false;
     }
@@ -428,39 +404,30 @@ bool LoadPreferences()
 
 // ---------------------------------------------------------------- applying the sheet
 
-bool ApplyPrefs()
+bool ApplyPrefs(const SheetValues &v)
 {
-    prefsWindow *w = WindowAccessor::existing<prefsWindow>();
-    if (!w)
-        return true;
     DebugInfo::ad(QStringLiteral("ApplyPrefs"));
-    prefUSB = w->InterfaceUSB->isChecked();
-    prefSerial = w->InterfaceSerial->isChecked();
-    prefUseSerial = w->InterfaceSerial->isChecked() ? w->SerialSelect->currentText() : QStringLiteral("None");
-    if (w->rdoGarmin->isChecked())
-        prefGPSrType = QStringLiteral("Garmin");
-    else if (w->rdoGPX->isChecked())
-        prefGPSrType = QStringLiteral("GPX");
-    else if (w->rdoMagellan->isChecked())
-        prefGPSrType = QStringLiteral("Magellan");
+    prefUSB = v.usb;
+    prefSerial = v.serial;
+    prefUseSerial = v.serial ? v.serialPort : QStringLiteral("None");
+    if (!v.gpsrType.isEmpty())
+        prefGPSrType = v.gpsrType;
     prefVCardSync = false;
 
-    const bool homeAccepted = GPSConvert::validateCoord(w->txtHomeLat->text(), w->txtHomeLon->text());
+    const bool homeAccepted = GPSConvert::validateCoord(v.homeLat, v.homeLon);
     if (homeAccepted) {
-        prefHomeLat = GPSConvert::processCoord(w->txtHomeLat->text());
-        prefHomeLong = GPSConvert::processCoord(w->txtHomeLon->text());
+        prefHomeLat = GPSConvert::processCoord(v.homeLat);
+        prefHomeLong = GPSConvert::processCoord(v.homeLon);
     } else {
-        Dialogs::msgBox(QStringLiteral("Invalid Home Coord Format"));
+        Notice::tell(QStringLiteral("Invalid Home Coord Format"));
     }
 
-    if (MainWindow::exists()) {
-        MainWindow *main = MainWindow::instance();
-        main->refreshCoordList(main->LastRefresh);
-    }
+    // Distances follow the home coordinates: the list shown is shown again.
+    emit CoreEvents::instance()->cachesChanged(QString());
 
-    prefOwner = w->txtOwnerName->text();
-    prefAllowUpdateCheck = w->chk4Update->isChecked();
-    prefAllowBetaUpdateCheck = w->chk4Update->isChecked() && w->chk4BetaUpdate->isChecked();
+    prefOwner = v.owner;
+    prefAllowUpdateCheck = v.updateCheck;
+    prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
     return homeAccepted;
 }
 

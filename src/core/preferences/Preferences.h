@@ -27,6 +27,10 @@ extern QString prefOwner;
 extern QString WinLoc;
 extern QString prefWinLoc;
 extern QString prefColWidths;
+// The cache list's column widths as its window shows them ("w1,w2,..."), put
+// here by the window as a save begins (preferencesAboutToSave); empty when no
+// list is shown, and the save then keeps prefColWidths.
+extern QString shownColWidths;
 extern QString prefColNames;
 extern bool prefSepDesc;
 extern int prefLastSort;
@@ -78,27 +82,40 @@ void resetToStartValues();
 QString preferencesFile();
 
 // Writes the settings into the preferences file (replacing it whole, through a
-// temporary file, so a failed save leaves the old file as it was). The cache
-// list's column widths are taken from the main window as it shows them.
-// False, after a message box, when the file could not be written.
+// temporary file, so a failed save leaves the old file as it was). Those who
+// show settings put what they hold into them first (preferencesAboutToSave:
+// the cache list's column widths as shown). False, after a message, when the
+// file could not be written.
 bool SavePreferences();
 
 // Writes the first-run preferences file. False when it could not be written
 // (the loader reports that).
 bool createPreferences();
 
-// Reads the settings from the preferences file at start-up. A first run shows
-// the welcome sheet and writes the first-run file first. False when the file
+// Reads the settings from the preferences file at start-up. A first run is
+// told (CoreEvents::firstRun: the welcome sheet) and the first-run file written. False when the file
 // could not be read: the user has been asked whether to reset it (Yes deletes
 // it; the question's default, No, keeps it) and the caller must quit at once
 // with exit status 0.
 [[nodiscard]] bool LoadPreferences();
 
-// Copies the preferences sheet's controls into the settings and asks the main
-// window to show its list again (distances follow the home coordinates).
-// False when the home coordinates were refused (the user has been told; the
-// previous ones stay, every other setting is applied).
-bool ApplyPrefs();
+// What the preferences sheet holds, as its controls show it.
+struct SheetValues {
+    bool usb = false;
+    bool serial = false;
+    QString serialPort;            // the port chosen for a serial connection
+    QString gpsrType;              // "Garmin", "GPX", "Magellan"; empty leaves it
+    QString homeLat, homeLon;      // as typed
+    QString owner;
+    bool updateCheck = false;
+    bool betaUpdateCheck = false;
+};
+
+// Takes the sheet's values into the settings and has the list shown again
+// (distances follow the home coordinates). False when the home coordinates
+// were refused (the user has been told; the previous ones stay, every other
+// setting is applied).
+bool ApplyPrefs(const SheetValues &values);
 
 // ---- column settings text
 

@@ -1,29 +1,19 @@
 #include "core/smartlists/SmartListManager.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
-#include <QLineEdit>
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "gui/app/ModalShow.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
-#include "gui/mainwindow/MainWindow.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
-#include "gui/platform/WindowAccessor.h"
-#include "gui/smartlists/SmartCacheListWindow.h"
 
 namespace SmartListManager {
-
-QString XMLdescription;
-bool LiveUpdate = false;
 
 namespace {
 
@@ -119,7 +109,7 @@ QString xmlText(const QString &value)
 
 QString unreadable()
 {
-    Dialogs::msgBox(QStringLiteral("Failed to load smart playlist xml description."));
+    Notice::tell(QStringLiteral("Failed to load smart playlist xml description."));
     return kNothing;
 }
 
@@ -174,30 +164,25 @@ QString CreateSmartSQL(const QString &description, int maxLimit)
 
 // ---------------------------------------------------------------- the editor's result
 
-QString CreateSmartXML()
+QString CreateSmartXML(const SmartListRules &rules)
 {
-    if (!WindowAccessor::exists<SmartCacheListWindow>() && !XMLdescription.isEmpty())
-        return XMLdescription;
-    const SmartCacheListWindow *w = SmartCacheListWindow::instance();
-
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(QStringLiteral("SmartList"));
     doc.appendChild(root);
-    const int rows = std::clamp(w->VisibleBranches, 1, int(SmartCacheListWindow::kMaxBranches));
-    for (int i = 1; i <= rows; ++i) {
-        const QString limit = w->chkLimit->isChecked() ? w->txtLimit->text() : QStringLiteral("0");
-        const QString live = w->chkLive->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-        const QString connective = w->popBooleanOperation->currentIndex() == 1 ? QStringLiteral("or")
-                                                                                : QStringLiteral("and");
+    const QString live = rules.liveUpdate ? QStringLiteral("True") : QStringLiteral("False");
+    const QString connective = rules.matchAny ? QStringLiteral("or") : QStringLiteral("and");
+    const int count = std::max(1, int(rules.rules.size()));
+    for (int i = 1; i <= count; ++i) {
+        const SmartListRules::Rule rule = i <= int(rules.rules.size()) ? rules.rules[size_t(i - 1)] : SmartListRules::Rule();
         QDomElement branch = doc.createElement(QStringLiteral("Branch"));
         branch.setAttribute(QStringLiteral("id"), QString::number(i));
         const std::pair<const char *, QString> fields[] = {
-            {"noun", w->popLabel(i)->currentText()},
-            {"operation", w->popOperation(i)->currentText()},
-            {"adj", w->txtData(i)->text()},
-            {"Limit", limit},
+            {"noun", rule.noun},
+            {"operation", rule.operation},
+            {"adj", rule.adj},
+            {"Limit", rules.limit},
             {"LiveUpdate", live},
             {"booleanOperation", connective},
         };
@@ -217,58 +202,22 @@ QString CreateSmartXML()
     return doc.toString(-1);
 }
 
-void runEditor()
-{
-    SmartCacheListWindow *w = SmartCacheListWindow::instance();
-    // The flows read the rows after OK, so the run must not destroy the
-    // window (a modal run of a window that is destroyed on close would).
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    XMLdescription.clear();
-    ModalShow::exec(w);
-}
-
-void closeEditor()
-{
-    QPointer<SmartCacheListWindow> w = WindowAccessor::existing<SmartCacheListWindow>();
-    if (!w)
-        return;
-    w->close();
-    delete w.data();
-}
-
-namespace {
-
-// Every flow starts from a new editor: one left hidden by an earlier run goes.
-void freshEditor()
-{
-    SmartCacheListWindow *w = WindowAccessor::existing<SmartCacheListWindow>();
-    if (w && !w->isVisible())
-        closeEditor();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- creating and editing
 
-void AddSmartPlaylist()
+QString createSmartList(const QString &description, bool liveUpdate)
 {
-    freshEditor();
-    runEditor();
-    if (!XMLdescription.isEmpty()) {
-        const QString base = QStringLiteral("New Smart Cachelist");
-        bool made = LibraryManager::createPlaylist(base, true, LiveUpdate, XMLdescription);
-        for (int n = 1; !made; ++n) {
-            // A failed lookup has been reported (and ends the program): no further names then.
-            if (!tvDatabase::db || tvDatabase::db->error())
-                break;
-            made = LibraryManager::createPlaylist(base + QLatin1Char('-') + QString::number(n), true, LiveUpdate,
-                                                  XMLdescription);
-        }
-        if (MainWindow::exists())
-            MainWindow::instance()->refreshLibraryListBox();
+    const QString base = QStringLiteral("New Smart Cachelist");
+    QString name = base;
+    bool made = LibraryManager::createPlaylist(name, true, liveUpdate, description);
+    for (int n = 1; !made; ++n) {
+        // A failed lookup has been reported (and ends the program): no further names then.
+        if (!tvDatabase::db || tvDatabase::db->error())
+            return QString();
+        name = base + QLatin1Char('-') + QString::number(n);
+        made = LibraryManager::createPlaylist(name, true, liveUpdate, description);
     }
-    closeEditor();
-    XMLdescription.clear();
+    emit CoreEvents::instance()->listsChanged();
+    return name;
 }
 
 QString GetXMLDesc(const QString &name)
@@ -280,7 +229,7 @@ QString GetXMLDesc(const QString &name)
     if (db)
         rs = db->select(sql);
     if (!db || db->error()) {
-        Dialogs::msgBox(QStringLiteral("Failed to fetch smartcachelist description."));
+        Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
         return QString();
     }
     return rs->eof() ? QString() : rs->field(QStringLiteral("XMLdescription"));
@@ -295,7 +244,7 @@ void UpdateSmartCachelist(const QString &name, const QString &description)
     if (db)
         rs = db->select(sql);
     if (!db || db->error() || rs->eof()) {
-        Dialogs::msgBox(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
+        Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
         return;
     }
     const qint64 key = rs->value(QStringLiteral("cachekeyid")).toLongLong();
@@ -316,11 +265,11 @@ void UpdateSmartCachelist(const QString &name, const QString &description)
         db->execute(QStringLiteral("savepoint ") + savepoint);
     db->execute(QStringLiteral("delete from cachelistkeys where cachekeyid=") + QString::number(key));
     if (db->error())
-        Dialogs::msgBox(QStringLiteral("Failed to remove old cachelist (beofre inserting the new one"));
+        Notice::tell(QStringLiteral("Failed to remove old cachelist (beofre inserting the new one"));
     db->insertRecord(QStringLiteral("cacheListKeys"), rec);
     const bool failed = db->error();
     if (failed)
-        Dialogs::msgBox(QStringLiteral("Failed to update record (Smart Cachelist"));
+        Notice::tell(QStringLiteral("Failed to update record (Smart Cachelist"));
     if (pending) {
         if (failed)
             db->execute(QStringLiteral("rollback to ") + savepoint);
@@ -328,22 +277,6 @@ void UpdateSmartCachelist(const QString &name, const QString &description)
     } else if (failed) {
         db->rollback();
     }
-}
-
-void EditSmartCachelist(const QString &name)
-{
-    freshEditor();
-    SmartCacheListWindow *w = SmartCacheListWindow::instance();
-    w->loadSmartPlaylist(GetXMLDesc(name));
-    runEditor();
-    if (!XMLdescription.isEmpty()) {
-        UpdateSmartCachelist(name, CreateSmartXML());
-        if (MainWindow::exists()) {
-            MainWindow *main = MainWindow::instance();
-            main->refreshCoordList(main->LastRefresh);
-        }
-    }
-    closeEditor();
 }
 
 } // namespace SmartListManager

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "gui/platform/Dialogs.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/preferences/Preferences.h"
 
@@ -90,15 +90,15 @@ QString withoutLastChar(const QString &s) { return s.left(std::max<qsizetype>(0,
 bool cvtDDtoDEC(int degrees, int minutes, int seconds, double &decimal)
 {
     if (!between(degrees, 0, 180)) {
-        Dialogs::msgBox(QStringLiteral("cvtDDtoDEC: Expected Degrees between 0 and 180"));
+        Notice::tell(QStringLiteral("cvtDDtoDEC: Expected Degrees between 0 and 180"));
         return false;
     }
     if (!between(minutes, 0, 60)) {
-        Dialogs::msgBox(QStringLiteral("cvtDDtoDEC:  Expected Minutes between 0 to 60"));
+        Notice::tell(QStringLiteral("cvtDDtoDEC:  Expected Minutes between 0 to 60"));
         return false;
     }
     if (!between(seconds, 0, 60)) {
-        Dialogs::msgBox(QStringLiteral("cvtDDtoDEC:  Expected Seconds between 0 and 60"));
+        Notice::tell(QStringLiteral("cvtDDtoDEC:  Expected Seconds between 0 and 60"));
         return false;
     }
     decimal = roundedTo(degrees + (minutes + seconds / 60.0) / 60.0, kDegreeDecimals);
@@ -163,11 +163,11 @@ bool cvtGPStoDD(double degrees, double minutes, int &degreesOut, int &minutesOut
 bool cvtGPStoDEC(double degrees, double minutes, double &decimal)
 {
     if (!between(degrees, 0, 180)) {
-        Dialogs::msgBox(QStringLiteral("cvtGPStoDEC: Expected Degrees Between 0 and 180"));
+        Notice::tell(QStringLiteral("cvtGPStoDEC: Expected Degrees Between 0 and 180"));
         return false;
     }
     if (!between(minutes, 0, 60)) {
-        Dialogs::msgBox(QStringLiteral("cvtGPStoDEC: Expected minutes Between 0 and 60"));
+        Notice::tell(QStringLiteral("cvtGPStoDEC: Expected minutes Between 0 and 60"));
         return false;
     }
     decimal = roundedTo(degrees + minutes / 60, kDegreeDecimals);
@@ -294,11 +294,11 @@ bool validateCoord(const QString &latitude, const QString &longitude)
         }
     };
     if (!valid(latitude)) {
-        Dialogs::msgBox(invalidCoordMessage(format, true));
+        Notice::tell(invalidCoordMessage(format, true));
         return false;
     }
     if (!valid(longitude)) {
-        Dialogs::msgBox(invalidCoordMessage(format, false));
+        Notice::tell(invalidCoordMessage(format, false));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "gui/export/FileExportDialog.h"
 #include "gui/maps/MapView.h"
 #include "core/smartlists/SmartListManager.h"
+#include "gui/smartlists/SmartCacheListWindow.h"
 #include "gui/tools/frmDistCalc.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
@@ -20,6 +21,7 @@
 
 #include "core/platform/BuildInfo.h"
 #include "gui/app/AboutTrovella.h"
+#include "gui/app/CoreObservers.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "gui/app/MenuBar1.h"
@@ -67,6 +69,10 @@ Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
             m_pendingDocuments << QFileInfo(args.at(i)).absoluteFilePath();
     }
 
+    // What the core says and asks is shown in message boxes; what it tells of
+    // its work, in the windows that show it.
+    Dialogs::installNoticeSink();
+    CoreObservers::install();
     MenuBar1::instance();
     _ApplicationAddMenuHandlers();
     // Captions drawn for another platform's fonts are shown whole on this one.
@@ -329,28 +335,7 @@ void Pellow1::prepMainWindow()
 
 // ---------------------------------------------------------------- schema upgrade
 
-void Pellow1::UpdateDatabase()
-{
-    DebugInfo::ad(QStringLiteral("Perfoming Database Update: v1.1"));
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return;
-    const QString columns[] = {
-        QStringLiteral("alter table waypoints add column ownerid integer"),
-        QStringLiteral("alter table waypoints add column owner varchar(50)"),
-    };
-    for (const QString &sql : columns) {
-        db->execute(sql);
-        if (db->error() && !db->errorMessage().contains(QLatin1String("duplicate"), Qt::CaseInsensitive))
-            Dialogs::msgBox(sql + QLatin1Char('\n') + db->errorMessage());
-    }
-    const QString table =
-        QStringLiteral("create table if not exists plotvistas (mapid primary key, gcid text, imageData blob)");
-    db->execute(table);
-    if (db->error())
-        Dialogs::msgBox(db->errorMessage() + QLatin1Char('\n') + table);
-    tvDatabase::saveChangesQuietly();
-}
+void Pellow1::UpdateDatabase() { tvDatabase::UpdateDatabase(); }
 
 // ---------------------------------------------------------------- documents
 
@@ -575,7 +560,7 @@ bool Pellow1::_ViewCoordinateEditor_Action()
 
 bool Pellow1::_FileNewSmartPlaylist_Action()
 {
-    SmartListManager::AddSmartPlaylist();
+    SmartCacheListWindow::AddSmartPlaylist();
     return true;
 }
 

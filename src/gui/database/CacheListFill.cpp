@@ -1,11 +1,13 @@
 #include "gui/database/CacheListFill.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/CacheListSearch.h"
+#include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "core/preferences/Preferences.h"
@@ -57,7 +59,30 @@ std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
     return std::move(m_held);
 }
 
-bool CacheListFill::start(const QString &listName)
+void CacheListFill::runQuery(const QString &listName)
+{
+    MainWindow *window = MainWindow::instance();
+    {
+        CacheListFill fill(window->CoordList);
+        if (!fill.start(listName, window->getSearch()))
+            return;
+        while (fill.fillRows(std::numeric_limits<int>::max())) {
+        }
+        fill.finish();
+    }
+    window->ShowListCount();
+}
+
+void CacheListFill::populateListbox(CacheListBox *list, RecordSet *records)
+{
+    CacheListFill fill(list);
+    fill.start(records);
+    while (fill.fillRows(std::numeric_limits<int>::max())) {
+    }
+    fill.finish();
+}
+
+bool CacheListFill::start(const QString &listName, const QString &searchText)
 {
     if (!tvDatabase::db) {
         Dialogs::msgBox(QStringLiteral("The database is not connected."));
@@ -65,7 +90,7 @@ bool CacheListFill::start(const QString &listName)
     }
     // Without waiting: another program's lock leaves the changes for a later save.
     tvDatabase::saveChangesQuietly();
-    const QString sql = tvDatabase::buildQuery(listName);
+    const QString sql = tvDatabase::buildQuery(listName, searchText);
     if (sql.isEmpty())
         return false;
     m_owned = tvDatabase::db->select(sql);

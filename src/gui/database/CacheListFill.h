@@ -23,11 +23,12 @@ public:
     CacheListFill(const CacheListFill &) = delete;
     CacheListFill &operator=(const CacheListFill &) = delete;
 
-    // Commits the connection, builds the list's statement and runs it, and
-    // empties the list. A failed statement is reported ("Error with query: ")
-    // and leaves the list empty. False when the statement could not be built
-    // (a failed list lookup; the list is then left untouched).
-    bool start(const QString &listName);
+    // Commits the connection, builds the list's statement (narrowed by the
+    // search text) and runs it, and empties the list. A failed statement is
+    // reported ("Error with query: ") and leaves the list empty. False when the
+    // statement could not be built (a failed list lookup; the list is then left
+    // untouched).
+    bool start(const QString &listName, const QString &searchText);
     // Empties the list and fills it from records already selected (not owned;
     // null for none). The record set must live until finish().
     void start(RecordSet *records);
@@ -37,6 +38,12 @@ public:
     void finish();
 
     int rowsFilled() const { return m_rows; }
+
+    // Shows a list in the main window's cache list at once, narrowed by the
+    // window's search text, and updates the status line.
+    static void runQuery(const QString &listName);
+    // Replaces every row of the list with one row per record (null: no records).
+    static void populateListbox(CacheListBox *list, RecordSet *records);
 
     // Keeps the rows filled, with the raw text of the search columns, for
     // searches among them (CacheListSearch.h). Set before start().

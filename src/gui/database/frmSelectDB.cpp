@@ -13,11 +13,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QTreeWidget>
 #include <functional>
 
 #include "core/platform/DebugInfo.h"
+#include "gui/app/Pellow1.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
@@ -83,11 +83,11 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// An orderly end of the application (no event loop runs in a bare test).
+// An orderly end of the application.
 void quitApplication()
 {
-    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
+    if (Pellow1 *app = App())
+        app->quitApplication(0);
 }
 
 // The files SQLite keeps beside a database while it works on it.

@@ -7,6 +7,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/tvDatabase.h"
+#include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "core/library/LibraryManager.h"
@@ -21,7 +22,9 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
+#include "core/platform/CoreEvents.h"
 #include "core/smartlists/SmartListManager.h"
+#include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmEditCoord.h"
@@ -125,7 +128,42 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createControls();
     setContentSize(kFormWidth, kFormHeight);
     m_content->installEventFilter(this);
+    observeCore();
     Open();
+}
+
+void MainWindow::observeCore()
+{
+    // The window shows what the core says changed, while it is the live window.
+    CoreEvents *events = CoreEvents::instance();
+    const auto live = [this] { return !WindowAccessor::isClosed(this); };
+    connect(events, &CoreEvents::listsChanged, this, [this, live] {
+        if (live())
+            refreshLibraryListBox();
+    });
+    connect(events, &CoreEvents::cachesChanged, this, [this, live](const QString &list) {
+        if (live())
+            refreshCoordList(list.isEmpty() ? LastRefresh : list);
+    });
+    connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
+        if (live() && isRefreshing())
+            finishRefresh();
+    });
+    connect(events, &CoreEvents::busy, this, [this, live](CoreEvents::Work work, const QString &what) {
+        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+            return;
+        m_statusBeforeWork = txtStatusLine->text();
+        txtStatusLine->setText(what);
+        if (txtStatusHighlight)
+            txtStatusHighlight->setVisible(true);
+    });
+    connect(events, &CoreEvents::idle, this, [this, live](CoreEvents::Work work) {
+        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+            return;
+        txtStatusLine->setText(m_statusBeforeWork);
+        if (txtStatusHighlight)
+            txtStatusHighlight->setVisible(false);
+    });
 }
 
 MainWindow::~MainWindow()
@@ -1415,11 +1453,11 @@ void MainWindow::ContextualMenu1_Action(const QString &item)
     } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
         const QString c = codeOfCurrentRow();
         if (!c.isEmpty())
-            tvDatabase::showInGoogle(c);
+            CachePages::showInGoogle(c);
     } else if (same(item, visitCaption())) {
         const QString c = codeOfCurrentRow();
         if (!c.isEmpty())
-            tvDatabase::showGCPage(c);
+            CachePages::showGCPage(c);
     } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
         setHomeFromCache(code);
     } else if (same(item, QStringLiteral("Delete"))) {
@@ -1538,11 +1576,11 @@ void MainWindow::CacheContext_Action(const QString &chosen)
     if (same(item, QStringLiteral("New Cache List"))) {
         LibraryManager::AddNewPlaylist();
     } else if (same(item, QStringLiteral("New Smart Cache List"))) {
-        SmartListManager::AddSmartPlaylist();
+        SmartCacheListWindow::AddSmartPlaylist();
     } else if (same(item, QStringLiteral("Rename Cachelist"))) {
         GetOldPlaylistName();
     } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
-        SmartListManager::EditSmartCachelist(LibraryListBox->cell(row, 1));
+        SmartCacheListWindow::EditSmartCachelist(LibraryListBox->cell(row, 1));
     } else if (same(item, QStringLiteral("Delete Cache List"))) {
         if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);

@@ -207,6 +207,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Connects the window to what the core tells (lists, caches, writes, work).
+    void observeCore();
+    QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     void createControls();
     void commitRename(int row);

@@ -199,7 +199,7 @@ bool ThreadRefreshCoordList::step()
                     list->listModel()->dropHeldRows();
                 }
             }
-            if (!m_fill->start(listname)) {
+            if (!m_fill->start(listname, m_search)) {
                 m_fill.reset();
                 m_stage = Stage::Done;
                 return false;

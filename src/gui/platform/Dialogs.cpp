@@ -1,5 +1,6 @@
 #include "gui/platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -33,6 +34,23 @@ Answer show(const Message &m, QWidget *parent)
     if (!box.clickedButton() && cancel)
         return Answer::Cancel;
     return Answer::Action;
+}
+
+namespace {
+
+class MessageBoxSink : public Notice::Sink {
+public:
+    void tell(const Message &m) override { show(m); }
+    Answer ask(const Message &m) override { return show(m); }
+    void beep() override { QApplication::beep(); }
+};
+
+} // namespace
+
+void installNoticeSink()
+{
+    static MessageBoxSink sink;
+    Notice::setSink(&sink);
 }
 
 void msgBox(const QString &text, QWidget *parent)

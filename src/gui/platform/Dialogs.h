@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/platform/Notice.h"
+
 class QWidget;
 
 // Modal message boxes and file dialogs. Texts are shown as plain text: what
@@ -10,18 +12,11 @@ class QWidget;
 // are Qt's own, the same on every desktop.
 namespace Dialogs {
 
-enum class Answer { Action, Cancel, Alternate };
+using Answer = Notice::Answer;
+using Message = Notice::Message;
 
-struct Message {
-    QString message;
-    QString explanation;
-    QString actionCaption = QStringLiteral("OK");
-    QString cancelCaption = QStringLiteral("Cancel");
-    QString alternateCaption;
-    bool cancelVisible = false;
-    bool alternateVisible = false;
-    QString title;
-};
+// Makes message boxes the way the core's notices are shown (Notice::setSink).
+void installNoticeSink();
 
 // A message box with the buttons the message asks for; returns the button pressed.
 Answer show(const Message &m, QWidget *parent = nullptr);

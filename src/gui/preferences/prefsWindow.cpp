@@ -239,11 +239,31 @@ void prefsWindow::InterfaceSerial_Action() { SerialSelect->setEnabled(InterfaceS
 
 void prefsWindow::InterfaceUSB_Action() { SerialSelect->setEnabled(false); }
 
+Preferences::SheetValues prefsWindow::sheetValues() const
+{
+    Preferences::SheetValues v;
+    v.usb = InterfaceUSB->isChecked();
+    v.serial = InterfaceSerial->isChecked();
+    v.serialPort = SerialSelect->currentText();
+    if (rdoGarmin->isChecked())
+        v.gpsrType = QStringLiteral("Garmin");
+    else if (rdoGPX->isChecked())
+        v.gpsrType = QStringLiteral("GPX");
+    else if (rdoMagellan->isChecked())
+        v.gpsrType = QStringLiteral("Magellan");
+    v.homeLat = txtHomeLat->text();
+    v.homeLon = txtHomeLon->text();
+    v.owner = txtOwnerName->text();
+    v.updateCheck = chk4Update->isChecked();
+    v.betaUpdateCheck = chk4BetaUpdate->isChecked();
+    return v;
+}
+
 void prefsWindow::btnPrefOK_Action()
 {
     // Refused home coordinates keep the sheet open with what was typed, until
     // they read correctly or the user cancels.
-    if (!Preferences::ApplyPrefs()) {
+    if (!Preferences::ApplyPrefs(sheetValues())) {
         txtHomeLat->setFocus();
         return;
     }
@@ -251,7 +271,7 @@ void prefsWindow::btnPrefOK_Action()
     accept();
 }
 
-void prefsWindow::btnPrefApply_Action() { Preferences::ApplyPrefs(); }
+void prefsWindow::btnPrefApply_Action() { Preferences::ApplyPrefs(sheetValues()); }
 
 void prefsWindow::btnPrefCancel_Action() { reject(); }
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/preferences/Preferences.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -32,6 +34,9 @@ public:
     // The serial device files of `devFolder` (ttyUSB*, ttyACM*, ttyS*), as full
     // paths, each kind in number order.
     static QStringList listSerialPorts(const QString &devFolder = QStringLiteral("/dev"));
+
+    // What the controls hold now, for Preferences::ApplyPrefs.
+    Preferences::SheetValues sheetValues() const;
 
     // ---- controls (objectName = member name)
     QTabWidget *TabPanel2 = nullptr;

@@ -11,11 +11,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cmath>
 
+#include "gui/app/ModalShow.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -487,10 +490,73 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
         RemoveCurrBranch();
 }
 
-void SmartCacheListWindow::saveSmartPlaylist()
+SmartListManager::SmartListRules SmartCacheListWindow::rules() const
 {
-    SmartListManager::XMLdescription = SmartListManager::CreateSmartXML();
-    SmartListManager::LiveUpdate = chkLive->isChecked();
+    SmartListManager::SmartListRules r;
+    const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
+    for (int i = 1; i <= rows; ++i)
+        r.rules.push_back({popLabel(i)->currentText(), popOperation(i)->currentText(), txtData(i)->text()});
+    r.limit = chkLimit->isChecked() ? txtLimit->text() : QStringLiteral("0");
+    r.liveUpdate = chkLive->isChecked();
+    r.matchAny = popBooleanOperation->currentIndex() == 1;
+    return r;
+}
+
+void SmartCacheListWindow::saveSmartPlaylist() { m_result = rules(); }
+
+// ---------------------------------------------------------------- the flows
+
+std::optional<SmartListManager::SmartListRules> SmartCacheListWindow::runEditor()
+{
+    SmartCacheListWindow *w = instance();
+    // The window lives on after its run, hidden after OK, until closeEditor().
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->m_result.reset();
+    ModalShow::exec(w);
+    return w->m_result;
+}
+
+void SmartCacheListWindow::closeEditor()
+{
+    QPointer<SmartCacheListWindow> w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (!w)
+        return;
+    w->close();
+    delete w.data();
+}
+
+namespace {
+
+// Every flow starts from a new editor: one left hidden by an earlier run goes.
+void freshEditor()
+{
+    SmartCacheListWindow *w = WindowAccessor::existing<SmartCacheListWindow>();
+    if (w && !w->isVisible())
+        SmartCacheListWindow::closeEditor();
+}
+
+} // namespace
+
+void SmartCacheListWindow::AddSmartPlaylist()
+{
+    freshEditor();
+    if (const auto rows = runEditor())
+        SmartListManager::createSmartList(SmartListManager::CreateSmartXML(*rows), rows->liveUpdate);
+    closeEditor();
+}
+
+void SmartCacheListWindow::EditSmartCachelist(const QString &name)
+{
+    freshEditor();
+    instance()->loadSmartPlaylist(SmartListManager::GetXMLDesc(name));
+    if (const auto rows = runEditor()) {
+        SmartListManager::UpdateSmartCachelist(name, SmartListManager::CreateSmartXML(*rows));
+        if (MainWindow::exists()) {
+            MainWindow *main = MainWindow::instance();
+            main->refreshCoordList(main->LastRefresh);
+        }
+    }
+    closeEditor();
 }
 
 // ---------------------------------------------------------------- handlers
@@ -543,13 +609,13 @@ void SmartCacheListWindow::btnOK_Action()
 
 void SmartCacheListWindow::btnCancel_Action()
 {
-    SmartListManager::XMLdescription.clear();
+    m_result.reset();
     close();
 }
 
 void SmartCacheListWindow::reject()
 {
-    SmartListManager::XMLdescription.clear();
+    m_result.reset();
     QDialog::reject();
 }
 
@@ -557,7 +623,7 @@ void SmartCacheListWindow::closeEvent(QCloseEvent *event)
 {
     // Closed while shown (the close box): the run ends as by Cancel.
     if (isVisible())
-        SmartListManager::XMLdescription.clear();
+        m_result.reset();
     QDialog::closeEvent(event);
 }
 

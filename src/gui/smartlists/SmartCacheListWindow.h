@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
+
+#include "core/smartlists/SmartListManager.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,11 +27,11 @@ class UtilityButton;
 // library (Type, Size, Status) txtData(i) stays hidden and follows popAdj(i).
 //
 // Reached through instance() (WindowAccessor): at most one editor exists.
-// SmartListManager runs it modally (runEditor, which keeps the window alive
-// after OK, hidden, so that its rows can still be read), reads its rows
-// (CreateSmartXML), fills it from a stored description (loadSmartPlaylist) and
-// destroys it at the end of every flow (closeEditor). OK leaves the result in
-// SmartListManager::XMLdescription; Cancel, Escape and the close box empty it.
+// The flows below run it modally (runEditor, which keeps the window alive
+// after OK, hidden), fill it from a stored description (loadSmartPlaylist)
+// and destroy it at the end of every flow (closeEditor). OK gives the rows as
+// a value (SmartListManager::SmartListRules); Cancel, Escape and the close box
+// give nothing.
 // Positions are window coordinates in pixels.
 class SmartCacheListWindow : public QDialog {
     Q_OBJECT
@@ -95,6 +98,23 @@ public:
     // Sets the rows, match mode, limit and live-update box from a description.
     // A description that cannot be read is reported and leaves the rows as they are.
     void loadSmartPlaylist(const QString &description);
+    // The rows as they are now.
+    SmartListManager::SmartListRules rules() const;
+
+    // ---- the flows of the library pane
+
+    // Shows the editor modally (over the main window) and returns the rows at
+    // OK, nothing when it ended any other way. The editor stays alive after
+    // the run (hidden after OK) until closeEditor().
+    static std::optional<SmartListManager::SmartListRules> runEditor();
+    // Closes and destroys the editor window when one exists.
+    static void closeEditor();
+    // Runs a new editor; on OK creates the smart list "New Smart Cachelist"
+    // (or the first free "New Smart Cachelist-<n>").
+    static void AddSmartPlaylist();
+    // A new editor filled from the list's description, run modally; on OK the
+    // description is replaced and the main window's cache list shown again.
+    static void EditSmartCachelist(const QString &name);
 
     // A control's frame in window coordinates.
     QRect winRect(const QWidget *control) const;
@@ -115,8 +135,7 @@ public slots:
     void btnCancel_Action();
 
 protected:
-    // Puts the description of the rows into SmartListManager::XMLdescription
-    // and the live-update box into SmartListManager::LiveUpdate.
+    // Keeps the rows as the run's result.
     void saveSmartPlaylist();
 
     // The close box and Escape end the run as Cancel does.
@@ -133,4 +152,5 @@ private:
     void hideRow(int row);
 
     int m_height = 206;
+    std::optional<SmartListManager::SmartListRules> m_result;   // the rows at OK
 };

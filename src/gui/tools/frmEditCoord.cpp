@@ -19,6 +19,7 @@
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/BigWindow.h"
 #include "core/database/tvDatabase.h"
+#include "gui/app/CachePages.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -33,7 +34,7 @@
 
 const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
 std::function<void(const QString &code)> frmEditCoord::mapHandler = [](const QString &code) {
-    tvDatabase::showInGoogle(code);
+    CachePages::showInGoogle(code);
 };
 
 namespace {

@@ -138,7 +138,7 @@ TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
         other.commit();
         EXPECT_FALSE(other.error()) << other.errorMessage().toStdString();
         // And the program goes on: the next question is asked afresh.
-        EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
+        EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
     }
 }
 

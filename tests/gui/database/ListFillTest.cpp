@@ -65,7 +65,7 @@ TEST_F(ListFill, CellsAreFormattedAndDistancesComputed)
     addCache(1, "GC1", "0", "0", "2", "1.5");
     addCache(2, "GC2", "-33.8676", "151.2", "", "");
     addCache(3, "GC3", "", "", "4.5", "3");
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // committed before the query
@@ -99,7 +99,7 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
     Preferences::prefHomeLat = 34;
     Preferences::prefHomeLong = -104;
     Preferences::prefCoordFormat = 0;
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     ASSERT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->cell(0, Lat), "35.25");
     EXPECT_EQ(list->cell(0, Lon), "-104");
@@ -109,7 +109,7 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
     Preferences::prefHomeLong = 180;
     tvDatabase::db->execute("update waypoints set latitude='0', longitude='0' where gcid='GC1'");
     Preferences::prefDisplayUnits = 1.609;
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     EXPECT_EQ(list->cell(0, Distance), "20010.569");
     EXPECT_EQ(list->heading(Distance), "Distance");
 }
@@ -117,26 +117,26 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
 TEST_F(ListFill, EmptyResultAndFailedStatementLeaveTheListEmpty)
 {
     addCache(1, "GC1", "1", "1", "1", "1");
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     ASSERT_EQ(list->rowCount(), 1);
 
-    tvDatabase::runQuery("No Such List");
+    CacheListFill::runQuery("No Such List");
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // A smart list on the Distance heading names a column the table does not have.
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     tvDatabase::db->execute(
         "insert into cacheListKeys (cachekeyid, cachelistname, smart, XMLdescription) values (1, 'Near', 1, "
         "'<SmartList><Branch><noun>Distance</noun><operation>is less than</operation><adj>5</adj></Branch>"
         "</SmartList>')");
-    tvDatabase::runQuery("Near");
+    CacheListFill::runQuery("Near");
     EXPECT_EQ(list->rowCount(), 0);
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error with query: select * from waypoints where distance < '5'\n"));
     EXPECT_TRUE(ModalScript::lastShown().contains("distance"));
 
-    tvDatabase::populateListbox(list, nullptr);
+    CacheListFill::populateListbox(list, nullptr);
     EXPECT_EQ(list->rowCount(), 0);
 }
 
@@ -149,10 +149,10 @@ TEST_F(ListFill, SmartAndPlainListsShowTheSameCells)
     tvDatabase::db->execute(
         "insert into cacheListKeys (cachekeyid, cachelistname, smart, XMLdescription) values (2, 'Multis', 1, "
         "'<SmartList><Branch><noun>Type</noun><operation>is</operation><adj>Multi-cache</adj></Branch></SmartList>')");
-    tvDatabase::runQuery("Plain");
+    CacheListFill::runQuery("Plain");
     ASSERT_EQ(list->rowCount(), 1);
     const QStringList plain = row(0);
-    tvDatabase::runQuery("Multis");
+    CacheListFill::runQuery("Multis");
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(row(0), plain);
     EXPECT_EQ(plain[Code], "GC1");
@@ -163,14 +163,14 @@ TEST_F(ListFill, SlicedFillGivesTheSameRows)
 {
     for (int i = 1; i <= 25; ++i)
         addCache(i, QString("GC%1").arg(i), QString::number(i), QString::number(-i), "1", "2");
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     QList<QStringList> whole;
     for (int r = 0; r < list->rowCount(); ++r)
         whole << row(r);
 
     list->deleteAllRows();
     CacheListFill fill(list);
-    ASSERT_TRUE(fill.start("All"));
+    ASSERT_TRUE(fill.start("All", QString()));
     int slices = 0;
     while (fill.fillRows(10))
         ++slices;
@@ -210,7 +210,7 @@ TEST_F(ListFill, CellsShowWhatTheStoredBytesDecodeTo)
         tvDatabase::db->execute(QString("update waypoints set name=%1 where waypointid=%2").arg(c.value).arg(id));
         ASSERT_FALSE(tvDatabase::db->error()) << c.value;
     }
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     ASSERT_EQ(list->rowCount(), id);
     for (int r = 0; r < id; ++r)
         EXPECT_EQ(list->cell(r, Name), QString::fromUtf8(cases[r].bytes)) << cases[r].value;
@@ -232,7 +232,7 @@ TEST_F(ListFill, RatingsAndTextSortsKeepTheirValuesRowByRow)
         addCache(i + 1, QString("GC%1").arg(i + 1), "1", "2", ratings[i], "1");
         tvDatabase::db->execute(QString("update waypoints set name='%1' where waypointid=%2").arg(names[i]).arg(i + 1));
     }
-    tvDatabase::runQuery("All");
+    CacheListFill::runQuery("All");
     ASSERT_EQ(list->rowCount(), ratings.size());
     const QStringList shown = {"2.0", "2.0", "2.5", ".0", "2.0", "4.5", "2.5", ".0"};
     for (int r = 0; r < list->rowCount(); ++r)

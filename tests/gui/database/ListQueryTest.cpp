@@ -5,6 +5,7 @@
 #include "OpenedUrls.h"
 #include "DatabaseTestSupport.h"
 #include "core/database/tvDatabase.h"
+#include "gui/app/CachePages.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/platform/Dialogs.h"
 
@@ -187,9 +188,9 @@ TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
     EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
 
     OpenedUrls::clear();
-    tvDatabase::showGCPage("GC'Q");
-    tvDatabase::showGCPage("GC1");
-    tvDatabase::showGCPage("GC2");
+    CachePages::showGCPage("GC'Q");
+    CachePages::showGCPage("GC1");
+    CachePages::showGCPage("GC2");
     EXPECT_EQ(OpenedUrls::list(), QStringList({"https://example.org/cache/GCQ"}));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 

@@ -130,7 +130,7 @@ TEST_F(Import, DuplicateAnswers)
         EXPECT_EQ(codes().size(), 5);
         EXPECT_EQ(count("select count(*) from logs"), 3);
         EXPECT_EQ(members("caches-1.gpx"), codes());
-        EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
+        EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
     }
     {   // Add: a copy under CODE-1; the logs keep their single rows (same log ids).
         answerDuplicate(AskDuplicate::AddWithNewName);
@@ -172,7 +172,7 @@ TEST_F(Import, CancelOnTheDuplicateQuestionUndoesTheDocument)
     EXPECT_EQ(count("select count(*) from logs"), 3);
     EXPECT_FALSE(LibraryManager::importThread()->isBusy());
     EXPECT_FALSE(WindowAccessor::instance<ProgressSheet>()->isVisible());
-    EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
+    EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
 
     // The next import asks again.
     answerDuplicate(AskDuplicate::SkipDuplicates);
@@ -207,14 +207,14 @@ TEST_F(Import, CancelFromTheProgressSheetStopsBetweenCaches)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 60);
 
-    AskDuplicate::instance()->Response = AskDuplicate::SkipDuplicates;
+    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::SkipDuplicates;
     QTest::mouseClick(sheet->Cancel, Qt::LeftButton);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 
     EXPECT_FALSE(job->isBusy());   // the waiting import went with it
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(AskDuplicate::instance()->Response, AskDuplicate::NotAsked);
+    EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
     // No end steps, and nothing of the cancelled document stays (its list was made before it).
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists"), 0);

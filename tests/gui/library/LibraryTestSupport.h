@@ -35,7 +35,7 @@ struct LibraryTest : ::testing::Test {
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
         tvDatabase::initDictionaries();
         ModalScript::clearWindows();
-        AskDuplicate::instance()->Response = AskDuplicate::NotAsked;
+        LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
     }
     ~LibraryTest() override
     {

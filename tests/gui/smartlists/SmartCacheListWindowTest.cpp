@@ -256,7 +256,7 @@ TEST_F(SmartEditorTest, TheLimitFieldTakesDigitsOnly)
     // So the description holds a number.
     w->txtLimit->clear();
     ui::type(w->txtLimit, "50abc");
-    EXPECT_TRUE(SmartListManager::CreateSmartXML().contains("<Limit>50</Limit>"));
+    EXPECT_TRUE(SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules()).contains("<Limit>50</Limit>"));
 
     // A description stored before the field took digits only shows its number.
     for (const auto &[stored, shown] : {std::pair{"50abc", "50"}, {"12.7", "12"}, {"99999999999999", "999999999"}}) {

@@ -24,7 +24,7 @@ struct SmartDescriptionTest : SmartListTest {
     // A new editor, as every flow gets one.
     SL *fresh()
     {
-        SmartListManager::closeEditor();
+        SmartCacheListWindow::closeEditor();
         SL *w = SL::instance();
         w->show();
         return w;
@@ -58,7 +58,7 @@ TEST_F(SmartDescriptionTest, TheRowsAreWrittenBranchByBranch)
     ui::click(w->chkLimit);
     ui::type(w->txtLimit, "25");
 
-    EXPECT_EQ(SmartListManager::CreateSmartXML(),
+    EXPECT_EQ(SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules()),
               kHead + "<SmartList>"
                   + branch(1, "Country", "is not", "Cote d'Ivoire", "25", "True", "or")
                   + branch(2, "Name", "contains", "&lt;50% &amp; \"more\">", "25", "True", "or")
@@ -68,7 +68,7 @@ TEST_F(SmartDescriptionTest, TheRowsAreWrittenBranchByBranch)
     ui::click(w->RemoveButton11);
     ui::click(w->chkLimit);
     ui::pick(w->popBooleanOperation, "All");
-    EXPECT_EQ(SmartListManager::CreateSmartXML(),
+    EXPECT_EQ(SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules()),
               kHead + "<SmartList>" + branch(1, "Country", "is not", "Cote d'Ivoire", "0", "True", "and")
                   + branch(2, "Name", "contains", "&lt;50% &amp; \"more\">", "0", "True", "and") + "</SmartList>");
 }
@@ -89,7 +89,7 @@ TEST_F(SmartDescriptionTest, ADescriptionLoadsBackIntoTheSameRows)
     ui::pick(w->popBooleanOperation, "Any");
     ui::click(w->chkLimit);
     ui::type(w->txtLimit, "7");
-    const QString written = SmartListManager::CreateSmartXML();
+    const QString written = SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules());
     const QList<Row> before = rows(w);
 
     SL *again = fresh();
@@ -111,7 +111,7 @@ TEST_F(SmartDescriptionTest, ADescriptionLoadsBackIntoTheSameRows)
     EXPECT_TRUE(again->chkLimit->isChecked());
     EXPECT_TRUE(again->txtLimit->isEnabled());
     EXPECT_EQ(again->txtLimit->text(), "7");
-    EXPECT_EQ(SmartListManager::CreateSmartXML(), written);
+    EXPECT_EQ(SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules()), written);
 }
 
 TEST_F(SmartDescriptionTest, LoadingTakesWhatTheDescriptionSays)
@@ -182,14 +182,14 @@ TEST_F(SmartDescriptionTest, ValuesSurviveTheTripThroughXml)
     SL *w = fresh();
     ui::pick(w->popLabel(1), "Name");
     w->txtData(1)->setText(QString("a") + QChar(0x01) + "b\tc");
-    QString xml = SmartListManager::CreateSmartXML();
+    QString xml = SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules());
     EXPECT_TRUE(xml.contains("<adj>ab\tc</adj>")) << xml.toStdString();
     EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name = 'ab\tc'");
 
     // A value of one blank stays a blank: Name contains " " finds the names of several words.
     ui::pick(w->popOperation(1), "contains");
     ui::type(w->txtData(1), " ");
-    xml = SmartListManager::CreateSmartXML();
+    xml = SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules());
     EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name LIKE '% %' escape '/' ");
     SL *again = fresh();
     again->loadSmartPlaylist(xml);

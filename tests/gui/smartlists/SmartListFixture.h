@@ -53,8 +53,6 @@ struct SmartListTest : ::testing::Test {
         tvDatabase::initDictionaries();
         ModalScript::clearScript();
         ModalScript::clearWindows();
-        SmartListManager::XMLdescription.clear();
-        SmartListManager::LiveUpdate = false;
     }
 
     void SetUp() override
@@ -72,12 +70,11 @@ struct SmartListTest : ::testing::Test {
 
     ~SmartListTest() override
     {
-        SmartListManager::closeEditor();
+        SmartCacheListWindow::closeEditor();
         delete WindowAccessor::existing<MainWindow>();
         tvDatabase::db.reset();
         ModalScript::clearWindows();
         ModalScript::clearScript();
-        SmartListManager::XMLdescription.clear();
     }
 
     void settle()

@@ -79,12 +79,10 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
         ui::pick(w->popBooleanOperation, "Any");
         ui::click(w->btnOK);
     });
-    SmartListManager::AddSmartPlaylist();
+    SmartCacheListWindow::AddSmartPlaylist();
 
     EXPECT_EQ(ModalScript::shownWindows(), QStringList({"SmartCacheListWindow"}));
     EXPECT_FALSE(WindowAccessor::exists<SL>());   // the flow closes the editor
-    EXPECT_TRUE(SmartListManager::XMLdescription.isEmpty());
-    EXPECT_TRUE(SmartListManager::LiveUpdate);
     EXPECT_EQ(smartListNames(), QStringList({kBase}));
     EXPECT_TRUE(rowOf(kBase).endsWith("|" + kBase + "|1|1")) << rowOf(kBase).toStdString();
     EXPECT_EQ(count("select count(*) from cacheinlists where cachekeyid=(select cachekeyid from cachelistkeys "
@@ -105,13 +103,13 @@ TEST_F(SmartFlowTest, NewListsTakeTheFirstFreeName)
 {
     for (int i = 0; i < 3; ++i) {
         nextRunOK("Name", "contains", "a");
-        SmartListManager::AddSmartPlaylist();
+        SmartCacheListWindow::AddSmartPlaylist();
     }
     EXPECT_EQ(smartListNames(), QStringList({kBase, kBase + "-1", kBase + "-2"}));
 
     tvDatabase::db->execute("delete from cachelistkeys where cachelistname='New Smart Cachelist-1'");
     nextRunOK("Name", "contains", "b");
-    SmartListManager::AddSmartPlaylist();
+    SmartCacheListWindow::AddSmartPlaylist();
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='New Smart Cachelist-1'"), 1);
     EXPECT_TRUE(description(kBase + "-1").contains("<adj>b</adj>"));
     EXPECT_EQ(count("select count(*) from cachelistkeys where smart"), 3);
@@ -133,9 +131,8 @@ TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothingReturnIsOK)
     };
     for (const auto &ending : endings) {
         nextRun(ending);
-        SmartListManager::AddSmartPlaylist();
+        SmartCacheListWindow::AddSmartPlaylist();
         EXPECT_TRUE(smartListNames().isEmpty());
-        EXPECT_TRUE(SmartListManager::XMLdescription.isEmpty());
         EXPECT_FALSE(WindowAccessor::exists<SL>());
     }
     EXPECT_EQ(ModalScript::shownWindows().size(), 3);
@@ -146,7 +143,7 @@ TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothingReturnIsOK)
         ui::type(w->txtData(1), "GC5A1");
         QTest::keyClick(w->txtData(1), Qt::Key_Return);
     });
-    SmartListManager::AddSmartPlaylist();
+    SmartCacheListWindow::AddSmartPlaylist();
     EXPECT_EQ(smartListNames(), QStringList({kBase}));
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description(kBase)), "select * from waypoints where gcid = 'GC5A1'");
 }
@@ -160,7 +157,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
         ui::click(w->AddButton11);
         ui::click(w->btnOK);
     });
-    SmartListManager::AddSmartPlaylist();
+    SmartCacheListWindow::AddSmartPlaylist();
 
     const QString stored =
         "<SmartList>"
@@ -189,7 +186,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
         ui::click(w->chkLimit);
         ui::click(w->btnOK);
     });
-    SmartListManager::EditSmartCachelist("Easy traditionals");
+    SmartCacheListWindow::EditSmartCachelist("Easy traditionals");
 
     EXPECT_EQ(rowOf("Easy traditionals"), "40|Easy traditionals|1|0");   // key, name and flags kept
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Easy traditionals")),
@@ -205,7 +202,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
     // OK without changes stores the same rules.
     const QString before = description("Easy traditionals");
     nextRun([](SL *w) { ui::click(w->btnOK); });
-    SmartListManager::EditSmartCachelist("Easy traditionals");
+    SmartCacheListWindow::EditSmartCachelist("Easy traditionals");
     EXPECT_EQ(description("Easy traditionals"), before);
 
     // A later run ended by the close box changes nothing, although the OK before left its result behind.
@@ -213,7 +210,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
         ui::type(w->txtData(1), "Multi-cache");
         w->close();
     });
-    SmartListManager::EditSmartCachelist("Easy traditionals");
+    SmartCacheListWindow::EditSmartCachelist("Easy traditionals");
     EXPECT_EQ(description("Easy traditionals"), before);
 }
 
@@ -232,7 +229,7 @@ TEST_F(SmartFlowTest, ARealModalRunKeepsTheEditorUntilTheFlowHasReadIt)
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    SmartListManager::EditSmartCachelist("Italy");
+    SmartCacheListWindow::EditSmartCachelist("Italy");
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Italy")), "select * from waypoints where country = 'Spain'");
     EXPECT_FALSE(WindowAccessor::exists<SL>());
 }
@@ -251,7 +248,7 @@ TEST_F(SmartFlowTest, NamesWithPatternCharactersAreMatchedExactly)
         ui::type(w->txtData(1), "it's");
         ui::click(w->btnOK);
     });
-    SmartListManager::EditSmartCachelist(name);
+    SmartCacheListWindow::EditSmartCachelist(name);
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description(name)),
               "select * from waypoints where name LIKE '%it''s%' escape '/' ");
     EXPECT_EQ(description("50X_off/it's"), oneRule("Name", "is", "decoy"));
@@ -312,7 +309,7 @@ TEST_F(SmartFlowTest, ABrokenStoreOpensADefaultEditorAndChangesNothing)
         ui::type(w->txtData(1), "Mill");
         ui::click(w->btnOK);
     });
-    SmartListManager::EditSmartCachelist("Broken");
+    SmartCacheListWindow::EditSmartCachelist("Broken");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
     // OK replaces the broken description with the rules set up.
     EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Broken")), "select * from waypoints where name = 'Mill'");
@@ -323,7 +320,7 @@ TEST_F(SmartFlowTest, ABrokenStoreOpensADefaultEditorAndChangesNothing)
     ModalScript::clearScript();
     tvDatabase::db->execute("alter table cacheListKeys rename to keysAway");
     nextRun([](SL *w) { ui::click(w->btnOK); });
-    SmartListManager::EditSmartCachelist("Broken");
+    SmartCacheListWindow::EditSmartCachelist("Broken");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to fetch smartcachelist description.",
                                                   "Unable to load SmartPlaylist, it is corrupted.",
                                                   "Unable to update SmartCacheList: Failed to find existing."}));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 // A fresh, empty home for one test: HOME and the XDG folders point into a
 // temporary folder, so no test reads or writes the real user's files.
 class TestHome {
@@ -19,5 +21,3 @@ private:
     QByteArray m_oldHome;
 };
 
-QString testDataPath(const QString &relative);   // tests/data/<relative>
-QString realDataPath(const QString &name);       // the shared real geocache files

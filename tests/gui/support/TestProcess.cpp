@@ -2,14 +2,13 @@
 
 #include <QDir>
 
+#include "TestFiles.h"
+
 namespace TestProcess {
 
 void useTemporaryHome(const QString &home)
 {
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+    TestFiles::pointHomeAt(home);
     QDir(home).mkpath("tmp");
     qputenv("TMPDIR", (home + "/tmp").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

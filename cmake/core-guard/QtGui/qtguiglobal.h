@@ -1,0 +1,3 @@
+// Found before Qt's own header when src/core is compiled: the core shows no
+// windows, so QtGui is for src/gui only.
+#error "src/core includes QtGui: the core links no GUI module; tell through Notice and CoreEvents instead"

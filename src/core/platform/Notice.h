@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// What the core tells the user and what it asks. The core never shows anything
+// itself: the program installs a sink that shows each notice (the GUI's message
+// boxes), and a program without windows installs one that records or prints.
+namespace Notice {
+
+// The answers a question can get, each named by its button's caption.
+enum class Answer { Action, Cancel, Alternate };
+
+struct Message {
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");   // the default answer
+    QString cancelCaption = QStringLiteral("Cancel");
+    QString alternateCaption;
+    bool cancelVisible = false;
+    bool alternateVisible = false;
+    QString title;
+};
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // A message with one button (actionCaption).
+    virtual void tell(const Message &m) = 0;
+    // A question with the buttons the message names; the answer given.
+    virtual Answer ask(const Message &m) = 0;
+    // The short sound that says "not here".
+    virtual void beep() {}
+};
+
+// Installs the sink (not owned; null for none). Without a sink, messages are
+// written to standard error and questions get their escape answer (Cancel
+// when it is offered, else Action).
+void setSink(Sink *sink);
+Sink *sink();
+
+void tell(const Message &m);
+void tell(const QString &text);
+Answer ask(const Message &m);
+// Old-style buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No. Returns 1 OK,
+// 2 Cancel, 6 Yes, 7 No.
+int ask(const QString &text, int buttons, const QString &title = QString());
+void beep();
+
+} // namespace Notice

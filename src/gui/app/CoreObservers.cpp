@@ -1,0 +1,106 @@
+#include "gui/app/CoreObservers.h"
+
+#include <QLabel>
+
+#include "core/library/DuplicateQuestion.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/platform/CoreEvents.h"
+#include "core/preferences/Preferences.h"
+#include "gui/app/ModalShow.h"
+#include "gui/app/Pellow1.h"
+#include "gui/app/WelcomeSheet.h"
+#include "gui/controls/ProgressSheet.h"
+#include "gui/controls/TempLoading.h"
+#include "gui/database/frmSelectDB.h"
+#include "gui/library/AskDuplicate.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/preferences/prefsWindow.h"
+
+namespace CoreObservers {
+
+namespace {
+
+ProgressSheet *sheet() { return WindowAccessor::instance<ProgressSheet>(); }
+
+// The import's progress on the sheet over the main window, and its Cancel.
+void watchImport(ThreadParseGPX *job)
+{
+    QObject::connect(job, &ThreadParseGPX::runStarted, job, [] {
+        ProgressSheet *s = sheet();
+        s->owner = ProgressSheet::ImportOwner;
+        s->txtProcess->setText(QStringLiteral("Importing Caches"));
+        s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    });
+    QObject::connect(job, &ThreadParseGPX::progress, job,
+                     [](int percent) { sheet()->UpdateProgress(QString(), percent); });
+    QObject::connect(job, &ThreadParseGPX::runStopped, job, [] {
+        if (!WindowAccessor::exists<ProgressSheet>())
+            return;
+        ProgressSheet *s = sheet();
+        s->UpdateProgress(QString(), 0);
+        s->hide();
+    });
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
+        if (LibraryManager::bkgParseGPX)
+            LibraryManager::bkgParseGPX->cancel();
+    });
+}
+
+DuplicateQuestion::Answer askDuplicate()
+{
+    AskDuplicate *ask = AskDuplicate::instance();
+    ask->Response = AskDuplicate::NotAsked;
+    ModalShow::exec(ask);
+    if (ask->isVisible())
+        ask->hide();
+    // A window closed without an answer (it has no close box) stops the import.
+    return ask->Response == AskDuplicate::NotAsked ? DuplicateQuestion::CancelImport
+                                                   : DuplicateQuestion::Answer(ask->Response);
+}
+
+} // namespace
+
+void install()
+{
+    CoreEvents *events = CoreEvents::instance();
+    QObject *app = App();
+
+    watchImport(LibraryManager::importThread());
+    DuplicateQuestion::setAsker(askDuplicate);
+
+    QObject::connect(events, &CoreEvents::busy, app, [](CoreEvents::Work work, const QString &) {
+        if (work != CoreEvents::Work::Unpacking)
+            return;
+        TempLoading *wait = WindowAccessor::instance<TempLoading>();
+        if (!wait->isVisible())
+            wait->show();
+    });
+    QObject::connect(events, &CoreEvents::idle, app, [](CoreEvents::Work work) {
+        if (work == CoreEvents::Work::Unpacking)
+            if (TempLoading *wait = WindowAccessor::existing<TempLoading>())
+                wait->hide();
+    });
+    QObject::connect(events, &CoreEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
+    QObject::connect(events, &CoreEvents::databaseAdded, app, [](const QString &) {
+        frmSelectDB *chooser = frmSelectDB::instance();
+        chooser->initTheseDBNames();
+        chooser->show();
+    });
+    QObject::connect(events, &CoreEvents::preferencesAboutToSave, app, [] {
+        // A sheet that does not exist is not made only to be hidden: it would
+        // keep stale values for its next showing.
+        if (prefsWindow *s = WindowAccessor::existing<prefsWindow>())
+            s->hide();
+        if (MainWindow::exists() && MainWindow::instance()->CoordList)
+            Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+    });
+    QObject::connect(events, &CoreEvents::quitRequested, app, [](int exitCode) {
+        if (Pellow1 *a = App())
+            a->quitApplication(exitCode);
+    });
+}
+
+} // namespace CoreObservers

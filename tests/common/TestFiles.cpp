@@ -1,0 +1,33 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestFiles {
+
+void pointHomeAt(const QString &home)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+    qputenv("XDG_DESKTOP_DIR", (home + "/Desktop").toUtf8());
+    QDir(home).mkpath("Desktop");
+}
+
+QString copyFixture(const QString &folder, const QString &relative, const QString &asName)
+{
+    const QString src = testDataPath(relative);
+    const QString dst = folder + "/" + (asName.isEmpty() ? QFileInfo(src).fileName() : asName);
+    QFile::remove(dst);
+    QFile::copy(src, dst);
+    QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return dst;
+}
+
+} // namespace TestFiles
+
+QString testDataPath(const QString &relative) { return QStringLiteral(TROVELLA_TEST_DATA) + "/" + relative; }
+
+QString realDataPath(const QString &name) { return QStringLiteral(TROVELLA_REAL_DATA) + "/" + name; }

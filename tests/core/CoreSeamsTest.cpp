@@ -1,0 +1,147 @@
+// What the core tells and asks its observers, with the recorder standing in
+// for the windows.
+#include <QSignalSpy>
+
+#include "CoreTest.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
+
+namespace {
+
+using Seams = CoreLibraryTest;
+
+TEST(NoticeWithoutSink, QuestionsGetTheirEscapeAnswer)
+{
+    Notice::Sink *before = Notice::sink();
+    Notice::setSink(nullptr);
+    Notice::Message question;
+    question.message = "Try again?";
+    question.actionCaption = "Try Again";
+    question.cancelVisible = true;
+    question.cancelCaption = "Read Only";
+    EXPECT_EQ(Notice::ask(question), Notice::Answer::Cancel);
+    question.cancelVisible = false;
+    EXPECT_EQ(Notice::ask(question), Notice::Answer::Action);
+    Notice::setSink(before);
+}
+
+TEST_F(Seams, AnImportSaysWhereItIsAndWhatChanged)
+{
+    ThreadParseGPX *job = LibraryManager::importThread();
+    QSignalSpy started(job, &ThreadParseGPX::runStarted);
+    QSignalSpy progress(job, &ThreadParseGPX::progress);
+    QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
+    import(copyFixture("library/caches.gpx"));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_GE(progress.count(), 1);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(codes().size(), 5);
+    EXPECT_TRUE(recorder.events.contains("listsChanged"));
+    EXPECT_EQ(recorder.events.filter("cachesChanged").last(), "cachesChanged:All");
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+TEST_F(Seams, TheDuplicateAnswerBelongsToTheRun)
+{
+    const QString file = copyFixture("library/caches.gpx");
+    import(file);
+    recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
+    import(file);
+    // Asked once for five duplicates; the answer held for the run and is gone after it.
+    EXPECT_EQ(recorder.duplicateQuestions, 1);
+    EXPECT_EQ(codes().size(), 10);
+    EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
+
+    // Cancel on the question stops the run: the document is undone and the next run asks again.
+    recorder.answerDuplicate(DuplicateQuestion::CancelImport);
+    ThreadParseGPX *job = LibraryManager::importThread();
+    QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
+    import(file);
+    EXPECT_GE(stopped.count(), 1);
+    EXPECT_EQ(codes().size(), 10);
+    EXPECT_FALSE(job->isBusy());
+    EXPECT_EQ(recorder.duplicateQuestions, 2);
+    EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
+}
+
+TEST_F(Seams, TheSearchTextComesFromTheCaller)
+{
+    EXPECT_EQ(tvDatabase::buildQuery("All", ""), tvDatabase::buildQuery("all", QString()));
+    const QString searched = tvDatabase::buildQuery("All", "50%");
+    EXPECT_TRUE(searched.contains("like '%50/%%' escape '/'")) << searched.toStdString();
+}
+
+TEST_F(Seams, ACleanUpLetsReadersFinishFirstAndAFailedListLookupAsksToQuit)
+{
+    ASSERT_TRUE(tvDatabase::DatabaseCleanup(true));
+    ASSERT_FALSE(recorder.events.isEmpty());
+    EXPECT_EQ(recorder.events.first(), "aboutToWrite");
+
+    recorder.clear();
+    tvDatabase::db->execute("drop table cachelistkeys");
+    tvDatabase::db->commit();
+    EXPECT_TRUE(tvDatabase::buildQuery("Mine", QString()).isEmpty());
+    EXPECT_TRUE(recorder.said("Error: select smart,xmldescription from cachelistkeys"));
+    EXPECT_TRUE(recorder.events.contains("quitRequested:0"));
+}
+
+TEST_F(Seams, TheSmartListEditorsRowsAreAValue)
+{
+    SmartListManager::SmartListRules rules;
+    rules.rules = {{"Country", "is", "Spain"}, {"Difficulty", "is greater than", "2"}};
+    rules.limit = "10";
+    rules.liveUpdate = true;
+    rules.matchAny = true;
+    const QString xml = SmartListManager::CreateSmartXML(rules);
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml),
+              "select * from waypoints where country = 'Spain' or difficulty > '2' limit 10");
+    EXPECT_EQ(SmartListManager::createSmartList(xml, rules.liveUpdate), "New Smart Cachelist");
+    EXPECT_EQ(SmartListManager::createSmartList(xml, false), "New Smart Cachelist-1");
+    EXPECT_EQ(count("select count(*) from cachelistkeys where smart and liveupdate"), 1);
+    EXPECT_EQ(SmartListManager::GetXMLDesc("New Smart Cachelist"), xml);
+    EXPECT_EQ(recorder.events.count("listsChanged"), 2);
+}
+
+TEST_F(CoreTest, SettingsTellTheFirstRunAndTakeTheShownWidthsAtASave)
+{
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_EQ(recorder.events.first(), "firstRun");
+
+    // The window puts the widths it shows in as the save begins.
+    QObject::connect(CoreEvents::instance(), &CoreEvents::preferencesAboutToSave, &recorder,
+                     [] { Preferences::shownColWidths = "120,0,45"; });
+    Preferences::prefColWidths = "1,2,3";
+    ASSERT_TRUE(Preferences::SavePreferences());
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(Preferences::prefColWidths.startsWith("120,0,45")) << Preferences::prefColWidths.toStdString();
+}
+
+TEST_F(CoreTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
+{
+    Preferences::SheetValues v;
+    v.serial = true;
+    v.serialPort = "/dev/ttyUSB0";
+    v.gpsrType = "Magellan";
+    v.homeLat = QString("N 45") + QChar(0xBA) + " 30.000'";
+    v.homeLon = QString("E 9") + QChar(0xBA) + " 15.000'";
+    v.owner = "Me";
+    v.updateCheck = false;
+    v.betaUpdateCheck = true;
+    EXPECT_TRUE(Preferences::ApplyPrefs(v));
+    EXPECT_EQ(Preferences::prefUseSerial, "/dev/ttyUSB0");
+    EXPECT_EQ(Preferences::prefGPSrType, "Magellan");
+    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
+    EXPECT_DOUBLE_EQ(Preferences::prefHomeLong, 9.25);
+    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_TRUE(recorder.events.contains("cachesChanged:"));
+
+    v.homeLat = "north";
+    EXPECT_FALSE(Preferences::ApplyPrefs(v));
+    EXPECT_TRUE(recorder.said("Invalid Home Coord Format"));
+    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
+}
+
+} // namespace

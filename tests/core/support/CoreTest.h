@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "CoreRecorder.h"
+#include "LibraryRows.h"
+#include "TestFiles.h"
+
+// A core test: a fresh home and temporary folder of its own, start-value
+// settings, built dictionaries and a recorder in place of the windows. The
+// library is not open; CoreLibraryTest opens an empty one.
+struct CoreTest : ::testing::Test {
+    CoreTest();
+    ~CoreTest() override;
+
+    QString home() const { return m_home.path(); }
+    QString libraryFolder() const { return home() + "/.local/share/Dovrik/Trovella"; }
+    // A copy of a fixture (tests/data/<relative>) in the home; returns its path.
+    QString copyFixture(const QString &relative, const QString &asName = QString()) const
+    {
+        return TestFiles::copyFixture(home(), relative, asName);
+    }
+    // A file of the given bytes in the home; returns its path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
+
+    CoreRecorder recorder;
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_oldHome, m_oldTmp;
+};
+
+// A core test with an open, empty library (the default one).
+struct CoreLibraryTest : CoreTest {
+    void SetUp() override;
+
+    // Imports the item and runs the import (and whatever it queued) to its end.
+    static void import(const QString &item);
+
+    static QString value(const QString &sql) { return LibraryRows::value(sql); }
+    static int count(const QString &sql) { return LibraryRows::count(sql); }
+    static QStringList column(const QString &sql) { return LibraryRows::column(sql); }
+    static QStringList lists() { return LibraryRows::lists(); }
+    static QStringList members(const QString &list) { return LibraryRows::members(list); }
+    static QStringList codes() { return LibraryRows::codes(); }
+    static QString snapshot() { return LibraryRows::snapshot(); }
+};
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

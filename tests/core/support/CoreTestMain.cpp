@@ -1,0 +1,21 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+// The core's tests run on a plain QCoreApplication: no display, no platform
+// plugin, no window. Each program gets a temporary home of its own.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    TestFiles::pointHomeAt(home.path());
+    QDir(home.path()).mkpath("tmp");
+    qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Trovella"));
+    app.setOrganizationName(QStringLiteral("Dovrik"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the open library (tvDatabase::db) holds, read for a test's checks.
+namespace LibraryRows {
+
+// The first column of the first row (a failed statement fails the test).
+QString value(const QString &sql);
+int count(const QString &sql);
+// The first column of every row, in the order of the query.
+QStringList column(const QString &sql);
+QStringList lists();                       // list names, in the order made
+QStringList members(const QString &list);  // codes of a list's members, sorted
+QStringList codes();                       // every cache code, sorted
+// The rows of all four tables, to show that nothing changed.
+QString snapshot();
+
+} // namespace LibraryRows
