@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -30,6 +32,26 @@ void PutShort(unsigned char* at, uint16_t value) {
 
 }  // namespace
 
+int CPDBWriter::GetStampTime(uint32_t& stamp) {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (!fixed) {
+    stamp = uint32_t(uint64_t(std::time(nullptr)) + kPalmEpochOffset);
+    return 1;
+  }
+  // Seconds since 1970 as plain decimal digits, within what 32 bits count from 1904.
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long seconds = std::strtoull(fixed, &end, 10);
+  if (*fixed < '0' || *fixed > '9' || *end != '\0' || errno == ERANGE ||
+      seconds > UINT32_MAX - kPalmEpochOffset) {
+    std::printf("SOURCE_DATE_EPOCH must be a number of seconds from 0 to %u, not \"%s\".\n",
+                UINT32_MAX - kPalmEpochOffset, fixed);
+    return 0;
+  }
+  stamp = uint32_t(seconds + kPalmEpochOffset);
+  return 1;
+}
+
 int CPDBWriter::ConvertCount() const {
   int n = 0;
   for (const auto& wp : m_list) n += wp->bSelected ? 1 : 0;
@@ -55,6 +77,8 @@ int CPDBWriter::BuildHeader(const std::string& path) {
                 kMaxRecords);
     return 0;
   }
+  uint32_t stamp;
+  if (!GetStampTime(stamp)) return 0;
   size_t headerLength = kHeaderSize + 8 * size_t(n) + 2;
   m_header.assign(headerLength, 0);
   unsigned char* h = m_header.data();
@@ -62,12 +86,11 @@ int CPDBWriter::BuildHeader(const std::string& path) {
   std::string name = "sTbk-" + GetBaseName(path);
   if (name.size() > 31) name.resize(31);
   std::memcpy(h, name.data(), name.size());
-  PutShort(h + 32, 0);  // attributes
-  PutShort(h + 34, 1);  // version
-  uint32_t now = uint32_t(uint64_t(std::time(nullptr)) + kPalmEpochOffset);
-  PutLong(h + 36, now);  // created
-  PutLong(h + 40, now);  // modified
-  PutLong(h + 48, 1);    // modification number
+  PutShort(h + 32, 0);     // attributes
+  PutShort(h + 34, 1);     // version
+  PutLong(h + 36, stamp);  // created
+  PutLong(h + 40, stamp);  // modified
+  PutLong(h + 48, 1);      // modification number
   std::memcpy(h + 60, "Impt", 4);
   std::memcpy(h + 64, "sTbk", 4);
   PutShort(h + 76, uint16_t(n));

@@ -17,6 +17,11 @@ class CPDBWriter {
 
   int ConvertCount() const;
   static std::string GetBaseName(const std::string& path);
+  // The creation and modification time of the database in seconds since
+  // 1904: now, or the time SOURCE_DATE_EPOCH gives in seconds since 1970, so
+  // that converting the same input again writes the same bytes. 0 after
+  // printing why a value that is set cannot be used.
+  static int GetStampTime(uint32_t& stamp);
   // 1 when the header is ready; 0 after printing why not.
   int BuildHeader(const std::string& path);
   // 1 when the whole file was written and put in place; 0 otherwise, leaving

@@ -2,7 +2,8 @@
 // archives of GPX files into a Palm OS database of cache records for Stowbook,
 // optionally with an HTML page of the caches' links, or prints a listing.
 // The records keep the handheld's single-byte character set; what is printed
-// on the terminal is UTF-8.
+// on the terminal is UTF-8. SOURCE_DATE_EPOCH, when set, is the time stamped
+// into the database in place of now, for output that repeats byte for byte.
 #include <clocale>
 #include <cstdio>
 #include <string>

@@ -61,6 +61,41 @@ TEST_F(PdbWriterTest, TheWholeFileByteByByte) {
   EXPECT_EQ(pdb.modified, pdb.created);
 }
 
+// SOURCE_DATE_EPOCH (seconds since 1970) stands for now in both dates, so
+// that a second run writes the same bytes. A value that is not such a count,
+// or one past what the header's 32 bits hold, stops the conversion.
+TEST_F(PdbWriterTest, SourceDateEpochFixesBothDates) {
+  Write("in.gpx", GpxDoc(CacheXml(Cache())));
+  struct Good {
+    std::string value;
+    uint32_t stamp;
+  } good[] = {
+      {"0", kPalmEpoch},
+      {"1700000000", 1700000000U + kPalmEpoch},
+      {"007", 7 + kPalmEpoch},
+      {"2212122495", UINT32_MAX},
+  };
+  for (const Good& k : good) {
+    SCOPED_TRACE(k.value);
+    ASSERT_EXIT_CODE(Run({"-q", "-o", "out.pdb", "in.gpx"}, {"SOURCE_DATE_EPOCH=" + k.value}), 0);
+    Pdb p = ReadPdb("out.pdb");
+    EXPECT_EQ(p.created, k.stamp);
+    EXPECT_EQ(p.modified, k.stamp);
+  }
+
+  const std::string written = ReadFile(Path("out.pdb"));
+  for (std::string bad : {"", "-1", "+5", " 5", "5 ", "1.5", "1e9", "x", "2212122496",
+                          "99999999999999999999999"}) {
+    SCOPED_TRACE("\"" + bad + "\"");
+    RunResult r = Run({"-q", "-o", "out.pdb", "in.gpx"}, {"SOURCE_DATE_EPOCH=" + bad});
+    EXPECT_EXIT_CODE(r, 1);
+    EXPECT_EQ(r.out, "SOURCE_DATE_EPOCH must be a number of seconds from 0 to 2212122495, not \"" +
+                         bad + "\".\n");
+    EXPECT_EQ(ReadFile(Path("out.pdb")), written);
+  }
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "out.pdb"}));
+}
+
 TEST_F(PdbWriterTest, HeaderFieldsOfALargerDatabase) {
   std::string body;
   for (int i = 0; i < 3; ++i) {

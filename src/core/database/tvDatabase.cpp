@@ -221,6 +221,16 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
 
 bool chooseAnotherRequested() { return g_chooseAnother; }
 
+void closeDB()
+{
+    if (!db)
+        return;
+    if (!saveChanges(QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
+        db->rollback();
+    db->close();
+    db.reset();
+}
+
 bool isReadOnly() { return db && db->isReadOnly(); }
 
 bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)

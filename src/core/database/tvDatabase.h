@@ -33,6 +33,10 @@ QString findDbFile(const QString &name);
 // user then tries again, opens it for reading only, or asks for another
 // database (false, and chooseAnotherRequested() is true).
 bool openDB(std::unique_ptr<SqlDatabase> &conn);
+// Saves what is pending and closes the library, at the program's end. While
+// another program holds the file the user may try again; giving up ("Quit
+// Without Saving") loses the changes and is said.
+void closeDB();
 // The last openDB ended because the user wants to choose another database.
 bool chooseAnotherRequested();
 // The open database can only be read (opened so by the user, or write protected).

@@ -270,6 +270,39 @@ std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
     return rs;
 }
 
+std::optional<std::vector<ListName>> listNames()
+{
+    SqlDatabase *db = conn();
+    if (!db || !db->isConnected())
+        return std::nullopt;
+    const QString sql = QStringLiteral("select cachelistname,smart from cachelistkeys order by NOT smart,cachelistname");
+    std::unique_ptr<RecordSet> rs = db->select(sql);
+    if (db->error()) {
+        Notice::tell(QStringLiteral("Error:") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    std::vector<ListName> out;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString smart = rs->field(QStringLiteral("smart"));
+        out.push_back({rs->field(QStringLiteral("cachelistname")),
+                       NumberText::val(smart) != 0 || smart.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0});
+    }
+    return out;
+}
+
+bool nameTakenByAnother(const QString &name, const QString &exceptName)
+{
+    SqlStatement *q = PreparedStatements::get(
+        QStringLiteral("select count(*) from cachelistkeys where cachelistname = ?1 collate nocase and cachelistname <> ?2"));
+    if (!q || !q->isValid())
+        return false;
+    q->bindText(1, name);
+    q->bindText(2, exceptName);
+    const bool taken = q->next() && q->integer(0) > 0;
+    q->reset();
+    return taken;
+}
+
 // ---------------------------------------------------------------- column widths
 
 void saveColWidths(const QString &widths)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/platform/SqlDatabase.h"
 
@@ -64,6 +66,15 @@ void EditPlayName(const QString &oldName, QString &newName);
 bool RemovePlaylist(const QString &name);
 // Whether a cache list of this name exists.
 bool listExists(const QString &listName);
+struct ListName {
+    QString name;
+    bool smart = false;
+};
+// The cache lists as the library pane shows them: plain lists first, then
+// smart ones, each by name. Nothing after a told failure ("Error:").
+std::optional<std::vector<ListName>> listNames();
+// Whether a list other than `exceptName` already has the name `name`, ignoring case.
+bool nameTakenByAnother(const QString &name, const QString &exceptName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
 // Removes a cache from a list, or from the library for "All"; false when

@@ -31,6 +31,7 @@
 #include "gui/app/UpdateAvailableWindow.h"
 #include "gui/app/UpdateBetaAvailableWindow.h"
 #include "gui/database/frmSelectDB.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
@@ -182,13 +183,7 @@ void Pellow1::Close()
     // What the user saw succeed is kept: SQLite would roll back what is not
     // committed. While another program holds the file the user may try again;
     // giving up is said, never silent.
-    if (tvDatabase::db) {
-        if (!tvDatabase::saveChanges(QString(), QStringLiteral("Quit Without Saving"), true)
-            && tvDatabase::db->inTransaction())
-            tvDatabase::db->rollback();
-        tvDatabase::db->close();
-        tvDatabase::db.reset();
-    }
+    tvDatabase::closeDB();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -701,23 +696,8 @@ bool Pellow1::_ToolsResetOwnerData_Action()
                                        4);
     if (answer != 6)
         return true;
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
+    if (!tvDatabase::db || !CacheQueries::resetOwnerStatus(Preferences::prefOwner))
         return true;
-    QString sql = QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'");
-    db->execute(sql);
-    if (db->error()) {
-        Dialogs::msgBox(QStringLiteral("Query failed\n") + db->errorMessage() + QLatin1Char('\n') + sql);
-        return true;
-    }
-    // An empty name marks nobody's caches as the user's own.
-    if (!Preferences::prefOwner.isEmpty()) {
-        sql = QStringLiteral("update waypoints set foundstatus='Owner' where owner='")
-            + tvDatabase::escapeSQL(Preferences::prefOwner) + QLatin1Char('\'');
-        db->execute(sql);
-        if (db->error())
-            Dialogs::msgBox(QStringLiteral("Query failed\n") + db->errorMessage() + QLatin1Char('\n') + sql);
-    }
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
     return true;
@@ -729,17 +709,9 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
         Dialogs::msgBox(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"), 4);
     if (answer != 6)
         return true;
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
+    if (!tvDatabase::db)
         return true;
-    QString sql = QStringLiteral("update waypoints set foundstatus='Found' where symbol='Geocache Found'");
-    db->execute(sql);
-    if (db->error())
-        Dialogs::msgBox(QStringLiteral("Failed to update status.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
-    sql = QStringLiteral("update waypoints set symbol='Geocache Found' where foundstatus='Found'");
-    db->execute(sql);
-    if (db->error())
-        Dialogs::msgBox(QStringLiteral("Failed to update symbol.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+    CacheQueries::resetFoundSymbols();
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
     return true;

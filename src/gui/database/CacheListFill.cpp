@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
@@ -84,20 +85,10 @@ void CacheListFill::populateListbox(CacheListBox *list, RecordSet *records)
 
 bool CacheListFill::start(const QString &listName, const QString &searchText)
 {
-    if (!tvDatabase::db) {
-        Dialogs::msgBox(QStringLiteral("The database is not connected."));
+    bool built = false;
+    m_owned = CacheQueries::listRows(listName, searchText, built);
+    if (!built)
         return false;
-    }
-    // Without waiting: another program's lock leaves the changes for a later save.
-    tvDatabase::saveChangesQuietly();
-    const QString sql = tvDatabase::buildQuery(listName, searchText);
-    if (sql.isEmpty())
-        return false;
-    m_owned = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("Error with query: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
-        m_owned.reset();
-    }
     start(m_owned.get());
     return true;
 }

@@ -19,13 +19,13 @@
 #include "core/platform/DebugInfo.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/UtilityButton.h"
+#include "core/database/DatabaseFiles.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
 
@@ -70,18 +70,7 @@ private:
     frmSelectDB *m_window;
 };
 
-QString databaseFolder()
-{
-    return SpecialFolders::applicationData() + QStringLiteral("/Dovrik/Trovella");
-}
-
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
 
 // An orderly end of the application.
 void quitApplication()
@@ -89,9 +78,6 @@ void quitApplication()
     if (Pellow1 *app = App())
         app->quitApplication(0);
 }
-
-// The files SQLite keeps beside a database while it works on it.
-const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
 
 // Work that writes into the open library: while it runs, no database is
 // chosen, renamed or deleted, so nothing lands in a library it was not meant
@@ -107,46 +93,6 @@ bool refuseWhileWorkRuns(QWidget *parent)
     if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
         MainWindow::instance()->finishRefresh();
     return false;
-}
-
-// Opens the file once so SQLite finishes any change a crash left in its
-// journal, then lets it go. Empty when the file is settled (or only read
-// protected), else SQLite's reason (another program is writing it).
-QString settleFile(const QString &path)
-{
-    SqlDatabase probe;
-    probe.setDatabaseFile(path);
-    if (!probe.connect())
-        return QString();   // not a database SQLite can open: nothing of its own to settle
-    const QString problem = probe.writeProblem();
-    if (!problem.isEmpty() && probe.isReadOnly())
-        return QString();
-    return problem;
-}
-
-// Renames a database file with every companion SQLite keeps beside it; on a
-// failure everything moved goes back.
-bool renameWithCompanions(const QString &from, const QString &to)
-{
-    for (const char *suffix : kCompanions)
-        if (QFileInfo::exists(to + QLatin1String(suffix)))
-            return false;
-    if (!QFile::rename(from, to))
-        return false;
-    QStringList moved;
-    for (const char *suffix : kCompanions) {
-        const QString companion = from + QLatin1String(suffix);
-        if (!QFileInfo::exists(companion))
-            continue;
-        if (!QFile::rename(companion, to + QLatin1String(suffix))) {
-            for (const QString &m : moved)
-                QFile::rename(to + m, from + m);
-            QFile::rename(to, from);
-            return false;
-        }
-        moved << QLatin1String(suffix);
-    }
-    return true;
 }
 
 } // namespace
@@ -279,13 +225,7 @@ bool frmSelectDB::isValidName(const QString &name)
     return true;
 }
 
-bool frmSelectDB::isOpenDatabase(const QString &name) const
-{
-    if (!tvDatabase::db || !tvDatabase::db->isConnected())
-        return false;
-    const QString path = tvDatabase::findDbFile(name);
-    return !path.isEmpty() && sameFile(path, tvDatabase::db->databaseFile());
-}
+bool frmSelectDB::isOpenDatabase(const QString &name) const { return DatabaseFiles::isOpen(name); }
 
 // ---------------------------------------------------------------- window events
 
@@ -348,19 +288,9 @@ bool frmSelectDB::eventFilter(QObject *watched, QEvent *event)
 void frmSelectDB::initTheseDBNames()
 {
     dbNameList = {};
-    const QFileInfoList items = QDir(databaseFolder())
-                                    .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot,
-                                                   QDir::Unsorted);
     int key = 0;
-    for (const QFileInfo &item : items) {
-        if (item.isDir())
-            continue;
-        const QStringList fields = item.fileName().split(QLatin1Char('.'));
-        if (fields.size() < 2 || fields[1].toLower() != QLatin1String("rsd") || fields[0].isEmpty())
-            continue;
-        dbNameList.setValue(key++, fields[0]);
-    }
+    for (const QString &name : DatabaseFiles::names())
+        dbNameList.setValue(key++, name);
     if (dbNameList.isEmpty()) {
         Preferences::prefCurrentDatabase = QStringLiteral("Default Trovella Library");
         Preferences::prefDefaultDatabase = QStringLiteral("Default Trovella Library");
@@ -534,9 +464,7 @@ void frmSelectDB::createNewDb(const QString &name)
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         Dialogs::msgBox(QStringLiteral("File already seems to exist."), this);
     } else {
-        SqlDatabase newDb;
-        newDb.setDatabaseFile(path);
-        made = !path.isEmpty() && newDb.createDatabaseFile();
+        made = DatabaseFiles::create(path);
         if (!made)
             Dialogs::msgBox(QStringLiteral("Database creation file."), this);
     }
@@ -562,7 +490,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
     if (!renamed) {
         const QString oldPath = tvDatabase::findDbFile(oldName);
         const QString existing = tvDatabase::findDbFile(newName);
-        if (QFileInfo::exists(existing) && !sameFile(existing, oldPath)) {
+        if (QFileInfo::exists(existing) && !DatabaseFiles::sameFile(existing, oldPath)) {
             Dialogs::msgBox(QStringLiteral("Name Change Failed.\nThere already is a database named \"") + newName
                                 + QStringLiteral("\"."),
                             this);
@@ -581,17 +509,17 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
             return;
         }
         if (open)
-            tvDatabase::db->close();
+            DatabaseFiles::closeOpen();
         // A change a crash left in the journal is finished first, so the file
         // is whole under its new name; a file another program writes keeps its name.
-        const QString busy = oldPath.isEmpty() ? QString() : settleFile(oldPath);
+        const QString busy = oldPath.isEmpty() ? QString() : DatabaseFiles::settle(oldPath);
         if (!busy.isEmpty()) {
             renamed = false;
             Dialogs::msgBox(QStringLiteral("Name Change Failed.\n") + busy, this);
         } else {
             renamed = !oldPath.isEmpty()
-                      && renameWithCompanions(oldPath, databaseFolder() + QLatin1Char('/') + newName
-                                                           + QStringLiteral(".rsd"));
+                      && DatabaseFiles::renameWithCompanions(oldPath, DatabaseFiles::folder() + QLatin1Char('/')
+                                                                              + newName + QStringLiteral(".rsd"));
         }
         if (open) {
             Preferences::prefCurrentDatabase = renamed ? newName : oldName;
@@ -638,12 +566,10 @@ void frmSelectDB::btnDeleteDB_Action()
     }
     if (Dialogs::msgBox(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
         return;
-    if (!QFile::remove(path)) {
+    if (!DatabaseFiles::remove(path)) {
         Dialogs::msgBox(QStringLiteral("Unable to delete the library file."), this);
         return;
     }
-    for (const char *suffix : kCompanions)
-        QFile::remove(path + QLatin1String(suffix));
     if (row < dbNameList.count())
         dbNameList.remove(dbNameList.key(row));
     fillDbListBox();

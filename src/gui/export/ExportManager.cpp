@@ -19,6 +19,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/TempTrans.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportDialog.h"
@@ -97,17 +98,6 @@ private:
     QPointer<MainWindow> m_window;
 };
 
-// The list's statement; the search text plays no part in it.
-QString listStatement(const QString &listName) { return tvDatabase::buildQuery(listName, QString()); }
-
-std::unique_ptr<RecordSet> selectLogs(const QString &code, QString *statement = nullptr)
-{
-    const QString sql = QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid='")
-                        + tvDatabase::escapeSQL(code) + QLatin1Char('\'');
-    if (statement)
-        *statement = sql;
-    return tvDatabase::db->select(sql);
-}
 
 
 // The columns of a "Text" or "vCard" template, in the order they are filled.
@@ -744,17 +734,14 @@ bool writeTextFile(const RecordSet &row, const QString &folder, const QString &t
         safeFileName(stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
     QString text = fillTextTemplate(templateText, row);
 
-    auto logs = selectLogs(code);
-    if (tvDatabase::db->error()) {
+    const auto logs = CacheQueries::exportLogs(code);
+    if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
         Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
     } else {
-        for (; !logs->eof(); logs->moveNext()) {
-            text += QStringLiteral("---------------\n") + logs->field(QStringLiteral("foundType")) + QStringLiteral(" by ")
-                    + logs->field(QStringLiteral("FoundBy")) + QStringLiteral(" on ")
-                    + logs->field(QStringLiteral("FoundDate")) + QLatin1Char('\n')
-                    + logs->field(QStringLiteral("FoundNote")) + QStringLiteral("\n\n");
-        }
+        for (const CacheQueries::Log &l : *logs)
+            text += QStringLiteral("---------------\n") + l.type + QStringLiteral(" by ") + l.finder
+                    + QStringLiteral(" on ") + l.date + QLatin1Char('\n') + l.text + QStringLiteral("\n\n");
     }
     const QString path = folder + QLatin1Char('/') + name;
     QString reason;
@@ -810,11 +797,10 @@ void GenericTextExport(const QString &listName)
     if (folder.isEmpty())
         return;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
-    const QString sql = listStatement(listName);
-    auto rows = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n')
-                        + tvDatabase::db->errorMessage());
+    QString sql, reason;
+    auto rows = CacheQueries::exportRows(listName, sql, reason);
+    if (!rows) {
+        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
         return;
     }
     writeTextFiles(*rows, folder, *templateText);
@@ -869,10 +855,9 @@ void iPodNotesExport(const QString &listName)
         notes = CheckForIpod();
     }
     SearchCleared search;
-    const QString sql = listStatement(listName);
-    auto rows = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        const QString error = tvDatabase::db->errorMessage();
+    QString sql, error;
+    auto rows = CacheQueries::exportRows(listName, sql, error);
+    if (!rows) {
         Dialogs::msgBox(QStringLiteral("Unable to build query for  iPod Notes Export\n") + sql + QLatin1Char('\n') + error);
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db error: ") + error);
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db query: ") + sql);
@@ -947,17 +932,15 @@ QString vCardText(const RecordSet &row, const QString &templateText)
 {
     QString text = fillCacheTemplate(templateText, row, vCardColumns(), true);
     const QString code = row.field(QStringLiteral("gcid"));
-    auto logs = selectLogs(code);
-    if (tvDatabase::db->error()) {
+    const auto logs = CacheQueries::exportLogs(code);
+    if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
         Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
     } else {
-        for (; !logs->eof(); logs->moveNext()) {
-            text += QStringLiteral("\\n---------------\\n") + vCardEscape(logs->field(QStringLiteral("foundType")))
-                    + QStringLiteral(" by ") + vCardEscape(logs->field(QStringLiteral("FoundBy")))
-                    + QStringLiteral(" on ") + vCardEscape(logs->field(QStringLiteral("FoundDate")))
-                    + QStringLiteral("\\n") + vCardEscape(logs->field(QStringLiteral("FoundNote"))) + QStringLiteral("\\n");
-        }
+        for (const CacheQueries::Log &l : *logs)
+            text += QStringLiteral("\\n---------------\\n") + vCardEscape(l.type) + QStringLiteral(" by ")
+                    + vCardEscape(l.finder) + QStringLiteral(" on ") + vCardEscape(l.date) + QStringLiteral("\\n")
+                    + vCardEscape(l.text) + QStringLiteral("\\n");
     }
     return vCardFold(text) + QStringLiteral("\nEND:VCARD\n");
 }
@@ -975,11 +958,10 @@ bool vCard(const QString &listName, const QString &file)
     if (!templateText)
         return false;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
-    const QString sql = listStatement(listName);
-    auto rows = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n')
-                        + tvDatabase::db->errorMessage());
+    QString sql, reason;
+    auto rows = CacheQueries::exportRows(listName, sql, reason);
+    if (!rows) {
+        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
         return false;
     }
     if (file.isEmpty()) {
@@ -989,7 +971,6 @@ bool vCard(const QString &listName, const QString &file)
     QByteArray cards;
     for (; !rows->eof(); rows->moveNext())
         cards += vCardText(*rows, *templateText).toUtf8();
-    QString reason;
     if (saveFile(file, cards, &reason))
         return true;
     DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/export/templateManager.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -165,10 +166,10 @@ bool generateHTML(const QString &listName, const QString &file)
             window->setSearch(search);
     };
 
-    const QString sql = tvDatabase::buildQuery(listName, QString());
-    auto rows = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
+    QString sql, reason;
+    auto rows = CacheQueries::exportRows(listName, sql, reason);
+    if (!rows) {
+        Dialogs::msgBox(QStringLiteral("error: ") + sql + QLatin1Char('\n') + reason);
         restoreSearch();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
@@ -903,17 +904,9 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
         Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
         return;
     }
-    if (!tvDatabase::db)
+    std::unique_ptr<RecordSet> rs = CacheQueries::cacheRows(code);
+    if (!rs)
         return;
-    const QString sql = QStringLiteral("select * from waypoints where gcid='") + tvDatabase::escapeSQL(code)
-                        + QStringLiteral("'");
-    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("Failed to find: ") + code + QStringLiteral("\n") + sql + QStringLiteral("\n")
-                            + tvDatabase::db->errorMessage(),
-                        this);
-        return;
-    }
     const int entries = tvDatabase::dictColHeadings.count();
     const int fields = tvDatabase::dictTable.count();
     while (rs && !rs->eof()) {
@@ -955,23 +948,18 @@ void MainWindow::refreshDistances()
     }
     if (distanceColumn < 0 || codeColumn < 0 || !tvDatabase::db)
         return;
-    std::unique_ptr<SqlStatement> q =
-        tvDatabase::db->prepare(QStringLiteral("select latitude,longitude from waypoints where gcid=?"));
-    if (!q || !q->isValid()) {
+    QStringList codes;
+    for (int r = 0; r < CoordList->rowCount(); ++r)
+        codes << CoordList->cell(r, codeColumn);
+    std::vector<std::optional<CacheQueries::Position>> places;
+    if (!CacheQueries::positions(codes, places)) {
         Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
         return;
     }
-    for (int r = 0; r < CoordList->rowCount(); ++r) {
-        q->reset();
-        q->bindText(1, CoordList->cell(r, codeColumn));
-        if (!q->next()) {
-            if (tvDatabase::db->error()) {
-                Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
-                return;
-            }
-            continue;   // the cache is gone from the library: its row keeps its text
-        }
-        CoordList->setCell(r, distanceColumn, distanceText(q->text(0), q->text(1), false));
+    for (int r = 0; r < int(places.size()); ++r) {
+        // A cache gone from the library keeps its row's text.
+        if (places[size_t(r)])
+            CoordList->setCell(r, distanceColumn, distanceText(places[size_t(r)]->latitude, places[size_t(r)]->longitude, false));
     }
 }
 
@@ -1045,51 +1033,23 @@ void MainWindow::loadDetails(int row)
         MapView::instance()->LoadCache(code);
 }
 
-namespace {
-// The rows the details area shows; a failed select is reported and gives none.
-std::unique_ptr<RecordSet> selectDetails(const QString &sql, QWidget *parent)
-{
-    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
-    if (!tvDatabase::db->error())
-        return rs;
-    Dialogs::msgBox(QStringLiteral("error getting description details\n") + sql + QStringLiteral("\n")
-                        + tvDatabase::db->errorMessage(),
-                    parent);
-    return nullptr;
-}
-} // namespace
-
 QString MainWindow::loadDescriptions(const QString &code)
 {
-    if (!tvDatabase::db)
+    const std::optional<CacheQueries::Descriptions> d = CacheQueries::descriptions(code);
+    if (!d)
         return QString();
-    std::unique_ptr<RecordSet> rs = selectDetails(
-        QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid='") + tvDatabase::escapeSQL(code)
-            + QStringLiteral("'"),
-        this);
-    if (!rs || rs->eof())
-        return QString();
-    return rs->field(QStringLiteral("name")) + QStringLiteral("\n") + rs->field(QStringLiteral("shortdesc"))
-           + QStringLiteral("\n") + rs->field(QStringLiteral("longdesc"));
+    return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
 }
 
 QString MainWindow::loadLogs(const QString &code)
 {
-    if (!tvDatabase::db)
-        return QString();
-    std::unique_ptr<RecordSet> rs = selectDetails(
-        QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid='")
-            + tvDatabase::escapeSQL(code) + QStringLiteral("'"),
-        this);
-    if (!rs)
+    const std::optional<std::vector<CacheQueries::Log>> logs = CacheQueries::detailLogs(code);
+    if (!logs)
         return QString();
     QString text;
-    while (rs && !rs->eof()) {
-        text += rs->field(QStringLiteral("foundType")) + QStringLiteral(" on ") + rs->field(QStringLiteral("FoundDate"))
-                + QStringLiteral(" by ") + rs->field(QStringLiteral("FoundBy")) + QStringLiteral("\n")
-                + rs->field(QStringLiteral("FoundNote")) + QStringLiteral("\n\n");
-        rs->moveNext();
-    }
+    for (const CacheQueries::Log &l : *logs)
+        text += l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
+                + l.text + QStringLiteral("\n\n");
     return text;
 }
 
@@ -1137,22 +1097,12 @@ void MainWindow::refreshLibraryListBox()
     LibraryListBox->setCell(0, 1, kAll);
     LibraryListBox->setCellCheck(0, 2, true);
 
-    if (tvDatabase::db && tvDatabase::db->isConnected()) {
-        const QString sql = QStringLiteral("select cachelistname,smart from cachelistkeys order by NOT smart,cachelistname");
-        std::unique_ptr<RecordSet> rs = tvDatabase::db->select(sql);
-        if (tvDatabase::db->error()) {
-            Dialogs::msgBox(QStringLiteral("Error:") + sql + QStringLiteral("\n") + tvDatabase::db->errorMessage(), this);
-        } else {
-            while (rs && !rs->eof()) {
-                const QString listName = rs->field(QStringLiteral("cachelistname"));
-                const bool smart = NumberText::val(rs->field(QStringLiteral("smart"))) != 0
-                                   || rs->field(QStringLiteral("smart")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-                LibraryListBox->addRow(QString());
-                const int r = LibraryListBox->lastIndex();
-                LibraryListBox->setCell(r, 1, listName);
-                LibraryListBox->setCellCheck(r, 2, smart);
-                rs->moveNext();
-            }
+    if (const auto lists = LibraryManager::listNames()) {
+        for (const LibraryManager::ListName &list : *lists) {
+            LibraryListBox->addRow(QString());
+            const int r = LibraryListBox->lastIndex();
+            LibraryListBox->setCell(r, 1, list.name);
+            LibraryListBox->setCellCheck(r, 2, list.smart);
         }
     }
     fillPicker();
@@ -1263,16 +1213,9 @@ void MainWindow::commitRename(int row)
         refusal = QStringLiteral("A cache list needs a name.");
     } else if (isAll(NewPlayName)) {
         refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
-    } else if (NewPlayName != OldPlayName && tvDatabase::db) {
-        std::unique_ptr<SqlStatement> q = tvDatabase::db->prepare(QStringLiteral(
-            "select count(*) from cachelistkeys where cachelistname = ? collate nocase and cachelistname <> ?"));
-        if (q && q->isValid()) {
-            q->bindText(1, NewPlayName);
-            q->bindText(2, OldPlayName);
-            if (q->next() && q->integer(0) > 0)
-                refusal = QStringLiteral("There is already a cache list named \"") + NewPlayName
-                          + QStringLiteral("\". Please choose another name.");
-        }
+    } else if (NewPlayName != OldPlayName && LibraryManager::nameTakenByAnother(NewPlayName, OldPlayName)) {
+        refusal = QStringLiteral("There is already a cache list named \"") + NewPlayName
+                  + QStringLiteral("\". Please choose another name.");
     }
     if (!refusal.isEmpty()) {
         Dialogs::msgBox(refusal, this);

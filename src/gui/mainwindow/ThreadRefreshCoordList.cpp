@@ -1,6 +1,7 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 
 #include "gui/database/CacheListFill.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
@@ -8,7 +9,6 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "core/preferences/Preferences.h"
 
-#include <sqlite3.h>
 
 
 namespace {
@@ -71,34 +71,17 @@ bool ThreadRefreshCoordList::startNarrowed()
         || m_search == m_shown.search || !m_search.contains(m_shown.search)
         || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
         return false;
-    SqlDatabase &db = *tvDatabase::db;
     tvDatabase::saveChangesQuietly();
     const QString sql = tvDatabase::buildQuery(listname, m_search);
     if (sql.isEmpty() || sql.contains(QLatin1String(" limit "), Qt::CaseInsensitive))
         return false;
-
-    // The codes of the rows shown, in their order, in a table of this connection's own.
-    db.execute(QStringLiteral("create temp table if not exists tvNarrow (pos integer primary key, gcid text unique)"));
-    db.execute(QStringLiteral("delete from temp.tvNarrow"));
-    std::unique_ptr<SqlStatement> insert =
-        db.prepare(QStringLiteral("insert or ignore into temp.tvNarrow (gcid) values (?)"));
-    if (db.error() || !insert || !insert->isValid())
+    // The rows shown that the longer text keeps, in the order they are shown.
+    QStringList shown;
+    for (int r = 0; r < list->rowCount(); ++r)
+        shown << list->cell(r, 0);
+    m_records = CacheQueries::rowsAmong(sql, shown);
+    if (!m_records)
         return false;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        insert->reset();
-        insert->bindText(1, list->cell(r, 0));
-        if (!insert->exec())
-            return false;
-    }
-    insert.reset();
-    // Looked up by code through the index, in the order they are shown.
-    m_records = db.select(QStringLiteral("select w.* from (") + sql
-                          + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
-                                           "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
-    if (db.error()) {
-        m_records.reset();
-        return false;
-    }
     m_shown.complete = false;
     m_fill = std::make_unique<CacheListFill>(list);
     m_fill->start(m_records.get());
@@ -107,15 +90,11 @@ bool ThreadRefreshCoordList::startNarrowed()
 
 QByteArray ThreadRefreshCoordList::readState() const
 {
-    QByteArray state;
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db || !db->handle())
+    // The library as it reads now, and the settings and columns the rows are shown with.
+    QByteArray state = CacheQueries::libraryStamp();
+    if (state.isEmpty())
         return state;
-    // The file, this connection's own changes and the commits of any other one.
-    state += db->databaseFile().toUtf8() + '\n' + QByteArray::number(quintptr(db->handle())) + ' ';
-    state += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
-    auto version = db->select(QStringLiteral("pragma data_version"));
-    state += (version && !version->eof() ? version->idxField(1).toUtf8() : QByteArray("?")) + ' ';
+    state += ' ';
     state += QByteArray::number(Preferences::prefHomeLat, 'g', 17) + ' '
              + QByteArray::number(Preferences::prefHomeLong, 'g', 17) + ' '
              + QByteArray::number(Preferences::prefDisplayUnits, 'g', 17) + ' '

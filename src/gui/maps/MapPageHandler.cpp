@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/maps/MapPage.h"
 #include "core/platform/SqlDatabase.h"
@@ -43,15 +44,10 @@ void addNames(QList<MapPage::Cache> &caches)
 {
     if (!tvDatabase::db)
         return;
-    std::unique_ptr<SqlStatement> lookup =
-        tvDatabase::db->prepare(QStringLiteral("select name from waypoints where gcid=? limit 1"));
-    if (!lookup || !lookup->isValid())
-        return;
     for (MapPage::Cache &c : caches) {
-        lookup->reset();
-        lookup->bindText(1, c.code);
-        if (lookup->next())
-            c.name = lookup->text(0).trimmed();
+        const QString name = CacheQueries::nameOf(c.code);
+        if (!name.isEmpty())
+            c.name = name;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -209,15 +210,9 @@ void MapView::createControls()
 void MapView::SortBox_Open()
 {
     SortBox.clear();
-    if (!tvDatabase::db)
-        return;
-    std::unique_ptr<RecordSet> rs = tvDatabase::db->select(QStringLiteral("select gcid,latitude,longitude from waypoints"));
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(tvDatabase::db->errorMessage(), this);
-        return;
-    }
-    for (; !rs->eof(); rs->moveNext())
-        SortBox.addRow(rs->idxField(1), rs->idxField(2), rs->idxField(3));
+    if (const auto caches = CacheQueries::allPositions())
+        for (const CacheQueries::PlacedCache &c : *caches)
+            SortBox.addRow(c.code, c.latitude, c.longitude);
 }
 
 void MapView::MapViewer_Open()
@@ -362,13 +357,8 @@ void MapView::ReallyLoadCache(const QString &code)
     ThrottleTimer->stop();
     ProcessGCID = code;
 
-    bool failed = !tvDatabase::db;
-    if (!failed) {
-        tvDatabase::db->select(QStringLiteral("select latitude,longitude from waypoints where gcid='")
-                               + tvDatabase::escapeSQL(code) + QStringLiteral("'"));
-        failed = tvDatabase::db->error();
-    }
-    if (failed) {
+    std::vector<std::optional<CacheQueries::Position>> place;
+    if (!tvDatabase::db || !CacheQueries::positions({code}, place)) {
         // Nothing loads now: the wheel of a cancelled load goes away.
         MapProgress->hide();
         Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);

@@ -20,6 +20,7 @@
 
 #include "gui/app/ModalShow.h"
 #include "gui/controls/UtilityButton.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
@@ -344,21 +345,10 @@ void SmartCacheListWindow::FIllPopAdj(const QString &label, int row)
     if (column.isEmpty())
         return;
     QComboBox *box = popAdj(row);
-    const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
-    SqlDatabase *db = tvDatabase::db.get();
-    std::unique_ptr<RecordSet> rs;
-    if (!db) {
-        Dialogs::msgBox(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\nThe database is not connected."), this);
-    } else {
-        rs = db->select(sql);
-        if (db->error()) {
-            Dialogs::msgBox(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\n") + db->errorMessage(), this);
-            rs.reset();
-        }
-    }
+    const std::optional<QStringList> values = CacheQueries::ruleValues(column);
     box->clear();
-    for (; rs && !rs->eof(); rs->moveNext())
-        box->addItem(rs->idxField(1));
+    if (values)
+        box->addItems(*values);
     if (box->count() > 0)
         box->setCurrentIndex(0);
     // With no values the combo box and the row's value are empty.

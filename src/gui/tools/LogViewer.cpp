@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -150,18 +151,18 @@ void LogViewer::setPopCacheIndex(int index, const QString &code)
     setWindowTitle(QStringLiteral("Log Viewer: ") + code);
 }
 
-QString LogViewer::getLogQuery(const QString &code) const
+CacheQueries::LogFilter LogViewer::logFilter() const
 {
-    const QString base = code.section(QLatin1Char('-'), 0, 0);
-    QString sql = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(base) + QStringLiteral("'");
     if (rdoFound->isChecked())
-        sql += QStringLiteral(" and foundtype='Found it'");
-    else if (rdoNotFound->isChecked())
-        sql += QStringLiteral(" and foundtype='Didn''t find it'");
-    else if (rdoOther->isChecked())
-        sql += QStringLiteral(" and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'");
-    return sql;
+        return CacheQueries::LogFilter::Found;
+    if (rdoNotFound->isChecked())
+        return CacheQueries::LogFilter::NotFound;
+    if (rdoOther->isChecked())
+        return CacheQueries::LogFilter::Other;
+    return CacheQueries::LogFilter::All;
 }
+
+QString LogViewer::getLogQuery(const QString &code) const { return CacheQueries::logQuery(code, logFilter()); }
 
 void LogViewer::fillLogTable()
 {
@@ -176,14 +177,9 @@ void LogViewer::fillLogTable()
         return;
     const QString row = popCaches->currentText();
     const int cut = int(row.indexOf(kRowSeparator));
-    const QString sql = getLogQuery(cut >= 0 ? row.left(cut) : row);
-    auto rs = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("db Error: ") + QStringLiteral("\n") + sql + QStringLiteral("\n")
-                            + tvDatabase::db->errorMessage(),
-                        this);
+    auto rs = CacheQueries::viewerLogs(cut >= 0 ? row.left(cut) : row, logFilter());
+    if (!rs)
         return;
-    }
 
     const QString dateColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"), QStringLiteral("FoundDate"));
     const QString typeColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("type"), QStringLiteral("foundtype"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/CacheQueries.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -46,6 +48,8 @@ public:
     // The SELECT of the logs of a code under the current filter: the code is
     // cut at its first "-", so a duplicate "GC12AB-1" shows the logs of GC12AB.
     QString getLogQuery(const QString &code) const;
+    // Which logs the radio buttons choose.
+    CacheQueries::LogFilter logFilter() const;
 
 protected:
     void setPopCacheIndex(int index, const QString &code);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -165,26 +166,16 @@ void frmDistCalc::populateCombos()
 
 void frmDistCalc::GetCoords(const QString &code, const QString &which)
 {
-    if (!tvDatabase::db)
-        return;
-    const QString sql =
-        QStringLiteral("select latitude,longitude from waypoints where gcid='") + tvDatabase::escapeSQL(code)
-        + QStringLiteral("'");
-    auto rs = tvDatabase::db->select(sql);
-    if (tvDatabase::db->error()) {
-        Dialogs::msgBox(QStringLiteral("Look up failed; ") + sql + QStringLiteral("\n") + tvDatabase::db->errorMessage(),
-                        this);
-        return;
-    }
-    if (!rs || rs->eof())
+    const std::optional<CacheQueries::Position> place = CacheQueries::lookupPosition(code);
+    if (!place)
         return;
     if (which == QLatin1String("From")) {
-        setText(txtFromLat, rs->field(QStringLiteral("latitude")));
-        setText(txtFromLong, rs->field(QStringLiteral("longitude")));
+        setText(txtFromLat, place->latitude);
+        setText(txtFromLong, place->longitude);
     }
     if (which == QLatin1String("To")) {
-        setText(txtToLat, rs->field(QStringLiteral("latitude")));
-        setText(txtToLong, rs->field(QStringLiteral("longitude")));
+        setText(txtToLat, place->latitude);
+        setText(txtToLong, place->longitude);
     }
     calculate();
 }

@@ -18,6 +18,7 @@
 #include "core/platform/DebugInfo.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/BigWindow.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/CachePages.h"
 #include "core/library/GPXhelper.h"
@@ -321,19 +322,11 @@ void frmEditCoord::Event_Open()
 
 namespace {
 
-// Appends the values of the query's one column that the box lacks (ignoring
-// case), then "Other" unless the box has it.
-void appendDistinct(QComboBox *box, const QString &sql, bool removeRowsFirst, QWidget *parent)
+// Appends the values the library holds for the column that the box lacks
+// (ignoring case), then "Other" unless the box has it.
+void appendDistinct(QComboBox *box, const QString &column, bool removeRowsFirst)
 {
-    std::unique_ptr<RecordSet> rs;
-    if (tvDatabase::db) {
-        rs = tvDatabase::db->select(sql);
-        if (tvDatabase::db->error()) {
-            Dialogs::msgBox(QStringLiteral("Query failed.") + kLineEnd + sql + kLineEnd + tvDatabase::db->errorMessage(),
-                            parent);
-            rs.reset();
-        }
-    }
+    const std::optional<QStringList> values = CacheQueries::editorChoices(column);
     if (removeRowsFirst)
         box->clear();
     auto has = [box](const QString &value) {
@@ -343,12 +336,10 @@ void appendDistinct(QComboBox *box, const QString &sql, bool removeRowsFirst, QW
                 return true;
         return false;
     };
-    while (rs && !rs->eof()) {
-        const QString value = rs->idxField(1);
-        if (!has(value))
-            box->addItem(value);
-        rs->moveNext();
-    }
+    if (values)
+        for (const QString &value : *values)
+            if (!has(value))
+                box->addItem(value);
     if (!has(QStringLiteral("other")))
         box->addItem(QStringLiteral("Other"));
 }
@@ -357,12 +348,12 @@ void appendDistinct(QComboBox *box, const QString &sql, bool removeRowsFirst, QW
 
 void frmEditCoord::FillTypes()
 {
-    appendDistinct(cboType, QStringLiteral("select DISTINCT type from waypoints"), false, this);
+    appendDistinct(cboType, QStringLiteral("type"), false);
 }
 
 void frmEditCoord::FillSizes()
 {
-    appendDistinct(cboSize, QStringLiteral("select DISTINCT size from waypoints where size <> ''"), true, this);
+    appendDistinct(cboSize, QStringLiteral("size"), true);
 }
 
 void frmEditCoord::loadText(QWidget *control, const QString &column)
@@ -519,74 +510,26 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 
     // A field the user left alone goes back exactly as it was stored (an empty
     // column stays NULL, a number stays a number); an edited one as its text.
-    struct Change {
-        const char *column;
-        QVariant value;
-    };
-    std::vector<Change> changes = {
-        {"country", valueToSave(txtCountry)},     {"name", valueToSave(txtDesc)},
-        {"elevation", valueToSave(txtElevation)}, {"longdesc", valueToSave(txtLongDesc)},
-        {"placer", valueToSave(txtPlacedBy)},     {"shortdesc", valueToSave(txtShortDesc)},
-        {"state", valueToSave(txtState)},         {"URL", valueToSave(txtURL)},
-        {"terrain", valueToSave(cboTerain)},      {"difficulty", valueToSave(cboDifficulty)},
-        {"size", valueToSave(cboSize)},           {"type", valueToSave(cboType)},
+    std::vector<std::pair<QString, QVariant>> changes = {
+        {QStringLiteral("country"), valueToSave(txtCountry)},     {QStringLiteral("name"), valueToSave(txtDesc)},
+        {QStringLiteral("elevation"), valueToSave(txtElevation)}, {QStringLiteral("longdesc"), valueToSave(txtLongDesc)},
+        {QStringLiteral("placer"), valueToSave(txtPlacedBy)},     {QStringLiteral("shortdesc"), valueToSave(txtShortDesc)},
+        {QStringLiteral("state"), valueToSave(txtState)},         {QStringLiteral("URL"), valueToSave(txtURL)},
+        {QStringLiteral("terrain"), valueToSave(cboTerain)},      {QStringLiteral("difficulty"), valueToSave(cboDifficulty)},
+        {QStringLiteral("size"), valueToSave(cboSize)},           {QStringLiteral("type"), valueToSave(cboType)},
     };
     if (readsFound(cboStatus->currentText())) {
         if (unchanged(cboStatus) && unchanged(txtLastSaw)) {
-            changes.push_back({"lastsaw", m_stored.column(QStringLiteral("lastsaw"))});
+            changes.push_back({QStringLiteral("lastsaw"), m_stored.column(QStringLiteral("lastsaw"))});
         } else {
             const QDate seen = QDate::fromString(txtLastSaw->text(), kDateForm);
             if (seen.isValid())
-                changes.push_back({"lastsaw", tvDatabase::dateTimeText(seen, now.time())});
+                changes.push_back({QStringLiteral("lastsaw"), tvDatabase::dateTimeText(seen, now.time())});
         }
     }
-    changes.push_back({"foundstatus", valueToSave(cboStatus)});
-
-    QString sql = QStringLiteral("update waypoints set ");
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        sql += (i ? QStringLiteral(", ") : QString()) + QLatin1String(changes[i].column) + QStringLiteral("=?");
-    sql += QStringLiteral(" where waypointid=? and gcid=?");
-
-    SqlDatabase &db = *tvDatabase::db;
-    const QString code = rs.column(QStringLiteral("gcid")).toString();
-    auto fail = [&](const QString &reason) {
-        Dialogs::msgBox(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
-                            + kLineEnd + reason,
-                        this);
+    changes.push_back({QStringLiteral("foundstatus"), valueToSave(cboStatus)});
+    if (!CacheQueries::saveCache(m_stored, changes))
         return SaveResult::Failed;
-    };
-
-    // Work of others on the shared connection (an import between two of its
-    // steps) is committed first, so that undoing a failed save undoes this
-    // cache's change only.
-    if (db.inTransaction()) {
-        db.commit();
-        if (db.error())
-            return fail(db.errorMessage());
-    }
-    std::unique_ptr<SqlStatement> update = db.prepare(sql);
-    bool ok = update && update->isValid();
-    if (ok) {
-        int n = 1;
-        for (const Change &c : changes)
-            update->bind(n++, c.value);
-        update->bind(n++, m_stored.column(QStringLiteral("waypointid")));
-        update->bind(n++, m_stored.column(QStringLiteral("gcid")));
-        ok = update->exec();
-    }
-    if (ok) {
-        update.reset();
-        db.commit();
-        ok = !db.error();
-    }
-    if (!ok) {
-        // Nothing of the failed save stays pending, and the write lock goes
-        // with it: another program can write to the library again.
-        const QString reason = db.errorMessage();
-        update.reset();
-        db.rollback();
-        return fail(reason);
-    }
 
     if (MainWindow *w = mainWindow())
         w->UpdateRow(txtName->text(), w->CoordList);

@@ -1,0 +1,364 @@
+#include "core/database/CacheQueries.h"
+
+#include <sqlite3.h>
+
+#include "core/database/tvDatabase.h"
+#include "core/library/PreparedStatements.h"
+#include "core/platform/Notice.h"
+
+namespace CacheQueries {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\n");
+
+SqlDatabase *conn() { return tvDatabase::db.get(); }
+
+QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
+
+// Runs a statement; after a failure tells `head` + the statement + the reason
+// and gives null.
+std::unique_ptr<RecordSet> selectOrTell(const QString &sql, const QString &head)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return nullptr;
+    std::unique_ptr<RecordSet> rs = db->select(sql);
+    if (!db->error())
+        return rs;
+    Notice::tell(head + sql + kLineEnd + db->errorMessage());
+    return nullptr;
+}
+
+// The first column of every row.
+QStringList firstColumn(RecordSet &rs)
+{
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.idxField(1);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the cache list
+
+std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built)
+{
+    built = false;
+    SqlDatabase *db = conn();
+    if (!db) {
+        Notice::tell(QStringLiteral("The database is not connected."));
+        return nullptr;
+    }
+    // Without waiting: another program's lock leaves the changes for a later save.
+    tvDatabase::saveChangesQuietly();
+    const QString sql = tvDatabase::buildQuery(listName, searchText);
+    if (sql.isEmpty())
+        return nullptr;
+    built = true;
+    return selectOrTell(sql, QStringLiteral("Error with query: "));
+}
+
+std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return nullptr;
+    // The codes, in their order, in a table of this connection's own.
+    db->execute(QStringLiteral("create temp table if not exists tvNarrow (pos integer primary key, gcid text unique)"));
+    db->execute(QStringLiteral("delete from temp.tvNarrow"));
+    std::unique_ptr<SqlStatement> insert = db->prepare(QStringLiteral("insert or ignore into temp.tvNarrow (gcid) values (?)"));
+    if (db->error() || !insert || !insert->isValid())
+        return nullptr;
+    for (const QString &code : codes) {
+        insert->reset();
+        insert->bindText(1, code);
+        if (!insert->exec())
+            return nullptr;
+    }
+    insert.reset();
+    // Looked up by code through the index, in the order given.
+    std::unique_ptr<RecordSet> rows =
+        db->select(QStringLiteral("select w.* from (") + statement
+                   + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
+                                    "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
+    return db->error() ? nullptr : std::move(rows);
+}
+
+QByteArray libraryStamp()
+{
+    QByteArray stamp;
+    SqlDatabase *db = conn();
+    if (!db || !db->handle())
+        return stamp;
+    stamp += db->databaseFile().toUtf8() + '\n' + QByteArray::number(quintptr(db->handle())) + ' ';
+    stamp += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
+    auto version = db->select(QStringLiteral("pragma data_version"));
+    stamp += version && !version->eof() ? version->idxField(1).toUtf8() : QByteArray("?");
+    return stamp;
+}
+
+std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason)
+{
+    // The list's statement; the search text plays no part in it.
+    statement = tvDatabase::buildQuery(listName, QString());
+    reason.clear();
+    SqlDatabase *db = conn();
+    if (!db) {
+        reason = QStringLiteral("The database is not connected.");
+        return nullptr;
+    }
+    std::unique_ptr<RecordSet> rows = db->select(statement);
+    if (!db->error())
+        return rows;
+    reason = db->errorMessage();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- one cache
+
+std::unique_ptr<RecordSet> cacheRows(const QString &code)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return nullptr;
+    const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
+    std::unique_ptr<RecordSet> rs = db->select(sql);
+    if (!db->error())
+        return rs;
+    Notice::tell(QStringLiteral("Failed to find: ") + code + kLineEnd + sql + kLineEnd + db->errorMessage());
+    return nullptr;
+}
+
+std::optional<Descriptions> descriptions(const QString &code)
+{
+    auto rs = selectOrTell(QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
+                           QStringLiteral("error getting description details\n"));
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return Descriptions{rs->field(QStringLiteral("name")), rs->field(QStringLiteral("shortdesc")),
+                        rs->field(QStringLiteral("longdesc"))};
+}
+
+std::optional<std::vector<Log>> detailLogs(const QString &code)
+{
+    auto rs = selectOrTell(QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
+                               + quoted(code),
+                           QStringLiteral("error getting description details\n"));
+    if (!rs)
+        return std::nullopt;
+    std::vector<Log> logs;
+    for (; !rs->eof(); rs->moveNext())
+        logs.push_back({rs->field(QStringLiteral("foundType")), rs->field(QStringLiteral("FoundBy")),
+                        rs->field(QStringLiteral("FoundDate")), rs->field(QStringLiteral("FoundNote"))});
+    return logs;
+}
+
+QString logQuery(const QString &code, LogFilter filter)
+{
+    const QString base = code.section(QLatin1Char('-'), 0, 0);
+    QString sql = QStringLiteral("select * from logs where gcid=") + quoted(base);
+    switch (filter) {
+    case LogFilter::Found: sql += QStringLiteral(" and foundtype='Found it'"); break;
+    case LogFilter::NotFound: sql += QStringLiteral(" and foundtype='Didn''t find it'"); break;
+    case LogFilter::Other: sql += QStringLiteral(" and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'"); break;
+    case LogFilter::All: break;
+    }
+    return sql;
+}
+
+std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter)
+{
+    return selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+}
+
+std::optional<std::vector<Log>> exportLogs(const QString &code)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    auto rs = db->select(QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid=") + quoted(code));
+    if (db->error())
+        return std::nullopt;
+    std::vector<Log> logs;
+    for (; !rs->eof(); rs->moveNext())
+        logs.push_back({rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4)});
+    return logs;
+}
+
+bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)
+{
+    out.clear();
+    SqlStatement *q = PreparedStatements::get(QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
+    if (!q || !q->isValid())
+        return false;
+    for (const QString &code : codes) {
+        q->reset();
+        q->bindText(1, code);
+        if (q->next()) {
+            out.push_back(Position{q->text(0), q->text(1)});
+        } else {
+            if (conn()->error()) {
+                q->reset();
+                return false;
+            }
+            out.push_back(std::nullopt);
+        }
+    }
+    q->reset();
+    return true;
+}
+
+std::optional<Position> lookupPosition(const QString &code)
+{
+    auto rs = selectOrTell(QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
+                           QStringLiteral("Look up failed; "));
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return Position{rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude"))};
+}
+
+std::optional<std::vector<PlacedCache>> allPositions()
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    std::unique_ptr<RecordSet> rs = db->select(QStringLiteral("select gcid,latitude,longitude from waypoints"));
+    if (db->error()) {
+        Notice::tell(db->errorMessage());
+        return std::nullopt;
+    }
+    std::vector<PlacedCache> out;
+    for (; !rs->eof(); rs->moveNext())
+        out.push_back({rs->idxField(1), rs->idxField(2), rs->idxField(3)});
+    return out;
+}
+
+QString nameOf(const QString &code)
+{
+    SqlStatement *q = PreparedStatements::get(QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
+    if (!q || !q->isValid())
+        return QString();
+    q->bindText(1, code);
+    const QString name = q->next() ? q->text(0).trimmed() : QString();
+    q->reset();
+    return name;
+}
+
+// ---------------------------------------------------------------- values of a column
+
+std::optional<QStringList> editorChoices(const QString &column)
+{
+    const bool size = column.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0;
+    const QString sql = size ? QStringLiteral("select DISTINCT size from waypoints where size <> ''")
+                             : QStringLiteral("select DISTINCT type from waypoints");
+    auto rs = selectOrTell(sql, QStringLiteral("Query failed.\n"));
+    if (!rs)
+        return std::nullopt;
+    return firstColumn(*rs);
+}
+
+std::optional<QStringList> ruleValues(const QString &column)
+{
+    const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
+    if (!conn()) {
+        Notice::tell(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\nThe database is not connected."));
+        return std::nullopt;
+    }
+    auto rs = selectOrTell(sql, QStringLiteral("Query Failed\n"));
+    if (!rs)
+        return std::nullopt;
+    return firstColumn(*rs);
+}
+
+// ---------------------------------------------------------------- edits
+
+bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return false;
+    QString sql = QStringLiteral("update waypoints set ");
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + changes[i].first + QStringLiteral("=?");
+    sql += QStringLiteral(" where waypointid=? and gcid=?");
+
+    const QString code = stored.column(QStringLiteral("gcid")).toString();
+    auto fail = [&](const QString &reason) {
+        Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql + kLineEnd
+                     + reason);
+        return false;
+    };
+
+    // Work of others on the shared connection (an import between two of its
+    // steps) is committed first, so that undoing a failed save undoes this
+    // cache's change only.
+    if (db->inTransaction()) {
+        db->commit();
+        if (db->error())
+            return fail(db->errorMessage());
+    }
+    std::unique_ptr<SqlStatement> update = db->prepare(sql);
+    bool ok = update && update->isValid();
+    if (ok) {
+        int n = 1;
+        for (const auto &change : changes)
+            update->bind(n++, change.second);
+        update->bind(n++, stored.column(QStringLiteral("waypointid")));
+        update->bind(n++, stored.column(QStringLiteral("gcid")));
+        ok = update->exec();
+    }
+    if (ok) {
+        update.reset();
+        db->commit();
+        ok = !db->error();
+    }
+    if (!ok) {
+        // Nothing of the failed save stays pending, and the write lock goes
+        // with it: another program can write to the library again.
+        const QString reason = db->errorMessage();
+        update.reset();
+        db->rollback();
+        return fail(reason);
+    }
+    return true;
+}
+
+bool resetOwnerStatus(const QString &owner)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return false;
+    QString sql = QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'");
+    db->execute(sql);
+    if (db->error()) {
+        Notice::tell(QStringLiteral("Query failed\n") + db->errorMessage() + kLineEnd + sql);
+        return false;
+    }
+    // An empty name marks nobody's caches as the user's own.
+    if (!owner.isEmpty()) {
+        sql = QStringLiteral("update waypoints set foundstatus='Owner' where owner=") + quoted(owner);
+        db->execute(sql);
+        if (db->error())
+            Notice::tell(QStringLiteral("Query failed\n") + db->errorMessage() + kLineEnd + sql);
+    }
+    return true;
+}
+
+void resetFoundSymbols()
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return;
+    QString sql = QStringLiteral("update waypoints set foundstatus='Found' where symbol='Geocache Found'");
+    db->execute(sql);
+    if (db->error())
+        Notice::tell(QStringLiteral("Failed to update status.\n") + db->errorMessage() + kLineEnd + sql);
+    sql = QStringLiteral("update waypoints set symbol='Geocache Found' where foundstatus='Found'");
+    db->execute(sql);
+    if (db->error())
+        Notice::tell(QStringLiteral("Failed to update symbol.\n") + db->errorMessage() + kLineEnd + sql);
+}
+
+} // namespace CacheQueries

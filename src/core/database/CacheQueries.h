@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/platform/SqlDatabase.h"
+
+// The queries and edits of caches that the windows ask for: the rows of a
+// list, one cache's row, descriptions and logs for the details area, places
+// for the map and the distance tool, the values a field takes, the editor's
+// save and the status resets of the Tools menu. Each failure is told (through
+// Notice) with the statement and SQLite's reason, as the windows showed it.
+namespace CacheQueries {
+
+// ---- the cache list
+
+// The rows of a list (tvDatabase::buildQuery, narrowed by the search text).
+// Pending changes are saved first, without waiting. `built` is false when no
+// statement could be made (no library, a failed list lookup; told); a
+// statement that fails is told ("Error with query: ") and gives no rows.
+std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built);
+// The rows of a list's statement (as tvDatabase::buildQuery made it) whose
+// codes are among `codes`, in the order of `codes`; null when it failed.
+std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes);
+// Changes whenever the library may read differently: the file, this
+// connection and its changes, and the commits of any other connection.
+QByteArray libraryStamp();
+// The rows of a list's unfiltered statement, for an export. Null when it
+// failed: `statement` and `reason` then say what and why (the caller tells).
+std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason);
+
+// ---- one cache
+
+// The waypoints rows of the cache (every column); null after a told failure
+// ("Failed to find: ").
+std::unique_ptr<RecordSet> cacheRows(const QString &code);
+
+struct Descriptions {
+    QString name, shortdesc, longdesc;
+};
+// The name and descriptions the details area shows; nothing when there is no
+// such cache or after a told failure ("error getting description details").
+std::optional<Descriptions> descriptions(const QString &code);
+
+struct Log {
+    QString type, finder, date, text;
+};
+// The logs the details area shows, as stored; nothing after a told failure.
+std::optional<std::vector<Log>> detailLogs(const QString &code);
+
+// Which logs the log viewer shows.
+enum class LogFilter { All, Found, NotFound, Other };
+// The statement of the log viewer: the logs of the cache (a copy CODE-1 shows
+// those of CODE), of the kind chosen.
+QString logQuery(const QString &code, LogFilter filter);
+// Runs logQuery; null after a told failure ("db Error: ").
+std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter);
+// The logs a template export writes; nothing when the lookup failed (not told:
+// the export says it).
+std::optional<std::vector<Log>> exportLogs(const QString &code);
+
+struct Position {
+    QString latitude, longitude;   // as stored
+};
+// The stored coordinates of each code, in order (nothing for a code not in
+// the library). False when a lookup failed (nothing told; the caller says).
+bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out);
+// The coordinates of one cache; nothing when there is none, or after a told
+// failure ("Look up failed; ").
+std::optional<Position> lookupPosition(const QString &code);
+struct PlacedCache {
+    QString code, latitude, longitude;
+};
+// Every cache's code and coordinates; nothing after a told failure.
+std::optional<std::vector<PlacedCache>> allPositions();
+// The name of the cache; empty when there is none or the lookup failed (not told).
+QString nameOf(const QString &code);
+
+// ---- values of a column
+
+// The distinct values the cache editor offers for "type" or "size" (sizes
+// without the empty one); nothing after a told failure ("Query failed.").
+std::optional<QStringList> editorChoices(const QString &column);
+// The distinct values of a column for a smart-list rule; nothing after a told
+// failure ("Query Failed").
+std::optional<QStringList> ruleValues(const QString &column);
+
+// ---- edits
+
+// Writes the cache editor's values into the row of `stored` (found by its
+// waypointid and gcid): each change a column and its value, bound as given.
+// Work of others pending on the connection is saved first, so a failed save
+// undoes this cache's change only; a failure is told ("Failed to save the
+// cache ") and leaves nothing pending.
+bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes);
+// Tools menu: caches marked "Owner" become "Not Found", then those whose owner
+// is `owner` (none when empty) become "Owner". False when the first step
+// failed (told): nothing changed.
+bool resetOwnerStatus(const QString &owner);
+// Tools menu: the found symbol marks a cache Found, and a Found cache gets the
+// found symbol.
+void resetFoundSymbols();
+
+} // namespace CacheQueries

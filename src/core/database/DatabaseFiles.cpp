@@ -1,0 +1,109 @@
+#include "core/database/DatabaseFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/database/tvDatabase.h"
+#include "core/platform/SpecialFolders.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace DatabaseFiles {
+
+namespace {
+// The files SQLite keeps beside a database while it works on it.
+const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
+} // namespace
+
+QString folder() { return SpecialFolders::applicationData() + QStringLiteral("/Dovrik/Trovella"); }
+
+QStringList names()
+{
+    QStringList out;
+    const QFileInfoList items =
+        QDir(folder()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &item : items) {
+        if (item.isDir())
+            continue;
+        const QStringList fields = item.fileName().split(QLatin1Char('.'));
+        if (fields.size() < 2 || fields[1].toLower() != QLatin1String("rsd") || fields[0].isEmpty())
+            continue;
+        out << fields[0];
+    }
+    return out;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool isOpen(const QString &name)
+{
+    if (!tvDatabase::db || !tvDatabase::db->isConnected())
+        return false;
+    const QString path = tvDatabase::findDbFile(name);
+    return !path.isEmpty() && sameFile(path, tvDatabase::db->databaseFile());
+}
+
+QString settle(const QString &path)
+{
+    SqlDatabase probe;
+    probe.setDatabaseFile(path);
+    if (!probe.connect())
+        return QString();   // not a database SQLite can open: nothing of its own to settle
+    const QString problem = probe.writeProblem();
+    if (!problem.isEmpty() && probe.isReadOnly())
+        return QString();
+    return problem;
+}
+
+bool renameWithCompanions(const QString &from, const QString &to)
+{
+    for (const char *suffix : kCompanions)
+        if (QFileInfo::exists(to + QLatin1String(suffix)))
+            return false;
+    if (!QFile::rename(from, to))
+        return false;
+    QStringList moved;
+    for (const char *suffix : kCompanions) {
+        const QString companion = from + QLatin1String(suffix);
+        if (!QFileInfo::exists(companion))
+            continue;
+        if (!QFile::rename(companion, to + QLatin1String(suffix))) {
+            for (const QString &m : moved)
+                QFile::rename(to + m, from + m);
+            QFile::rename(to, from);
+            return false;
+        }
+        moved << QLatin1String(suffix);
+    }
+    return true;
+}
+
+bool create(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    SqlDatabase fresh;
+    fresh.setDatabaseFile(path);
+    return fresh.createDatabaseFile();
+}
+
+bool remove(const QString &path)
+{
+    if (!QFile::remove(path))
+        return false;
+    for (const char *suffix : kCompanions)
+        QFile::remove(path + QLatin1String(suffix));
+    return true;
+}
+
+void closeOpen()
+{
+    if (tvDatabase::db)
+        tvDatabase::db->close();
+}
+
+} // namespace DatabaseFiles
