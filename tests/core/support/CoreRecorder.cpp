@@ -59,6 +59,12 @@ QStringList CoreRecorder::texts() const
     return out;
 }
 
+QString CoreRecorder::lastText() const
+{
+    const QStringList all = texts();
+    return all.isEmpty() ? QString() : all.last();
+}
+
 bool CoreRecorder::said(const QString &part) const
 {
     for (const QString &t : texts())

@@ -44,6 +44,8 @@ public:
 
     // The message texts told and asked, in order.
     QStringList texts() const;
+    // The last of them (empty when nothing was said).
+    QString lastText() const;
     // True when any message text holds `part`.
     bool said(const QString &part) const;
     void clear();

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
-#include "../platform/LockHolder.h"
+#include "../../core/support/LockHolder.h"
 #include "DatabaseTestSupport.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"
@@ -17,15 +17,17 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/preferences/Preferences.h"
 
-// The library when other programs hold its file, when SQLite refuses a
-// commit, and while the chooser changes databases.
+// The chooser's renames and choices when other programs hold a library file,
+// when a crash left a journal beside one, and while an import runs. What the
+// library itself does then is in tests/core/LibrarySafetyTest.cpp.
 
 namespace {
 
 enum { NameColumn = 2, ActiveColumn = 3 };
 
-struct LibrarySafety : DatabaseTest {
+struct ChooserSafety : DatabaseTest {
     CountedWaits waits;   // waiting for a lock takes no time here
+    frmSelectDB *w = nullptr;
 
     QString fileOf(const QString &name) const { return home.libraryFolder() + "/" + name + ".rsd"; }
 
@@ -40,260 +42,6 @@ struct LibrarySafety : DatabaseTest {
         ModalScript::clear();
     }
 
-    // What another connection finds committed in a library file.
-    static QString committed(const QString &path, const QString &sql)
-    {
-        SqlDatabase other;
-        other.setDatabaseFile(path);
-        if (!other.connect())
-            return "<no connection: " + other.errorMessage() + ">";
-        auto rs = other.select(sql);
-        return other.error() ? "<" + other.errorMessage() + ">" : rs->idxField(1);
-    }
-};
-
-// ---------------------------------------------------------------- saving
-
-TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAgain)
-{
-    openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    OtherProgram reader(path);
-    ASSERT_TRUE(reader.holdRead());
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
-
-    // The user first waits, then tries again: still locked, then gives up.
-    ModalScript::queueAnswer(Dialogs::Answer::Action);
-    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
-    EXPECT_FALSE(tvDatabase::saveChanges());
-    const QStringList shown = ModalScript::shownTexts();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains("Another program is using the library file"));
-    EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing was thrown away
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC7");
-
-    // Without asking, a lock only defers the save.
-    ModalScript::clear();
-    EXPECT_FALSE(tvDatabase::saveChangesQuietly());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_TRUE(tvDatabase::db->inTransaction());
-
-    reader.release();
-    EXPECT_TRUE(tvDatabase::saveChanges());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(committed(path, "select gcid from waypoints"), "GC7");
-}
-
-TEST_F(LibrarySafety, ASaveThatSQLiteRefusesIsShownOnceAndTheLibraryKeepsWhatWasSaved)
-{
-    openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1');"
-                            "create table guard (id integer primary key);"
-                            "create table pending (g integer references guard(id) deferrable initially deferred)");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    tvDatabase::db->execute("PRAGMA foreign_keys=ON");
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GC2');"
-                            "insert into pending values (99)");   // refused only when committed
-
-    EXPECT_FALSE(tvDatabase::saveChanges("The import of x.gpx could not be finished."));
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    const QString text = ModalScript::lastShown();
-    EXPECT_TRUE(text.startsWith("The import of x.gpx could not be finished.\n"));
-    EXPECT_TRUE(text.contains("could not be stored: FOREIGN KEY constraint failed")) << text.toStdString();
-    EXPECT_TRUE(text.contains("The library holds what was saved before."));
-    // Consistent: the connection holds what the file holds, and no lock stays.
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
-    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints")->idxField(1), "1");
-    OtherProgram writer(path);
-    EXPECT_TRUE(writer.holdWrite());
-    writer.release();
-}
-
-// ---------------------------------------------------------------- opening a library that cannot be written
-
-TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
-{
-    makeLibrary("Locked", "GCLOCK");
-    OtherProgram writer(fileOf("Locked"));
-    ASSERT_TRUE(writer.holdWrite());
-    Preferences::prefCurrentDatabase = "Locked";
-
-    // Try again (still locked), then read it.
-    ModalScript::queueAnswer(Dialogs::Answer::Action);
-    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    QStringList shown = ModalScript::shownTexts();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith("The library \"Locked\" cannot be written: database is locked\n"))
-        << shown[0].toStdString();
-    EXPECT_TRUE(tvDatabase::isReadOnly());
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCLOCK");
-
-    // Nothing is imported into it, and nothing ends the program.
-    ModalScript::clear();
-    LibraryManager::importThread()->queue(ImportRequest{home.path() + "/any.gpx", "any.gpx", {}, {}});
-    EXPECT_FALSE(LibraryManager::importThread()->isBusy());
-    EXPECT_EQ(ModalScript::shownTexts(),
-              QStringList{"The library \"Locked\" is open for reading only, so nothing can be imported into it."});
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
-
-    // Choosing another database instead: nothing is opened, the caller offers the chooser.
-    tvDatabase::db.reset();
-    ModalScript::clear();
-    ModalScript::queueAnswer(Dialogs::Answer::Alternate);
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
-    EXPECT_EQ(tvDatabase::db, nullptr);
-    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
-
-    // Once the other program is done, it opens as always, without a word.
-    writer.release();
-    ModalScript::clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_FALSE(tvDatabase::isReadOnly());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-}
-
-TEST_F(LibrarySafety, AWriteProtectedLibraryOpensForReadingWithTheDatabasesReason)
-{
-    makeLibrary("Protected", "GCRO");
-    WriteProtected protect(fileOf("Protected"));
-    if (!protect.active())
-        GTEST_SKIP() << "no way to write-protect a file here";
-    Preferences::prefCurrentDatabase = "Protected";
-    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().contains("cannot be written: attempt to write a readonly database"))
-        << ModalScript::lastShown().toStdString();
-    EXPECT_TRUE(tvDatabase::isReadOnly());
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCRO");
-    tvDatabase::db.reset();
-}
-
-TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)
-{
-    makeLibrary("First", "GC1");
-    makeLibrary("Second", "GC2");
-    Preferences::prefCurrentDatabase = "First";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    SqlDatabase *const first = tvDatabase::db.get();
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
-    OtherProgram reader(fileOf("First"));
-    ASSERT_TRUE(reader.holdRead());
-
-    Preferences::prefCurrentDatabase = "Second";
-    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // "Keep This Database"
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_TRUE(ModalScript::lastShown().contains("database is locked"));
-    EXPECT_EQ(tvDatabase::db.get(), first);
-    EXPECT_TRUE(tvDatabase::db->inTransaction());
-
-    reader.release();
-    ModalScript::clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(committed(fileOf("First"), "select count(*) from waypoints where gcid='GCNEW'"), "1");
-}
-
-// ---------------------------------------------------------------- clean-up
-
-TEST(Compaction, IsWorthItOnlyForPagesFreedInEarnest)
-{
-    const struct {
-        qint64 free, pages;
-        bool worth;
-    } cases[] = {
-        {0, 10, false},         {0, 170000, false},   // nothing deleted: 700 MB rewritten for nothing
-        {3, 170000, false},     {255, 170000, false},
-        {256, 170000, true},    {1, 50, true},        // a small library with a deletion
-        {2, 100, true},         {1, 101, false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(tvDatabase::compactionWorthwhile(c.free, c.pages), c.worth) << c.free << "/" << c.pages;
-}
-
-TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
-{
-    openLibrary();
-    SqlDatabase &db = *tvDatabase::db;
-    const auto freePages = [&] { return db.select("pragma freelist_count")->idxField(1).toInt(); };
-    // A cache a page: 2000 pages.
-    for (int i = 0; i < 2000; ++i)
-        db.execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
-                       .arg(i)
-                       .arg(QString(3000, 'x')));
-    ASSERT_TRUE(db.commit());
-
-    // A few loose pages in a large file: left alone.
-    db.execute("delete from waypoints where waypointid < 5");
-    ASSERT_TRUE(db.commit());
-    const int few = freePages();
-    ASSERT_GT(few, 0);
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
-    EXPECT_GT(freePages(), 0);
-    EXPECT_LE(freePages(), few);
-
-    // Optimize always compacts.
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
-    EXPECT_EQ(freePages(), 0);
-
-    // Pages freed by a real deletion are given back.
-    db.execute("delete from waypoints where waypointid >= 1000");
-    ASSERT_TRUE(db.commit());
-    ASSERT_GT(freePages(), 100);
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
-    EXPECT_EQ(freePages(), 0);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-}
-
-TEST_F(LibrarySafety, ACleanupBlockedByAReaderUndoesItsOwnChangesAndKeepsTheUsers)
-{
-    openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, terrain) values (1, 'GC1', '')");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    OtherProgram reader(path);
-    ASSERT_TRUE(reader.holdRead());
-
-    // At start-up or after an import: silent, no waiting, nothing pending afterwards.
-    waits.reset();
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(waits.waits(), 0);
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
-
-    // Asked for by the user: said, with the reason.
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_EQ(ModalScript::lastShown(), "The library could not be cleaned up: database is locked");
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
-
-    reader.release();
-    EXPECT_EQ(committed(path, "select terrain from waypoints"), "");
-}
-
-TEST_F(LibrarySafety, ACleanupBesideAnOpenStatementReportsItsFailure)
-{
-    openLibrary();
-    for (int i = 0; i < 300; ++i)
-        tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid) values (%1, 'GC%1')").arg(i));
-    auto rows = tvDatabase::db->select("select gcid from waypoints");   // someone reading, not finished
-    ASSERT_FALSE(rows->eof());
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
-    EXPECT_TRUE(ModalScript::lastShown().contains("SQL statements in progress")) << ModalScript::lastShown().toStdString();
-    rows.reset();
-    ModalScript::clear();
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-}
-
-// ---------------------------------------------------------------- the chooser
-
-struct ChooserSafety : LibrarySafety {
-    frmSelectDB *w = nullptr;
     ~ChooserSafety() override
     {
         if (frmSelectDB::exists())
@@ -394,7 +142,7 @@ TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
     EXPECT_FALSE(QFileInfo::exists(fileOf("Crashed")));
     EXPECT_FALSE(QFileInfo::exists(fileOf("Crashed") + "-journal"));
     EXPECT_EQ(integrity(fileOf("Renamed")), "ok");
-    EXPECT_EQ(committed(fileOf("Renamed"), "select count(*) from waypoints where longdesc='" + QString(500, 'a') + "'"),
+    EXPECT_EQ(committedIn(fileOf("Renamed"), "select count(*) from waypoints where longdesc='" + QString(500, 'a') + "'"),
               "400");
 }
 
@@ -453,9 +201,9 @@ TEST_F(ChooserSafety, NothingChangesDatabaseWhileAnImportRuns)
 
     job->runQueueToEnd();
     job->setSliceMs(15);
-    EXPECT_EQ(committed(fileOf("First"), "select count(*) from waypoints"), "51");
-    EXPECT_EQ(committed(fileOf("Second"), "select count(*) from waypoints"), "1");
-    EXPECT_EQ(committed(fileOf("Second"), "select count(*) from cacheinlists"), "0");
+    EXPECT_EQ(committedIn(fileOf("First"), "select count(*) from waypoints"), "51");
+    EXPECT_EQ(committedIn(fileOf("Second"), "select count(*) from waypoints"), "1");
+    EXPECT_EQ(committedIn(fileOf("Second"), "select count(*) from cacheinlists"), "0");
 }
 
 TEST_F(ChooserSafety, ARefusedNewNameLeavesTheActiveDatabaseSelected)

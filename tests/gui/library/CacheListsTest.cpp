@@ -1,13 +1,13 @@
+// The windows of the cache lists: the duplicate question and the list picker.
+// The lists themselves are tested on the core (tests/core/CacheListsTest.cpp).
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
-#include "ModalScript.h"
 #include "LibraryTestSupport.h"
-#include "core/library/FileKind.h"
-#include "core/library/GPXhelper.h"
+#include "gui/library/AskDuplicate.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -15,129 +15,6 @@
 namespace {
 
 using CacheLists = LibraryTest;
-
-TEST_F(CacheLists, CreateNameAndNumber)
-{
-    EXPECT_TRUE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_FALSE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_TRUE(LibraryManager::createPlaylist("aLL"));   // stands for the library: no row
-    EXPECT_EQ(lists(), QStringList{"Trip"});
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
-
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches-1.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches-2.gpx");
-    EXPECT_TRUE(LibraryManager::createPlaylist("a.b.gpx"));
-    EXPECT_EQ(LibraryManager::AutoAddList("a.b.gpx"), "a-1.b.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("Trip"), "Trip-1");   // no "." to number before
-    EXPECT_EQ(LibraryManager::AutoAddList("Bob's.gpx"), "Bobs.gpx");
-
-    LibraryManager::AddNewPlaylist();
-    LibraryManager::AddNewPlaylist();
-    LibraryManager::AddNewPlaylist();
-    EXPECT_EQ(lists().mid(lists().size() - 3), QStringList({"New Cachelist", "New Cachelist1", "New Cachelist2"}));
-}
-
-TEST_F(CacheLists, RenameMembershipsAndRemoval)
-{
-    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
-    ASSERT_TRUE(LibraryManager::createPlaylist("Other"));
-    for (const char *code : {"GC1", "GC2"}) {
-        tvDatabase::db->execute(QStringLiteral("insert into waypoints (waypointid,gcid) values (%1,'%2')")
-                                    .arg(count("select count(*) from waypoints") + 1)
-                                    .arg(code));
-        tvDatabase::db->execute(QStringLiteral("insert into logs (logid,gcid) values (%1,'%2')")
-                                    .arg(count("select count(*) from logs") + 1)
-                                    .arg(code));
-    }
-    LibraryManager::AddWaypointToPlaylist("GC1", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC1", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC2", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC1", "Other");
-    EXPECT_EQ(members("Trip"), QStringList({"GC1", "GC2"}));
-
-    QString renamed = "Bob's 'trip'";
-    LibraryManager::EditPlayName("Trip", renamed);
-    EXPECT_EQ(renamed, "Bobs trip");
-    EXPECT_EQ(members("Bobs trip"), QStringList({"GC1", "GC2"}));
-
-    EXPECT_FALSE(LibraryManager::RemoveCoord("", "Other"));
-    EXPECT_FALSE(LibraryManager::RemoveCoord("GC1", ""));
-    EXPECT_TRUE(LibraryManager::RemoveCoord("GC2", "Bobs trip"));   // leaves the list, stays in the library
-    EXPECT_EQ(members("Bobs trip"), QStringList{"GC1"});
-    EXPECT_EQ(count("select count(*) from waypoints where gcid='GC2'"), 1);
-    EXPECT_TRUE(LibraryManager::RemoveCoord("GC1", "All"));   // leaves the library, logs too; memberships stay
-    EXPECT_EQ(codes(), QStringList{"GC2"});
-    EXPECT_EQ(count("select count(*) from logs where gcid='GC1'"), 0);
-    EXPECT_EQ(members("Other"), QStringList{"GC1"});
-
-    EXPECT_FALSE(LibraryManager::RemovePlaylist("all"));
-    EXPECT_TRUE(LibraryManager::RemovePlaylist("Bobs trip"));
-    EXPECT_FALSE(LibraryManager::RemovePlaylist("No such list"));
-    EXPECT_EQ(lists(), QStringList{"Other"});
-    EXPECT_EQ(count("select count(*) from cacheinlists"), 1);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
-}
-
-TEST_F(CacheLists, FindWayPointWarnsAboutTwins)
-{
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (1,'GC1','one'),(2,'GC1','two'),"
-                            "(3,'GC''Q','quote')");
-    auto twins = LibraryManager::FindWayPoint("GC1");
-    EXPECT_EQ(twins->recordCount(), 2);
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
-    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->field("name"), "quote");
-    EXPECT_TRUE(LibraryManager::FindWayPoint("GC9")->eof());
-}
-
-TEST_F(CacheLists, ColumnWidthsAndHeadings)
-{
-    LibraryManager::saveColWidths("94, 0,0,0 ,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-    EXPECT_EQ(LibraryManager::loadColWidths(), "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100,100");
-    const QStringList headings = LibraryManager::loadColNames().split('\t');
-    ASSERT_EQ(headings.size(), 20);
-    EXPECT_EQ(headings.first(), "GC Code");
-    EXPECT_EQ(headings.last(), "Distance");
-
-    tvDatabase::dictColHeadings.clear();
-    EXPECT_EQ(LibraryManager::loadColWidths(), "");
-    EXPECT_EQ(LibraryManager::loadColNames(), "");
-}
-
-TEST(FileKind, FirstBytesGiveTheKind)
-{
-    TestHome home;
-    const struct {
-        QByteArray bytes;
-        const char *type;
-        bool gpx, zip;
-    } cases[] = {
-        {"<?xml version=\"1.0\"?><gpx/>", "XML 1.0 document text", true, false},
-        {"\xEF\xBB\xBF\n  <?xml version=\"1.0\"?><loc/>", "XML 1.0 document text", true, false},
-        {"<gpx version=\"1.0\"></gpx>", "XML document text", true, false},
-        {"PK\x03\x04rest of an archive", "Zip archive data, at least v2.0 to extract", false, true},
-        {QByteArray("SQLite format 3\0more", 20), "SQLite database (Version 3)", false, false},
-        {"<!DOCTYPE html><html></html>", "HTML document text", false, false},
-        {"just words\n", "ASCII text", false, false},
-        {"caf\xc3\xa9\n", "UTF-8 Unicode text", false, false},
-        {QByteArray("\x00\x01\x02", 3), "data", false, false},
-        {"", "empty", false, false},
-    };
-    int n = 0;
-    for (const auto &c : cases) {
-        const QString path = home.path() + QStringLiteral("/f%1").arg(n++);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(c.bytes);
-        f.close();
-        EXPECT_EQ(FileKind::typeText(path), QString::fromUtf8(c.type)) << c.type;
-        EXPECT_EQ(GPXhelper::isGPXFile(path), c.gpx) << c.type;
-        EXPECT_EQ(GPXhelper::isZIPfile(path), c.zip) << c.type;
-    }
-    EXPECT_FALSE(GPXhelper::isGPXFile(home.path() + "/missing"));
-    EXPECT_TRUE(FileKind::isXmlKind("XML  document text"));
-    EXPECT_EQ(FileKind::kind("Zip archive data, at least v2.0 to extract"), "Zip archive data");
-}
 
 TEST(AskDuplicate, ButtonsReturnAndEscape)
 {

@@ -1,261 +1,38 @@
-#include <QBuffer>
+// The main window's status line while a GPX export is written. The writer
+// itself is tested on the core (tests/core/GPXWriterTest.cpp).
 #include <QDomDocument>
-#include <QFile>
-
-#include "ModalScript.h"
-#include "LibraryTestSupport.h"
-#include "core/library/GPXhelper.h"
-#include "gui/mainwindow/MainWindow.h"
 #include <QFrame>
 #include <QLabel>
-#include "core/platform/ChildProcess.h"
-#include "core/platform/SpecialFolders.h"
+
+#include "LibraryTestSupport.h"
+#include "core/library/GPXhelper.h"
+#include "core/platform/CoreEvents.h"
+#include "gui/mainwindow/MainWindow.h"
 
 namespace {
 
-const QString GS = QStringLiteral("http://www.groundspeak.com/cache/1/0");
+using Writer = LibraryTest;
 
-struct Writer : LibraryTest {
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        import(home.copyFixture("library/caches.gpx"));
-        ModalScript::clearScript();
-    }
-
-    static QDomElement wptOf(const QDomDocument &doc, const QString &code)
-    {
-        for (QDomElement w = doc.documentElement().firstChildElement("wpt"); !w.isNull(); w = w.nextSiblingElement("wpt"))
-            if (w.firstChildElement("name").text() == code || w.firstChildElement("desc").text() == code)
-                return w;
-        return QDomElement();
-    }
-    // The name as written, prefix included.
-    static QString qname(const QDomElement &e) { return e.prefix().isEmpty() ? e.tagName() : e.prefix() + ":" + e.tagName(); }
-    static QStringList childNames(const QDomElement &e)
-    {
-        QStringList out;
-        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            out << qname(c);
-        return out;
-    }
-    // The first child element of that name as written.
-    static QDomElement child(const QDomElement &e, const QString &name)
-    {
-        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            if (qname(c) == name)
-                return c;
-        return QDomElement();
-    }
-    static int wptCount(const QDomDocument &doc) { return doc.documentElement().elementsByTagName("wpt").count(); }
-};
-
-TEST_F(Writer, AllHasTheDocumentStructure)
+TEST_F(Writer, TheStatusLineTellsOfTheExportAndGetsItsTextBack)
 {
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
-    const QDomElement root = doc.documentElement();
-    EXPECT_EQ(root.tagName(), "gpx");
-    EXPECT_EQ(root.namespaceURI(), "http://www.topografix.com/GPX/1/0");
-    EXPECT_EQ(root.attribute("version"), "1.0");
-    EXPECT_EQ(root.attribute("creator"), "Trovella");
-    EXPECT_EQ(wptCount(doc), 5);
-
-    const QDomElement w = wptOf(doc, "GC1A2B3");
-    ASSERT_FALSE(w.isNull());
-    EXPECT_EQ(w.attribute("lat"), "47.12345");
-    EXPECT_EQ(w.attribute("lon"), "8.54321");
-    EXPECT_EQ(childNames(w), QStringList({"desc", "name", "sym", "url", "urlname", "groundspeak:cache"}));
-    EXPECT_EQ(w.firstChildElement("url").text(), "http://www.example.com/cache/GC1A2B3");
-    EXPECT_EQ(w.firstChildElement("urlname").text(), "http://www.example.com/cache/GC1A2B3");
-
-    const QDomElement cache = child(w, "groundspeak:cache");
-    EXPECT_EQ(cache.namespaceURI(), GS);
-    EXPECT_EQ(cache.attribute("available"), "True");
-    EXPECT_EQ(cache.attribute("archived"), "False");
-    EXPECT_EQ(childNames(cache),
-              QStringList({"groundspeak:name", "groundspeak:placed_by", "groundspeak:owner", "groundspeak:type",
-                           "groundspeak:container", "groundspeak:difficulty", "groundspeak:terrain",
-                           "groundspeak:country", "groundspeak:state", "groundspeak:short_description",
-                           "groundspeak:long_description", "groundspeak:encoded_hints", "groundspeak:logs"}));
-    EXPECT_EQ(child(cache, "groundspeak:name").text(), "Bridge & River");
-    EXPECT_EQ(child(cache, "groundspeak:encoded_hints").text(), "Under the bridge");   // as stored
-
-    const QDomElement logs = child(cache, "groundspeak:logs");
-    const QDomElement log = child(logs, "groundspeak:log");
-    EXPECT_EQ(log.namespaceURI(), GS);
-    EXPECT_EQ(log.attribute("id"), "5001");
-    EXPECT_EQ(childNames(log),
-              QStringList({"groundspeak:date", "groundspeak:type", "groundspeak:finder", "groundspeak:text"}));
-    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12 00:00:00");
-    EXPECT_EQ(logs.elementsByTagNameNS(GS, "log").count(), 2);
-
-    // A cache with nothing but its code: lat and lon stay, empty; the cache element is always there.
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid) values (99,'GCBARE')");
-    const QDomDocument withBare = GPXhelper::GenerateGPX("All", 0, false, false, true);
-    const QDomElement bare = wptOf(withBare, "GCBARE");
-    EXPECT_EQ(childNames(bare), QStringList({"name", "groundspeak:cache"}));
-    // Of unknown status (no value stored): counted as available.
-    EXPECT_EQ(child(bare, "groundspeak:cache").attribute("available"), "True");
-    EXPECT_TRUE(bare.hasAttribute("lat") && bare.attribute("lat").isEmpty());
-    EXPECT_FALSE(child(bare, "groundspeak:cache").hasChildNodes());
-
-    // Without logs there is no logs element.
-    QDomDocument noLogs = GPXhelper::GenerateGPX("all", 0, false, false, false);
-    EXPECT_EQ(noLogs.elementsByTagNameNS(GS, "logs").count(), 0);
-    EXPECT_EQ(wptCount(noLogs), 6);
-}
-
-TEST_F(Writer, ListsSmartListsAndLimits)
-{
-    ASSERT_TRUE(LibraryManager::createPlaylist("Bob's two"));
-    LibraryManager::AddWaypointToPlaylist("GC1A2B3", "Bob's two");
-    LibraryManager::AddWaypointToPlaylist("GC77AA", "Bob's two");
-    ASSERT_TRUE(LibraryManager::createPlaylist(
-        "Multis", true, false,
-        "<SmartList><Branch><noun>Type</noun><operation>contains</operation><adj>Multi</adj></Branch></SmartList>"));
     ASSERT_TRUE(LibraryManager::createPlaylist("Empty"));
-
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("Bob's two", 0, false, false, true)), 2);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("caches.gpx", 3, false, false, true)), 3);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("All", 2, false, false, true)), 2);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("All", -1, false, false, true)), 5);
-    const QDomDocument multis = GPXhelper::GenerateGPX("Multis", 0, false, false, true);
-    EXPECT_EQ(wptCount(multis), 1);
-    EXPECT_FALSE(wptOf(multis, "GC4X5Y6").isNull());
-
-    // The status line tells of the export meanwhile and gets its text back afterwards.
     MainWindow *w = MainWindow::instance();
     w->txtStatusLine->setText("Ready");
+    // Connected after the window, so it sees the line as the window left it.
+    QString meanwhile;
+    bool highlighted = false;
+    const auto seen = QObject::connect(CoreEvents::instance(), &CoreEvents::busy, [&] {
+        meanwhile = w->txtStatusLine->text();
+        highlighted = !w->txtStatusHighlight->isHidden();
+    });
     const QDomDocument empty = GPXhelper::GenerateGPX("Empty", 0, false, false, true);
+    QObject::disconnect(seen);
+    EXPECT_EQ(meanwhile, "Exporting Empty...");
+    EXPECT_TRUE(highlighted);
     EXPECT_EQ(w->txtStatusLine->text(), "Ready");
-    EXPECT_FALSE(w->txtStatusHighlight->isVisible());
+    EXPECT_TRUE(w->txtStatusHighlight->isHidden());
     EXPECT_EQ(empty.documentElement().tagName(), "gpx");
-    EXPECT_FALSE(empty.documentElement().hasChildNodes());
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-}
-
-TEST_F(Writer, StripGCAndLongName)
-{
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (100,'gc77','GCdesc here')");
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (101,'G12345','x')");
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (102,'GC','only prefix')");
-    struct Case {
-        bool strip, longName;
-        const char *code, *name, *desc;
-    };
-    const Case cases[] = {
-        {true, false, "GC1A2B3", "1A2B3", "Bridge cache by Bob Example, Traditional Cache (1.5/2)"},
-        {true, false, "gc77", "77", "GCdesc here"},
-        {true, false, "G12345", "G12345", "x"},
-        {true, false, "GC", "", "only prefix"},
-        {false, true, "GC1A2B3", "Bridge cache by Bob Example, Traditional Cache (1.5/2)", "GC1A2B3"},
-        {true, true, "gc77", "desc here", "gc77"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.code);
-        const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, c.strip, c.longName, false);
-        QDomElement w;
-        for (QDomElement e = doc.documentElement().firstChildElement("wpt"); !e.isNull(); e = e.nextSiblingElement("wpt")) {
-            const QString code = c.longName ? e.firstChildElement("desc").text() : e.firstChildElement("desc").text();
-            if ((c.longName && code == c.code) || (!c.longName && code == c.desc))
-                w = e;
-        }
-        ASSERT_FALSE(w.isNull());
-        EXPECT_EQ(w.firstChildElement("name").text(), c.name);
-        EXPECT_EQ(w.firstChildElement("name").isNull(), QString(c.name).isEmpty());
-        EXPECT_EQ(w.firstChildElement("desc").text(), c.desc);
-    }
-}
-
-TEST_F(Writer, CopiesOfACacheCarryItsLogs)
-{
-    answerDuplicate(AskDuplicate::AddWithNewName);
-    import(home.copyFixture("library/caches.gpx"));
-    const QDomDocument doc = GPXhelper::GenerateGPX("caches-1.gpx", 0, false, false, true);
-    const QDomElement copy = wptOf(doc, "GC1A2B3-1");
-    ASSERT_FALSE(copy.isNull());
-    EXPECT_EQ(copy.elementsByTagNameNS(GS, "log").count(), 2);
-}
-
-TEST_F(Writer, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
-{
-    // The fixture's caches and the real files' caches, with their statuses,
-    // HTML flags and logs, in one library.
-    for (const char *name : {"GC7FA4.gpx", "GCGCA8.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx"}) {
-        const QString copy = home.path() + "/" + name;
-        ASSERT_TRUE(QFile::copy(realDataPath(name), copy));
-        import(copy);
-    }
-    ASSERT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
-    EXPECT_EQ(value("select archived||available from waypoints where gcid='GCGCA8'"), "TrueFalse");
-    // None of the files has an elevation: one cache gets one here.
-    tvDatabase::db->execute("update waypoints set elevation='351.5' where gcid='GC7FA4'");
-
-    const QString path = home.path() + "/export.gpx";
-    {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(GPXhelper::WriteGPX(&out, "All", 0, false, false, true));
-    }
-    const QString babel = SpecialFolders::findProgram("gpsbabel");
-    ASSERT_FALSE(babel.isEmpty());
-    const auto r = ChildProcess::run(babel, {"-i", "gpx", "-f", path, "-o", "gpx", "-F", home.path() + "/again.gpx"});
-    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
-    QFile again(home.path() + "/again.gpx");
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll().count("<wpt "), 20);
-
-    // Every column the GPX carries, cache by cache: all but the ones the
-    // import itself sets (the row's number and the times of the import).
-    QStringList columns;
-    for (const QString &c : column("select name from pragma_table_info('waypoints')"))
-        if (!QStringList({"waypointid", "lastupdate", "lastsaw", "addedon"}).contains(c))
-            columns << c;
-    ASSERT_TRUE(columns.contains("archived") && columns.contains("longhtml"));
-    // A cache without the extension comes back with empty texts instead of
-    // none; one of unknown status comes back as available, not archived; an
-    // empty description has no element, so no HTML flag either.
-    const QString withExtension = "gcid not in ('GCEXT11','GCCAPS1')";
-    auto expression = [](const QString &c) {
-        if (c == "available")
-            return QString("ifnull(nullif(available,''),'True')");
-        if (c == "archived")
-            return QString("ifnull(nullif(archived,''),'False')");
-        if (c == "shorthtml")
-            return QString("case when ifnull(shortdesc,'')='' then '' else ifnull(shorthtml,'') end");
-        if (c == "longhtml")
-            return QString("case when ifnull(longdesc,'')='' then '' else ifnull(longhtml,'') end");
-        return "ifnull(" + c + ",'')";
-    };
-    QMap<QString, QStringList> before;
-    for (const QString &c : columns)
-        before[c] = column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid");
-    const QStringList logsBefore = column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||"
-                                          "FoundNote from logs order by logid");
-
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    import(path);
-    EXPECT_EQ(codes().size(), 20);
-    for (const QString &c : columns) {
-        SCOPED_TRACE(c.toStdString());
-        EXPECT_EQ(column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid"),
-                  before[c]);
-    }
-    EXPECT_EQ(column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||FoundNote from logs "
-                     "order by logid"),
-              logsBefore);
-}
-
-TEST(Rot13, LettersTurnAndEverythingElseStays)
-{
-    EXPECT_EQ(GPXhelper::Rot13("ANMZanmz"), "NAZMnazm");
-    EXPECT_EQ(GPXhelper::Rot13(""), "");
-    const QString mixed = QString::fromUtf8("Zürich 12, «Été»!\nÄ ß €");
-    EXPECT_EQ(GPXhelper::Rot13(mixed), QString::fromUtf8("Müevpu 12, «Égé»!\nÄ ß €"));
-    EXPECT_EQ(GPXhelper::Rot13(GPXhelper::Rot13(mixed)), mixed);
-    EXPECT_EQ(GPXhelper::Rot13(mixed).size(), mixed.size());
 }
 
 } // namespace

@@ -1,42 +1,26 @@
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
-#include "ModalScript.h"
 #include "TestHome.h"
 #include "gui/app/WelcomeSheet.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
+// What the windows give and do as the preferences are saved or made at the
+// first run. The preferences file itself is tested in tests/core.
+
 namespace {
 
 using Entries = std::vector<std::pair<QString, QString>>;
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The key elements of the preferences file, in order; each must hold exactly one text node.
 Entries fileEntries()
@@ -89,186 +73,8 @@ protected:
             delete WindowAccessor::existing<WelcomeSheet>();
         Preferences::resetToStartValues();
     }
-    // Loads a file whose root holds the given entries.
-    bool loadEntries(const QString &entries)
-    {
-        writeFile(Preferences::preferencesFile(), ("<Prefs>" + entries + "</Prefs>").toUtf8());
-        return Preferences::LoadPreferences();
-    }
     TestHome home;
 };
-
-TEST_F(PreferencesFile, SettingsHoldTheirStartValues)
-{
-    using namespace Preferences;
-    prefOwner = "someone";
-    prefCoordFormat = 0;
-    WinLoc = "1,2,3,4,5";
-    resetToStartValues();
-    EXPECT_EQ(prefGPSrType, "garmin");
-    EXPECT_EQ(prefUseSerial, "none");
-    EXPECT_FALSE(prefUSB || prefSerial || prefLimit200 || prefStripGC || prefiPodNotes || prefShowHint
-                 || prefShowMap || prefAgreeMapTerms || prefAllowBetaUpdateCheck || prefAskDbAtStart);
-    EXPECT_TRUE(prefSepDesc && prefAllowUpdateCheck && prefVCardSync);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefDisplayUnits, 1.0);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefLastSort, 0);
-    EXPECT_EQ(prefSortDir, 0);
-    EXPECT_TRUE(WinLoc.isEmpty());
-    EXPECT_TRUE(prefCurrentDatabase.isEmpty());
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-    EXPECT_EQ(prefColNames, "Name");
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,Home Coordinates, Clear, ----");
-    EXPECT_EQ(AppString, "Trovella 0.0.0");
-    EXPECT_EQ(prefBuildReminder, "0");
-    EXPECT_EQ(prefDefaultDatabase, "trovellaLibrary");
-    EXPECT_EQ(prefHomeLat, kStartHomeLat);
-    EXPECT_EQ(prefHomeLong, kStartHomeLong);
-    EXPECT_TRUE(xPreferences.isNull());
-}
-
-TEST_F(PreferencesFile, SaveWritesTheKeysInOrderWithTheirTextForms)
-{
-    using namespace Preferences;
-    prefUSB = true;
-    prefUseSerial = "/dev/ttyUSB0";
-    prefGPSrType = "GPX";
-    prefHomeLat = 39.5;
-    prefHomeLong = -105.25;
-    prefDisplayUnits = 1.609;
-    prefLastSort = 3;
-    prefSortDir = -1;
-    prefOwner = "";
-    prefWinLoc = "5,6,700,500,300";
-    WinLoc = "not written";
-    prefColWidths = "10,20,30";
-    prefGPXExportName = 1;
-    prefBuildReminder = "412";
-    prefDefaultDatabase = "trip";
-    ASSERT_TRUE(SavePreferences());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    const Entries expected = {
-        {"UseUSB", "True"}, {"UseSerial", "/dev/ttyUSB0"}, {"GPSrType", "GPX"}, {"ShowHint", "False"},
-        {"SepDesc", "True"}, {"Vcard", "True"}, {"WinLoc", "5,6,700,500,300"},
-        {"ColWidths", savedWidths("10,20,30")},
-        {"DistanceFroms", "Home Coordinates,Home Coordinates, Clear, ----"}, {"DisplayUnits", "1.609"},
-        {"LastSort", "3"}, {"SortDir", "-1"}, {"HomeCoord", "39.5/-105.25"}, {"Limit200", "False"},
-        {"StripGC", "False"}, {"GPXExportName", "1"}, {"iPodNotes", "False"}, {"Owner", ""},
-        {"BuildReminder", "412"}, {"AllowBetaUpdateCheck", "False"}, {"AllowUpdateCheck", "True"},
-        {"AgreeToMapTerms", "False"}, {"DefaultDatabase", "trip"}, {"AskDbAtStart", "False"},
-    };
-    EXPECT_EQ(fileEntries(), expected);
-    EXPECT_EQ(xPrefRoot.tagName(), "Prefs");
-    EXPECT_EQ(xPrefRoot.childNodes().count(), 24);
-}
-
-TEST_F(PreferencesFile, SavedSettingsComeBackAtTheNextStart)
-{
-    using namespace Preferences;
-    prefUSB = true;
-    prefUseSerial = "/dev/ttyACM0";
-    prefGPSrType = "Magellan";
-    prefShowHint = true;
-    prefSepDesc = false;
-    prefVCardSync = false;
-    prefWinLoc = "5,6,700,500,300";
-    prefDistFromDropdown = "Home Coordinates,GC1";
-    prefDisplayUnits = 1.609;
-    prefLastSort = 4;
-    prefSortDir = 1;
-    prefHomeLat = 34.215066666666666;   // needs all its digits to come back the same
-    prefHomeLong = -0.1;
-    prefLimit200 = prefStripGC = prefiPodNotes = true;
-    prefGPXExportName = 1;
-    prefOwner = "Tom & <Jerry> \"quoted\"\x01\x1f";
-    prefBuildReminder = "77";
-    prefAllowBetaUpdateCheck = true;
-    prefAllowUpdateCheck = false;
-    prefAgreeMapTerms = true;
-    prefDefaultDatabase = "Trip 'north'";
-    prefAskDbAtStart = true;
-    // never saved
-    prefShowMap = true;
-    prefCoordFormat = 0;
-    prefCurrentDatabase = "open";
-    ASSERT_TRUE(SavePreferences());
-
-    resetToStartValues();
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_TRUE(prefUSB);
-    EXPECT_TRUE(prefSerial);
-    EXPECT_EQ(prefUseSerial, "/dev/ttyACM0");
-    EXPECT_EQ(prefGPSrType, "Magellan");
-    EXPECT_TRUE(prefShowHint);
-    EXPECT_FALSE(prefSepDesc);
-    EXPECT_FALSE(prefVCardSync);
-    EXPECT_EQ(WinLoc, "5,6,700,500,300");
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,GC1");
-    EXPECT_EQ(prefDisplayUnits, 1.609);
-    EXPECT_EQ(prefLastSort, 4);
-    EXPECT_EQ(prefSortDir, 1);
-    EXPECT_EQ(prefHomeLat, 34.215066666666666);
-    EXPECT_EQ(prefHomeLong, -0.1);
-    EXPECT_TRUE(prefLimit200 && prefStripGC && prefiPodNotes);
-    EXPECT_EQ(prefGPXExportName, 1);
-    // Characters XML cannot hold are left out rather than making the file unreadable.
-    EXPECT_EQ(prefOwner, "Tom & <Jerry> \"quoted\"");
-    EXPECT_EQ(prefBuildReminder, "77");
-    EXPECT_TRUE(prefAllowBetaUpdateCheck);
-    EXPECT_FALSE(prefAllowUpdateCheck);
-    EXPECT_TRUE(prefAgreeMapTerms);
-    EXPECT_EQ(prefDefaultDatabase, "Trip 'north'");
-    EXPECT_TRUE(prefAskDbAtStart);
-    EXPECT_FALSE(prefShowMap);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_TRUE(prefCurrentDatabase.isEmpty());
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-}
-
-TEST_F(PreferencesFile, AnEmptyOwnerComesBackAsNotSet)
-{
-    Preferences::prefOwner = "";
-    ASSERT_TRUE(Preferences::SavePreferences());
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = "Not Set";
-    ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(Preferences::prefOwner, "Not Set");
-}
-
-TEST_F(PreferencesFile, SaveReplacesTheWholeFile)
-{
-    writeFile(Preferences::preferencesFile(),
-              "<Prefs><Debug>qaplomirskut</Debug><ShowMap>True</ShowMap><ColumnNames>a,b</ColumnNames>"
-              "<Owner>old</Owner><Owner>older</Owner></Prefs>");
-    ASSERT_TRUE(Preferences::SavePreferences());
-    const Entries entries = fileEntries();
-    ASSERT_EQ(entries.size(), 24u);
-    for (const auto &[key, value] : entries)
-        EXPECT_TRUE(key != "Debug" && key != "ShowMap" && key != "ColumnNames") << key.toStdString();
-    EXPECT_EQ(entries[17], std::make_pair(QString("Owner"), QString("Not Set")));
-    // Nothing is left beside it.
-    EXPECT_EQ(QDir(QFileInfo(Preferences::preferencesFile()).absolutePath()).entryList(QDir::Files),
-              QStringList{"trovella preferences.plist"});
-}
-
-TEST_F(PreferencesFile, AFailedSaveIsReportedAndChangesNothing)
-{
-    // A folder in the file's place: nothing can be written there.
-    QDir().mkpath(Preferences::preferencesFile());
-    EXPECT_FALSE(Preferences::SavePreferences());
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Your preferences could not be saved.\n"
-                                                + Preferences::preferencesFile()));
-    EXPECT_TRUE(QFileInfo(Preferences::preferencesFile()).isDir());
-    EXPECT_EQ(QDir(QFileInfo(Preferences::preferencesFile()).absolutePath()).entryList(QDir::Files),
-              QStringList());
-}
 
 TEST_F(PreferencesFile, SaveTakesTheWidthsTheCacheListShows)
 {
@@ -282,8 +88,13 @@ TEST_F(PreferencesFile, SaveTakesTheWidthsTheCacheListShows)
     EXPECT_EQ(Preferences::prefColWidths, "1,2,3");
 }
 
-TEST_F(PreferencesFile, SaveHidesAnOpenSheetAndMakesNoSheetOfItsOwn)
+TEST_F(PreferencesFile, FirstRunAndSaveMakeNoSheetOfTheirOwnAndASaveHidesAnOpenOne)
 {
+    // The first run shows the welcome sheet; like a save, it makes no preferences sheet
+    // (a hidden one would later save its stale start values).
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(WindowAccessor::exists<WelcomeSheet>());
+    EXPECT_FALSE(WindowAccessor::exists<prefsWindow>());
     ASSERT_TRUE(Preferences::SavePreferences());
     EXPECT_FALSE(WindowAccessor::exists<prefsWindow>());
     prefsWindow *sheet = prefsWindow::instance();
@@ -291,236 +102,6 @@ TEST_F(PreferencesFile, SaveHidesAnOpenSheetAndMakesNoSheetOfItsOwn)
     ASSERT_TRUE(Preferences::SavePreferences());
     EXPECT_TRUE(WindowAccessor::exists<prefsWindow>());
     EXPECT_FALSE(sheet->isVisible());
-}
-
-TEST_F(PreferencesFile, FirstRunWritesAndLoadsTheFirstRunValues)
-{
-    using namespace Preferences;
-    ASSERT_FALSE(QFileInfo::exists(preferencesFile()));
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(WindowAccessor::exists<WelcomeSheet>());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    const Entries expected = {
-        {"UseUSB", "False"}, {"UseSerial", "none"}, {"GPSrType", "Garmin"}, {"ShowHint", "TRUE"},
-        {"SepDesc", "True"}, {"WinLoc", "100,100,700,400,263"},
-        {"ColWidths", "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100"},
-        {"DistanceFroms", "Home Coordinates"}, {"DisplayUnits", "1"}, {"LastSort", "0"}, {"SortDir", "0"},
-        {"HomeCoord", "45.4642/9.19"}, {"Limit200", "True"}, {"StripGC", "True"}, {"GPXExportName", "All"},
-        {"CoordFormat", "2"}, {"iPodNotes", "False"},
-    };
-    EXPECT_EQ(fileEntries(), expected);
-    EXPECT_TRUE(prefShowHint && prefLimit200 && prefStripGC && prefSepDesc);
-    EXPECT_FALSE(prefUSB || prefSerial || prefiPodNotes);
-    EXPECT_EQ(prefUseSerial, "none");
-    EXPECT_EQ(prefGPSrType, "Garmin");
-    EXPECT_EQ(WinLoc, "100,100,700,400,263");
-    EXPECT_EQ(prefColWidths, "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100");
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates");
-    EXPECT_EQ(prefHomeLat, kFirstRunHomeLat);
-    EXPECT_EQ(prefHomeLong, kFirstRunHomeLong);
-    EXPECT_NE(prefHomeLat, kStartHomeLat);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefDefaultDatabase, "trovellaLibrary");
-    EXPECT_TRUE(prefAllowUpdateCheck);
-    EXPECT_EQ(prefCoordFormat, 2);
-    // No sheet was made at first run: a hidden one would later save its stale start values.
-    EXPECT_FALSE(WindowAccessor::exists<prefsWindow>());
-}
-
-TEST_F(PreferencesFile, AHandWrittenFileLoads)
-{
-    using namespace Preferences;
-    writeFile(preferencesFile(), fileBytes(testDataPath("preferences/handwritten.plist")));
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_FALSE(WindowAccessor::exists<WelcomeSheet>());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_TRUE(prefUSB);
-    EXPECT_TRUE(prefSerial);
-    EXPECT_EQ(prefUseSerial, "/dev/ttyUSB0");
-    EXPECT_EQ(prefGPSrType, "Magellan");
-    EXPECT_EQ(WinLoc, "10,20,800,600,400");
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_FALSE(prefVCardSync);
-    EXPECT_FALSE(prefShowHint);   // " True" is not True
-    EXPECT_TRUE(prefSepDesc);
-    EXPECT_FALSE(prefLimit200);   // "1"
-    EXPECT_FALSE(prefStripGC);    // "yes"
-    EXPECT_TRUE(prefiPodNotes);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefLastSort, 3);
-    EXPECT_EQ(prefSortDir, -1);
-    EXPECT_EQ(prefHomeLat, 12.5);
-    EXPECT_EQ(prefHomeLong, -7.25);
-    EXPECT_EQ(prefDisplayUnits, 1.609);
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,GC12345");
-    EXPECT_EQ(prefOwner, "Second & Co");
-    EXPECT_EQ(prefBuildReminder, "0");
-    EXPECT_EQ(prefColNames, "Name\tLatitude\tDistance");
-    EXPECT_EQ(prefColWidths, "94,0,286");
-    EXPECT_TRUE(debugMenuWanted);
-    EXPECT_TRUE(prefShowMap);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_TRUE(prefAgreeMapTerms);
-    EXPECT_EQ(prefDefaultDatabase, "trip");
-    EXPECT_TRUE(prefAskDbAtStart);
-    EXPECT_FALSE(prefAllowUpdateCheck);
-    EXPECT_TRUE(prefAllowBetaUpdateCheck);
-}
-
-TEST_F(PreferencesFile, EntryValuesConvertAsTheirKindSays)
-{
-    using namespace Preferences;
-    const struct {
-        const char *entries;
-        std::function<bool()> holds;
-    } cases[] = {
-        {"<ShowHint>true</ShowHint>", [] { return prefShowHint; }},
-        {"<showhint>TRUE</showhint>", [] { return prefShowHint; }},
-        {"<ShowHint>1</ShowHint>", [] { return !prefShowHint; }},
-        {"<ShowHint>yes</ShowHint>", [] { return !prefShowHint; }},
-        {"<ShowHint> True</ShowHint>", [] { return !prefShowHint; }},
-        {"<UseSerial>None</UseSerial>", [] { return !prefSerial && prefUseSerial == "None"; }},
-        {"<UseSerial>False</UseSerial>", [] { return prefSerial && prefUseSerial == "False"; }},
-        {"<UseSerial>/dev/ttyS0</UseSerial>", [] { return prefSerial && prefUseSerial == "/dev/ttyS0"; }},
-        {"<UseSerial></UseSerial>", [] { return !prefSerial && prefUseSerial == "none"; }},
-        {"<HomeCoord>12.5/-7.25</HomeCoord>", [] { return prefHomeLat == 12.5 && prefHomeLong == -7.25; }},
-        {"<HomeCoord>12.5</HomeCoord>", [] { return prefHomeLat == 12.5 && prefHomeLong == 0; }},
-        {"<HomeCoord>north/west</HomeCoord>", [] { return prefHomeLat == 0 && prefHomeLong == 0; }},
-        {"<HomeCoord>1/2/3</HomeCoord>", [] { return prefHomeLat == 1 && prefHomeLong == 2; }},
-        {"<DisplayUnits>1.609</DisplayUnits>", [] { return prefDisplayUnits == 1.609; }},
-        {"<LastSort>3</LastSort>", [] { return prefLastSort == 3; }},
-        {"<LastSort>2.7</LastSort>", [] { return prefLastSort == 2; }},
-        {"<LastSort>99999999999</LastSort>", [] { return prefLastSort == 2147483647; }},
-        {"<GPXExportName>All</GPXExportName>", [] { return prefGPXExportName == 0; }},
-        {"<WinLoc>1,2,3,4,5</WinLoc>", [] { return WinLoc == "1,2,3,4,5" && prefWinLoc == "0,0,792,459,351"; }},
-        {"<vCard>False</vCard>", [] { return !prefVCardSync; }},
-        {"<VCARD>false</VCARD>", [] { return !prefVCardSync; }},
-        {"<Owner/>", [] { return prefOwner == "Not Set"; }},
-        {"<Owner>a</Owner><Owner>b</Owner>", [] { return prefOwner == "b"; }},
-        {"<Owner>  spaced  </Owner>", [] { return prefOwner == "  spaced  "; }},
-        {"<Owner><![CDATA[a<b]]></Owner>", [] { return prefOwner == "a<b"; }},
-        {"<Debug>qaplomirskut</Debug>", [] { return debugMenuWanted; }},
-        {"<Debug>QaplomirskuT</Debug>", [] { return debugMenuWanted; }},
-        {"<Debug>other</Debug>", [] { return !debugMenuWanted; }},
-        {"<CoordFormat>0</CoordFormat>", [] { return prefCoordFormat == 2; }},
-        {"<Nothing>1</Nothing><Owner>x</Owner>", [] { return prefOwner == "x"; }},
-    };
-    for (const auto &c : cases) {
-        resetToStartValues();
-        ASSERT_TRUE(loadEntries(c.entries)) << c.entries;
-        EXPECT_TRUE(c.holds()) << c.entries;
-    }
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-}
-
-TEST_F(PreferencesFile, ColumnNamesAndWidthsAreSettledAfterTheWalk)
-{
-    using namespace Preferences;
-    ASSERT_TRUE(loadEntries("<ColumnNames>Name,Type,Distance</ColumnNames><ColWidths>94,0,286,1,2</ColWidths>"));
-    EXPECT_EQ(prefColNames, "Name\tType\tDistance");
-    EXPECT_EQ(prefColWidths, "94,0,286");
-
-    resetToStartValues();
-    ASSERT_TRUE(loadEntries("<Owner>x</Owner>"));
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-
-    resetToStartValues();
-    prefColWidths.clear();
-    ASSERT_TRUE(loadEntries("<ColWidths></ColWidths>"));
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-}
-
-TEST_F(PreferencesFile, OnlyTheDocumentsFirstNodeIsTheRoot)
-{
-    using namespace Preferences;
-    // Any root name will do; the XML declaration is passed over.
-    writeFile(preferencesFile(), "<?xml version=\"1.0\"?>\n<Other><Owner>me</Owner></Other>");
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(prefOwner, "me");
-    // A leading comment is the first node: no setting is read.
-    resetToStartValues();
-    writeFile(preferencesFile(), "<!-- note --><Prefs><Owner>me</Owner></Prefs>");
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-}
-
-TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYesAndReturnKeepsIt)
-{
-    using namespace Preferences;
-    const QByteArray damaged = "<Prefs><Owner>me</Owner><Owner>unfinished";
-    const QString question = "An error occured while loading your preferences\nwould you like to reset your preferences?";
-
-    // The default button (what Return presses) keeps every preference.
-    writeFile(preferencesFile(), damaged);
-    EXPECT_FALSE(LoadPreferences());
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
-    EXPECT_EQ(fileBytes(preferencesFile()), damaged);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefColNames, "Name");
-
-    // "Yes", the button that resets, deletes the file.
-    ModalScript::clear();
-    ModalScript::queueAnswer(Dialogs::Answer::Alternate);
-    EXPECT_FALSE(LoadPreferences());
-    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
-    EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
-
-    // The next start is a first run.
-    ModalScript::clear();
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(WinLoc, "100,100,700,400,263");
-    EXPECT_EQ(fileEntries().size(), 17u);
-}
-
-TEST_F(PreferencesFile, AFirstRunFileThatCannotBeWrittenIsReported)
-{
-    // The preferences folder cannot be made: a file stands in its place.
-    const QString folder = QFileInfo(Preferences::preferencesFile()).absolutePath();
-    writeFile(folder, "not a folder");
-    EXPECT_FALSE(Preferences::LoadPreferences());
-    EXPECT_EQ(ModalScript::shownTexts(),
-              (QStringList{"Error Creating New Preference File.",
-                           "An error occured while loading your preferences\nwould you like to reset your preferences?"}));
-    EXPECT_EQ(fileBytes(folder), "not a folder");
-}
-
-TEST(ColumnSettingsText, DefaultColumnNames)
-{
-    EXPECT_EQ(Preferences::GenerateColumnSelect(),
-              "Name\tLatitude\tLongitude\tElevation\tDescription\tShort\tLong\tURL\tHint\tDifficulty\tTerrain\t"
-              "PlacedBy\tState\tCountry\tSize\tType\tStatus\tDistance\tSymbol");
-}
-
-TEST(ColumnSettingsText, WidthsAreFittedAndRepaired)
-{
-    const QString names19 = Preferences::GenerateColumnSelect();
-    const struct { const char *widths; QString names; const char *result; } cases[] = {
-        {"94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100", names19, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100"},
-        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20", names19, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"},
-        {"94,0,286", "a\tb\tc\td\te", "94,0,286,100,100"},
-        {"1234567,123456", "a\tb", "100,123456"},
-        {"2*,50*,75*,-5*,*,60*", "a\tb\tc\td\te\tf", "100,50,75,-5,0,60"},
-        {"abc, 94,", "a\tb\tc", "abc, 94,"},
-        {"94,0,286", "Name", "94"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Preferences::ValidateColWidths(c.widths, c.names), c.result) << c.widths;
-}
-
-TEST(SystemVersion, TheMinorDigitOfThePackedVersion)
-{
-    const struct { quint32 packed; int digit; } cases[] = {
-        {0x1039, 3}, {0x1049, 4}, {0x1052, 5}, {0, 0}, {0x10, 0}, {0x10A2, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Preferences::systemVersionDigit(c.packed), c.digit) << std::hex << c.packed;
-    // This platform answers as a system with the search field.
-    EXPECT_GE(Preferences::systemVersion(), 4);
 }
 
 } // namespace

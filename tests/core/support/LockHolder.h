@@ -1,5 +1,8 @@
 #pragma once
 
+// Other programs at a library file, for the tests of both layers: a second
+// connection holding a lock, waits that take no time, a write-protected file.
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -11,6 +14,18 @@
 #include <unistd.h>
 
 #include "core/platform/SqlDatabase.h"
+
+// What another connection finds committed in a library file: the first
+// column of the first row, or why it could not be read, in angle brackets.
+inline QString committedIn(const QString &path, const QString &sql)
+{
+    SqlDatabase other;
+    other.setDatabaseFile(path);
+    if (!other.connect())
+        return "<no connection: " + other.errorMessage() + ">";
+    auto rs = other.select(sql);
+    return other.error() ? "<" + other.errorMessage() + ">" : rs->idxField(1);
+}
 
 // Another program using a library file: its own SQLite connection, which can
 // hold a read transaction (the file's shared lock) or a write transaction.

@@ -1,15 +1,15 @@
 // Unpacking zip archives for the import: zip bombs and members that do not
 // fit are left out with a message that names them, the other members are
 // unpacked and imported, and neither memory nor disk fills up on the way.
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "../../converter/ZipBomb.h"
-#include "LibraryTestSupport.h"
+#include "../converter/ZipBomb.h"
+#include "CoreTest.h"
+#include "FileSizeLimit.h"
 #include "core/library/ZipUnpack.h"
 #include "core/platform/SpecialFolders.h"
 
@@ -53,13 +53,13 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
-struct ZipUnpackTest : LibraryTest {
+struct ZipUnpackTest : CoreLibraryTest {
     QString archive(const QString &name, const std::vector<zipbomb::Member> &members) const
     {
         const std::string bytes = zipbomb::Make(members);
         return writeFile(name, QByteArray(bytes.data(), int(bytes.size())));
     }
-    QString folder() const { return home.path() + QStringLiteral("/unpacked"); }
+    QString folder() const { return home() + QStringLiteral("/unpacked"); }
     QStringList unpacked() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
 
@@ -130,15 +130,10 @@ TEST_F(ZipUnpackTest, AWriteFailureRemovesThePartialFileAndSaysWhy)
     const QString zip = archive(QStringLiteral("t.zip"), {plain("small.gpx", QByteArray(1000, 's')),
                                                           plain("large.gpx", QByteArray(3 * kMB, 'l')),
                                                           plain("after.gpx", QByteArray(1000, 'a'))});
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = rlim_t(kMB);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);   // writes fail with EFBIG instead of ending the test
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ZipUnpack::Result r = ZipUnpack::unpack(zip, folder());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    const ZipUnpack::Result r = [&] {
+        const FileSizeLimit limit{rlim_t(kMB)};
+        return ZipUnpack::unpack(zip, folder());
+    }();
 
     EXPECT_EQ(r.written, QStringList({"small.gpx", "after.gpx"}));
     ASSERT_EQ(r.refused.size(), 1);
@@ -150,23 +145,25 @@ TEST_F(ZipUnpackTest, TheImportSaysWhichMemberWasLeftOutAndImportsTheRest)
 {
     import(archive(QStringLiteral("pq.zip"),
                    {bomb("bomb.gpx", 1024), plain("GCGCA8.gpx", realData(QStringLiteral("GCGCA8.gpx")))}));
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join("; ").toStdString();
-    EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith("Unable to load: pq.zip\n"));
-    EXPECT_TRUE(ModalScript::shownTexts()[0].endsWith(
+    QStringList told = recorder.texts();
+    ASSERT_EQ(told.size(), 1) << told.join("; ").toStdString();
+    EXPECT_TRUE(told[0].startsWith("Unable to load: pq.zip\n"));
+    EXPECT_TRUE(told[0].endsWith(
         "\n\"bomb.gpx\" was not unpacked: it expands to more than 100 times its compressed size, far more than a "
         "geocache file does."))
-        << ModalScript::shownTexts()[0].toStdString();
+        << told[0].toStdString();
     EXPECT_EQ(lists(), QStringList{"GCGCA8.gpx"});
     EXPECT_EQ(codes(), QStringList{"GCGCA8"});
 
     // An archive of nothing but a bomb imports nothing and says why.
     const QString before = snapshot();
-    ModalScript::clear();
+    recorder.clear();
     import(archive(QStringLiteral("only.zip"), {bomb("only.gpx", 1024)}));
     EXPECT_EQ(snapshot(), before);
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith("Unable to load: only.zip\n"));
-    EXPECT_TRUE(ModalScript::shownTexts()[0].contains("\"only.gpx\" was not unpacked: it expands to more than 100 times"));
+    told = recorder.texts();
+    ASSERT_EQ(told.size(), 1) << told.join("; ").toStdString();
+    EXPECT_TRUE(told[0].startsWith("Unable to load: only.zip\n"));
+    EXPECT_TRUE(told[0].contains("\"only.gpx\" was not unpacked: it expands to more than 100 times"));
     EXPECT_TRUE(QDir(SpecialFolders::temporary()).entryList({QStringLiteral("tv*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -1,13 +1,16 @@
 // What the import stores of what it reads: whole libraries compared with
 // recorded tables, logs without a numeric id, and an overlong field.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
-#include "LibraryTestSupport.h"
+#include "CoreTest.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/GPXReader.h"
 
 namespace {
 
-struct ImportGolden : LibraryTest {
+struct ImportGolden : CoreLibraryTest {
     // The whole content of the four tables, typed (quote()), row by row.
     static QString dump()
     {
@@ -71,7 +74,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
             tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
         tvDatabase::db->commit();
         import(file);
-        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
+        EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
         const QString golden = data + "/library/golden/" + QFileInfo(file).fileName() + ".txt";
         QFile f(golden);
         if (write) {
@@ -132,7 +135,7 @@ TEST_F(ImportLogs, LogsWithoutANumericIdAreEachKept)
     EXPECT_EQ(column("select logid from logs where gcid='GCB1' order by logid desc"), QStringList({"-5", "-6"}));
 
     // Replacing the cache replaces its logs; none is lost or doubled.
-    answerDuplicate(AskDuplicate::ReplaceExisting);
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered")))));
     EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by foundnote"),
               QStringList({"again", "numbered"}));
@@ -149,7 +152,7 @@ TEST_F(ImportLogs, AnOverlongFieldIsCutAndTheRestOfTheCacheStored)
           "<groundspeak:logs>" + log(" id=\"5\"", "log after") + "</groundspeak:logs></groundspeak:cache></wpt>"
         + cacheWithLogs("GCNEXT", log(" id=\"6\"", "next cache"));
     import(writeFile("big.gpx", document(body)));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("; ").toStdString();
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
     const QByteArray stored = value("select longdesc from waypoints where gcid='GCBIG'").toUtf8();
     EXPECT_LE(stored.size(), qsizetype(GPXReader::MaxFieldBytes));
     EXPECT_GT(stored.size(), qsizetype(GPXReader::MaxFieldBytes) - 6);

@@ -1,13 +1,9 @@
+// The statements that fill the cache list: the whole library, a cache list
+// or a smart list, narrowed by the search text; and the lookups of one cache.
 #include <QStringList>
-#include <gtest/gtest.h>
 
-#include "ModalScript.h"
-#include "OpenedUrls.h"
-#include "DatabaseTestSupport.h"
+#include "CoreTest.h"
 #include "core/database/tvDatabase.h"
-#include "gui/app/CachePages.h"
-#include "gui/app/SystemOpen.h"
-#include "gui/platform/Dialogs.h"
 
 namespace {
 
@@ -32,10 +28,12 @@ QString smartXml(const QList<QStringList> &rules, const QString &limit, const QS
     return xml + "</SmartList>";
 }
 
-struct ListQuery : DatabaseTest {
+struct ListQuery : CoreLibraryTest {
     void SetUp() override
     {
-        openLibrary();
+        CoreLibraryTest::SetUp();
+        if (HasFatalFailure())
+            return;
         auto &db = *tvDatabase::db;
         const struct {
             int id;
@@ -72,7 +70,7 @@ struct ListQuery : DatabaseTest {
             db.execute(QString("insert into cacheInLists (gcid, cachekeyid) values ('%1', %2)").arg(m).arg(key));
     }
 
-    QStringList codes(const QString &sql)
+    QStringList codesOf(const QString &sql)
     {
         QStringList out;
         auto rs = tvDatabase::db->select(sql);
@@ -92,10 +90,10 @@ TEST_F(ListQuery, AllWithoutWithBlankAndWithSearch)
     EXPECT_EQ(tvDatabase::buildQuery("All", "   "), base);
     EXPECT_EQ(tvDatabase::buildQuery("all", ""), base);
     EXPECT_EQ(tvDatabase::buildQuery("All", "mill"), base + " where " + search("mill"));
-    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
-    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "   ")).size(), 5);
-    EXPECT_EQ(codes(tvDatabase::buildQuery("All", "mill")), QStringList({"GC1"}));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "   ")).size(), 5);
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "mill")), QStringList({"GC1"}));
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
@@ -108,7 +106,7 @@ TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
         {"50%", {"GC1"}}, {"_", {"GC4"}}, {"a/b", {"GC5"}}, {"it's", {"GC3"}}, {"CACHE", {"GC1", "GC2", "GC3", "GC4", "GC5"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(codes(tvDatabase::buildQuery("All", c.text)), c.found) << c.text;
+        EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", c.text)), c.found) << c.text;
 }
 
 TEST_F(ListQuery, CacheListWithoutWithBlankAndWithSearch)
@@ -118,25 +116,25 @@ TEST_F(ListQuery, CacheListWithoutWithBlankAndWithSearch)
     EXPECT_EQ(tvDatabase::buildQuery("Trip", ""), base);
     EXPECT_EQ(tvDatabase::buildQuery("Trip", "  "), base + " and (" + search("  ") + ")");
     EXPECT_EQ(tvDatabase::buildQuery("Trip", "walk"), base + " and (" + search("walk") + ")");
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", "")), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", "")), QStringList({"GC1", "GC2", "GC3"}));
     // A blank search narrows a cache list: every member has one blank, none has two.
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", " ")), QStringList({"GC1", "GC2", "GC3"}));
-    EXPECT_TRUE(codes(tvDatabase::buildQuery("Trip", "  ")).isEmpty());
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Trip", "walk")), QStringList({"GC2"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", " ")), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Trip", "  ")).isEmpty());
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", "walk")), QStringList({"GC2"}));
 }
 
 TEST_F(ListQuery, ListNameWithApostropheFindsItsOwnRow)
 {
     const QString sql = tvDatabase::buildQuery("Bob's Caches", "");
     EXPECT_TRUE(sql.endsWith("cachekeyid=2)")) << sql.toStdString();
-    EXPECT_EQ(codes(sql), QStringList({"GC4"}));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(codesOf(sql), QStringList({"GC4"}));
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ListQuery, UnknownListSelectsNothing)
 {
-    EXPECT_TRUE(codes(tvDatabase::buildQuery("Nowhere", "")).isEmpty());
-    EXPECT_TRUE(codes(tvDatabase::buildQuery("Nowhere", "mill")).isEmpty());
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Nowhere", "")).isEmpty());
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Nowhere", "mill")).isEmpty());
 }
 
 TEST_F(ListQuery, SmartListSearchNarrowsTheWholeMatchAnyList)
@@ -145,12 +143,12 @@ TEST_F(ListQuery, SmartListSearchNarrowsTheWholeMatchAnyList)
     EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", ""), "select * from waypoints where " + cond);
     EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", "far"),
               "select * from waypoints where (" + cond + ") and (" + search("far") + ")");
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
     // Without the parentheses the search would narrow only the last rule and GC2 would slip through.
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", "far")), QStringList({"GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", "far")), QStringList({"GC5"}));
     EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", " "),
               "select * from waypoints where (" + cond + ") and (" + search(" ") + ")");
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
 }
 
 TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
@@ -159,24 +157,24 @@ TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
     EXPECT_EQ(tvDatabase::buildQuery("Speed", ""), "select * from waypoints where " + cond + " limit 100");
     EXPECT_EQ(tvDatabase::buildQuery("Speed", "ridge"),
               "select * from waypoints where (" + cond + ") and (" + search("ridge") + ") limit 100");
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "")), QStringList({"GC2"}));
-    EXPECT_EQ(codes(tvDatabase::buildQuery("Speed", "ridge")), QStringList({"GC2"}));
-    EXPECT_TRUE(codes(tvDatabase::buildQuery("Speed", "mill")).isEmpty());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Speed", "")), QStringList({"GC2"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Speed", "ridge")), QStringList({"GC2"}));
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Speed", "mill")).isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
 {
     tvDatabase::db->execute("drop table cacheListKeys");
     EXPECT_TRUE(tvDatabase::buildQuery("Trip", "").isEmpty());
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    const QStringList lines = ModalScript::lastShown().split('\n');
+    ASSERT_EQ(recorder.texts().size(), 1);
+    const QStringList lines = recorder.lastText().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "Error: select smart,xmldescription from cachelistkeys where cachelistname='Trip'");
     EXPECT_TRUE(lines[1].contains("cachelistkeys"));
 }
 
-TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
+TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndGiveOnlyWebPages)
 {
     auto &db = *tvDatabase::db;
     db.execute("insert into waypoints (waypointid, gcid, latitude, URL) values (10, 'GC''Q', '47.5', "
@@ -187,17 +185,16 @@ TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndOpenOnlyWebPages)
     EXPECT_EQ(tvDatabase::getField("GC9", "latitude"), "");
     EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
 
-    OpenedUrls::clear();
-    CachePages::showGCPage("GC'Q");
-    CachePages::showGCPage("GC1");
-    CachePages::showGCPage("GC2");
-    EXPECT_EQ(OpenedUrls::list(), QStringList({"https://example.org/cache/GCQ"}));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    // Only a web address goes to the browser: the URL comes from imported files.
+    EXPECT_EQ(tvDatabase::listingUrl("GC'Q"), "https://example.org/cache/GCQ");
+    EXPECT_EQ(tvDatabase::listingUrl("GC1"), "");
+    EXPECT_EQ(tvDatabase::listingUrl("GC2"), "");
+    EXPECT_TRUE(recorder.texts().isEmpty());
 
     EXPECT_EQ(tvDatabase::getField("GC1", "nosuchcolumn"), "");
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Failed to get coords.\n"));
-    EXPECT_TRUE(ModalScript::lastShown().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("Failed to get coords.\n"));
+    EXPECT_TRUE(recorder.lastText().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));
 }
 
 } // namespace

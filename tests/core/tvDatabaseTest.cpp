@@ -1,13 +1,11 @@
+// The library database: its files and tables, clean-up, the SQL text helpers,
+// record filling, the dictionaries and the coordinates' display text.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
-#include "ModalScript.h"
-#include "DatabaseTestSupport.h"
-#include "TestHome.h"
+#include "CoreTest.h"
 #include "core/database/tvDatabase.h"
-#include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "core/preferences/Preferences.h"
 
@@ -57,15 +55,23 @@ QByteArray fileBytes(const QString &path)
     return f.readAll();
 }
 
-using DatabaseFiles = DatabaseTest;
+// Nothing open at the start; openLibrary() opens the default library.
+struct LibraryTables : CoreTest {
+    void openLibrary()
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        recorder.clear();
+    }
+};
+using LibraryFile = LibraryTables;
 
-TEST_F(DatabaseFiles, FirstOpenMakesFolderFileAndExactlyTheFourTables)
+TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyTheFourTables)
 {
-    ASSERT_FALSE(QFileInfo::exists(home.libraryFolder()));
+    ASSERT_FALSE(QFileInfo::exists(libraryFolder()));
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     EXPECT_EQ(Preferences::prefCurrentDatabase, "trovellaLibrary");
-    EXPECT_TRUE(QFileInfo(home.libraryFolder() + "/trovellaLibrary.rsd").isFile());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(QFileInfo(libraryFolder() + "/trovellaLibrary.rsd").isFile());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 
     SqlDatabase &conn = *tvDatabase::db;
     EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "logs", "waypoints"}));
@@ -92,7 +98,7 @@ TEST_F(DatabaseFiles, FirstOpenMakesFolderFileAndExactlyTheFourTables)
     EXPECT_FALSE(conn.inTransaction());
 }
 
-TEST_F(DatabaseFiles, SecondOpenChangesNothingAndKeepsRows)
+TEST_F(LibraryFile, SecondOpenChangesNothingAndKeepsRows)
 {
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
@@ -108,45 +114,45 @@ TEST_F(DatabaseFiles, SecondOpenChangesNothingAndKeepsRows)
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     EXPECT_EQ(schema(), before);
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
-TEST_F(DatabaseFiles, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
+TEST_F(LibraryFile, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
 {
-    QDir().mkpath(home.libraryFolder());
+    QDir().mkpath(libraryFolder());
     {
         SqlDatabase other;
-        other.setDatabaseFile(home.libraryFolder() + "/beta.RSD");
+        other.setDatabaseFile(libraryFolder() + "/beta.RSD");
         ASSERT_TRUE(other.createDatabaseFile());
         other.execute("create table marker (x)");
     }
     Preferences::prefCurrentDatabase = "Beta";
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_EQ(tvDatabase::db->databaseFile(), home.libraryFolder() + "/beta.RSD");
+    EXPECT_EQ(tvDatabase::db->databaseFile(), libraryFolder() + "/beta.RSD");
     EXPECT_TRUE(tableNames(*tvDatabase::db).contains("marker"));
-    EXPECT_FALSE(QFileInfo::exists(home.libraryFolder() + "/trovellaLibrary.rsd"));
-    EXPECT_FALSE(QFileInfo::exists(home.libraryFolder() + "/Beta.rsd"));
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/trovellaLibrary.rsd"));
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/Beta.rsd"));
 }
 
-TEST_F(DatabaseFiles, NamesThatLeaveTheFolderAreRefused)
+TEST_F(LibraryFile, NamesThatLeaveTheFolderAreRefused)
 {
     for (const QString &bad : {QString("../escape"), QString("a/b"), QString("/tmp/x"), QString(".."),
                                QString("x") + QChar(0) + "y", QString("tab\there")}) {
         EXPECT_TRUE(tvDatabase::findDbFile(bad).isEmpty()) << bad.toStdString();
     }
-    EXPECT_EQ(tvDatabase::findDbFile("My Caches"), home.libraryFolder() + "/My Caches.rsd");
-    EXPECT_EQ(tvDatabase::findDbFile(""), home.libraryFolder() + "/.rsd");
+    EXPECT_EQ(tvDatabase::findDbFile("My Caches"), libraryFolder() + "/My Caches.rsd");
+    EXPECT_EQ(tvDatabase::findDbFile(""), libraryFolder() + "/.rsd");
 
     Preferences::prefCurrentDatabase = "../outside";
     EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
-    EXPECT_FALSE(QFileInfo::exists(home.path() + "/.local/share/Dovrik/outside.rsd"));
+    EXPECT_TRUE(recorder.lastText().startsWith("Database Connection Error:\n"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.local/share/Dovrik/outside.rsd"));
 }
 
-TEST_F(DatabaseFiles, ForeignFileDoesNotOpenAndStaysUnchanged)
+TEST_F(LibraryFile, ForeignFileDoesNotOpenAndStaysUnchanged)
 {
-    QDir().mkpath(home.libraryFolder());
-    const QString path = home.libraryFolder() + "/trovellaLibrary.rsd";
+    QDir().mkpath(libraryFolder());
+    const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     QByteArray junk = "This is a shopping list, not a database.\n";
     junk = junk.repeated(200);
     {
@@ -155,19 +161,19 @@ TEST_F(DatabaseFiles, ForeignFileDoesNotOpenAndStaysUnchanged)
         f.write(junk);
     }
     EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
-    EXPECT_GT(ModalScript::lastShown().size(), QString("Database Connection Error:\n").size());
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("Database Connection Error:\n"));
+    EXPECT_GT(recorder.lastText().size(), QString("Database Connection Error:\n").size());
     tvDatabase::db.reset();
     EXPECT_EQ(fileBytes(path), junk);
 }
 
-TEST_F(DatabaseFiles, ExistingShorterTableIsLeftAsItIs)
+TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
 {
-    QDir().mkpath(home.libraryFolder());
+    QDir().mkpath(libraryFolder());
     {
         SqlDatabase old;
-        old.setDatabaseFile(home.libraryFolder() + "/trovellaLibrary.rsd");
+        old.setDatabaseFile(libraryFolder() + "/trovellaLibrary.rsd");
         ASSERT_TRUE(old.createDatabaseFile());
         old.execute("CREATE TABLE waypoints (waypointid INT NOT NULL, gcid text, name text)");
         old.execute("insert into waypoints values (1, 'GC1', 'First')");
@@ -179,33 +185,33 @@ TEST_F(DatabaseFiles, ExistingShorterTableIsLeftAsItIs)
                                       "shorthtml text", "longhtml text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
     EXPECT_EQ(tableNames(*tvDatabase::db).size(), 4);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
-TEST_F(DatabaseFiles, FirstFailingTableStopsTheRest)
+TEST_F(LibraryFile, FirstFailingTableStopsTheRest)
 {
-    QDir().mkpath(home.libraryFolder());
+    QDir().mkpath(libraryFolder());
     SqlDatabase conn;
-    conn.setDatabaseFile(home.libraryFolder() + "/blocked.rsd");
+    conn.setDatabaseFile(libraryFolder() + "/blocked.rsd");
     ASSERT_TRUE(conn.createDatabaseFile());
     conn.execute("create table t (a)");
     conn.execute("create index waypoints on t (a)");
     conn.commit();
     EXPECT_FALSE(tvDatabase::createDBtables(conn));
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Creating Waypoint Table:\n"));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("Error Creating Waypoint Table:\n"));
     EXPECT_EQ(tableNames(conn), QStringList({"t"}));
 }
 
-TEST_F(DatabaseFiles, SqlQueryReportsTheStatementAndTheDatabaseMessage)
+TEST_F(LibraryFile, SqlQueryReportsTheStatementAndTheDatabaseMessage)
 {
     openLibrary();
     EXPECT_TRUE(tvDatabase::sqlQuery("insert into cacheListKeys (cachelistname) values ('x')"));
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing committed here
 
     EXPECT_FALSE(tvDatabase::sqlQuery("delete from nowhere"));
-    const QStringList lines = ModalScript::lastShown().split('\n');
+    const QStringList lines = recorder.lastText().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Database Error:");
     EXPECT_EQ(lines[1], "delete from nowhere");
@@ -214,7 +220,7 @@ TEST_F(DatabaseFiles, SqlQueryReportsTheStatementAndTheDatabaseMessage)
 
 // ---------------------------------------------------------------- clean-up
 
-TEST_F(DatabaseTest, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
+TEST_F(LibraryTables, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
 {
     openLibrary();
     auto &conn = *tvDatabase::db;
@@ -231,7 +237,7 @@ TEST_F(DatabaseTest, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
     ASSERT_GT(conn.select("PRAGMA freelist_count")->idxField(1).toInt(), 0);
 
     tvDatabase::DatabaseCleanup();
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(conn.select("PRAGMA freelist_count")->idxField(1), "0");
 
     // 0.0 in a column of integer affinity is stored as the number 0.
@@ -254,13 +260,13 @@ TEST_F(DatabaseTest, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
     EXPECT_EQ(other.select("select count(*) from sqlite_stat1 where tbl='waypoints'")->idxField(1).toInt() > 0, true);
 }
 
-TEST_F(DatabaseTest, CleanupWithoutWaypointsShowsEachFailureAndStillCompacts)
+TEST_F(LibraryTables, CleanupWithoutWaypointsShowsEachFailureAndStillCompacts)
 {
     openLibrary();
     tvDatabase::db->execute("drop table waypoints");
     tvDatabase::db->commit();
     tvDatabase::DatabaseCleanup();
-    const QStringList shown = ModalScript::shownTexts();
+    const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 3);
     for (const QString &s : shown)
         EXPECT_TRUE(s.contains("waypoints")) << s.toStdString();
@@ -292,7 +298,7 @@ TEST(SqlText, LikePatternEscapesSlashPercentUnderscoreAndQuote)
         EXPECT_EQ(tvDatabase::sqlQuote(c.in), c.out) << c.in;
 }
 
-TEST_F(DatabaseTest, LikePatternMatchesSpecialCharactersLiterally)
+TEST_F(LibraryTables, LikePatternMatchesSpecialCharactersLiterally)
 {
     openLibrary();
     auto &conn = *tvDatabase::db;
@@ -312,7 +318,7 @@ TEST_F(DatabaseTest, LikePatternMatchesSpecialCharactersLiterally)
     }
 }
 
-TEST_F(DatabaseTest, NewWaypointNumbersFollowTheLargest)
+TEST_F(LibraryTables, NewWaypointNumbersFollowTheLargest)
 {
     openLibrary();
     auto id = tvDatabase::getNewWaypointID();
@@ -323,18 +329,18 @@ TEST_F(DatabaseTest, NewWaypointNumbersFollowTheLargest)
     id = tvDatabase::getNewWaypointID();
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, 8);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 
     tvDatabase::db->execute("drop table waypoints");
     id = tvDatabase::getNewWaypointID();
     EXPECT_FALSE(id.has_value());
-    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-    EXPECT_TRUE(ModalScript::lastShown().contains("no such table"));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().contains("no such table"));
 }
 
 // ---------------------------------------------------------------- record filling
 
-TEST_F(DatabaseTest, WaypointColumnsFilledFromGpxElements)
+TEST_F(LibraryTables, WaypointColumnsFilledFromGpxElements)
 {
     DatabaseRecord rec;
     const struct {
@@ -357,7 +363,7 @@ TEST_F(DatabaseTest, WaypointColumnsFilledFromGpxElements)
     tvDatabase::descWaypoint("GROUNDSPEAKunknown", "x", rec);
     tvDatabase::descWaypoint("placed_by", "x", rec);
     EXPECT_EQ(rec.names().size(), before);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 
     // The filled record goes into the table as it is.
     openLibrary();
@@ -370,7 +376,7 @@ TEST_F(DatabaseTest, WaypointColumnsFilledFromGpxElements)
     EXPECT_EQ(rs->field("difficulty"), "1.5");
 }
 
-TEST_F(DatabaseTest, LogColumnsAndDatesFilledFromGpxElements)
+TEST_F(LibraryTables, LogColumnsAndDatesFilledFromGpxElements)
 {
     DatabaseRecord rec;
     tvDatabase::descLog("groundspeak:type", "Found it", rec);
@@ -404,7 +410,7 @@ TEST_F(DatabaseTest, LogColumnsAndDatesFilledFromGpxElements)
     DatabaseRecord none;
     tvDatabase::descLog("groundspeak:log", "x", none);
     EXPECT_TRUE(none.names().isEmpty());
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST(SqlText, DateTextIsOneForm)
@@ -485,7 +491,6 @@ TEST(Dictionaries, ContentsAndOrder)
 
 TEST(CoordinateText, AllThreeFormats)
 {
-    TestHome home;
     Preferences::resetToStartValues();
     const QString deg = QString::fromUtf8("\xC2\xBA");
     const struct {

@@ -1,13 +1,9 @@
-#include <QDir>
-#include <gtest/gtest.h>
+// The start-up upgrade of a library made by an earlier version.
+#include <QFile>
 
-#include "ModalScript.h"
-#include "AppHarness.h"
-#include "TestHome.h"
-#include "core/platform/DebugInfo.h"
-#include "gui/app/Pellow1.h"
+#include "CoreTest.h"
 #include "core/database/tvDatabase.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/DebugInfo.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {
@@ -30,6 +26,8 @@ QStringList schemaOf(SqlDatabase &db)
     return out;
 }
 
+using SchemaUpgrade = CoreTest;
+
 std::unique_ptr<SqlDatabase> freshDatabase(const QString &path)
 {
     QFile::remove(path);
@@ -40,19 +38,17 @@ std::unique_ptr<SqlDatabase> freshDatabase(const QString &path)
     return db;
 }
 
-TEST(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
+TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
 {
-    TestHome home;
-    TestApp app;
-    tvDatabase::db = freshDatabase(home.path() + "/old.rsd");
+    tvDatabase::db = freshDatabase(home() + "/old.rsd");
     // The form of an earlier version: waypoints without owner and ownerid.
     tvDatabase::db->execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
                             "latitude varchar(20), longitude varchar(20))");
     tvDatabase::db->execute("insert into waypoints values (1, 'GC1', 'Old cache', '45', '9')");
     tvDatabase::db->commit();
 
-    app->UpdateDatabase();
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    tvDatabase::UpdateDatabase();
+    EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
     const QStringList schema = schemaOf(*tvDatabase::db);
     EXPECT_EQ(schema, (QStringList{
@@ -66,37 +62,33 @@ TEST(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
     tvDatabase::db.reset();
 }
 
-TEST(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
+TEST_F(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
 {
-    TestHome home;
-    TestApp app;
-    tvDatabase::db = freshDatabase(home.path() + "/current.rsd");
+    tvDatabase::db = freshDatabase(home() + "/current.rsd");
     ASSERT_TRUE(tvDatabase::createDBtables(*tvDatabase::db));
     const QStringList made = schemaOf(*tvDatabase::db);
     ASSERT_TRUE(made.join("\n").contains("owner"));
 
     // First start: ownerid is added, owner is refused as already there, plotvistas is made; nothing is shown.
-    app->UpdateDatabase();
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    tvDatabase::UpdateDatabase();
+    EXPECT_TRUE(recorder.texts().isEmpty());
     const QStringList upgraded = schemaOf(*tvDatabase::db);
     EXPECT_EQ(upgraded.size(), made.size() + 1);
     EXPECT_TRUE(upgraded.join("\n").contains("ownerid integer"));
 
     // Every later start changes nothing and shows nothing.
-    app->UpdateDatabase();
-    app->UpdateDatabase();
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    tvDatabase::UpdateDatabase();
+    tvDatabase::UpdateDatabase();
+    EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(schemaOf(*tvDatabase::db), upgraded);
     tvDatabase::db.reset();
 }
 
-TEST(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
+TEST_F(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
 {
-    TestHome home;
-    TestApp app;
-    tvDatabase::db = freshDatabase(home.path() + "/empty.rsd");   // no waypoints table at all
-    app->UpdateDatabase();
-    const QStringList shown = ModalScript::shownTexts();
+    tvDatabase::db = freshDatabase(home() + "/empty.rsd");   // no waypoints table at all
+    tvDatabase::UpdateDatabase();
+    const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0), "alter table waypoints add column ownerid integer\nno such table: waypoints");
     EXPECT_EQ(shown.at(1), "alter table waypoints add column owner varchar(50)\nno such table: waypoints");

@@ -1,15 +1,9 @@
+// The SQL statement of a smart list's description.
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <ostream>
 
-#include "ModalScript.h"
-#include "TestHome.h"
+#include "CoreTest.h"
 #include "core/database/tvDatabase.h"
-#include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
 #include "core/smartlists/SmartListManager.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -34,10 +28,7 @@ QString description(const QList<Rule> &rules, const QString &limit = "0", const 
 
 const QString kNothing = "select * from waypoints where waypointid < 0";
 
-struct SmartSql : ::testing::Test {
-    TestHome home;
-    SmartSql() { tvDatabase::initDictionaries(); }
-};
+using SmartSql = CoreTest;
 
 TEST_F(SmartSql, StatementsOfTheRules)
 {
@@ -75,9 +66,9 @@ TEST_F(SmartSql, StatementsOfTheRules)
          "select * from waypoints where state = 'X' limit 5"},
     };
     for (const auto &c : cases) {
-        ModalScript::clearScript();
+        recorder.clear();
         EXPECT_EQ(SmartListManager::CreateSmartSQL(description(c.rules, c.limit, c.match), c.cap), c.sql);
-        EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+        EXPECT_TRUE(recorder.texts().isEmpty());
     }
 }
 
@@ -111,15 +102,14 @@ TEST_F(SmartSql, UnreadableDescriptionsSelectNothingAfterAMessage)
         noAdj,
     };
     for (const QString &xml : bad) {
-        ModalScript::clearScript();
+        recorder.clear();
         EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), kNothing) << xml.toStdString();
-        EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to load smart playlist xml description."}));
+        EXPECT_EQ(recorder.texts(), QStringList({"Failed to load smart playlist xml description."}));
     }
 }
 
 TEST_F(SmartSql, StatementsSelectTheRightCaches)
 {
-    Preferences::resetToStartValues();
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     auto &db = *tvDatabase::db;
     const struct {

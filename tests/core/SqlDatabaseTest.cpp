@@ -1,16 +1,15 @@
+// The connection to a database file: changes gather until a commit, errors
+// are read back, records are read by column name; other programs and failures.
 #include <QFile>
-#include <gtest/gtest.h>
 
-#include "TestHome.h"
-#include "core/platform/SqlDatabase.h"
+#include "CoreTest.h"
 #include "LockHolder.h"
-#include <QFileInfo>
+#include "core/platform/SqlDatabase.h"
 
 namespace {
 
-struct SqlDatabaseTest : ::testing::Test {
-    TestHome home;
-    QString path = home.path() + "/t.rsd";
+struct SqlDatabaseTest : CoreTest {
+    QString path = home() + "/t.rsd";
 
     std::unique_ptr<SqlDatabase> openNew()
     {
@@ -185,11 +184,7 @@ TEST_F(SqlDatabaseTest, AMissingFileDoesNotConnectAndIsNotCreated)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-} // namespace
-
 // ---------------------------------------------------------------- other programs and failures
-
-namespace {
 
 TEST_F(SqlDatabaseTest, ACommitBlockedByAReaderWaitsInShortStepsThenKeepsItsChanges)
 {

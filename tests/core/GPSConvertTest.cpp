@@ -1,10 +1,10 @@
+// The coordinate module: reading and checking coordinate text, the
+// conversions between the formats, and the distance between two places.
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ModalScript.h"
-#include "gui/platform/Dialogs.h"
+#include "CoreTest.h"
 #include "core/preferences/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
@@ -18,15 +18,7 @@ QString c(const char *text)
     return QString::fromUtf8(text).replace(QStringLiteral("º"), DEG);
 }
 
-class GPSConvertTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Preferences::resetToStartValues();
-        ModalScript::clearScript();
-    }
-    void TearDown() override { Preferences::resetToStartValues(); }
-};
+using GPSConvertTest = CoreTest;
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
 {
@@ -56,7 +48,7 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
     };
     for (const auto &k : cases)
         EXPECT_NEAR(GPSConvert::processCoord(c(k.text)), k.value, 1e-9) << k.text;
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDegreesMinutesAndSeconds)
@@ -141,13 +133,13 @@ TEST_F(GPSConvertTest, ValidateCoordAcceptsAndRefusesWithTheFormatsMessage)
         {3, "", "nonsense", QString()},
     };
     for (const auto &k : cases) {
-        ModalScript::clearScript();
+        recorder.clear();
         Preferences::prefCoordFormat = k.format;
         EXPECT_EQ(GPSConvert::validateCoord(c(k.lat), c(k.lon)), k.message.isEmpty()) << k.lat << " " << k.lon;
         if (k.message.isEmpty()) {
-            EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat;
+            EXPECT_TRUE(recorder.texts().isEmpty()) << k.lat;
         } else {
-            EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message}) << k.lat << " " << k.lon;
+            EXPECT_EQ(recorder.texts(), QStringList{k.message}) << k.lat << " " << k.lon;
         }
     }
 }
@@ -161,7 +153,7 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
     EXPECT_EQ(dec, 0);
     EXPECT_TRUE(GPSConvert::cvtGPStoDEC(180, 60, dec));
     EXPECT_EQ(dec, 181);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 
     const struct { int d, m, s; const char *message; } dd[] = {
         {181, 0, 0, "cvtDDtoDEC: Expected Degrees between 0 and 180"},
@@ -170,11 +162,11 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
         {34, 30, 61, "cvtDDtoDEC:  Expected Seconds between 0 and 60"},
     };
     for (const auto &k : dd) {
-        ModalScript::clearScript();
+        recorder.clear();
         dec = 7;
         EXPECT_FALSE(GPSConvert::cvtDDtoDEC(k.d, k.m, k.s, dec));
         EXPECT_EQ(dec, 7);
-        EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message});
+        EXPECT_EQ(recorder.texts(), QStringList{k.message});
     }
     const struct { double d, m; const char *message; } gps[] = {
         {-87, 30, "cvtGPStoDEC: Expected Degrees Between 0 and 180"},
@@ -183,11 +175,11 @@ TEST_F(GPSConvertTest, ConversionsToDecimalTestTheirRanges)
         {34, -0.1, "cvtGPStoDEC: Expected minutes Between 0 and 60"},
     };
     for (const auto &k : gps) {
-        ModalScript::clearScript();
+        recorder.clear();
         dec = 7;
         EXPECT_FALSE(GPSConvert::cvtGPStoDEC(k.d, k.m, dec));
         EXPECT_EQ(dec, 7);
-        EXPECT_EQ(ModalScript::shownTexts(), QStringList{k.message});
+        EXPECT_EQ(recorder.texts(), QStringList{k.message});
     }
 }
 
@@ -246,7 +238,7 @@ TEST_F(GPSConvertTest, TruncatingConversions)
     EXPECT_FALSE(GPSConvert::cvtDECtoDD(std::nan(""), d, m, s));
     EXPECT_FALSE(GPSConvert::cvtGPStoDD(34, -3e10, d, m, s));
     EXPECT_EQ(d + m + s, 15);
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(GPSConvertTest, DistanceBetween)

@@ -1,0 +1,499 @@
+// The import of GPX, LOC and zip files, folders and database files into the
+// library: what it stores, the lists it makes, the duplicate answers, a cancel,
+// and what it tells when an item cannot be read.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include "CoreTest.h"
+#include "ManyCaches.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/platform/SpecialFolders.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+struct LibraryImport : CoreLibraryTest {
+    ThreadParseGPX *job = LibraryManager::importThread();
+    // What the import says of its runs.
+    QSignalSpy started{job, &ThreadParseGPX::runStarted};
+    QSignalSpy progress{job, &ThreadParseGPX::progress};
+    QSignalSpy stopped{job, &ThreadParseGPX::runStopped};
+
+    ~LibraryImport() override { job->setSliceMs(15); }
+
+    QString fixture(const QString &name, const QString &as = QString()) const
+    {
+        return copyFixture(QStringLiteral("library/") + name, as);
+    }
+    // Waypoint columns of one cache, "column=value" joined by "|".
+    static QString row(const QString &code, const QString &columns)
+    {
+        QStringList out;
+        auto rs = tvDatabase::db->select(QStringLiteral("select ") + columns + QStringLiteral(" from waypoints where gcid='")
+                                         + code + QLatin1Char('\''));
+        for (int i = 1; i <= rs->fieldCount(); ++i)
+            out << rs->idxField(i);
+        return out.join(QLatin1Char('|'));
+    }
+    QString realCopy(const QString &name) const
+    {
+        const QString path = home() + QLatin1Char('/') + name;
+        QFile::copy(realDataPath(name), path);
+        return path;
+    }
+    // The folders the import unpacked or converted into that are still there.
+    static QStringList temporaryLeftovers()
+    {
+        EXPECT_TRUE(SpecialFolders::temporary().startsWith(QDir::tempPath()));
+        return QDir(SpecialFolders::temporary())
+            .entryList({QStringLiteral("tv*")}, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    }
+    std::string told() const { return recorder.texts().join(" | ").toStdString(); }
+};
+
+TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
+{
+    const QString cacheSize = value("pragma cache_size");
+    import(fixture("caches.gpx"));
+
+    EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC4X5Y6", "GC77AA", "GCCAPS1", "GCEXT11"}));
+    EXPECT_EQ(lists(), QStringList{"caches.gpx"});
+    EXPECT_EQ(members("caches.gpx"), codes());
+
+    EXPECT_EQ(row("GC1A2B3", "name,placer,owner,type,size,difficulty,terrain,country,state,hint,symbol,URL,foundstatus"),
+              "Bridge & River|Bob Example|Bob Example|Traditional Cache|Small|1.5|2|Switzerland|Zürich|Under the "
+              "bridge|Geocache Found|http://www.example.com/cache/GC1A2B3|Found");
+    EXPECT_EQ(row("GC1A2B3", "descstring,shortdesc,longdesc"),
+              "Bridge cache by Bob Example, Traditional Cache (1.5/2)|Short one|Gonorththen<pre>keep</pre>");
+    EXPECT_EQ(row("GC1A2B3", "latitude,longitude"), "47.12345|8.54321");
+    EXPECT_FALSE(row("GC1A2B3", "lastupdate").isEmpty());
+    EXPECT_TRUE(row("GC1A2B3", "lastsaw").isEmpty());
+
+    // A short code gets "GC" and capitals; an empty element gives way to a later one of the same name.
+    EXPECT_EQ(row("GC4X5Y6", "descstring,name,hint,terrain,foundstatus"),
+              "Short code cache|Hill top|Second hint element|4.5|Not Found");
+    // The code in the description is the cache's code; an empty name takes the description;
+    // the owner's own cache is marked.
+    EXPECT_EQ(row("GC77AA", "descstring,name,foundstatus"), "Old mine|Old mine|Owner");
+    // The extension inside <extensions> is not the wpt's own: no cache fields.
+    EXPECT_EQ(row("GCEXT11", "name,placer,url"), "Extension inside extensions||http://www.example.com/cache/GCEXT11");
+    EXPECT_EQ(row("GCCAPS1", "descstring"), "Capital <wpt> element");
+
+    EXPECT_EQ(column("select logid||'|'||gcid||'|'||FoundDate||'|'||foundType||'|'||FoundBy||'|'||FoundNote from logs "
+                     "order by logid"),
+              QStringList({"5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
+                           "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck",
+                           "6001|GC4X5Y6|2005-01-02 00:00:00|Write note|Eve|Mixed text"}));
+
+    // The end steps ran: committed, cleaned up (empty ratings became 0), the run said it ended.
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_EQ(row("GC77AA", "terrain"), "0");
+    EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+}
+
+TEST_F(LibraryImport, AnEmptyOwnerNameMarksNoCache)
+{
+    Preferences::prefOwner.clear();
+    import(fixture("caches.gpx"));
+    EXPECT_EQ(count("select count(*) from waypoints where foundstatus='Owner'"), 0);
+    EXPECT_EQ(row("GC77AA", "foundstatus"), "Not Found");
+}
+
+TEST_F(LibraryImport, EveryImportMakesANumberedListNamedAfterTheFile)
+{
+    const QString file = fixture("caches.gpx", "My Caches.GPX");
+    import(file);
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(file);
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(file);
+    EXPECT_EQ(lists(), QStringList({"my caches.gpx", "my caches-1.gpx", "my caches-2.gpx"}));
+
+    // In a folder the file's name keeps its case.
+    QDir(home()).mkpath("folder");
+    QFile::copy(file, home() + "/folder/My Caches.GPX");
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(home() + "/folder");
+    EXPECT_EQ(lists().last(), "My Caches.GPX");
+}
+
+TEST_F(LibraryImport, DuplicateAnswers)
+{
+    const QString file = fixture("caches.gpx");
+    import(file);
+    ASSERT_TRUE(LibraryManager::createPlaylist("Keep"));
+    LibraryManager::AddWaypointToPlaylist("GC1A2B3", "Keep");
+    tvDatabase::db->commit();
+
+    {   // Skip: nothing new is stored, yet every cache joins the new list. Asked once per run.
+        recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+        import(file);
+        EXPECT_EQ(recorder.duplicateQuestions, 1);
+        EXPECT_EQ(codes().size(), 5);
+        EXPECT_EQ(count("select count(*) from logs"), 3);
+        EXPECT_EQ(members("caches-1.gpx"), codes());
+        EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
+    }
+    {   // Add: a copy under CODE-1; the logs keep their single rows (same log ids).
+        recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
+        import(file);
+        EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC1A2B3-1", "GC4X5Y6", "GC4X5Y6-1", "GC77AA", "GC77AA-1", "GCCAPS1",
+                                        "GCCAPS1-1", "GCEXT11", "GCEXT11-1"}));
+        EXPECT_EQ(members("caches-2.gpx"),
+                  QStringList({"GC1A2B3-1", "GC4X5Y6-1", "GC77AA-1", "GCCAPS1-1", "GCEXT11-1"}));
+        EXPECT_EQ(count("select count(*) from logs"), 3);
+        recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
+        import(file);
+        EXPECT_EQ(members("caches-3.gpx").first(), "GC1A2B3-2");
+    }
+    {   // Replace: the old cache leaves every list and comes back with the new file's list only.
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+        import(file);
+        EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1A2B3'"), 1);
+        EXPECT_EQ(column("select cachelistname from cachelistkeys k join cacheinlists m on m.cachekeyid=k.cachekeyid "
+                         "where m.gcid='GC1A2B3'"),
+                  QStringList{"caches-4.gpx"});
+        EXPECT_EQ(count("select count(*) from logs where gcid='GC1A2B3'"), 2);
+    }
+    // One question per run, four runs.
+    EXPECT_EQ(recorder.duplicateQuestions, 4);
+}
+
+TEST_F(LibraryImport, CancelOnTheDuplicateQuestionUndoesTheDocument)
+{
+    const QString file = fixture("caches.gpx");
+    import(file);
+    stopped.clear();
+    recorder.answerDuplicate(DuplicateQuestion::CancelImport);
+    import(file);
+
+    // The list was made before the first cache and stays, empty; nothing else changed.
+    EXPECT_EQ(lists(), QStringList({"caches.gpx", "caches-1.gpx"}));
+    EXPECT_TRUE(members("caches-1.gpx").isEmpty());
+    EXPECT_EQ(codes().size(), 5);
+    EXPECT_EQ(count("select count(*) from logs"), 3);
+    EXPECT_FALSE(job->isBusy());
+    EXPECT_FALSE(stopped.isEmpty());
+    EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
+
+    // The next import asks again.
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(file);
+    EXPECT_EQ(recorder.duplicateQuestions, 2);
+}
+
+TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
+{
+    const QString file = writeFile("many.gpx", manyCaches(60));
+    job->setSliceMs(0);   // one cache per turn of the event loop
+    LibraryManager::importFile(file);
+    LibraryManager::importFile(file);   // waits its turn
+    EXPECT_EQ(job->queuedCount(), 1);
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(started.count(), 1);
+    ASSERT_TRUE(stopped.isEmpty());
+    const int stored = count("select count(*) from waypoints");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 60);
+
+    job->duplicateAnswer = DuplicateQuestion::SkipDuplicates;
+    job->cancel();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_FALSE(job->isBusy());   // the waiting import went with it
+    EXPECT_FALSE(stopped.isEmpty());
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
+    // No end steps, and nothing of the cancelled document stays (its list was made before it).
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+    EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_EQ(lists(), QStringList{"many.gpx"});
+}
+
+TEST_F(LibraryImport, ProgressGoesInStepsOfTwenty)
+{
+    import(writeFile("fifty.gpx", manyCaches(50)));
+    QList<int> said;
+    for (const QList<QVariant> &args : progress)
+        said << args.at(0).toInt();
+    EXPECT_EQ(said, QList<int>({0, 20, 40, 60, 80}));   // never 100: the run's end says it is over
+    EXPECT_EQ(stopped.count(), 1);
+}
+
+TEST_F(LibraryImport, LocFileThroughGpsbabel)
+{
+    import(realCopy("geocaching.loc"));
+    EXPECT_EQ(lists(), QStringList{"geocaching.gpx"});
+    EXPECT_EQ(count("select count(*) from waypoints"), 9);
+    EXPECT_EQ(members("geocaching.gpx").size(), 9);
+    EXPECT_TRUE(codes().first().startsWith("GC"));
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+
+    // Converted first by the caller (the Open LOC command), then imported: the same clean-up.
+    const QString converted = GPXhelper::ConvertLOCFile(realCopy("gc1bkp3_loc.loc"));
+    EXPECT_TRUE(converted.endsWith("/gc1bkp3_loc.gpx")) << converted.toStdString();
+    import(converted);
+    EXPECT_EQ(lists().last(), "gc1bkp3_loc.gpx");
+    EXPECT_EQ(members("gc1bkp3_loc.gpx"), QStringList{"GC1BKP3"});
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
+TEST_F(LibraryImport, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
+{
+    // A folder holding both real LOC files, and a zip of the same two.
+    const QString folder = home() + "/locs";
+    QDir().mkpath(folder);
+    for (const char *name : {"geocaching.loc", "gc1bkp3_loc.loc"})
+        ASSERT_TRUE(QFile::copy(realDataPath(name), folder + "/" + name));
+    const QString zip = home() + "/locs.zip";
+    QProcess zipper;
+    zipper.start("zip", {"-j", "-q", zip, folder + "/geocaching.loc", folder + "/gc1bkp3_loc.loc"});
+    ASSERT_TRUE(zipper.waitForFinished(30000) && zipper.exitCode() == 0);
+
+    import(zip);
+    EXPECT_EQ(lists(), QStringList({"gc1bkp3_loc.gpx", "geocaching.gpx"}));
+    EXPECT_EQ(members("geocaching.gpx").size(), 9);
+    EXPECT_EQ(members("gc1bkp3_loc.gpx"), QStringList{"GC1BKP3"});
+    EXPECT_EQ(count("select count(*) from waypoints"), 10);
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+
+    // The same caches again from the folder: one question, kept as they are, two new lists.
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(folder);
+    EXPECT_EQ(recorder.duplicateQuestions, 1);
+    EXPECT_EQ(lists().size(), 4);
+    EXPECT_EQ(members(lists().at(2)).size() + members(lists().at(3)).size(), 10);
+    EXPECT_EQ(count("select count(*) from waypoints"), 10);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
+TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray resources = qgetenv("TROVELLA_RESOURCES");
+    qputenv("PATH", home().toUtf8());
+    qputenv("TROVELLA_RESOURCES", home().toUtf8());
+    import(realCopy("geocaching.loc"));
+    qputenv("PATH", path);
+    if (resources.isEmpty())
+        qunsetenv("TROVELLA_RESOURCES");
+    else
+        qputenv("TROVELLA_RESOURCES", resources);
+
+    ASSERT_FALSE(recorder.notices.isEmpty());
+    EXPECT_TRUE(recorder.texts().first().startsWith("Conversion Failed\nReport Error: ")) << told();
+    // The LOC document itself holds no wpt: its list is made and stays empty.
+    EXPECT_EQ(lists(), QStringList{"geocaching.loc"});
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+}
+
+TEST_F(LibraryImport, ZipArchiveIsUnpackedFlatAndRemovedAfterwards)
+{
+    import(fixture("query.zip"));
+    EXPECT_EQ(lists(), QStringList({"caches.gpx", "zipped.gpx"}));
+    EXPECT_EQ(members("zipped.gpx"), QStringList{"GCZIP01"});
+    EXPECT_EQ(codes().size(), 6);
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+
+    // The same archive again: no member of an earlier unpacking comes back.
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(fixture("query.zip"));
+    EXPECT_EQ(lists().size(), 4);
+}
+
+TEST_F(LibraryImport, ZipMembersNeverLeaveTheirFolder)
+{
+    const QString outside = QDir(SpecialFolders::temporary() + "/..").absoluteFilePath("escaped.gpx");
+    QFile::remove(outside);
+    const QDateTime absoluteBefore = QFileInfo("/tmp/absolute.gpx").lastModified();
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);   // its two members hold the same caches
+    import(fixture("escape.zip"));
+
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_EQ(QFileInfo("/tmp/absolute.gpx").lastModified(), absoluteBefore);
+    // The two members land flat in the folder; the link member is only a small text file.
+    EXPECT_EQ(lists(), QStringList({"absolute.gpx", "escaped.gpx"}));
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Unable to load: link.gpx\n")) << told();
+    EXPECT_TRUE(temporaryLeftovers().isEmpty());
+}
+
+TEST_F(LibraryImport, FolderMakesOneListPerVisibleFile)
+{
+    const QString folder = home() + "/pq";
+    QDir().mkpath(folder);
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/a.gpx");
+    QFile::copy(testDataPath("library/truncated.gpx"), folder + "/b.gpx");
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/.hidden.gpx");
+    writeFile("pq/c.gpx", manyCaches(3));
+    writeFile("pq/notes.txt", "plain text\n");
+    import(folder);
+
+    EXPECT_EQ(lists(), QStringList({"a.gpx", "c.gpx"}));
+    EXPECT_EQ(members("c.gpx"), QStringList({"GCB0000", "GCB0001", "GCB0002"}));
+    const QStringList texts = recorder.texts();
+    ASSERT_EQ(texts.size(), 2) << told();
+    EXPECT_TRUE(texts[0].startsWith("Unable to load: b.gpx\nPlease send this file to "));
+    EXPECT_TRUE(texts[1].startsWith("Unable to load: notes.txt\n"));
+
+    // An empty folder goes straight to the end.
+    QDir().mkpath(home() + "/empty");
+    import(home() + "/empty");
+    EXPECT_EQ(lists().size(), 2);
+    EXPECT_FALSE(job->isBusy());
+}
+
+TEST_F(LibraryImport, ADatabaseErrorEndsTheWalkOnce)
+{
+    const QString folder = home() + "/pq";
+    QDir().mkpath(folder);
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/a.gpx");
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/b.gpx");
+    tvDatabase::db->execute("alter table waypoints rename to gone");
+    tvDatabase::db->commit();
+    import(folder);
+
+    ASSERT_FALSE(recorder.notices.isEmpty());
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Error: select max(waypointid) from waypoints\n")) << told();
+    EXPECT_EQ(lists(), QStringList{"a.gpx"});   // the walk stopped there, and a.gpx was not read again
+    EXPECT_FALSE(job->isBusy());
+    EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
+}
+
+TEST_F(LibraryImport, DatabaseFileIsCopiedButNeverOverAnExistingOne)
+{
+    const QString club = writeFile("club.rsd", "");
+    {
+        SqlDatabase other;
+        QFile::remove(club);
+        other.setDatabaseFile(club);
+        ASSERT_TRUE(other.createDatabaseFile());
+        other.execute("create table t (x)");
+        other.commit();
+    }
+    import(club);
+    const QString copied = libraryFolder() + "/club.rsd";
+    EXPECT_TRUE(QFileInfo(copied).isFile());
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(recorder.events.filter("databaseAdded:"), QStringList{"databaseAdded:" + copied});
+
+    // The open library is never overwritten.
+    const QString library = tvDatabase::db->databaseFile();
+    const QByteArray libraryBytes = [&] { QFile f(library); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QString copy = home() + "/" + QFileInfo(library).fileName();
+    QFile::copy(club, copy);
+    recorder.clear();
+    import(copy);
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Failed to import Trovella database file.\n"));
+    EXPECT_TRUE(recorder.events.filter("databaseAdded:").isEmpty());
+    QFile f(library);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), libraryBytes);
+}
+
+TEST_F(LibraryImport, BadInputLeavesTheLibraryAsItWas)
+{
+    import(fixture("caches.gpx", "first.gpx"));
+    const QString before = snapshot();
+    auto bytes = [](const char *fixture) {
+        QFile f(testDataPath(QStringLiteral("library/") + fixture));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *message;   // start of the one message told
+    } cases[] = {
+        {"truncated.gpx", bytes("truncated.gpx"), "Unable to load: truncated.gpx\nPlease send this file to "},
+        {"notes.gpx", bytes("notes.gpx"), "Unsupported File\nDetected: ASCII text"},
+        {"badutf8.gpx", bytes("badutf8.gpx"), "Unable to load: badutf8.gpx\n"},
+        {"empty.gpx", QByteArray(), "Unsupported File\nDetected: empty"},
+        {"mismatch.gpx", "<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"1\"><name>GCX</name></wpt><wpt></gpx>",
+         "Unable to load: mismatch.gpx\n"},
+        {"readme.zip", bytes("readme.zip"), "Unable to load: readme.txt\n"},
+        {"folders.zip", bytes("folders.zip"), "Unable to load: folders.zip\n"},
+        {"entity.gpx", "<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"1\"><name>GC&nbsp;X</name></wpt></gpx>",
+         "Unable to load: entity.gpx\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        import(writeFile(c.name, c.bytes));
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(recorder.texts().size(), 1) << told();
+        EXPECT_TRUE(recorder.texts()[0].startsWith(c.message)) << told();
+    }
+}
+
+TEST_F(LibraryImport, FileNameWithQuotesBlanksAndShellCharacters)
+{
+    const QString name = "Bob's \"best\" $(touch pwned) `id`; caches.gpx";
+    import(fixture("caches.gpx", name));
+    EXPECT_EQ(lists(), QStringList{"bobs \"best\" $(touch pwned) `id`; caches.gpx"});
+    EXPECT_EQ(members(lists().first()).size(), 5);
+    EXPECT_FALSE(QFileInfo::exists(home() + "/pwned"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/pwned"));
+
+    // The list can be renamed, filled and deleted like any other.
+    QString renamed = "Bob's renamed";
+    LibraryManager::EditPlayName(lists().first(), renamed);
+    EXPECT_EQ(renamed, "Bobs renamed");
+    EXPECT_TRUE(LibraryManager::RemovePlaylist("Bobs renamed"));
+    EXPECT_TRUE(lists().isEmpty());
+}
+
+TEST_F(LibraryImport, RealPocketQueryFiles)
+{
+    const struct {
+        const char *file;
+        int caches;
+        const char *someCode;
+    } cases[] = {{"GC7FA4.gpx", 1, "GC7FA4"},
+                 {"GCGCA8.gpx", 1, "GCGCA8"},
+                 {"gc1bkp3_gpx100.gpx", 1, "GC1BKP3"},
+                 {"tc2012.gpx", 12, "GCAID3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const int before = count("select count(*) from waypoints");
+        import(realDataPath(c.file));
+        EXPECT_EQ(count("select count(*) from waypoints") - before, c.caches);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from waypoints where upper(gcid)='%1'").arg(c.someCode)), 1)
+            << codes().join(",").toStdString();
+        EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    }
+    // The same cache with hostile HTML replaces it: only the listed tags go.
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(realDataPath("GCGCA8_nasty.gpx"));
+    EXPECT_EQ(count("select count(*) from waypoints where gcid='GCGCA8'"), 1);
+    const QString shortDesc = value("select shortdesc from waypoints where gcid='GCGCA8'");
+    EXPECT_TRUE(shortDesc.startsWith("The cache is <style>\nnot</style> at")) << shortDesc.toStdString();
+    const QString longDesc = value("select longdesc from waypoints where gcid='GCGCA8'");
+    EXPECT_TRUE(longDesc.startsWith("<html>So if the cache")) << longDesc.toStdString();
+    EXPECT_TRUE(longDesc.contains("\nToo bad I hid a boot\nToo hot")) << longDesc.toStdString();
+    EXPECT_TRUE(longDesc.contains("<image src=")) << longDesc.toStdString();
+    EXPECT_FALSE(longDesc.contains("<br>") || longDesc.contains("<li>") || longDesc.contains("</body>"));
+
+    // Both extension versions gave their fields and logs.
+    EXPECT_FALSE(value("select country from waypoints where gcid='GCGCA8'").isEmpty());
+    EXPECT_FALSE(value("select type from waypoints where gcid='GC7FA4'").isEmpty());
+    EXPECT_EQ(count("select count(*) from logs where gcid='GC1BKP3'"), 20);
+}
+
+} // namespace

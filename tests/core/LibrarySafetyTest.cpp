@@ -1,0 +1,274 @@
+// The library when another program holds its file, when SQLite refuses a
+// commit, and while it is cleaned up.
+#include "CoreTest.h"
+#include "LockHolder.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+struct LibrarySafety : CoreTest {
+    CountedWaits waits;   // waiting for a lock takes no time here
+
+    QString fileOf(const QString &name) const { return libraryFolder() + "/" + name + ".rsd"; }
+
+    void openLibrary()
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        recorder.clear();
+    }
+
+    // A library with its tables and one committed cache.
+    void makeLibrary(const QString &name, const QString &code)
+    {
+        Preferences::prefCurrentDatabase = name;
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
+        ASSERT_TRUE(tvDatabase::db->commit());
+        tvDatabase::db.reset();
+        recorder.clear();
+    }
+};
+
+// ---------------------------------------------------------------- saving
+
+TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAgain)
+{
+    openLibrary();
+    const QString path = tvDatabase::db->databaseFile();
+    OtherProgram reader(path);
+    ASSERT_TRUE(reader.holdRead());
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
+
+    // The user first waits, then tries again: still locked, then gives up.
+    recorder.answer(Notice::Answer::Action);
+    recorder.answer(Notice::Answer::Cancel);
+    EXPECT_FALSE(tvDatabase::saveChanges());
+    const QStringList shown = recorder.texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Another program is using the library file"));
+    EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing was thrown away
+    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC7");
+
+    // Without asking, a lock only defers the save.
+    recorder.clear();
+    EXPECT_FALSE(tvDatabase::saveChangesQuietly());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_TRUE(tvDatabase::db->inTransaction());
+
+    reader.release();
+    EXPECT_TRUE(tvDatabase::saveChanges());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_EQ(committedIn(path, "select gcid from waypoints"), "GC7");
+}
+
+TEST_F(LibrarySafety, ASaveThatSQLiteRefusesIsShownOnceAndTheLibraryKeepsWhatWasSaved)
+{
+    openLibrary();
+    const QString path = tvDatabase::db->databaseFile();
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1');"
+                            "create table guard (id integer primary key);"
+                            "create table pending (g integer references guard(id) deferrable initially deferred)");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    tvDatabase::db->execute("PRAGMA foreign_keys=ON");
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GC2');"
+                            "insert into pending values (99)");   // refused only when committed
+
+    EXPECT_FALSE(tvDatabase::saveChanges("The import of x.gpx could not be finished."));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    const QString text = recorder.lastText();
+    EXPECT_TRUE(text.startsWith("The import of x.gpx could not be finished.\n"));
+    EXPECT_TRUE(text.contains("could not be stored: FOREIGN KEY constraint failed")) << text.toStdString();
+    EXPECT_TRUE(text.contains("The library holds what was saved before."));
+    // Consistent: the connection holds what the file holds, and no lock stays.
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints")->idxField(1), "1");
+    OtherProgram writer(path);
+    EXPECT_TRUE(writer.holdWrite());
+    writer.release();
+}
+
+// ---------------------------------------------------------------- opening a library that cannot be written
+
+TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
+{
+    makeLibrary("Locked", "GCLOCK");
+    OtherProgram writer(fileOf("Locked"));
+    ASSERT_TRUE(writer.holdWrite());
+    Preferences::prefCurrentDatabase = "Locked";
+
+    // Try again (still locked), then read it.
+    recorder.answer(Notice::Answer::Action);
+    recorder.answer(Notice::Answer::Cancel);
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    QStringList shown = recorder.texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("The library \"Locked\" cannot be written: database is locked\n"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCLOCK");
+
+    // Nothing is imported into it, and nothing ends the program.
+    recorder.clear();
+    LibraryManager::importThread()->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
+    EXPECT_FALSE(LibraryManager::importThread()->isBusy());
+    EXPECT_EQ(recorder.texts(),
+              QStringList{"The library \"Locked\" is open for reading only, so nothing can be imported into it."});
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_TRUE(recorder.events.filter("quitRequested").isEmpty());
+
+    // Choosing another database instead: nothing is opened, the caller offers the chooser.
+    tvDatabase::db.reset();
+    recorder.clear();
+    recorder.answer(Notice::Answer::Alternate);
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
+    EXPECT_EQ(tvDatabase::db, nullptr);
+    EXPECT_EQ(recorder.texts().size(), 1);
+
+    // Once the other program is done, it opens as always, without a word.
+    writer.release();
+    recorder.clear();
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_FALSE(tvDatabase::isReadOnly());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(LibrarySafety, AWriteProtectedLibraryOpensForReadingWithTheDatabasesReason)
+{
+    makeLibrary("Protected", "GCRO");
+    WriteProtected protect(fileOf("Protected"));
+    if (!protect.active())
+        GTEST_SKIP() << "no way to write-protect a file here";
+    Preferences::prefCurrentDatabase = "Protected";
+    recorder.answer(Notice::Answer::Cancel);
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().contains("cannot be written: attempt to write a readonly database"))
+        << recorder.lastText().toStdString();
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCRO");
+    tvDatabase::db.reset();
+}
+
+TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)
+{
+    makeLibrary("First", "GC1");
+    makeLibrary("Second", "GC2");
+    Preferences::prefCurrentDatabase = "First";
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    SqlDatabase *const first = tvDatabase::db.get();
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
+    OtherProgram reader(fileOf("First"));
+    ASSERT_TRUE(reader.holdRead());
+
+    Preferences::prefCurrentDatabase = "Second";
+    recorder.answer(Notice::Answer::Cancel);   // "Keep This Database"
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(recorder.lastText().contains("database is locked"));
+    EXPECT_EQ(tvDatabase::db.get(), first);
+    EXPECT_TRUE(tvDatabase::db->inTransaction());
+
+    reader.release();
+    recorder.clear();
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_EQ(committedIn(fileOf("First"), "select count(*) from waypoints where gcid='GCNEW'"), "1");
+}
+
+// ---------------------------------------------------------------- clean-up
+
+TEST(Compaction, IsWorthItOnlyForPagesFreedInEarnest)
+{
+    const struct {
+        qint64 free, pages;
+        bool worth;
+    } cases[] = {
+        {0, 10, false},         {0, 170000, false},   // nothing deleted: 700 MB rewritten for nothing
+        {3, 170000, false},     {255, 170000, false},
+        {256, 170000, true},    {1, 50, true},        // a small library with a deletion
+        {2, 100, true},         {1, 101, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tvDatabase::compactionWorthwhile(c.free, c.pages), c.worth) << c.free << "/" << c.pages;
+}
+
+TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
+{
+    openLibrary();
+    SqlDatabase &db = *tvDatabase::db;
+    const auto freePages = [&] { return db.select("pragma freelist_count")->idxField(1).toInt(); };
+    // A cache a page: 2000 pages.
+    for (int i = 0; i < 2000; ++i)
+        db.execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
+                       .arg(i)
+                       .arg(QString(3000, 'x')));
+    ASSERT_TRUE(db.commit());
+
+    // A few loose pages in a large file: left alone.
+    db.execute("delete from waypoints where waypointid < 5");
+    ASSERT_TRUE(db.commit());
+    const int few = freePages();
+    ASSERT_GT(few, 0);
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+    EXPECT_GT(freePages(), 0);
+    EXPECT_LE(freePages(), few);
+
+    // Optimize always compacts.
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_EQ(freePages(), 0);
+
+    // Pages freed by a real deletion are given back.
+    db.execute("delete from waypoints where waypointid >= 1000");
+    ASSERT_TRUE(db.commit());
+    ASSERT_GT(freePages(), 100);
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+    EXPECT_EQ(freePages(), 0);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(LibrarySafety, ACleanupBlockedByAReaderUndoesItsOwnChangesAndKeepsTheUsers)
+{
+    openLibrary();
+    const QString path = tvDatabase::db->databaseFile();
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, terrain) values (1, 'GC1', '')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    OtherProgram reader(path);
+    ASSERT_TRUE(reader.holdRead());
+
+    // At start-up or after an import: silent, no waiting, nothing pending afterwards.
+    waits.reset();
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup());
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_EQ(waits.waits(), 0);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+
+    // Asked for by the user: said, with the reason.
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_EQ(recorder.lastText(), "The library could not be cleaned up: database is locked");
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+
+    reader.release();
+    EXPECT_EQ(committedIn(path, "select terrain from waypoints"), "");
+}
+
+TEST_F(LibrarySafety, ACleanupBesideAnOpenStatementReportsItsFailure)
+{
+    openLibrary();
+    for (int i = 0; i < 300; ++i)
+        tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid) values (%1, 'GC%1')").arg(i));
+    auto rows = tvDatabase::db->select("select gcid from waypoints");   // someone reading, not finished
+    ASSERT_FALSE(rows->eof());
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_TRUE(recorder.lastText().contains("SQL statements in progress")) << recorder.lastText().toStdString();
+    rows.reset();
+    recorder.clear();
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+} // namespace
