@@ -106,12 +106,7 @@ bool MainWindow::exists()
     return WindowAccessor::exists<MainWindow>();
 }
 
-int MainWindow::searchBoxVersionOverride = -1;
-
-int MainWindow::searchBoxVersion()
-{
-    return searchBoxVersionOverride >= 0 ? searchBoxVersionOverride : Preferences::systemVersion();
-}
+int MainWindow::searchBoxVersion() { return Preferences::systemVersion(); }
 
 // ---------------------------------------------------------------- construction
 

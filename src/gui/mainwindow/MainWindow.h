@@ -109,10 +109,8 @@ public:
     QRect winRect(const QWidget *control) const;
     void setWinRect(QWidget *control, int left, int top, int width, int height);
 
-    // Which search box is in use: Preferences::systemVersion(), unless a test
-    // sets searchBoxVersionOverride (>= 0) before the window is made.
+    // Which search box is in use: Preferences::systemVersion().
     static int searchBoxVersion();
-    static int searchBoxVersionOverride;
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
     QStringList pickerNames() const { return m_pickerNames; }

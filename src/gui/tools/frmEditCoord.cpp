@@ -34,9 +34,6 @@
 #include "gui/tools/frmGPSConvert.h"
 
 const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
-std::function<void(const QString &code)> frmEditCoord::mapHandler = [](const QString &code) {
-    CachePages::showInGoogle(code);
-};
 
 namespace {
 
@@ -578,11 +575,7 @@ void frmEditCoord::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); 
 
 void frmEditCoord::btnGoogleMap_Action()
 {
-    if (!mapHandler) {
-        Dialogs::msgBox(QStringLiteral("The map is not available."), this);
-        return;
-    }
-    mapHandler(txtName->text());
+    CachePages::showInGoogle(txtName->text());
 }
 
 void frmEditCoord::btnURLGo_Action()

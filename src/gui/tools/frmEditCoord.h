@@ -30,12 +30,6 @@ public:
     // The public listing website of the caches (cache pages, owner profiles).
     static const char *const kListingSite;
 
-    // Shows a cache on the map: shows the map window when the map terms are
-    // accepted (asking for them first when they are not) and loads the cache.
-    // The map subsystem sets it; while unset the map button says the map is
-    // not available.
-    static std::function<void(const QString &code)> mapHandler;
-
     // ---- properties
     QString Mode;
     QString Wayname;   // the code of the cache shown

@@ -46,7 +46,6 @@ struct MainWindowTest : ::testing::Test {
     {
         closeWindow();
         tvDatabase::db.reset();
-        MainWindow::searchBoxVersionOverride = -1;
         ModalScript::clearScript();
     }
 

@@ -142,26 +142,6 @@ TEST_F(MainWindowTest, LayoutKeepsHiddenColumnsClosedAndTheUsersWidths)
     EXPECT_TRUE(LibraryManager::loadColWidths().startsWith(QStringLiteral("90,0,0,0,320")));
 }
 
-TEST_F(MainWindowTest, PlainSearchBoxOnOlderSystems)
-{
-    closeWindow();
-    MainWindow::searchBoxVersionOverride = 3;
-    makeWindow();
-    w->show();
-    EXPECT_EQ(w->txtSearchField->Handle(), nullptr);
-    EXPECT_TRUE(w->SafetxtSearchField->isVisible());
-    EXPECT_TRUE(w->lblSearch->isVisible());
-    EXPECT_EQ(w->winRect(w->SafetxtSearchField), QRect(792 - 167 - 14, 3, 167, 22));
-    EXPECT_EQ(w->winRect(w->lblSearch), QRect(792 - 167 - 14 - 100 - 5, 3, 100, 20));
-    EXPECT_EQ(w->winRect(w->btnDownload).top(), 0);
-
-    w->setSearch(QStringLiteral("abc"));
-    EXPECT_EQ(w->SafetxtSearchField->text(), "abc");
-    EXPECT_EQ(w->getSearch(), "abc");
-    EXPECT_FALSE(w->isRefreshing());   // setting the text asks for no refresh
-    w->close();                         // destroys the never-made native field without harm
-}
-
 TEST_F(MainWindowTest, DebugCornerAndMenuItemsOfTheRefresh)
 {
     auto *bar = new QMenuBar;

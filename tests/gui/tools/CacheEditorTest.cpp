@@ -1,6 +1,9 @@
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "ToolsFixture.h"
+#include "core/preferences/Preferences.h"
+#include "gui/maps/MapView.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -662,11 +665,26 @@ TEST_F(CacheEditorTest, LogsListsTheLogsOfTheCacheShownAfterStepping)
     EXPECT_EQ(v->ListLogs->toPlainText(), "2020-05-07 - Found it - Bob\nBeta log\n\n");
 }
 
-TEST_F(CacheEditorTest, TheMapButtonHandsTheCodeToTheMap)
+TEST_F(CacheEditorTest, TheMapButtonShowsTheCacheOnTheMapOnceTheTermsAreAccepted)
 {
     frmEditCoord *e = open(QStringLiteral("GC100"));
-    QString shown;
-    frmEditCoord::mapHandler = [&shown](const QString &code) { shown = code; };
-    QTest::mouseClick(e->btnGoogleMap, Qt::LeftButton);
-    EXPECT_EQ(shown, "GC100");
+    // Terms declined: no map.
+    Preferences::prefAgreeMapTerms = false;
+    ModalScript::queueScript("MapTerms", [](QWidget *t) {
+        UserInput::click(t->findChild<QPushButton *>(QStringLiteral("PushButton1")));
+    });
+    ASSERT_TRUE(UserInput::click(e->btnGoogleMap));
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"MapTerms"});
+    EXPECT_FALSE(MapView::exists() && MapView::instance()->isVisible());
+    EXPECT_FALSE(MapView::exists() && MapView::instance()->ProcessGCID == "GC100");
+
+    // Accepted: the map window shows the editor's cache.
+    ModalScript::queueScript("MapTerms", [](QWidget *t) {
+        UserInput::click(t->findChild<QPushButton *>(QStringLiteral("PushButton2")));
+    });
+    ASSERT_TRUE(UserInput::click(e->btnGoogleMap));
+    ASSERT_TRUE(MapView::exists());
+    EXPECT_TRUE(MapView::instance()->isVisible());
+    EXPECT_EQ(MapView::instance()->ProcessGCID, "GC100");
+    MapView::instance()->hide();
 }

@@ -137,5 +137,4 @@ inline void ToolsTest::closeAll()
     delete WindowAccessor::existing<frmGPSConvert>();
     delete WindowAccessor::existing<frmDistCalc>();
     delete WindowAccessor::existing<BigWindow>();
-    frmEditCoord::mapHandler = nullptr;
 }
