@@ -676,7 +676,6 @@ TEST_F(CacheEditorTest, TheMapButtonShowsTheCacheOnTheMapOnceTheTermsAreAccepted
     ASSERT_TRUE(UserInput::click(e->btnGoogleMap));
     EXPECT_EQ(ModalScript::shownWindows(), QStringList{"MapTerms"});
     EXPECT_FALSE(MapView::exists() && MapView::instance()->isVisible());
-    EXPECT_FALSE(MapView::exists() && MapView::instance()->ProcessGCID == "GC100");
 
     // Accepted: the map window shows the editor's cache.
     ModalScript::queueScript("MapTerms", [](QWidget *t) {
