@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/database/tvDatabase.h"
-#include "core/library/PreparedStatements.h"
+#include "core/database/PreparedStatements.h"
 #include "core/platform/Notice.h"
 
 namespace CacheQueries {

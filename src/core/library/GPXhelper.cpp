@@ -9,7 +9,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
-#include "core/library/PreparedStatements.h"
+#include "core/database/PreparedStatements.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"

@@ -13,7 +13,7 @@
 #include "core/library/FileKind.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
-#include "core/library/PreparedStatements.h"
+#include "core/database/PreparedStatements.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/library/ZipUnpack.h"
 #include "core/platform/CoreEvents.h"

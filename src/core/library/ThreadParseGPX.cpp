@@ -14,7 +14,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/LibraryManager.h"
-#include "core/library/PreparedStatements.h"
+#include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"

@@ -1,4 +1,4 @@
-#include "core/library/PreparedStatements.h"
+#include "core/database/PreparedStatements.h"
 
 #include <QHash>
 #include <QStringList>
