@@ -1,5 +1,6 @@
 // The preferences file: start values, saving, loading, the first run and a
 // damaged file; the column settings' text.
+#include "PreferencesEntries.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<QString, QString>>;
+using PreferencesEntries::Entries;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -31,37 +32,8 @@ void writeFileAt(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// The key elements of the preferences file, in order; each must hold exactly one text node.
-Entries fileEntries()
-{
-    QDomDocument doc;
-    QFile f(Preferences::preferencesFile());
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(doc.setContent(&f));
-    const QDomElement root = doc.documentElement();
-    EXPECT_EQ(root.tagName(), "Prefs");
-    Entries entries;
-    for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        EXPECT_TRUE(n.isElement());
-        EXPECT_LE(n.childNodes().count(), 1) << n.nodeName().toStdString();
-        if (n.hasChildNodes()) {
-            EXPECT_TRUE(n.firstChild().isText()) << n.nodeName().toStdString();
-        }
-        entries.emplace_back(n.nodeName(), n.toElement().text());
-    }
-    return entries;
-}
-
-// What "ColWidths" holds after the cache list showed `shown`: the widths go into
-// the column dictionary by position (built at start-up with 20 columns 100 wide),
-// and the columns the list does not have keep theirs.
-QString savedWidths(const QString &shown)
-{
-    QStringList widths = shown.split(',');
-    while (widths.size() < 20)
-        widths << "100";
-    return widths.join(',');
-}
+using PreferencesEntries::fileEntries;
+using PreferencesEntries::savedWidths;
 
 struct PreferencesFile : CoreTest {
     // As at start-up: the settings hold their start values (the fixture's

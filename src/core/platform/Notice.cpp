@@ -43,23 +43,32 @@ Answer ask(const Message &m)
     return m.cancelVisible ? Answer::Cancel : Answer::Action;
 }
 
-int ask(const QString &text, int buttons, const QString &title)
+Message oldStyle(const QString &text, int buttons, const QString &title)
 {
     Message m;
     m.message = text;
     m.title = title;
-    const bool yesNo = buttons == 3 || buttons == 4;
-    if (yesNo) {
+    if (buttons == 3 || buttons == 4) {
         m.actionCaption = QStringLiteral("Yes");
         m.alternateCaption = QStringLiteral("No");
         m.alternateVisible = true;
     }
     m.cancelVisible = buttons == 1 || buttons == 3;
-    switch (ask(m)) {
+    return m;
+}
+
+int oldStyleResult(int buttons, Answer answer)
+{
+    switch (answer) {
     case Answer::Cancel: return 2;
     case Answer::Alternate: return 7;
-    default: return yesNo ? 6 : 1;
+    default: return buttons == 3 || buttons == 4 ? 6 : 1;
     }
+}
+
+int ask(const QString &text, int buttons, const QString &title)
+{
+    return oldStyleResult(buttons, ask(oldStyle(text, buttons, title)));
 }
 
 void beep()

@@ -44,6 +44,9 @@ Answer ask(const Message &m);
 // Old-style buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No. Returns 1 OK,
 // 2 Cancel, 6 Yes, 7 No.
 int ask(const QString &text, int buttons, const QString &title = QString());
+// The message of such a question, and the number its answer stands for.
+Message oldStyle(const QString &text, int buttons, const QString &title = QString());
+int oldStyleResult(int buttons, Answer answer);
 void beep();
 
 } // namespace Notice

@@ -62,21 +62,7 @@ void msgBox(const QString &text, QWidget *parent)
 
 int msgBox(const QString &text, int buttons, const QString &title, QWidget *parent)
 {
-    Message m;
-    m.message = text;
-    m.title = title;
-    const bool yesNo = buttons == 3 || buttons == 4;
-    if (yesNo) {
-        m.actionCaption = QStringLiteral("Yes");
-        m.alternateCaption = QStringLiteral("No");
-        m.alternateVisible = true;
-    }
-    m.cancelVisible = buttons == 1 || buttons == 3;
-    switch (show(m, parent)) {
-    case Answer::Cancel: return 2;
-    case Answer::Alternate: return 7;
-    default: return yesNo ? 6 : 1;
-    }
+    return Notice::oldStyleResult(buttons, show(Notice::oldStyle(text, buttons, title), parent));
 }
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
-#include "../../core/support/LockHolder.h"
+#include "LockHolder.h"
 #include "DatabaseTestSupport.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../../core/support/ManyCaches.h"
+#include "ManyCaches.h"
 #include "LibraryTestSupport.h"
 #include "gui/controls/ProgressSheet.h"
 #include "gui/platform/WindowAccessor.h"
