@@ -65,7 +65,7 @@ struct LibraryTables : CoreTest {
 };
 using LibraryFile = LibraryTables;
 
-TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyTheFourTables)
+TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 {
     ASSERT_FALSE(QFileInfo::exists(libraryFolder()));
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
@@ -74,7 +74,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyTheFourTables)
     EXPECT_TRUE(recorder.texts().isEmpty());
 
     SqlDatabase &conn = *tvDatabase::db;
-    EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "logs", "waypoints"}));
+    EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "childwaypoints", "logs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
@@ -83,9 +83,15 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyTheFourTables)
                            "longdesc LONGTEXT", "oldlatitude decimal(10,6)", "oldlongitude decimal(10,6)",
                            "placer text", "owner text", "shortdesc longtext", "size text", "symbol text", "type text",
                            "URL text", "state text", "country text", "foundstatus text", "lastsaw date",
-                           "addedon date", "available text", "archived text", "shorthtml text", "longhtml text"})));
+                           "addedon date", "available text", "archived text", "shorthtml text", "longhtml text",
+                           "shortdeschtml text", "longdeschtml text", "usernote text"})));
     EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
-                                                    "FoundBy text", "FoundDate date", "FoundNote text"})));
+                                                    "FoundBy text", "FoundDate date", "FoundNote text",
+                                                    "FoundDateTime text"})));
+    EXPECT_EQ(columnsOf(conn, "childwaypoints"),
+              upperTypes(QStringList({"code text", "parent text", "name text", "type text", "symbol text",
+                                      "latitude decimal(10,6)", "longitude decimal(10,6)", "comment text",
+                                      "usermade INTEGER DEFAULT 0"})));
     EXPECT_EQ(columnsOf(conn, "cacheListKeys"),
               upperTypes(QStringList({"cachekeyid INTEGER PK", "cachelistname text", "smart boolean", "liveupdate boolean",
                            "XMLdescription text"})));
@@ -94,7 +100,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyTheFourTables)
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "4");
+    EXPECT_EQ(rs->idxField(1), "5");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -179,12 +185,13 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
         old.execute("insert into waypoints values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    // Only the columns of a cache's status and HTML flags are added, for the exports.
+    // Only the columns added since the first libraries are added (status, HTML, note).
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text", "available text", "archived text",
-                                      "shorthtml text", "longhtml text"})));
+                                      "shorthtml text", "longhtml text", "shortdeschtml text", "longdeschtml text",
+                                      "usernote text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
-    EXPECT_EQ(tableNames(*tvDatabase::db).size(), 4);
+    EXPECT_EQ(tableNames(*tvDatabase::db).size(), 5);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/database/tvDatabase.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -72,10 +73,27 @@ const QString kWaypointsTable = QStringLiteral(
     "`longhtml` text, "
     "PRIMARY KEY (`waypointid`) )");
 
-// Columns of `waypoints` that libraries made before them lack; opening such a
-// library adds them. The cache's status ("available", "archived") and whether
-// its descriptions are HTML ("shorthtml", "longhtml"), as the imported file said.
-const char *const kAddedWaypointColumns[] = {"available", "archived", "shorthtml", "longhtml"};
+// Columns that libraries made before them lack; every open adds the missing
+// ones. Of `waypoints`: the cache's status ("available", "archived") and
+// whether its descriptions are HTML ("shorthtml", "longhtml"), as the
+// imported file said; the descriptions as the file wrote them
+// ("shortdeschtml", "longdeschtml"); the user's own note ("usernote"). Of
+// `logs`: the log's date and time as the file wrote them ("FoundDateTime").
+const struct {
+    const char *table;
+    const char *column;
+} kAddedColumns[] = {
+    {"waypoints", "available"},     {"waypoints", "archived"},      {"waypoints", "shorthtml"},
+    {"waypoints", "longhtml"},      {"waypoints", "shortdeschtml"}, {"waypoints", "longdeschtml"},
+    {"waypoints", "usernote"},      {"logs", "FoundDateTime"},
+};
+
+// The additional waypoints of a cache (parking, stages, a final) that a
+// pocket query's companion file holds, or that the user made.
+const QString kChildWaypointsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `childwaypoints` (`code` text, `parent` text, `name` text, `type` text, "
+    "`symbol` text, `latitude` decimal(10,6), `longitude` decimal(10,6), `comment` text, `usermade` integer "
+    "DEFAULT 0)");
 
 const QString kCacheListKeysTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cacheListKeys` (cachekeyid INTEGER PRIMARY KEY, cachelistname text, "
@@ -99,6 +117,7 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_cachekeyid` ON `cacheInLists` (cachekeyid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `childwaypoints_parent` ON `childwaypoints` (parent)",
 };
 
 bool g_chooseAnother = false;
@@ -316,6 +335,7 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheListKeysTable, "Error Creating CacheList-1 Table:"},
         {kCacheInListsTable, "Error Creating CacheList-2 Table:"},
         {kLogsTable, "Error Creating Log Table:"},
+        {kChildWaypointsTable, "Error Creating Waypoint Table:"},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);
@@ -324,16 +344,24 @@ bool createDBtables(SqlDatabase &conn)
             return false;
         }
     }
-    QStringList have;
-    for (auto rs = conn.select(QStringLiteral("select name from pragma_table_info('waypoints')")); rs && !rs->eof();
-         rs->moveNext())
-        have << rs->idxField(1).toLower();
-    for (const char *column : kAddedWaypointColumns) {
-        if (have.contains(QLatin1String(column)))
+    QHash<QString, QStringList> have;
+    for (const auto &added : kAddedColumns) {
+        const QString table = QLatin1String(added.table);
+        if (!have.contains(table)) {
+            QStringList &names = have[table];
+            for (auto rs = conn.select(QStringLiteral("select name from pragma_table_info('") + table
+                                       + QStringLiteral("')"));
+                 rs && !rs->eof(); rs->moveNext())
+                names << rs->idxField(1).toLower();
+        }
+        if (have[table].contains(QString::fromLatin1(added.column).toLower()))
             continue;
-        conn.execute(QStringLiteral("alter table waypoints add column `") + QLatin1String(column) + QStringLiteral("` text"));
+        conn.execute(QStringLiteral("alter table ") + table + QStringLiteral(" add column `")
+                     + QLatin1String(added.column) + QStringLiteral("` text"));
         if (conn.error()) {
-            Notice::tell(QStringLiteral("Error Creating Waypoint Table:") + QLatin1Char('\n') + conn.errorMessage());
+            Notice::tell((table == QLatin1String("logs") ? QStringLiteral("Error Creating Log Table:")
+                                                         : QStringLiteral("Error Creating Waypoint Table:"))
+                         + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
     }
