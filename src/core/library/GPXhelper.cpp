@@ -10,6 +10,7 @@
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
+#include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -136,9 +137,100 @@ void writerFailure(const QString &sql)
     emit CoreEvents::instance()->quitRequested(1);
 }
 
-// The statement that selects the list's caches; false after a failure. An
-// empty statement (a smart list that gives none) selects nothing.
-bool listStatement(const QString &listName, int limit, QString &sql)
+// A character XML 1.0 can carry (a surrogate only as half of a pair).
+inline bool xmlChar(char16_t u)
+{
+    return u >= 0x20 ? (u < 0xFFFE) : (u == 0x09 || u == 0x0A || u == 0x0D);
+}
+
+// Counts a character left out of one text.
+void countLost(char32_t c, bool &firstOfText)
+{
+    if (!lostCharacters)
+        return;
+    if (firstOfText) {
+        ++lostCharacters->texts;
+        firstOfText = false;
+    }
+    if (!lostCharacters->characters.contains(c))
+        lostCharacters->characters << c;
+}
+
+// True when the text needs more than plain escaping: a carriage return, a
+// character XML cannot carry, or a surrogate (checked for its pair).
+bool needsCare(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 ? u != 0x09 && u != 0x0A : u >= 0xD800 && (u < 0xE000 || u >= 0xFFFE))
+            return true;
+    }
+    return false;
+}
+
+// Calls `piece` for each run of characters XML can carry and `carriageReturn`
+// for each carriage return, leaving out (and counting) the rest.
+template <typename Piece, typename Return>
+void splitText(const QString &text, Piece piece, Return carriageReturn)
+{
+    bool first = true;
+    int start = 0;
+    const int size = int(text.size());
+    for (int i = 0; i < size; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool surrogate = QChar::isSurrogate(u);
+        if (u != 0x0D && !surrogate && xmlChar(u))
+            continue;
+        if (i > start)
+            piece(QStringView(text).mid(start, i - start));
+        if (u == 0x0D)
+            carriageReturn();
+        else
+            countLost(u, first);
+        start = i + 1;
+    }
+    if (start < size)
+        piece(QStringView(text).mid(start));
+}
+
+} // namespace
+
+LostCharacters *lostCharacters = nullptr;
+
+QString xmlSafe(const QString &text)
+{
+    if (!needsCare(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    splitText(
+        text, [&](QStringView piece) { out += piece; }, [&] { out += QLatin1Char('\r'); });
+    return out;
+}
+
+void writeCharacters(QXmlStreamWriter &xml, const QString &text)
+{
+    if (!needsCare(text)) {
+        xml.writeCharacters(text);
+        return;
+    }
+    splitText(
+        text, [&](QStringView piece) { xml.writeCharacters(piece.toString()); },
+        [&] { xml.writeEntityReference(QStringLiteral("#13")); });
+}
+
+void writeTextElement(QXmlStreamWriter &xml, const QString &namespaceUri, const QString &name, const QString &text)
+{
+    xml.writeStartElement(namespaceUri, name);
+    writeCharacters(xml, text);
+    xml.writeEndElement();
+}
+
+bool ListStatement(const QString &listName, int limit, QString &sql)
 {
     const QString limitText = limit > 0 ? QStringLiteral(" limit ") + QString::number(limit) : QString();
     if (LibraryManager::isAll(listName)) {
@@ -146,6 +238,8 @@ bool listStatement(const QString &listName, int limit, QString &sql)
         return true;
     }
     SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return false;
     const QString escaped = tvDatabase::escapeSQL(listName);
     const QString kindSql =
         QStringLiteral("select smart,XMLdescription from cachelistkeys where cachelistname='") + escaped + QLatin1Char('\'');
@@ -165,41 +259,13 @@ bool listStatement(const QString &listName, int limit, QString &sql)
     return true;
 }
 
-} // namespace
-
 bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    QXmlStreamWriter xml(out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
-    xml.writeDefaultNamespace(Gpx10Namespace);
-    xml.writeNamespace(GroundspeakNamespace, QStringLiteral("groundspeak"));
-    xml.writeStartElement(Gpx10Namespace, QStringLiteral("gpx"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
-    QString sql;
-    bool ok = db && listStatement(listName, limit, sql);
-    if (ok && !sql.trimmed().isEmpty()) {
-        auto rs = db->select(sql);
-        if (db->error()) {
-            writerFailure(sql);
-            ok = false;
-        } else {
-            for (; !rs->eof(); rs->moveNext()) {
-                xml.writeStartElement(Gpx10Namespace, QStringLiteral("wpt"));
-                MakeWPT(xml, *rs);
-                MakeGPXFields(xml, *rs, stripGC, longName);
-                MakeGSFields(xml, *rs, withLogs);
-                xml.writeEndElement();
-            }
-        }
+    GpxWriter writer({listName, limit, stripGC, longName, withLogs});
+    const bool begun = writer.begin(out);
+    while (writer.step()) {
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return ok && !xml.hasError();
+    return writer.finish() && begun;
 }
 
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
@@ -217,8 +283,8 @@ QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool 
 
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row)
 {
-    xml.writeAttribute(QStringLiteral("lat"), row.field(QStringLiteral("latitude")));
-    xml.writeAttribute(QStringLiteral("lon"), row.field(QStringLiteral("longitude")));
+    xml.writeAttribute(QStringLiteral("lat"), xmlSafe(row.field(QStringLiteral("latitude"))));
+    xml.writeAttribute(QStringLiteral("lon"), xmlSafe(row.field(QStringLiteral("longitude"))));
 }
 
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName)
@@ -242,8 +308,8 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
             continue;
         // The address also goes into "url", the element GPX readers (the import among them) take it from.
         if (element == QLatin1String("urlname"))
-            xml.writeTextElement(Gpx10Namespace, QStringLiteral("url"), value);
-        xml.writeTextElement(Gpx10Namespace, element, value);
+            writeTextElement(xml, Gpx10Namespace, QStringLiteral("url"), value);
+        writeTextElement(xml, Gpx10Namespace, element, value);
     }
 }
 
@@ -254,8 +320,8 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
     // LOC file, an older library) counts as available, as most caches are.
     const QString available = storedFlag(row, QStringLiteral("available"));
     const QString archived = storedFlag(row, QStringLiteral("archived"));
-    xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : available);
-    xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : archived);
+    xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : xmlSafe(archived));
+    xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : xmlSafe(available));
     for (const QString &local : kCacheFields) {
         const QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
         if (value.isEmpty())
@@ -268,9 +334,9 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
         if (!htmlColumn.isEmpty()) {
             const QString html = storedFlag(row, htmlColumn);
             if (!html.isEmpty())
-                xml.writeAttribute(QStringLiteral("html"), html);
+                xml.writeAttribute(QStringLiteral("html"), xmlSafe(html));
         }
-        xml.writeCharacters(value);
+        writeCharacters(xml, value);
         xml.writeEndElement();
     }
     if (withLogs)
@@ -311,7 +377,7 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
         for (int i = 0; i < 4; ++i) {
             const QString value = stmt->text(i + 1);
             if (!value.isEmpty())
-                xml.writeTextElement(GroundspeakNamespace, kLogFields[i], value);
+                writeTextElement(xml, GroundspeakNamespace, kLogFields[i], value);
         }
         xml.writeEndElement();
     } while (stmt->next());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomDocument>
+#include <QList>
 #include <QString>
 
 class QIODevice;
@@ -30,22 +31,46 @@ bool isZIPfile(const QString &item);
 
 // ---- the GPX writer
 
+// Texts of which the writer left characters out, and those characters in
+// the order first met.
+struct LostCharacters {
+    int texts = 0;
+    QList<char32_t> characters;
+};
+// Where the element builders count what they leave out; null counts nowhere.
+// GpxWriter points it at its own tally while it writes.
+extern LostCharacters *lostCharacters;
+
 // The caches of "All", a cache list or a smart list as a GPX 1.0 document
 // (version, creator and both namespaces on the root): one wpt per cache with
 // lat/lon, ele, desc, name, sym, url, urlname and a groundspeak:cache element
 // with the cache's status and the descriptions' html flags as imported (and
-// its logs on request). A limit of 0 or less
-// writes every cache. Shows "Exporting <list>..." in the status line meanwhile (CoreEvents::busy).
+// its logs on request). A limit of 0 or less writes every cache. Shows
+// "Exporting <list>..." in the status line meanwhile (CoreEvents::busy).
+// The document the writer's bytes make (tests read it; exports write the bytes).
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
-// The same document written straight to a device as UTF-8 text (no tree in
-// memory; the form to use for large exports). False when a statement failed.
+// The same document written straight to a device as the GPX file's bytes
+// (GpxWriter; no tree in memory). False when a statement failed.
 bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
+// The statement that selects the list's caches; false after a failed
+// statement (told, and the program asked to quit). An empty statement (a
+// smart list that gives none) selects nothing.
+bool ListStatement(const QString &listName, int limit, QString &sql);
 
 // The element builders of the writer, on the current row of a waypoints query.
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName);
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
 void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code);
+
+// Text as XML character data: characters XML 1.0 cannot carry are left out
+// (and counted), a carriage return is written as a character reference, so a
+// reader gets it back rather than a line feed.
+void writeCharacters(QXmlStreamWriter &xml, const QString &text);
+// An element holding only that text.
+void writeTextElement(QXmlStreamWriter &xml, const QString &namespaceUri, const QString &name, const QString &text);
+// The text without the characters XML 1.0 cannot carry (counted).
+QString xmlSafe(const QString &text);
 
 // ---- hints
 

@@ -207,10 +207,20 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     ModalScript::queueAnswer(7);   // keep the old notes
     click(d->OK);
 
-    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "garmin", "-F", "usb:"}));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps-*.gpx"), "-o", "garmin", "-F", "usb:"}));
     QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    ASSERT_TRUE(sent.setContent(babelInput()));
     EXPECT_EQ(sent.elementsByTagName("wpt").count(), 2);
+    // The file was the send's own and is gone; the caches sent carry the moment.
+    EXPECT_EQ(temporaries("send_to_gps"), QStringList());
+    auto exported = [](const QString &code) {
+        auto rs = tvDatabase::db->select("select exported from waypoints where gcid='" + code + "'");
+        return rs->field("exported");
+    };
+    const QDateTime stamped = QDateTime::fromString(exported("GC1A1"), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(qAbs(stamped.secsTo(QDateTime::currentDateTime())), 60) << exported("GC1A1").toStdString();
+    EXPECT_EQ(exported("GC1A3"), exported("GC1A1"));
+    EXPECT_EQ(exported("GC1A2"), "");
     EXPECT_EQ(fileNames(ipod + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
     EXPECT_EQ(ExportManager::templateString, "Basic (Default)");
     EXPECT_FALSE(d->isVisible());
@@ -243,8 +253,11 @@ TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
     click(d->OK);
     EXPECT_EQ(babelArgs().last(), device("ttyS0"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nno receiver found"});
-    EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
+    ASSERT_EQ(temporaries("temp_vcards-").size(), 1);
+    EXPECT_EQ(readFile(temporary(temporaries("temp_vcards-").first())).count("END:VCARD"), 3);
     EXPECT_FALSE(d->isVisible());
+    // A send that failed marks nothing as exported.
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "0");
 }
 
 TEST_F(GpsTest, MissingGpsbabelIsReported)
@@ -252,11 +265,12 @@ TEST_F(GpsTest, MissingGpsbabelIsReported)
     devices({"ttyS0"});
     ExportManager::fbabel = home.path() + "/no/gpsbabel";
     const QString told = "Export Error: cmd not set.\ngpsbabel was not found at " + ExportManager::fbabel + ".";
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    GarminManager::SendToGPS(gpxOf("All"), "usb:");
     EXPECT_EQ(ModalScript::lastShown(), told);
     ModalScript::clearScript();
-    MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
+    MagellanManager::SendToGPS(GpxWriter::Options(), QString(), device("ttyS0"));
     EXPECT_EQ(ModalScript::lastShown(), told);
+    EXPECT_EQ(temporaries("send_to_gps"), QStringList());
 }
 
 TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
@@ -270,7 +284,7 @@ TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
         std::function<void()> send;
         QString told;
     };
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const GpxWriter::Options doc = gpxOf("All");
     const Case cases[] = {
         {"Garmin, no port", [&] { GarminManager::SendToGPS(doc, QString()); }, none},
         {"Garmin, gone port", [&] { GarminManager::SendToGPS(doc, device("ttyUSB7")); }, gone},
@@ -285,11 +299,10 @@ TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ModalScript::clear();
-        QFile::remove(temporary("send_to_gps.gpx"));
         c.send();
         EXPECT_EQ(ModalScript::shownTexts(), QStringList{c.told});
         EXPECT_TRUE(babelArgs().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(temporary("send_to_gps.gpx")));
+        EXPECT_EQ(temporaries("send_to_gps"), QStringList());
     }
 }
 
@@ -308,14 +321,14 @@ TEST_F(GpsTest, GpxSendThatReachesNoReceiverIsReportedAsFailed)
         "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" instead of to a GPS receiver."))
         << ModalScript::lastShown().toStdString();
     EXPECT_FALSE(QFileInfo::exists(temporary("usb:")));
-    EXPECT_FALSE(QFileInfo::exists(temporary("gpx-send/usb:")));
+    EXPECT_EQ(QDir(SpecialFolders::temporary()).entryList({"gpx-send*"}, QDir::AllEntries), QStringList());
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
     EXPECT_FALSE(d->isVisible());
 
     // A run that fails is reported with gpsbabel's words.
     ModalScript::clear();
     fakeBabel("echo 'GPX output: cannot open usb:' >&2\nexit 1");
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "gpx:");
+    GarminManager::SendToGPS(gpxOf("All"), "gpx:");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nGPX output: cannot open usb:"});
 }
 
@@ -324,7 +337,7 @@ TEST_F(GpsTest, GarminUsbWithoutAReceiverIsReportedWithGpsbabelsWords)
     if (realBabel().isEmpty())
         GTEST_SKIP() << "gpsbabel is not installed";
     ExportManager::fbabel = realBabel();
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    GarminManager::SendToGPS(gpxOf("All"), "usb:");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Code: 1\n")) << ModalScript::lastShown().toStdString();
     EXPECT_GT(ModalScript::lastShown().size(), QString("Error Code: 1\n").size());
@@ -345,13 +358,20 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
     click(d->OK);
     EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
-    EXPECT_TRUE(traced("Magellan.CallBabel, cmd: " + ExportManager::fbabel + " -i gpx -f " + temporary("send_to_gps.gpx")
-                       + " -o magellan -F " + device("ttyUSB0")));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps-*.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
+    bool tracedCommand = false;
+    for (const QString &e : DebugInfo::DebugDesc)
+        tracedCommand = tracedCommand
+                        || QRegularExpression("Magellan.CallBabel, cmd: " + QRegularExpression::escape(ExportManager::fbabel)
+                                              + " -i gpx -f " + QRegularExpression::escape(temporary("send_to_gps-"))
+                                              + "[A-Za-z0-9]{6}\\.gpx -o magellan -F " + device("ttyUSB0") + "$")
+                               .match(e)
+                               .hasMatch();
+    EXPECT_TRUE(tracedCommand);
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
     EXPECT_TRUE(Preferences::prefLimit200);
     QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    ASSERT_TRUE(sent.setContent(babelInput()));
     EXPECT_EQ(sent.elementsByTagName("wpt").count(), 3);
 }
 
@@ -377,12 +397,11 @@ TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
               QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
     EXPECT_TRUE(d->chkLimit200->isChecked());
     EXPECT_TRUE(Preferences::prefLimit200);
-    const QString input = temporary("export_for_eXplorist.gpx");
-    EXPECT_EQ(babelArgs(),
-              QStringList({"-i", "gpx", "-o", "maggeo", input, partial(first + "/Geocaches", "All" + today() + ".gs")}));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-o", "maggeo", temporary("export_for_eXplorist-*.gpx"),
+                                        partial(first + "/Geocaches", "All" + today() + ".gs")}));
     EXPECT_EQ(readFile(first + "/Geocaches/All" + today() + ".gs"), "gs\n");
     EXPECT_EQ(fileNames(first + "/Geocaches"), QStringList{"All" + today() + ".gs"});
-    EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
 }
 
@@ -432,7 +451,7 @@ TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
     ASSERT_TRUE(QFileInfo(gs).isFile()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_GT(QFileInfo(gs).size(), 0);
     EXPECT_TRUE(readFile(gs).contains("GC1A1"));
-    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
 }
 
 #ifdef TROVELLA_TEST_QUILLET
@@ -457,10 +476,11 @@ TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
         click(d->OK);
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     };
+    auto handedOver = [this] { return QUrl(OpenedUrls::list().constLast()).toLocalFile(); };
     send(&ExportDialog::rdoGarmin);   // Garmin: no limit
-    const int all = records(temporary("temp_palm.prc"));
+    const int all = records(handedOver());
     send(&ExportDialog::rdoMagellan);   // Magellan checks the limit
-    const int limited = records(temporary("temp_palm.prc"));
+    const int limited = records(handedOver());
     EXPECT_EQ(all, 233);   // one record per cache
     EXPECT_EQ(limited, 200);
     EXPECT_EQ(OpenedUrls::list().size(), 2);
@@ -513,7 +533,7 @@ TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
     writeFile(vol + "/Geocaches/Trip.gs", "old");
     writeFile(vol + "/Geocaches/Other.gs", "old");
     MountedVolumes::setRoots(QStringList{vol});
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const GpxWriter::Options doc = gpxOf("All");
 
     ModalScript::queueAnswer(7);   // no: another name
     answerStamp("Other");
@@ -546,7 +566,7 @@ TEST_F(GpsTest, NoExploristNoSend)
 {
     fakeBabel();
     MountedVolumes::setRoots(QStringList{makeFolder("plain")});
-    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    MagellanManager::SendToGPS(GpxWriter::Options(), "Trip", "usb:");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
     EXPECT_TRUE(babelArgs().isEmpty());
 }
@@ -559,13 +579,17 @@ TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
     writeFile(vol + "/Geocaches/Trip.gs", "good old file");
     MountedVolumes::setRoots(QStringList{vol});
     ModalScript::queueAnswer(6);   // replace it
-    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    MagellanManager::SendToGPS(GpxWriter::Options(), "Trip", "usb:");
     const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown.at(1), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
-                               + temporary("export_for_eXplorist.gpx") + " " + partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_TRUE(QRegularExpression("^Used Command\n" + QRegularExpression::escape(ExportManager::fbabel) + " -i gpx -o maggeo "
+                                   + QRegularExpression::escape(temporary("export_for_eXplorist-")) + "[A-Za-z0-9]{6}\\.gpx "
+                                   + QRegularExpression::escape(partial(vol + "/Geocaches", "Trip.gs")) + "$")
+                    .match(shown.at(1))
+                    .hasMatch())
+        << shown.at(1).toStdString();
     EXPECT_EQ(shown.at(2), "Error Code: 3\nbad data");
-    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
     EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "good old file");
     EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList{"Trip.gs"});
 }
@@ -577,7 +601,7 @@ TEST_F(GpsTest, ExploristSendAndReceiveSayPlainlyThatGpsbabelLacksTheFormat)
     ExportManager::fbabel = realBabel();
     const QString vol = explorist("vol");
     MountedVolumes::setRoots(QStringList{vol});
-    MagellanManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "Trip", "usb:");
+    MagellanManager::SendToGPS(gpxOf("All"), "Trip", "usb:");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith(
         "The caches were not sent to the eXplorist.\nThis gpsbabel has no Magellan eXplorist format (\"maggeo\")"))
