@@ -67,7 +67,9 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w.attribute("lat"), "47.12345");
     EXPECT_EQ(w.attribute("lon"), "8.54321");
-    EXPECT_EQ(childNames(w), QStringList({"desc", "name", "sym", "url", "urlname", "groundspeak:cache"}));
+    // In the order of GPX 1.0's waypoint, then the extension.
+    EXPECT_EQ(childNames(w), QStringList({"name", "desc", "url", "urlname", "sym", "type", "groundspeak:cache"}));
+    EXPECT_EQ(w.firstChildElement("type").text(), "Geocache|Traditional Cache");
     EXPECT_EQ(w.firstChildElement("url").text(), "http://www.example.com/cache/GC1A2B3");
     EXPECT_EQ(w.firstChildElement("urlname").text(), "http://www.example.com/cache/GC1A2B3");
 
@@ -89,7 +91,7 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_EQ(log.attribute("id"), "5001");
     EXPECT_EQ(childNames(log),
               QStringList({"groundspeak:date", "groundspeak:type", "groundspeak:finder", "groundspeak:text"}));
-    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12 00:00:00");
+    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12T00:00:00");
     EXPECT_EQ(logs.elementsByTagNameNS(GS, "log").count(), 2);
 
     // A cache with nothing but its code: lat and lon stay, empty; the cache element is always there.

@@ -43,4 +43,20 @@ bool markExported(const QList<qint64> &ids, const QDateTime &when)
     return ok;
 }
 
+std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return nullptr;
+    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
+                                       "from childwaypoints where parent in (select gcid from (")
+                        + cacheSelection + QStringLiteral(")) order by parent, rowid");
+    auto rows = db->select(sql);
+    if (db->error()) {
+        Notice::tell(QStringLiteral("db Error (waypoints)") + QLatin1Char('\n') + sql + QLatin1Char('\n') + db->errorMessage());
+        return nullptr;
+    }
+    return rows;
+}
+
 } // namespace ExportQueries

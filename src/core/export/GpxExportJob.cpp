@@ -49,6 +49,8 @@ void GpxExportJob::finish()
         m_file->cancel();
     if (!m_result.ok && m_result.reason.isEmpty())
         m_result.reason = m_file->reason();
+    if (!m_result.ok && m_result.reason.isEmpty())
+        m_result.reason = QStringLiteral("The caches could not be read from the library.");
     m_result.caches = m_writer->cachesWritten();
     m_result.ids = m_writer->writtenIds();
     if (m_result.ok) {

@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include "core/database/tvDatabase.h"
+#include "core/export/ExportQueries.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
@@ -43,6 +44,7 @@ bool GpxWriter::begin(QIODevice *out)
     // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
     m_xml.writeDefaultNamespace(GPXhelper::Gpx10Namespace);
     m_xml.writeNamespace(GPXhelper::GroundspeakNamespace, QStringLiteral("groundspeak"));
+    m_xml.writeNamespace(GPXhelper::GsakNamespace, QStringLiteral("gsak"));
     m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("gpx"));
     m_xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
     m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
@@ -55,6 +57,7 @@ bool GpxWriter::begin(QIODevice *out)
     }
     if (sql.trimmed().isEmpty())
         return true;
+    m_selection = sql;
     auto count = db->select(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
     if (!db->error())
         m_cacheCount = count->idxField(1).toInt();
@@ -72,18 +75,33 @@ bool GpxWriter::begin(QIODevice *out)
 
 bool GpxWriter::step()
 {
-    if (!m_rows || m_rows->eof())
-        return false;
     LostTally tally(&m_lost);
-    RecordSet &row = *m_rows;
-    m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
-    GPXhelper::MakeWPT(m_xml, row);
-    GPXhelper::MakeGPXFields(m_xml, row, m_options.stripGC, m_options.longName);
-    GPXhelper::MakeGSFields(m_xml, row, m_options.withLogs);
-    m_xml.writeEndElement();
-    m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
-    ++m_written;
-    row.moveNext();
+    if (m_rows && !m_rows->eof()) {
+        RecordSet &row = *m_rows;
+        m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
+        GPXhelper::MakeWPT(m_xml, row);
+        GPXhelper::MakeGPXFields(m_xml, row, m_options.stripGC, m_options.longName);
+        GPXhelper::MakeGSFields(m_xml, row, m_options.withLogs);
+        GPXhelper::MakeGSAKFields(m_xml, row);
+        m_xml.writeEndElement();
+        m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
+        ++m_written;
+        row.moveNext();
+        return true;
+    }
+    // After the caches, their companion waypoints, as a pocket query's second file holds them.
+    if (!m_childrenAsked && !m_selection.isEmpty()) {
+        m_childrenAsked = true;
+        m_rows.reset();
+        m_children = ExportQueries::companionWaypoints(m_selection);
+        if (!m_children)
+            m_ok = false;
+    }
+    if (!m_children || m_children->eof())
+        return false;
+    GPXhelper::MakeChildWPT(m_xml, *m_children);
+    ++m_childrenWritten;
+    m_children->moveNext();
     return true;
 }
 
@@ -93,6 +111,7 @@ bool GpxWriter::finish()
         return false;
     LostTally tally(&m_lost);
     m_rows.reset();
+    m_children.reset();
     m_xml.writeEndDocument();
     return m_ok && !m_xml.hasError();
 }

@@ -14,7 +14,8 @@ class RecordSet;
 // element by element: begin() selects the caches and writes the document's
 // start, each step() writes one cache with its logs (then, after the caches,
 // one companion waypoint), finish() ends the document. Nothing is held but
-// the current row, so a library of any size is written in flat memory.
+// the current row, so a library of any size is written in flat memory. The
+// element builders are GPXhelper's.
 class GpxWriter {
 public:
     // What to write, as the export dialogs choose it.
@@ -43,6 +44,7 @@ public:
     // How many caches the selection holds (known after begin) and how many are written.
     int cacheCount() const { return m_cacheCount; }
     int cachesWritten() const { return m_written; }
+    int companionsWritten() const { return m_childrenWritten; }
     // The row ids (waypointid) of the caches written.
     const QList<qint64> &writtenIds() const { return m_ids; }
     // Texts of which characters were left out because XML cannot carry them.
@@ -54,6 +56,10 @@ private:
     Options m_options;
     QXmlStreamWriter m_xml;
     std::unique_ptr<RecordSet> m_rows;
+    std::unique_ptr<RecordSet> m_children;
+    QString m_selection;          // the statement that selects the caches
+    bool m_childrenAsked = false;
+    int m_childrenWritten = 0;
     GPXhelper::LostCharacters m_lost;
     QList<qint64> m_ids;
     int m_cacheCount = 0;
