@@ -52,6 +52,7 @@ void GpxExportJob::finish()
     if (!m_result.ok && m_result.reason.isEmpty())
         m_result.reason = QStringLiteral("The caches could not be read from the library.");
     m_result.caches = m_writer->cachesWritten();
+    m_result.companions = m_writer->companionsWritten();
     m_result.ids = m_writer->writtenIds();
     if (m_result.ok) {
         m_result.lostCharacters = m_writer->lostCharactersText();

@@ -22,6 +22,7 @@ public:
         QString file;
         QString reason;           // why the file could not be written
         int caches = 0;           // caches written
+        int companions = 0;       // their companion waypoints written
         QList<qint64> ids;        // their row ids (waypointid)
         QString lostCharacters;   // what was said about characters left out
     };

@@ -29,7 +29,7 @@
 #include "gui/export/FileExportDialog.h"
 #include "gui/export/GarminManager.h"
 #include "gui/export/MagellanManager.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "gui/export/Printing.h"
 #include "gui/export/templateManager.h"
 #include "core/library/GPXhelper.h"
@@ -398,6 +398,8 @@ void Export()
     const bool stripGC = dialog->chkStripGC->isChecked();
     const bool limit200 = dialog->chkLimit200->isChecked();
     const bool usb = dialog->rdoUSB->isChecked();
+    const bool usbDrive = dialog->rdoUSBDrive->isChecked();
+    const QString drive = dialog->chosenDrive();
     // The serial port counts only when the serial connection is the one chosen.
     const QString port = dialog->rdoSerial->isChecked() ? dialog->popSerialPort->currentText() : QString();
     const bool garmin = dialog->rdoGarmin->isChecked();
@@ -408,31 +410,38 @@ void Export()
     const bool stowbook = dialog->chkStowbook->isChecked();
     const bool autoImport = dialog->chkAutoImport->isChecked();
 
-    if (garmin) {
+    if (usbDrive) {
+        // A Garmin that shows as a drive takes the caches as a GPX file; no protocol is asked.
+        DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin drive ") + drive);
         gpx = {listName, 0, stripGC, longName, true};
-        if (usb) {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin/USB"));
-            GarminManager::SendToGPS(gpx, QStringLiteral("usb:"));
-        } else {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export Garmin/") + port);
-            GarminManager::SendToGPS(gpx, port);
+        GarminManager::SendToDrive(gpx, listName, drive);
+    } else {
+        if (garmin) {
+            gpx = {listName, 0, stripGC, longName, true};
+            if (usb) {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin/USB"));
+                GarminManager::SendToGPS(gpx, QStringLiteral("usb:"));
+            } else {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export Garmin/") + port);
+                GarminManager::SendToGPS(gpx, port);
+            }
         }
-    }
-    if (gpxProtocol) {
-        DebugInfo::ad(QStringLiteral("ExportManager.Export:  GPX"));
-        gpx = {listName, 0, stripGC, longName, true};
-        GarminManager::SendToGPS(gpx, QStringLiteral("gpx:"));
-    }
-    if (magellan) {
-        gpx = {listName, limit200 ? 200 : 0, stripGC, longName, true};
-        if (usb) {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / usb"));
-            MagellanManager::SendToGPS(gpx, stamp, QStringLiteral("usb:"));
-        } else {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / ExportDialog.popSerialPort.Text"));
-            MagellanManager::SendToGPS(gpx, stamp, port);
+        if (gpxProtocol) {
+            DebugInfo::ad(QStringLiteral("ExportManager.Export:  GPX"));
+            gpx = {listName, 0, stripGC, longName, true};
+            GarminManager::SendToGPS(gpx, QStringLiteral("gpx:"));
         }
-        stamp.clear();
+        if (magellan) {
+            gpx = {listName, limit200 ? 200 : 0, stripGC, longName, true};
+            if (usb) {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / usb"));
+                MagellanManager::SendToGPS(gpx, stamp, QStringLiteral("usb:"));
+            } else {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / ExportDialog.popSerialPort.Text"));
+                MagellanManager::SendToGPS(gpx, stamp, port);
+            }
+            stamp.clear();
+        }
     }
     wait->hide();
 

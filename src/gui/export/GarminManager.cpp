@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "core/export/ExportQueries.h"
+#include "core/export/GarminDrive.h"
 #include "gui/export/ExportManager.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
@@ -39,6 +40,35 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port)
     if (CallBabel(sent.file, port))
         ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
     QFile::remove(sent.file);
+}
+
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot)
+{
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    if (found.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                        + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or through "
+                                         "the desktop's MTP mount) and try again. Nothing was sent."));
+        return;
+    }
+    GarminDrive::Device device = found.first();
+    for (const GarminDrive::Device &d : found)
+        if (d.root == preferredRoot)
+            device = d;
+    ExportManager::letWindowsDraw();
+    const GarminDrive::SendResult r = GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime());
+    const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+    if (!r.ok) {
+        Dialogs::msgBox(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
+                        + r.file + QLatin1Char('\n') + r.reason);
+        return;
+    }
+    QString what = QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+    if (r.companions > 0)
+        what += QStringLiteral(" and ") + QString::number(r.companions)
+                + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
+    Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file
+                    + QLatin1Char('\n') + QStringLiteral("Eject the drive before you disconnect the Garmin."));
 }
 
 bool CallBabel(const QString &file, const QString &port)

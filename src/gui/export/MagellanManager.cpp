@@ -15,7 +15,7 @@
 #include "gui/app/ModalShow.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/MagellanStampEntry.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"

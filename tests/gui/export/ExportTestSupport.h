@@ -37,7 +37,7 @@
 #include "gui/export/FileExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "gui/export/MagellanStampEntry.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "gui/export/SerialPorts.h"
 #include "gui/export/templateManager.h"
 #include "core/library/GPXhelper.h"

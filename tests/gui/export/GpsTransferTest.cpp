@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "gui/library/AskDuplicate.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/platform/ChildProcess.h"
 
 namespace {
 
@@ -66,6 +68,13 @@ struct GpsTest : ExportTest {
     {
         const QDate d = QDate::currentDate();
         return QStringLiteral("_%1_%2").arg(d.month()).arg(d.day());
+    }
+    // A copy of the fake Garmin drive (Garmin/GarminDevice.xml) as a volume of the home.
+    QString garminDrive(const QString &name)
+    {
+        const QString root = makeFolder("media/" + name);
+        copyTree(testDataPath("export/garmin-drive"), root);
+        return root;
     }
     // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
     void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
@@ -341,6 +350,87 @@ TEST_F(GpsTest, GarminUsbWithoutAReceiverIsReportedWithGpsbabelsWords)
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Code: 1\n")) << ModalScript::lastShown().toStdString();
     EXPECT_GT(ModalScript::lastShown().size(), QString("Error Code: 1\n").size());
+}
+
+// ---------------------------------------------------------------- a Garmin that shows as a drive
+
+TEST_F(GpsTest, UsbDriveSendWritesTheListToTheGarminAndGpsbabelReadsIt)
+{
+    fakeBabel();   // records a run, if there were one
+    tvDatabase::db->execute("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment) values "
+                            "('PK1A1','GC1A1','Parking','Waypoint|Parking Area','Parking Area','45.49','9.24','Free')");
+    tvDatabase::db->commit();
+    const QString plain = makeFolder("media/STICK");
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{plain, garmin});
+
+    ExportDialog *d = openSend(1);   // "Walk List"
+    EXPECT_FALSE(d->popUSBDrive->isVisible());
+    click(d->rdoUSBDrive);
+    // The drive is listed in the serial ports' place; there is no protocol to choose.
+    EXPECT_TRUE(d->popUSBDrive->isVisible());
+    EXPECT_FALSE(d->popSerialPort->isVisible());
+    EXPECT_FALSE(d->GroupBox5->isEnabled());
+    ASSERT_EQ(d->popUSBDrive->count(), 1);
+    EXPECT_EQ(d->popUSBDrive->currentText(), "Trail Test 10 (" + garmin + ")");
+    click(d->OK);
+
+    const QString file = garmin + "/Garmin/GPX/Walk List.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches and 1 waypoint written to the Trail Test 10 (" + garmin + "):\n" + file
+                          + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(readFile(file), gpxBytes("Walk List"));
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "2");
+
+    // gpsbabel reads what the Garmin got: both caches, then the parking.
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    const QString again = home.path() + "/again.gpx";
+    const auto r = ChildProcess::run(realBabel(), {"-i", "gpx", "-f", file, "-o", "gpx", "-F", again});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
+    QDomDocument read;
+    ASSERT_TRUE(read.setContent(readFile(again)));
+    QStringList names;
+    for (QDomElement w = read.documentElement().firstChildElement("wpt"); !w.isNull(); w = w.nextSiblingElement("wpt"))
+        names << w.firstChildElement("name").text();
+    EXPECT_EQ(names, QStringList({"GC1A1", "GC1A3", "PK1A1"}));
+}
+
+TEST_F(GpsTest, UsbDriveWithoutAGarminSaysSoOnceAndRunsNothing)
+{
+    fakeBabel();
+    const QString plain = makeFolder("media/STICK");
+    MountedVolumes::setRoots(QStringList{plain});
+    ExportDialog *d = openSend();
+    click(d->rdoUSBDrive);
+    EXPECT_EQ(d->popUSBDrive->count(), 0);
+    EXPECT_FALSE(d->popUSBDrive->isEnabled());
+    click(d->OK);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"No Garmin drive was found.\nConnect the Garmin with its USB cable so that it shows as a drive "
+                          "(or through the desktop's MTP mount) and try again. Nothing was sent."});
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_EQ(QDir(plain).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(temporaries(""), QStringList());
+
+    // Plugged in meanwhile: choosing the connection looks again, and the choice is kept as the default.
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{plain, garmin});
+    d = openSend();
+    click(d->rdoUSB);
+    click(d->rdoUSBDrive);
+    EXPECT_EQ(d->popUSBDrive->count(), 1);
+    click(d->SaveAsDefault);
+    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
+    EXPECT_FALSE(Preferences::prefUSB || Preferences::prefSerial);
+    d->close();
+    flushDeletes();
+    d = openSend();
+    EXPECT_TRUE(d->rdoUSBDrive->isChecked());
+    EXPECT_TRUE(d->popUSBDrive->isVisible());
 }
 
 // ---------------------------------------------------------------- Magellan sends
