@@ -142,6 +142,8 @@ qint64 CheckedFile::writeData(const char *data, qint64 size)
         return -1;
     if (size >= kFlushSize)
         return writeAll(data, size) ? size : -1;
+    if (m_buffer.capacity() < kFlushSize)
+        m_buffer.reserve(kFlushSize);
     m_buffer.append(data, size);
     return size;
 }
@@ -165,7 +167,7 @@ bool CheckedFile::writeAll(const char *data, qint64 size)
 bool CheckedFile::flushBuffer()
 {
     const bool ok = m_buffer.isEmpty() || writeAll(m_buffer.constData(), m_buffer.size());
-    m_buffer.clear();
+    m_buffer.truncate(0);   // keeps its room for the next writes
     return ok;
 }
 

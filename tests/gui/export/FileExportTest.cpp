@@ -3,6 +3,7 @@
 #include "ExportTestSupport.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
@@ -10,6 +11,7 @@
 
 #include "../../core/support/FileSizeLimit.h"
 #include "core/export/ExportText.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/export/Printing.h"
 #include "core/library/GPXhelper.h"
 #include "gui/library/frmSelectPlaylist.h"
@@ -241,6 +243,56 @@ TEST_F(FileExportTest, GpxFileThatCannotBeWrittenIsReportedAndTheEarlierOneKept)
     EXPECT_EQ(ModalScript::lastShown(), "Error creating GPX file.\n" + file + "\n" + QString::fromLocal8Bit(strerror(EFBIG)));
     EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
     EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+}
+
+TEST_F(FileExportTest, GpxExportShowsItsProgressAndCancelLeavesTheEarlierFile)
+{
+    // Enough caches that the export takes many turns of the event loop.
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,longdesc) "
+                            "select 100+i, 'GCP'||i, 'Cache '||i, '45.0', '9.0', printf('%.1200c', 'x') from n");
+    tvDatabase::db->commit();
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/library.gpx";
+    writeFile(file, "<gpx>the earlier export</gpx>");
+    FileExportDialog *d = openDialog();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    click(d->OK);
+
+    // The export runs under the progress sheet, which moves on while the window stays alive.
+    ASSERT_TRUE(ExportManager::gpxExportRunning());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, ExportManager::GpxExportOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Exporting All");
+    QElapsedTimer clock;
+    clock.start();
+    while (sheet->MainBar->value() < 5 && ExportManager::gpxExportRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ExportManager::gpxExportRunning()) << "the export ended before it could be cancelled";
+    EXPECT_GE(sheet->MainBar->value(), 5);
+
+    click(sheet->Cancel);
+    waitForGpxExport();
+    EXPECT_FALSE(ExportManager::gpxExportRunning());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->owner.isEmpty());
+    EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where should the exported library go?",
+                                                      "library.gpx already exists.\nDo you want to replace it?"}));
+
+    // Run to its end, the same export writes the file whole.
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);
+    d = openDialog();
+    click(d->OK);
+    waitForGpxExport();
+    EXPECT_EQ(readFile(file), gpxBytes("All"));
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
