@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,25 @@ void SetPending(const std::string& path) {
 }
 
 void ClearPending() { g_hasPending = 0; }
+
+// The user's file-creation mask, read without changing it where the system
+// names it (Linux), else set back at once.
+mode_t CurrentUmask() {
+  if (FILE* status = fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (fgets(line, sizeof line, status)) {
+      unsigned mask = 0;
+      if (sscanf(line, "Umask: %o", &mask) == 1) {
+        fclose(status);
+        return mode_t(mask);
+      }
+    }
+    fclose(status);
+  }
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
 
 void RemovePendingAndDie(int sig) {
   if (g_hasPending) unlink(g_pending);
@@ -105,6 +125,10 @@ bool CSafeFile::Open(const std::string& path) {
     if (fchown(m_fd, st.st_uid, st.st_gid) != 0) {
       // Not the owner: the file becomes the writer's own, as any new file does.
     }
+  } else {
+    // A new file gets the user's usual mode, as any file a program creates
+    // (the temporary file was made private).
+    fchmod(m_fd, 0666 & ~CurrentUmask());
   }
   m_buffer.reserve(kFlushSize);
   return true;

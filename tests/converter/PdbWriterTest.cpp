@@ -146,7 +146,7 @@ TEST_F(PdbWriterTest, DatabaseNameComesFromTheOutputFileName) {
   }
 }
 
-TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneIsPrivate) {
+TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneHasTheUsersMode) {
   Write("in.gpx", GpxDoc(CacheXml(Cache())));
   Write("old.pdb", std::string(100000, 'j'));
   chmod(Path("old.pdb").c_str(), 0644);
@@ -156,9 +156,16 @@ TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneIsPrivate) {
   ASSERT_EQ(stat(Path("old.pdb").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);  // a replaced file keeps its access mode
 
+  // A new file gets the mode the user's umask gives every new file.
+  const mode_t old = umask(022);
   ASSERT_EXIT_CODE(Run({"-q", "-o", "new.pdb", "in.gpx"}), 0);
   ASSERT_EQ(stat(Path("new.pdb").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  umask(027);
+  ASSERT_EXIT_CODE(Run({"-q", "-o", "other.pdb", "in.gpx"}), 0);
+  ASSERT_EQ(stat(Path("other.pdb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  umask(old);
 
   // A link is written through: the file it names is replaced, the link stays.
   mkdir(Path("real").c_str(), 0700);
@@ -168,7 +175,7 @@ TEST_F(PdbWriterTest, AnExistingFileIsReplacedAndANewOneIsPrivate) {
   ASSERT_EQ(lstat(Path("link.pdb").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadPdb("real/target.pdb").count, 1);
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "link.pdb", "new.pdb", "old.pdb", "real"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in.gpx", "link.pdb", "new.pdb", "old.pdb", "other.pdb", "real"}));
 }
 
 TEST_F(PdbWriterTest, FailuresToWriteAreReportedAndLeaveNoFile) {

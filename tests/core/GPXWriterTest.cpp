@@ -3,9 +3,11 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QMap>
+#include <QXmlStreamWriter>
 
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/ChildProcess.h"
@@ -65,7 +67,9 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w.attribute("lat"), "47.12345");
     EXPECT_EQ(w.attribute("lon"), "8.54321");
-    EXPECT_EQ(childNames(w), QStringList({"desc", "name", "sym", "url", "urlname", "groundspeak:cache"}));
+    // In the order of GPX 1.0's waypoint, then the extension.
+    EXPECT_EQ(childNames(w), QStringList({"name", "desc", "url", "urlname", "sym", "type", "groundspeak:cache"}));
+    EXPECT_EQ(w.firstChildElement("type").text(), "Geocache|Traditional Cache");
     EXPECT_EQ(w.firstChildElement("url").text(), "http://www.example.com/cache/GC1A2B3");
     EXPECT_EQ(w.firstChildElement("urlname").text(), "http://www.example.com/cache/GC1A2B3");
 
@@ -87,7 +91,7 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_EQ(log.attribute("id"), "5001");
     EXPECT_EQ(childNames(log),
               QStringList({"groundspeak:date", "groundspeak:type", "groundspeak:finder", "groundspeak:text"}));
-    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12 00:00:00");
+    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12T00:00:00");
     EXPECT_EQ(logs.elementsByTagNameNS(GS, "log").count(), 2);
 
     // A cache with nothing but its code: lat and lon stay, empty; the cache element is always there.
@@ -245,6 +249,82 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
     EXPECT_EQ(column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||FoundNote from logs "
                      "order by logid"),
               logsBefore);
+}
+
+TEST_F(GPXWriter, CarriageReturnsComeBackAndCharactersXmlCannotCarryAreLeftOutAndTold)
+{
+    auto insert = tvDatabase::db->prepare("insert into waypoints (waypointid,gcid,name,hint,longdesc,latitude,longitude) "
+                                          "values (200,'GCCR1',?1,?2,?3,'1.5','2.5')");
+    insert->bindText(1, "Two\r\nlines\rand one");
+    insert->bindText(2, "Up\rDown");
+    insert->bindText(3, QString("bell") + QChar(0x07) + " and esc" + QChar(0x1B) + " here " + QChar(0xFFFF));
+    ASSERT_TRUE(insert->exec());
+    auto log = tvDatabase::db->prepare("insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) "
+                                       "values (9001,'GCCR1','Found it','Ann\rB','2024-01-02 00:00:00',?1)");
+    log->bindText(1, QString("a\rb") + QChar(0x01) + "cd");
+    ASSERT_TRUE(log->exec());
+    insert.reset();
+    log.reset();
+    tvDatabase::db->commit();
+
+    const QString path = home() + "/cr.gpx";
+    const GpxExportJob::Result r = GpxExportJob::writeNow({"All", 0, false, false, true}, path);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("<groundspeak:name>Two&#13;\nlines&#13;and one</groundspeak:name>"));
+    EXPECT_TRUE(bytes.contains("<groundspeak:encoded_hints>Up&#13;Down</groundspeak:encoded_hints>"));
+    for (const char c : {'\x01', '\x07', '\x1B', '\r'})
+        EXPECT_FALSE(bytes.contains(c)) << int(c);
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBF"));   // U+FFFF
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(bytes));
+    // Told once: how many texts, which characters.
+    EXPECT_EQ(recorder.texts(), QStringList{"2 texts held characters that a GPX file cannot carry (U+0007, U+001B, "
+                                            "U+FFFF, U+0001). They were left out of the file."});
+    EXPECT_EQ(r.lostCharacters, recorder.lastText());
+
+    // Read back, the texts are as they were, less what XML cannot carry.
+    Preferences::prefCurrentDatabase = "second";
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    import(path);
+    EXPECT_EQ(value("select name from waypoints where gcid='GCCR1'"), "Two\r\nlines\rand one");
+    EXPECT_EQ(value("select hint from waypoints where gcid='GCCR1'"), "Up\rDown");
+    EXPECT_EQ(value("select longdesc from waypoints where gcid='GCCR1'"), "bell and esc here ");
+    EXPECT_EQ(value("select FoundNote from logs where gcid='GCCR1'"), "a\rbcd");
+    EXPECT_EQ(value("select FoundBy from logs where gcid='GCCR1'"), "Ann\rB");
+}
+
+TEST(GPXText, PairsStayLoneHalvesAndControlCharactersGo)
+{
+    struct Case {
+        QString in;
+        QByteArray out;
+        int lost;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"plain & <text>", "plain &amp; &lt;text&gt;", 0},
+        {"tab\tand\nline", "tab\tand\nline", 0},
+        {"cr\r", "cr&#13;", 0},
+        {emoji + "ok", "\xF0\x9F\x98\x80ok", 0},
+        {QString("a") + QChar(0xD83D) + "b" + QChar(0xDE00), "ab", 1},
+        {QString(QChar(0x0B)) + QChar(0x0C) + QChar(0xFFFE), "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        GPXhelper::LostCharacters lost;
+        GPXhelper::lostCharacters = &lost;
+        QByteArray bytes;
+        QXmlStreamWriter xml(&bytes);
+        xml.writeStartElement("t");
+        GPXhelper::writeCharacters(xml, c.in);
+        xml.writeEndElement();
+        GPXhelper::lostCharacters = nullptr;
+        EXPECT_EQ(bytes, c.out.isEmpty() ? QByteArray("<t/>") : "<t>" + c.out + "</t>");
+        EXPECT_EQ(lost.texts, c.lost);
+    }
 }
 
 TEST(Rot13, LettersTurnAndEverythingElseStays)

@@ -1,6 +1,8 @@
 #include "core/library/GPXhelper.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -10,6 +12,7 @@
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
+#include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -21,6 +24,8 @@ namespace GPXhelper {
 
 const QString GroundspeakNamespace = QStringLiteral("http://www.groundspeak.com/cache/1/0");
 const QString Gpx10Namespace = QStringLiteral("http://www.topografix.com/GPX/1/0");
+const QString GsakNamespace = QStringLiteral("http://www.gsak.net/xmlv1/6");
+const QString FoundSymbol = QStringLiteral("Geocache Found");
 
 bool isGroundspeakNamespace(QStringView uri)
 {
@@ -136,9 +141,100 @@ void writerFailure(const QString &sql)
     emit CoreEvents::instance()->quitRequested(1);
 }
 
-// The statement that selects the list's caches; false after a failure. An
-// empty statement (a smart list that gives none) selects nothing.
-bool listStatement(const QString &listName, int limit, QString &sql)
+// A character XML 1.0 can carry (a surrogate only as half of a pair).
+inline bool xmlChar(char16_t u)
+{
+    return u >= 0x20 ? (u < 0xFFFE) : (u == 0x09 || u == 0x0A || u == 0x0D);
+}
+
+// Counts a character left out of one text.
+void countLost(char32_t c, bool &firstOfText)
+{
+    if (!lostCharacters)
+        return;
+    if (firstOfText) {
+        ++lostCharacters->texts;
+        firstOfText = false;
+    }
+    if (!lostCharacters->characters.contains(c))
+        lostCharacters->characters << c;
+}
+
+// True when the text needs more than plain escaping: a carriage return, a
+// character XML cannot carry, or a surrogate (checked for its pair).
+bool needsCare(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 ? u != 0x09 && u != 0x0A : u >= 0xD800 && (u < 0xE000 || u >= 0xFFFE))
+            return true;
+    }
+    return false;
+}
+
+// Calls `piece` for each run of characters XML can carry and `carriageReturn`
+// for each carriage return, leaving out (and counting) the rest.
+template <typename Piece, typename Return>
+void splitText(const QString &text, Piece piece, Return carriageReturn)
+{
+    bool first = true;
+    int start = 0;
+    const int size = int(text.size());
+    for (int i = 0; i < size; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool surrogate = QChar::isSurrogate(u);
+        if (u != 0x0D && !surrogate && xmlChar(u))
+            continue;
+        if (i > start)
+            piece(QStringView(text).mid(start, i - start));
+        if (u == 0x0D)
+            carriageReturn();
+        else
+            countLost(u, first);
+        start = i + 1;
+    }
+    if (start < size)
+        piece(QStringView(text).mid(start));
+}
+
+} // namespace
+
+LostCharacters *lostCharacters = nullptr;
+
+QString xmlSafe(const QString &text)
+{
+    if (!needsCare(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    splitText(
+        text, [&](QStringView piece) { out += piece; }, [&] { out += QLatin1Char('\r'); });
+    return out;
+}
+
+void writeCharacters(QXmlStreamWriter &xml, const QString &text)
+{
+    if (!needsCare(text)) {
+        xml.writeCharacters(text);
+        return;
+    }
+    splitText(
+        text, [&](QStringView piece) { xml.writeCharacters(piece.toString()); },
+        [&] { xml.writeEntityReference(QStringLiteral("#13")); });
+}
+
+void writeTextElement(QXmlStreamWriter &xml, const QString &namespaceUri, const QString &name, const QString &text)
+{
+    xml.writeStartElement(namespaceUri, name);
+    writeCharacters(xml, text);
+    xml.writeEndElement();
+}
+
+bool ListStatement(const QString &listName, int limit, QString &sql)
 {
     const QString limitText = limit > 0 ? QStringLiteral(" limit ") + QString::number(limit) : QString();
     if (LibraryManager::isAll(listName)) {
@@ -146,6 +242,8 @@ bool listStatement(const QString &listName, int limit, QString &sql)
         return true;
     }
     SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return false;
     const QString escaped = tvDatabase::escapeSQL(listName);
     const QString kindSql =
         QStringLiteral("select smart,XMLdescription from cachelistkeys where cachelistname='") + escaped + QLatin1Char('\'');
@@ -165,41 +263,13 @@ bool listStatement(const QString &listName, int limit, QString &sql)
     return true;
 }
 
-} // namespace
-
 bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    QXmlStreamWriter xml(out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
-    xml.writeDefaultNamespace(Gpx10Namespace);
-    xml.writeNamespace(GroundspeakNamespace, QStringLiteral("groundspeak"));
-    xml.writeStartElement(Gpx10Namespace, QStringLiteral("gpx"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
-    QString sql;
-    bool ok = db && listStatement(listName, limit, sql);
-    if (ok && !sql.trimmed().isEmpty()) {
-        auto rs = db->select(sql);
-        if (db->error()) {
-            writerFailure(sql);
-            ok = false;
-        } else {
-            for (; !rs->eof(); rs->moveNext()) {
-                xml.writeStartElement(Gpx10Namespace, QStringLiteral("wpt"));
-                MakeWPT(xml, *rs);
-                MakeGPXFields(xml, *rs, stripGC, longName);
-                MakeGSFields(xml, *rs, withLogs);
-                xml.writeEndElement();
-            }
-        }
+    GpxWriter writer({listName, limit, stripGC, longName, withLogs});
+    const bool begun = writer.begin(out);
+    while (writer.step()) {
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return ok && !xml.hasError();
+    return writer.finish() && begun;
 }
 
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
@@ -217,34 +287,43 @@ QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool 
 
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row)
 {
-    xml.writeAttribute(QStringLiteral("lat"), row.field(QStringLiteral("latitude")));
-    xml.writeAttribute(QStringLiteral("lon"), row.field(QStringLiteral("longitude")));
+    xml.writeAttribute(QStringLiteral("lat"), xmlSafe(row.field(QStringLiteral("latitude"))));
+    xml.writeAttribute(QStringLiteral("lon"), xmlSafe(row.field(QStringLiteral("longitude"))));
 }
 
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName)
 {
-    static const QString normal[5][2] = {{QStringLiteral("ele"), QStringLiteral("ele")},
-                                         {QStringLiteral("desc"), QStringLiteral("desc")},
-                                         {QStringLiteral("name"), QStringLiteral("name")},
-                                         {QStringLiteral("sym"), QStringLiteral("sym")},
-                                         {QStringLiteral("urlname"), QStringLiteral("urlname")}};
-    for (const auto &pair : normal) {
-        const QString &element = pair[0];
-        QString key = pair[1];
-        if (longName && key == QLatin1String("desc"))
-            key = QStringLiteral("name");
-        else if (longName && key == QLatin1String("name"))
-            key = QStringLiteral("desc");
-        QString value = row.field(tvDatabase::dictGPXMap.value(key));
-        if (stripGC && element == QLatin1String("name") && value.left(2).toLower() == QLatin1String("gc"))
-            value = value.mid(2);
-        if (value.isEmpty())
-            continue;
-        // The address also goes into "url", the element GPX readers (the import among them) take it from.
-        if (element == QLatin1String("urlname"))
-            xml.writeTextElement(Gpx10Namespace, QStringLiteral("url"), value);
-        xml.writeTextElement(Gpx10Namespace, element, value);
+    // In the order of GPX 1.0's waypoint, which devices read: ele, time,
+    // name, desc, url, urlname, sym, type.
+    const auto field = [&row](const QString &key) { return row.field(tvDatabase::dictGPXMap.value(key)); };
+    const QString elevation = field(QStringLiteral("ele"));
+    if (!elevation.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("ele"), elevation);
+    const QString placed = isoDateTime(storedFlag(row, QStringLiteral("date")));
+    if (!placed.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("time"), placed);
+    QString name = field(longName ? QStringLiteral("desc") : QStringLiteral("name"));
+    if (stripGC && name.left(2).toLower() == QLatin1String("gc"))
+        name = name.mid(2);
+    if (!name.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("name"), name);
+    const QString desc = field(longName ? QStringLiteral("name") : QStringLiteral("desc"));
+    if (!desc.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("desc"), desc);
+    // The address goes into "url", the element GPX readers (the import among them) take it from, and "urlname".
+    const QString url = field(QStringLiteral("urlname"));
+    if (!url.isEmpty()) {
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("url"), url);
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("urlname"), url);
     }
+    // A cache the user found shows as found, in the file and on the device.
+    const bool found = storedFlag(row, QStringLiteral("foundstatus")).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
+    const QString symbol = found ? FoundSymbol : field(QStringLiteral("sym"));
+    if (!symbol.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("sym"), symbol);
+    const QString type = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAKtype")));
+    if (!type.isEmpty())
+        writeTextElement(xml, Gpx10Namespace, QStringLiteral("type"), QStringLiteral("Geocache|") + type);
 }
 
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
@@ -254,28 +333,96 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
     // LOC file, an older library) counts as available, as most caches are.
     const QString available = storedFlag(row, QStringLiteral("available"));
     const QString archived = storedFlag(row, QStringLiteral("archived"));
-    xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : available);
-    xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : archived);
+    xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : xmlSafe(archived));
+    xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : xmlSafe(available));
     for (const QString &local : kCacheFields) {
-        const QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
+        QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
+        // A description as the file wrote it (its HTML) when the import kept
+        // it, with the file's html flag; else the text the library shows.
+        const bool shortDescription = local == QLatin1String("short_description");
+        const bool longDescription = local == QLatin1String("long_description");
+        if (shortDescription || longDescription) {
+            const QString asWritten = storedFlag(row, shortDescription ? QStringLiteral("shortdeschtml") : QStringLiteral("longdeschtml"));
+            if (!asWritten.isEmpty())
+                value = row.field(shortDescription ? QStringLiteral("shortdeschtml") : QStringLiteral("longdeschtml"));
+        }
         if (value.isEmpty())
             continue;
         xml.writeStartElement(GroundspeakNamespace, local);
         // Whether a description is HTML, as the imported file said (nothing when unknown).
-        const QString htmlColumn = local == QLatin1String("short_description")  ? QStringLiteral("shorthtml")
-                                   : local == QLatin1String("long_description") ? QStringLiteral("longhtml")
-                                                                                : QString();
-        if (!htmlColumn.isEmpty()) {
-            const QString html = storedFlag(row, htmlColumn);
+        if (shortDescription || longDescription) {
+            const QString html = storedFlag(row, shortDescription ? QStringLiteral("shorthtml") : QStringLiteral("longhtml"));
             if (!html.isEmpty())
-                xml.writeAttribute(QStringLiteral("html"), html);
+                xml.writeAttribute(QStringLiteral("html"), xmlSafe(html));
         }
-        xml.writeCharacters(value);
+        writeCharacters(xml, value);
         xml.writeEndElement();
     }
     if (withLogs)
         MakeGPXLogs(xml, row.field(QStringLiteral("gcid")));
     xml.writeEndElement();
+}
+
+void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
+{
+    // The posted coordinates of a corrected cache (its wpt carries the corrected ones), and the user's note.
+    const QString corrected = storedFlag(row, QStringLiteral("corrected"));
+    const bool isCorrected = corrected == QLatin1String("1") || corrected.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const QString oldLatitude = isCorrected ? storedFlag(row, QStringLiteral("oldlatitude")) : QString();
+    const QString oldLongitude = isCorrected ? storedFlag(row, QStringLiteral("oldlongitude")) : QString();
+    const bool posted = !oldLatitude.isEmpty() && !oldLongitude.isEmpty();
+    const QString note = row.columnIndex(QStringLiteral("usernote")) < 0 ? QString() : row.field(QStringLiteral("usernote"));
+    if (!posted && note.trimmed().isEmpty())
+        return;
+    xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
+    if (posted) {
+        writeTextElement(xml, GsakNamespace, QStringLiteral("LatBeforeCorrect"), oldLatitude);
+        writeTextElement(xml, GsakNamespace, QStringLiteral("LonBeforeCorrect"), oldLongitude);
+    }
+    if (!note.trimmed().isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("UserNote"), note);
+    xml.writeEndElement();
+}
+
+void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child)
+{
+    xml.writeStartElement(Gpx10Namespace, QStringLiteral("wpt"));
+    xml.writeAttribute(QStringLiteral("lat"), xmlSafe(child.field(QStringLiteral("latitude"))));
+    xml.writeAttribute(QStringLiteral("lon"), xmlSafe(child.field(QStringLiteral("longitude"))));
+    // As a pocket query's companion file: the code as the name, the comment,
+    // the waypoint's name as its description, its symbol and type.
+    const struct {
+        const char *element;
+        const char *column;
+    } fields[] = {{"name", "code"}, {"cmt", "comment"}, {"desc", "name"}, {"sym", "symbol"}, {"type", "type"}};
+    for (const auto &f : fields) {
+        const QString value = child.field(QLatin1String(f.column));
+        if (!value.isEmpty())
+            writeTextElement(xml, Gpx10Namespace, QLatin1String(f.element), value);
+    }
+    // Its cache, so a reader pairs it whatever its code says.
+    const QString parent = child.field(QStringLiteral("parent"));
+    if (!parent.isEmpty()) {
+        xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
+        writeTextElement(xml, GsakNamespace, QStringLiteral("Parent"), parent);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+QString isoDateTime(const QString &stored)
+{
+    const QString text = stored.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1Char('T')))
+        return text;
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QDate date = QDate::fromString(parts.value(0), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return QString();
+    QTime time = parts.size() > 1 ? QTime::fromString(parts.value(1), QStringLiteral("HH:mm:ss")) : QTime(0, 0);
+    if (!time.isValid())
+        time = QTime(0, 0);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
@@ -285,7 +432,8 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     QStringList columns;
     for (const QString &f : kLogFields)
         columns << tvDatabase::dictGPXLogMap.value(f);
-    const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(',')) + QStringLiteral(" from logs where gcid=?1");
+    const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
+                        + QStringLiteral(",FoundDateTime from logs where gcid=?1");
     SqlDatabase *db = tvDatabase::db.get();
     SqlStatement *stmt = PreparedStatements::get(sql);
     bool row = false;
@@ -309,9 +457,14 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
         xml.writeStartElement(GroundspeakNamespace, QStringLiteral("log"));
         xml.writeAttribute(QStringLiteral("id"), QString::number(stmt->integer(0)));
         for (int i = 0; i < 4; ++i) {
-            const QString value = stmt->text(i + 1);
+            QString value = stmt->text(i + 1);
+            // The date as a full date and time: as the file wrote it when the import kept that.
+            if (i == 0) {
+                const QString written = stmt->text(5).trimmed();
+                value = written.isEmpty() ? isoDateTime(value) : written;
+            }
             if (!value.isEmpty())
-                xml.writeTextElement(GroundspeakNamespace, kLogFields[i], value);
+                writeTextElement(xml, GroundspeakNamespace, kLogFields[i], value);
         }
         xml.writeEndElement();
     } while (stmt->next());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomDocument>
+#include <QList>
 #include <QString>
 
 class QIODevice;
@@ -15,6 +16,11 @@ namespace GPXhelper {
 extern const QString GroundspeakNamespace;
 // The namespace of GPX 1.0, the writer's default namespace.
 extern const QString Gpx10Namespace;
+// The namespace of the GSAK extension (posted coordinates of a corrected
+// cache, the user's note, a waypoint's parent), as the writer declares it.
+extern const QString GsakNamespace;
+// The symbol of a cache the user found.
+extern const QString FoundSymbol;
 // True for the namespaces the extension is found under in files (1.0, 1.0.1, 1.0.2).
 bool isGroundspeakNamespace(QStringView uri);
 
@@ -30,22 +36,57 @@ bool isZIPfile(const QString &item);
 
 // ---- the GPX writer
 
+// Texts of which the writer left characters out, and those characters in
+// the order first met.
+struct LostCharacters {
+    int texts = 0;
+    QList<char32_t> characters;
+};
+// Where the element builders count what they leave out; null counts nowhere.
+// GpxWriter points it at its own tally while it writes.
+extern LostCharacters *lostCharacters;
+
 // The caches of "All", a cache list or a smart list as a GPX 1.0 document
-// (version, creator and both namespaces on the root): one wpt per cache with
-// lat/lon, ele, desc, name, sym, url, urlname and a groundspeak:cache element
-// with the cache's status and the descriptions' html flags as imported (and
-// its logs on request). A limit of 0 or less
-// writes every cache. Shows "Exporting <list>..." in the status line meanwhile (CoreEvents::busy).
+// (version, creator and the three namespaces on the root): one wpt per cache
+// with lat/lon (the corrected ones of a corrected cache), ele, time (placed),
+// name, desc, url, urlname, sym (the found symbol for a found cache), type, a
+// groundspeak:cache element with the cache's status, the descriptions as the
+// file wrote them with their html flags, its logs on request (dates as full
+// date-times), and a gsak:wptExtension with the posted coordinates of a
+// corrected cache and the user's note; then the companion waypoints of those
+// caches. A limit of 0 or less writes every cache. Shows "Exporting <list>..."
+// in the status line meanwhile (CoreEvents::busy).
+// The document the writer's bytes make (tests read it; exports write the bytes).
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
-// The same document written straight to a device as UTF-8 text (no tree in
-// memory; the form to use for large exports). False when a statement failed.
+// The same document written straight to a device as the GPX file's bytes
+// (GpxWriter; no tree in memory). False when a statement failed.
 bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
+// The statement that selects the list's caches; false after a failed
+// statement (told, and the program asked to quit). An empty statement (a
+// smart list that gives none) selects nothing.
+bool ListStatement(const QString &listName, int limit, QString &sql);
 
 // The element builders of the writer, on the current row of a waypoints query.
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName);
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
 void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code);
+// gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect and UserNote; nothing when the cache has neither.
+void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
+// A companion waypoint (a childwaypoints row) as a wpt of its own, its cache as gsak:Parent.
+void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child);
+// A stored date ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss") as an ISO date-time
+// ("yyyy-MM-ddTHH:mm:ss"); a text that has one already stays; empty when unreadable.
+QString isoDateTime(const QString &stored);
+
+// Text as XML character data: characters XML 1.0 cannot carry are left out
+// (and counted), a carriage return is written as a character reference, so a
+// reader gets it back rather than a line feed.
+void writeCharacters(QXmlStreamWriter &xml, const QString &text);
+// An element holding only that text.
+void writeTextElement(QXmlStreamWriter &xml, const QString &namespaceUri, const QString &name, const QString &text);
+// The text without the characters XML 1.0 cannot carry (counted).
+QString xmlSafe(const QString &text);
 
 // ---- hints
 

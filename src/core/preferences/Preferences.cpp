@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <climits>
 #include <cmath>
 
 #include "core/platform/DebugInfo.h"
+#include "core/platform/CheckedFile.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
@@ -174,23 +174,15 @@ void addEntry(const QString &key, const QString &value)
     xPrefRoot.appendChild(e);
 }
 
-// Writes xPreferences over the preferences file through a temporary file beside
-// it, so the old file stays whole when anything fails. The error text on failure.
+// Writes xPreferences over the preferences file through the checked write, so
+// the old file stays whole when anything fails. The error text on failure.
 QString writeDocument()
 {
     const QString path = preferencesFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = xPreferences.toByteArray(2);
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
+    QString reason;
+    if (!CheckedFile::save(path, xPreferences.toByteArray(2), &reason))
+        return reason;
     return QString();
 }
 

@@ -188,6 +188,7 @@ void MenuBar1::Untitled5()
     QMenu *m = addNamedMenu(QStringLiteral("GPSMenu"), QStringLiteral("GPS"));
     addItem(m, QStringLiteral("GPSGetFromGPS"), QStringLiteral("Get Data From GPS..."), QStringLiteral("Cmd+G"));
     addItem(m, QStringLiteral("GPSSendCachelist"), QStringLiteral("Send Data To GPS..."), QStringLiteral("Cmd+Shift+S"));
+    addItem(m, QStringLiteral("GPSGetFieldNotes"), QStringLiteral("Get Field Notes..."));
     addItem(m, QStringLiteral("UntitledSeparator3"), QStringLiteral("-"));
     addItem(m, QStringLiteral("GPSKnownWorkingDevices"), QStringLiteral("Known Working Devices..."));
 }

@@ -40,6 +40,7 @@
 #include "gui/mainwindow/ColumnSelect.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/ChildProcess.h"
+#include "gui/export/FieldNotesImport.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/HttpGet.h"
 #include "core/platform/NumberText.h"
@@ -489,6 +490,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"FileExport", &Pellow1::_FileExport_Action},
         {"HelpTrovellaHelp", &Pellow1::_HelpTrovellaHelp_Action},
         {"GPSKnownWorkingDevices", &Pellow1::_GPSKnownWorkingDevices_Action},
+        {"GPSGetFieldNotes", &Pellow1::_GPSGetFieldNotes_Action},
         {"ToolsResetOwnerData", &Pellow1::_ToolsResetOwnerData_Action},
         {"ViewPlotvistas", &Pellow1::_ViewPlotvistas_Action},
         {"ToolsResetFoundSymbols", &Pellow1::_ToolsResetFoundSymbols_Action},
@@ -700,6 +702,12 @@ bool Pellow1::_ToolsResetOwnerData_Action()
         return true;
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
+    return true;
+}
+
+bool Pellow1::_GPSGetFieldNotes_Action()
+{
+    FieldNotesImport::run();
     return true;
 }
 

@@ -59,6 +59,7 @@ public:
     bool _ToolsResetOwnerData_Action();
     bool _ViewPlotvistas_Action();
     bool _ToolsResetFoundSymbols_Action();
+    bool _GPSGetFieldNotes_Action();
     bool _ToolsOptimizeTrovellaDatabase_Action();
     bool _ToolsSelectDatabase_Action();
 

@@ -37,10 +37,15 @@ ExportDialog::ExportDialog(QWidget *parent)
     popCacheLists = place(new QComboBox(GroupBox1), "popCacheLists", {285, 41, 146, 20});
 
     GroupBox4 = place(new QGroupBox(QStringLiteral("Connection"), this), "GroupBox4", {20, 81, 450, 55});
-    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox4), "rdoUSB", {69, 106, 47, 20}, true);
+    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox4), "rdoUSB", {36, 106, 47, 20}, true);
+    rdoUSBDrive =
+        place(new QRadioButton(QStringLiteral("USB Drive"), GroupBox4), "rdoUSBDrive", {88, 106, 82, 20}, true);
     rdoSerial =
-        place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox4), "rdoSerial", {144, 106, 80, 20}, true);
-    popSerialPort = place(new QComboBox(GroupBox4), "popSerialPort", {227, 106, 233, 20});
+        place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox4), "rdoSerial", {175, 106, 82, 20}, true);
+    popSerialPort = place(new QComboBox(GroupBox4), "popSerialPort", {260, 106, 200, 20});
+    popUSBDrive = place(new QComboBox(GroupBox4), "popUSBDrive", {260, 106, 200, 20});
+    popUSBDrive->setPlaceholderText(QStringLiteral("No Garmin drive found"));
+    popUSBDrive->hide();
 
     GroupBox5 = place(new QGroupBox(QStringLiteral("Protocol"), this), "GroupBox5", {20, 148, 450, 55});
     rdoGarmin = place(new QRadioButton(QStringLiteral("Garmin"), GroupBox5), "rdoGarmin", {81, 176, 112, 20}, true);
@@ -74,6 +79,8 @@ ExportDialog::ExportDialog(QWidget *parent)
         QStringLiteral("Use a USB to Serial adapter such one from Keyspan.  (The cheaper Prolific units will not work.)");
     rdoUSB->setToolTip(QStringLiteral("Use only if you do not use an adapter to connect your USB cable between the Mac and "
                                       "the GPS Unit."));
+    rdoUSBDrive->setToolTip(QStringLiteral("A Garmin that shows as a drive (most since 2010): the caches go into its "
+                                           "GPX folder as one file named after the list."));
     rdoSerial->setToolTip(serialTip);
     popSerialPort->setToolTip(serialTip);
     rdoGarmin->setToolTip(QStringLiteral("Most Garmin GPS units use this protocol."));
@@ -97,6 +104,7 @@ ExportDialog::ExportDialog(QWidget *parent)
     onChosen(this, rdoLibrary, &ExportDialog::rdoLibrary_Action);
     onChosen(this, rdoSerial, &ExportDialog::rdoSerial_Action);
     onChosen(this, rdoUSB, &ExportDialog::rdoUSB_Action);
+    onChosen(this, rdoUSBDrive, &ExportDialog::rdoUSBDrive_Action);
     onChosen(this, rdoGarmin, &ExportDialog::rdoGarmin_Action);
     onChosen(this, rdoGPX, &ExportDialog::rdoGPX_Action);
     onChosen(this, rdoMagellan, &ExportDialog::rdoMagellan_Action);
@@ -115,6 +123,10 @@ void ExportDialog::Event_Open()
 
     ExportChoices::fillConnection(rdoUSB, rdoSerial, popSerialPort);
     ExportChoices::chooseProtocol(rdoGarmin, rdoGPX, rdoMagellan);
+    scanDrives();
+    if (Preferences::prefGPSrType.compare(GarminDriveType, Qt::CaseInsensitive) == 0)
+        rdoUSBDrive->setChecked(true);
+    showConnection();
 
     chkLimit200->setChecked(Preferences::prefLimit200);
     selectRow(popGPXExportName, Preferences::prefGPXExportName);
@@ -126,9 +138,52 @@ void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCach
 
 void ExportDialog::rdoLibrary_Action() { ExportChoices::libraryChosen(rdoLibrary, popCacheLists); }
 
-void ExportDialog::rdoUSB_Action() { popSerialPort->setEnabled(!rdoUSB->isChecked()); }
+void ExportDialog::rdoUSB_Action()
+{
+    popSerialPort->setEnabled(!rdoUSB->isChecked());
+    showConnection();
+}
 
-void ExportDialog::rdoSerial_Action() { popSerialPort->setEnabled(rdoSerial->isChecked()); }
+void ExportDialog::rdoUSBDrive_Action()
+{
+    scanDrives();
+    showConnection();
+}
+
+void ExportDialog::rdoSerial_Action()
+{
+    popSerialPort->setEnabled(rdoSerial->isChecked());
+    showConnection();
+}
+
+void ExportDialog::scanDrives()
+{
+    const QString chosen = chosenDrive();
+    drives = GarminDrive::find();
+    popUSBDrive->clear();
+    int row = drives.isEmpty() ? -1 : 0;
+    for (int i = 0; i < drives.size(); ++i) {
+        popUSBDrive->addItem(drives.at(i).name + QStringLiteral(" (") + drives.at(i).root + QLatin1Char(')'));
+        if (drives.at(i).root == chosen)
+            row = i;
+    }
+    popUSBDrive->setCurrentIndex(row);
+    popUSBDrive->setEnabled(!drives.isEmpty());
+}
+
+void ExportDialog::showConnection()
+{
+    const bool drive = rdoUSBDrive->isChecked();
+    popUSBDrive->setVisible(drive);
+    popSerialPort->setVisible(!drive);
+    GroupBox5->setEnabled(!drive);
+}
+
+QString ExportDialog::chosenDrive() const
+{
+    const int row = popUSBDrive ? popUSBDrive->currentIndex() : -1;
+    return row >= 0 && row < drives.size() ? drives.at(row).root : QString();
+}
 
 void ExportDialog::rdoGarmin_Action() { chkLimit200->setChecked(!rdoGarmin->isChecked()); }
 
@@ -166,6 +221,18 @@ void ExportDialog::SaveAsDefault_Action() { MakeDefaults(); }
 
 void ExportDialog::MakeDefaults()
 {
+    if (rdoUSBDrive->isChecked()) {
+        // The drive is a receiver type of its own, with no port and no protocol.
+        Preferences::prefUSB = false;
+        Preferences::prefSerial = false;
+        Preferences::prefUseSerial = QStringLiteral("None");
+        Preferences::prefGPSrType = GarminDriveType;
+        Preferences::prefLimit200 = chkLimit200->isChecked();
+        Preferences::prefStripGC = chkStripGC->isChecked();
+        Preferences::prefGPXExportName = popGPXExportName->currentIndex();
+        Preferences::prefiPodNotes = chkiPodNotes->isChecked();
+        return;
+    }
     Preferences::prefUSB = rdoUSB->isChecked();
     if (rdoSerial->isChecked()) {
         Preferences::prefSerial = true;

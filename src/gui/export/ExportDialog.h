@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+
+#include "core/export/GarminDrive.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +14,9 @@ class QRadioButton;
 
 // Send to GPS: what to send, the connection and protocol of the receiver, the
 // paperless extras written after the send and a few options, preset from the
-// receiver settings. OK asks for the eXplorist file name when a Magellan is on
+// receiver settings. The connection "USB Drive" sends to a Garmin that shows
+// as a drive (GarminDrive): the drives found are listed in the serial ports'
+// place and no protocol is asked. OK asks for the eXplorist file name when a Magellan is on
 // USB (MagellanStampEntry), offers the 200-cache limit, and hands over to
 // ExportManager::Export, which hides the window at its end. Cancel and the
 // close box close it. One instance at most: ExportDialog::instance().
@@ -27,8 +32,16 @@ public:
     QComboBox *popCacheLists;
     QGroupBox *GroupBox4;
     QRadioButton *rdoUSB;
+    QRadioButton *rdoUSBDrive;   // a Garmin that shows as a drive: the caches go there as a GPX file
     QRadioButton *rdoSerial;
     QComboBox *popSerialPort;
+    QComboBox *popUSBDrive;      // the Garmin drives found, in the serial ports' place
+    // The drives popUSBDrive lists, in its order.
+    QList<GarminDrive::Device> drives;
+    // The receiver type the settings keep for "USB Drive" (prefGPSrType).
+    static inline const QString GarminDriveType = QStringLiteral("Garmin Drive");
+    // The root of the drive chosen in popUSBDrive; empty when none is.
+    QString chosenDrive() const;
     QGroupBox *GroupBox5;
     QRadioButton *rdoGarmin;
     QRadioButton *rdoGPX;
@@ -55,12 +68,17 @@ public slots:
     void SaveAsDefault_Action();
     void rdoSerial_Action();
     void rdoUSB_Action();
+    void rdoUSBDrive_Action();
     void rdoGarmin_Action();
     void rdoGPX_Action();
     void rdoMagellan_Action();
 
 protected:
     void Event_Open();
+    // Looks for the Garmin drives again and lists them.
+    void scanDrives();
+    // The drive's list in the serial ports' place, and no protocol to choose, while "USB Drive" is on.
+    void showConnection();
     void MakeDefaults();
     void reject() override;
     void closeEvent(QCloseEvent *event) override;

@@ -6,11 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -21,12 +20,16 @@
 #include "gui/controls/TempTrans.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/ExportText.h"
+#include "core/export/GpxExportJob.h"
+#include "core/platform/CheckedFile.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/FileExportDialog.h"
 #include "gui/export/GarminManager.h"
 #include "gui/export/MagellanManager.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "gui/export/Printing.h"
 #include "gui/export/templateManager.h"
 #include "core/library/GPXhelper.h"
@@ -132,10 +135,13 @@ QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList 
         QString value = row.field(column);
         const bool coordinate = column == QLatin1String("latitude") || column == QLatin1String("longitude");
         if (escapeValues) {
+            // A card's address takes only a web or mail address, as the HTML page's links do.
+            if (column == QLatin1String("url"))
+                value = ExportText::vCardAddress(value);
             // Tags and "&nbsp;" go before the escaping, which would hide the entity's ";".
             if (!coordinate)
-                value = stripHtml(value);
-            value = vCardEscape(value);
+                value = ExportText::stripHtml(value);
+            value = ExportText::vCardEscape(value);
         }
         if (coordinate)
             value = tvDatabase::convertStrFormat(value, column);
@@ -143,7 +149,7 @@ QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList 
             value.replace(kDegree, QLatin1Char('d'));
         return value;
     });
-    return stripHtml(filled);
+    return ExportText::stripHtml(filled);
 }
 
 } // namespace
@@ -185,102 +191,9 @@ QString temporaryFile(const QString &name)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
-bool writeDocument(const QDomDocument &doc, const QString &path)
+QString uniqueTemporaryFile(const QString &stem, const QString &suffix)
 {
-    return !path.isEmpty() && saveFile(path, documentText(doc));
-}
-
-namespace {
-
-// The namespaces of the element and its descendants ("prefix|uri"), in the order first used.
-void collectNamespaces(const QDomElement &e, QStringList &keys)
-{
-    if (!e.namespaceURI().isEmpty()) {
-        const QString key = e.prefix() + QLatin1Char('|') + e.namespaceURI();
-        if (!keys.contains(key))
-            keys << key;
-    }
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        collectNamespaces(c, keys);
-}
-
-void writeNode(QXmlStreamWriter &xml, const QDomNode &node, QStringList &inScope)
-{
-    if (node.isElement()) {
-        const QDomElement e = node.toElement();
-        const QString uri = e.namespaceURI();
-        const int scopeSize = int(inScope.size());
-        // The root declares every namespace the document uses, once.
-        QStringList wanted;
-        if (e.parentNode().isDocument())
-            collectNamespaces(e, wanted);
-        else if (!uri.isEmpty())
-            wanted << e.prefix() + QLatin1Char('|') + uri;
-        // The element's own namespace first; a prefix bound twice in the
-        // document is declared again where its second binding is used.
-        const QString ownKey = e.prefix() + QLatin1Char('|') + uri;
-        if (wanted.removeAll(ownKey) > 0)
-            wanted.prepend(ownKey);
-        QStringList declared;
-        for (const QString &key : wanted) {
-            const QString prefix = key.section(QLatin1Char('|'), 0, 0);
-            const QString keyUri = key.section(QLatin1Char('|'), 1);
-            if (inScope.contains(key) || declared.contains(prefix))
-                continue;
-            declared << prefix;
-            if (prefix.isEmpty())
-                xml.writeDefaultNamespace(keyUri);
-            else
-                xml.writeNamespace(keyUri, prefix);
-            inScope << key;
-        }
-        if (uri.isEmpty())
-            xml.writeStartElement(e.tagName());
-        else
-            xml.writeStartElement(uri, e.localName().isEmpty() ? e.tagName() : e.localName());
-        const QDomNamedNodeMap attributes = e.attributes();
-        QList<QDomAttr> sorted;
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr a = attributes.item(i).toAttr();
-            if (!a.name().startsWith(QLatin1String("xmlns")))
-                sorted << a;
-        }
-        std::sort(sorted.begin(), sorted.end(), [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
-        for (const QDomAttr &a : sorted) {
-            if (a.namespaceURI().isEmpty())
-                xml.writeAttribute(a.name(), a.value());
-            else
-                xml.writeAttribute(a.namespaceURI(), a.localName(), a.value());
-        }
-        for (QDomNode child = e.firstChild(); !child.isNull(); child = child.nextSibling())
-            writeNode(xml, child, inScope);
-        xml.writeEndElement();
-        inScope.resize(scopeSize);
-    } else if (node.isCDATASection()) {
-        xml.writeCDATA(node.nodeValue());
-    } else if (node.isText()) {
-        xml.writeCharacters(node.nodeValue());
-    } else if (node.isComment()) {
-        xml.writeComment(node.nodeValue());
-    } else if (node.isProcessingInstruction()) {
-        const QDomProcessingInstruction pi = node.toProcessingInstruction();
-        if (pi.target().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
-            xml.writeProcessingInstruction(pi.target(), pi.data());
-    }
-}
-
-} // namespace
-
-QByteArray documentText(const QDomDocument &doc)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    QStringList inScope;
-    for (QDomNode child = doc.firstChild(); !child.isNull(); child = child.nextSibling())
-        writeNode(xml, child, inScope);
-    xml.writeEndDocument();
-    return out;
+    return CheckedFile::uniqueFile(SpecialFolders::temporary(), stem, suffix);
 }
 
 QString commandText(const QString &program, const QStringList &arguments)
@@ -296,13 +209,21 @@ QString commandText(const QString &program, const QStringList &arguments)
     return parts.join(QLatin1Char(' '));
 }
 
-QString writeForReceiver(const QDomDocument &doc, const QString &name)
+ReceiverFile writeForReceiver(const GpxWriter::Options &gpx, const QString &stem)
 {
-    const QString file = temporaryFile(name);
-    if (writeDocument(doc, file))
-        return file;
-    Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n') + file);
-    return QString();
+    ReceiverFile out;
+    const QString file = uniqueTemporaryFile(stem, QStringLiteral(".gpx"));
+    const GpxExportJob::Result r = file.isEmpty() ? GpxExportJob::Result() : GpxExportJob::writeNow(gpx, file);
+    if (r.ok) {
+        out.file = file;
+        out.ids = r.ids;
+        return out;
+    }
+    QFile::remove(file);
+    Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n')
+                    + (file.isEmpty() ? SpecialFolders::temporary() : file) + QLatin1Char('\n')
+                    + (file.isEmpty() ? QStringLiteral("The temporary folder could not be used.") : r.reason));
+    return out;
 }
 
 bool babelFound(const QString &program)
@@ -372,65 +293,11 @@ void handOver(const QString &file, const QString &what, const QString &keptName)
     for (int n = 1; QFileInfo::exists(kept); ++n)
         kept = folder + QLatin1Char('/') + name.completeBaseName() + QLatin1Char('-') + QString::number(n)
                + QLatin1Char('.') + name.suffix();
-    const bool copied = QFile::copy(file, kept);
+    const bool copied = CheckedFile::copy(file, kept);
     if (copied)
         QFile::remove(file);
     Dialogs::msgBox(QStringLiteral("No program on this computer opened ") + what + QStringLiteral(".\n")
                     + QStringLiteral("The file is saved as:\n") + (copied ? kept : file));
-}
-
-// ---------------------------------------------------------------- text helpers
-
-QString stripHtml(const QString &text)
-{
-    static const std::vector<QRegularExpression> patterns = [] {
-        std::vector<QRegularExpression> p;
-        const QStringList names = QStringLiteral("p,hr,br,u,b,i,table,tr,td,th,a,div,img,em,strong,font,center,ul,li,ol,"
-                                                 "h1,h2,h3,h4,h5,h6,head,body,form,input,span,col")
-                                      .split(QLatin1Char(','));
-        for (const QString &n : names) {
-            p.emplace_back(QLatin1Char('<') + n + QStringLiteral("\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-            p.emplace_back(QStringLiteral("</") + n + QLatin1Char('>'), QRegularExpression::CaseInsensitiveOption);
-        }
-        return p;
-    }();
-    QString out = text;
-    if (!out.contains(QLatin1Char('<')) && !out.contains(QLatin1Char('&')))
-        return out;
-    for (const QRegularExpression &re : patterns)
-        out.remove(re);
-    out.remove(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
-    return out;
-}
-
-QString stripSymbols(const QString &text)
-{
-    static const QString symbols = QStringLiteral("!@#$%^&*()+=[]{}\\|';:/?.,<>`~\"");
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!symbols.contains(c))
-            out += c;
-    return out;
-}
-
-QString safeFileName(const QString &name, const QString &fallback)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            continue;
-        out += c;
-    }
-    while (out.contains(QLatin1String("..")))
-        out.replace(QLatin1String(".."), QLatin1String("."));
-    // Room for an extension within the 255 bytes a file name may have.
-    while (out.toUtf8().size() > 240)
-        out.chop(1);
-    if (out.isEmpty() || out == QLatin1String("."))
-        return fallback;
-    return out;
 }
 
 // ---------------------------------------------------------------- templates
@@ -462,7 +329,8 @@ void FileExport()
     QPointer<FileExportDialog> dialog = WindowAccessor::existing<FileExportDialog>();
     if (!dialog)
         return;
-    QDomDocument doc;
+    // The caches of a GPX-based format, as chosen; written by the format's own step.
+    GpxWriter::Options gpx;
     WaitCursor cursor;
     letWindowsDraw();
     DebugInfo::ad(QStringLiteral("FileExport()"));
@@ -481,7 +349,7 @@ void FileExport()
     const bool html = dialog->rdoHTML->isChecked();
     const bool text = dialog->rdoText->isChecked();
     const bool contacts = dialog->rdoContacts->isChecked();
-    const bool gpx = dialog->rdoGPX->isChecked();
+    const bool gpxFile = dialog->rdoGPX->isChecked();
     const bool stowbook = dialog->rdoStowbook->isChecked();
 
     if (notes) {
@@ -497,14 +365,14 @@ void FileExport()
         templateType = QStringLiteral("vCard");
         iPodExport(listName, autoImport);
     } else {
-        doc = GPXhelper::GenerateGPX(listName, limit200 ? 200 : 0, stripGC, longName, true);
-        if (gpx) {
+        gpx = {listName, limit200 ? 200 : 0, stripGC, longName, true};
+        if (gpxFile) {
             templateType.clear();
-            exportAsGPXFile(doc);
+            exportAsGPXFile(gpx);
         }
         if (stowbook) {
             templateType.clear();
-            StowbookExport(doc, autoImport);
+            StowbookExport(gpx, autoImport);
         }
     }
     if (dialog)
@@ -516,7 +384,8 @@ void Export()
     QPointer<ExportDialog> dialog = WindowAccessor::existing<ExportDialog>();
     if (!dialog)
         return;
-    QDomDocument doc;
+    // The caches of the send (none until a protocol chooses them); the Stowbook extra writes the same.
+    GpxWriter::Options gpx;
     TempTrans *wait = WindowAccessor::instance<TempTrans>();
     wait->show();
     letWindowsDraw();
@@ -529,41 +398,50 @@ void Export()
     const bool stripGC = dialog->chkStripGC->isChecked();
     const bool limit200 = dialog->chkLimit200->isChecked();
     const bool usb = dialog->rdoUSB->isChecked();
+    const bool usbDrive = dialog->rdoUSBDrive->isChecked();
+    const QString drive = dialog->chosenDrive();
     // The serial port counts only when the serial connection is the one chosen.
     const QString port = dialog->rdoSerial->isChecked() ? dialog->popSerialPort->currentText() : QString();
     const bool garmin = dialog->rdoGarmin->isChecked();
-    const bool gpx = dialog->rdoGPX->isChecked();
+    const bool gpxProtocol = dialog->rdoGPX->isChecked();
     const bool magellan = dialog->rdoMagellan->isChecked();
     const bool notes = dialog->chkiPodNotes->isChecked();
     const bool contacts = dialog->chkContacts->isChecked();
     const bool stowbook = dialog->chkStowbook->isChecked();
     const bool autoImport = dialog->chkAutoImport->isChecked();
 
-    if (garmin) {
-        doc = GPXhelper::GenerateGPX(listName, 0, stripGC, longName, true);
-        if (usb) {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin/USB"));
-            GarminManager::SendToGPS(doc, QStringLiteral("usb:"));
-        } else {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export Garmin/") + port);
-            GarminManager::SendToGPS(doc, port);
+    if (usbDrive) {
+        // A Garmin that shows as a drive takes the caches as a GPX file; no protocol is asked.
+        DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin drive ") + drive);
+        gpx = {listName, 0, stripGC, longName, true};
+        GarminManager::SendToDrive(gpx, listName, drive);
+    } else {
+        if (garmin) {
+            gpx = {listName, 0, stripGC, longName, true};
+            if (usb) {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin/USB"));
+                GarminManager::SendToGPS(gpx, QStringLiteral("usb:"));
+            } else {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export Garmin/") + port);
+                GarminManager::SendToGPS(gpx, port);
+            }
         }
-    }
-    if (gpx) {
-        DebugInfo::ad(QStringLiteral("ExportManager.Export:  GPX"));
-        doc = GPXhelper::GenerateGPX(listName, 0, stripGC, longName, true);
-        GarminManager::SendToGPS(doc, QStringLiteral("gpx:"));
-    }
-    if (magellan) {
-        doc = GPXhelper::GenerateGPX(listName, limit200 ? 200 : 0, stripGC, longName, true);
-        if (usb) {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / usb"));
-            MagellanManager::SendToGPS(doc, stamp, QStringLiteral("usb:"));
-        } else {
-            DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / ExportDialog.popSerialPort.Text"));
-            MagellanManager::SendToGPS(doc, stamp, port);
+        if (gpxProtocol) {
+            DebugInfo::ad(QStringLiteral("ExportManager.Export:  GPX"));
+            gpx = {listName, 0, stripGC, longName, true};
+            GarminManager::SendToGPS(gpx, QStringLiteral("gpx:"));
         }
-        stamp.clear();
+        if (magellan) {
+            gpx = {listName, limit200 ? 200 : 0, stripGC, longName, true};
+            if (usb) {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / usb"));
+                MagellanManager::SendToGPS(gpx, stamp, QStringLiteral("usb:"));
+            } else {
+                DebugInfo::ad(QStringLiteral("ExportManager.Export:  Magellan / ExportDialog.popSerialPort.Text"));
+                MagellanManager::SendToGPS(gpx, stamp, port);
+            }
+            stamp.clear();
+        }
     }
     wait->hide();
 
@@ -580,7 +458,7 @@ void Export()
     if (stowbook) {
         templateString.clear();
         templateType.clear();
-        StowbookExport(doc, autoImport);
+        StowbookExport(gpx, autoImport);
     }
     if (dialog)
         dialog->hide();
@@ -595,36 +473,39 @@ QStringList quilletArguments(const QString &input, const QString &output)
             QStringLiteral("-o"), output,               input};
 }
 
-void StowbookExport(const QDomDocument &doc, bool autoImport)
+void StowbookExport(const GpxWriter::Options &gpx, bool autoImport)
 {
     DebugInfo::ad(QStringLiteral("StowbookExport"));
     const int answer =
         autoImport ? 6 : Dialogs::msgBox(QStringLiteral("Would you like to import these into HotSync Manager?"), 3);
     if (answer == 6) {
-        const QString target = temporaryFile(QStringLiteral("temp_palm.prc"));
+        // A name of its own, so another export meanwhile never hands on this file or overwrites it.
+        const QString target = uniqueTemporaryFile(QStringLiteral("temp_palm"), QStringLiteral(".prc"));
         if (target.isEmpty()) {
             Dialogs::msgBox(QStringLiteral("The temporary folder could not be made, so the Stowbook file was not created."));
             return;
         }
-        // A file of an earlier run must never be handed on in place of this one.
-        QFile::remove(target);
-        if (quillet(doc, target))
+        if (quillet(gpx, target))
             handOver(target, QStringLiteral("the Stowbook file for HotSync Manager"), QStringLiteral("export.prc"));
+        else
+            QFile::remove(target);
     } else if (answer == 7) {
         const QString target = Dialogs::getSaveFile(QStringLiteral("Where should the Palm File (PRC) to Go?"),
                                                     SpecialFolders::desktop() + QStringLiteral("/export.prc"));
         if (!target.isEmpty())
-            quillet(doc, target);
+            quillet(gpx, target);
     }
 }
 
-bool quillet(const QDomDocument &doc, const QString &target)
+bool quillet(const GpxWriter::Options &gpx, const QString &target)
 {
     DebugInfo::ad(QStringLiteral("quillet"));
-    const QString input = temporaryFile(QStringLiteral("export.gpx"));
-    if (!writeDocument(doc, input)) {
+    const QString input = uniqueTemporaryFile(QStringLiteral("export"), QStringLiteral(".gpx"));
+    const GpxExportJob::Result written = input.isEmpty() ? GpxExportJob::Result() : GpxExportJob::writeNow(gpx, input);
+    if (!written.ok) {
         QFile::remove(input);
-        Dialogs::msgBox(QStringLiteral("An error occured during conversion: the caches could not be written to ") + input);
+        Dialogs::msgBox(QStringLiteral("An error occured during conversion: the caches could not be written to ")
+                        + (input.isEmpty() ? SpecialFolders::temporary() : input) + QLatin1Char('\n') + written.reason);
         return false;
     }
     const QString program = quilletProgram();
@@ -647,7 +528,7 @@ bool quillet(const QDomDocument &doc, const QString &target)
         DebugInfo::ad(QStringLiteral("quillet Error: ") + QString::number(code));
         return false;
     }
-    if (QFileInfo(target).isFile())
+    if (QFileInfo(target).isFile() && QFileInfo(target).size() > 0)
         return true;
     Dialogs::msgBox(QStringLiteral("The Stowbook file was not created:") + QLatin1Char('\n') + target);
     return false;
@@ -655,28 +536,66 @@ bool quillet(const QDomDocument &doc, const QString &target)
 
 // ---------------------------------------------------------------- GPX file
 
-QByteArray gpxFileText(const QDomDocument &doc)
+namespace {
+
+// The GPX file export that is being written; one at a time, under the progress sheet.
+QPointer<GpxExportJob> g_gpxExport;
+
+void gpxExportEnded(GpxExportJob *job)
 {
-    // Text never holds a bare ">", so "><" only ever stands between two tags.
-    QByteArray text = documentText(doc);
-    text.replace("><", ">\n<");
-    return text;
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    if (sheet && sheet->owner == GpxExportOwner) {
+        sheet->UpdateProgress(QString(), 0);
+        sheet->owner.clear();
+        sheet->hide();
+    }
+    const GpxExportJob::Result r = job->result();
+    job->deleteLater();
+    if (!r.ok && !r.cancelled)
+        Dialogs::msgBox(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
 }
 
-void exportAsGPXFile(const QDomDocument &doc)
+} // namespace
+
+bool gpxExportRunning()
+{
+    return g_gpxExport && g_gpxExport->isRunning();
+}
+
+void exportAsGPXFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
+    if (gpxExportRunning()) {
+        Dialogs::msgBox(QStringLiteral("A GPX file is being exported. Wait until it is written, or cancel it, "
+                                       "before you start another."));
+        return;
+    }
     QString picked;
     if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
         picked = picker->cboSelectList->currentText();
-    const QString suggested = QStringLiteral("export_") + safeFileName(picked, QString()) + QStringLiteral(".gpx");
+    const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".gpx");
     const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the exported library go?"), suggested);
     if (file.isEmpty())
         return;
-    // An earlier file of that name stays as it was unless the whole new one is written.
-    QString reason;
-    if (!saveFile(file, gpxFileText(doc), &reason))
-        Dialogs::msgBox(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + file + QLatin1Char('\n') + reason);
+    // Written cache by cache under the progress sheet; an earlier file of that
+    // name stays as it was unless the whole new one is written.
+    auto *job = new GpxExportJob(gpx, file, App());
+    g_gpxExport = job;
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->owner = GpxExportOwner;
+    sheet->txtProcess->setText(QStringLiteral("Exporting ") + (gpx.listName.isEmpty() ? QStringLiteral("Caches") : gpx.listName));
+    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    ProgressSheet::setCancelHandler(GpxExportOwner, [] {
+        if (g_gpxExport)
+            g_gpxExport->cancel();
+    });
+    QObject::connect(job, &GpxExportJob::progress, sheet, [](int percent) {
+        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == GpxExportOwner)
+            s->UpdateProgress(QString(), percent);
+    });
+    QObject::connect(job, &CooperativeJob::finished, job, [job] { gpxExportEnded(job); });
+    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    job->run();
 }
 
 // ---------------------------------------------------------------- text files and iPod notes
@@ -708,17 +627,6 @@ std::optional<QString> exportTemplate()
     return text;
 }
 
-bool saveFile(const QString &path, const QByteArray &bytes, QString *reason)
-{
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (reason)
-        *reason = f.errorString();
-    f.cancelWriting();
-    return false;
-}
-
 namespace {
 
 // One cache's text file in the folder; false (with the file and the reason in
@@ -731,7 +639,7 @@ bool writeTextFile(const RecordSet &row, const QString &folder, const QString &t
     }
     const QString code = row.field(QStringLiteral("gcid"));
     const QString name =
-        safeFileName(stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
+        ExportText::safeFileName(ExportText::stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
     QString text = fillTextTemplate(templateText, row);
 
     const auto logs = CacheQueries::exportLogs(code);
@@ -745,7 +653,7 @@ bool writeTextFile(const RecordSet &row, const QString &folder, const QString &t
     }
     const QString path = folder + QLatin1Char('/') + name;
     QString reason;
-    if (saveFile(path, text.toUtf8(), &reason))
+    if (CheckedFile::save(path, text.toUtf8(), &reason))
         return true;
     *failure = path + QLatin1Char('\n') + reason;
     return false;
@@ -871,61 +779,6 @@ void iPodNotesExport(const QString &listName)
 
 // ---------------------------------------------------------------- vCard
 
-QString vCardEscape(const QString &value)
-{
-    QString out;
-    out.reserve(value.size() + 8);
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case ',': out += QLatin1String("\\,"); break;
-        case ';': out += QLatin1String("\\;"); break;
-        case '\r':
-            // CR LF, a lone CR and a lone LF are each one line break.
-            if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out += QLatin1String("\\n");
-            break;
-        case '\n': out += QLatin1String("\\n"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString vCardFold(const QString &card)
-{
-    QStringList out;
-    for (const QString &line : card.split(QLatin1Char('\n'))) {
-        QString rest = line;
-        int limit = 75;   // octets of a line; the blank that begins a continuation line is one of them
-        QString folded;
-        while (rest.toUtf8().size() > limit) {
-            int cut = 0, octets = 0;
-            while (cut < rest.size()) {
-                const int step = rest.at(cut).isHighSurrogate() && cut + 1 < rest.size() ? 2 : 1;
-                const int size = int(rest.mid(cut, step).toUtf8().size());
-                if (octets + size > limit)
-                    break;
-                octets += size;
-                cut += step;
-            }
-            // An escape (a backslash and its character) stays on one line.
-            int backslashes = 0;
-            while (backslashes < cut && rest.at(cut - 1 - backslashes) == QLatin1Char('\\'))
-                ++backslashes;
-            if (backslashes % 2 == 1 && cut > 1)
-                --cut;
-            folded += rest.left(cut) + QStringLiteral("\n ");
-            rest.remove(0, cut);
-            limit = 74;
-        }
-        out << folded + rest;
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
 namespace {
 
 QString vCardText(const RecordSet &row, const QString &templateText)
@@ -938,11 +791,11 @@ QString vCardText(const RecordSet &row, const QString &templateText)
         Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
     } else {
         for (const CacheQueries::Log &l : *logs)
-            text += QStringLiteral("\\n---------------\\n") + vCardEscape(l.type) + QStringLiteral(" by ")
-                    + vCardEscape(l.finder) + QStringLiteral(" on ") + vCardEscape(l.date) + QStringLiteral("\\n")
-                    + vCardEscape(l.text) + QStringLiteral("\\n");
+            text += QStringLiteral("\\n---------------\\n") + ExportText::vCardEscape(l.type) + QStringLiteral(" by ")
+                    + ExportText::vCardEscape(l.finder) + QStringLiteral(" on ") + ExportText::vCardEscape(l.date) + QStringLiteral("\\n")
+                    + ExportText::vCardEscape(l.text) + QStringLiteral("\\n");
     }
-    return vCardFold(text) + QStringLiteral("\nEND:VCARD\n");
+    return ExportText::vCardFold(text) + QStringLiteral("\nEND:VCARD\n");
 }
 
 } // namespace
@@ -971,7 +824,7 @@ bool vCard(const QString &listName, const QString &file)
     QByteArray cards;
     for (; !rows->eof(); rows->moveNext())
         cards += vCardText(*rows, *templateText).toUtf8();
-    if (saveFile(file, cards, &reason))
+    if (CheckedFile::save(file, cards, &reason))
         return true;
     DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));
     Dialogs::msgBox(QStringLiteral("Failed to create vCard Text File") + QLatin1Char('\n') + file + QLatin1Char('\n')
@@ -991,9 +844,14 @@ void iPodExport(const QString &listName, bool autoImport)
                                                                    "for iPod Paperless Caching"),
                                                     3);
     if (answer == 6) {
-        const QString file = temporaryFile(QStringLiteral("temp_vcards.vcf"));
-        if (!file.isEmpty() && vCard(listName, file))
+        // A name of its own, so another export meanwhile never hands on this file or overwrites it.
+        const QString file = uniqueTemporaryFile(QStringLiteral("temp_vcards"), QStringLiteral(".vcf"));
+        if (file.isEmpty())
+            Dialogs::msgBox(QStringLiteral("The temporary folder could not be made, so the contacts were not exported."));
+        else if (vCard(listName, file))
             handOver(file, QStringLiteral("the contacts file (vCard) for the address book"), QStringLiteral("export.vcf"));
+        else
+            QFile::remove(file);
     } else if (answer == 7) {
         const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the vCard Go?"),
                                                   SpecialFolders::desktop() + QStringLiteral("/export.vcf"));
@@ -1008,7 +866,7 @@ void exportHTML(const QString &listName)
     DebugInfo::ad(QStringLiteral("exportHTML"));
     const QString chosen =
         Dialogs::getSaveFile(QStringLiteral("Where would you like to save the HTML?"),
-                             QDir::homePath() + QStringLiteral("/export_") + safeFileName(listName, QString()), nullptr,
+                             QDir::homePath() + QStringLiteral("/export_") + ExportText::safeFileName(listName, QString()), nullptr,
                              QStringLiteral("HTML Export"));
     if (chosen.isEmpty())
         return;

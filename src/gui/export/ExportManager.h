@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
 
 class RecordSet;
@@ -33,19 +33,24 @@ void Export();
 
 // ---- handheld database (quillet)
 
-void StowbookExport(const QDomDocument &doc, bool autoImport);
-// Writes the document to "export.gpx" in the temporary folder, runs quillet on
-// it into `target` and removes "export.gpx". True when quillet succeeded and
-// the target exists.
-bool quillet(const QDomDocument &doc, const QString &target);
+void StowbookExport(const GpxWriter::Options &gpx, bool autoImport);
+// Writes the caches to a GPX file of its own name in the temporary folder
+// ("export-XXXXXX.gpx"), runs quillet on it into `target` and removes it.
+// True when quillet succeeded and the target is there and not empty.
+bool quillet(const GpxWriter::Options &gpx, const QString &target);
 // The arguments quillet is run with.
 QStringList quilletArguments(const QString &input, const QString &output);
 
 // ---- GPX file
 
-void exportAsGPXFile(const QDomDocument &doc);
-// The document's text with every tag that directly follows another on a line of its own.
-QByteArray gpxFileText(const QDomDocument &doc);
+// Asks where the file goes, then writes it as a job under the progress sheet
+// (owner GpxExportOwner, whose Cancel stops it and leaves no file); a file
+// that cannot be written is reported with its name and the reason.
+void exportAsGPXFile(const GpxWriter::Options &gpx);
+// True while a GPX file export is being written.
+bool gpxExportRunning();
+// The progress sheet's owner tag of the GPX file export.
+inline const QString GpxExportOwner = QStringLiteral("exportGPX");
 
 // ---- text files and iPod notes
 
@@ -64,10 +69,6 @@ QString fillTextTemplate(const QString &templateText, const RecordSet &row);
 void iPodExport(const QString &listName, bool autoImport);
 bool vCard(const QString &listName, const QString &file);
 QString createvCardString(const RecordSet &row);
-// A value as a vCard property value: a backslash, "," and ";" each behind a backslash, a line break as "\n".
-QString vCardEscape(const QString &value);
-// The card's lines folded at 75 octets, continuation lines beginning with a blank.
-QString vCardFold(const QString &card);
 
 // ---- HTML pages
 
@@ -80,12 +81,6 @@ QString loadTextTemplate();
 // templateType); nothing, once the user has been told which template is
 // missing, when it cannot be read.
 std::optional<QString> exportTemplate();
-QString stripHtml(const QString &text);
-QString stripSymbols(const QString &text);
-// A name that can only ever be one file inside the folder it is used in:
-// path separators, "..", and control characters removed, cut to a length the
-// file system takes. `fallback` when nothing is left.
-QString safeFileName(const QString &name, const QString &fallback = QStringLiteral("export"));
 
 // ---- helpers shared by the export and transfer modules
 
@@ -96,21 +91,23 @@ QString babelProgram();
 QString quilletProgram();
 // A file of the private temporary folder; empty when that folder cannot be had.
 QString temporaryFile(const QString &name);
-// The document as compact XML text (UTF-8): each namespace declared once where
-// it is first used, attributes in name order, every ">" of a text escaped.
-QByteArray documentText(const QDomDocument &doc);
-// Writes the document's XML text into the file; false on failure.
-bool writeDocument(const QDomDocument &doc, const QString &path);
-// Writes the bytes into the file, which is replaced only once they are all
-// written (a failure leaves the earlier file as it was); false with the reason.
-bool saveFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// A new empty file of a name no other has in the private temporary folder
+// (stem, "-", six characters, suffix), so two exports at once never share a
+// file; empty when that folder cannot be had.
+QString uniqueTemporaryFile(const QString &stem, const QString &suffix);
 // Opens a file of the temporary folder with the desktop's program for it.
 // When no program takes it, the file is moved to the desktop (or the home
 // folder) as `keptName` (numbered when taken) and the user is told where.
 void handOver(const QString &file, const QString &what, const QString &keptName);
-// The document written into that file of the temporary folder for a GPS
-// receiver; empty, once the user is told, when it could not be written.
-QString writeForReceiver(const QDomDocument &doc, const QString &name);
+// The caches written for a GPS receiver into a GPX file of its own name in
+// the temporary folder (stem, "-", six characters, ".gpx"), and the row ids
+// of the caches in it; an empty file name, once the user is told, when it
+// could not be written.
+struct ReceiverFile {
+    QString file;
+    QList<qint64> ids;
+};
+ReceiverFile writeForReceiver(const GpxWriter::Options &gpx, const QString &stem);
 // True when the gpsbabel program is there; tells the user when not.
 bool babelFound(const QString &program);
 // True when the receiver's port is chosen and there ("usb:", or a device file

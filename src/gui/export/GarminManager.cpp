@@ -1,8 +1,14 @@
 #include "gui/export/GarminManager.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
 #include <QFileInfo>
 
+#include "core/export/ExportQueries.h"
+#include "core/export/GarminDrive.h"
 #include "gui/export/ExportManager.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
@@ -23,43 +29,76 @@ QStringList babelArguments(const QString &file, const QString &port)
             QStringLiteral("-o"), QStringLiteral("garmin"), QStringLiteral("-F"), port};
 }
 
-void SendToGPS(const QDomDocument &doc, const QString &port)
+void SendToGPS(const GpxWriter::Options &gpx, const QString &port)
 {
     // Nothing is written or run for a connection that is not there.
     if (port != QLatin1String("gpx:") && !ExportManager::portChosen(port))
         return;
-    const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
-    if (!file.isEmpty())
-        CallBabel(file, port);
+    const ExportManager::ReceiverFile sent = ExportManager::writeForReceiver(gpx, QStringLiteral("send_to_gps"));
+    if (sent.file.isEmpty())
+        return;
+    if (CallBabel(sent.file, port))
+        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
+    QFile::remove(sent.file);
 }
 
-void CallBabel(const QString &file, const QString &port)
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot)
+{
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    if (found.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                        + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or through "
+                                         "the desktop's MTP mount) and try again. Nothing was sent."));
+        return;
+    }
+    GarminDrive::Device device = found.first();
+    for (const GarminDrive::Device &d : found)
+        if (d.root == preferredRoot)
+            device = d;
+    ExportManager::letWindowsDraw();
+    const GarminDrive::SendResult r = GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime());
+    const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+    if (!r.ok) {
+        Dialogs::msgBox(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
+                        + r.file + QLatin1Char('\n') + r.reason);
+        return;
+    }
+    QString what = QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+    if (r.companions > 0)
+        what += QStringLiteral(" and ") + QString::number(r.companions)
+                + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
+    Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file
+                    + QLatin1Char('\n') + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+}
+
+bool CallBabel(const QString &file, const QString &port)
 {
     ExportManager::letWindowsDraw();
     const QString program = ExportManager::babelProgram();
     if (!ExportManager::babelFound(program))
-        return;
+        return false;
     const bool gpx = port == QLatin1String("gpx:");
     // The GPX output takes "usb:" for a plain file name. It runs in a folder of
-    // its own, so a file of that name can only have come from this run.
+    // its own, so a file of that name can only have come from this run (and
+    // two sends at once never meet).
     QString folder = SpecialFolders::temporary();
+    std::unique_ptr<QTemporaryDir> own;
     if (gpx && !folder.isEmpty()) {
-        folder += QStringLiteral("/gpx-send");
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        own = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/gpx-send-XXXXXX"));
+        folder = own->isValid() ? own->path() : QString();
     }
     const ChildProcess::Result r = ChildProcess::run(program, babelArguments(file, port), kTransferTimeoutMs, folder);
-    if (!ExportManager::babelSucceeded(r)) {
+    bool sent = ExportManager::babelSucceeded(r);
+    if (!sent) {
         Dialogs::msgBox(ExportManager::babelFailure(r));
     } else if (gpx && QFileInfo(folder + QStringLiteral("/usb:")).isFile()) {
-        QDir(folder).removeRecursively();
+        sent = false;
         Dialogs::msgBox(QStringLiteral("The caches were not sent: gpsbabel wrote them into a file named \"usb:\" "
                                        "instead of to a GPS receiver.")
                         + QLatin1Char('\n')
                         + QStringLiteral("The GPX protocol cannot reach a receiver on this system; choose Garmin."));
     }
-    if (gpx && !folder.isEmpty())
-        QDir(folder).removeRecursively();
+    return sent;
 }
 
 } // namespace GarminManager

@@ -1,16 +1,26 @@
 #pragma once
 
-#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
-// Sends a GPX document to a receiver through gpsbabel: in the Garmin protocol
-// on "usb:" or a serial device, or as GPX for the port text "gpx:".
+#include "core/export/GpxWriter.h"
+
+// Sends caches to a receiver through gpsbabel: in the Garmin protocol
+// on "usb:" or a serial device, or as GPX for the port text "gpx:"; or as a GPX
+// file to a Garmin that shows as a drive.
 namespace GarminManager {
 
-// Writes the document to "send_to_gps.gpx" in the temporary folder and runs gpsbabel on it.
-void SendToGPS(const QDomDocument &doc, const QString &port);
-void CallBabel(const QString &file, const QString &port);
+// Writes the caches to a GPX file of its own name in the temporary folder
+// ("send_to_gps-XXXXXX.gpx"), runs gpsbabel on it and removes it. The caches
+// of a send that succeeded are stamped as exported.
+void SendToGPS(const GpxWriter::Options &gpx, const QString &port);
+// Writes the caches as a GPX file named after the list into the GPX folder of
+// a Garmin that shows as a drive (the one whose root is `preferredRoot`, else
+// the first found), then says which device and file and how many caches; says
+// so, and writes nothing, when no such drive is connected.
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot);
+// True when gpsbabel sent the file; a failure is told.
+bool CallBabel(const QString &file, const QString &port);
 // gpsbabel's arguments for the transfer file and the port text.
 QStringList babelArguments(const QString &file, const QString &port);
 

@@ -1,16 +1,21 @@
 #include "gui/export/MagellanManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
+#include <cstdio>
+
+#include "core/export/ExportQueries.h"
+#include "core/export/ExportText.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/ModalShow.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/MagellanStampEntry.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
@@ -22,7 +27,7 @@ constexpr int kTransferTimeoutMs = 30 * 60 * 1000;
 
 QString targetIn(const QString &folder, const QString &stamp)
 {
-    return folder + QLatin1Char('/') + ExportManager::safeFileName(stamp) + QStringLiteral(".gs");
+    return folder + QLatin1Char('/') + ExportText::safeFileName(stamp) + QStringLiteral(".gs");
 }
 } // namespace
 
@@ -37,37 +42,42 @@ QStringList volumeArguments(const QString &input, const QString &target)
     return {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-o"), QStringLiteral("maggeo"), input, target};
 }
 
-void SendToGPS(const QDomDocument &doc, const QString &stamp, const QString &port)
+void SendToGPS(const GpxWriter::Options &gpx, const QString &stamp, const QString &port)
 {
     if (port == QLatin1String("usb:"))
-        SendToExplorist(doc, stamp);
+        SendToExplorist(gpx, stamp);
     else
-        SendToSerialExplorist(doc, port);
+        SendToSerialExplorist(gpx, port);
 }
 
-void SendToSerialExplorist(const QDomDocument &doc, const QString &port)
+void SendToSerialExplorist(const GpxWriter::Options &gpx, const QString &port)
 {
     // Nothing is written or run for a connection that is not there.
     if (!ExportManager::portChosen(port))
         return;
-    const QString file = ExportManager::writeForReceiver(doc, QStringLiteral("send_to_gps.gpx"));
-    if (!file.isEmpty())
-        CallBabel(file, port);
+    const ExportManager::ReceiverFile sent = ExportManager::writeForReceiver(gpx, QStringLiteral("send_to_gps"));
+    if (sent.file.isEmpty())
+        return;
+    if (CallBabel(sent.file, port))
+        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
+    QFile::remove(sent.file);
 }
 
-void CallBabel(const QString &file, const QString &port)
+bool CallBabel(const QString &file, const QString &port)
 {
     ExportManager::letWindowsDraw();
     const QString program = ExportManager::babelProgram();
     const QStringList args = serialArguments(file, port);
     DebugInfo::ad(QStringLiteral("Magellan.CallBabel, cmd: ") + ExportManager::commandText(program, args));
     if (!ExportManager::babelFound(program))
-        return;
+        return false;
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
     if (!ExportManager::babelSucceeded(r)) {
         Dialogs::msgBox(ExportManager::babelFailure(r));
         DebugInfo::ad(QStringLiteral("Magellan.CallBabel, Result: ") + r.output);
+        return false;
     }
+    return true;
 }
 
 QString findExplorist()
@@ -80,7 +90,7 @@ QString findExplorist()
     return QString();
 }
 
-void SendToExplorist(const QDomDocument &doc, const QString &stamp)
+void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp)
 {
     DebugInfo::ad(QStringLiteral("SendToExplorist"));
     const QString folder = findExplorist();
@@ -103,12 +113,15 @@ void SendToExplorist(const QDomDocument &doc, const QString &stamp)
         target = targetIn(folder, name);
     }
 
-    const QString input = ExportManager::writeForReceiver(doc, QStringLiteral("export_for_eXplorist.gpx"));
+    const ExportManager::ReceiverFile sent = ExportManager::writeForReceiver(gpx, QStringLiteral("export_for_eXplorist"));
+    const QString input = sent.file;
     if (input.isEmpty())
         return;
     const QString program = ExportManager::babelProgram();
-    if (!ExportManager::babelFound(program))
+    if (!ExportManager::babelFound(program)) {
+        QFile::remove(input);
         return;
+    }
     // gpsbabel writes beside the target; the target is replaced only by a complete file.
     const QFileInfo targetInfo(target);
     const QString partial = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".part");
@@ -116,8 +129,10 @@ void SendToExplorist(const QDomDocument &doc, const QString &stamp)
     const QStringList args = volumeArguments(input, partial);
     const ChildProcess::Result r = ChildProcess::run(program, args, kTransferTimeoutMs, SpecialFolders::temporary());
     const bool written = ExportManager::babelSucceeded(r) && QFileInfo(partial).isFile();
-    if (written && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(partial, target)) {
+    // rename() puts the new file over an earlier one in one step.
+    if (written && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0) {
         QFile::remove(input);
+        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
         return;
     }
     QFile::remove(partial);

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
-// Sends a GPX document to a Magellan receiver through gpsbabel: on a serial
+#include "core/export/GpxWriter.h"
+
+// Sends caches to a Magellan receiver through gpsbabel: on a serial
 // port in the "magellan" format, or for the port text "usb:" as a ".gs" file
 // in the "Geocaches" folder of a mounted eXplorist volume ("maggeo").
 namespace MagellanManager {
 
-void SendToGPS(const QDomDocument &doc, const QString &stamp, const QString &port);
-void SendToExplorist(const QDomDocument &doc, const QString &stamp);
-void SendToSerialExplorist(const QDomDocument &doc, const QString &port);
-void CallBabel(const QString &file, const QString &port);
+// The caches of a send that succeeded are stamped as exported.
+void SendToGPS(const GpxWriter::Options &gpx, const QString &stamp, const QString &port);
+void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp);
+void SendToSerialExplorist(const GpxWriter::Options &gpx, const QString &port);
+// True when gpsbabel sent the file; a failure is told.
+bool CallBabel(const QString &file, const QString &port);
 
 QStringList serialArguments(const QString &file, const QString &port);
 QStringList volumeArguments(const QString &input, const QString &target);

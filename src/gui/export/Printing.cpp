@@ -1,10 +1,12 @@
 #include "gui/export/Printing.h"
 
+#include "core/export/ExportText.h"
+#include "core/platform/CheckedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
@@ -114,13 +116,6 @@ QString escapeAttribute(const QString &text)
     return out;
 }
 
-bool isSafeAddress(const QString &address)
-{
-    static const QRegularExpression allowed(QStringLiteral("^(https?://|mailto:)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return allowed.match(address.trimmed()).hasMatch();
-}
-
 QString processTemplate(const RecordSet &rows, const QString &part)
 {
     const QString &source = part == QLatin1String("head")   ? templateHeader
@@ -142,7 +137,7 @@ QString processTemplate(const RecordSet &rows, const QString &part)
         case Place::Attribute:
             if (place.attribute.startsWith(QLatin1String("on")) || place.attribute == QLatin1String("style"))
                 return QString();
-            if (isLinkAttribute(place.attribute) && place.startsValue && !isSafeAddress(value))
+            if (isLinkAttribute(place.attribute) && place.startsValue && !ExportText::isSafeAddress(value))
                 return QString();
             return escapeAttribute(value);
         case Place::Tag:
@@ -174,8 +169,8 @@ bool generateHTML(const QString &listName, const QString &file)
         return false;
     }
     // The page is written beside its place and put there only when complete.
-    QSaveFile page(file);
-    bool ok = page.open(QIODevice::WriteOnly);
+    CheckedFile page(file);
+    bool ok = page.open();
     const auto put = [&](const QString &part) {
         if (ok)
             ok = page.write((processTemplate(*rows, part) + QLatin1Char('\n')).toUtf8()) >= 0;
@@ -184,13 +179,12 @@ bool generateHTML(const QString &listName, const QString &file)
     for (; ok && !rows->eof(); rows->moveNext())
         put(QStringLiteral("body"));
     put(QStringLiteral("foot"));
-    if (ok)
-        ok = page.commit();
-    else
-        page.cancelWriting();
-    if (!ok)
+    ok = ok && page.commit();
+    if (!ok) {
+        page.cancel();
         Dialogs::msgBox(QStringLiteral("The HTML page could not be written:") + QLatin1Char('\n') + file
-                        + QLatin1Char('\n') + page.errorString());
+                        + QLatin1Char('\n') + page.reason());
+    }
     restoreSearch();
     return ok;
 }

@@ -26,7 +26,7 @@ bool generateHTML(const QString &listName, const QString &file);
 // row; at the end of the rows the placeholders of known columns become empty.
 // Values are HTML-escaped text: in the page's text (line feeds get "<BR>"), in
 // an attribute's value (a link attribute begun by a value takes only an http,
-// https or mailto address; event handlers and styles take nothing), never
+// https or mailto address, ExportText::isSafeAddress; event handlers and styles take nothing), never
 // elsewhere inside a tag.
 QString processTemplate(const RecordSet &rows, const QString &part);
 
@@ -34,7 +34,5 @@ QString processTemplate(const RecordSet &rows, const QString &part);
 QString escapeText(const QString &text);
 // escapeText, and blanks, "=" and "`" as numeric references too.
 QString escapeAttribute(const QString &text);
-// True for an http, https or mailto address.
-bool isSafeAddress(const QString &address);
 
 } // namespace Printing

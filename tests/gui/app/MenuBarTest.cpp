@@ -76,6 +76,7 @@ const std::vector<Menu> &theBar()
         {"GPSMenu", "GPS", {
             {"GPSGetFromGPS", "Get Data From GPS...", "Cmd+G"},
             {"GPSSendCachelist", "Send Data To GPS...", "Cmd+Shift+S"},
+            {"GPSGetFieldNotes", "Get Field Notes...", ""},
             {"UntitledSeparator3", "-", ""},
             {"GPSKnownWorkingDevices", "Known Working Devices...", ""}}},
         {"mnuHelp", "Help", {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QString>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <ostream>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,10 +37,13 @@
 #include "gui/export/FileExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "gui/export/MagellanStampEntry.h"
-#include "gui/export/MountedVolumes.h"
+#include "core/platform/MountedVolumes.h"
 #include "gui/export/SerialPorts.h"
 #include "gui/export/templateManager.h"
+#include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
+#include "core/export/GpxWriter.h"
+#include "core/platform/CheckedFile.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
@@ -101,6 +108,14 @@ struct ExportTest : ::testing::Test {
         ExportManager::templateString.clear();
         ExportManager::templateType = QStringLiteral("None");
         MountedVolumes::setRoots(QStringList());
+        // The private temporary folder outlives a test: each starts with it empty.
+        const QString temporaryFolder = SpecialFolders::temporary();
+        for (const QFileInfo &fi : QDir(temporaryFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (fi.isDir() && !fi.isSymLink())
+                QDir(fi.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(fi.absoluteFilePath());
+        }
         QDir(home.path()).mkpath(QStringLiteral("dev"));
         SerialPorts::deviceFolder = home.path() + QStringLiteral("/dev");
 #ifdef TROVELLA_TEST_QUILLET
@@ -185,18 +200,29 @@ struct ExportTest : ::testing::Test {
     QString fakeBabel(const QString &body = QStringLiteral("exit 0"))
     {
         const QString path = home.path() + QStringLiteral("/bin/gpsbabel");
-        writeFile(path, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/babel-args.txt\"\n" + body + "\n").toUtf8());
+        writeFile(path, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/babel-args.txt\"\n"
+                         "for a; do case \"$a\" in *.gpx) [ -f \"$a\" ] && cp \"$a\" \"$(dirname \"$0\")/babel-input.gpx\";; esac; done\n"
+                         + body + "\n").toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ExportManager::fbabel = path;
         return path;
     }
+    // gpsbabel's arguments; a file of the temporary folder with a name of its
+    // own ("send_to_gps-Ab12Cd.gpx") shows as temporary("send_to_gps-*.gpx").
     QStringList babelArgs() const
     {
         QString text = QString::fromUtf8(readFile(home.path() + QStringLiteral("/bin/babel-args.txt")));
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        QStringList args = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        const QRegularExpression own(QStringLiteral("^(") + QRegularExpression::escape(SpecialFolders::temporary())
+                                     + QStringLiteral("/[^/]+)-[A-Za-z0-9]{6}(\\.[a-z]+)$"));
+        for (QString &a : args)
+            a.replace(own, QStringLiteral("\\1-*\\2"));
+        return args;
     }
+    // The GPX file gpsbabel was given, as it was when gpsbabel ran.
+    QByteArray babelInput() const { return readFile(home.path() + QStringLiteral("/bin/babel-input.gpx")); }
 
     // ---- library content
 
@@ -284,6 +310,51 @@ struct ExportTest : ::testing::Test {
     static QStringList fileNames(const QString &folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // Lets a GPX file export that runs under the progress sheet come to its end.
+    static void waitForGpxExport()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (ExportManager::gpxExportRunning() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        flushDeletes();
+    }
+    // The bytes the GPX writer makes of a list.
+    static QByteArray gpxBytes(const QString &list, int limit = 0, bool stripGC = false, bool longName = false)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        GPXhelper::WriteGPX(&buffer, list, limit, stripGC, longName, true);
+        return buffer.data();
+    }
+    static GpxWriter::Options gpxOf(const QString &list, int limit = 0)
+    {
+        GpxWriter::Options o;
+        o.listName = list;
+        o.limit = limit;
+        return o;
+    }
+    // Files of the private temporary folder whose names begin so.
+    static QStringList temporaries(const QString &stem)
+    {
+        return QDir(SpecialFolders::temporary()).entryList({stem + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    }
+    // The file's access mode (the permission bits).
+    static int fileMode(const QString &path)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+    // True when a trace entry matches the pattern.
+    static bool tracedLike(const QString &pattern)
+    {
+        const QRegularExpression re(pattern);
+        for (const QString &e : DebugInfo::DebugDesc)
+            if (re.match(e).hasMatch())
+                return true;
+        return false;
     }
     static bool traced(const QString &text)
     {

@@ -3,11 +3,15 @@
 #include "ExportTestSupport.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
+#include "../../core/support/FileSizeLimit.h"
+#include "core/export/ExportText.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/export/Printing.h"
 #include "core/library/GPXhelper.h"
 #include "gui/library/frmSelectPlaylist.h"
@@ -155,6 +159,7 @@ TEST_F(FileExportTest, GpxFileOfAListMatchesTheGoldenFile)
     ModalScript::queueFile(file);
     ModalScript::queueAnswer(6);   // the save dialog: replace the file
     click(d->OK);
+    waitForGpxExport();
     expectGolden(readFile(file), "walk-list.gpx");
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList({"Where should the exported library go?", "walk.gpx already exists.\nDo you want to replace it?"}));
@@ -177,12 +182,13 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
     const QString file = home.path() + "/limited.gpx";
     ModalScript::queueFile(file);
     click(d->OK);
+    waitForGpxExport();
 
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(readFile(file)));
     EXPECT_EQ(doc.elementsByTagName("wpt").count(), 200);
     EXPECT_EQ(doc.elementsByTagName("wpt").at(0).firstChildElement("name").text(), "1A1");
-    EXPECT_EQ(readFile(file), ExportManager::gpxFileText(GPXhelper::GenerateGPX("All", 200, true, false, true)));
+    EXPECT_EQ(readFile(file), gpxBytes("All", 200, true, false));
 
     // The dialog was hidden with its choices: now the long names, all caches.
     d = openDialog();
@@ -192,16 +198,18 @@ TEST_F(FileExportTest, GpxOptionsLimitStripAndLongName)
     ModalScript::queueFile(file);
     ModalScript::queueAnswer(6);   // replace it
     click(d->OK);
+    waitForGpxExport();
     ASSERT_TRUE(doc.setContent(readFile(file)));
     EXPECT_EQ(doc.elementsByTagName("wpt").count(), 233);
-    EXPECT_EQ(readFile(file), ExportManager::gpxFileText(GPXhelper::GenerateGPX("All", 0, false, true, true)));
+    EXPECT_EQ(readFile(file), gpxBytes("All", 0, false, true));
 }
 
 TEST_F(FileExportTest, GpxFileThatCannotBeWrittenIsReportedAndTheEarlierOneKept)
 {
     const QString missing = home.path() + "/no/such/folder/x.gpx";
     ModalScript::queueFile(missing);
-    ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
+    ExportManager::exportAsGPXFile(gpxOf("All"));
+    waitForGpxExport();
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + missing + "\n"))
         << ModalScript::lastShown().toStdString();
 
@@ -214,13 +222,77 @@ TEST_F(FileExportTest, GpxFileThatCannotBeWrittenIsReportedAndTheEarlierOneKept)
     ModalScript::queueAnswer(6);   // replace it
     {
         ReadOnlyFolder locked(folder);
-        ExportManager::exportAsGPXFile(GPXhelper::GenerateGPX("All", 0, false, false, true));
+        ExportManager::exportAsGPXFile(gpxOf("All"));
+        waitForGpxExport();
     }
     EXPECT_EQ(ModalScript::shownTexts().size(), 3);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error creating GPX file.\n" + file + "\n"));
     EXPECT_TRUE(ModalScript::lastShown().contains("ermission")) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
     EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+
+    // A full disk: the same, with the system's words for it.
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    {
+        const FileSizeLimit full(300);
+        ExportManager::exportAsGPXFile(gpxOf("All"));
+        waitForGpxExport();
+    }
+    EXPECT_EQ(ModalScript::lastShown(), "Error creating GPX file.\n" + file + "\n" + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+}
+
+TEST_F(FileExportTest, GpxExportShowsItsProgressAndCancelLeavesTheEarlierFile)
+{
+    // Enough caches that the export takes many turns of the event loop.
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,longdesc) "
+                            "select 100+i, 'GCP'||i, 'Cache '||i, '45.0', '9.0', printf('%.1200c', 'x') from n");
+    tvDatabase::db->commit();
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/library.gpx";
+    writeFile(file, "<gpx>the earlier export</gpx>");
+    FileExportDialog *d = openDialog();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    click(d->OK);
+
+    // The export runs under the progress sheet, which moves on while the window stays alive.
+    ASSERT_TRUE(ExportManager::gpxExportRunning());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, ExportManager::GpxExportOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Exporting All");
+    QElapsedTimer clock;
+    clock.start();
+    while (sheet->MainBar->value() < 5 && ExportManager::gpxExportRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ExportManager::gpxExportRunning()) << "the export ended before it could be cancelled";
+    EXPECT_GE(sheet->MainBar->value(), 5);
+
+    click(sheet->Cancel);
+    waitForGpxExport();
+    EXPECT_FALSE(ExportManager::gpxExportRunning());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->owner.isEmpty());
+    EXPECT_EQ(readFile(file), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.gpx"});
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where should the exported library go?",
+                                                      "library.gpx already exists.\nDo you want to replace it?"}));
+
+    // Run to its end, the same export writes the file whole.
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);
+    d = openDialog();
+    click(d->OK);
+    waitForGpxExport();
+    EXPECT_EQ(readFile(file), gpxBytes("All"));
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
@@ -230,9 +302,9 @@ TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
     frmSelectPlaylist::instance()->cboSelectList->clear();
     frmSelectPlaylist::instance()->cboSelectList->addItem("../up/Picked");
     frmSelectPlaylist::instance()->cboSelectList->setCurrentIndex(0);
-    EXPECT_EQ(ExportManager::safeFileName("../up/Picked", QString()), ".upPicked");
+    EXPECT_EQ(ExportText::safeFileName("../up/Picked", QString()), ".upPicked");
     ModalScript::queueFile("");
-    ExportManager::exportAsGPXFile(QDomDocument());
+    ExportManager::exportAsGPXFile(GpxWriter::Options());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Where should the exported library go?"});
 }
 
@@ -257,20 +329,30 @@ TEST_F(FileExportTest, StowbookFileIsWrittenByTheConverter)
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList({"Would you like to import these into HotSync Manager?", "Where should the Palm File (PRC) to Go?"}));
     EXPECT_TRUE(OpenedUrls::list().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
+    EXPECT_EQ(temporaries("export"), QStringList());
 }
 
 TEST_F(FileExportTest, StowbookHandOverOpensTheFileWithoutAQuestion)
 {
+    // A file of an earlier hand-over stays as it was: every hand-over has a file of its own.
     writeFile(temporary("temp_palm.prc"), "stale");
     DebugInfo::InitDebug();
-    ExportManager::StowbookExport(GPXhelper::GenerateGPX("Walk List", 0, false, false, true), true);
+    ExportManager::StowbookExport(gpxOf("Walk List"), true);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
-    EXPECT_EQ(pdbTypeCreator(temporary("temp_palm.prc")), "ImptsTbk");
-    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_palm.prc")).toString()});
-    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
-    EXPECT_TRUE(traced("quillet cmd = " + ExportManager::quilletProgram()
-                       + " -d -O -L -s -S -N 5 -q -o " + temporary("temp_palm.prc") + " " + temporary("export.gpx")));
+    const QStringList handed = temporaries("temp_palm-");
+    ASSERT_EQ(handed.size(), 1);
+    const QString palm = temporary(handed.first());
+    EXPECT_EQ(pdbTypeCreator(palm), "ImptsTbk");
+    EXPECT_EQ(readFile(temporary("temp_palm.prc")), "stale");
+    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(palm).toString()});
+    EXPECT_EQ(temporaries("export"), QStringList());
+    // Written with the user's usual file mode, as every other export.
+    EXPECT_EQ(fileMode(palm), CheckedFile::usualMode());
+    EXPECT_NE(fileMode(palm), 0600);
+    EXPECT_TRUE(tracedLike("quillet cmd = " + QRegularExpression::escape(ExportManager::quilletProgram()
+                                                                         + " -d -O -L -s -S -N 5 -q -o " + palm + " "
+                                                                         + SpecialFolders::temporary() + "/export-")
+                           + "[A-Za-z0-9]{6}\\.gpx$"));
 }
 #endif
 
@@ -281,17 +363,16 @@ TEST_F(FileExportTest, ConverterFailureIsReportedAndNothingIsOpened)
     writeFile(fake, "#!/bin/sh\necho 'quillet: no caches in the input' >&2\nexit 2\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TROVELLA_QUILLET", fake.toUtf8());
-    writeFile(temporary("temp_palm.prc"), "stale");
-    ExportManager::StowbookExport(QDomDocument(), true);
+    ExportManager::StowbookExport(GpxWriter::Options(), true);
     EXPECT_EQ(ModalScript::lastShown(), "An error occured during conversion (2):\nquillet: no caches in the input\n");
     EXPECT_TRUE(OpenedUrls::list().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(temporary("temp_palm.prc")));
-    EXPECT_FALSE(QFileInfo::exists(temporary("export.gpx")));
+    EXPECT_EQ(temporaries("temp_palm"), QStringList());
+    EXPECT_EQ(temporaries("export"), QStringList());
 
     // A converter that succeeds without writing: the user is told.
     writeFile(fake, "#!/bin/sh\nexit 0\n");
     ModalScript::clearScript();
-    EXPECT_FALSE(ExportManager::quillet(QDomDocument(), home.path() + "/none.prc"));
+    EXPECT_FALSE(ExportManager::quillet(GpxWriter::Options(), home.path() + "/none.prc"));
     EXPECT_TRUE(ModalScript::lastShown().startsWith("The Stowbook file was not created"));
 }
 
@@ -363,7 +444,7 @@ TEST_F(FileExportTest, HostileCacheTextsStayTextInThePage)
                 EXPECT_EQ(value, "go('')") << m.captured(0).toStdString();
             }
             if (name == "href" || name == "src") {
-                EXPECT_TRUE(value.isEmpty() || Printing::isSafeAddress(value.replace("&#32;", " ")))
+                EXPECT_TRUE(value.isEmpty() || ExportText::isSafeAddress(value.replace("&#32;", " ")))
                     << m.captured(0).toStdString();
             }
         }

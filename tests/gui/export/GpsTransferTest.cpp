@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "gui/library/AskDuplicate.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/platform/ChildProcess.h"
 
 namespace {
 
@@ -66,6 +68,13 @@ struct GpsTest : ExportTest {
     {
         const QDate d = QDate::currentDate();
         return QStringLiteral("_%1_%2").arg(d.month()).arg(d.day());
+    }
+    // A copy of the fake Garmin drive (Garmin/GarminDevice.xml) as a volume of the home.
+    QString garminDrive(const QString &name)
+    {
+        const QString root = makeFolder("media/" + name);
+        copyTree(testDataPath("export/garmin-drive"), root);
+        return root;
     }
     // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
     void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
@@ -207,10 +216,20 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     ModalScript::queueAnswer(7);   // keep the old notes
     click(d->OK);
 
-    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "garmin", "-F", "usb:"}));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps-*.gpx"), "-o", "garmin", "-F", "usb:"}));
     QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    ASSERT_TRUE(sent.setContent(babelInput()));
     EXPECT_EQ(sent.elementsByTagName("wpt").count(), 2);
+    // The file was the send's own and is gone; the caches sent carry the moment.
+    EXPECT_EQ(temporaries("send_to_gps"), QStringList());
+    auto exported = [](const QString &code) {
+        auto rs = tvDatabase::db->select("select exported from waypoints where gcid='" + code + "'");
+        return rs->field("exported");
+    };
+    const QDateTime stamped = QDateTime::fromString(exported("GC1A1"), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(qAbs(stamped.secsTo(QDateTime::currentDateTime())), 60) << exported("GC1A1").toStdString();
+    EXPECT_EQ(exported("GC1A3"), exported("GC1A1"));
+    EXPECT_EQ(exported("GC1A2"), "");
     EXPECT_EQ(fileNames(ipod + "/Notes"), QStringList({"GC1A1-Old Mill Bridge", "GC1A3-Hill 45\u00BA view"}));
     EXPECT_EQ(ExportManager::templateString, "Basic (Default)");
     EXPECT_FALSE(d->isVisible());
@@ -243,8 +262,11 @@ TEST_F(GpsTest, FailedSendIsReportedAndTheExtrasStillRun)
     click(d->OK);
     EXPECT_EQ(babelArgs().last(), device("ttyS0"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nno receiver found"});
-    EXPECT_EQ(readFile(temporary("temp_vcards.vcf")).count("END:VCARD"), 3);
+    ASSERT_EQ(temporaries("temp_vcards-").size(), 1);
+    EXPECT_EQ(readFile(temporary(temporaries("temp_vcards-").first())).count("END:VCARD"), 3);
     EXPECT_FALSE(d->isVisible());
+    // A send that failed marks nothing as exported.
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "0");
 }
 
 TEST_F(GpsTest, MissingGpsbabelIsReported)
@@ -252,11 +274,12 @@ TEST_F(GpsTest, MissingGpsbabelIsReported)
     devices({"ttyS0"});
     ExportManager::fbabel = home.path() + "/no/gpsbabel";
     const QString told = "Export Error: cmd not set.\ngpsbabel was not found at " + ExportManager::fbabel + ".";
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    GarminManager::SendToGPS(gpxOf("All"), "usb:");
     EXPECT_EQ(ModalScript::lastShown(), told);
     ModalScript::clearScript();
-    MagellanManager::SendToGPS(QDomDocument(), QString(), device("ttyS0"));
+    MagellanManager::SendToGPS(GpxWriter::Options(), QString(), device("ttyS0"));
     EXPECT_EQ(ModalScript::lastShown(), told);
+    EXPECT_EQ(temporaries("send_to_gps"), QStringList());
 }
 
 TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
@@ -270,7 +293,7 @@ TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
         std::function<void()> send;
         QString told;
     };
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const GpxWriter::Options doc = gpxOf("All");
     const Case cases[] = {
         {"Garmin, no port", [&] { GarminManager::SendToGPS(doc, QString()); }, none},
         {"Garmin, gone port", [&] { GarminManager::SendToGPS(doc, device("ttyUSB7")); }, gone},
@@ -285,11 +308,10 @@ TEST_F(GpsTest, NoPortOrAMissingOneIsSaidBeforeGpsbabelRuns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ModalScript::clear();
-        QFile::remove(temporary("send_to_gps.gpx"));
         c.send();
         EXPECT_EQ(ModalScript::shownTexts(), QStringList{c.told});
         EXPECT_TRUE(babelArgs().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(temporary("send_to_gps.gpx")));
+        EXPECT_EQ(temporaries("send_to_gps"), QStringList());
     }
 }
 
@@ -308,14 +330,14 @@ TEST_F(GpsTest, GpxSendThatReachesNoReceiverIsReportedAsFailed)
         "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" instead of to a GPS receiver."))
         << ModalScript::lastShown().toStdString();
     EXPECT_FALSE(QFileInfo::exists(temporary("usb:")));
-    EXPECT_FALSE(QFileInfo::exists(temporary("gpx-send/usb:")));
+    EXPECT_EQ(QDir(SpecialFolders::temporary()).entryList({"gpx-send*"}, QDir::AllEntries), QStringList());
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/usb:"));
     EXPECT_FALSE(d->isVisible());
 
     // A run that fails is reported with gpsbabel's words.
     ModalScript::clear();
     fakeBabel("echo 'GPX output: cannot open usb:' >&2\nexit 1");
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "gpx:");
+    GarminManager::SendToGPS(gpxOf("All"), "gpx:");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Error Code: 1\nGPX output: cannot open usb:"});
 }
 
@@ -324,10 +346,91 @@ TEST_F(GpsTest, GarminUsbWithoutAReceiverIsReportedWithGpsbabelsWords)
     if (realBabel().isEmpty())
         GTEST_SKIP() << "gpsbabel is not installed";
     ExportManager::fbabel = realBabel();
-    GarminManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "usb:");
+    GarminManager::SendToGPS(gpxOf("All"), "usb:");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error Code: 1\n")) << ModalScript::lastShown().toStdString();
     EXPECT_GT(ModalScript::lastShown().size(), QString("Error Code: 1\n").size());
+}
+
+// ---------------------------------------------------------------- a Garmin that shows as a drive
+
+TEST_F(GpsTest, UsbDriveSendWritesTheListToTheGarminAndGpsbabelReadsIt)
+{
+    fakeBabel();   // records a run, if there were one
+    tvDatabase::db->execute("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment) values "
+                            "('PK1A1','GC1A1','Parking','Waypoint|Parking Area','Parking Area','45.49','9.24','Free')");
+    tvDatabase::db->commit();
+    const QString plain = makeFolder("media/STICK");
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{plain, garmin});
+
+    ExportDialog *d = openSend(1);   // "Walk List"
+    EXPECT_FALSE(d->popUSBDrive->isVisible());
+    click(d->rdoUSBDrive);
+    // The drive is listed in the serial ports' place; there is no protocol to choose.
+    EXPECT_TRUE(d->popUSBDrive->isVisible());
+    EXPECT_FALSE(d->popSerialPort->isVisible());
+    EXPECT_FALSE(d->GroupBox5->isEnabled());
+    ASSERT_EQ(d->popUSBDrive->count(), 1);
+    EXPECT_EQ(d->popUSBDrive->currentText(), "Trail Test 10 (" + garmin + ")");
+    click(d->OK);
+
+    const QString file = garmin + "/Garmin/GPX/Walk List.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches and 1 waypoint written to the Trail Test 10 (" + garmin + "):\n" + file
+                          + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(readFile(file), gpxBytes("Walk List"));
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "2");
+
+    // gpsbabel reads what the Garmin got: both caches, then the parking.
+    if (realBabel().isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    const QString again = home.path() + "/again.gpx";
+    const auto r = ChildProcess::run(realBabel(), {"-i", "gpx", "-f", file, "-o", "gpx", "-F", again});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.trimmed().isEmpty()) << r.output.toStdString();
+    QDomDocument read;
+    ASSERT_TRUE(read.setContent(readFile(again)));
+    QStringList names;
+    for (QDomElement w = read.documentElement().firstChildElement("wpt"); !w.isNull(); w = w.nextSiblingElement("wpt"))
+        names << w.firstChildElement("name").text();
+    EXPECT_EQ(names, QStringList({"GC1A1", "GC1A3", "PK1A1"}));
+}
+
+TEST_F(GpsTest, UsbDriveWithoutAGarminSaysSoOnceAndRunsNothing)
+{
+    fakeBabel();
+    const QString plain = makeFolder("media/STICK");
+    MountedVolumes::setRoots(QStringList{plain});
+    ExportDialog *d = openSend();
+    click(d->rdoUSBDrive);
+    EXPECT_EQ(d->popUSBDrive->count(), 0);
+    EXPECT_FALSE(d->popUSBDrive->isEnabled());
+    click(d->OK);
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"No Garmin drive was found.\nConnect the Garmin with its USB cable so that it shows as a drive "
+                          "(or through the desktop's MTP mount) and try again. Nothing was sent."});
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_EQ(QDir(plain).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(temporaries(""), QStringList());
+
+    // Plugged in meanwhile: choosing the connection looks again, and the choice is kept as the default.
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{plain, garmin});
+    d = openSend();
+    click(d->rdoUSB);
+    click(d->rdoUSBDrive);
+    EXPECT_EQ(d->popUSBDrive->count(), 1);
+    click(d->SaveAsDefault);
+    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
+    EXPECT_FALSE(Preferences::prefUSB || Preferences::prefSerial);
+    d->close();
+    flushDeletes();
+    d = openSend();
+    EXPECT_TRUE(d->rdoUSBDrive->isChecked());
+    EXPECT_TRUE(d->popUSBDrive->isVisible());
 }
 
 // ---------------------------------------------------------------- Magellan sends
@@ -345,13 +448,20 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
     click(d->OK);
     EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
-    EXPECT_TRUE(traced("Magellan.CallBabel, cmd: " + ExportManager::fbabel + " -i gpx -f " + temporary("send_to_gps.gpx")
-                       + " -o magellan -F " + device("ttyUSB0")));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps-*.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
+    bool tracedCommand = false;
+    for (const QString &e : DebugInfo::DebugDesc)
+        tracedCommand = tracedCommand
+                        || QRegularExpression("Magellan.CallBabel, cmd: " + QRegularExpression::escape(ExportManager::fbabel)
+                                              + " -i gpx -f " + QRegularExpression::escape(temporary("send_to_gps-"))
+                                              + "[A-Za-z0-9]{6}\\.gpx -o magellan -F " + device("ttyUSB0") + "$")
+                               .match(e)
+                               .hasMatch();
+    EXPECT_TRUE(tracedCommand);
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
     EXPECT_TRUE(Preferences::prefLimit200);
     QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(readFile(temporary("send_to_gps.gpx"))));
+    ASSERT_TRUE(sent.setContent(babelInput()));
     EXPECT_EQ(sent.elementsByTagName("wpt").count(), 3);
 }
 
@@ -377,12 +487,11 @@ TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
               QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
     EXPECT_TRUE(d->chkLimit200->isChecked());
     EXPECT_TRUE(Preferences::prefLimit200);
-    const QString input = temporary("export_for_eXplorist.gpx");
-    EXPECT_EQ(babelArgs(),
-              QStringList({"-i", "gpx", "-o", "maggeo", input, partial(first + "/Geocaches", "All" + today() + ".gs")}));
+    EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-o", "maggeo", temporary("export_for_eXplorist-*.gpx"),
+                                        partial(first + "/Geocaches", "All" + today() + ".gs")}));
     EXPECT_EQ(readFile(first + "/Geocaches/All" + today() + ".gs"), "gs\n");
     EXPECT_EQ(fileNames(first + "/Geocaches"), QStringList{"All" + today() + ".gs"});
-    EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
 }
 
@@ -432,7 +541,7 @@ TEST_F(GpsTest, ExploristFileIsWrittenByGpsbabelWithTheLimit)
     ASSERT_TRUE(QFileInfo(gs).isFile()) << ModalScript::shownTexts().join("|").toStdString();
     EXPECT_GT(QFileInfo(gs).size(), 0);
     EXPECT_TRUE(readFile(gs).contains("GC1A1"));
-    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
 }
 
 #ifdef TROVELLA_TEST_QUILLET
@@ -457,10 +566,11 @@ TEST_F(GpsTest, StowbookExtraReusesTheSentDocumentWithItsLimit)
         click(d->OK);
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     };
+    auto handedOver = [this] { return QUrl(OpenedUrls::list().constLast()).toLocalFile(); };
     send(&ExportDialog::rdoGarmin);   // Garmin: no limit
-    const int all = records(temporary("temp_palm.prc"));
+    const int all = records(handedOver());
     send(&ExportDialog::rdoMagellan);   // Magellan checks the limit
-    const int limited = records(temporary("temp_palm.prc"));
+    const int limited = records(handedOver());
     EXPECT_EQ(all, 233);   // one record per cache
     EXPECT_EQ(limited, 200);
     EXPECT_EQ(OpenedUrls::list().size(), 2);
@@ -513,7 +623,7 @@ TEST_F(GpsTest, ExistingExploristFileIsReplacedOnlyWhenTheUserAgrees)
     writeFile(vol + "/Geocaches/Trip.gs", "old");
     writeFile(vol + "/Geocaches/Other.gs", "old");
     MountedVolumes::setRoots(QStringList{vol});
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const GpxWriter::Options doc = gpxOf("All");
 
     ModalScript::queueAnswer(7);   // no: another name
     answerStamp("Other");
@@ -546,7 +656,7 @@ TEST_F(GpsTest, NoExploristNoSend)
 {
     fakeBabel();
     MountedVolumes::setRoots(QStringList{makeFolder("plain")});
-    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    MagellanManager::SendToGPS(GpxWriter::Options(), "Trip", "usb:");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Did not find an eXplorist Device.  Please connect before proceeding."});
     EXPECT_TRUE(babelArgs().isEmpty());
 }
@@ -559,13 +669,17 @@ TEST_F(GpsTest, FailedExploristConversionShowsTheCommandAndTheOutput)
     writeFile(vol + "/Geocaches/Trip.gs", "good old file");
     MountedVolumes::setRoots(QStringList{vol});
     ModalScript::queueAnswer(6);   // replace it
-    MagellanManager::SendToGPS(QDomDocument(), "Trip", "usb:");
+    MagellanManager::SendToGPS(GpxWriter::Options(), "Trip", "usb:");
     const QStringList shown = ModalScript::shownTexts();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown.at(1), "Used Command\n" + ExportManager::fbabel + " -i gpx -o maggeo "
-                               + temporary("export_for_eXplorist.gpx") + " " + partial(vol + "/Geocaches", "Trip.gs"));
+    EXPECT_TRUE(QRegularExpression("^Used Command\n" + QRegularExpression::escape(ExportManager::fbabel) + " -i gpx -o maggeo "
+                                   + QRegularExpression::escape(temporary("export_for_eXplorist-")) + "[A-Za-z0-9]{6}\\.gpx "
+                                   + QRegularExpression::escape(partial(vol + "/Geocaches", "Trip.gs")) + "$")
+                    .match(shown.at(1))
+                    .hasMatch())
+        << shown.at(1).toStdString();
     EXPECT_EQ(shown.at(2), "Error Code: 3\nbad data");
-    EXPECT_FALSE(QFileInfo::exists(temporary("export_for_eXplorist.gpx")));
+    EXPECT_EQ(temporaries("export_for_eXplorist"), QStringList());
     EXPECT_EQ(readFile(vol + "/Geocaches/Trip.gs"), "good old file");
     EXPECT_EQ(fileNames(vol + "/Geocaches"), QStringList{"Trip.gs"});
 }
@@ -577,7 +691,7 @@ TEST_F(GpsTest, ExploristSendAndReceiveSayPlainlyThatGpsbabelLacksTheFormat)
     ExportManager::fbabel = realBabel();
     const QString vol = explorist("vol");
     MountedVolumes::setRoots(QStringList{vol});
-    MagellanManager::SendToGPS(GPXhelper::GenerateGPX("All", 0, false, false, true), "Trip", "usb:");
+    MagellanManager::SendToGPS(gpxOf("All"), "Trip", "usb:");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith(
         "The caches were not sent to the eXplorist.\nThis gpsbabel has no Magellan eXplorist format (\"maggeo\")"))

@@ -8,37 +8,6 @@
 
 namespace {
 
-TEST(ExportText, StripHtmlRemovesTheListedTagsAndNbsp)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"<P class=\"x\">Go&nbsp;north<BR/>then</p>", "Gonorththen"},
-        {"<pre>keep</pre><tbody><script>x</script>", "<pre>keep</pre><tbody><script>x</script>"},
-        {"<b>bold</b> <body bgcolor=red><br>", "bold "},
-        {"<bx>not b</bx> <Strong>s</STRONG>", "<bx>not b</bx> s"},
-        {"<img src=\"a.jpg\" /><a href='u'>link</a><h6>h</h6><col span=2>", "linkh"},
-        {"plain text without tags", "plain text without tags"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(ExportManager::stripHtml(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
-}
-
-TEST(ExportText, FileNamesStaySimpleAndInsideTheirFolder)
-{
-    EXPECT_EQ(ExportManager::stripSymbols("GC1A2-Cleo's Tower: #1?"), "GC1A2-Cleos Tower 1");
-    EXPECT_EQ(ExportManager::stripSymbols("!@#$%^&*()+=[]{}\\|';:/?.,<>`~\" -_x"), " -_x");
-    const std::pair<const char *, const char *> cases[] = {
-        {"All_3_7", "All_3_7"},
-        {"../../etc/passwd", ".etcpasswd"},
-        {"a/b\\c", "abc"},
-        {"tab\there\nnew", "tabherenew"},
-        {"..", "export"},
-        {"", "export"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(ExportManager::safeFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
-    EXPECT_LE(ExportManager::safeFileName(QString(300, QChar(0x00E9))).toUtf8().size(), 240);
-}
-
 struct TextExportTest : ExportTest {
     void SetUp() override
     {
@@ -184,6 +153,7 @@ TEST_F(TextExportTest, VCardsOfAListMatchTheGoldenFile)
 
 TEST_F(TextExportTest, VCardsGoToTheAddressBookWithoutAQuestionWhenAutoImportIsOn)
 {
+    // A file of an earlier hand-over stays as it was: every hand-over has a file of its own.
     writeFile(temporary("temp_vcards.vcf"), "cards of an earlier export");
     showPane();
     FileExportDialog *d = FileExportDialog::instance();
@@ -193,11 +163,13 @@ TEST_F(TextExportTest, VCardsGoToTheAddressBookWithoutAQuestionWhenAutoImportIsO
     d->popCacheLists->setCurrentText("Walk List");
     d->OK->click();
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    const QByteArray cards = readFile(temporary("temp_vcards.vcf"));
+    const QStringList handed = temporaries("temp_vcards-");
+    ASSERT_EQ(handed.size(), 1);
+    const QByteArray cards = readFile(temporary(handed.first()));
     EXPECT_EQ(cards.count("BEGIN:VCARD"), 2);
     EXPECT_EQ(cards.count("END:VCARD"), 2);
-    EXPECT_FALSE(cards.contains("earlier"));
-    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary("temp_vcards.vcf")).toString()});
+    EXPECT_EQ(readFile(temporary("temp_vcards.vcf")), "cards of an earlier export");
+    EXPECT_EQ(OpenedUrls::list(), QStringList{QUrl::fromLocalFile(temporary(handed.first())).toString()});
 }
 
 TEST_F(TextExportTest, UnwritableFolderIsToldOnceAndKeepsItsFiles)
@@ -226,7 +198,6 @@ TEST_F(TextExportTest, MissingTemplateStopsTheExportBeforeAnythingIsAsked)
     // The dialog offers "None Loaded!" when a kind has no templates.
     QDir(templates() + "/Text").removeRecursively();
     QDir(templates() + "/vCard").removeRecursively();
-    QFile::remove(temporary("temp_vcards.vcf"));
     const QString ipod = makeFolder("ipod");
     QDir(ipod).mkpath("iPod_Control");
     QDir(ipod).mkpath("Notes");
@@ -247,7 +218,7 @@ TEST_F(TextExportTest, MissingTemplateStopsTheExportBeforeAnythingIsAsked)
         EXPECT_FALSE(FileExportDialog::instance()->isVisible());
     }
     EXPECT_TRUE(fileNames(ipod + "/Notes").isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(temporary("temp_vcards.vcf")));
+    EXPECT_EQ(temporaries("temp_vcards"), QStringList());
     EXPECT_TRUE(OpenedUrls::list().isEmpty());
 }
 
@@ -289,7 +260,8 @@ TEST_F(TextExportTest, VCardValuesAreEscapedFoldedAndReadBackUnchanged)
     ExportManager::templateType = "vCard";
     ExportManager::iPodExport("Card", true);
 
-    const QByteArray file = readFile(temporary("temp_vcards.vcf"));
+    ASSERT_EQ(temporaries("temp_vcards-").size(), 1);
+    const QByteArray file = readFile(temporary(temporaries("temp_vcards-").first()));
     EXPECT_FALSE(file.contains('\r'));
     for (const QByteArray &line : file.split('\n'))
         EXPECT_LE(line.size(), 75) << line.toStdString();
@@ -336,7 +308,9 @@ TEST_F(TextExportTest, HandOverThatNoProgramTakesSaysWhereTheFileIs)
     EXPECT_FALSE(kept.startsWith(SpecialFolders::temporary()));
     EXPECT_EQ(QFileInfo(kept).fileName(), "export.vcf");
     EXPECT_EQ(readFile(kept).count("END:VCARD"), 2);
-    EXPECT_FALSE(QFileInfo::exists(temporary("temp_vcards.vcf")));
+    EXPECT_EQ(temporaries("temp_vcards"), QStringList());
+    // Kept with the user's usual file mode.
+    EXPECT_EQ(fileMode(kept), CheckedFile::usualMode());
 
     // A second one does not take the first one's place.
     ModalScript::clear();
@@ -350,14 +324,42 @@ TEST_F(TextExportTest, HandOverThatNoProgramTakesSaysWhereTheFileIs)
     // The handheld database goes the same way.
     ModalScript::clear();
     QDesktopServices::unsetUrlHandler("file");
-    ExportManager::StowbookExport(GPXhelper::GenerateGPX("Walk List", 0, false, false, true), true);
+    ExportManager::StowbookExport(gpxOf("Walk List"), true);
     OpenedUrls::install();
     const QString palm = QFileInfo(kept).absolutePath() + "/export.prc";
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"No program on this computer opened the Stowbook file for HotSync "
                                                      "Manager.\nThe file is saved as:\n" + palm});
     EXPECT_EQ(readFile(palm).mid(60, 8), "ImptsTbk");
-    EXPECT_FALSE(QFileInfo::exists(temporary("temp_palm.prc")));
+    EXPECT_EQ(fileMode(palm), CheckedFile::usualMode());
+    EXPECT_EQ(temporaries("temp_palm"), QStringList());
 #endif
+}
+
+TEST_F(TextExportTest, VCardAddressTakesOnlyWebAndMailAddresses)
+{
+    addCache("GCJS1", "Script", "1", "2", {"URL", "javascript:alert(1)"});
+    addCache("GCJS2", "Mail", "1", "2", {"URL", "mailto:owner@example.com"});
+    addCache("GCJS3", "Data", "1", "2", {"URL", " data:text/html,<b>x</b>"});
+    addCache("GCJS4", "Secure", "1", "2", {"URL", "HTTPS://www.example.com/GCJS4"});
+    addList("Links", {"GCJS1", "GCJS2", "GCJS3", "GCJS4"});
+    ExportManager::templateString = "vCard (Default)";
+    ExportManager::templateType = "vCard";
+    const QString file = home.path() + "/links.vcf";
+    ModalScript::queueAnswer(7);   // No: save the cards
+    ModalScript::queueFile(file);
+    ExportManager::iPodExport("Links", false);
+    QMap<QString, QString> urlOf;
+    QString code;
+    for (const auto &p : parseVCards(QString::fromUtf8(readFile(file)))) {
+        if (p.first == "N")
+            code = p.second.value(1);
+        else if (p.first == "URL")
+            urlOf[code] = p.second.join(";");
+    }
+    EXPECT_EQ(urlOf, (QMap<QString, QString>{{"GCJS1", ""},
+                                             {"GCJS2", "mailto:owner@example.com"},
+                                             {"GCJS3", ""},
+                                             {"GCJS4", "HTTPS://www.example.com/GCJS4"}}));
 }
 
 TEST_F(TextExportTest, CancelledVCardSaveWritesNothing)

@@ -1,0 +1,62 @@
+#include "core/export/ExportQueries.h"
+
+#include "core/database/tvDatabase.h"
+#include "core/platform/Notice.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace ExportQueries {
+
+bool markExported(const QList<qint64> &ids, const QDateTime &when)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db || ids.isEmpty())
+        return ids.isEmpty();
+    // A library opened for reading only keeps no stamps; nothing to say about that.
+    if (tvDatabase::isReadOnly())
+        return true;
+    const QString sql = QStringLiteral("update waypoints set exported=?1 where waypointid=?2");
+    // Work of others on the shared connection is committed first, so that
+    // undoing a failed stamp undoes only the stamp.
+    if (db->inTransaction() && !db->commit()) {
+        Notice::tell(QStringLiteral("The caches written to the GPS receiver could not be marked as exported.\n")
+                     + db->errorMessage());
+        return false;
+    }
+    const QString moment = tvDatabase::dateTimeText(when.date(), when.time());
+    std::unique_ptr<SqlStatement> update = db->prepare(sql);
+    bool ok = update && update->isValid();
+    for (int i = 0; ok && i < ids.size(); ++i) {
+        update->bindText(1, moment);
+        update->bindInt(2, ids.at(i));
+        ok = update->exec();
+        update->reset();
+    }
+    update.reset();
+    if (ok)
+        ok = db->commit();
+    if (!ok) {
+        const QString reason = db->errorMessage();
+        db->rollback();
+        Notice::tell(QStringLiteral("The caches written to the GPS receiver could not be marked as exported.\n") + sql
+                     + QLatin1Char('\n') + reason);
+    }
+    return ok;
+}
+
+std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db)
+        return nullptr;
+    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
+                                       "from childwaypoints where parent in (select gcid from (")
+                        + cacheSelection + QStringLiteral(")) order by parent, rowid");
+    auto rows = db->select(sql);
+    if (db->error()) {
+        Notice::tell(QStringLiteral("db Error (waypoints)") + QLatin1Char('\n') + sql + QLatin1Char('\n') + db->errorMessage());
+        return nullptr;
+    }
+    return rows;
+}
+
+} // namespace ExportQueries

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/export/GpxWriter.h"
+
+// A Garmin receiver that shows as a drive: a mounted volume (or one storage
+// of an MTP device mounted by the desktop) whose root holds
+// Garmin/GarminDevice.xml, in any letter case. The device file says where GPX
+// files go (its GPSData entry; Garmin/GPX when it says nothing). Caches are
+// sent as the program's GPX file into that folder; field notes come back
+// from Garmin/geocache_visits.txt.
+namespace GarminDrive {
+
+struct Device {
+    QString root;         // the storage root that holds the Garmin folder
+    QString name;         // the model as the device file names it, else the folder's name
+    QString deviceFile;   // Garmin/GarminDevice.xml as found
+    QString gpxPath;      // where GPX files go, relative to root ("Garmin/GPX")
+};
+
+// The Garmin drives among the mounted volumes (MountedVolumes::roots()).
+QList<Device> find();
+// The Garmin drives among these roots: each root, and each folder one level
+// below it (the storages of an MTP device), but not below the system's root.
+QList<Device> find(const QStringList &roots);
+// The drive whose storage root is `root`; nothing when it holds no device file.
+std::optional<Device> read(const QString &root);
+
+// What a GarminDevice.xml says: the relative folder of the GPX files that go
+// to the unit (GPSData, InputToUnit or InputOutput; "Garmin/GPX" when it names
+// none, or names one that would lead outside the drive) and the model.
+QString gpxPathOf(const QByteArray &deviceXml, QString *model = nullptr);
+
+// An entry of the folder whose name equals `name` in any letter case (the
+// exact one first); empty when none.
+QString childIgnoringCase(const QString &folder, const QString &name);
+
+// The field notes the device wrote (Garmin/geocache_visits.txt, any case); empty when none.
+QString fieldNotesFile(const Device &device);
+
+struct SendResult {
+    bool ok = false;
+    QString file;         // the file written (or that could not be)
+    int caches = 0;
+    int companions = 0;
+    QString reason;       // why it could not be written
+};
+// Writes the caches as the program's GPX file <GPX folder>/<name>.gpx (the
+// folder made when missing), through a temporary file and a rename so a full
+// or pulled drive leaves no half file, and stamps the caches written as
+// exported at `now`.
+SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
+
+} // namespace GarminDrive

@@ -1,0 +1,80 @@
+#include "core/export/GpxExportJob.h"
+
+#include "core/platform/CheckedFile.h"
+#include "core/platform/Notice.h"
+
+GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent)
+    : CooperativeJob(parent), m_options(options)
+{
+    m_result.file = file;
+}
+
+GpxExportJob::~GpxExportJob() = default;
+
+void GpxExportJob::begin()
+{
+    m_file = std::make_unique<CheckedFile>(m_result.file);
+    m_writer = std::make_unique<GpxWriter>(m_options);
+    if (!m_file->open()) {
+        m_result.reason = m_file->reason();
+        return;
+    }
+    m_begun = m_writer->begin(m_file.get());
+}
+
+bool GpxExportJob::step()
+{
+    if (!m_begun || m_file->failed())
+        return false;
+    if (!m_writer->step())
+        return false;
+    const int count = m_writer->cacheCount();
+    const int percent = count > 0 ? int(qint64(m_writer->cachesWritten()) * 100 / count) : 0;
+    if (percent != m_percent) {
+        m_percent = percent;
+        emit progress(percent);
+    }
+    return true;
+}
+
+void GpxExportJob::finish()
+{
+    if (!m_file->isOpen()) {
+        m_result.ok = false;   // never opened: the reason is known
+        return;
+    }
+    const bool written = m_writer->finish() && m_begun;
+    m_result.ok = written && m_file->commit();
+    if (!written)
+        m_file->cancel();
+    if (!m_result.ok && m_result.reason.isEmpty())
+        m_result.reason = m_file->reason();
+    if (!m_result.ok && m_result.reason.isEmpty())
+        m_result.reason = QStringLiteral("The caches could not be read from the library.");
+    m_result.caches = m_writer->cachesWritten();
+    m_result.companions = m_writer->companionsWritten();
+    m_result.ids = m_writer->writtenIds();
+    if (m_result.ok) {
+        m_result.lostCharacters = m_writer->lostCharactersText();
+        if (!m_result.lostCharacters.isEmpty())
+            Notice::tell(m_result.lostCharacters);
+    }
+}
+
+void GpxExportJob::cancel()
+{
+    if (!isRunning())
+        return;
+    if (m_file)
+        m_file->cancel();
+    m_result.ok = false;
+    m_result.cancelled = true;
+    kill();
+}
+
+GpxExportJob::Result GpxExportJob::writeNow(const GpxWriter::Options &options, const QString &file)
+{
+    GpxExportJob job(options, file);
+    job.runToEnd();
+    return job.result();
+}

@@ -1,0 +1,133 @@
+#include "core/export/GpxWriter.h"
+
+#include <QIODevice>
+
+#include "core/database/tvDatabase.h"
+#include "core/export/ExportQueries.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace {
+
+// Points the element builders' tally at the writer's own for one call, so two
+// writers that take turns count apart.
+class LostTally {
+public:
+    explicit LostTally(GPXhelper::LostCharacters *mine) : m_saved(GPXhelper::lostCharacters)
+    {
+        GPXhelper::lostCharacters = mine;
+    }
+    ~LostTally() { GPXhelper::lostCharacters = m_saved; }
+    LostTally(const LostTally &) = delete;
+    LostTally &operator=(const LostTally &) = delete;
+
+private:
+    GPXhelper::LostCharacters *m_saved;
+};
+
+} // namespace
+
+GpxWriter::GpxWriter(const Options &options) : m_options(options) {}
+
+GpxWriter::~GpxWriter() = default;
+
+bool GpxWriter::begin(QIODevice *out)
+{
+    LostTally tally(&m_lost);
+    m_begun = true;
+    m_xml.setDevice(out);
+    // One tag a line, none indented.
+    m_xml.setAutoFormatting(true);
+    m_xml.setAutoFormattingIndent(0);
+    m_xml.writeStartDocument();
+    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
+    m_xml.writeDefaultNamespace(GPXhelper::Gpx10Namespace);
+    m_xml.writeNamespace(GPXhelper::GroundspeakNamespace, QStringLiteral("groundspeak"));
+    m_xml.writeNamespace(GPXhelper::GsakNamespace, QStringLiteral("gsak"));
+    m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("gpx"));
+    m_xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
+    m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+
+    SqlDatabase *db = tvDatabase::db.get();
+    QString sql;
+    if (!db || !GPXhelper::ListStatement(m_options.listName, m_options.limit, sql)) {
+        m_ok = false;
+        return false;
+    }
+    if (sql.trimmed().isEmpty())
+        return true;
+    m_selection = sql;
+    auto count = db->select(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
+    if (!db->error())
+        m_cacheCount = count->idxField(1).toInt();
+    count.reset();
+    m_rows = db->select(sql);
+    if (db->error()) {
+        m_rows.reset();
+        Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        emit CoreEvents::instance()->quitRequested(1);
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+bool GpxWriter::step()
+{
+    LostTally tally(&m_lost);
+    if (m_rows && !m_rows->eof()) {
+        RecordSet &row = *m_rows;
+        m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
+        GPXhelper::MakeWPT(m_xml, row);
+        GPXhelper::MakeGPXFields(m_xml, row, m_options.stripGC, m_options.longName);
+        GPXhelper::MakeGSFields(m_xml, row, m_options.withLogs);
+        GPXhelper::MakeGSAKFields(m_xml, row);
+        m_xml.writeEndElement();
+        m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
+        ++m_written;
+        row.moveNext();
+        return true;
+    }
+    // After the caches, their companion waypoints, as a pocket query's second file holds them.
+    if (!m_childrenAsked && !m_selection.isEmpty()) {
+        m_childrenAsked = true;
+        m_rows.reset();
+        m_children = ExportQueries::companionWaypoints(m_selection);
+        if (!m_children)
+            m_ok = false;
+    }
+    if (!m_children || m_children->eof())
+        return false;
+    GPXhelper::MakeChildWPT(m_xml, *m_children);
+    ++m_childrenWritten;
+    m_children->moveNext();
+    return true;
+}
+
+bool GpxWriter::finish()
+{
+    if (!m_begun)
+        return false;
+    LostTally tally(&m_lost);
+    m_rows.reset();
+    m_children.reset();
+    m_xml.writeEndDocument();
+    return m_ok && !m_xml.hasError();
+}
+
+QString GpxWriter::lostCharactersText() const
+{
+    if (m_lost.texts == 0)
+        return QString();
+    QStringList shown;
+    for (const char32_t c : m_lost.characters)
+        shown << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    const int kShown = 12;
+    QString list = QStringList(shown.mid(0, kShown)).join(QStringLiteral(", "));
+    if (shown.size() > kShown)
+        list += QStringLiteral(" and ") + QString::number(shown.size() - kShown) + QStringLiteral(" more");
+    const QString texts = m_lost.texts == 1 ? QStringLiteral("1 text") : QString::number(m_lost.texts) + QStringLiteral(" texts");
+    return texts + QStringLiteral(" held characters that a GPX file cannot carry (") + list
+           + QStringLiteral("). They were left out of the file.");
+}

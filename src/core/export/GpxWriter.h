@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QXmlStreamWriter>
+#include <memory>
+
+#include "core/library/GPXhelper.h"
+
+class QIODevice;
+class RecordSet;
+
+// The program's GPX file of "All", a cache list or a smart list, written
+// element by element: begin() selects the caches and writes the document's
+// start, each step() writes one cache with its logs (then, after the caches,
+// one companion waypoint), finish() ends the document. Nothing is held but
+// the current row, so a library of any size is written in flat memory. The
+// element builders are GPXhelper's.
+class GpxWriter {
+public:
+    // What to write, as the export dialogs choose it.
+    struct Options {
+        QString listName;        // "All" (any case), a cache list or a smart list
+        int limit = 0;           // at most this many caches; 0 or less for all
+        bool stripGC = false;    // a name beginning with "GC" loses those two letters
+        bool longName = false;   // the cache's long name as the name, its code as the description
+        bool withLogs = true;
+    };
+
+    explicit GpxWriter(const Options &options);
+    ~GpxWriter();
+    GpxWriter(const GpxWriter &) = delete;
+    GpxWriter &operator=(const GpxWriter &) = delete;
+
+    // Writes the document's start and selects the caches. False when a
+    // statement failed (told; the document is still begun and can be finished).
+    bool begin(QIODevice *out);
+    // Writes the next element; false when everything is written.
+    bool step();
+    // Ends the document. False when a statement failed or the device took
+    // a write badly.
+    bool finish();
+
+    // How many caches the selection holds (known after begin) and how many are written.
+    int cacheCount() const { return m_cacheCount; }
+    int cachesWritten() const { return m_written; }
+    int companionsWritten() const { return m_childrenWritten; }
+    // The row ids (waypointid) of the caches written.
+    const QList<qint64> &writtenIds() const { return m_ids; }
+    // Texts of which characters were left out because XML cannot carry them.
+    const GPXhelper::LostCharacters &lost() const { return m_lost; }
+    // One sentence for the user about those texts; empty when none lost any.
+    QString lostCharactersText() const;
+
+private:
+    Options m_options;
+    QXmlStreamWriter m_xml;
+    std::unique_ptr<RecordSet> m_rows;
+    std::unique_ptr<RecordSet> m_children;
+    QString m_selection;          // the statement that selects the caches
+    bool m_childrenAsked = false;
+    int m_childrenWritten = 0;
+    GPXhelper::LostCharacters m_lost;
+    QList<qint64> m_ids;
+    int m_cacheCount = 0;
+    int m_written = 0;
+    bool m_ok = true;
+    bool m_begun = false;
+};

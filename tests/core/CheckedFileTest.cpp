@@ -1,0 +1,242 @@
+// The one checked write of files: a full disk (a file size limit stands in
+// for it) never empties an earlier file, the reason is said, modes are the
+// user's, and two writers never share a temporary name. Made to happen for a
+// GPX export and the preferences file, the two files the full disk emptied.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreTest.h"
+#include "FileSizeLimit.h"
+#include "core/database/tvDatabase.h"
+#include "core/export/GpxExportJob.h"
+#include "core/platform/CheckedFile.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct CheckedFileTest : CoreTest {};
+
+TEST_F(CheckedFileTest, AFullDiskKeepsTheEarlierFileWholeAndSaysWhy)
+{
+    // Small writes fail only at the last flush: that is where QSaveFile said "done".
+    const QString folder = home() + "/out";
+    QDir().mkpath(folder);
+    const QString target = folder + "/file.txt";
+    for (const int size : {100, 6661, 3 << 20}) {
+        SCOPED_TRACE(size);
+        writeFile("out/file.txt", "the earlier file");
+        QString reason;
+        bool saved = true;
+        {
+            const FileSizeLimit limit(50);
+            saved = CheckedFile::save(target, QByteArray(size, 'x'), &reason);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(bytesOf(target), "the earlier file");
+        EXPECT_EQ(filesIn(folder), QStringList{"file.txt"});
+    }
+    // Without the limit the same write goes through.
+    EXPECT_TRUE(CheckedFile::save(target, QByteArray(6661, 'x')));
+    EXPECT_EQ(bytesOf(target), QByteArray(6661, 'x'));
+    EXPECT_EQ(filesIn(folder), QStringList{"file.txt"});
+}
+
+TEST_F(CheckedFileTest, PlacesThatCannotBeWrittenAreNamedWithTheReason)
+{
+    struct Case {
+        const char *what;
+        QString target;
+        int error;
+    } cases[] = {
+        {"no such folder", home() + "/no/such/file.gpx", ENOENT},
+        {"a folder in its place", home() + "/afolder", EISDIR},
+    };
+    QDir().mkpath(home() + "/afolder");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason;
+        EXPECT_FALSE(CheckedFile::save(c.target, "x", &reason));
+        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(c.error)));
+    }
+    // A file that may not be written stays as it is.
+    const QString locked = writeFile("locked.txt", "keep me");
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    if (::access(QFile::encodeName(locked).constData(), W_OK) != 0) {   // root may write anyway
+        QString reason;
+        EXPECT_FALSE(CheckedFile::save(locked, "x", &reason));
+        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EACCES)));
+        EXPECT_EQ(bytesOf(locked), "keep me");
+    }
+}
+
+TEST_F(CheckedFileTest, NewFilesGetTheUsersModeReplacedOnesKeepTheirsLinksAreFollowed)
+{
+    const mode_t old = ::umask(022);
+    EXPECT_EQ(CheckedFile::usualMode(), 0644);
+    ::umask(027);
+    EXPECT_EQ(CheckedFile::usualMode(), 0640);
+    ::umask(022);
+
+    const QString fresh = home() + "/fresh.pdb";
+    ASSERT_TRUE(CheckedFile::save(fresh, "new"));
+    EXPECT_EQ(modeOf(fresh), 0644);
+
+    const QString kept = writeFile("kept.txt", "old");
+    ::chmod(QFile::encodeName(kept).constData(), 0604);
+    ASSERT_TRUE(CheckedFile::save(kept, "new"));
+    EXPECT_EQ(modeOf(kept), 0604);
+    EXPECT_EQ(bytesOf(kept), "new");
+
+    // Through a link the file it names is replaced; the link stays a link.
+    const QString real = writeFile("real.txt", "old");
+    const QString link = home() + "/link.txt";
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(CheckedFile::save(link, "through the link"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytesOf(real), "through the link");
+
+    // A copy is made the same way.
+    ASSERT_TRUE(CheckedFile::copy(real, home() + "/copy.txt"));
+    EXPECT_EQ(bytesOf(home() + "/copy.txt"), "through the link");
+    EXPECT_EQ(modeOf(home() + "/copy.txt"), 0644);
+    ::umask(old);
+}
+
+TEST_F(CheckedFileTest, UniqueFilesNeverShareAName)
+{
+    QSet<QString> names;
+    for (int i = 0; i < 50; ++i) {
+        const QString f = CheckedFile::uniqueFile(home(), "temp_palm", ".prc");
+        ASSERT_FALSE(f.isEmpty());
+        EXPECT_TRUE(QFileInfo(f).fileName().startsWith("temp_palm-"));
+        EXPECT_TRUE(f.endsWith(".prc"));
+        EXPECT_TRUE(QFileInfo(f).isFile());
+        EXPECT_EQ(modeOf(f), CheckedFile::usualMode());
+        names << f;
+    }
+    EXPECT_EQ(names.size(), 50);
+    EXPECT_TRUE(CheckedFile::uniqueFile(home() + "/none", "x", ".y").isEmpty());
+}
+
+TEST_F(CheckedFileTest, PreferencesOnAFullDiskStayWholeAndTheUserIsTold)
+{
+    Preferences::prefOwner = "Before";
+    ASSERT_TRUE(Preferences::SavePreferences());
+    const QByteArray before = bytesOf(Preferences::preferencesFile());
+    ASSERT_GT(before.size(), 500);
+    Preferences::prefOwner = "After";
+    recorder.clear();
+    bool saved = true;
+    {
+        const FileSizeLimit limit(100);
+        saved = Preferences::SavePreferences();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(bytesOf(Preferences::preferencesFile()), before);
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_EQ(recorder.lastText(), "Your preferences could not be saved.\n" + Preferences::preferencesFile() + "\n"
+                                       + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(filesIn(QFileInfo(Preferences::preferencesFile()).absolutePath()),
+              QStringList{"trovella preferences.plist"});
+}
+
+struct CheckedGpxExport : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        import(copyFixture("library/caches.gpx"));
+        recorder.clear();
+    }
+    static GpxWriter::Options all()
+    {
+        GpxWriter::Options o;
+        o.listName = "All";
+        return o;
+    }
+};
+
+TEST_F(CheckedGpxExport, AFullDiskKeepsTheEarlierExportWhole)
+{
+    const QString target = writeFile("export.gpx", "<gpx>the earlier export</gpx>");
+    GpxExportJob::Result r;
+    {
+        const FileSizeLimit limit(200);
+        r = GpxExportJob::writeNow(all(), target);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(bytesOf(target), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(filesIn(home()).filter("export"), QStringList{"export.gpx"});
+
+    r = GpxExportJob::writeNow(all(), target);
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.caches, 5);
+    EXPECT_TRUE(bytesOf(target).startsWith("<?xml"));
+    EXPECT_EQ(modeOf(target), CheckedFile::usualMode());
+}
+
+TEST_F(CheckedGpxExport, ACancelledExportLeavesNoFileAndTheEarlierOneAsItWas)
+{
+    // Enough caches that the job yields between them.
+    for (int i = 0; i < 3000; ++i)
+        tvDatabase::db->execute(QString("insert into waypoints (waypointid,gcid,name,longdesc) values (%1,'GCM%1','Many "
+                                        "%1','%2')")
+                                    .arg(1000 + i)
+                                    .arg(QString(400, 'x')));
+    tvDatabase::db->commit();
+    const QString target = writeFile("export.gpx", "<gpx>the earlier export</gpx>");
+    GpxExportJob job(all(), target);
+    job.setSliceMs(1);
+    int percent = 0;
+    QObject::connect(&job, &GpxExportJob::progress, [&](int p) { percent = p; });
+    job.run();
+    QElapsedTimer clock;
+    clock.start();
+    while (percent < 20 && job.isRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(job.isRunning());
+    job.cancel();
+    EXPECT_FALSE(job.isRunning());
+    EXPECT_TRUE(job.result().cancelled);
+    EXPECT_EQ(bytesOf(target), "<gpx>the earlier export</gpx>");
+    EXPECT_EQ(filesIn(home()).filter("export"), QStringList{"export.gpx"});
+
+    // Where no file was, none is.
+    const QString none = home() + "/new.gpx";
+    GpxExportJob second(all(), none);
+    second.setSliceMs(1);
+    second.run();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second.isRunning());
+    second.cancel();
+    EXPECT_FALSE(QFileInfo::exists(none));
+    EXPECT_EQ(filesIn(home()).filter("new"), QStringList());
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// A Garmin that mounts as a drive: found among the mounted volumes (and the
+// desktop's MTP mounts, one storage down), its GPX folder read from
+// GarminDevice.xml, and the caches written there whole or not at all.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "CoreTest.h"
+#include "FileSizeLimit.h"
+#include "TestFiles.h"
+#include "core/database/tvDatabase.h"
+#include "core/export/GarminDrive.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/MountedVolumes.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct GarminDriveTest : CoreLibraryTest {
+    ~GarminDriveTest() override { MountedVolumes::setRoots(std::nullopt); }
+
+    // A folder of the home with the fixture drive's device file at `garmin`/`file` below it.
+    QString drive(const QString &root, const QString &garmin = "Garmin", const QString &file = "GarminDevice.xml")
+    {
+        const QString folder = home() + "/" + root + "/" + garmin;
+        QDir().mkpath(folder);
+        QFile::copy(testDataPath("export/garmin-drive/Garmin/GarminDevice.xml"), folder + "/" + file);
+        return home() + "/" + root;
+    }
+    static QStringList rootsOf(const QList<GarminDrive::Device> &devices)
+    {
+        QStringList out;
+        for (const auto &d : devices)
+            out << d.root;
+        return out;
+    }
+    void addCaches()
+    {
+        tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name,latitude,longitude,type) values "
+                                "(1,'GC1','One','1','2','Traditional Cache'),(2,'GC2','Two','3','4','Multi-cache'),"
+                                "(3,'GC3','Three','5','6','Traditional Cache')");
+        tvDatabase::db->execute("insert into childwaypoints (code,parent,name,latitude,longitude) values "
+                                "('PK2','GC2','Parking','3.1','4.1')");
+        ASSERT_TRUE(LibraryManager::createPlaylist("Walk List"));
+        LibraryManager::AddWaypointToPlaylist("GC1", "Walk List");
+        LibraryManager::AddWaypointToPlaylist("GC2", "Walk List");
+        tvDatabase::db->commit();
+    }
+    static GpxWriter::Options list(const QString &name)
+    {
+        GpxWriter::Options o;
+        o.listName = name;
+        return o;
+    }
+};
+
+TEST_F(GarminDriveTest, DrivesAreFoundByTheirDeviceFileInAnyCaseAndOneStorageDown)
+{
+    const QString plain = drive("media/GARMIN");
+    const QString upper = drive("media/OTHER", "GARMIN", "garmindevice.xml");
+    const QString storage = drive("gvfs/mtp:host=091e_4b54_0000c0ffee/Internal Storage");
+    QDir().mkpath(home() + "/gvfs/mtp:host=091e_4b54_0000c0ffee/SD Card/DCIM");
+    QDir().mkpath(home() + "/media/STICK/Garmin");   // a Garmin folder without the device file
+    QDir().mkpath(home() + "/media/DATA/photos");
+    MountedVolumes::setRoots(QStringList{home() + "/media/STICK", plain, home() + "/media/DATA", upper,
+                                         home() + "/gvfs/mtp:host=091e_4b54_0000c0ffee", plain + "/"});
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    EXPECT_EQ(rootsOf(found), QStringList({plain, upper, storage}));
+    for (const auto &d : found) {
+        EXPECT_EQ(d.name, "Trail Test 10");
+        EXPECT_EQ(d.gpxPath, "Garmin/GPX");
+    }
+    EXPECT_EQ(found[1].deviceFile, upper + "/GARMIN/garmindevice.xml");
+    // Not below the system's root.
+    EXPECT_TRUE(GarminDrive::find(QStringList{"/"}).isEmpty());
+}
+
+TEST_F(GarminDriveTest, TheDesktopsMtpMountsAreAmongTheVolumes)
+{
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", (home() + "/run").toUtf8());
+    const QString storage = drive("run/gvfs/mtp:host=Garmin_eTrex/Internal Storage");
+    MountedVolumes::setRoots(std::nullopt);
+    EXPECT_TRUE(MountedVolumes::roots().contains(home() + "/run/gvfs/mtp:host=Garmin_eTrex"));
+    EXPECT_EQ(rootsOf(GarminDrive::find()), QStringList{storage});
+    qputenv("XDG_RUNTIME_DIR", old);
+}
+
+TEST_F(GarminDriveTest, TheGpxFolderComesFromTheGpsDataEntry)
+{
+    const auto file = [](const QString &files) {
+        return ("<?xml version=\"1.0\"?><Device xmlns=\"http://www.garmin.com/xmlschemas/GarminDevice/v2\">"
+                "<Model><Description>Unit</Description></Model><MassStorageMode>"
+                + files + "</MassStorageMode></Device>")
+            .toUtf8();
+    };
+    const auto entry = [](const QString &type, const QString &path, const QString &direction) {
+        return "<DataType><Name>" + type + "</Name><File><Location>" + (path.isNull() ? "" : "<Path>" + path + "</Path>")
+               + "<FileExtension>GPX</FileExtension></Location>"
+               + (direction.isEmpty() ? "" : "<TransferDirection>" + direction + "</TransferDirection>") + "</File></DataType>";
+    };
+    struct Case {
+        const char *what;
+        QByteArray xml;
+        QString path;
+    } cases[] = {
+        {"to the unit before from it",
+         file(entry("GPSData", "Garmin/GPX/Current", "OutputFromUnit") + entry("GPSData", "Garmin/GPX", "InputToUnit")),
+         "Garmin/GPX"},
+        {"both ways", file(entry("GPSData", "GPX", "InputOutput")), "GPX"},
+        {"another data type only", file(entry("CustomPOI", "Garmin/POI", "InputToUnit")), "Garmin/GPX"},
+        {"no path", file(entry("GPSData", QString(), "InputOutput")), "Garmin/GPX"},
+        {"out of the drive", file(entry("GPSData", "../../home/user", "InputToUnit")), "Garmin/GPX"},
+        {"absolute", file(entry("GPSData", "/etc", "InputToUnit")), "Garmin/GPX"},
+        {"the drive's root", file(entry("GPSData", ".", "InputOutput")), "."},
+        {"not XML at all", QByteArray("\x00\x01 garbage", 11), "Garmin/GPX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString model;
+        EXPECT_EQ(GarminDrive::gpxPathOf(c.xml, &model), c.path);
+    }
+    QString model;
+    GarminDrive::gpxPathOf(file(QString()), &model);
+    EXPECT_EQ(model, "Unit");
+}
+
+TEST_F(GarminDriveTest, SendWritesTheListIntoTheGpxFolderAndStampsItsCaches)
+{
+    addCaches();
+    const QString root = drive("media/GARMIN");
+    QDir().mkpath(root + "/Garmin/gpx");   // the drive's own letter case is kept
+    const GarminDrive::Device device = *GarminDrive::read(root);
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+    const GarminDrive::SendResult r = GarminDrive::send(device, list("Walk List"), "Walk List", now);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.file, root + "/Garmin/gpx/Walk List.gpx");
+    EXPECT_EQ(r.caches, 2);
+    EXPECT_EQ(r.companions, 1);
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    GPXhelper::WriteGPX(&expected, "Walk List", 0, false, false, true);
+    EXPECT_EQ(bytesOf(r.file), expected.data());
+    EXPECT_EQ(column("select gcid||'='||ifnull(exported,'') from waypoints order by gcid"),
+              QStringList({"GC1=2024-06-01 09:30:00", "GC2=2024-06-01 09:30:00", "GC3="}));
+    EXPECT_EQ(QDir(root + "/Garmin/gpx").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List.gpx"});
+
+    // A drive that fills up: the earlier file stays whole, nothing is left beside it, nothing is stamped.
+    const QByteArray before = bytesOf(r.file);
+    GarminDrive::SendResult full;
+    {
+        const FileSizeLimit limit(200);
+        full = GarminDrive::send(device, list("All"), "Walk List", now.addDays(1));
+    }
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.reason, QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(bytesOf(r.file), before);
+    EXPECT_EQ(QDir(root + "/Garmin/gpx").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List.gpx"});
+    EXPECT_EQ(value("select ifnull(exported,'') from waypoints where gcid='GC3'"), "");
+
+    // A unit without a GPX folder yet gets one; a name that would lead elsewhere stays in it.
+    const QString bare = drive("media/NEW");
+    const GarminDrive::SendResult made = GarminDrive::send(*GarminDrive::read(bare), list("All"), "../../up", now);
+    ASSERT_TRUE(made.ok) << made.reason.toStdString();
+    EXPECT_EQ(made.file, bare + "/Garmin/GPX/.up.gpx");
+    EXPECT_TRUE(QFileInfo(made.file).isFile());
+}
+
+TEST_F(GarminDriveTest, FieldNotesAreFoundInAnyCase)
+{
+    const QString root = drive("media/GARMIN");
+    EXPECT_TRUE(GarminDrive::fieldNotesFile(*GarminDrive::read(root)).isEmpty());
+    QFile notes(root + "/Garmin/GEOCACHE_VISITS.TXT");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    EXPECT_EQ(GarminDrive::fieldNotesFile(*GarminDrive::read(root)), root + "/Garmin/GEOCACHE_VISITS.TXT");
+}
+
+} // namespace
