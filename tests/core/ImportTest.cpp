@@ -442,6 +442,17 @@ TEST_F(LibraryImport, BadInputLeavesTheLibraryAsItWas)
     }
 }
 
+TEST_F(LibraryImport, APocketQueryWithCharactersXmlForbidsStillImportsWhole)
+{
+    import(fixture("badchars.gpx"));
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(codes(), QStringList({"GCBAD1", "GCBAD2", "GCBAD3"}));
+    EXPECT_EQ(members("badchars.gpx"), codes());
+    EXPECT_EQ(row("GCBAD1", "name"), "Cafe");
+    EXPECT_EQ(row("GCBAD2", "longdesc"), "Park by the wall and walk.");
+    EXPECT_EQ(value("select foundnote from logs where logid=901"), "TFTC quick find");
+}
+
 TEST_F(LibraryImport, FileNameWithQuotesBlanksAndShellCharacters)
 {
     const QString name = "Bob's \"best\" $(touch pwned) `id`; caches.gpx";
