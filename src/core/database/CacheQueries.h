@@ -65,6 +65,19 @@ std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter);
 // the export says it).
 std::optional<std::vector<Log>> exportLogs(const QString &code);
 
+// An additional waypoint of a cache (parking, a stage, a final, a reference
+// point): imported from a pocket query's companion file (usermade false) or
+// made by the user. Coordinates as stored.
+struct ChildWaypoint {
+    QString code, parent, name, type, symbol, latitude, longitude, comment;
+    bool usermade = false;
+};
+// The additional waypoints of the cache `code`, in a stable order: the
+// imported ones in the order their file gave them, then the user's own in the
+// order they were made. Empty when there are none, or after a told failure
+// ("Error: ").
+std::vector<ChildWaypoint> childWaypoints(const QString &code);
+
 struct Position {
     QString latitude, longitude;   // as stored
 };

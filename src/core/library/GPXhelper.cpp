@@ -103,6 +103,11 @@ bool isGPXFile(const QString &item)
     return FileKind::isXmlKind(FileKind::typeText(item).trimmed());
 }
 
+bool isWaypointsFile(const QString &path)
+{
+    return QFileInfo(path).fileName().endsWith(QLatin1String("-wpts.gpx"), Qt::CaseInsensitive);
+}
+
 bool isZIPfile(const QString &item)
 {
     if (!QFileInfo::exists(item))

@@ -26,6 +26,9 @@ QString ConvertLOCFile(const QString &loc);
 // Starts the import of every visible file of the folder, one cache list per file.
 void ImportGPXFile(const QString &folder);
 bool isGPXFile(const QString &item);
+// True for a pocket query's companion file of additional waypoints: a name
+// that ends in "-wpts.gpx" (any case).
+bool isWaypointsFile(const QString &path);
 bool isZIPfile(const QString &item);
 
 // ---- the GPX writer

@@ -461,16 +461,23 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         kill();
         return;
     }
-    listname = LibraryManager::AutoAddList(listBase);
-    if (listname.isEmpty())
-        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
-    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
-                        + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
-    auto rs = db->select(sql);
-    if (db->error())
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-    cachekeyid = rs->idxField(1).toLongLong();
-    rs.reset();
+    // A companion file of additional waypoints makes no list of its own.
+    m_companion = GPXhelper::isWaypointsFile(member);
+    m_parentsSeen.clear();
+    if (m_companion) {
+        listname = QStringLiteral("All");
+        cachekeyid = 0;
+    } else {
+        listname = LibraryManager::AutoAddList(listBase);
+        if (listname.isEmpty())
+            throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+        const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
+                            + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
+        auto rs = db->select(sql);
+        if (db->error())
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        cachekeyid = rs->idxField(1).toLongLong();
+    }
     m_firstWaypointId = nextWaypointId();
     m_nextOwnLogId = 0;
     m_wrote = false;
@@ -554,6 +561,10 @@ qint64 ThreadParseGPX::nextWaypointId()
 
 void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
 {
+    if (m_companion) {
+        ParseChild(w);
+        return;
+    }
     const QString code = w.name.trimmed();
     if (code.isEmpty())
         return;
@@ -584,6 +595,38 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
         return;
     if (!LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+}
+
+void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
+{
+    const QString code = w.name.trimmed();
+    if (code.isEmpty())
+        return;
+    QString parent = w.gsakParent.trimmed();
+    if (parent.isEmpty())
+        parent = QStringLiteral("GC") + code.mid(2);
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!m_parentsSeen.contains(parent)) {
+        // What an earlier import brought goes; the user's own waypoints stay.
+        const QString sql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
+        SqlStatement *clear = PreparedStatements::get(sql);
+        if (clear)
+            clear->bindText(1, parent);
+        if (!clear || !clear->exec())
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        m_parentsSeen.insert(parent);
+    }
+    const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
+                                       "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,0)");
+    SqlStatement *insert = PreparedStatements::get(sql);
+    if (insert) {
+        const QString name = w.desc.isEmpty() ? w.urlname : w.desc;
+        const QString *values[] = {&code, &parent, &name, &w.type, &w.sym, &w.lat, &w.lon, &w.cmt};
+        for (int i = 0; i < 8; ++i)
+            insert->bindText(i + 1, *values[i]);
+    }
+    if (!insert || !insert->exec())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
 }
 
 void ThreadParseGPX::ParseGS(const GPXWaypoint &w)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -55,7 +56,13 @@ public:
     bool inStep() const { return m_inStep; }
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
+    // In a companion file of additional waypoints it goes to ParseChild instead.
     void ParseWPT(const GPXWaypoint &w);
+    // Stores an additional waypoint of a cache (a pocket query's "-wpts.gpx"
+    // file): its parent is the cache whose code is the waypoint's with "GC" for
+    // its first two letters, or the one the GSAK extension names. The first of
+    // a parent's waypoints in a document replaces the parent's imported ones.
+    void ParseChild(const GPXWaypoint &w);
     // Fills rec's cache-extension fields.
     void ParseGS(const GPXWaypoint &w);
     // Stores the logs of a cache under its final code.
@@ -105,6 +112,8 @@ private:
     qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
     bool m_foreignCommit = false;  // the document's changes were committed by someone else
+    bool m_companion = false;      // the document holds additional waypoints, not caches
+    QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
     bool m_wrote = false;
     bool m_inStep = false;
 };
