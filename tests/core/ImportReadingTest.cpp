@@ -30,8 +30,9 @@ struct ImportGolden : CoreLibraryTest {
                 columns << rs->field(QStringLiteral("name"));
             QStringList quoted;
             for (const QString &c : columns)
-                quoted << (c == QLatin1String("lastupdate") ? QStringLiteral("'(time of import)'")
-                                                            : QStringLiteral("quote(`%1`)").arg(c));
+                quoted << (c == QLatin1String("lastupdate") || c == QLatin1String("addedon")
+                               ? QStringLiteral("case when `%1` is null then 'NULL' else '(time of import)' end").arg(c)
+                               : QStringLiteral("quote(`%1`)").arg(c));
             auto rs = tvDatabase::db->select(QStringLiteral("select %1 from %2 order by %3")
                                                  .arg(quoted.join(QLatin1Char(',')), QLatin1String(t.table),
                                                       QLatin1String(t.order)));
@@ -53,7 +54,7 @@ struct ImportGolden : CoreLibraryTest {
 
 // Each file imported into an empty library gives exactly the tables recorded
 // in tests/data/library/golden/<file>.txt: every row and column of waypoints,
-// logs, cacheListKeys and cacheInLists (the time of the import masked).
+// logs, cacheListKeys and cacheInLists (the times of the import masked).
 // TROVELLA_WRITE_GOLDEN=1 writes the files instead of comparing.
 TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
 {
@@ -124,22 +125,24 @@ TEST_F(ImportLogs, LogsWithoutANumericIdAreEachKept)
                                                        + log(" id=\"abc\"", "letters") + log(" id=\"77\"", "numbered")
                                                        + log(" id=\"77.9\"", "same number") + log(" id=\"0\"", "zero"));
     import(writeFile("a.gpx", document(first + cacheWithLogs("GCA2", log("", "other cache")))));
-    // The numbered logs behave as always: 77 once (the second is the same
-    // log), 0 as written; the three without a number get ids of their own.
+    // The numbered logs: 77 once (the second is the same log, and the file's
+    // later version wins), 0 as written; the three without a number get ids of their own.
     EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by logid desc"),
-              QStringList({"numbered", "zero", "no id", "empty id", "letters"}));
+              QStringList({"same number", "zero", "no id", "empty id", "letters"}));
     EXPECT_EQ(column("select logid from logs where logid<0 order by logid desc"), QStringList({"-1", "-2", "-3", "-4"}));
 
     // A later document goes on below the ids already given.
     import(writeFile("b.gpx", document(cacheWithLogs("GCB1", log(" id=\"x\"", "b1") + log("", "b2")))));
     EXPECT_EQ(column("select logid from logs where gcid='GCB1' order by logid desc"), QStringList({"-5", "-6"}));
 
-    // Replacing the cache replaces its logs; none is lost or doubled.
+    // Replacing the cache merges its logs: the file's version of 77, a new
+    // one, and those the file no longer carries; none is lost or doubled.
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
-    import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered")))));
+    import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered")
+                                                                  + log("", "no id")))));
     EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by foundnote"),
-              QStringList({"again", "numbered"}));
-    EXPECT_EQ(count("select count(*) from logs"), 5);
+              QStringList({"again", "empty id", "letters", "no id", "numbered", "zero"}));
+    EXPECT_EQ(count("select count(*) from logs"), 9);
 }
 
 TEST_F(ImportLogs, AnOverlongFieldIsCutAndTheRestOfTheCacheStored)

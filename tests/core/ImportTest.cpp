@@ -145,25 +145,29 @@ TEST_F(LibraryImport, DuplicateAnswers)
         EXPECT_EQ(members("caches-1.gpx"), codes());
         EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
     }
-    {   // Add: a copy under CODE-1; the logs keep their single rows (same log ids).
+    {   // Add: a copy under CODE-1 with logs of its own, all of them (ids of their own).
         recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
         import(file);
         EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC1A2B3-1", "GC4X5Y6", "GC4X5Y6-1", "GC77AA", "GC77AA-1", "GCCAPS1",
                                         "GCCAPS1-1", "GCEXT11", "GCEXT11-1"}));
         EXPECT_EQ(members("caches-2.gpx"),
                   QStringList({"GC1A2B3-1", "GC4X5Y6-1", "GC77AA-1", "GCCAPS1-1", "GCEXT11-1"}));
-        EXPECT_EQ(count("select count(*) from logs"), 3);
+        EXPECT_EQ(column("select foundnote from logs where gcid='GC1A2B3-1' order by foundnote"),
+                  QStringList({"Nice walk", "No luck"}));
+        EXPECT_EQ(column("select logid from logs where gcid='GC1A2B3' order by logid"), QStringList({"5001", "5002"}));
+        EXPECT_EQ(count("select count(*) from logs where gcid like '%-1' and logid<0"), 3);
         recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
         import(file);
         EXPECT_EQ(members("caches-3.gpx").first(), "GC1A2B3-2");
+        EXPECT_EQ(count("select count(*) from logs"), 9);
     }
-    {   // Replace: the old cache leaves every list and comes back with the new file's list only.
+    {   // Replace: the cache keeps every list it was in and joins the new file's list.
         recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
         import(file);
         EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1A2B3'"), 1);
         EXPECT_EQ(column("select cachelistname from cachelistkeys k join cacheinlists m on m.cachekeyid=k.cachekeyid "
-                         "where m.gcid='GC1A2B3'"),
-                  QStringList{"caches-4.gpx"});
+                         "where m.gcid='GC1A2B3' order by k.cachekeyid"),
+                  QStringList({"caches.gpx", "Keep", "caches-1.gpx", "caches-4.gpx"}));
         EXPECT_EQ(count("select count(*) from logs where gcid='GC1A2B3'"), 2);
     }
     // One question per run, four runs.

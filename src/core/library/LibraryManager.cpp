@@ -231,7 +231,9 @@ bool RemoveCoord(const QString &code, const QString &listName)
         if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code)))
             return false;
         deleteLogs(code);
-        return true;
+        // Left behind, the memberships would bring the cache back into old lists when it is imported again.
+        return tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code))
+               && tvDatabase::sqlQuery(QStringLiteral("delete from childwaypoints where parent=") + quoted(code));
     }
     if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
                               + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
@@ -383,6 +385,60 @@ qint64 countOf(const QString &sql, const QStringList &values, const QString &sho
     return n;
 }
 
+enum class Refresh { Done, NoSuchCache, Failed };
+
+// "Replace Existing Caches": the cache's row takes what the file says, and
+// keeps what is the user's. Its row number and when it came stay; so do its
+// memberships, logs and additional waypoints, which are not in this row.
+Refresh refreshCache(DatabaseRecord &rec, const QString &code)
+{
+    SqlDatabase *db = conn();
+    const QString sql = QStringLiteral(
+        "select foundstatus,symbol,corrected,latitude,longitude,usernote from waypoints where gcid=?1 limit 1");
+    SqlStatement *old = PreparedStatements::get(sql);
+    if (!old)
+        throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+    old->bindText(1, code);
+    if (!old->next()) {
+        old->reset();
+        if (db->error())
+            throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return Refresh::NoSuchCache;
+    }
+    const QString status = old->text(0);
+    const QString symbol = old->text(1);
+    const bool corrected = old->integer(2) != 0;
+    const QString latitude = old->text(3);
+    const QString longitude = old->text(4);
+    const QString note = old->text(5);
+    old->reset();
+
+    // A correction of the user's stays; what the file gives are the posted coordinates.
+    if (corrected) {
+        const QString latColumn = rec.has(QStringLiteral("oldlatitude")) ? QStringLiteral("oldlatitude") : QStringLiteral("latitude");
+        const QString lonColumn = rec.has(QStringLiteral("oldlongitude")) ? QStringLiteral("oldlongitude") : QStringLiteral("longitude");
+        const QVariant postedLat = rec.column(latColumn);
+        const QVariant postedLon = rec.column(lonColumn);
+        rec.setColumn(QStringLiteral("oldlatitude"), postedLat);
+        rec.setColumn(QStringLiteral("oldlongitude"), postedLon);
+        rec.setColumn(QStringLiteral("latitude"), latitude);
+        rec.setColumn(QStringLiteral("longitude"), longitude);
+        rec.setColumn(QStringLiteral("corrected"), 1);
+    }
+    // Found stays found (with its symbol); the file only knows what it was when it was made.
+    if (status == QLatin1String("Found") && rec.column(QStringLiteral("foundstatus")).toString() == QLatin1String("Not Found")) {
+        rec.setColumn(QStringLiteral("foundstatus"), status);
+        rec.setColumn(QStringLiteral("symbol"), symbol);
+    }
+    // The user's note is the user's: a note in the file fills only an empty one.
+    if (!note.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), note);
+    if (!PreparedStatements::updateRecord(QStringLiteral("waypoints"), rec, QStringLiteral("gcid"),
+                                          {QStringLiteral("waypointid"), QStringLiteral("gcid"), QStringLiteral("addedon")}))
+        return Refresh::Failed;
+    return Refresh::Done;
+}
+
 } // namespace
 
 void queueFolder(const QString &folder, const QStringList &removeAfter)
@@ -477,7 +533,7 @@ bool listExists(const QString &listName)
            > 0;
 }
 
-bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
+Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
 {
     SqlDatabase *db = conn();
     const QString gcidCol = QStringLiteral("gcid");
@@ -507,7 +563,10 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     desc = normalDesc;
     rec.setColumn(gcidCol, code);
     rec.setColumn(descCol, desc);
+    if (rec.column(QStringLiteral("name")).toString().isEmpty())
+        rec.setColumn(QStringLiteral("name"), desc);
 
+    ThreadParseGPX::LogMerge logMerge = ThreadParseGPX::LogMerge::New;
     if (count > 0) {
         // One question per run: its answer holds for the rest of the import.
         DuplicateQuestion::Answer answer = bkgParseGPX ? bkgParseGPX->duplicateAnswer : DuplicateQuestion::NotAsked;
@@ -516,7 +575,7 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             if (bkgParseGPX) {
                 bkgParseGPX->duplicateAnswer = answer;
                 if (!bkgParseGPX->isRunning())
-                    return false;   // the import was stopped meanwhile
+                    return Added::Cancelled;   // the import was stopped meanwhile
             }
         }
         switch (answer) {
@@ -524,7 +583,7 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             db->rollback();
             if (bkgParseGPX)
                 bkgParseGPX->cancel();
-            return false;
+            return Added::Cancelled;
         case DuplicateQuestion::AddWithNewName: {
             const QString base = code;
             for (int n = 1; n < 100; ++n) {
@@ -535,16 +594,22 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
                     break;
             }
             rec.setColumn(gcidCol, code);
+            logMerge = ThreadParseGPX::LogMerge::Copy;
             break;
         }
         case DuplicateQuestion::SkipDuplicates:
-            return false;
+            return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
-            for (const QString &table : {QStringLiteral("cacheInLists"), QStringLiteral("logs"), QStringLiteral("waypoints")}) {
-                const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=") + quoted(code);
-                db->execute(sql);
-                if (db->error())
-                    Notice::tell(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
+            switch (refreshCache(rec, code)) {
+            case Refresh::Done:
+                if (logs && bkgParseGPX)
+                    bkgParseGPX->ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
+                return Added::Refreshed;
+            case Refresh::Failed:
+                Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+                return Added::Failed;
+            case Refresh::NoSuchCache:
+                break;   // the duplicate was found under another form of the code: a new row
             }
             break;
         default:
@@ -552,13 +617,14 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
         }
     }
 
-    if (logs && bkgParseGPX)
-        bkgParseGPX->ParseLogs(*logs, code);
-    if (rec.column(QStringLiteral("name")).toString().isEmpty())
-        rec.setColumn(QStringLiteral("name"), desc);
-    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+    // The row first: logs of a cache that could not be stored would belong to nothing.
+    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec)) {
         Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
-    return true;
+        return Added::Failed;
+    }
+    if (logs && bkgParseGPX)
+        bkgParseGPX->ParseLogs(*logs, code, logMerge);
+    return Added::Stored;
 }
 
 } // namespace LibraryManager

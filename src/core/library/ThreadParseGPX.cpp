@@ -165,11 +165,12 @@ QString nowTextThisSecond()
     return text;
 }
 
-// The date column of a log, as tvDatabase::descLog makes it from the text;
-// the texts met are remembered, for many logs carry the same dates.
-void setLogDate(const QString &value, DatabaseRecord &log)
+// The value of a log's date column, as tvDatabase::descLog makes it from the
+// text (null when it is no date); the texts met are remembered, for many logs
+// carry the same dates.
+QVariant logDate(const QString &value)
 {
-    static QHash<QString, std::pair<QString, QVariant>> known;   // text -> column and value ("" none)
+    static QHash<QString, QVariant> known;
     static QString dateColumn;
     const QString column = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"));
     if (column != dateColumn) {   // other dictionaries: start afresh
@@ -182,11 +183,9 @@ void setLogDate(const QString &value, DatabaseRecord &log)
             known.clear();
         DatabaseRecord made;
         tvDatabase::descLog(QStringLiteral("groundspeak:date"), value, made);
-        it = known.insert(value, made.names().isEmpty() ? std::pair<QString, QVariant>()
-                                                        : std::make_pair(made.names().first(), made.values().first()));
+        it = known.insert(value, made.values().isEmpty() ? QVariant() : made.values().first());
     }
-    if (!it->first.isEmpty())
-        log.setColumn(it->first, it->second);
+    return *it;
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -587,13 +586,29 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
                                                      ? QStringLiteral("Found")
                                                      : QStringLiteral("Not Found"));
-    rec.setColumn(QStringLiteral("lastupdate"), nowTextThisSecond());
+    const QString now = nowTextThisSecond();
+    rec.setColumn(QStringLiteral("lastupdate"), now);
     rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    // When the cache first came into this library (a refresh keeps the first time).
+    rec.setColumn(QStringLiteral("addedon"), now);
+    // The placed date as the file writes it.
+    if (!w.time.trimmed().isEmpty())
+        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
+    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
+    // coordinates, the extension the posted ones.
+    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
+        rec.setColumn(QStringLiteral("corrected"), 1);
+        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
+        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
+    }
+    if (!w.userNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.userNote);
     ParseGS(w);
-    LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
-    if (wasKilled() || !isRunning())
+    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
-    if (!LibraryManager::isAll(listname))
+    // Nothing of a cache that was not stored is stored.
+    if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
 }
 
@@ -650,6 +665,9 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
         if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
             rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     }
+    // The descriptions as the file wrote them, beside the stripped texts above.
+    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
+    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
 }
 
 qint64 ThreadParseGPX::nextOwnLogId()
@@ -666,34 +684,76 @@ qint64 ThreadParseGPX::nextOwnLogId()
     return m_nextOwnLogId--;
 }
 
-void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
 {
-    static const QString keys[4] = {QStringLiteral("groundspeak:date"), QStringLiteral("groundspeak:type"),
-                                    QStringLiteral("groundspeak:finder"), QStringLiteral("groundspeak:text")};
-    DatabaseRecord log;
+    SqlDatabase *db = tvDatabase::db.get();
+    const auto &map = tvDatabase::dictGPXLogMap;
+    const QString columns = QStringLiteral("%1,%2,%3,%4")
+                                .arg(map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
+                                     map.value(QStringLiteral("finder")), map.value(QStringLiteral("text")));
+    const QStringList names = columns.split(QLatin1Char(','));
+    // A log of the same id and cache takes the file's version; one whose id
+    // another cache holds is not this cache's to change.
+    QString updates;
+    for (const QString &c : names + QStringList{QStringLiteral("FoundDateTime")})
+        updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
+    updates.chop(1);
+    const QString upsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
+                              + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
+                              + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
+    // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
+    const QString sameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
+                                           "and %3 is ?4 and %4 is ?5 limit 1")
+                                .arg(names[0], names[1], names[2], names[3]);
+    SqlStatement *upsert = PreparedStatements::get(upsertSql);
+    if (!upsert)
+        throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+
     for (const GPXLog &l : logs.logs) {
-        log.clear();
-        log.setColumn(QStringLiteral("gcid"), code);
+        QString values[4] = {l.date, l.type, l.finder, l.text};
+        if (!logs.htmlStripped)
+            for (QString &v : values)
+                stripHtml(v);
+        const QVariant date = logDate(values[0]);
+        const QString dateTime = l.date.trimmed();
+
         // A log without a number for its id gets one of its own below all
         // others, so that it is not taken for another such log and dropped.
-        const double id = NumberText::val(l.id);
-        if (hasLeadingNumber(l.id))
-            log.setColumn(QStringLiteral("logid"),
-                          std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
-        else
-            log.setColumn(QStringLiteral("logid"), nextOwnLogId());
-        const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
-        for (int i = 0; i < 4; ++i) {
-            QString value = *values[i];
-            if (!logs.htmlStripped)
-                stripHtml(value);
-            if (i == 0)
-                setLogDate(value, log);
-            else
-                tvDatabase::descLog(keys[i], value, log);
+        bool ownId = merge == LogMerge::Copy || !hasLeadingNumber(l.id);
+        if (!ownId) {
+            const double id = NumberText::val(l.id);
+            upsert->bindInt(1, std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+            upsert->bindText(2, code);
+            upsert->bind(3, date);
+            for (int i = 1; i < 4; ++i)
+                upsert->bindText(i + 3, values[i]);
+            upsert->bindText(7, dateTime);
+            if (!upsert->exec())
+                throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+            // A log whose id another cache holds is left out without a word.
+            continue;
         }
-        // A log that is stored already (same id) is left out without a word.
-        PreparedStatements::insertRecord(QStringLiteral("logs"), log);
+        if (merge == LogMerge::Merge) {
+            SqlStatement *same = PreparedStatements::get(sameSql);
+            if (!same)
+                throw ImportError(QStringLiteral("Error: ") + sameSql + QLatin1Char('\n') + db->errorMessage());
+            same->bindText(1, code);
+            same->bind(2, date);
+            for (int i = 1; i < 4; ++i)
+                same->bindText(i + 2, values[i]);
+            const bool known = same->next();
+            same->reset();
+            if (known)
+                continue;
+        }
+        upsert->bindInt(1, nextOwnLogId());
+        upsert->bindText(2, code);
+        upsert->bind(3, date);
+        for (int i = 1; i < 4; ++i)
+            upsert->bindText(i + 3, values[i]);
+        upsert->bindText(7, dateTime);
+        if (!upsert->exec())
+            throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
     }
 }
 

@@ -65,8 +65,14 @@ public:
     void ParseChild(const GPXWaypoint &w);
     // Fills rec's cache-extension fields.
     void ParseGS(const GPXWaypoint &w);
+    // How the logs of a cache meet those the library holds.
+    enum class LogMerge {
+        New,     // a new cache: the logs as the file gives them
+        Merge,   // a refreshed cache: a log of the same id takes the file's version; those the file no longer carries stay
+        Copy,    // a copy under a new code: every log gets an id of its own
+    };
     // Stores the logs of a cache under its final code.
-    void ParseLogs(const GPXLogs &logs, const QString &code);
+    void ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge = LogMerge::New);
     // Removes the tags of 32 HTML elements (p, br, b, a, img, table, ...) and
     // every "&nbsp;"; everything else stays.
     static void stripHtml(QString &text);
