@@ -174,27 +174,28 @@ TEST_F(LibraryImport, DuplicateAnswers)
     EXPECT_EQ(recorder.duplicateQuestions, 4);
 }
 
-TEST_F(LibraryImport, CancelOnTheDuplicateQuestionUndoesTheDocument)
+TEST_F(LibraryImport, CancelOnTheDuplicateQuestionLeavesTheLibraryAsItWas)
 {
     const QString file = fixture("caches.gpx");
     import(file);
+    const QString before = snapshot();
     stopped.clear();
     recorder.answerDuplicate(DuplicateQuestion::CancelImport);
     import(file);
 
-    // The list was made before the first cache and stays, empty; nothing else changed.
-    EXPECT_EQ(lists(), QStringList({"caches.gpx", "caches-1.gpx"}));
-    EXPECT_TRUE(members("caches-1.gpx").isEmpty());
-    EXPECT_EQ(codes().size(), 5);
-    EXPECT_EQ(count("select count(*) from logs"), 3);
+    // No list is left behind, empty or not.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists(), QStringList{"caches.gpx"});
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_FALSE(job->isBusy());
     EXPECT_FALSE(stopped.isEmpty());
     EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
 
-    // The next import asks again.
+    // The next import asks again, and its list is the first number.
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(file);
     EXPECT_EQ(recorder.duplicateQuestions, 2);
+    EXPECT_EQ(lists(), QStringList({"caches.gpx", "caches-1.gpx"}));
 }
 
 TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
@@ -221,11 +222,11 @@ TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
     EXPECT_FALSE(stopped.isEmpty());
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
-    // No end steps, and nothing of the cancelled document stays (its list was made before it).
+    // No end steps, and nothing of the cancelled document stays, its list included.
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
     EXPECT_FALSE(tvDatabase::db->inTransaction());
-    EXPECT_EQ(lists(), QStringList{"many.gpx"});
+    EXPECT_TRUE(lists().isEmpty());
 }
 
 TEST_F(LibraryImport, ProgressGoesInStepsOfTwenty)
@@ -374,7 +375,9 @@ TEST_F(LibraryImport, ADatabaseErrorEndsTheWalkOnce)
 
     ASSERT_FALSE(recorder.notices.isEmpty());
     EXPECT_TRUE(recorder.texts()[0].startsWith("Error: select max(waypointid) from waypoints\n")) << told();
-    EXPECT_EQ(lists(), QStringList{"a.gpx"});   // the walk stopped there, and a.gpx was not read again
+    // The walk stopped at a.gpx before anything was made for it, and a.gpx was not read again.
+    EXPECT_TRUE(lists().isEmpty());
+    EXPECT_EQ(recorder.texts().filter("Error: ").size(), 1) << told();
     EXPECT_FALSE(job->isBusy());
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
 }

@@ -45,8 +45,9 @@ void endApplication(const QString &message)
     Notice::tell(message);
 }
 
-// 1 created (or "All"), 0 the name is taken, -1 the check failed.
-int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
+// 1 created (or "All"), 0 the name is taken, -1 the check failed. `save`:
+// the new list is saved at once.
+int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description, bool save = true)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral("select count(cachelistname) from cachelistkeys where cachelistname=") + quoted(name);
@@ -77,7 +78,8 @@ int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QS
         if (db->error())
             Notice::tell(QStringLiteral("Error Creating Cachelist."));
     }
-    tvDatabase::saveChangesQuietly();
+    if (save)
+        tvDatabase::saveChangesQuietly();
     return 1;
 }
 
@@ -105,7 +107,7 @@ QString AutoAddList(const QString &fileName)
 {
     QString name = fileName;
     name.remove(QLatin1Char('\''));
-    int r = tryCreatePlaylist(name, false, false, QString());
+    int r = tryCreatePlaylist(name, false, false, QString(), false);
     if (r == 1)
         return name;
     for (int n = 1; r == 0; ++n) {
@@ -115,7 +117,7 @@ QString AutoAddList(const QString &fileName)
             candidate = name.left(dot) + QLatin1Char('-') + QString::number(n) + name.mid(dot);
         else
             candidate = name + QLatin1Char('-') + QString::number(n);
-        r = tryCreatePlaylist(candidate, false, false, QString());
+        r = tryCreatePlaylist(candidate, false, false, QString(), false);
         if (r == 1)
             return candidate;
     }
@@ -412,6 +414,8 @@ Refresh refreshCache(DatabaseRecord &rec, const QString &code)
     const QString longitude = old->text(4);
     const QString note = old->text(5);
     old->reset();
+    if (bkgParseGPX)
+        bkgParseGPX->keepCacheForUndo(code);
 
     // A correction of the user's stays; what the file gives are the posted coordinates.
     if (corrected) {

@@ -68,7 +68,8 @@ bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QStr
 bool createPlaylist(const QString &name);
 // Creates a plain list named after an imported file, numbered when taken
 // ("caches.gpx", "caches-1.gpx", ...); returns the name it got. Single quotes
-// are left out of the name.
+// are left out of the name. Not saved here: it goes with the import's work
+// (a cancelled import takes it away).
 QString AutoAddList(const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
 // the library pane.

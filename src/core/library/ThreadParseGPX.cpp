@@ -1,6 +1,7 @@
 #include "core/library/ThreadParseGPX.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -261,7 +262,17 @@ void ThreadParseGPX::startNext()
     m_haveCurrent = true;
     f = m_current.folder;
     m_items.clear();
-    if (!f.isEmpty()) {
+    if (!f.isEmpty() && m_current.recursive) {
+        // Every visible file of the folder and its sub-folders, by path.
+        QDirIterator it(f, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList relative;
+        while (it.hasNext())
+            relative << QDir(f).relativeFilePath(it.next());
+        relative.sort();
+        for (const QString &r : relative)
+            if (!r.startsWith(QLatin1Char('.')) && !r.contains(QLatin1String("/.")))   // nothing hidden
+                m_items << QDir(f).absoluteFilePath(r);
+    } else if (!f.isEmpty()) {
         const QFileInfoList entries =
             QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &fi : entries)
@@ -278,9 +289,14 @@ void ThreadParseGPX::runEnded()
         return;
 
     const bool killed = wasKilled();
-    // A cancel keeps the documents already stored and nothing of the one it stopped.
-    if (killed && m_phase == Phase::Reading)
-        undoDocument();
+    // A cancel leaves the library as it was before the request (another
+    // program's lock leaves the undoing pending for the next save).
+    const bool undo = killed && m_undoOnKill;
+    if (undo)
+        m_undo.undoFrom(0);
+    m_undo.end();
+    if (undo)
+        tvDatabase::saveChangesQuietly();
     if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
         db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
@@ -333,6 +349,8 @@ void ThreadParseGPX::begin()
     }
 
     m_lastProgress = -1;
+    m_undoOnKill = true;
+    m_undo.begin();
     emit runStarted();
 }
 
@@ -360,8 +378,6 @@ bool ThreadParseGPX::stepOnce()
     SqlDatabase *db = tvDatabase::db.get();
     if (!db)
         throw ImportError(QStringLiteral("Error: The database is not connected."));
-    if (m_wrote && !db->inTransaction())
-        m_foreignCommit = true;
 
     switch (m_phase) {
     case Phase::Done:
@@ -405,7 +421,6 @@ bool ThreadParseGPX::stepOnce()
     ParseWPT(m_wpt);
     if (wasKilled() || !isRunning())
         return false;
-    m_wrote = true;
     return true;
 }
 
@@ -457,9 +472,11 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
                                  QStringLiteral("Stop the Import"))) {
         m_reader->close();
         m_havePending = false;
+        m_undoOnKill = false;   // what the run stored stays pending, for a later save
         kill();
         return;
     }
+    m_undo.startDocument(nextWaypointId());
     // A companion file of additional waypoints makes no list of its own.
     m_companion = GPXhelper::isWaypointsFile(member);
     m_parentsSeen.clear();
@@ -467,6 +484,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         listname = QStringLiteral("All");
         cachekeyid = 0;
     } else {
+        // Made without a save of its own: a cancel takes it away with the rest.
         listname = LibraryManager::AutoAddList(listBase);
         if (listname.isEmpty())
             throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
@@ -476,11 +494,9 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         if (db->error())
             throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         cachekeyid = rs->idxField(1).toLongLong();
+        m_undo.listMade(cachekeyid);
     }
-    m_firstWaypointId = nextWaypointId();
     m_nextOwnLogId = 0;
-    m_wrote = false;
-    m_foreignCommit = false;
     DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
     m_phase = Phase::Reading;
 }
@@ -491,37 +507,14 @@ void ThreadParseGPX::endDocument()
     m_phase = Phase::NextItem;
 }
 
-void ThreadParseGPX::undoDocument()
-{
-    // What the document stored since its start is rolled back; rows that
-    // someone else committed meanwhile (they are numbered from the document's
-    // first id on) are deleted, with their logs and memberships of its list.
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return;
-    db->rollback();
-    if (m_foreignCommit) {
-        const QString first = QString::number(m_firstWaypointId);
-        if (!LibraryManager::isAll(listname))
-            db->execute(QStringLiteral("delete from cacheinlists where cachekeyid=") + QString::number(cachekeyid));
-        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
-                    + first + QLatin1Char(')'));
-        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
-        tvDatabase::saveChanges();
-    }
-    m_wrote = false;
-    m_foreignCommit = false;
-}
-
 void ThreadParseGPX::failDocument()
 {
     // Nothing of a document that turns out not to be well formed stays.
     const QString fileName = QFileInfo(doc).fileName();
     const QString detail = m_reader->errorString();
     m_reader->close();
-    undoDocument();
-    if (!LibraryManager::isAll(listname))
-        LibraryManager::RemovePlaylist(listname);
+    m_undo.undoFrom(m_undo.documentCount() - 1);
+    tvDatabase::saveChangesQuietly();
     showLoadFailure(fileName, detail);
     m_phase = Phase::NextItem;
 }
@@ -529,6 +522,7 @@ void ThreadParseGPX::failDocument()
 void ThreadParseGPX::finish()
 {
     duplicateAnswer = DuplicateQuestion::NotAsked;
+    m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
                                 + QStringLiteral(" could not be finished.")))
@@ -622,6 +616,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         parent = QStringLiteral("GC") + code.mid(2);
     SqlDatabase *db = tvDatabase::db.get();
     if (!m_parentsSeen.contains(parent)) {
+        m_undo.keepChildren(parent);
         // What an earlier import brought goes; the user's own waypoints stay.
         const QString sql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
         SqlStatement *clear = PreparedStatements::get(sql);

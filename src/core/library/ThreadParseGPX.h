@@ -8,6 +8,7 @@
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
+#include "core/library/ImportUndo.h"
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -18,11 +19,14 @@ struct ImportRequest {
     QString listBase;       // the name the document's list is made from (AutoAddList)
     QString folder;         // a folder to walk; empty for a single document
     QStringList removeAfter;   // temporary files and folders removed when the work is done
+    bool recursive = false; // the folder's sub-folders too (an unpacked archive)
 };
 
 // The import job. Each step reads and stores one whole waypoint (its row, its
-// logs and its membership of the document's list), so a cancel never leaves a
-// cache half stored. A run says when it starts, how far it is and when it
+// logs and its membership of the document's list). A cancel (the progress
+// sheet's, or the duplicate question's) leaves the library as it was before
+// the request, its lists included; a document that turns out to be broken
+// leaves nothing of itself. A run says when it starts, how far it is and when it
 // ends (the GUI shows its progress sheet meanwhile); its end commits, cleans
 // the database up and tells that the lists and caches changed. Requests
 // queued while a run is going start, in turn, after it.
@@ -48,9 +52,11 @@ public:
     bool isBusy() const;
     // Runs the current and every queued import to its end at once (tests, benchmarks).
     void runQueueToEnd();
-    // Stops the run where it is (the document being read is undone) and the
+    // Stops the run where it is (everything it stored is undone) and the
     // imports waiting after it; the duplicate question is asked afresh next run.
     void cancel();
+    // A cache in the library is about to be refreshed: kept for an undo.
+    void keepCacheForUndo(const QString &code) { m_undo.keepCache(code); }
     // True while one of the job's steps runs (a failure there ends the import,
     // not the program).
     bool inStep() const { return m_inStep; }
@@ -98,7 +104,6 @@ private:
     void startParsing(const QString &path, const QString &listBase);
     void endDocument();
     void failDocument();
-    void undoDocument();
     void startNext();
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
@@ -115,11 +120,10 @@ private:
     bool m_singleStarted = false;
     int m_lastProgress = -1;
     QString m_cacheSize;           // the connection's page cache size before the run
-    qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
-    bool m_foreignCommit = false;  // the document's changes were committed by someone else
     bool m_companion = false;      // the document holds additional waypoints, not caches
     QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
-    bool m_wrote = false;
+    ImportUndo m_undo;             // what the run changed, to undo it
+    bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
 };
