@@ -307,7 +307,7 @@ TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
 }
 
-TEST_F(LibraryImport, ZipArchiveIsUnpackedFlatAndRemovedAfterwards)
+TEST_F(LibraryImport, ZipArchiveIsUnpackedAndRemovedAfterwards)
 {
     import(fixture("query.zip"));
     EXPECT_EQ(lists(), QStringList({"caches.gpx", "zipped.gpx"}));
@@ -331,8 +331,9 @@ TEST_F(LibraryImport, ZipMembersNeverLeaveTheirFolder)
 
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_EQ(QFileInfo("/tmp/absolute.gpx").lastModified(), absoluteBefore);
-    // The two members land flat in the folder; the link member is only a small text file.
-    EXPECT_EQ(lists(), QStringList({"absolute.gpx", "escaped.gpx"}));
+    // The two members land inside the folder ("escaped.gpx", "tmp/absolute.gpx"), read in
+    // the order of their paths; the link member is only a small text file.
+    EXPECT_EQ(lists(), QStringList({"escaped.gpx", "absolute.gpx"}));
     ASSERT_EQ(recorder.texts().size(), 1) << told();
     EXPECT_TRUE(recorder.texts()[0].startsWith("Unable to load: link.gpx\n")) << told();
     EXPECT_TRUE(temporaryLeftovers().isEmpty());

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/tvDatabase.h"
@@ -345,16 +347,25 @@ namespace LibraryManager {
 namespace {
 
 // A folder of the private temporary folder, named `base` or, while that name
-// is taken (by an import still waiting), base-1, base-2, ...
-QString freshTemporaryFolder(const QString &base)
+// is taken (by an import still waiting), base-1, base-2, ... Empty, with the
+// reason in `why`, when it cannot be made.
+QString freshTemporaryFolder(const QString &base, QString &why)
 {
     const QString temp = SpecialFolders::temporary();
-    if (temp.isEmpty())
+    if (temp.isEmpty()) {
+        why = QStringLiteral("No temporary folder to unpack into.");
         return QString();
+    }
     QString path = temp + QLatin1Char('/') + base;
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = temp + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(n);
-    return QDir().mkpath(path) ? path : QString();
+    errno = 0;
+    if (QDir().mkpath(path))
+        return path;
+    why = errno == ENOSPC || errno == EDQUOT
+              ? QStringLiteral("There is no room left in the temporary folder ") + temp + QLatin1Char('.')
+              : QStringLiteral("The folder ") + path + QStringLiteral(" could not be made to unpack into.");
+    return QString();
 }
 
 void loadFailure(const QString &fileName, const QString &detail)
@@ -491,9 +502,10 @@ void importZIPFile(const QString &archive)
 {
     const QString name = QFileInfo(archive).fileName();
     const int dot = name.indexOf(QLatin1Char('.'));
-    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name));
+    QString why;
+    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name), why);
     if (folder.isEmpty()) {
-        loadFailure(name, QStringLiteral("No temporary folder to unpack into."));
+        loadFailure(name, why);
         return;
     }
     const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
@@ -505,7 +517,12 @@ void importZIPFile(const QString &archive)
     if (!r.refused.isEmpty())
         loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
     emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
-    queueFolder(folder, QStringList() << folder);
+    // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
+    ImportRequest request;
+    request.folder = folder;
+    request.recursive = true;
+    request.removeAfter << folder;
+    importThread()->queue(request);
     emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
 }
 

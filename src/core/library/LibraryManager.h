@@ -32,8 +32,8 @@ ThreadParseGPX *importThread();
 // by the kind of the item. Returns once the work is queued on the import job.
 void importFile(const QString &item);
 void importFolder(const QString &folder);
-// Unpacks the archive (flat, regular files only) into "tv<name>" in the
-// private temporary folder and imports that folder.
+// Unpacks the archive (regular files only, in their folders) into
+// "tv<name>" in the private temporary folder and imports every file in it.
 void importZIPFile(const QString &archive);
 // Copies a database file into the database folder (never over an existing
 // file) and shows the database chooser.
