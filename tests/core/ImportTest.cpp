@@ -2,15 +2,20 @@
 // library: what it stores, the lists it makes, the duplicate answers, a cancel,
 // and what it tells when an item cannot be read.
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 #include "CoreTest.h"
+#include "FileSizeLimit.h"
 #include "ManyCaches.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
@@ -89,9 +94,9 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
 
     EXPECT_EQ(column("select logid||'|'||gcid||'|'||FoundDate||'|'||foundType||'|'||FoundBy||'|'||FoundNote from logs "
                      "order by logid"),
-              QStringList({"5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
-                           "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck",
-                           "6001|GC4X5Y6|2005-01-02 00:00:00|Write note|Eve|Mixed text"}));
+              QStringList({"-1|GC4X5Y6|2005-01-02 00:00:00|Write note|Eve|Mixed text",   // id "6001abc" is no number
+                           "5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
+                           "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck"}));
 
     // The end steps ran: committed, cleaned up (empty ratings became 0), the run said it ended.
     EXPECT_FALSE(tvDatabase::db->inTransaction());
@@ -172,6 +177,71 @@ TEST_F(LibraryImport, DuplicateAnswers)
     }
     // One question per run, four runs.
     EXPECT_EQ(recorder.duplicateQuestions, 4);
+}
+
+// A copy made by "Add Caches with new Name" has logs of its own, and the log
+// viewer and the GPX writer show those, not the original's.
+TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
+{
+    const QString file = fixture("caches.gpx");
+    import(file);
+    recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
+    import(file);
+    tvDatabase::db->execute("update logs set foundnote='copy: '||foundnote where gcid='GC1A2B3-1'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+
+    const auto notes = [](const QString &code) {
+        QStringList out;
+        auto rs = CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All);
+        for (; rs && !rs->eof(); rs->moveNext())
+            out << rs->field("FoundNote");
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(notes("GC1A2B3-1"), QStringList({"copy: Nice walk", "copy: No luck"}));
+    EXPECT_EQ(notes("GC1A2B3"), QStringList({"Nice walk", "No luck"}));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(GPXhelper::WriteGPX(&out, "caches-1.gpx", 0, false, false, true));
+    const QByteArray written = out.data();
+    EXPECT_TRUE(written.contains("copy: Nice walk")) << written.constData();
+    EXPECT_TRUE(written.contains("copy: No luck"));
+    EXPECT_FALSE(written.contains(">Nice walk<"));
+}
+
+// A cache the library cannot store (its waypoints table lacks columns) leaves
+// nothing of itself: no logs, no memberships.
+TEST_F(LibraryImport, ACacheThatCannotBeStoredLeavesNothingOfItself)
+{
+    tvDatabase::db->execute("drop table waypoints;"
+                            "create table waypoints (waypointid INT NOT NULL, gcid tinytext, PRIMARY KEY (waypointid))");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    import(fixture("caches.gpx"));
+    // One message a cache (the clean-up at the end says what it misses too).
+    EXPECT_EQ(recorder.texts().filter(QRegularExpression("^Insertion Failed\\.\n")).size(), 5) << told();
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+    EXPECT_EQ(count("select count(*) from logs"), 0);
+    EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
+}
+
+// A UTF-16 GPX file is one whether it comes through File > Open or from
+// outside the program (the command line, the file manager).
+TEST_F(LibraryImport, AUtf16DocumentIsOneDetectionForEveryRoad)
+{
+    QFile f(testDataPath("library/caches.gpx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll()).replace("encoding=\"utf-8\"", "encoding=\"UTF-16\"");
+    const QString little = writeFile("little.gpx", QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    const QString big = writeFile("big.gpx", QByteArray("\xFE\xFF", 2) + QStringEncoder(QStringEncoder::Utf16BE).encode(text));
+    EXPECT_TRUE(GPXhelper::isGPXFile(little));
+    EXPECT_TRUE(GPXhelper::isGPXFile(big));
+    EXPECT_TRUE(GPXhelper::isGPXFile(fixture("caches.gpx")));
+    EXPECT_FALSE(GPXhelper::isGPXFile(fixture("notes.gpx")));
+    import(little);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC4X5Y6", "GC77AA", "GCCAPS1", "GCEXT11"}));
+    EXPECT_EQ(row("GC1A2B3", "state"), "Zürich");
 }
 
 TEST_F(LibraryImport, CancelOnTheDuplicateQuestionLeavesTheLibraryAsItWas)
@@ -287,7 +357,7 @@ TEST_F(LibraryImport, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
     EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
 }
 
-TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
+TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailureOnce)
 {
     const QByteArray path = qgetenv("PATH");
     const QByteArray resources = qgetenv("TROVELLA_RESOURCES");
@@ -300,11 +370,50 @@ TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
     else
         qputenv("TROVELLA_RESOURCES", resources);
 
-    ASSERT_FALSE(recorder.notices.isEmpty());
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
     EXPECT_TRUE(recorder.texts().first().startsWith("Conversion Failed\nReport Error: ")) << told();
-    // The LOC document itself holds no wpt: its list is made and stays empty.
-    EXPECT_EQ(lists(), QStringList{"geocaching.loc"});
+    // The LOC document itself holds no wpt: nothing is imported and no list made.
+    EXPECT_TRUE(lists().isEmpty());
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
+}
+
+// A LOC file gpsbabel cannot read is converted once and said once, opened
+// alone or in a folder; the other files of the folder are imported.
+TEST_F(LibraryImport, ALocFileGpsbabelCannotReadIsSaidOnce)
+{
+    const QByteArray broken = "<?xml version=\"1.0\"?><loc version=\"1.0\"><waypoint><name id=\"GC1";
+    import(writeFile("broken.loc", broken));
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\nReport Error: ")) << told();
+    EXPECT_TRUE(lists().isEmpty());
+
+    recorder.clear();
+    QDir(home()).mkpath("locs");
+    writeFile("locs/broken.loc", broken);
+    QFile::copy(testDataPath("library/caches.gpx"), home() + "/locs/caches.gpx");
+    import(home() + "/locs");
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\n")) << told();
+    EXPECT_EQ(lists(), QStringList{"caches.gpx"});
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
+// A temporary folder with no room: the conversion says so, and where, in
+// place of the reader's "no element found".
+TEST_F(LibraryImport, ALocConversionWithNoRoomSaysSoAndWhere)
+{
+    const QString loc = realCopy("geocaching.loc");
+    QString converted;
+    {
+        const FileSizeLimit full(2000);   // the converted file needs more
+        converted = GPXhelper::ConvertLOCFile(loc);
+    }
+    EXPECT_EQ(converted, loc);
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\nThere is no room left in the temporary folder "
+                                               + SpecialFolders::temporary() + " ("))
+        << told();
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
 }
 
 TEST_F(LibraryImport, ZipArchiveIsUnpackedAndRemovedAfterwards)

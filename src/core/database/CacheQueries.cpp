@@ -157,8 +157,8 @@ std::optional<std::vector<Log>> detailLogs(const QString &code)
 
 QString logQuery(const QString &code, LogFilter filter)
 {
-    const QString base = code.section(QLatin1Char('-'), 0, 0);
-    QString sql = QStringLiteral("select * from logs where gcid=") + quoted(base);
+    // A copy (CODE-1) has logs of its own, under its own code.
+    QString sql = QStringLiteral("select * from logs where gcid=") + quoted(code);
     switch (filter) {
     case LogFilter::Found: sql += QStringLiteral(" and foundtype='Found it'"); break;
     case LogFilter::NotFound: sql += QStringLiteral(" and foundtype='Didn''t find it'"); break;

@@ -56,8 +56,8 @@ std::optional<std::vector<Log>> detailLogs(const QString &code);
 
 // Which logs the log viewer shows.
 enum class LogFilter { All, Found, NotFound, Other };
-// The statement of the log viewer: the logs of the cache (a copy CODE-1 shows
-// those of CODE), of the kind chosen.
+// The statement of the log viewer: the logs of the cache (a copy CODE-1 its
+// own), of the kind chosen.
 QString logQuery(const QString &code, LogFilter filter);
 // Runs logQuery; null after a told failure ("db Error: ").
 std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter);

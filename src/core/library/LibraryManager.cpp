@@ -477,8 +477,11 @@ void importFile(const QString &item)
     if (FileKind::isXmlKind(kind)) {
         QString document = item;
         ImportRequest r;
-        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0)
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
             document = GPXhelper::ConvertLOCFile(item);
+            if (document == item)
+                return;   // not converted, and told so: the LOC file holds no wpt to import
+        }
         // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
         const QFileInfo folder(QFileInfo(document).absolutePath());
         static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -18,7 +17,6 @@
 #include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
-#include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/preferences/Preferences.h"
 
@@ -132,25 +130,18 @@ bool stripInOnePass(const QString &text, QString &out)
     return true;
 }
 
-// True when the text starts (after blanks) with a number as NumberText::val reads
-// one: a sign, then digits with or without a decimal point.
-bool hasLeadingNumber(const QString &text)
+// True when a log's id is a plain number the logs table can hold as it is:
+// digits only (blanks around them allowed), at most 18 of them. GUIDs, longer
+// numbers, "1e3" or "77.9" are not, and get ids of their own.
+bool isPlainLogId(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    bool digits = false;
-    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        digits = true;
-        ++i;
-    }
-    if (!digits && i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        digits = i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
-    }
-    return digits;
+    const QStringView id = QStringView(text).trimmed();
+    if (id.isEmpty() || id.size() > 18)
+        return false;
+    for (const QChar c : id)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 // The time of the import as text changes once a second; it is formatted once a second.
@@ -434,11 +425,13 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     QString listBase = memberListBase;
     if (QFileInfo(member).isFile() && QFileInfo(member).suffix().compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
         const QString converted = GPXhelper::ConvertLOCFile(member);
-        if (converted != member) {
-            m_current.removeAfter << QFileInfo(converted).absolutePath();
-            path = converted;
-            listBase = QFileInfo(converted).fileName().toLower();
+        if (converted == member) {
+            m_phase = Phase::NextItem;   // not converted, and told so once
+            return;
         }
+        m_current.removeAfter << QFileInfo(converted).absolutePath();
+        path = converted;
+        listBase = QFileInfo(converted).fileName().toLower();
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
@@ -712,12 +705,11 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         const QVariant date = logDate(values[0]);
         const QString dateTime = l.date.trimmed();
 
-        // A log without a number for its id gets one of its own below all
-        // others, so that it is not taken for another such log and dropped.
-        bool ownId = merge == LogMerge::Copy || !hasLeadingNumber(l.id);
-        if (!ownId) {
-            const double id = NumberText::val(l.id);
-            upsert->bindInt(1, std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
+        // A log whose id is no plain number gets one of its own below all
+        // others, so that it is not taken for another log and dropped; so
+        // does one whose id another cache holds, and every log of a copy.
+        if (merge != LogMerge::Copy && isPlainLogId(l.id)) {
+            upsert->bindInt(1, l.id.trimmed().toLongLong());
             upsert->bindText(2, code);
             upsert->bind(3, date);
             for (int i = 1; i < 4; ++i)
@@ -725,8 +717,8 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bindText(7, dateTime);
             if (!upsert->exec())
                 throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
-            // A log whose id another cache holds is left out without a word.
-            continue;
+            if (db->changes() > 0)
+                continue;
         }
         if (merge == LogMerge::Merge) {
             SqlStatement *same = PreparedStatements::get(sameSql);
