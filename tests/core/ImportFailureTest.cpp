@@ -39,7 +39,6 @@ struct ImportFailure : CoreLibraryTest {
     void cancel()
     {
         ASSERT_EQ(started.count(), 1);
-        ASSERT_TRUE(stopped.isEmpty());
         job->cancel();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -69,6 +68,10 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
     const QString before = snapshot();
     const QString folder = folderWith(manyCaches(10, "GCA"), manyCaches(60, "GCB"));
     startFolderUntil(folder, 25);
+    job->cancel();
+    // At once, before the run's end comes round (a quit may follow straight away).
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
     cancel();
 
     EXPECT_FALSE(tvDatabase::db->inTransaction());

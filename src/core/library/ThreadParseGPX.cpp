@@ -216,8 +216,16 @@ void ThreadParseGPX::cancel()
     const bool wasRunning = isRunning();
     kill();
     duplicateAnswer = DuplicateQuestion::NotAsked;
-    if (wasRunning)
-        emit runStopped();
+    if (!wasRunning)
+        return;
+    // Undone at once, not when the run's end comes round: a quit right after
+    // a cancel must not save half an import.
+    if (m_undoOnKill) {
+        m_undo.undoFrom(0);
+        m_undo.end();
+        tvDatabase::saveChangesQuietly();
+    }
+    emit runStopped();
 }
 
 ThreadParseGPX::~ThreadParseGPX()
