@@ -98,7 +98,7 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
                            "5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
                            "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck"}));
 
-    // The end steps ran: committed, cleaned up (empty ratings became 0), the run said it ended.
+    // The end steps ran: committed, cleaned up, the run said it ended; an empty rating is 0.
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(row("GC77AA", "terrain"), "0");
     EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again

@@ -527,7 +527,7 @@ void ThreadParseGPX::finish()
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
                                 + QStringLiteral(" could not be finished.")))
-        tvDatabase::DatabaseCleanup();
+        tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
     emit CoreEvents::instance()->listsChanged();
@@ -656,7 +656,12 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
         QString value = w.cache[size_t(i)];
         if (!w.htmlStripped)
             stripHtml(value);
-        tvDatabase::descWaypoint(keys[i], value, rec);
+        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
+        // would make it (the import's end spares the library that pass).
+        if ((i == 5 || i == 6) && value.isEmpty())
+            rec.setColumn(tvDatabase::dictGPXMap.value(keys[i]), 0.0);
+        else
+            tvDatabase::descWaypoint(keys[i], value, rec);
         // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
         if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
             rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
