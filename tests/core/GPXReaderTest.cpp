@@ -161,11 +161,11 @@ TEST(GPXReader, CharactersXmlForbidsAreDropped)
     }
 }
 
-// The file is read in pieces: a reference or a CDATA marker cut by the end of
-// a piece is still recognised, wherever the cut falls.
-TEST(GPXReader, ForbiddenReferencesAreFoundAcrossTheReadersPieces)
+// The file is read in chunks: a reference or a CDATA marker cut by the end of
+// a chunk is still recognised, wherever the cut falls.
+TEST(GPXReader, ForbiddenReferencesAreFoundAcrossTheReadersChunks)
 {
-    constexpr int kPiece = 256 * 1024;
+    constexpr int kChunk = 256 * 1024;
     const QByteArray head = gpx("<wpt lat=\"1\" lon=\"2\"><name>GCPAD</name><cmt>").chopped(6);
     const struct {
         QByteArray inner;
@@ -173,8 +173,8 @@ TEST(GPXReader, ForbiddenReferencesAreFoundAcrossTheReadersPieces)
     } cases[] = {{"&#xFFFF;tail", "tail"}, {"<![CDATA[&#x1;]]>tail", "&#x1;"}, {"&#x0041;tail", "Atail"}};
     for (const auto &c : cases) {
         for (int shift = 0; shift <= c.inner.size() - 4; ++shift) {
-            // The piece ends `shift` bytes into the inner text.
-            const int pad = kPiece - int(head.size()) - int(strlen("</cmt><desc>")) - shift;
+            // The chunk ends `shift` bytes into the inner text.
+            const int pad = kChunk - int(head.size()) - int(strlen("</cmt><desc>")) - shift;
             const QByteArray body = head + QByteArray(pad, 'p') + "</cmt><desc>" + c.inner
                                     + "</desc></wpt><wpt lat=\"3\" lon=\"4\"><name>GC2</name></wpt></gpx>";
             const Read r = readAll(body);

@@ -154,8 +154,8 @@ bool isXmlChar(quint64 c)
 // the single-byte encodings no other character holds such a byte), and
 // character references to characters XML does not allow. The text of a
 // CDATA section is left as it is, but for its control bytes. Works on the
-// document in pieces: what a piece ends in the middle of (a reference, a
-// CDATA marker) is kept back and goes in front of the next piece.
+// document in chunks: what a chunk ends in the middle of (a reference, a
+// CDATA marker) is kept back and goes in front of the next chunk.
 struct GPXReader::Filter {
     static constexpr std::size_t MaxReference = 32;   // "&#x" with leading zeros; longer is no reference we drop
     std::string carry;
@@ -258,7 +258,7 @@ struct GPXReader::Filter {
         return i + 1;
     }
     // True when the n bytes at p could be the start of a character reference
-    // that goes on in the next piece.
+    // that goes on in the next chunk.
     static bool cutReference(const char *p, std::size_t n)
     {
         if (n >= 2 && p[1] != '#')
