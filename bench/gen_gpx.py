@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a synthetic pocket-query style GPX file for benchmarks.
 
-    python3 bench/gen_gpx.py N out.gpx [--seed S] [--logs K]
+    python3 bench/gen_gpx.py N out.gpx [--seed S] [--logs K] [--start I]
+                                       [--waypoints out-wpts.gpx [--per-cache W]]
 
 The file is GPX 1.0 with the usual namespaces and N geocaches, each a `wpt`
 with lat/lon, time, name GCxxxx, desc, url, urlname, sym "Geocache" and type
@@ -14,6 +15,13 @@ Field sizes follow real pocket queries: a long description of half a KB to three
 kilobytes of escaped HTML, logs of a few hundred bytes, about 7 KB per
 cache in all. A little non-ASCII text and a few entities are mixed in.
 The same N and seed always give the same bytes.
+
+--start I numbers the caches from I (codes and ids; the contents are those of
+the caches 0.. of the same seed, so a file of N caches from 0 holds the first N
+caches of a larger one). --waypoints writes the pocket query's companion file
+of additional waypoints beside it: W per cache (default 3), a parking area,
+stages and a final, with codes of the cache's code under other two-letter
+prefixes, as pocket queries name them.
 """
 import argparse
 import random
@@ -172,14 +180,65 @@ def cache(rng, i, when, nlogs):
     return "".join(out)
 
 
+PARKING = ("PK", "Parking Area", "Parking Area")
+FINAL = ("FN", "Final Location", "Final Location")
+
+
+def waypoints(rng, i, when, per_cache):
+    """The additional waypoints of the cache number i: a parking area first, a final last."""
+    gc = code(i)
+    stages = [("S%d" % (n % 10), "Stage %d" % n, "Physical Stage") for n in range(1, max(0, per_cache - 2) + 1)]
+    kinds = [PARKING] + stages + [FINAL] if per_cache >= 2 else [PARKING] * per_cache
+    out = []
+    for prefix, name, sym in kinds:
+        out += [
+            '  <wpt lat="%.6f" lon="%.6f">\n' % (rng.uniform(-60.0, 70.0), rng.uniform(-179.9, 179.9)),
+            "    <time>%s</time>\n" % when.strftime("%Y-%m-%dT%H:%M:%S.000"),
+            "    <name>%s%s</name>\n" % (prefix, gc[2:]),
+            "    <cmt>%s</cmt>\n" % escape(sentence(rng, 3, 14)),
+            "    <desc>%s</desc>\n" % name,
+            "    <url>http://www.geocaching.com/seek/wpt.aspx?WID=%08x-%04x</url>\n"
+            % (rng.getrandbits(32), rng.getrandbits(16)),
+            "    <urlname>%s</urlname>\n" % name,
+            "    <sym>%s</sym>\n" % sym,
+            "    <type>Waypoint|%s</type>\n" % sym,
+            "  </wpt>\n",
+        ]
+    return "".join(out)
+
+
+def write_waypoints(path, count, start, per_cache, seed, when):
+    rng = random.Random(seed + 7919)
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(
+            '<?xml version="1.0" encoding="utf-8"?>\n'
+            '<gpx xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" version="1.0" '
+            'creator="Trovella bench/gen_gpx.py" xmlns="http://www.topografix.com/GPX/1/0">\n'
+            "  <name>Waypoints for Synthetic Pocket Query</name>\n"
+            "  <desc>Additional waypoints generated for benchmarks (%d caches, seed %d)</desc>\n"
+            "  <time>%s</time>\n" % (count, seed, when.strftime("%Y-%m-%dT%H:%M:%S.0000000Z")))
+        batch = []
+        for i in range(start, start + count):
+            batch.append(waypoints(rng, i, when, per_cache))
+            if len(batch) >= 1000:
+                out.write("".join(batch))
+                batch.clear()
+        out.write("".join(batch))
+        out.write("</gpx>\n")
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Write a synthetic pocket-query GPX file.")
     ap.add_argument("count", type=int, help="number of caches")
     ap.add_argument("output", help="output file ('-' for standard output)")
     ap.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
     ap.add_argument("--logs", type=int, default=5, help="logs per cache (default 5)")
+    ap.add_argument("--start", type=int, default=0, help="number of the first cache (default 0)")
+    ap.add_argument("--waypoints", help="also write the companion file of additional waypoints here")
+    ap.add_argument("--per-cache", type=int, default=3, help="additional waypoints per cache (default 3)")
     args = ap.parse_args(argv)
-    if args.count < 0 or args.logs < 0:
+    if args.count < 0 or args.logs < 0 or args.start < 0 or args.per_cache < 0:
         ap.error("counts must not be negative")
 
     rng = random.Random(args.seed)
@@ -206,7 +265,7 @@ def main(argv=None):
             '  <bounds minlat="-60" minlon="-180" maxlat="70" maxlon="180" />\n'
             % (args.count, args.seed, when.strftime("%Y-%m-%dT%H:%M:%S.0000000Z")))
         batch = []
-        for i in range(args.count):
+        for i in range(args.start, args.start + args.count):
             batch.append(cache(rng, i, when, args.logs))
             if len(batch) >= 1000:
                 out.write("".join(batch))
@@ -216,6 +275,8 @@ def main(argv=None):
     finally:
         if out is not sys.stdout:
             out.close()
+    if args.waypoints:
+        write_waypoints(args.waypoints, args.count, args.start, args.per_cache, args.seed, when)
     return 0
 
 

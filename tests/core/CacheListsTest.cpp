@@ -63,10 +63,17 @@ TEST_F(LibraryLists, RenameMembershipsAndRemoval)
     EXPECT_TRUE(LibraryManager::RemoveCoord("GC2", "Bobs trip"));   // leaves the list, stays in the library
     EXPECT_EQ(members("Bobs trip"), QStringList{"GC1"});
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC2'"), 1);
-    EXPECT_TRUE(LibraryManager::RemoveCoord("GC1", "All"));   // leaves the library, logs too; memberships stay
+    // Leaves the library with its logs, its memberships (which would bring it back into
+    // old lists when imported again) and its additional waypoints; others' stay.
+    tvDatabase::db->execute("insert into childwaypoints (code,parent,usermade) values ('PK1','GC1',0),('MY1','GC1',1),"
+                            "('PK2','GC2',0)");
+    EXPECT_TRUE(LibraryManager::RemoveCoord("GC1", "All"));
     EXPECT_EQ(codes(), QStringList{"GC2"});
     EXPECT_EQ(count("select count(*) from logs where gcid='GC1'"), 0);
-    EXPECT_EQ(members("Other"), QStringList{"GC1"});
+    EXPECT_TRUE(members("Other").isEmpty());
+    EXPECT_EQ(members("Bobs trip"), QStringList{});
+    EXPECT_EQ(column("select code from childwaypoints"), QStringList{"PK2"});
+    LibraryManager::AddWaypointToPlaylist("GC2", "Other");
 
     EXPECT_FALSE(LibraryManager::RemovePlaylist("all"));
     EXPECT_TRUE(LibraryManager::RemovePlaylist("Bobs trip"));

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QStringEncoder>
+#include <cstring>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,93 @@ TEST(GPXReader, ErrorsCarryTheirLine)
                                   "<gpx><wpt><name>&e;</name></wpt></gpx>");
     for (const GPXWaypoint &w : external.wpts)
         EXPECT_FALSE(w.name.contains("root")) << w.name.toStdString();
+}
+
+// Real pocket queries carry characters XML forbids; each is dropped and the
+// rest of the document read.
+TEST(GPXReader, CharactersXmlForbidsAreDropped)
+{
+    const struct {
+        QByteArray name;
+        const char *value;
+    } cases[] = {
+        {"GC&#xFFFF;1", "GC1"},
+        {"GC&#x1;1", "GC1"},
+        {"GC&#1;1", "GC1"},
+        {"GC&#xFFFE;&#xD800;&#x110000;&#0;1", "GC1"},
+        {"GC&#x0000000000001;1", "GC1"},
+        {"GC\x01\x0B\x1F\x7F" "1", "GC\x7F" "1"},   // DEL is a character XML allows
+        {"GC&#x41;&#65;&#x9;&#xe9;1", "GCAA\t\u00e9" "1"},   // allowed references stay what they stand for
+        {"GC&amp;#x1;1", "GC&#x1;1"},                     // an escaped ampersand is text
+        {"<![CDATA[GC&#x1;\x01]]>", "GC&#x1;"},           // no reference inside CDATA; the control byte still goes
+    };
+    for (const auto &c : cases) {
+        const Read r = readAll(gpx("<wpt lat=\"1\" lon=\"2\"><name>" + c.name + "</name><desc>after</desc></wpt>"
+                                   "<wpt lat=\"3\" lon=\"4\"><name>GC2</name></wpt>"));
+        EXPECT_FALSE(r.error) << c.name.constData() << ": " << r.message.toStdString();
+        ASSERT_EQ(r.wpts.size(), 2u) << c.name.constData();
+        EXPECT_EQ(r.wpts[0].name, QString::fromUtf8(c.value)) << c.name.constData();
+        EXPECT_EQ(r.wpts[0].desc, "after");
+    }
+    // A stray control byte in markup goes as well.
+    const Read markup = readAll(gpx("<wpt\x02 lat=\"1\" lon=\"2\"><name>GC1</name></wpt>"));
+    EXPECT_FALSE(markup.error) << markup.message.toStdString();
+    ASSERT_EQ(markup.wpts.size(), 1u);
+
+    // What is not XML at all still fails, with its line.
+    for (const QByteArray &bad : {QByteArray("not xml at all"), gpx("<wpt><name>GC&#xZZ;</name></wpt>"),
+                                 gpx("<wpt><name>GC&#x41</name></wpt>")}) {
+        const Read r = readAll(bad);
+        EXPECT_TRUE(r.error) << bad.constData();
+        EXPECT_TRUE(r.message.startsWith("line ")) << r.message.toStdString();
+    }
+}
+
+// The file is read in chunks: a reference or a CDATA marker cut by the end of
+// a chunk is still recognised, wherever the cut falls.
+TEST(GPXReader, ForbiddenReferencesAreFoundAcrossTheReadersChunks)
+{
+    constexpr int kChunk = 256 * 1024;
+    const QByteArray head = gpx("<wpt lat=\"1\" lon=\"2\"><name>GCPAD</name><cmt>").chopped(6);
+    const struct {
+        QByteArray inner;
+        const char *desc;
+    } cases[] = {{"&#xFFFF;tail", "tail"}, {"<![CDATA[&#x1;]]>tail", "&#x1;"}, {"&#x0041;tail", "Atail"}};
+    for (const auto &c : cases) {
+        for (int shift = 0; shift <= c.inner.size() - 4; ++shift) {
+            // The chunk ends `shift` bytes into the inner text.
+            const int pad = kChunk - int(head.size()) - int(strlen("</cmt><desc>")) - shift;
+            const QByteArray body = head + QByteArray(pad, 'p') + "</cmt><desc>" + c.inner
+                                    + "</desc></wpt><wpt lat=\"3\" lon=\"4\"><name>GC2</name></wpt></gpx>";
+            const Read r = readAll(body);
+            ASSERT_FALSE(r.error) << c.inner.constData() << " cut at " << shift << ": " << r.message.toStdString();
+            ASSERT_EQ(r.wpts.size(), 2u);
+            EXPECT_EQ(r.wpts[0].desc, c.desc) << c.inner.constData() << " cut at " << shift;
+            EXPECT_EQ(r.wpts[0].cmt.size(), pad);
+        }
+    }
+}
+
+TEST(GPXReader, Utf16DocumentsWithAndWithoutByteOrderMark)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<gpx><wpt lat=\"1\" lon=\"2\">"
+                                        "<name>GCZ\u00fcrich</name><desc>a&#xFFFF;b\u0001c</desc></wpt></gpx>");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"little-endian with mark", QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE).encode(text)},
+        {"big-endian with mark", QByteArray("\xFE\xFF", 2) + QStringEncoder(QStringEncoder::Utf16BE).encode(text)},
+        {"little-endian without mark", QStringEncoder(QStringEncoder::Utf16LE).encode(text)},
+        {"big-endian without mark", QStringEncoder(QStringEncoder::Utf16BE).encode(text)},
+    };
+    for (const auto &c : cases) {
+        const Read r = readAll(c.bytes);
+        EXPECT_FALSE(r.error) << c.what << ": " << r.message.toStdString();
+        ASSERT_EQ(r.wpts.size(), 1u) << c.what;
+        EXPECT_EQ(r.wpts[0].name, QStringLiteral("GCZ\u00fcrich")) << c.what;
+        EXPECT_EQ(r.wpts[0].desc, "abc") << c.what;
+    }
 }
 
 } // namespace

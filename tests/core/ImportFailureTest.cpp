@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "CoreTest.h"
@@ -38,7 +39,6 @@ struct ImportFailure : CoreLibraryTest {
     void cancel()
     {
         ASSERT_EQ(started.count(), 1);
-        ASSERT_TRUE(stopped.isEmpty());
         job->cancel();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -62,32 +62,65 @@ struct ImportFailure : CoreLibraryTest {
     }
 };
 
-TEST_F(ImportFailure, CancelKeepsTheFinishedDocumentsAndNothingOfTheOneItStopped)
+TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
 {
+    import(writeFile("before.gpx", manyCaches(3, "GCX")));
+    const QString before = snapshot();
     const QString folder = folderWith(manyCaches(10, "GCA"), manyCaches(60, "GCB"));
     startFolderUntil(folder, 25);
+    job->cancel();
+    // At once, before the run's end comes round (a quit may follow straight away).
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
     cancel();
 
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     expectNoLockHeld();
-    EXPECT_EQ(count("select count(*) from waypoints"), 10);
-    EXPECT_EQ(count("select count(*) from waypoints where gcid like 'GCB%'"), 0);
-    EXPECT_EQ(members("a.gpx").size(), 10);
-    EXPECT_TRUE(members("b.gpx").isEmpty());
+    // Neither the document it stopped nor the one it had finished, nor their lists.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists(), QStringList{"before.gpx"});
 
-    // Nothing of the cancelled document comes back with a later save or a quit.
+    // Nothing of the cancelled import comes back with a later save or a quit.
     EXPECT_TRUE(tvDatabase::saveChanges());
     tvDatabase::db.reset();
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_EQ(count("select count(*) from waypoints"), 10);
-    EXPECT_EQ(count("select count(*) from cacheinlists"), 10);
+    EXPECT_EQ(snapshot(), before);
+
+    // The same folder again makes its lists under their own names.
+    import(folder);
+    EXPECT_EQ(lists(), QStringList({"before.gpx", "a.gpx", "b.gpx"}));
 }
 
-TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleRemovesThatDocumentsRowsToo)
+// Others may save while an import runs (a list refresh does): a cancel then
+// still takes back all it did, the caches it refreshed and the additional
+// waypoints it replaced included.
+TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
 {
-    import(writeFile("before.gpx", manyCaches(3, "GCX")));   // the library already holds caches
-    const QString folder = folderWith(manyCaches(5, "GCA"), manyCaches(60, "GCB"));
-    startFolderUntil(folder, 20);
+    import(writeFile("before.gpx", manyCaches(3, "GCX")));
+    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
+    LibraryManager::AddWaypointToPlaylist("GCX0001", "Trip");
+    tvDatabase::db->execute("update waypoints set usernote='mine', foundstatus='Found' where gcid='GCX0000';"
+                            "insert into childwaypoints (code,parent,name,usermade) values ('PKX0001','GCX0001','Old',0),"
+                            "('MYX0001','GCX0001','Mine',1);"
+                            "insert into logs (logid,gcid,FoundNote) values (1,'GCX0002','old log')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    const QString before = snapshot();
+
+    // The companion file replaces GCX0001's waypoints, the first file refreshes
+    // the three caches (with a log), the second adds many.
+    QDir(home()).mkpath("pq");
+    writeFile("pq/a-wpts.gpx", "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\">"
+                               "<wpt lat=\"1\" lon=\"2\"><name>S1X0001</name><desc>New</desc></wpt></gpx>");
+    QByteArray refresh = manyCaches(3, "GCX", 40);
+    refresh.replace("<name>GCX0002</name>", "<name>GCX0002</name><groundspeak:cache xmlns:groundspeak="
+                                            "\"http://www.groundspeak.com/cache/1/0\"><groundspeak:logs><groundspeak:log "
+                                            "id=\"1\"><groundspeak:text>new version</groundspeak:text></groundspeak:log>"
+                                            "</groundspeak:logs></groundspeak:cache>");
+    writeFile("pq/b.gpx", refresh);
+    writeFile("pq/c.gpx", manyCaches(60, "GCC"));
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    startFolderUntil(home() + "/pq", 3 + 20);
+    ASSERT_EQ(value("select foundnote from logs where logid=1"), "new version");
     ASSERT_TRUE(tvDatabase::saveChanges());   // as a list refresh does
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -95,11 +128,29 @@ TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleRemovesThatDocumentsRows
 
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     expectNoLockHeld();
-    EXPECT_EQ(codes().size(), 8);
-    EXPECT_EQ(count("select count(*) from waypoints where gcid like 'GCB%'"), 0);
-    EXPECT_EQ(count("select count(*) from cacheinlists where gcid like 'GCB%'"), 0);
-    EXPECT_EQ(members("before.gpx").size(), 3);
-    EXPECT_EQ(members("a.gpx").size(), 5);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists(), QStringList({"before.gpx", "Trip"}));
+}
+
+// A document that turns out broken after it refreshed caches leaves nothing
+// of itself; the documents before it stay.
+TEST_F(ImportFailure, ABrokenDocumentUndoesItsRefreshesAndTheOthersStay)
+{
+    import(writeFile("before.gpx", manyCaches(3, "GCX")));
+    tvDatabase::db->execute("update waypoints set usernote='mine' where gcid='GCX0000'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    const QString waypointsBefore = value("select group_concat(quote(descstring)||quote(usernote)) from waypoints");
+    QByteArray broken = manyCaches(3, "GCX", 40);
+    broken.chop(int(strlen("</gpx>\n")));
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(folderWith(manyCaches(4, "GCA"), broken + "<wpt>"));
+
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" | ").toStdString();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Unable to load: b.gpx\n"));
+    EXPECT_EQ(lists(), QStringList({"before.gpx", "a.gpx"}));
+    EXPECT_EQ(members("a.gpx").size(), 4);
+    EXPECT_EQ(value("select group_concat(quote(descstring)||quote(usernote)) from waypoints where gcid like 'GCX%'"),
+              waypointsBefore);
 }
 
 TEST_F(ImportFailure, AFullDiskAtTheLastSaveIsToldAndTheLibraryStaysWhole)

@@ -30,8 +30,9 @@ struct ImportGolden : CoreLibraryTest {
                 columns << rs->field(QStringLiteral("name"));
             QStringList quoted;
             for (const QString &c : columns)
-                quoted << (c == QLatin1String("lastupdate") ? QStringLiteral("'(time of import)'")
-                                                            : QStringLiteral("quote(`%1`)").arg(c));
+                quoted << (c == QLatin1String("lastupdate") || c == QLatin1String("addedon")
+                               ? QStringLiteral("case when `%1` is null then 'NULL' else '(time of import)' end").arg(c)
+                               : QStringLiteral("quote(`%1`)").arg(c));
             auto rs = tvDatabase::db->select(QStringLiteral("select %1 from %2 order by %3")
                                                  .arg(quoted.join(QLatin1Char(',')), QLatin1String(t.table),
                                                       QLatin1String(t.order)));
@@ -53,7 +54,7 @@ struct ImportGolden : CoreLibraryTest {
 
 // Each file imported into an empty library gives exactly the tables recorded
 // in tests/data/library/golden/<file>.txt: every row and column of waypoints,
-// logs, cacheListKeys and cacheInLists (the time of the import masked).
+// logs, cacheListKeys and cacheInLists (the times of the import masked).
 // TROVELLA_WRITE_GOLDEN=1 writes the files instead of comparing.
 TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
 {
@@ -118,28 +119,47 @@ QByteArray document(const QByteArray &body)
 
 using ImportLogs = ImportGolden;
 
-TEST_F(ImportLogs, LogsWithoutANumericIdAreEachKept)
+TEST_F(ImportLogs, LogsWithoutAPlainNumberForAnIdAreEachKept)
 {
     const QByteArray first = cacheWithLogs("GCA1", log("", "no id") + log(" id=\"\"", "empty id")
                                                        + log(" id=\"abc\"", "letters") + log(" id=\"77\"", "numbered")
-                                                       + log(" id=\"77.9\"", "same number") + log(" id=\"0\"", "zero"));
+                                                       + log(" id=\"77.9\"", "decimal") + log(" id=\"0\"", "zero"));
     import(writeFile("a.gpx", document(first + cacheWithLogs("GCA2", log("", "other cache")))));
-    // The numbered logs behave as always: 77 once (the second is the same
-    // log), 0 as written; the three without a number get ids of their own.
-    EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by logid desc"),
-              QStringList({"numbered", "zero", "no id", "empty id", "letters"}));
-    EXPECT_EQ(column("select logid from logs where logid<0 order by logid desc"), QStringList({"-1", "-2", "-3", "-4"}));
+    // The plain numbers as written; the others get ids of their own, in the file's order.
+    EXPECT_EQ(column("select logid||' '||foundnote from logs where gcid='GCA1' order by logid desc"),
+              QStringList({"77 numbered", "0 zero", "-1 no id", "-2 empty id", "-3 letters", "-4 decimal"}));
+    EXPECT_EQ(column("select logid from logs where logid<0 order by logid desc"), QStringList({"-1", "-2", "-3", "-4", "-5"}));
 
     // A later document goes on below the ids already given.
     import(writeFile("b.gpx", document(cacheWithLogs("GCB1", log(" id=\"x\"", "b1") + log("", "b2")))));
-    EXPECT_EQ(column("select logid from logs where gcid='GCB1' order by logid desc"), QStringList({"-5", "-6"}));
+    EXPECT_EQ(column("select logid from logs where gcid='GCB1' order by logid desc"), QStringList({"-6", "-7"}));
 
-    // Replacing the cache replaces its logs; none is lost or doubled.
+    // Replacing the cache merges its logs: the file's version of 77, a new
+    // one, and those the file no longer carries; none is lost or doubled.
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
-    import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered")))));
+    import(writeFile("a2.gpx", document(cacheWithLogs("GCA1", log("", "again") + log(" id=\"77\"", "numbered again")
+                                                                  + log("", "no id")))));
     EXPECT_EQ(column("select foundnote from logs where gcid='GCA1' order by foundnote"),
-              QStringList({"again", "numbered"}));
-    EXPECT_EQ(count("select count(*) from logs"), 5);
+              QStringList({"again", "decimal", "empty id", "letters", "no id", "numbered again", "zero"}));
+    EXPECT_EQ(count("select count(*) from logs"), 10);
+}
+
+// Ids that are no plain number, or that another cache's log already holds,
+// used to be read by their leading digits and dropped as doubles.
+TEST_F(ImportLogs, IdsThatCollideAreNeverLost)
+{
+    const QByteArray logs = log(" id=\"3f2504e0-4f89-11d3-9a0c-0305e82c3301\"", "guid")
+                            + log(" id=\"12345678901234567890\"", "twenty digits") + log(" id=\"1e3\"", "exponent")
+                            + log(" id=\"1000\"", "thousand") + log(" id=\"3\"", "three") + log(" id=\"-4\"", "negative")
+                            + log(" id=\"12345678901234567891\"", "twenty digits too");
+    import(writeFile("ids.gpx", document(cacheWithLogs("GCIDS", logs) + cacheWithLogs("GCOTHER", log(" id=\"1000\"", "its own")))));
+    EXPECT_EQ(column("select foundnote from logs where gcid='GCIDS' order by foundnote"),
+              QStringList({"exponent", "guid", "negative", "thousand", "three", "twenty digits", "twenty digits too"}));
+    EXPECT_EQ(column("select logid from logs where gcid='GCIDS' and logid>0 order by logid"), QStringList({"3", "1000"}));
+    // The other cache's log 1000 is its own log, under an id of its own.
+    EXPECT_EQ(column("select foundnote from logs where gcid='GCOTHER' and logid<0"), QStringList{"its own"});
+    EXPECT_EQ(value("select foundnote from logs where logid=1000"), "thousand");
+    EXPECT_EQ(count("select count(*) from logs"), 8);
 }
 
 TEST_F(ImportLogs, AnOverlongFieldIsCutAndTheRestOfTheCacheStored)

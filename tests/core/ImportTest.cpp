@@ -2,15 +2,20 @@
 // library: what it stores, the lists it makes, the duplicate answers, a cancel,
 // and what it tells when an item cannot be read.
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 #include "CoreTest.h"
+#include "FileSizeLimit.h"
 #include "ManyCaches.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
@@ -89,11 +94,11 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
 
     EXPECT_EQ(column("select logid||'|'||gcid||'|'||FoundDate||'|'||foundType||'|'||FoundBy||'|'||FoundNote from logs "
                      "order by logid"),
-              QStringList({"5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
-                           "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck",
-                           "6001|GC4X5Y6|2005-01-02 00:00:00|Write note|Eve|Mixed text"}));
+              QStringList({"-1|GC4X5Y6|2005-01-02 00:00:00|Write note|Eve|Mixed text",   // id "6001abc" is no number
+                           "5001|GC1A2B3|2004-09-12 00:00:00|Found it|Alice|Nice walk",
+                           "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck"}));
 
-    // The end steps ran: committed, cleaned up (empty ratings became 0), the run said it ended.
+    // The end steps ran: committed, cleaned up, the run said it ended; an empty rating is 0.
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(row("GC77AA", "terrain"), "0");
     EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again
@@ -145,52 +150,122 @@ TEST_F(LibraryImport, DuplicateAnswers)
         EXPECT_EQ(members("caches-1.gpx"), codes());
         EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
     }
-    {   // Add: a copy under CODE-1; the logs keep their single rows (same log ids).
+    {   // Add: a copy under CODE-1 with logs of its own, all of them (ids of their own).
         recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
         import(file);
         EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC1A2B3-1", "GC4X5Y6", "GC4X5Y6-1", "GC77AA", "GC77AA-1", "GCCAPS1",
                                         "GCCAPS1-1", "GCEXT11", "GCEXT11-1"}));
         EXPECT_EQ(members("caches-2.gpx"),
                   QStringList({"GC1A2B3-1", "GC4X5Y6-1", "GC77AA-1", "GCCAPS1-1", "GCEXT11-1"}));
-        EXPECT_EQ(count("select count(*) from logs"), 3);
+        EXPECT_EQ(column("select foundnote from logs where gcid='GC1A2B3-1' order by foundnote"),
+                  QStringList({"Nice walk", "No luck"}));
+        EXPECT_EQ(column("select logid from logs where gcid='GC1A2B3' order by logid"), QStringList({"5001", "5002"}));
+        EXPECT_EQ(count("select count(*) from logs where gcid like '%-1' and logid<0"), 3);
         recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
         import(file);
         EXPECT_EQ(members("caches-3.gpx").first(), "GC1A2B3-2");
+        EXPECT_EQ(count("select count(*) from logs"), 9);
     }
-    {   // Replace: the old cache leaves every list and comes back with the new file's list only.
+    {   // Replace: the cache keeps every list it was in and joins the new file's list.
         recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
         import(file);
         EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1A2B3'"), 1);
         EXPECT_EQ(column("select cachelistname from cachelistkeys k join cacheinlists m on m.cachekeyid=k.cachekeyid "
-                         "where m.gcid='GC1A2B3'"),
-                  QStringList{"caches-4.gpx"});
+                         "where m.gcid='GC1A2B3' order by k.cachekeyid"),
+                  QStringList({"caches.gpx", "Keep", "caches-1.gpx", "caches-4.gpx"}));
         EXPECT_EQ(count("select count(*) from logs where gcid='GC1A2B3'"), 2);
     }
     // One question per run, four runs.
     EXPECT_EQ(recorder.duplicateQuestions, 4);
 }
 
-TEST_F(LibraryImport, CancelOnTheDuplicateQuestionUndoesTheDocument)
+// A copy made by "Add Caches with new Name" has logs of its own, and the log
+// viewer and the GPX writer show those, not the original's.
+TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
 {
     const QString file = fixture("caches.gpx");
     import(file);
+    recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
+    import(file);
+    tvDatabase::db->execute("update logs set foundnote='copy: '||foundnote where gcid='GC1A2B3-1'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+
+    const auto notes = [](const QString &code) {
+        QStringList out;
+        auto rs = CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All);
+        for (; rs && !rs->eof(); rs->moveNext())
+            out << rs->field("FoundNote");
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(notes("GC1A2B3-1"), QStringList({"copy: Nice walk", "copy: No luck"}));
+    EXPECT_EQ(notes("GC1A2B3"), QStringList({"Nice walk", "No luck"}));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(GPXhelper::WriteGPX(&out, "caches-1.gpx", 0, false, false, true));
+    const QByteArray written = out.data();
+    EXPECT_TRUE(written.contains("copy: Nice walk")) << written.constData();
+    EXPECT_TRUE(written.contains("copy: No luck"));
+    EXPECT_FALSE(written.contains(">Nice walk<"));
+}
+
+// A cache the library cannot store (its waypoints table lacks columns) leaves
+// nothing of itself: no logs, no memberships.
+TEST_F(LibraryImport, ACacheThatCannotBeStoredLeavesNothingOfItself)
+{
+    tvDatabase::db->execute("drop table waypoints;"
+                            "create table waypoints (waypointid INT NOT NULL, gcid tinytext, PRIMARY KEY (waypointid))");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    import(fixture("caches.gpx"));
+    // One message a cache (the clean-up at the end says what it misses too).
+    EXPECT_EQ(recorder.texts().filter(QRegularExpression("^Insertion Failed\\.\n")).size(), 5) << told();
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+    EXPECT_EQ(count("select count(*) from logs"), 0);
+    EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
+}
+
+// A UTF-16 GPX file is one whether it comes through File > Open or from
+// outside the program (the command line, the file manager).
+TEST_F(LibraryImport, AUtf16DocumentIsOneDetectionForEveryRoad)
+{
+    QFile f(testDataPath("library/caches.gpx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll()).replace("encoding=\"utf-8\"", "encoding=\"UTF-16\"");
+    const QString little = writeFile("little.gpx", QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    const QString big = writeFile("big.gpx", QByteArray("\xFE\xFF", 2) + QStringEncoder(QStringEncoder::Utf16BE).encode(text));
+    EXPECT_TRUE(GPXhelper::isGPXFile(little));
+    EXPECT_TRUE(GPXhelper::isGPXFile(big));
+    EXPECT_TRUE(GPXhelper::isGPXFile(fixture("caches.gpx")));
+    EXPECT_FALSE(GPXhelper::isGPXFile(fixture("notes.gpx")));
+    import(little);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(codes(), QStringList({"GC1A2B3", "GC4X5Y6", "GC77AA", "GCCAPS1", "GCEXT11"}));
+    EXPECT_EQ(row("GC1A2B3", "state"), "Zürich");
+}
+
+TEST_F(LibraryImport, CancelOnTheDuplicateQuestionLeavesTheLibraryAsItWas)
+{
+    const QString file = fixture("caches.gpx");
+    import(file);
+    const QString before = snapshot();
     stopped.clear();
     recorder.answerDuplicate(DuplicateQuestion::CancelImport);
     import(file);
 
-    // The list was made before the first cache and stays, empty; nothing else changed.
-    EXPECT_EQ(lists(), QStringList({"caches.gpx", "caches-1.gpx"}));
-    EXPECT_TRUE(members("caches-1.gpx").isEmpty());
-    EXPECT_EQ(codes().size(), 5);
-    EXPECT_EQ(count("select count(*) from logs"), 3);
+    // No list is left behind, empty or not.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists(), QStringList{"caches.gpx"});
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_FALSE(job->isBusy());
     EXPECT_FALSE(stopped.isEmpty());
     EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
 
-    // The next import asks again.
+    // The next import asks again, and its list is the first number.
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(file);
     EXPECT_EQ(recorder.duplicateQuestions, 2);
+    EXPECT_EQ(lists(), QStringList({"caches.gpx", "caches-1.gpx"}));
 }
 
 TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
@@ -217,11 +292,11 @@ TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
     EXPECT_FALSE(stopped.isEmpty());
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
-    // No end steps, and nothing of the cancelled document stays (its list was made before it).
+    // No end steps, and nothing of the cancelled document stays, its list included.
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
     EXPECT_FALSE(tvDatabase::db->inTransaction());
-    EXPECT_EQ(lists(), QStringList{"many.gpx"});
+    EXPECT_TRUE(lists().isEmpty());
 }
 
 TEST_F(LibraryImport, ProgressGoesInStepsOfTwenty)
@@ -282,7 +357,7 @@ TEST_F(LibraryImport, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
     EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
 }
 
-TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
+TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailureOnce)
 {
     const QByteArray path = qgetenv("PATH");
     const QByteArray resources = qgetenv("TROVELLA_RESOURCES");
@@ -295,14 +370,53 @@ TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailure)
     else
         qputenv("TROVELLA_RESOURCES", resources);
 
-    ASSERT_FALSE(recorder.notices.isEmpty());
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
     EXPECT_TRUE(recorder.texts().first().startsWith("Conversion Failed\nReport Error: ")) << told();
-    // The LOC document itself holds no wpt: its list is made and stays empty.
-    EXPECT_EQ(lists(), QStringList{"geocaching.loc"});
+    // The LOC document itself holds no wpt: nothing is imported and no list made.
+    EXPECT_TRUE(lists().isEmpty());
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
 }
 
-TEST_F(LibraryImport, ZipArchiveIsUnpackedFlatAndRemovedAfterwards)
+// A LOC file gpsbabel cannot read is converted once and said once, opened
+// alone or in a folder; the other files of the folder are imported.
+TEST_F(LibraryImport, ALocFileGpsbabelCannotReadIsSaidOnce)
+{
+    const QByteArray broken = "<?xml version=\"1.0\"?><loc version=\"1.0\"><waypoint><name id=\"GC1";
+    import(writeFile("broken.loc", broken));
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\nReport Error: ")) << told();
+    EXPECT_TRUE(lists().isEmpty());
+
+    recorder.clear();
+    QDir(home()).mkpath("locs");
+    writeFile("locs/broken.loc", broken);
+    QFile::copy(testDataPath("library/caches.gpx"), home() + "/locs/caches.gpx");
+    import(home() + "/locs");
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\n")) << told();
+    EXPECT_EQ(lists(), QStringList{"caches.gpx"});
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
+// A temporary folder with no room: the conversion says so, and where, in
+// place of the reader's "no element found".
+TEST_F(LibraryImport, ALocConversionWithNoRoomSaysSoAndWhere)
+{
+    const QString loc = realCopy("geocaching.loc");
+    QString converted;
+    {
+        const FileSizeLimit full(2000);   // the converted file needs more
+        converted = GPXhelper::ConvertLOCFile(loc);
+    }
+    EXPECT_EQ(converted, loc);
+    ASSERT_EQ(recorder.texts().size(), 1) << told();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Conversion Failed\nThere is no room left in the temporary folder "
+                                               + SpecialFolders::temporary() + " ("))
+        << told();
+    EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(",").toStdString();
+}
+
+TEST_F(LibraryImport, ZipArchiveIsUnpackedAndRemovedAfterwards)
 {
     import(fixture("query.zip"));
     EXPECT_EQ(lists(), QStringList({"caches.gpx", "zipped.gpx"}));
@@ -326,8 +440,9 @@ TEST_F(LibraryImport, ZipMembersNeverLeaveTheirFolder)
 
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_EQ(QFileInfo("/tmp/absolute.gpx").lastModified(), absoluteBefore);
-    // The two members land flat in the folder; the link member is only a small text file.
-    EXPECT_EQ(lists(), QStringList({"absolute.gpx", "escaped.gpx"}));
+    // The two members land inside the folder ("escaped.gpx", "tmp/absolute.gpx"), read in
+    // the order of their paths; the link member is only a small text file.
+    EXPECT_EQ(lists(), QStringList({"escaped.gpx", "absolute.gpx"}));
     ASSERT_EQ(recorder.texts().size(), 1) << told();
     EXPECT_TRUE(recorder.texts()[0].startsWith("Unable to load: link.gpx\n")) << told();
     EXPECT_TRUE(temporaryLeftovers().isEmpty());
@@ -370,7 +485,9 @@ TEST_F(LibraryImport, ADatabaseErrorEndsTheWalkOnce)
 
     ASSERT_FALSE(recorder.notices.isEmpty());
     EXPECT_TRUE(recorder.texts()[0].startsWith("Error: select max(waypointid) from waypoints\n")) << told();
-    EXPECT_EQ(lists(), QStringList{"a.gpx"});   // the walk stopped there, and a.gpx was not read again
+    // The walk stopped at a.gpx before anything was made for it, and a.gpx was not read again.
+    EXPECT_TRUE(lists().isEmpty());
+    EXPECT_EQ(recorder.texts().filter("Error: ").size(), 1) << told();
     EXPECT_FALSE(job->isBusy());
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
 }
@@ -440,6 +557,17 @@ TEST_F(LibraryImport, BadInputLeavesTheLibraryAsItWas)
         ASSERT_EQ(recorder.texts().size(), 1) << told();
         EXPECT_TRUE(recorder.texts()[0].startsWith(c.message)) << told();
     }
+}
+
+TEST_F(LibraryImport, APocketQueryWithCharactersXmlForbidsStillImportsWhole)
+{
+    import(fixture("badchars.gpx"));
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(codes(), QStringList({"GCBAD1", "GCBAD2", "GCBAD3"}));
+    EXPECT_EQ(members("badchars.gpx"), codes());
+    EXPECT_EQ(row("GCBAD1", "name"), "Cafe");
+    EXPECT_EQ(row("GCBAD2", "longdesc"), "Park by the wall and walk.");
+    EXPECT_EQ(value("select foundnote from logs where logid=901"), "TFTC quick find");
 }
 
 TEST_F(LibraryImport, FileNameWithQuotesBlanksAndShellCharacters)

@@ -10,6 +10,7 @@
 #include "../converter/ZipBomb.h"
 #include "CoreTest.h"
 #include "FileSizeLimit.h"
+#include "ManyCaches.h"
 #include "core/library/ZipUnpack.h"
 #include "core/platform/SpecialFolders.h"
 
@@ -98,7 +99,8 @@ TEST_F(ZipUnpackTest, MembersAreMeasuredAgainstTheLimitsAndTheFreeSpace)
          {"\"big.gpx\" was not unpacked: it expands to more than 2048 MB, more than any geocache file holds."}},
         {"below the ratio's floor", {bomb("dense.gpx", 15)}, {}, {"dense.gpx"}, {}},
         {"more than the free space", {bomb("a.gpx", 12), bomb("b.gpx", 12)}, roomFor20MB, {"a.gpx"},
-         {"\"b.gpx\" was not unpacked: it needs 13 MB and only 7 MB can be spared in the temporary folder."}},
+         {"\"b.gpx\" was not unpacked: it needs 13 MB and there is room for only 7 MB in the temporary folder "
+          "<folder>."}},
         {"a later member of the same name that is refused", {bomb("a.gpx", 1), bomb("a.gpx", 1024)}, {}, {"a.gpx"},
          {"\"a.gpx\" was not unpacked: it expands to more than 100 times its compressed size, far more than a "
           "geocache file does."}},
@@ -108,19 +110,121 @@ TEST_F(ZipUnpackTest, MembersAreMeasuredAgainstTheLimitsAndTheFreeSpace)
         QDir(folder()).removeRecursively();
         const ZipUnpack::Result r = ZipUnpack::unpack(archive(QStringLiteral("t.zip"), c.members), folder(), c.limits);
         EXPECT_EQ(r.written, c.written);
-        EXPECT_EQ(r.refused, c.refused);
+        EXPECT_EQ(r.refused, QStringList(c.refused).replaceInStrings("<folder>", folder()));
         EXPECT_EQ(unpacked(), c.written);
     }
 }
 
 // zziplib expands a member only as far as the archive states; a bomb that
-// states less than it holds therefore gives only that much.
+// states less than it holds gives only that much, which then does not match
+// its checksum: it is refused as damaged.
 TEST_F(ZipUnpackTest, AMemberThatStatesLessThanItHoldsExpandsNoFurther)
 {
     const ZipUnpack::Result r = ZipUnpack::unpack(archive(QStringLiteral("lie.zip"), {bomb("lie.gpx", 1024, 4096)}), folder());
-    EXPECT_EQ(r.refused, QStringList());
-    ASSERT_EQ(r.written, QStringList{"lie.gpx"});
-    EXPECT_LE(QFileInfo(folder() + QStringLiteral("/lie.gpx")).size(), 4096);
+    EXPECT_EQ(r.refused, QStringList{"\"lie.gpx\" was not unpacked: its data does not match its checksum, so the archive "
+                                     "is damaged."});
+    EXPECT_TRUE(r.written.isEmpty());
+    EXPECT_TRUE(unpacked().isEmpty());
+}
+
+// A member whose data does not match the checksum the archive gives for it
+// is refused with a message; the others are unpacked and imported.
+TEST_F(ZipUnpackTest, AMemberWhoseChecksumDoesNotMatchIsRefused)
+{
+    const QByteArray cache = realData(QStringLiteral("GCGCA8.gpx"));
+    std::string bytes = zipbomb::Make({plain("GC7FA4.gpx", realData(QStringLiteral("GC7FA4.gpx"))), plain("GCGCA8.gpx", cache)});
+    // The second member's checksum, in its local header and in the central directory.
+    const size_t local = bytes.find("PK\x03\x04", 4);
+    const size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    bytes[local + 14] = char(bytes[local + 14] ^ 0x5a);
+    bytes[central + 16] = char(bytes[central + 16] ^ 0x5a);
+    const QString zip = writeFile(QStringLiteral("crc.zip"), QByteArray(bytes.data(), int(bytes.size())));
+
+    const ZipUnpack::Result r = ZipUnpack::unpack(zip, folder());
+    EXPECT_EQ(r.written, QStringList{"GC7FA4.gpx"});
+    EXPECT_EQ(r.refused, QStringList{"\"GCGCA8.gpx\" was not unpacked: its data does not match its checksum, so the "
+                                     "archive is damaged."});
+    EXPECT_EQ(unpacked(), QStringList{"GC7FA4.gpx"});
+
+    import(zip);
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join("; ").toStdString();
+    EXPECT_TRUE(recorder.texts()[0].startsWith("Unable to load: crc.zip\n"));
+    EXPECT_TRUE(recorder.texts()[0].endsWith("\"GCGCA8.gpx\" was not unpacked: its data does not match its checksum, "
+                                              "so the archive is damaged."));
+    EXPECT_EQ(codes(), QStringList{"GC7FA4"});
+}
+
+// Members that are each small enough cannot add up to a bomb: the archive as
+// a whole is held to the same limits, and what is over them is said once.
+TEST_F(ZipUnpackTest, TheWholeArchivesExpansionIsCapped)
+{
+    ZipUnpack::Limits limits;   // the defaults, scaled down to megabytes
+    limits.ratioFloor = kMB;
+    limits.maxExpanded = qint64(2) << 30;
+    std::vector<zipbomb::Member> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(bomb("m" + std::to_string(100 + i) + ".gpx", 0));
+    for (zipbomb::Member &m : many) {   // 0.9 MB each, below the ratio's floor alone
+        m.unit = std::string(size_t(kMB / 10 * 9), 'a');
+        m.count = 1;
+    }
+    const QString zip = archive(QStringLiteral("many.zip"), many);
+    const qint64 size = QFileInfo(zip).size();
+    ZipUnpack::Result r = ZipUnpack::unpack(zip, folder(), limits);
+    qint64 written = 0;
+    for (const QString &name : r.written)
+        written += QFileInfo(folder() + "/" + name).size();
+    EXPECT_LE(written, limits.maxRatio * size);
+    EXPECT_GT(r.written.size(), 0);
+    EXPECT_LT(r.written.size(), 40);
+    ASSERT_EQ(r.refused.size(), 1) << r.refused.join("\n").toStdString();
+    EXPECT_EQ(r.refused[0], QStringLiteral("\"m%1.gpx\" and %2 more members were not unpacked: the archive as a whole "
+                                           "expands to more than 100 times its size, far more than geocache files do.")
+                                .arg(100 + r.written.size())
+                                .arg(39 - r.written.size()));
+
+    // The absolute cap, likewise.
+    QDir(folder()).removeRecursively();
+    limits.ratioFloor = qint64(1) << 40;
+    limits.maxExpanded = 3 * kMB;
+    r = ZipUnpack::unpack(zip, folder(), limits);
+    EXPECT_EQ(r.written.size(), 3);
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0], "\"m103.gpx\" and 36 more members were not unpacked: the archive as a whole expands to more "
+                            "than 3 MB, more than geocache files ever hold.");
+}
+
+// Two weeks' pocket queries of one name in one archive: both are imported.
+TEST_F(ZipUnpackTest, MembersOfOneNameInTwoFoldersAreEachImported)
+{
+    const QByteArray wpts = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><wpt lat=\"1\" "
+                            "lon=\"2\"><name>PKW20000</name><desc>Parking Area</desc></wpt></gpx>";
+    import(archive(QStringLiteral("weeks.zip"), {plain("week1/pq.gpx", manyCaches(2, "GCW1")),
+                                                 plain("week2/pq.gpx", manyCaches(2, "GCW2")),
+                                                 plain("week2/pq-wpts.gpx", wpts)}));
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+    EXPECT_EQ(lists(), QStringList({"pq.gpx", "pq-1.gpx"}));
+    EXPECT_EQ(members("pq.gpx"), QStringList({"GCW10000", "GCW10001"}));
+    EXPECT_EQ(members("pq-1.gpx"), QStringList({"GCW20000", "GCW20001"}));
+    EXPECT_EQ(column("select parent from childwaypoints"), QStringList{"GCW20000"});
+    EXPECT_TRUE(QDir(SpecialFolders::temporary()).entryList({QStringLiteral("tv*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Members keep their folders inside the folder, and nothing leaves it.
+TEST_F(ZipUnpackTest, MembersKeepTheirFoldersAndStayInside)
+{
+    const QString zip = archive(QStringLiteral("paths.zip"),
+                                {plain("week1/pq.gpx", "one"), plain("week2/pq.gpx", "two"), plain("../../up.gpx", "up"),
+                                 plain("/abs/olute.gpx", "abs"), plain("win\\dows.gpx", "win"), plain("a/./b/../c.gpx", "c")});
+    const ZipUnpack::Result r = ZipUnpack::unpack(zip, folder());
+    EXPECT_EQ(r.written, QStringList({"week1/pq.gpx", "week2/pq.gpx", "up.gpx", "abs/olute.gpx", "win/dows.gpx", "a/b/c.gpx"}));
+    EXPECT_TRUE(r.refused.isEmpty());
+    QFile two(folder() + "/week2/pq.gpx");
+    ASSERT_TRUE(two.open(QIODevice::ReadOnly));
+    EXPECT_EQ(two.readAll(), "two");
+    EXPECT_FALSE(QFileInfo::exists(home() + "/up.gpx"));
 }
 
 // A disk that fills while a member is written: the part written is removed,
@@ -137,7 +241,9 @@ TEST_F(ZipUnpackTest, AWriteFailureRemovesThePartialFileAndSaysWhy)
 
     EXPECT_EQ(r.written, QStringList({"small.gpx", "after.gpx"}));
     ASSERT_EQ(r.refused.size(), 1);
-    EXPECT_TRUE(r.refused[0].startsWith("\"large.gpx\" could not be unpacked: File too large")) << r.refused[0].toStdString();
+    // It says that there is no room, and where.
+    EXPECT_EQ(r.refused[0], "\"large.gpx\" could not be unpacked: there is no room left in the temporary folder "
+                                + folder() + " (File too large).");
     EXPECT_EQ(unpacked(), QStringList({"after.gpx", "small.gpx"}));
 }
 

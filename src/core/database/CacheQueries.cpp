@@ -157,8 +157,8 @@ std::optional<std::vector<Log>> detailLogs(const QString &code)
 
 QString logQuery(const QString &code, LogFilter filter)
 {
-    const QString base = code.section(QLatin1Char('-'), 0, 0);
-    QString sql = QStringLiteral("select * from logs where gcid=") + quoted(base);
+    // A copy (CODE-1) has logs of its own, under its own code.
+    QString sql = QStringLiteral("select * from logs where gcid=") + quoted(code);
     switch (filter) {
     case LogFilter::Found: sql += QStringLiteral(" and foundtype='Found it'"); break;
     case LogFilter::NotFound: sql += QStringLiteral(" and foundtype='Didn''t find it'"); break;
@@ -185,6 +185,32 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     for (; !rs->eof(); rs->moveNext())
         logs.push_back({rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4)});
     return logs;
+}
+
+std::vector<ChildWaypoint> childWaypoints(const QString &code)
+{
+    std::vector<ChildWaypoint> out;
+    SqlDatabase *db = conn();
+    if (!db)
+        return out;
+    // The rows' own numbers keep the file's order (a re-import writes them anew).
+    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
+                                       "from childwaypoints where parent=?1 order by usermade<>0,rowid");
+    SqlStatement *q = PreparedStatements::get(sql);
+    if (!q) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return out;
+    }
+    q->bindText(1, code);
+    while (q->next())
+        out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6), q->text(7),
+                       q->integer(8) != 0});
+    if (db->error()) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        out.clear();
+    }
+    q->reset();
+    return out;
 }
 
 bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)

@@ -56,14 +56,27 @@ std::optional<std::vector<Log>> detailLogs(const QString &code);
 
 // Which logs the log viewer shows.
 enum class LogFilter { All, Found, NotFound, Other };
-// The statement of the log viewer: the logs of the cache (a copy CODE-1 shows
-// those of CODE), of the kind chosen.
+// The statement of the log viewer: the logs of the cache (a copy CODE-1 its
+// own), of the kind chosen.
 QString logQuery(const QString &code, LogFilter filter);
 // Runs logQuery; null after a told failure ("db Error: ").
 std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter);
 // The logs a template export writes; nothing when the lookup failed (not told:
 // the export says it).
 std::optional<std::vector<Log>> exportLogs(const QString &code);
+
+// An additional waypoint of a cache (parking, a stage, a final, a reference
+// point): imported from a pocket query's companion file (usermade false) or
+// made by the user. Coordinates as stored.
+struct ChildWaypoint {
+    QString code, parent, name, type, symbol, latitude, longitude, comment;
+    bool usermade = false;
+};
+// The additional waypoints of the cache `code`, in a stable order: the
+// imported ones in the order their file gave them, then the user's own in the
+// order they were made. Empty when there are none, or after a told failure
+// ("Error: ").
+std::vector<ChildWaypoint> childWaypoints(const QString &code);
 
 struct Position {
     QString latitude, longitude;   // as stored

@@ -17,6 +17,8 @@ struct Insert {
     SqlStatement *statement;   // owned by Cache::statements
 };
 
+QString quotedName(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
 struct Cache {
     const SqlDatabase *connection = nullptr;
     const void *handle = nullptr;
@@ -105,6 +107,33 @@ bool insertRecord(const QString &table, const DatabaseRecord &rec)
     const auto &values = rec.values();
     for (int i = 0; i < values.size(); ++i)
         stmt->bind(i + 1, values[i]);
+    return stmt->exec();
+}
+
+bool updateRecord(const QString &table, const DatabaseRecord &rec, const QString &key, const QStringList &keep)
+{
+    QString sets;
+    QVariantList values;
+    QVariant keyValue;
+    for (int i = 0; i < rec.names().size(); ++i) {
+        const QString &name = rec.names()[i];
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            keyValue = rec.values()[i];
+        if (keep.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!sets.isEmpty())
+            sets += QLatin1Char(',');
+        sets += quotedName(name) + QLatin1String("=?");
+        values << rec.values()[i];
+    }
+    if (sets.isEmpty())
+        return true;
+    SqlStatement *stmt = get(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(quotedName(table), sets, quotedName(key)));
+    if (!stmt)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        stmt->bind(i + 1, values[i]);
+    stmt->bind(int(values.size()) + 1, keyValue);
     return stmt->exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DatabaseRecord;
 class SqlStatement;
@@ -15,6 +16,10 @@ SqlStatement *get(const QString &sql);
 // Inserts the record's columns into the table with a kept statement; false on
 // a database error (the connection holds the message).
 bool insertRecord(const QString &table, const DatabaseRecord &rec);
+// Sets the record's columns (but those named in `keep`) in the rows of the
+// table whose `key` column equals the record's value for it, with a kept
+// statement; false on a database error.
+bool updateRecord(const QString &table, const DatabaseRecord &rec, const QString &key, const QStringList &keep);
 // Forgets every kept statement.
 void clear();
 

@@ -492,7 +492,7 @@ qint64 pragmaNumber(const char *name)
 
 } // namespace
 
-bool DatabaseCleanup(bool userAsked)
+bool DatabaseCleanup(bool userAsked, bool emptyRatings)
 {
     if (!db || !db->isConnected() || db->isReadOnly())
         return false;
@@ -511,8 +511,10 @@ bool DatabaseCleanup(bool userAsked)
             ok = false;
         }
     };
-    run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
-    run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
+    if (emptyRatings) {
+        run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
+        run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
+    }
     run(QStringLiteral("analyze waypoints"));
     const bool committed = userAsked ? db->commit() : db->tryCommit();
     if (!committed) {

@@ -100,7 +100,9 @@ QString nowText();
 // skipped; a clean-up the user did not ask for gives up silently while another
 // program holds the file (its own changes are undone). True when every step
 // succeeded. A library open for reading only is left alone (false).
-bool DatabaseCleanup(bool userAsked = false);
+// `emptyRatings` false leaves out the ratings' two passes over the whole
+// library: the import stores its empty ratings as 0.0 itself.
+bool DatabaseCleanup(bool userAsked = false, bool emptyRatings = true);
 // Whether the compaction is worth its time: free pages of the file, of its pages in all.
 bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 

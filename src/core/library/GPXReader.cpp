@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <expat.h>
 
@@ -84,6 +85,16 @@ bool inGroundspeakNamespace(const Name &n)
     return n.uri && GPXhelper::isGroundspeakNamespace(QString::fromUtf8(n.uri, qsizetype(n.uriSize)));
 }
 
+// The GSAK extension's namespace, of whatever version ("http://www.gsak.net/xmlv1/6").
+bool inGsakNamespace(const Name &n)
+{
+    if (!n.uri)
+        return false;
+    const QString uri = QString::fromUtf8(n.uri, qsizetype(n.uriSize));
+    return uri.startsWith(QLatin1String("http://www.gsak.net/xmlv1/"), Qt::CaseInsensitive)
+           || uri.startsWith(QLatin1String("https://www.gsak.net/xmlv1/"), Qt::CaseInsensitive);
+}
+
 bool isBlank(const std::string &s)
 {
     for (const char c : s)
@@ -127,13 +138,160 @@ const char *const kCacheFields[GPXWaypoint::FieldCount] = {
     "name",    "placed_by", "owner", "type",  "container",         "difficulty",
     "terrain", "country",   "state", "short_description", "long_description", "encoded_hints"};
 const char *const kLogFields[4] = {"date", "type", "finder", "text"};
+const char *const kGsakFields[4] = {"Parent", "LatBeforeCorrect", "LonBeforeCorrect", "UserNote"};
+
+// Whether the code point is a character XML 1.0 allows.
+bool isXmlChar(quint64 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 } // namespace
+
+// Drops what XML forbids and real files carry, before the parser sees it:
+// control bytes other than tab, line feed and carriage return (in UTF-8 and
+// the single-byte encodings no other character holds such a byte), and
+// character references to characters XML does not allow. The text of a
+// CDATA section is left as it is, but for its control bytes. Works on the
+// document in chunks: what a chunk ends in the middle of (a reference, a
+// CDATA marker) is kept back and goes in front of the next chunk.
+struct GPXReader::Filter {
+    static constexpr std::size_t MaxReference = 32;   // "&#x" with leading zeros; longer is no reference we drop
+    std::string carry;
+    bool inCdata = false;
+
+    static bool isControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+    // Filters the n bytes at p in place; returns how many are left to parse.
+    // Unless `final`, a cut reference or marker at the end goes into carry.
+    std::size_t run(char *p, std::size_t n, bool final)
+    {
+        static const auto special = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 0x20; ++c)
+                t[std::size_t(c)] = isControl(static_cast<unsigned char>(c));
+            t['&'] = t['<'] = t[']'] = true;
+            return t;
+        }();
+        carry.clear();
+        std::size_t r = 0, w = 0;
+        while (r < n) {
+            // Ordinary bytes: moved only once something was dropped.
+            if (w == r) {
+                while (r < n && !special[static_cast<unsigned char>(p[r])])
+                    ++r;
+                w = r;
+            } else {
+                while (r < n && !special[static_cast<unsigned char>(p[r])])
+                    p[w++] = p[r++];
+            }
+            if (r >= n)
+                break;
+            const unsigned char c = static_cast<unsigned char>(p[r]);
+            const std::size_t left = n - r;
+            if (isControl(c)) {
+                ++r;
+                continue;
+            }
+            std::size_t keep = 1;   // bytes to copy as they are
+            if (c == ']') {
+                if (inCdata) {
+                    if (left < 3 && !final && std::memcmp(p + r, "]]>", left) == 0) {
+                        carry.assign(p + r, left);
+                        break;
+                    }
+                    if (left >= 3 && std::memcmp(p + r, "]]>", 3) == 0) {
+                        inCdata = false;
+                        keep = 3;
+                    }
+                }
+            } else if (c == '<') {
+                if (!inCdata) {
+                    static const char marker[] = "<![CDATA[";
+                    const std::size_t m = sizeof(marker) - 1;
+                    if (left < m && !final && std::memcmp(p + r, marker, left) == 0) {
+                        carry.assign(p + r, left);
+                        break;
+                    }
+                    if (left >= m && std::memcmp(p + r, marker, m) == 0) {
+                        inCdata = true;
+                        keep = m;
+                    }
+                }
+            } else if (c == '&' && !inCdata) {
+                const std::size_t length = referenceLength(p + r, left);
+                if (length == 0 && !final && left < MaxReference && cutReference(p + r, left)) {
+                    carry.assign(p + r, left);
+                    break;
+                }
+                if (length > 0 && !isXmlChar(referenceValue(p + r, length))) {
+                    r += length;   // a character XML forbids: left out
+                    continue;
+                }
+                keep = length > 0 ? length : 1;
+            }
+            if (w != r)
+                std::memmove(p + w, p + r, keep);
+            w += keep;
+            r += keep;
+        }
+        return w;
+    }
+
+    // The length of the character reference at p ("&#...;"), 0 when there is
+    // none whole within the n bytes.
+    static std::size_t referenceLength(const char *p, std::size_t n)
+    {
+        if (n < 4 || p[1] != '#')
+            return 0;
+        std::size_t i = 2;
+        const bool hex = p[i] == 'x';
+        if (hex)
+            ++i;
+        const std::size_t digitsFrom = i;
+        while (i < n && i < MaxReference
+               && (std::isdigit(static_cast<unsigned char>(p[i])) || (hex && std::isxdigit(static_cast<unsigned char>(p[i])))))
+            ++i;
+        if (i == digitsFrom || i >= n || p[i] != ';')
+            return 0;
+        return i + 1;
+    }
+    // True when the n bytes at p could be the start of a character reference
+    // that goes on in the next chunk.
+    static bool cutReference(const char *p, std::size_t n)
+    {
+        if (n >= 2 && p[1] != '#')
+            return false;
+        std::size_t i = 2;
+        if (i < n && p[i] == 'x')
+            ++i;
+        for (; i < n; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(p[i])))
+                return false;
+        return true;
+    }
+    // The code point of a whole reference; one above the largest for a number too long.
+    static quint64 referenceValue(const char *p, std::size_t length)
+    {
+        const bool hex = p[2] == 'x';
+        quint64 v = 0;
+        for (std::size_t i = hex ? 3 : 2; i + 1 < length; ++i) {
+            const char c = p[i];
+            const unsigned digit = std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0')
+                                                                               : unsigned(std::tolower(c) - 'a' + 10);
+            v = v * (hex ? 16 : 10) + digit;
+            if (v > 0x10FFFF)
+                return 0x110000;
+        }
+        return v;
+    }
+};
 
 // What the handlers know of the document: where they are (a stack of element
 // kinds), the waypoint being filled and the field whose first child is sought.
 struct GPXReader::State {
-    enum Kind : char { Document, Root, Waypoint, Cache, Logs, Log, Field };
+    enum Kind : char { Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field };
 
     XML_Parser parser = nullptr;
     qint64 size = 0;
@@ -144,8 +302,10 @@ struct GPXReader::State {
 
     GPXWaypoint wpt;
     bool haveName = false, haveDesc = false, haveUrl = false, haveSym = false, haveEle = false;
+    bool haveTime = false, haveCmt = false, haveType = false, haveUrlname = false, haveGsak = false;
     std::array<bool, GPXWaypoint::FieldCount> haveCache{};
     std::array<bool, 4> haveLog{};
+    std::array<bool, 4> haveGsakField{};
 
     // The field being read: its first child node, as the QXmlStreamReader of
     // earlier versions reported it (text runs joined, CDATA apart).
@@ -219,6 +379,12 @@ struct GPXReader::State {
         stack.pop_back();
     }
     bool inField() const { return skip == 0 && stack.back() == Field; }
+    void beginGsak()
+    {
+        haveGsak = true;
+        haveGsakField.fill(false);
+        stack.push_back(Gsak);
+    }
 
     void startElement(const char *rawName, const char **atts);
     void endElement();
@@ -246,6 +412,7 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         if (const char *lon = attribute(atts, "lon"))
             wpt.lon = cappedText(lon);
         haveName = haveDesc = haveUrl = haveSym = haveEle = false;
+        haveTime = haveCmt = haveType = haveUrlname = haveGsak = false;
         stack.push_back(Waypoint);
         return;
     case Waypoint:
@@ -259,6 +426,18 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             beginField(&wpt.sym, &haveSym);
         else if (!haveEle && sameQualifiedName(n, "ele"))
             beginField(&wpt.ele, &haveEle);
+        else if (!haveTime && sameQualifiedName(n, "time"))
+            beginField(&wpt.time, &haveTime);
+        else if (!haveCmt && sameQualifiedName(n, "cmt"))
+            beginField(&wpt.cmt, &haveCmt);
+        else if (!haveType && sameQualifiedName(n, "type"))
+            beginField(&wpt.type, &haveType);
+        else if (!haveUrlname && sameQualifiedName(n, "urlname"))
+            beginField(&wpt.urlname, &haveUrlname);
+        else if (sameQualifiedName(n, "extensions"))
+            stack.push_back(Extensions);   // only the GSAK extension is read inside
+        else if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n))
+            beginGsak();
         else if (!wpt.hasCache && sameName(n.local, n.localSize, "cache") && inGroundspeakNamespace(n)) {
             wpt.hasCache = true;
             if (const char *available = attribute(atts, "available"))
@@ -308,6 +487,25 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             for (int i = 0; i < 4; ++i) {
                 if (!haveLog[std::size_t(i)] && sameName(n.local, n.localSize, kLogFields[i])) {
                     beginField(targets[i], &haveLog[std::size_t(i)]);
+                    return;
+                }
+            }
+        }
+        break;
+    case Extensions:
+        if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n)) {
+            beginGsak();
+            return;
+        }
+        break;
+    case Gsak:
+        if (!inGsakNamespace(n))
+            break;
+        {
+            QString *targets[4] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote};
+            for (int i = 0; i < 4; ++i) {
+                if (!haveGsakField[std::size_t(i)] && sameName(n.local, n.localSize, kGsakFields[i])) {
+                    beginField(targets[i], &haveGsakField[std::size_t(i)]);
                     return;
                 }
             }
@@ -440,9 +638,19 @@ void GPXWaypoint::clear()
     url.clear();
     sym.clear();
     ele.clear();
+    time.clear();
+    cmt.clear();
+    type.clear();
+    urlname.clear();
     hasCache = false;
     for (QString &s : cache)
         s.clear();
+    shortDescHtml.clear();
+    longDescHtml.clear();
+    gsakParent.clear();
+    latBeforeCorrect.clear();
+    lonBeforeCorrect.clear();
+    userNote.clear();
     available.clear();
     archived.clear();
     shortHtml.clear();
@@ -479,13 +687,20 @@ bool GPXReader::open(const QString &path)
     }
     m_size = m_file.size();
     // Encodings expat does not read itself (windows-1252, Shift_JIS, ...) are
-    // turned into UTF-8 on the way in, by the tables Qt has for them.
-    const QByteArray encoding = declaredEncoding(m_file.peek(1024));
-    if (!expatKnows(encoding)) {
+    // turned into UTF-8 on the way in, by the tables Qt has for them; so is
+    // UTF-16, so that the filter below sees UTF-8.
+    const QByteArray head = m_file.peek(1024);
+    const QByteArray encoding = declaredEncoding(head);
+    if (head.startsWith("\xFF\xFE") || head.startsWith(QByteArrayView("<\0", 2)))
+        m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf16LE);
+    else if (head.startsWith("\xFE\xFF") || head.startsWith(QByteArrayView("\0<", 2)))
+        m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf16BE);
+    else if (!expatKnows(encoding)) {
         QStringDecoder decoder(encoding.constData());
         if (decoder.isValid())
             m_decoder = std::make_unique<QStringDecoder>(std::move(decoder));
     }
+    m_filter = std::make_unique<Filter>();
     m_parser = XML_ParserCreateNS(m_decoder ? "UTF-8" : nullptr, kSeparator);
     m_state = new State;
     m_state->parser = m_parser;
@@ -512,6 +727,7 @@ void GPXReader::close()
     m_state = nullptr;
     m_file.close();
     m_decoder.reset();
+    m_filter.reset();
     m_openError.clear();
     m_parseError.clear();
     m_size = 0;
@@ -543,21 +759,25 @@ bool GPXReader::feed()
         if (m_decoder) {
             const QByteArray raw = m_file.read(qint64(kChunk));
             m_finalFed = raw.isEmpty();
-            const QByteArray utf8 = QString(m_decoder->decode(raw)).toUtf8();
-            status = XML_Parse(m_parser, utf8.constData(), int(utf8.size()), m_finalFed);
+            QByteArray utf8 = QByteArray::fromStdString(m_filter->carry) + QString(m_decoder->decode(raw)).toUtf8();
+            const std::size_t n = m_filter->run(utf8.data(), std::size_t(utf8.size()), m_finalFed);
+            status = XML_Parse(m_parser, utf8.constData(), int(n), m_finalFed);
         } else {
-            void *buffer = XML_GetBuffer(m_parser, int(kChunk));
+            const std::string carried = m_filter->carry;
+            char *buffer = static_cast<char *>(XML_GetBuffer(m_parser, int(kChunk + carried.size())));
             if (!buffer) {
                 m_parseError = QStringLiteral("Out of memory.");
                 return false;
             }
-            const qint64 got = m_file.read(static_cast<char *>(buffer), qint64(kChunk));
+            std::memcpy(buffer, carried.data(), carried.size());
+            const qint64 got = m_file.read(buffer + carried.size(), qint64(kChunk));
             if (got < 0) {
                 m_parseError = m_file.errorString();
                 return false;
             }
             m_finalFed = got == 0;
-            status = XML_ParseBuffer(m_parser, int(got), m_finalFed);
+            const std::size_t n = m_filter->run(buffer, carried.size() + std::size_t(got), m_finalFed);
+            status = XML_ParseBuffer(m_parser, int(n), m_finalFed);
         }
     }
     m_suspended = status == XML_STATUS_SUSPENDED;
@@ -579,6 +799,8 @@ bool GPXReader::next(GPXWaypoint &w)
         if (m_state->ready) {
             m_state->ready = false;
             std::swap(w, m_state->wpt);
+            w.shortDescHtml = w.cache[9];
+            w.longDescHtml = w.cache[10];
             ++m_count;
             return true;
         }

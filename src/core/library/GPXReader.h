@@ -13,7 +13,7 @@ class QStringDecoder;
 // One log of a cache as the file holds it (values before any clean-up).
 struct GPXLog {
     QString id;       // the attribute "id" as written
-    QString date;
+    QString date;     // as written, e.g. "2004-09-12T19:00:00Z"
     QString type;
     QString finder;
     QString text;
@@ -35,8 +35,23 @@ struct GPXWaypoint {
     QString url;
     QString sym;
     QString ele;
+    QString time;     // the placed date of a cache, the time of a waypoint
+    QString cmt;      // an additional waypoint's comment
+    QString type;     // the GPX type, e.g. "Geocache|Traditional Cache" or "Waypoint|Parking Area"
+    QString urlname;
     bool hasCache = false;                        // a cache-extension element was found
     std::array<QString, FieldCount> cache;        // in the order of GPXReader::cacheFields()
+    // The short and long description as the file holds them (the cache fields
+    // may have their HTML removed later; these keep it).
+    QString shortDescHtml;
+    QString longDescHtml;
+    // The GSAK extension (wptExtension, in the wpt or in its extensions): the
+    // cache an additional waypoint belongs to, the posted coordinates of a
+    // corrected cache, the user's note.
+    QString gsakParent;
+    QString latBeforeCorrect;
+    QString lonBeforeCorrect;
+    QString userNote;
     // The cache element's "available" and "archived" attributes and the "html"
     // attribute of the short and long description read, as written (empty when missing).
     QString available;
@@ -60,6 +75,10 @@ struct GPXWaypoint {
 // text when it is an element. Text nodes of blanks only count as no node.
 // No external entity is ever read. A text longer than MaxFieldBytes keeps its
 // first MaxFieldBytes (whole characters); the rest of the cache is read as usual.
+// What real files carry and XML forbids is dropped on the way in: control
+// characters other than tab, line feed and carriage return, and character
+// references to characters XML does not allow (&#x1;, &#xFFFF;); the rest of
+// the file reads as usual. UTF-16 files are read with or without a byte-order mark.
 class GPXReader {
 public:
     // No real cache comes near this; a larger text is cut to it.
@@ -94,6 +113,8 @@ private:
 
     QFile m_file;
     std::unique_ptr<QStringDecoder> m_decoder;   // set when the file is turned into UTF-8 first
+    struct Filter;
+    std::unique_ptr<Filter> m_filter;            // drops the characters XML forbids
     XML_ParserStruct *m_parser = nullptr;
     State *m_state = nullptr;
     QString m_openError;

@@ -8,6 +8,8 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
@@ -58,6 +60,44 @@ QString Rot13(const QString &text)
 
 // ---------------------------------------------------------------- import helpers
 
+namespace {
+
+// Whether the GPX file gpsbabel wrote is whole: it ends with the root's end tag.
+bool isWholeDocument(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return false;
+    f.seek(qMax<qint64>(0, f.size() - 256));
+    return f.readAll().trimmed().endsWith("</gpx>");
+}
+
+// Empty when the folder has room for a file of about twice `bytes` (at least
+// 64 KB); else what to tell: that there is no room, and where.
+QString roomProblem(const QString &folder, qint64 bytes)
+{
+    const QString probe = folder + QStringLiteral("/room.probe");
+    QFile f(probe);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return QString();
+    const QByteArray block(64 * 1024, ' ');
+    int error = 0;
+    for (qint64 left = qMax<qint64>(2 * bytes, block.size()); left > 0 && error == 0; left -= block.size()) {
+        errno = 0;
+        const qint64 size = qMin<qint64>(left, block.size());
+        if (f.write(block.constData(), size) != size)
+            error = errno;
+    }
+    f.close();
+    QFile::remove(probe);
+    if (error != ENOSPC && error != EFBIG && error != EDQUOT)
+        return QString();
+    return QStringLiteral("There is no room left in the temporary folder ") + SpecialFolders::temporary() + QStringLiteral(" (")
+           + f.errorString() + QStringLiteral(").");
+}
+
+} // namespace
+
 QString ConvertLOCFile(const QString &loc)
 {
     QString name = QFileInfo(loc).fileName();
@@ -83,10 +123,15 @@ QString ConvertLOCFile(const QString &loc)
         babel = QStringLiteral("gpsbabel");
     const ChildProcess::Result r = ChildProcess::run(
         babel, {QStringLiteral("-i"), QStringLiteral("geo"), QStringLiteral("-o"), QStringLiteral("gpx"), loc, out});
-    if (r.started && r.exitCode == 0 && QFileInfo(out).isFile())
+    if (r.started && r.exitCode == 0 && isWholeDocument(out))
         return out;
+    // A file cut short (gpsbabel does not always notice a failed write): a
+    // temporary folder with no room left is said as such, with where it is.
+    QFile::remove(out);
+    const QString room = roomProblem(folder, QFileInfo(loc).size());
     QDir(folder).removeRecursively();
-    Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ") + r.output);
+    Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n')
+                 + (room.isEmpty() ? QStringLiteral("Report Error: ") + r.output : room));
     return loc;
 }
 
@@ -105,7 +150,14 @@ bool isGPXFile(const QString &item)
 {
     if (!QFileInfo::exists(item))
         return false;
-    return FileKind::isXmlKind(FileKind::typeText(item).trimmed());
+    // By the kind, as the import itself decides: a UTF-16 file ("XML 1.0
+    // document text, UTF-16, little-endian") is a GPX file here too.
+    return FileKind::isXmlKind(FileKind::kind(FileKind::typeText(item).trimmed()));
+}
+
+bool isWaypointsFile(const QString &path)
+{
+    return QFileInfo(path).fileName().endsWith(QLatin1String("-wpts.gpx"), Qt::CaseInsensitive);
 }
 
 bool isZIPfile(const QString &item)
@@ -427,8 +479,8 @@ QString isoDateTime(const QString &stored)
 
 void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
 {
-    // Copies of a cache stored as CODE-1, CODE-2 carry the logs of CODE.
-    const QString key = code.section(QLatin1Char('-'), 0, 0);
+    // A copy (CODE-1) has logs of its own, under its own code.
+    const QString &key = code;
     QStringList columns;
     for (const QString &f : kLogFields)
         columns << tvDatabase::dictGPXLogMap.value(f);

@@ -27,11 +27,18 @@ bool isGroundspeakNamespace(QStringView uri);
 // ---- import helpers
 
 // Converts a LOC file with gpsbabel into a GPX file of the same name in the
-// private temporary folder; returns that file, or the input when the conversion fails.
+// private temporary folder; returns that file, or the input when the
+// conversion fails (told once: gpsbabel's words, or that the temporary folder
+// has no room left).
 QString ConvertLOCFile(const QString &loc);
 // Starts the import of every visible file of the folder, one cache list per file.
 void ImportGPXFile(const QString &folder);
+// True for a document the import reads as GPX (or LOC): the same test as
+// LibraryManager::importFile's, for documents opened from outside the program.
 bool isGPXFile(const QString &item);
+// True for a pocket query's companion file of additional waypoints: a name
+// that ends in "-wpts.gpx" (any case).
+bool isWaypointsFile(const QString &path);
 bool isZIPfile(const QString &item);
 
 // ---- the GPX writer

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/tvDatabase.h"
@@ -45,8 +47,9 @@ void endApplication(const QString &message)
     Notice::tell(message);
 }
 
-// 1 created (or "All"), 0 the name is taken, -1 the check failed.
-int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
+// 1 created (or "All"), 0 the name is taken, -1 the check failed. `save`:
+// the new list is saved at once.
+int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description, bool save = true)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral("select count(cachelistname) from cachelistkeys where cachelistname=") + quoted(name);
@@ -77,7 +80,8 @@ int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QS
         if (db->error())
             Notice::tell(QStringLiteral("Error Creating Cachelist."));
     }
-    tvDatabase::saveChangesQuietly();
+    if (save)
+        tvDatabase::saveChangesQuietly();
     return 1;
 }
 
@@ -105,7 +109,7 @@ QString AutoAddList(const QString &fileName)
 {
     QString name = fileName;
     name.remove(QLatin1Char('\''));
-    int r = tryCreatePlaylist(name, false, false, QString());
+    int r = tryCreatePlaylist(name, false, false, QString(), false);
     if (r == 1)
         return name;
     for (int n = 1; r == 0; ++n) {
@@ -115,7 +119,7 @@ QString AutoAddList(const QString &fileName)
             candidate = name.left(dot) + QLatin1Char('-') + QString::number(n) + name.mid(dot);
         else
             candidate = name + QLatin1Char('-') + QString::number(n);
-        r = tryCreatePlaylist(candidate, false, false, QString());
+        r = tryCreatePlaylist(candidate, false, false, QString(), false);
         if (r == 1)
             return candidate;
     }
@@ -231,7 +235,9 @@ bool RemoveCoord(const QString &code, const QString &listName)
         if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code)))
             return false;
         deleteLogs(code);
-        return true;
+        // Left behind, the memberships would bring the cache back into old lists when it is imported again.
+        return tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code))
+               && tvDatabase::sqlQuery(QStringLiteral("delete from childwaypoints where parent=") + quoted(code));
     }
     if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
                               + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
@@ -341,16 +347,25 @@ namespace LibraryManager {
 namespace {
 
 // A folder of the private temporary folder, named `base` or, while that name
-// is taken (by an import still waiting), base-1, base-2, ...
-QString freshTemporaryFolder(const QString &base)
+// is taken (by an import still waiting), base-1, base-2, ... Empty, with the
+// reason in `why`, when it cannot be made.
+QString freshTemporaryFolder(const QString &base, QString &why)
 {
     const QString temp = SpecialFolders::temporary();
-    if (temp.isEmpty())
+    if (temp.isEmpty()) {
+        why = QStringLiteral("No temporary folder to unpack into.");
         return QString();
+    }
     QString path = temp + QLatin1Char('/') + base;
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = temp + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(n);
-    return QDir().mkpath(path) ? path : QString();
+    errno = 0;
+    if (QDir().mkpath(path))
+        return path;
+    why = errno == ENOSPC || errno == EDQUOT
+              ? QStringLiteral("There is no room left in the temporary folder ") + temp + QLatin1Char('.')
+              : QStringLiteral("The folder ") + path + QStringLiteral(" could not be made to unpack into.");
+    return QString();
 }
 
 void loadFailure(const QString &fileName, const QString &detail)
@@ -383,6 +398,62 @@ qint64 countOf(const QString &sql, const QStringList &values, const QString &sho
     return n;
 }
 
+enum class Refresh { Done, NoSuchCache, Failed };
+
+// "Replace Existing Caches": the cache's row takes what the file says, and
+// keeps what is the user's. Its row number and when it came stay; so do its
+// memberships, logs and additional waypoints, which are not in this row.
+Refresh refreshCache(DatabaseRecord &rec, const QString &code)
+{
+    SqlDatabase *db = conn();
+    const QString sql = QStringLiteral(
+        "select foundstatus,symbol,corrected,latitude,longitude,usernote from waypoints where gcid=?1 limit 1");
+    SqlStatement *old = PreparedStatements::get(sql);
+    if (!old)
+        throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+    old->bindText(1, code);
+    if (!old->next()) {
+        old->reset();
+        if (db->error())
+            throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return Refresh::NoSuchCache;
+    }
+    const QString status = old->text(0);
+    const QString symbol = old->text(1);
+    const bool corrected = old->integer(2) != 0;
+    const QString latitude = old->text(3);
+    const QString longitude = old->text(4);
+    const QString note = old->text(5);
+    old->reset();
+    if (bkgParseGPX)
+        bkgParseGPX->keepCacheForUndo(code);
+
+    // A correction of the user's stays; what the file gives are the posted coordinates.
+    if (corrected) {
+        const QString latColumn = rec.has(QStringLiteral("oldlatitude")) ? QStringLiteral("oldlatitude") : QStringLiteral("latitude");
+        const QString lonColumn = rec.has(QStringLiteral("oldlongitude")) ? QStringLiteral("oldlongitude") : QStringLiteral("longitude");
+        const QVariant postedLat = rec.column(latColumn);
+        const QVariant postedLon = rec.column(lonColumn);
+        rec.setColumn(QStringLiteral("oldlatitude"), postedLat);
+        rec.setColumn(QStringLiteral("oldlongitude"), postedLon);
+        rec.setColumn(QStringLiteral("latitude"), latitude);
+        rec.setColumn(QStringLiteral("longitude"), longitude);
+        rec.setColumn(QStringLiteral("corrected"), 1);
+    }
+    // Found stays found (with its symbol); the file only knows what it was when it was made.
+    if (status == QLatin1String("Found") && rec.column(QStringLiteral("foundstatus")).toString() == QLatin1String("Not Found")) {
+        rec.setColumn(QStringLiteral("foundstatus"), status);
+        rec.setColumn(QStringLiteral("symbol"), symbol);
+    }
+    // The user's note is the user's: a note in the file fills only an empty one.
+    if (!note.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), note);
+    if (!PreparedStatements::updateRecord(QStringLiteral("waypoints"), rec, QStringLiteral("gcid"),
+                                          {QStringLiteral("waypointid"), QStringLiteral("gcid"), QStringLiteral("addedon")}))
+        return Refresh::Failed;
+    return Refresh::Done;
+}
+
 } // namespace
 
 void queueFolder(const QString &folder, const QStringList &removeAfter)
@@ -406,8 +477,11 @@ void importFile(const QString &item)
     if (FileKind::isXmlKind(kind)) {
         QString document = item;
         ImportRequest r;
-        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0)
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
             document = GPXhelper::ConvertLOCFile(item);
+            if (document == item)
+                return;   // not converted, and told so: the LOC file holds no wpt to import
+        }
         // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
         const QFileInfo folder(QFileInfo(document).absolutePath());
         static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));
@@ -431,9 +505,10 @@ void importZIPFile(const QString &archive)
 {
     const QString name = QFileInfo(archive).fileName();
     const int dot = name.indexOf(QLatin1Char('.'));
-    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name));
+    QString why;
+    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name), why);
     if (folder.isEmpty()) {
-        loadFailure(name, QStringLiteral("No temporary folder to unpack into."));
+        loadFailure(name, why);
         return;
     }
     const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
@@ -445,7 +520,12 @@ void importZIPFile(const QString &archive)
     if (!r.refused.isEmpty())
         loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
     emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
-    queueFolder(folder, QStringList() << folder);
+    // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
+    ImportRequest request;
+    request.folder = folder;
+    request.recursive = true;
+    request.removeAfter << folder;
+    importThread()->queue(request);
     emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
 }
 
@@ -477,7 +557,7 @@ bool listExists(const QString &listName)
            > 0;
 }
 
-bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
+Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
 {
     SqlDatabase *db = conn();
     const QString gcidCol = QStringLiteral("gcid");
@@ -507,7 +587,10 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     desc = normalDesc;
     rec.setColumn(gcidCol, code);
     rec.setColumn(descCol, desc);
+    if (rec.column(QStringLiteral("name")).toString().isEmpty())
+        rec.setColumn(QStringLiteral("name"), desc);
 
+    ThreadParseGPX::LogMerge logMerge = ThreadParseGPX::LogMerge::New;
     if (count > 0) {
         // One question per run: its answer holds for the rest of the import.
         DuplicateQuestion::Answer answer = bkgParseGPX ? bkgParseGPX->duplicateAnswer : DuplicateQuestion::NotAsked;
@@ -516,7 +599,7 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             if (bkgParseGPX) {
                 bkgParseGPX->duplicateAnswer = answer;
                 if (!bkgParseGPX->isRunning())
-                    return false;   // the import was stopped meanwhile
+                    return Added::Cancelled;   // the import was stopped meanwhile
             }
         }
         switch (answer) {
@@ -524,7 +607,7 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             db->rollback();
             if (bkgParseGPX)
                 bkgParseGPX->cancel();
-            return false;
+            return Added::Cancelled;
         case DuplicateQuestion::AddWithNewName: {
             const QString base = code;
             for (int n = 1; n < 100; ++n) {
@@ -535,16 +618,22 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
                     break;
             }
             rec.setColumn(gcidCol, code);
+            logMerge = ThreadParseGPX::LogMerge::Copy;
             break;
         }
         case DuplicateQuestion::SkipDuplicates:
-            return false;
+            return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
-            for (const QString &table : {QStringLiteral("cacheInLists"), QStringLiteral("logs"), QStringLiteral("waypoints")}) {
-                const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=") + quoted(code);
-                db->execute(sql);
-                if (db->error())
-                    Notice::tell(QStringLiteral("Error deleting...") + kLineEnd + sql + kLineEnd + db->errorMessage());
+            switch (refreshCache(rec, code)) {
+            case Refresh::Done:
+                if (logs && bkgParseGPX)
+                    bkgParseGPX->ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
+                return Added::Refreshed;
+            case Refresh::Failed:
+                Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+                return Added::Failed;
+            case Refresh::NoSuchCache:
+                break;   // the duplicate was found under another form of the code: a new row
             }
             break;
         default:
@@ -552,13 +641,14 @@ bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
         }
     }
 
-    if (logs && bkgParseGPX)
-        bkgParseGPX->ParseLogs(*logs, code);
-    if (rec.column(QStringLiteral("name")).toString().isEmpty())
-        rec.setColumn(QStringLiteral("name"), desc);
-    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+    // The row first: logs of a cache that could not be stored would belong to nothing.
+    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec)) {
         Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
-    return true;
+        return Added::Failed;
+    }
+    if (logs && bkgParseGPX)
+        bkgParseGPX->ParseLogs(*logs, code, logMerge);
+    return Added::Stored;
 }
 
 } // namespace LibraryManager

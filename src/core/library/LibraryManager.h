@@ -32,8 +32,8 @@ ThreadParseGPX *importThread();
 // by the kind of the item. Returns once the work is queued on the import job.
 void importFile(const QString &item);
 void importFolder(const QString &folder);
-// Unpacks the archive (flat, regular files only) into "tv<name>" in the
-// private temporary folder and imports that folder.
+// Unpacks the archive (regular files only, in their folders) into
+// "tv<name>" in the private temporary folder and imports every file in it.
 void importZIPFile(const QString &archive);
 // Copies a database file into the database folder (never over an existing
 // file) and shows the database chooser.
@@ -42,10 +42,23 @@ void importDBFile(const QString &file);
 // removeAfter (temporary files) are removed when that import is over.
 void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
 
+// What became of a cache read from a file.
+enum class Added {
+    Stored,      // a new row (a copy under a new code too)
+    Refreshed,   // the cache in the library took the file's values (Replace)
+    Skipped,     // a duplicate left as it was (Skip); it still joins the import's list
+    Failed,      // not stored (a database error, told): nothing of it is stored
+    Cancelled,   // the user stopped the import at the duplicate question
+};
 // Stores one cache read from a GPX document: code rules, the duplicate
-// question, its logs and its row. False when the cache was skipped.
-// Called by the import job.
-bool AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs);
+// question, its row and then its logs. "Replace Existing Caches" refreshes
+// what the file says and keeps what is the user's: list memberships, a Found
+// status (and its symbol and date), a correction (the file's coordinates
+// become the posted ones in oldlatitude/oldlongitude), the personal note,
+// the additional waypoints, when the cache came (addedon), and the logs the
+// file no longer carries (logs merge by id; the file's version of a log
+// wins). Called by the import job.
+Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs);
 
 // ---- cache lists
 
@@ -55,7 +68,8 @@ bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QStr
 bool createPlaylist(const QString &name);
 // Creates a plain list named after an imported file, numbered when taken
 // ("caches.gpx", "caches-1.gpx", ...); returns the name it got. Single quotes
-// are left out of the name.
+// are left out of the name. Not saved here: it goes with the import's work
+// (a cancelled import takes it away).
 QString AutoAddList(const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
 // the library pane.
@@ -77,8 +91,9 @@ std::optional<std::vector<ListName>> listNames();
 bool nameTakenByAnother(const QString &name, const QString &exceptName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
-// Removes a cache from a list, or from the library for "All"; false when
-// either argument is empty. No commit.
+// Removes a cache from a list, or from the library for "All" (with its logs,
+// its list memberships and its additional waypoints); false when either
+// argument is empty. No commit.
 bool RemoveCoord(const QString &code, const QString &listName);
 // The waypoints rows of a cache code (a warning when there is more than one).
 std::unique_ptr<RecordSet> FindWayPoint(const QString &code);

@@ -1,12 +1,12 @@
 #include "core/library/ThreadParseGPX.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -17,7 +17,6 @@
 #include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
-#include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/preferences/Preferences.h"
 
@@ -131,25 +130,18 @@ bool stripInOnePass(const QString &text, QString &out)
     return true;
 }
 
-// True when the text starts (after blanks) with a number as NumberText::val reads
-// one: a sign, then digits with or without a decimal point.
-bool hasLeadingNumber(const QString &text)
+// True when a log's id is a plain number the logs table can hold as it is:
+// digits only (blanks around them allowed), at most 18 of them. GUIDs, longer
+// numbers, "1e3" or "77.9" are not, and get ids of their own.
+bool isPlainLogId(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    bool digits = false;
-    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        digits = true;
-        ++i;
-    }
-    if (!digits && i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        digits = i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
-    }
-    return digits;
+    const QStringView id = QStringView(text).trimmed();
+    if (id.isEmpty() || id.size() > 18)
+        return false;
+    for (const QChar c : id)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 // The time of the import as text changes once a second; it is formatted once a second.
@@ -165,11 +157,12 @@ QString nowTextThisSecond()
     return text;
 }
 
-// The date column of a log, as tvDatabase::descLog makes it from the text;
-// the texts met are remembered, for many logs carry the same dates.
-void setLogDate(const QString &value, DatabaseRecord &log)
+// The value of a log's date column, as tvDatabase::descLog makes it from the
+// text (null when it is no date); the texts met are remembered, for many logs
+// carry the same dates.
+QVariant logDate(const QString &value)
 {
-    static QHash<QString, std::pair<QString, QVariant>> known;   // text -> column and value ("" none)
+    static QHash<QString, QVariant> known;
     static QString dateColumn;
     const QString column = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"));
     if (column != dateColumn) {   // other dictionaries: start afresh
@@ -182,11 +175,9 @@ void setLogDate(const QString &value, DatabaseRecord &log)
             known.clear();
         DatabaseRecord made;
         tvDatabase::descLog(QStringLiteral("groundspeak:date"), value, made);
-        it = known.insert(value, made.names().isEmpty() ? std::pair<QString, QVariant>()
-                                                        : std::make_pair(made.names().first(), made.values().first()));
+        it = known.insert(value, made.values().isEmpty() ? QVariant() : made.values().first());
     }
-    if (!it->first.isEmpty())
-        log.setColumn(it->first, it->second);
+    return *it;
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -225,8 +216,16 @@ void ThreadParseGPX::cancel()
     const bool wasRunning = isRunning();
     kill();
     duplicateAnswer = DuplicateQuestion::NotAsked;
-    if (wasRunning)
-        emit runStopped();
+    if (!wasRunning)
+        return;
+    // Undone at once, not when the run's end comes round: a quit right after
+    // a cancel must not save half an import.
+    if (m_undoOnKill) {
+        m_undo.undoFrom(0);
+        m_undo.end();
+        tvDatabase::saveChangesQuietly();
+    }
+    emit runStopped();
 }
 
 ThreadParseGPX::~ThreadParseGPX()
@@ -262,7 +261,17 @@ void ThreadParseGPX::startNext()
     m_haveCurrent = true;
     f = m_current.folder;
     m_items.clear();
-    if (!f.isEmpty()) {
+    if (!f.isEmpty() && m_current.recursive) {
+        // Every visible file of the folder and its sub-folders, by path.
+        QDirIterator it(f, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList relative;
+        while (it.hasNext())
+            relative << QDir(f).relativeFilePath(it.next());
+        relative.sort();
+        for (const QString &r : relative)
+            if (!r.startsWith(QLatin1Char('.')) && !r.contains(QLatin1String("/.")))   // nothing hidden
+                m_items << QDir(f).absoluteFilePath(r);
+    } else if (!f.isEmpty()) {
         const QFileInfoList entries =
             QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &fi : entries)
@@ -279,9 +288,14 @@ void ThreadParseGPX::runEnded()
         return;
 
     const bool killed = wasKilled();
-    // A cancel keeps the documents already stored and nothing of the one it stopped.
-    if (killed && m_phase == Phase::Reading)
-        undoDocument();
+    // A cancel leaves the library as it was before the request (another
+    // program's lock leaves the undoing pending for the next save).
+    const bool undo = killed && m_undoOnKill;
+    if (undo)
+        m_undo.undoFrom(0);
+    m_undo.end();
+    if (undo)
+        tvDatabase::saveChangesQuietly();
     if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
         db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
@@ -334,6 +348,8 @@ void ThreadParseGPX::begin()
     }
 
     m_lastProgress = -1;
+    m_undoOnKill = true;
+    m_undo.begin();
     emit runStarted();
 }
 
@@ -361,8 +377,6 @@ bool ThreadParseGPX::stepOnce()
     SqlDatabase *db = tvDatabase::db.get();
     if (!db)
         throw ImportError(QStringLiteral("Error: The database is not connected."));
-    if (m_wrote && !db->inTransaction())
-        m_foreignCommit = true;
 
     switch (m_phase) {
     case Phase::Done:
@@ -406,7 +420,6 @@ bool ThreadParseGPX::stepOnce()
     ParseWPT(m_wpt);
     if (wasKilled() || !isRunning())
         return false;
-    m_wrote = true;
     return true;
 }
 
@@ -420,11 +433,13 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     QString listBase = memberListBase;
     if (QFileInfo(member).isFile() && QFileInfo(member).suffix().compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
         const QString converted = GPXhelper::ConvertLOCFile(member);
-        if (converted != member) {
-            m_current.removeAfter << QFileInfo(converted).absolutePath();
-            path = converted;
-            listBase = QFileInfo(converted).fileName().toLower();
+        if (converted == member) {
+            m_phase = Phase::NextItem;   // not converted, and told so once
+            return;
         }
+        m_current.removeAfter << QFileInfo(converted).absolutePath();
+        path = converted;
+        listBase = QFileInfo(converted).fileName().toLower();
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
@@ -458,23 +473,31 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
                                  QStringLiteral("Stop the Import"))) {
         m_reader->close();
         m_havePending = false;
+        m_undoOnKill = false;   // what the run stored stays pending, for a later save
         kill();
         return;
     }
-    listname = LibraryManager::AutoAddList(listBase);
-    if (listname.isEmpty())
-        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
-    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
-                        + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
-    auto rs = db->select(sql);
-    if (db->error())
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-    cachekeyid = rs->idxField(1).toLongLong();
-    rs.reset();
-    m_firstWaypointId = nextWaypointId();
+    m_undo.startDocument(nextWaypointId());
+    // A companion file of additional waypoints makes no list of its own.
+    m_companion = GPXhelper::isWaypointsFile(member);
+    m_parentsSeen.clear();
+    if (m_companion) {
+        listname = QStringLiteral("All");
+        cachekeyid = 0;
+    } else {
+        // Made without a save of its own: a cancel takes it away with the rest.
+        listname = LibraryManager::AutoAddList(listBase);
+        if (listname.isEmpty())
+            throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+        const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
+                            + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
+        auto rs = db->select(sql);
+        if (db->error())
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        cachekeyid = rs->idxField(1).toLongLong();
+        m_undo.listMade(cachekeyid);
+    }
     m_nextOwnLogId = 0;
-    m_wrote = false;
-    m_foreignCommit = false;
     DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
     m_phase = Phase::Reading;
 }
@@ -485,37 +508,14 @@ void ThreadParseGPX::endDocument()
     m_phase = Phase::NextItem;
 }
 
-void ThreadParseGPX::undoDocument()
-{
-    // What the document stored since its start is rolled back; rows that
-    // someone else committed meanwhile (they are numbered from the document's
-    // first id on) are deleted, with their logs and memberships of its list.
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return;
-    db->rollback();
-    if (m_foreignCommit) {
-        const QString first = QString::number(m_firstWaypointId);
-        if (!LibraryManager::isAll(listname))
-            db->execute(QStringLiteral("delete from cacheinlists where cachekeyid=") + QString::number(cachekeyid));
-        db->execute(QStringLiteral("delete from logs where gcid in (select gcid from waypoints where waypointid>=")
-                    + first + QLatin1Char(')'));
-        db->execute(QStringLiteral("delete from waypoints where waypointid>=") + first);
-        tvDatabase::saveChanges();
-    }
-    m_wrote = false;
-    m_foreignCommit = false;
-}
-
 void ThreadParseGPX::failDocument()
 {
     // Nothing of a document that turns out not to be well formed stays.
     const QString fileName = QFileInfo(doc).fileName();
     const QString detail = m_reader->errorString();
     m_reader->close();
-    undoDocument();
-    if (!LibraryManager::isAll(listname))
-        LibraryManager::RemovePlaylist(listname);
+    m_undo.undoFrom(m_undo.documentCount() - 1);
+    tvDatabase::saveChangesQuietly();
     showLoadFailure(fileName, detail);
     m_phase = Phase::NextItem;
 }
@@ -523,10 +523,11 @@ void ThreadParseGPX::failDocument()
 void ThreadParseGPX::finish()
 {
     duplicateAnswer = DuplicateQuestion::NotAsked;
+    m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
                                 + QStringLiteral(" could not be finished.")))
-        tvDatabase::DatabaseCleanup();
+        tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
     emit CoreEvents::instance()->listsChanged();
@@ -554,6 +555,10 @@ qint64 ThreadParseGPX::nextWaypointId()
 
 void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
 {
+    if (m_companion) {
+        ParseChild(w);
+        return;
+    }
     const QString code = w.name.trimmed();
     if (code.isEmpty())
         return;
@@ -576,14 +581,63 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
                                                      ? QStringLiteral("Found")
                                                      : QStringLiteral("Not Found"));
-    rec.setColumn(QStringLiteral("lastupdate"), nowTextThisSecond());
+    const QString now = nowTextThisSecond();
+    rec.setColumn(QStringLiteral("lastupdate"), now);
     rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    // When the cache first came into this library (a refresh keeps the first time).
+    rec.setColumn(QStringLiteral("addedon"), now);
+    // The placed date as the file writes it.
+    if (!w.time.trimmed().isEmpty())
+        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
+    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
+    // coordinates, the extension the posted ones.
+    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
+        rec.setColumn(QStringLiteral("corrected"), 1);
+        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
+        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
+    }
+    if (!w.userNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.userNote);
     ParseGS(w);
-    LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
-    if (wasKilled() || !isRunning())
+    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
-    if (!LibraryManager::isAll(listname))
+    // Nothing of a cache that was not stored is stored.
+    if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+}
+
+void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
+{
+    const QString code = w.name.trimmed();
+    if (code.isEmpty())
+        return;
+    QString parent = w.gsakParent.trimmed();
+    if (parent.isEmpty())
+        parent = QStringLiteral("GC") + code.mid(2);
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!m_parentsSeen.contains(parent)) {
+        m_undo.keepChildren(parent);
+        // What an earlier import brought goes; the user's own waypoints stay.
+        const QString sql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
+        SqlStatement *clear = PreparedStatements::get(sql);
+        if (clear)
+            clear->bindText(1, parent);
+        if (!clear || !clear->exec())
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        m_parentsSeen.insert(parent);
+    }
+    const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
+                                       "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,0)");
+    SqlStatement *insert = PreparedStatements::get(sql);
+    if (insert) {
+        const QString name = w.desc.isEmpty() ? w.urlname : w.desc;
+        const QString *values[] = {&code, &parent, &name, &w.type, &w.sym, &w.lat, &w.lon, &w.cmt};
+        for (int i = 0; i < 8; ++i)
+            insert->bindText(i + 1, *values[i]);
+    }
+    if (!insert || !insert->exec())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
 }
 
 void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
@@ -602,11 +656,19 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
         QString value = w.cache[size_t(i)];
         if (!w.htmlStripped)
             stripHtml(value);
-        tvDatabase::descWaypoint(keys[i], value, rec);
+        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
+        // would make it (the import's end spares the library that pass).
+        if ((i == 5 || i == 6) && value.isEmpty())
+            rec.setColumn(tvDatabase::dictGPXMap.value(keys[i]), 0.0);
+        else
+            tvDatabase::descWaypoint(keys[i], value, rec);
         // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
         if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
             rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     }
+    // The descriptions as the file wrote them, beside the stripped texts above.
+    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
+    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
 }
 
 qint64 ThreadParseGPX::nextOwnLogId()
@@ -623,34 +685,75 @@ qint64 ThreadParseGPX::nextOwnLogId()
     return m_nextOwnLogId--;
 }
 
-void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code)
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
 {
-    static const QString keys[4] = {QStringLiteral("groundspeak:date"), QStringLiteral("groundspeak:type"),
-                                    QStringLiteral("groundspeak:finder"), QStringLiteral("groundspeak:text")};
-    DatabaseRecord log;
+    SqlDatabase *db = tvDatabase::db.get();
+    const auto &map = tvDatabase::dictGPXLogMap;
+    const QString columns = QStringLiteral("%1,%2,%3,%4")
+                                .arg(map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
+                                     map.value(QStringLiteral("finder")), map.value(QStringLiteral("text")));
+    const QStringList names = columns.split(QLatin1Char(','));
+    // A log of the same id and cache takes the file's version; one whose id
+    // another cache holds is not this cache's to change.
+    QString updates;
+    for (const QString &c : names + QStringList{QStringLiteral("FoundDateTime")})
+        updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
+    updates.chop(1);
+    const QString upsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
+                              + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
+                              + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
+    // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
+    const QString sameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
+                                           "and %3 is ?4 and %4 is ?5 limit 1")
+                                .arg(names[0], names[1], names[2], names[3]);
+    SqlStatement *upsert = PreparedStatements::get(upsertSql);
+    if (!upsert)
+        throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+
     for (const GPXLog &l : logs.logs) {
-        log.clear();
-        log.setColumn(QStringLiteral("gcid"), code);
-        // A log without a number for its id gets one of its own below all
-        // others, so that it is not taken for another such log and dropped.
-        const double id = NumberText::val(l.id);
-        if (hasLeadingNumber(l.id))
-            log.setColumn(QStringLiteral("logid"),
-                          std::isfinite(id) && std::fabs(id) < 9.0e18 ? qint64(std::trunc(id)) : qint64(0));
-        else
-            log.setColumn(QStringLiteral("logid"), nextOwnLogId());
-        const QString *values[4] = {&l.date, &l.type, &l.finder, &l.text};
-        for (int i = 0; i < 4; ++i) {
-            QString value = *values[i];
-            if (!logs.htmlStripped)
-                stripHtml(value);
-            if (i == 0)
-                setLogDate(value, log);
-            else
-                tvDatabase::descLog(keys[i], value, log);
+        QString values[4] = {l.date, l.type, l.finder, l.text};
+        if (!logs.htmlStripped)
+            for (QString &v : values)
+                stripHtml(v);
+        const QVariant date = logDate(values[0]);
+        const QString dateTime = l.date.trimmed();
+
+        // A log whose id is no plain number gets one of its own below all
+        // others, so that it is not taken for another log and dropped; so
+        // does one whose id another cache holds, and every log of a copy.
+        if (merge != LogMerge::Copy && isPlainLogId(l.id)) {
+            upsert->bindInt(1, l.id.trimmed().toLongLong());
+            upsert->bindText(2, code);
+            upsert->bind(3, date);
+            for (int i = 1; i < 4; ++i)
+                upsert->bindText(i + 3, values[i]);
+            upsert->bindText(7, dateTime);
+            if (!upsert->exec())
+                throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+            if (db->changes() > 0)
+                continue;
         }
-        // A log that is stored already (same id) is left out without a word.
-        PreparedStatements::insertRecord(QStringLiteral("logs"), log);
+        if (merge == LogMerge::Merge) {
+            SqlStatement *same = PreparedStatements::get(sameSql);
+            if (!same)
+                throw ImportError(QStringLiteral("Error: ") + sameSql + QLatin1Char('\n') + db->errorMessage());
+            same->bindText(1, code);
+            same->bind(2, date);
+            for (int i = 1; i < 4; ++i)
+                same->bindText(i + 2, values[i]);
+            const bool known = same->next();
+            same->reset();
+            if (known)
+                continue;
+        }
+        upsert->bindInt(1, nextOwnLogId());
+        upsert->bindText(2, code);
+        upsert->bind(3, date);
+        for (int i = 1; i < 4; ++i)
+            upsert->bindText(i + 3, values[i]);
+        upsert->bindText(7, dateTime);
+        if (!upsert->exec())
+            throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
     }
 }
 

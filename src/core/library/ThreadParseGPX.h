@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -7,6 +8,7 @@
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
+#include "core/library/ImportUndo.h"
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -17,11 +19,14 @@ struct ImportRequest {
     QString listBase;       // the name the document's list is made from (AutoAddList)
     QString folder;         // a folder to walk; empty for a single document
     QStringList removeAfter;   // temporary files and folders removed when the work is done
+    bool recursive = false; // the folder's sub-folders too (an unpacked archive)
 };
 
 // The import job. Each step reads and stores one whole waypoint (its row, its
-// logs and its membership of the document's list), so a cancel never leaves a
-// cache half stored. A run says when it starts, how far it is and when it
+// logs and its membership of the document's list). A cancel (the progress
+// sheet's, or the duplicate question's) leaves the library as it was before
+// the request, its lists included; a document that turns out to be broken
+// leaves nothing of itself. A run says when it starts, how far it is and when it
 // ends (the GUI shows its progress sheet meanwhile); its end commits, cleans
 // the database up and tells that the lists and caches changed. Requests
 // queued while a run is going start, in turn, after it.
@@ -47,19 +52,33 @@ public:
     bool isBusy() const;
     // Runs the current and every queued import to its end at once (tests, benchmarks).
     void runQueueToEnd();
-    // Stops the run where it is (the document being read is undone) and the
+    // Stops the run where it is (everything it stored is undone) and the
     // imports waiting after it; the duplicate question is asked afresh next run.
     void cancel();
+    // A cache in the library is about to be refreshed: kept for an undo.
+    void keepCacheForUndo(const QString &code) { m_undo.keepCache(code); }
     // True while one of the job's steps runs (a failure there ends the import,
     // not the program).
     bool inStep() const { return m_inStep; }
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
+    // In a companion file of additional waypoints it goes to ParseChild instead.
     void ParseWPT(const GPXWaypoint &w);
+    // Stores an additional waypoint of a cache (a pocket query's "-wpts.gpx"
+    // file): its parent is the cache whose code is the waypoint's with "GC" for
+    // its first two letters, or the one the GSAK extension names. The first of
+    // a parent's waypoints in a document replaces the parent's imported ones.
+    void ParseChild(const GPXWaypoint &w);
     // Fills rec's cache-extension fields.
     void ParseGS(const GPXWaypoint &w);
+    // How the logs of a cache meet those the library holds.
+    enum class LogMerge {
+        New,     // a new cache: the logs as the file gives them
+        Merge,   // a refreshed cache: a log of the same id takes the file's version; those the file no longer carries stay
+        Copy,    // a copy under a new code: every log gets an id of its own
+    };
     // Stores the logs of a cache under its final code.
-    void ParseLogs(const GPXLogs &logs, const QString &code);
+    void ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge = LogMerge::New);
     // Removes the tags of 32 HTML elements (p, br, b, a, img, table, ...) and
     // every "&nbsp;"; everything else stays.
     static void stripHtml(QString &text);
@@ -85,7 +104,6 @@ private:
     void startParsing(const QString &path, const QString &listBase);
     void endDocument();
     void failDocument();
-    void undoDocument();
     void startNext();
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
@@ -102,9 +120,10 @@ private:
     bool m_singleStarted = false;
     int m_lastProgress = -1;
     QString m_cacheSize;           // the connection's page cache size before the run
-    qint64 m_firstWaypointId = 0;  // the id of the first row this document stored
     qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
-    bool m_foreignCommit = false;  // the document's changes were committed by someone else
-    bool m_wrote = false;
+    bool m_companion = false;      // the document holds additional waypoints, not caches
+    QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
+    ImportUndo m_undo;             // what the run changed, to undo it
+    bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
 };

@@ -5,26 +5,33 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <zlib.h>
+#include <zzip/lib.h>   // the central directory's entry of a member, for its checksum
 #include <zzip/zzip.h>
 
+#include <cerrno>
 #include <limits>
 
 namespace ZipUnpack {
 
 namespace {
 
-// The member's file name without its folder path; empty when it names no file.
-QString flatName(const char *memberName)
+// The member's path inside the folder: its names joined by "/", with ".",
+// ".." and empty names left out; empty when it names no file.
+QString memberPath(const char *memberName)
 {
-    QString name = QString::fromUtf8(memberName);
-    const int cut = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    name = name.mid(cut + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QString();
-    return name;
+    QString raw = QString::fromUtf8(memberName);
+    raw.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList names;
+    for (const QString &name : raw.split(QLatin1Char('/'))) {
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        for (const QChar c : name)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return QString();
+        names << name;
+    }
+    return names.join(QLatin1Char('/'));
 }
 
 // Sizes in whole megabytes, rounded up for what is needed and down for what is free.
@@ -38,11 +45,14 @@ QString megabytesDown(qint64 bytes)
     return QString::number(qMax<qint64>(0, bytes) >> 20);
 }
 
+QString quotedName(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
 // Why a member of `compressed` bytes may not expand to `expanded` bytes when
-// `available` bytes are free for it; empty when it may.
-QString refusal(const QString &name, qint64 expanded, qint64 compressed, qint64 available, const Limits &limits)
+// `available` bytes are free for it in `folder`; empty when it may.
+QString refusal(const QString &name, qint64 expanded, qint64 compressed, qint64 available, const QString &folder,
+                const Limits &limits)
 {
-    const QString member = QLatin1Char('"') + name + QStringLiteral("\" was not unpacked: ");
+    const QString member = quotedName(name) + QStringLiteral(" was not unpacked: ");
     if (expanded > limits.maxExpanded)
         return member + QStringLiteral("it expands to more than ") + megabytesDown(limits.maxExpanded)
                + QStringLiteral(" MB, more than any geocache file holds.");
@@ -50,10 +60,24 @@ QString refusal(const QString &name, qint64 expanded, qint64 compressed, qint64 
         return member + QStringLiteral("it expands to more than ") + QString::number(limits.maxRatio)
                + QStringLiteral(" times its compressed size, far more than a geocache file does.");
     if (expanded > available)
-        return member + QStringLiteral("it needs ") + megabytesUp(expanded) + QStringLiteral(" MB and only ")
-               + megabytesDown(available) + QStringLiteral(" MB can be spared in the temporary folder.");
+        return member + QStringLiteral("it needs ") + megabytesUp(expanded) + QStringLiteral(" MB and there is room for only ")
+               + megabytesDown(available) + QStringLiteral(" MB in the temporary folder ") + folder + QLatin1Char('.');
     return QString();
 }
+
+// Why the archive as a whole may not expand to `expanded` bytes; empty when it may.
+QString archiveRefusal(qint64 expanded, qint64 archiveSize, const Limits &limits)
+{
+    if (expanded > limits.maxExpanded)
+        return QStringLiteral("the archive as a whole expands to more than ") + megabytesDown(limits.maxExpanded)
+               + QStringLiteral(" MB, more than geocache files ever hold.");
+    if (expanded > limits.ratioFloor && expanded > limits.maxRatio * archiveSize)
+        return QStringLiteral("the archive as a whole expands to more than ") + QString::number(limits.maxRatio)
+               + QStringLiteral(" times its size, far more than geocache files do.");
+    return QString();
+}
+
+bool isNoRoom(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
 } // namespace
 
@@ -64,6 +88,7 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         r.error = QStringLiteral("cannot make ") + folder;
         return r;
     }
+    const QString root = QFileInfo(folder).canonicalFilePath();
     zzip_error_t err = ZZIP_NO_ERROR;
     ZZIP_DIR *dir = zzip_dir_open(QFile::encodeName(archive).constData(), &err);
     if (!dir) {
@@ -71,16 +96,32 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         return r;
     }
     r.opened = true;
+    const qint64 archiveSize = QFileInfo(archive).size();
     // What the members may take of the disk, the library's reserve kept back.
     qint64 available = limits.freeSpace >= 0 ? limits.freeSpace : QStorageInfo(folder).bytesAvailable();
     available = available < 0 ? std::numeric_limits<qint64>::max() : available - limits.reserve;   // < 0: not known
+    qint64 archiveExpanded = 0;   // what the members written so far expanded to
+    // Members refused because of the archive as a whole: the first one's name, how many, why.
+    QString archiveFirst, archiveReason;
+    int archiveRefused = 0;
+    const auto refuseForArchive = [&](const QString &name, const QString &reason) {
+        if (archiveRefused++ == 0) {
+            archiveFirst = name;
+            archiveReason = reason;
+        }
+    };
+
     ZZIP_DIRENT entry;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    while (zzip_dir_read(dir, &entry)) {
+    for (;;) {
+        // The entry zzip_dir_read is about to hand out carries the checksum.
+        const quint32 statedCrc = dir->hdr ? dir->hdr->d_crc32 : 0;
+        if (!zzip_dir_read(dir, &entry))
+            break;
         const QByteArray raw(entry.d_name);
-        if (raw.endsWith('/'))
+        if (raw.endsWith('/') || raw.endsWith('\\'))
             continue;   // a folder
-        const QString name = flatName(entry.d_name);
+        const QString name = memberPath(entry.d_name);
         if (name.isEmpty())
             continue;
         const QString target = folder + QLatin1Char('/') + name;
@@ -90,11 +131,21 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         // The sizes the archive states refuse a bomb before anything is expanded.
         // The library hands the directory's 32-bit sizes over as int.
         const qint64 compressed = quint32(entry.d_csize);
-        QString refused = refusal(name, quint32(entry.st_size), compressed, available, limits);
+        const qint64 stated = quint32(entry.st_size);
+        QString refused = refusal(name, stated, compressed, available, folder, limits);
         if (!refused.isEmpty()) {
             r.refused << refused;
             continue;
         }
+        QString reason = archiveRefusal(archiveExpanded + stated, archiveSize, limits);
+        if (!reason.isEmpty()) {
+            refuseForArchive(name, reason);
+            continue;
+        }
+        // Its folders, made inside the folder and nowhere else.
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent) || !(QFileInfo(parent).canonicalFilePath() + QLatin1Char('/')).startsWith(root + QLatin1Char('/')))
+            continue;
         ZZIP_FILE *member = zzip_file_open(dir, entry.d_name, 0);
         if (!member)
             continue;
@@ -103,35 +154,59 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
             r.written.removeAll(name);
         }
         QFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
         qint64 expanded = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
         zzip_ssize_t n = 0;
+        int writeError = 0;
         while (ok && (n = zzip_file_read(member, buffer.data(), zzip_size_t(buffer.size()))) > 0) {
             // The stated size may understate what the data expands to: count what it does.
             expanded += n;
-            refused = refusal(name, expanded, compressed, available, limits);
-            ok = refused.isEmpty() && out.write(buffer.constData(), n) == n;
+            refused = refusal(name, expanded, compressed, available, folder, limits);
+            reason = refused.isEmpty() ? archiveRefusal(archiveExpanded + expanded, archiveSize, limits) : QString();
+            if (!refused.isEmpty() || !reason.isEmpty()) {
+                ok = false;
+                break;
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+            errno = 0;
+            ok = out.write(buffer.constData(), n) == n;
+            if (!ok)
+                writeError = errno;
         }
-        if (ok && !out.flush())
-            ok = false;   // a full disk shows when the last bytes go out
         if (n < 0) {
             ok = false;
-            refused = QLatin1Char('"') + name + QStringLiteral("\" could not be unpacked: its data is damaged.");
-        } else if (!ok && refused.isEmpty()) {
-            refused = QLatin1Char('"') + name + QStringLiteral("\" could not be unpacked: ") + out.errorString();
+            refused = quotedName(name) + QStringLiteral(" could not be unpacked: its data is damaged.");
+        } else if (ok && crc != statedCrc) {
+            ok = false;
+            refused = quotedName(name) + QStringLiteral(" was not unpacked: its data does not match its checksum, "
+                                                        "so the archive is damaged.");
+        } else if (!ok && refused.isEmpty() && reason.isEmpty()) {
+            refused = isNoRoom(writeError) ? quotedName(name) + QStringLiteral(" could not be unpacked: there is no room "
+                                                                               "left in the temporary folder ")
+                                                 + folder + QStringLiteral(" (") + out.errorString() + QStringLiteral(").")
+                                           : quotedName(name) + QStringLiteral(" could not be unpacked: ") + out.errorString();
         }
         zzip_file_close(member);
         out.close();
         if (ok) {
             available -= expanded;
+            archiveExpanded += expanded;
             r.written << name;
         } else {
             QFile::remove(target);
             if (!refused.isEmpty())
                 r.refused << refused;
+            else if (!reason.isEmpty())
+                refuseForArchive(name, reason);
         }
     }
     zzip_dir_close(dir);
+    if (archiveRefused == 1)
+        r.refused << quotedName(archiveFirst) + QStringLiteral(" was not unpacked: ") + archiveReason;
+    else if (archiveRefused > 1)
+        r.refused << quotedName(archiveFirst) + QStringLiteral(" and ") + QString::number(archiveRefused - 1)
+                         + QStringLiteral(" more members were not unpacked: ") + archiveReason;
     if (!r.refused.isEmpty())
         r.error = r.refused.join(QLatin1Char('\n'));
     return r;

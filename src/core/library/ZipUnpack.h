@@ -3,16 +3,21 @@
 #include <QString>
 #include <QStringList>
 
-// Unpacks a zip archive flat into a folder: every member that is a file is
-// written under its own name without its folder path; folders, links and
-// names that cannot be files are left out, so nothing is written outside the
-// folder. Two members of one name: the later one wins.
+// Unpacks a zip archive into a folder, keeping the members' folders: a
+// member's path is made of its names with ".", ".." and empty ones left out
+// ("\" counts as "/"), so nothing is written outside the folder and two
+// members of one name in different folders (week1/pq.gpx, week2/pq.gpx) stay
+// two files. Folders, links and names that cannot be files are left out; a
+// later member of the same path wins.
 //
 // A member that would expand out of all proportion (a zip bomb), or that does
 // not fit in the folder's free space, is not unpacked: the sizes the archive
 // states are checked before a member is expanded, and the bytes actually
 // expanded while it is written, so a bomb never fills memory or disk. The
-// other members are unpacked as usual.
+// archive as a whole is held to the same limits, so many members that are
+// each small enough cannot add up to a bomb. A member whose data does not
+// match its checksum is damaged and not unpacked. The other members are
+// unpacked as usual.
 namespace ZipUnpack {
 
 struct Limits {
@@ -25,8 +30,8 @@ struct Limits {
 
 struct Result {
     bool opened = false;       // the archive could be read
-    QStringList written;       // the file names written into the folder
-    QStringList refused;       // one sentence per member not unpacked, naming it and why
+    QStringList written;       // the members written, as paths inside the folder ("week1/pq.gpx")
+    QStringList refused;       // one sentence per member (or run of members) not unpacked, naming it and why
     QString error;             // what went wrong, for the user: the refusals, or the archive's fault
 };
 

@@ -38,12 +38,19 @@ QStringList codes() { return column(QStringLiteral("select gcid from waypoints o
 
 QString snapshot()
 {
+    // Every row and column of the tables an import writes, nulls told apart from empty texts.
     QStringList parts;
-    for (const char *sql : {"select group_concat(waypointid||'|'||gcid, ',') from waypoints",
-                            "select group_concat(logid||'|'||gcid, ',') from logs",
-                            "select group_concat(cachekeyid||'|'||cachelistname, ',') from cachelistkeys",
-                            "select group_concat(cachekeyid||'|'||gcid, ',') from cacheinlists"})
-        parts << value(QString::fromLatin1(sql));
+    for (const char *table : {"waypoints", "logs", "cachelistkeys", "cacheinlists", "childwaypoints"}) {
+        auto rs = tvDatabase::db->select(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        EXPECT_FALSE(tvDatabase::db->error()) << table << ": " << tvDatabase::db->errorMessage().toStdString();
+        parts << QStringLiteral("== ") + QLatin1String(table);
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 1; i <= rs->fieldCount(); ++i)
+                row << (rs->isNull(rs->columnName(i)) ? QStringLiteral("(null)") : rs->idxField(i));
+            parts << row.join(QLatin1Char('|'));
+        }
+    }
     return parts.join(QLatin1Char('\n'));
 }
 

@@ -14,7 +14,8 @@ QStringList column(const QString &sql);
 QStringList lists();                       // list names, in the order made
 QStringList members(const QString &list);  // codes of a list's members, sorted
 QStringList codes();                       // every cache code, sorted
-// The rows of all four tables, to show that nothing changed.
+// Every row of the tables an import writes (waypoints, logs, lists, memberships,
+// additional waypoints), to show that nothing changed.
 QString snapshot();
 
 } // namespace LibraryRows

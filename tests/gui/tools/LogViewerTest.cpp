@@ -125,14 +125,15 @@ TEST_F(LogViewerTest, TheFilterButtonsChooseTheKindsOfLog)
               "select * from logs where gcid='GC1' and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'");
 }
 
-TEST_F(LogViewerTest, CodesAreCutAtTheirFirstHyphenAndQuotesAreDoubled)
+TEST_F(LogViewerTest, ACopyShowsItsOwnLogsAndQuotesAreDoubled)
 {
+    // A copy made by "Add Caches with new Name" has logs of its own, under its own code.
     v->populatePopupList(QStringLiteral("GC12AB-1"));
     EXPECT_EQ(v->popCaches->currentText(), "GC12AB-1 - Copy");
     EXPECT_EQ(v->windowTitle(), "Log Viewer: GC12AB-1");
-    EXPECT_TRUE(text().contains("Base finder"));
-    EXPECT_FALSE(text().contains("Copy finder"));
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid=''");
+    EXPECT_TRUE(text().contains("Copy finder"));
+    EXPECT_FALSE(text().contains("Base finder"));
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid='-GC1'");
 
     v->populatePopupList(QStringLiteral("GC'Q"));
     EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q'");

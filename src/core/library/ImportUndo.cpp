@@ -1,0 +1,184 @@
+#include "core/library/ImportUndo.h"
+
+#include <QStringList>
+
+#include "core/database/PreparedStatements.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/ImportError.h"
+#include "core/platform/Notice.h"
+
+namespace {
+
+SqlDatabase *conn() { return tvDatabase::db.get(); }
+
+QString failure(const QString &sql) { return QStringLiteral("Error: ") + sql + QLatin1Char('\n') + conn()->errorMessage(); }
+
+// Runs a kept statement with the document's number and a code; a failure ends the import.
+void note(const QString &sql, int document, const QString &code)
+{
+    SqlStatement *stmt = PreparedStatements::get(sql);
+    if (stmt) {
+        stmt->bindInt(1, document);
+        stmt->bindText(2, code);
+    }
+    if (!stmt || !stmt->exec())
+        throw ImportError(failure(sql));
+}
+
+// The table's columns, quoted and joined by ",".
+QString columnsOf(const QString &table)
+{
+    QStringList out;
+    auto rs = conn()->select(QStringLiteral("pragma main.table_info(") + table + QLatin1Char(')'));
+    for (; !rs->eof(); rs->moveNext())
+        out << QLatin1Char('"') + rs->field(QStringLiteral("name")).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void ImportUndo::begin()
+{
+    m_documents.clear();
+    m_keptCodes.clear();
+    m_keptParents.clear();
+    SqlDatabase *db = conn();
+    m_ready = false;
+    m_failure.clear();
+    if (!db)
+        return;
+    const char *const statements[] = {
+        "drop table if exists temp.tv_undo_waypoints",
+        "drop table if exists temp.tv_undo_logs",
+        "drop table if exists temp.tv_undo_codes",
+        "drop table if exists temp.tv_undo_children",
+        "drop table if exists temp.tv_undo_parents",
+        "create temp table tv_undo_waypoints as select 0 as undo_doc, * from main.waypoints where 0",
+        "create temp table tv_undo_logs as select 0 as undo_doc, * from main.logs where 0",
+        "create temp table tv_undo_codes (undo_doc integer, gcid text)",
+        "create temp table tv_undo_children as select 0 as undo_doc, rowid as undo_rowid, * from main.childwaypoints "
+        "where 0",
+        "create temp table tv_undo_parents (undo_doc integer, parent text)",
+    };
+    for (const char *sql : statements) {
+        db->execute(QString::fromLatin1(sql));
+        if (db->error()) {
+            m_failure = failure(QString::fromLatin1(sql));
+            return;
+        }
+    }
+    m_ready = true;
+}
+
+void ImportUndo::startDocument(qint64 firstWaypointId)
+{
+    if (!m_failure.isEmpty())
+        throw ImportError(m_failure);
+    m_documents.push_back({firstWaypointId, -1});
+    m_keptCodes.clear();
+    m_keptParents.clear();
+}
+
+void ImportUndo::listMade(qint64 cachekeyid)
+{
+    if (!m_documents.empty())
+        m_documents.back().listKey = cachekeyid;
+}
+
+void ImportUndo::keepCache(const QString &code)
+{
+    if (!m_ready || m_documents.empty() || m_keptCodes.contains(code))
+        return;
+    const int document = documentCount() - 1;
+    note(QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
+    note(QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
+    note(QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
+    m_keptCodes.insert(code);
+}
+
+void ImportUndo::keepChildren(const QString &parent)
+{
+    if (!m_ready || m_documents.empty() || m_keptParents.contains(parent))
+        return;
+    const int document = documentCount() - 1;
+    note(QStringLiteral("insert into temp.tv_undo_parents (undo_doc,parent) values (?1,?2)"), document, parent);
+    note(QStringLiteral("insert into temp.tv_undo_children select ?1,rowid,* from main.childwaypoints where parent=?2"),
+         document, parent);
+    m_keptParents.insert(parent);
+}
+
+bool ImportUndo::undoFrom(int first)
+{
+    SqlDatabase *db = conn();
+    if (!db || first < 0 || first >= documentCount())
+        return true;
+    // What is pending goes first; the notes of what was saved meanwhile are
+    // in the same state as the rows they describe.
+    db->rollback();
+    const QString d = QString::number(first);
+    const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
+    QStringList lists;
+    for (size_t i = size_t(first); i < m_documents.size(); ++i)
+        if (m_documents[i].listKey >= 0)
+            lists << QString::number(m_documents[i].listKey);
+    // For each code and parent kept, the rows of the earliest document from `first` on.
+    const QString earliestCode = QStringLiteral("u.undo_doc=(select min(c.undo_doc) from temp.tv_undo_codes c where "
+                                                "c.gcid=u.gcid and c.undo_doc>=%1)").arg(d);
+    const QString earliestParent = QStringLiteral("u.undo_doc=(select min(p.undo_doc) from temp.tv_undo_parents p "
+                                                  "where p.parent=u.parent and p.undo_doc>=%1)").arg(d);
+    const QString waypoints = columnsOf(QStringLiteral("waypoints"));
+    const QString logs = columnsOf(QStringLiteral("logs"));
+    const QString children = columnsOf(QStringLiteral("childwaypoints"));
+
+    QStringList statements;
+    if (!lists.isEmpty()) {
+        statements << QStringLiteral("delete from main.cacheinlists where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')))
+                   << QStringLiteral("delete from main.cachelistkeys where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')));
+    }
+    // The caches the documents added, with their logs.
+    statements << QStringLiteral("delete from main.logs where gcid in (select gcid from main.waypoints where waypointid>=%1)").arg(firstId)
+               << QStringLiteral("delete from main.waypoints where waypointid>=%1").arg(firstId);
+    if (m_ready) {
+        // The caches they refreshed, as they were (a cache a document added is not brought back).
+        statements
+            << QStringLiteral("delete from main.logs where gcid in (select gcid from temp.tv_undo_codes where undo_doc>=%1)").arg(d)
+            << QStringLiteral("delete from main.waypoints where gcid in (select gcid from temp.tv_undo_codes where undo_doc>=%1)").arg(d)
+            << QStringLiteral("insert into main.waypoints (%1) select %1 from temp.tv_undo_waypoints u where %2 and u.waypointid<%3")
+                   .arg(waypoints, earliestCode, firstId)
+            << QStringLiteral("insert into main.logs (%1) select %1 from temp.tv_undo_logs u where %2 and exists (select 1 "
+                              "from temp.tv_undo_waypoints w where w.gcid=u.gcid and w.undo_doc=u.undo_doc and w.waypointid<%3)")
+                   .arg(logs, earliestCode, firstId)
+            // The additional waypoints of the parents they touched, as they were.
+            << QStringLiteral("delete from main.childwaypoints where parent in (select parent from temp.tv_undo_parents "
+                              "where undo_doc>=%1)").arg(d)
+            << QStringLiteral("insert into main.childwaypoints (%1) select %1 from temp.tv_undo_children u where %2 order by "
+                              "u.undo_rowid").arg(children, earliestParent);
+        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
+            statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
+    }
+    bool ok = true;
+    for (const QString &sql : statements) {
+        db->execute(sql);
+        if (db->error()) {
+            Notice::tell(failure(sql));
+            ok = false;
+        }
+    }
+    m_documents.resize(size_t(first));
+    m_keptCodes.clear();
+    m_keptParents.clear();
+    return ok;
+}
+
+void ImportUndo::end()
+{
+    m_documents.clear();
+    m_keptCodes.clear();
+    m_keptParents.clear();
+    if (!m_ready)
+        return;
+    m_ready = false;
+    if (SqlDatabase *db = conn())
+        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
+            db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <vector>
+
+// What an import run needs to be undone after the fact: a cancel leaves the
+// library as it was before the run (lists included), a document that turns
+// out to be broken leaves nothing of itself. A rollback alone cannot do it:
+// the run commits at the start of each document, and others may commit in
+// between (a list refresh saves what is pending). So the run notes what it
+// changes, in temporary tables of the connection (never in the library's
+// file): the rows it adds are known by their numbers and their lists; before
+// it changes a cache that was there (a refresh), or the additional waypoints
+// of a parent, their rows as they were are copied. Documents are numbered
+// from 0 in the order the run reads them.
+class ImportUndo {
+public:
+    // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
+    void begin();
+    // A document starts: the waypoints rows it adds have numbers from `firstWaypointId` on.
+    // When the tables could not be made the import cannot be undone: that
+    // failure ends it here (an ImportError).
+    void startDocument(qint64 firstWaypointId);
+    int documentCount() const { return int(m_documents.size()); }
+    // The current document made this list.
+    void listMade(qint64 cachekeyid);
+    // The cache's row and logs are about to change: their present state is kept
+    // (once per document).
+    void keepCache(const QString &code);
+    // The parent's additional waypoints are about to change: kept (once per document).
+    void keepChildren(const QString &parent);
+    // Puts the library back as it was before the document `first` (and those
+    // after it) began: what is pending is rolled back, the rest restored from
+    // the notes; the caller saves. Returns false when a statement failed (told).
+    bool undoFrom(int first);
+    // Drops the tables at the end of the run.
+    void end();
+
+private:
+    struct Document {
+        qint64 firstWaypointId = 0;
+        qint64 listKey = -1;   // the list the document made, -1 none
+    };
+    std::vector<Document> m_documents;
+    QSet<QString> m_keptCodes;     // of the current document
+    QSet<QString> m_keptParents;   // of the current document
+    bool m_ready = false;
+    QString m_failure;   // why the tables could not be made
+};
