@@ -67,8 +67,9 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w.attribute("lat"), "47.12345");
     EXPECT_EQ(w.attribute("lon"), "8.54321");
-    // In the order of GPX 1.0's waypoint, then the extension.
-    EXPECT_EQ(childNames(w), QStringList({"name", "desc", "url", "urlname", "sym", "type", "groundspeak:cache"}));
+    // In the order of GPX 1.0's waypoint, then the extension; the placed time as the file wrote it.
+    EXPECT_EQ(childNames(w), QStringList({"time", "name", "desc", "url", "urlname", "sym", "type", "groundspeak:cache"}));
+    EXPECT_EQ(w.firstChildElement("time").text(), "2004-08-01T00:00:00");
     EXPECT_EQ(w.firstChildElement("type").text(), "Geocache|Traditional Cache");
     EXPECT_EQ(w.firstChildElement("url").text(), "http://www.example.com/cache/GC1A2B3");
     EXPECT_EQ(w.firstChildElement("urlname").text(), "http://www.example.com/cache/GC1A2B3");
@@ -91,7 +92,7 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_EQ(log.attribute("id"), "5001");
     EXPECT_EQ(childNames(log),
               QStringList({"groundspeak:date", "groundspeak:type", "groundspeak:finder", "groundspeak:text"}));
-    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12T00:00:00");
+    EXPECT_EQ(child(log, "groundspeak:date").text(), "2004-09-12T19:00:00");   // as the file wrote it
     EXPECT_EQ(logs.elementsByTagNameNS(GS, "log").count(), 2);
 
     // A cache with nothing but its code: lat and lon stay, empty; the cache element is always there.
@@ -210,12 +211,10 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
     EXPECT_EQ(again.readAll().count("<wpt "), 20);
 
     // Every column the GPX carries, cache by cache: all but the ones the
-    // import itself sets (the row's number and the times of the import), and
-    // those the writer does not write yet (the placed date, the descriptions as imported).
+    // import itself sets (the row's number and the times of the import).
     QStringList columns;
     for (const QString &c : column("select name from pragma_table_info('waypoints')"))
-        if (!QStringList({"waypointid", "lastupdate", "lastsaw", "addedon", "date", "shortdeschtml", "longdeschtml"})
-                 .contains(c))
+        if (!QStringList({"waypointid", "lastupdate", "lastsaw", "addedon"}).contains(c))
             columns << c;
     ASSERT_TRUE(columns.contains("archived") && columns.contains("longhtml"));
     // A cache without the extension comes back with empty texts instead of
@@ -237,7 +236,7 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
     for (const QString &c : columns)
         before[c] = column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid");
     const QStringList logsBefore = column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||"
-                                          "FoundNote from logs order by logid");
+                                          "FoundNote||'|'||ifnull(FoundDateTime,'') from logs order by logid");
 
     Preferences::prefCurrentDatabase = "second";
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
@@ -248,8 +247,8 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
         EXPECT_EQ(column("select gcid||'|'||" + expression(c) + " from waypoints where " + withExtension + " order by gcid"),
                   before[c]);
     }
-    EXPECT_EQ(column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||FoundNote from logs "
-                     "order by logid"),
+    EXPECT_EQ(column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||FoundNote||'|'||"
+                     "ifnull(FoundDateTime,'') from logs order by logid"),
               logsBefore);
 }
 
