@@ -16,6 +16,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/CacheListSearch.h"
 
 #include <functional>
 #include <sqlite3.h>
