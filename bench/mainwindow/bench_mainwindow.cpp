@@ -41,6 +41,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
 
 namespace {
@@ -113,7 +114,7 @@ void closeBoxes(QTimer &closer)
     closer.start(50);
 }
 
-int startMode(int argc, char **argv)
+int startMode(char **argv)
 {
     qputenv("XDG_DATA_HOME", QByteArray(argv[2]));
     qputenv("XDG_CONFIG_HOME", QByteArray(argv[2]) + "/config");
@@ -150,7 +151,7 @@ int startMode(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--start")
-        return startMode(argc, argv);
+        return startMode(argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <library folder> <gpx file> [screenshot.png]\n       %s --start <library folder>\n",
                      argv[0], argv[0]);
@@ -219,6 +220,7 @@ int main(int argc, char **argv)
 
     w->show();
     QCoreApplication::processEvents();
+    report("window shown, no list yet", 0, 0);
 
     if (argc > 3) {
         w->setMenuBar(MenuBar1::instance());
@@ -249,6 +251,8 @@ int main(int argc, char **argv)
     }
     std::sort(shown.begin(), shown.end());
     report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
+    if (const CacheListStore *store = list->listModel()->cells().store.get())
+        std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);
 
     const auto click = [&](const char *what, int column) {
         resetPeak();

@@ -5,6 +5,10 @@
 
 #include <zstd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -16,10 +20,11 @@
 namespace {
 
 // A block is closed when one of its parts holds this much text, or this many rows.
-const std::size_t kBlockText = 256 * 1024;
-const quint32 kBlockRows = 1024;
-// The fastest level: the text shrinks to about a third and unpacks at memory speed.
-const int kLevel = 1;
+const std::size_t kBlockText = 512 * 1024;
+const quint32 kBlockRows = 2048;
+// Text shrinks to under a third; unpacking is as fast at any level, and the
+// worker threads keep up with the rows the database gives.
+const int kLevel = 3;
 
 unsigned hardwareThreads()
 {
@@ -97,18 +102,31 @@ public:
         m_jobs.push_back(Job{part, std::move(raw)});
         m_work.notify_one();
     }
+    // A buffer for the next block's text: one the workers are done with, so
+    // that the same few buffers go round instead of new ones for every block.
+    std::string spare()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty())
+            return std::string();
+        std::string s = std::move(m_spare.back());
+        m_spare.pop_back();
+        return s;
+    }
     void waitAll()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
     }
-    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw)
+    // Compresses into `scratch`, then keeps a copy of exactly the compressed
+    // size: the blocks stay for as long as the list, the scratch is reused.
+    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw, Buffer &scratch)
     {
         part.rawSize = quint32(raw.size());
-        part.packed.resize(ZSTD_compressBound(raw.size()));
-        const std::size_t n = ZSTD_compressCCtx(ctx, part.packed.data(), part.packed.size(), raw.data(), raw.size(), kLevel);
-        part.packed.resize(ZSTD_isError(n) ? 0 : n);
-        part.packed.shrink_to_fit();
+        const std::size_t bound = ZSTD_compressBound(raw.size());
+        char *out = scratch.reserve(bound);
+        const std::size_t n = ZSTD_compressCCtx(ctx, out, bound, raw.data(), raw.size(), kLevel);
+        part.packed.assign(out, ZSTD_isError(n) ? 0 : n);
     }
 
 private:
@@ -119,6 +137,7 @@ private:
     void run()
     {
         ZSTD_CCtx *ctx = ZSTD_createCCtx();
+        Buffer scratch;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_work.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
@@ -129,9 +148,11 @@ private:
             ++m_busy;
             m_room.notify_one();
             lock.unlock();
-            compress(ctx, *job.part, job.raw);
-            job.raw = std::string();
+            compress(ctx, *job.part, job.raw, scratch);
+            job.raw.clear();
             lock.lock();
+            if (m_spare.size() < 3 * m_threads.size() + 2)
+                m_spare.push_back(std::move(job.raw));
             --m_busy;
             if (m_jobs.empty() && m_busy == 0)
                 m_idle.notify_all();
@@ -143,6 +164,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_work, m_room, m_idle;
     std::deque<Job> m_jobs;
+    std::vector<std::string> m_spare;
     int m_busy = 0;
     bool m_stop = false;
 };
@@ -216,9 +238,8 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected)
         closeBlock();
 }
 
-std::string CacheListStore::payload(Open &open)
+std::string CacheListStore::payload(Open &open, std::string raw)
 {
-    std::string raw;
     raw.resize(open.ends.size() * sizeof(quint32) + open.text.size());
     if (!open.ends.empty())
         std::memcpy(raw.data(), open.ends.data(), open.ends.size() * sizeof(quint32));
@@ -244,12 +265,12 @@ void CacheListStore::closeBlock()
     if (!m_compressor && m_blocks.size() > 1)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
     for (int p = 0; p < 2; ++p) {
-        std::string raw = payload(m_open[p]);
         if (m_compressor) {
-            m_compressor->push(&b->parts[p], std::move(raw));
+            m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()));
         } else {
             ZSTD_CCtx *ctx = ZSTD_createCCtx();
-            Compressor::compress(ctx, b->parts[p], raw);
+            Buffer scratch;
+            Compressor::compress(ctx, b->parts[p], payload(m_open[p], std::string()), scratch);
             ZSTD_freeCCtx(ctx);
         }
     }
@@ -271,6 +292,10 @@ void CacheListStore::finish()
     std::string().swap(m_open[1].text);
     std::vector<quint32>().swap(m_open[0].ends);
     std::vector<quint32>().swap(m_open[1].ends);
+#ifdef __GLIBC__
+    // The buffers of the fill go back to the system, from every thread's heap.
+    malloc_trim(0);
+#endif
 }
 
 QByteArrayView CacheListStore::code(quint32 row) const

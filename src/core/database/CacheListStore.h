@@ -81,7 +81,8 @@ private:
     class Unpacked;
 
     void closeBlock();
-    static std::string payload(Open &open);
+    // The part's text as one buffer (reusing `raw`); the open part is emptied.
+    static std::string payload(Open &open, std::string raw);
 
     std::vector<QString> m_names;
     std::vector<int> m_part;   // per column: 0 or 1

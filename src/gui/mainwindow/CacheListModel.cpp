@@ -130,7 +130,8 @@ void CacheListModel::setColumnCount(int n)
         m_headings.append(QString());
     while (m_headings.size() > n)
         m_headings.removeLast();
-    m_keys.assign(size_t(n), Keys());
+    m_keys.clear();
+    m_keys.resize(size_t(n));
     m_sorted = Sorted();
     endResetModel();
 }
@@ -507,35 +508,44 @@ void CacheListModel::Keys::setHead(TextKey &key, const char16_t *units)
     }
 }
 
+char16_t *CacheListModel::Keys::room(quint32 n, quint32 &from)
+{
+    if (chunks.empty() || used + n > kChunk) {
+        chunks.push_back(std::make_unique<char16_t[]>(kChunk));
+        used = 0;
+    }
+    from = (quint32(chunks.size() - 1) << 20) | used;
+    char16_t *p = chunks.back().get() + used;
+    used += n;
+    return p;
+}
+
 CacheListModel::TextKey CacheListModel::Keys::add(QStringView folded)
 {
     TextKey key;
-    key.from = quint32(pool.size());
     key.size = quint16(std::min(folded.size(), kKeyChars));
     key.truncated = folded.size() > kKeyChars;
-    pool.insert(pool.end(), folded.utf16(), folded.utf16() + key.size);
-    setHead(key, pool.data() + key.from);
+    char16_t *out = room(key.size, key.from);
+    std::copy(folded.utf16(), folded.utf16() + key.size, out);
+    setHead(key, out);
     return key;
 }
 
 CacheListModel::TextKey CacheListModel::Keys::addUtf8(QByteArrayView text)
 {
     // ASCII text is folded here, a character at a time; any other text by QString.
-    const size_t start = pool.size();
     const qsizetype kept = std::min(text.size(), kKeyChars);
-    pool.resize(start + size_t(kept));
-    char16_t *out = pool.data() + start;
+    TextKey key;
+    char16_t *out = room(quint32(kept), key.from);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            pool.resize(start);
+            used -= quint32(kept);
             return add(QString::fromUtf8(text).toCaseFolded());
         }
         if (i < kept)
             out[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
     }
-    TextKey key;
-    key.from = quint32(start);
     key.size = quint16(kept);
     key.truncated = text.size() > kKeyChars;
     setHead(key, out);
@@ -550,9 +560,8 @@ bool CacheListModel::Keys::less(const TextKey &a, const TextKey &b) const
         return a.head[1] < b.head[1];
     // The same first characters (or fewer than eight): compare what follows them.
     const qsizetype same = std::min({qsizetype(8), qsizetype(a.size), qsizetype(b.size)});
-    const char16_t *p = pool.data();
-    const QStringView x(p + a.from + same, a.size - same);
-    const QStringView y(p + b.from + same, b.size - same);
+    const QStringView x(at(a.from) + same, a.size - same);
+    const QStringView y(at(b.from) + same, b.size - same);
     if (x.size() == y.size() && a.truncated != b.truncated && x == y)
         return b.truncated;   // the whole text is the longer
     return x < y;

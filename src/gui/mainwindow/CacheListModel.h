@@ -115,7 +115,12 @@ private:
         bool numeric = false;
         std::vector<double> numbers;
         std::vector<TextKey> texts;
-        std::vector<char16_t> pool;
+        // The kept characters, in chunks (no copy of them all as the pool grows).
+        static constexpr quint32 kChunk = 1u << 20;
+        std::vector<std::unique_ptr<char16_t[]>> chunks;
+        quint32 used = kChunk;   // in the last chunk
+        char16_t *room(quint32 n, quint32 &from);
+        const char16_t *at(quint32 from) const { return chunks[from >> 20].get() + (from & (kChunk - 1)); }
         TextKey add(QStringView folded);
         TextKey addUtf8(QByteArrayView text);   // folds the text itself
         bool less(const TextKey &a, const TextKey &b) const;
