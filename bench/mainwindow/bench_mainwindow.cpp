@@ -214,6 +214,7 @@ int main(int argc, char **argv)
     tvDatabase::db->commit();
     // What a later start (--start) reads: this library, its list sorted by name.
     Preferences::prefAllowUpdateCheck = false;
+    Preferences::prefDefaultDatabase = QStringLiteral("benchlib");   // the library a start opens
     Preferences::prefLastSort = nameColumn;
     Preferences::prefSortDir = 1;
     Preferences::SavePreferences();

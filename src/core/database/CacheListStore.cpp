@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -20,11 +21,11 @@
 namespace {
 
 // A block is closed when one of its parts holds this much text, or this many rows.
-const std::size_t kBlockText = 512 * 1024;
-const quint32 kBlockRows = 2048;
-// Text shrinks to under a third; unpacking is as fast at any level, and the
-// worker threads keep up with the rows the database gives.
-const int kLevel = 3;
+const std::size_t kBlockText = 1024 * 1024;
+const quint32 kBlockRows = 4096;
+// The fastest level, so that the worker threads keep up with the rows the
+// database gives; in blocks this large the text still shrinks to under a third.
+const int kLevel = 1;
 
 unsigned hardwareThreads()
 {
@@ -53,19 +54,45 @@ quint32 readEnd(const char *raw, std::size_t index)
     return v;
 }
 
-// One unpacked part of a block: cell (row r, slot s) of `columns` slots.
+// One unpacked part of a block: the text of its cells, then quint32 ends[rows * columns];
+// cell (row r, slot s) is its text from the end of the cell before to its own end.
 struct PartView {
     const char *raw = nullptr;
+    std::size_t size = 0;
     quint32 columns = 0;
     quint32 rows = 0;
     QByteArrayView cell(quint32 r, int s) const
     {
         const std::size_t i = std::size_t(r) * columns + std::size_t(s);
-        const char *text = raw + std::size_t(rows) * columns * sizeof(quint32);
-        const quint32 from = i == 0 ? 0 : readEnd(raw, i - 1);
-        return QByteArrayView(text + from, qsizetype(readEnd(raw, i) - from));
+        const char *ends = raw + size - std::size_t(rows) * columns * sizeof(quint32);
+        const quint32 from = i == 0 ? 0 : readEnd(ends, i - 1);
+        return QByteArrayView(raw + from, qsizetype(readEnd(ends, i) - from));
     }
 };
+
+// The number at the start of a stored coordinate: plain decimal text read
+// here, anything else as NumberText::val reads it.
+double coordinate(QByteArrayView text)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    const char *q = p;
+    if (q < end && *q == '-')
+        ++q;
+    const char *digits = q;
+    while (q < end && *q >= '0' && *q <= '9')
+        ++q;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+    }
+    double v = 0;
+    if (q == end && q - digits > 0 && !(q - digits == 1 && *digits == '.')
+        && std::from_chars(p, end, v).ptr == end)
+        return v;
+    return NumberText::val(QString::fromUtf8(text));
+}
 
 bool unpack(ZSTD_DCtx *ctx, const std::string &packed, quint32 rawSize, Buffer &out)
 {
@@ -223,11 +250,19 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected)
     const QByteArrayView codeText = m_codeColumn >= 0 ? cells[m_codeColumn] : QByteArrayView();
     m_codes.append(codeText.data(), std::size_t(codeText.size()));
     m_codeEnds.push_back(quint32(m_codes.size()));
-    m_latitude.push_back(m_latColumn >= 0 ? NumberText::val(QString::fromUtf8(cells[m_latColumn])) : 0.0);
-    m_longitude.push_back(m_lonColumn >= 0 ? NumberText::val(QString::fromUtf8(cells[m_lonColumn])) : 0.0);
+    m_latitude.push_back(m_latColumn >= 0 ? coordinate(cells[m_latColumn]) : 0.0);
+    m_longitude.push_back(m_lonColumn >= 0 ? coordinate(cells[m_lonColumn]) : 0.0);
     m_corrected.push_back(corrected);
 
-    // The cells of each part, in slot order.
+    // The cells of each part, in slot order, into buffers large enough for a
+    // whole block and its cells' ends.
+    if (m_open[0].ends.empty()) {
+        for (int p = 0; p < 2; ++p) {
+            const std::size_t room = kBlockText + kBlockText / 4 + std::size_t(kBlockRows) * m_partColumns[p] * sizeof(quint32);
+            if (m_open[p].text.capacity() < room)
+                m_open[p].text.reserve(room);
+        }
+    }
     for (int c = 0; c < columnCount(); ++c) {
         Open &open = m_open[m_part[std::size_t(c)]];
         open.text.append(cells[c].data(), std::size_t(cells[c].size()));
@@ -238,15 +273,15 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected)
         closeBlock();
 }
 
-std::string CacheListStore::payload(Open &open, std::string raw)
+std::string CacheListStore::payload(Open &open, std::string spare)
 {
-    raw.resize(open.ends.size() * sizeof(quint32) + open.text.size());
-    if (!open.ends.empty())
-        std::memcpy(raw.data(), open.ends.data(), open.ends.size() * sizeof(quint32));
-    if (!open.text.empty())
-        std::memcpy(raw.data() + open.ends.size() * sizeof(quint32), open.text.data(), open.text.size());
-    open.text.clear();
+    // The text as it is, its cells' ends behind it; the open part goes on in the spare buffer.
+    std::string raw;
+    raw.swap(open.text);
+    raw.append(reinterpret_cast<const char *>(open.ends.data()), open.ends.size() * sizeof(quint32));
     open.ends.clear();
+    spare.clear();
+    open.text.swap(spare);
     return raw;
 }
 
@@ -347,7 +382,7 @@ QByteArrayView CacheListStore::cell(quint32 row, int column) const
             return QByteArrayView();
         slot->block = int(b);
     }
-    const PartView view{slot->buffer.data.get(), quint32(m_partColumns[part]), block.count};
+    const PartView view{slot->buffer.data.get(), block.parts[part].rawSize, quint32(m_partColumns[part]), block.count};
     return view.cell(row - block.first, m_slot[std::size_t(column)]);
 }
 
@@ -366,7 +401,7 @@ void CacheListStore::forEachCell(int column, const std::function<void(quint32, Q
     Buffer buffer;
     for (const auto &block : m_blocks) {
         const bool ok = unpack(ctx, block->parts[part].packed, block->parts[part].rawSize, buffer);
-        const PartView view{buffer.data.get(), quint32(m_partColumns[part]), block->count};
+        const PartView view{buffer.data.get(), block->parts[part].rawSize, quint32(m_partColumns[part]), block->count};
         for (quint32 r = 0; r < block->count; ++r)
             f(block->first + r, ok ? view.cell(r, slot) : QByteArrayView());
     }
@@ -410,7 +445,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             hit.assign(block.count, 0);
             rest.clear();
             // The short columns first: most rows that match are found there.
-            PartView view{nullptr, quint32(m_partColumns[0]), block.count};
+            PartView view{nullptr, block.parts[0].rawSize, quint32(m_partColumns[0]), block.count};
             const bool shortOk = m_partColumns[0] == 0
                                  || unpack(ctx, block.parts[0].packed, block.parts[0].rawSize, shortText);
             view.raw = shortText.data.get();
@@ -426,7 +461,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             }
             if (!rest.empty() && m_partColumns[1] > 0
                 && unpack(ctx, block.parts[1].packed, block.parts[1].rawSize, longText)) {
-                const PartView longView{longText.data.get(), quint32(m_partColumns[1]), block.count};
+                const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
                     for (int s = 0; s < m_partColumns[1]; ++s) {
                         if (like.in(longView.cell(r, s))) {

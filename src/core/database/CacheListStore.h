@@ -65,7 +65,7 @@ public:
 
 private:
     struct Part {
-        std::string packed;    // compressed: quint32 ends[rows * columns], then the text
+        std::string packed;    // compressed: the text, then quint32 ends[rows * columns]
         quint32 rawSize = 0;
     };
     struct Block {
@@ -81,8 +81,8 @@ private:
     class Unpacked;
 
     void closeBlock();
-    // The part's text as one buffer (reusing `raw`); the open part is emptied.
-    static std::string payload(Open &open, std::string raw);
+    // The part's text and ends as one buffer; the open part goes on in `spare`.
+    static std::string payload(Open &open, std::string spare);
 
     std::vector<QString> m_names;
     std::vector<int> m_part;   // per column: 0 or 1

@@ -369,8 +369,6 @@ void CacheListModel::sortRows(int column, bool descending)
         return;
     const bool numeric = m_numericColumn ? m_numericColumn(column) : false;
     const Keys &keys = keysFor(column, numeric);
-    auto less = [&](quint32 a, quint32 b) { return lessRecord(keys, a, b); };
-    auto greater = [&](quint32 a, quint32 b) { return lessRecord(keys, b, a); };
 
     std::vector<quint32> order;
     const quint32 all = records();
@@ -380,10 +378,7 @@ void CacheListModel::sortRows(int column, bool descending)
         if (m_sorted.column != column || m_sorted.descending != descending || m_sorted.numeric != numeric) {
             m_sorted = Sorted{column, descending, numeric, std::vector<quint32>(all)};
             std::iota(m_sorted.records.begin(), m_sorted.records.end(), 0u);
-            if (descending)
-                std::stable_sort(m_sorted.records.begin(), m_sorted.records.end(), greater);
-            else
-                std::stable_sort(m_sorted.records.begin(), m_sorted.records.end(), less);
+            sortRecords(m_sorted.records, keys, descending);
         }
         if (m_order.size() == all) {
             order = m_sorted.records;
@@ -398,12 +393,49 @@ void CacheListModel::sortRows(int column, bool descending)
         }
     } else {
         order = m_order;
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), greater);
-        else
-            std::stable_sort(order.begin(), order.end(), less);
+        sortRecords(order, keys, descending);
     }
     reorder(std::move(order));
+}
+
+void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const
+{
+    // The keys are copied beside their records first, so that the sort reads
+    // its memory in order; only texts that begin alike look further.
+    if (keys.numeric) {
+        std::vector<std::pair<double, quint32>> items(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            items[i] = {keys.numbers[records[i]], records[i]};
+        if (descending)
+            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+        else
+            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i] = items[i].second;
+        return;
+    }
+    struct Item {
+        quint64 head0, head1;
+        quint32 record;
+    };
+    std::vector<Item> items(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TextKey &k = keys.texts[records[i]];
+        items[i] = {k.head[0], k.head[1], records[i]};
+    }
+    auto less = [&](const Item &a, const Item &b) {
+        if (a.head0 != b.head0)
+            return a.head0 < b.head0;
+        if (a.head1 != b.head1)
+            return a.head1 < b.head1;
+        return lessRecord(keys, a.record, b.record);
+    };
+    if (descending)
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), less);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = items[i].record;
 }
 
 void CacheListModel::reorder(std::vector<quint32> &&order)

@@ -145,6 +145,8 @@ private:
     Keys &keysFor(int column, bool numeric);
     void setKey(Keys &keys, quint32 record, const QString &text);
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
+    // Sorts records stably by their keys.
+    void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
     void reorder(std::vector<quint32> &&order);
     void resetRecords();
 
