@@ -138,6 +138,12 @@ int startMode(char **argv)
         std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", "start until \"All\" is shown",
                     shownAfter * 1000.0, w->CoordList->rowCount(), statusMB("VmHWM"), statusMB("VmRSS"));
         std::printf("status line: %s\n", qPrintable(w->txtStatusLine->text()));
+        rusage self{}, thread{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_THREAD, &thread);
+        const auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        std::printf("cpu: %.2f s in all threads, %.2f s in the window's thread\n", secs(self.ru_utime) + secs(self.ru_stime),
+                    secs(thread.ru_utime) + secs(thread.ru_stime));
         std::fflush(stdout);
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });

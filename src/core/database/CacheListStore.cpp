@@ -5,6 +5,8 @@
 
 #include <zstd.h>
 
+#include <sys/mman.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -16,16 +18,19 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
 
-// A block is closed when one of its parts holds this much text, or this many rows.
-const std::size_t kBlockText = 1024 * 1024;
-const quint32 kBlockRows = 4096;
-// The fastest level, so that the worker threads keep up with the rows the
-// database gives; in blocks this large the text still shrinks to under a third.
-const int kLevel = 1;
+// A block is closed when one of its parts holds this much text, or this many
+// rows: unpacked, a block stays in the processor's cache while it is searched.
+const std::size_t kBlockText = 512 * 1024;
+const quint32 kBlockRows = 2048;
+// Level 3 keeps the text in under a third of its size, a tenth less than the
+// fastest level, and unpacks as fast; the worker threads still keep up with
+// the rows the database gives.
+const int kLevel = 3;
 
 unsigned hardwareThreads()
 {
@@ -33,14 +38,25 @@ unsigned hardwareThreads()
     return n == 0 ? 2 : n;
 }
 
-// A growable buffer that is not cleared when it grows (unpacking overwrites it whole).
+// A growable buffer that is not cleared when it grows (unpacking overwrites
+// it whole). Its memory is mapped for it alone, so that it goes back to the
+// system when the buffer goes, whichever thread's heap would have kept it.
+struct Unmap {
+    std::size_t size = 0;
+    void operator()(char *p) const { munmap(p, size); }
+};
 struct Buffer {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, Unmap> data;
     std::size_t capacity = 0;
     char *reserve(std::size_t n)
     {
         if (n > capacity) {
-            data.reset(new char[n]);
+            data.reset();
+            capacity = 0;
+            void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data = std::unique_ptr<char, Unmap>(static_cast<char *>(p), Unmap{n});
             capacity = n;
         }
         return data.get();

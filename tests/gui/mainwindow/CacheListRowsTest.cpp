@@ -299,3 +299,29 @@ TEST_F(CacheListRowsTest, ACorrectedCacheIsMarkedByItsCodeAndCoordinatesInItalic
     for (int r = 0; r < w->CoordList->rowCount(); ++r)
         EXPECT_EQ(marked(r, "GC Code"), codes()[r] == "GC300" || codes()[r] == "GC700");
 }
+
+TEST_F(CacheListRowsTest, RewrittenCellsShowAndSortByTheirNewText)
+{
+    show(QStringLiteral("All"));
+    // A rewritten row (as the editor's save asks) and new distances for every row.
+    tvDatabase::db->execute(QStringLiteral("update waypoints set name='aaa first' where gcid='GC500'"));
+    w->UpdateRow(QStringLiteral("GC500"), w->CoordList);
+    Preferences::prefHomeLat = -12.5;
+    w->refreshDistances();
+    const int name = column("Name");
+    const int distance = column("Distance");
+    EXPECT_EQ(w->CoordList->cell(int(codes().indexOf("GC500")), name), "aaa first");
+    EXPECT_EQ(w->CoordList->cell(int(codes().indexOf("GC500")), distance), "0");
+    for (const int col : {name, distance}) {
+        const QList<QStringList> before = shownRows();
+        emit w->CoordList->header()->sectionClicked(col);
+        QStringList shown;
+        for (const QStringList &r : shownRows())
+            shown << r[0];
+        EXPECT_EQ(shown, sortedCodes(before, col, w->CoordList->columnSortDirection(col) < 0));
+        EXPECT_EQ(shown.first(), "GC500");
+    }
+    // A keystroke after the rewrite is answered by the statement, not by rows read before it.
+    type(QStringLiteral("aaa"));
+    EXPECT_EQ(codes(), QStringList({"GC500"}));
+}
