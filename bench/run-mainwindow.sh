@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The main window on a library of 100,000 caches with five logs each:
-# "All" shown, sorts by distance and by name, one search keystroke, peak memory.
+# The main window on a library of 350,000 caches with five logs each: the start
+# of the program until "All" is shown, "All" shown again, sorts by distance and
+# by name, search keystrokes narrowing and widening, a smart list, and the peak
+# memory of each step.
 # Usage: bench/run-mainwindow.sh [count]   (run by scripts/bench, or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-N=${1:-100000}
+N=${1:-350000}
 BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
 if [[ ! -x "$BUILD/bench/mainwindow/bench_mainwindow" ]]; then
   cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -15,4 +17,9 @@ mkdir -p "$WORK"
 GPX="$WORK/caches-$N.gpx"
 [[ -f "$GPX" ]] || python3 bench/gen_gpx.py "$N" "$GPX" --logs 5
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+echo "load: $(uptime)"
 "$BUILD/bench/mainwindow/bench_mainwindow" "$WORK/lib-$N" "$GPX"
+# The program's own start with that library, twice (the second finds the files in the page cache).
+for i in 1 2; do
+  "$BUILD/bench/mainwindow/bench_mainwindow" --start "$WORK/lib-$N"
+done

@@ -1,14 +1,24 @@
 // Times the main window on a large library:
 //   bench_mainwindow <library folder> <gpx file> [screenshot.png]
+//   bench_mainwindow --start <library folder>
 // The library "benchlib" in the folder is made from the GPX file through the
-// real import the first time (and kept for later runs). Then, with the window
-// shown offscreen: "All" (query, fill, saved sort, first paint), a sort by
-// distance and one by name (header clicks), one keystroke in the search field
-// to the narrowed list, and the peak memory. With a third argument it only
-// shows "All" with its first cache and saves a picture of the window there.
+// real import the first time (and kept for later runs, with a preferences file
+// for the start below). Then, with the window shown offscreen: "All" (query,
+// fill, saved sort by name, first paint), sorts by distance and by name
+// (header clicks), every keystroke of a word typed into the search field and
+// erased again, a text found nowhere typed into the empty field (every row
+// looked at), a smart list of about 1,000 caches, and the peak memory of each
+// step. With a third argument it only shows "All" with its first cache and
+// saves a picture of the window there.
+//
+// --start: the program's own start-up (preferences, library, window) until the
+// window shows "All" with every cache counted and sorted, timed from the start
+// of the process, with the peak memory then.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
@@ -18,25 +28,57 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 
-#include "gui/app/MenuBar1.h"
-#include "gui/controls/MacOSXSearchField.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/MainWindow.h"
 #include "core/preferences/Preferences.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/app/Pellow1.h"
+#include "gui/controls/MacOSXSearchField.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/MainWindow.h"
 
 namespace {
 
-long peakKiB()
+// A line of /proc/self/status in MB ("VmHWM", "VmRSS").
+double statusMB(const char *field)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts a new peak: the peak read afterwards is that of what follows.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Seconds since this process started.
+double sinceProcessStart()
+{
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));   // field 22 of stat
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
 }
 
 int headingColumn(CacheListBox *list, const QString &heading)
@@ -57,15 +99,68 @@ void showNow(MainWindow *w)
 
 void report(const char *what, double ms, int rows)
 {
-    std::printf("%-34s %9.1f ms  %8d rows  %10.0f caches/s\n", what, ms, rows, ms > 0 ? rows * 1000.0 / ms : 0.0);
+    std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", what, ms, rows, statusMB("VmHWM"),
+                statusMB("VmRSS"));
+    std::fflush(stdout);
+}
+
+// A message box nobody answers would stop the run: it is closed.
+void closeBoxes(QTimer &closer)
+{
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(50);
+}
+
+int startMode(char **argv)
+{
+    qputenv("XDG_DATA_HOME", QByteArray(argv[2]));
+    qputenv("XDG_CONFIG_HOME", QByteArray(argv[2]) + "/config");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int programArgc = 1;   // the rest would be documents to open
+    Pellow1 app(programArgc, argv);
+    QTimer closer;
+    closeBoxes(closer);
+    MainWindow *w = MainWindow::instance();
+    QTimer::singleShot(0, &app, &Pellow1::Open);
+    QTimer probe;
+    double shownAfter = -1;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!MainWindow::exists() || w->isRefreshing() || w->LastRefresh != QLatin1String("All")
+            || !w->txtStatusLine->text().contains(QLatin1String("Contains ")))
+            return;
+        w->CoordList->viewport()->repaint();
+        shownAfter = sinceProcessStart();
+        probe.stop();
+        std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", "start until \"All\" is shown",
+                    shownAfter * 1000.0, w->CoordList->rowCount(), statusMB("VmHWM"), statusMB("VmRSS"));
+        std::printf("status line: %s\n", qPrintable(w->txtStatusLine->text()));
+        rusage self{}, thread{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_THREAD, &thread);
+        const auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        std::printf("cpu: %.2f s in all threads, %.2f s in the window's thread\n", secs(self.ru_utime) + secs(self.ru_stime),
+                    secs(thread.ru_utime) + secs(thread.ru_stime));
+        std::fflush(stdout);
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    });
+    probe.start(2);
+    app.exec();
+    return shownAfter >= 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && QByteArray(argv[1]) == "--start")
+        return startMode(argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <library folder> <gpx file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <library folder> <gpx file> [screenshot.png]\n       %s --start <library folder>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     qputenv("XDG_DATA_HOME", QByteArray(argv[1]));
@@ -73,13 +168,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // A message box nobody answers would stop the run: it is closed.
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
-    closer.start(50);
+    closeBoxes(closer);
     const QString gpx = QString::fromLocal8Bit(argv[2]);
 
     Preferences::resetToStartValues();
@@ -98,6 +188,10 @@ int main(int argc, char **argv)
     w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
     w->setContentSize(1200, 800);
 
+    CacheListBox *list = w->CoordList;
+    const int nameColumn = headingColumn(list, QStringLiteral("Name"));
+    const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
+
     auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from waypoints"));
     int caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
     rs.reset();
@@ -112,12 +206,28 @@ int main(int argc, char **argv)
         rs.reset();
         report("import (once, kept for later runs)", double(t.elapsed()), caches);
     }
+    // The smart list timed below: about 1,000 caches of a whole library.
+    tvDatabase::db->execute(QStringLiteral("delete from cachelistkeys where cachelistname='Bench Smart'"));
+    tvDatabase::db->execute(QStringLiteral(
+        "insert into cachelistkeys (cachelistname,smart,liveupdate,XMLdescription) values ('Bench Smart',1,0,"
+        "'<?xml version=\"1.0\" encoding=\"UTF-8\"?><SmartList>"
+        "<Branch id=\"1\"><noun>Difficulty</noun><operation>is</operation><adj>5</adj><Limit>0</Limit>"
+        "<LiveUpdate>False</LiveUpdate><booleanOperation>and</booleanOperation></Branch>"
+        "<Branch id=\"2\"><noun>Terrain</noun><operation>is</operation><adj>4.5</adj><Limit>0</Limit>"
+        "<LiveUpdate>False</LiveUpdate><booleanOperation>and</booleanOperation></Branch>"
+        "<Branch id=\"3\"><noun>Latitude</noun><operation>is greater than</operation><adj>40</adj><Limit>0</Limit>"
+        "<LiveUpdate>False</LiveUpdate><booleanOperation>and</booleanOperation></Branch></SmartList>')"));
+    tvDatabase::db->commit();
+    // What a later start (--start) reads: this library, its list sorted by name.
+    Preferences::prefAllowUpdateCheck = false;
+    Preferences::prefDefaultDatabase = QStringLiteral("benchlib");   // the library a start opens
+    Preferences::prefLastSort = nameColumn;
+    Preferences::prefSortDir = 1;
+    Preferences::SavePreferences();
+
     w->show();
     QCoreApplication::processEvents();
-
-    CacheListBox *list = w->CoordList;
-    const int nameColumn = headingColumn(list, QStringLiteral("Name"));
-    const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
+    report("window shown, no list yet", 0, 0);
 
     if (argc > 3) {
         w->setMenuBar(MenuBar1::instance());
@@ -137,10 +247,9 @@ int main(int argc, char **argv)
     }
 
     // "All" with a saved sort by name (as the last session left it), five times: the median.
-    Preferences::prefLastSort = nameColumn;
-    Preferences::prefSortDir = 1;
     QElapsedTimer t;
     std::vector<double> shown;
+    resetPeak();
     for (int i = 0; i < 5; ++i) {
         t.restart();
         w->refreshCoordList(QStringLiteral("All"));
@@ -149,21 +258,20 @@ int main(int argc, char **argv)
     }
     std::sort(shown.begin(), shown.end());
     report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
+    if (const CacheListStore *store = list->listModel()->cells().store.get())
+        std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);
 
-    t.restart();
-    emit list->header()->sectionClicked(distanceColumn);
-    list->viewport()->repaint();
-    report("sort by distance", double(t.nsecsElapsed()) / 1e6, list->rowCount());
-
-    t.restart();
-    emit list->header()->sectionClicked(nameColumn);
-    list->viewport()->repaint();
-    report("sort by name", double(t.nsecsElapsed()) / 1e6, list->rowCount());
-
-    t.restart();
-    emit list->header()->sectionClicked(distanceColumn);
-    list->viewport()->repaint();
-    report("sort by distance again (keys kept)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    const auto click = [&](const char *what, int column) {
+        resetPeak();
+        t.restart();
+        emit list->header()->sectionClicked(column);
+        list->viewport()->repaint();
+        report(what, double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    };
+    click("sort by distance", distanceColumn);
+    click("sort by name", nameColumn);
+    click("sort by distance again", distanceColumn);
+    click("sort by name again", nameColumn);
 
     // Every keystroke of "oak tree" typed into the empty box, then every
     // backspace back to empty: narrowing, then widening.
@@ -172,6 +280,7 @@ int main(int argc, char **argv)
         const QString word = QStringLiteral("oak tree");
         double slowestNarrow = 0, slowestWiden = 0;
         for (const QChar ch : word) {
+            resetPeak();
             t.restart();
             QTest::keyClick(box, ch.toLatin1());
             showNow(w);
@@ -180,6 +289,7 @@ int main(int argc, char **argv)
             report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
         }
         while (!box->text().isEmpty()) {
+            resetPeak();
             t.restart();
             QTest::keyClick(box, Qt::Key_Backspace);
             showNow(w);
@@ -189,9 +299,38 @@ int main(int argc, char **argv)
         }
         report("slowest narrowing keystroke", slowestNarrow, 0);
         report("slowest widening keystroke", slowestWiden, 0);
+        // A text found in no cache: every row and every column is looked at.
+        resetPeak();
+        t.restart();
+        QTest::keyClick(box, 'q');
+        showNow(w);
+        report("  type \"q\" (nearly every row read whole)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+        resetPeak();
+        t.restart();
+        QTest::keyClick(box, 'x');
+        showNow(w);
+        report("  type \"qx\" (found nowhere)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+        QTest::keyClick(box, Qt::Key_Backspace);
+        showNow(w);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        showNow(w);
     }
 
-    std::printf("%-34s %9.1f MB\n", "peak memory", peakKiB() / 1024.0);
+    // The smart list (about 1,000 caches), then "All" again.
+    resetPeak();
+    t.restart();
+    w->refreshCoordList(QStringLiteral("Bench Smart"));
+    showNow(w);
+    report("smart list shown", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    resetPeak();
+    t.restart();
+    w->refreshCoordList(QStringLiteral("All"));
+    showNow(w);
+    report("\"All\" again after the smart list", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("%-40s %9.1f MB\n", "peak memory of the whole run", u.ru_maxrss / 1024.0);
     std::printf("library: %d caches\n", caches);
     w->CoordList->deleteAllRows();
     delete w;

@@ -43,6 +43,11 @@ QStringList firstColumn(RecordSet &rs)
 
 // ---------------------------------------------------------------- the cache list
 
+QString listStatement(const QString &listName, const QString &searchText)
+{
+    return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected"));
+}
+
 std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built)
 {
     built = false;
@@ -53,7 +58,7 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     }
     // Without waiting: another program's lock leaves the changes for a later save.
     tvDatabase::saveChangesQuietly();
-    const QString sql = tvDatabase::buildQuery(listName, searchText);
+    const QString sql = listStatement(listName, searchText);
     if (sql.isEmpty())
         return nullptr;
     built = true;

@@ -20,7 +20,11 @@ namespace CacheQueries {
 
 // ---- the cache list
 
-// The rows of a list (tvDatabase::buildQuery, narrowed by the search text).
+// The statement of the cache list for a list and a search text: the list's
+// statement (tvDatabase::buildQuery) with the column `corrected` as well,
+// which the list marks.
+QString listStatement(const QString &listName, const QString &searchText);
+// The rows of a list (listStatement, narrowed by the search text).
 // Pending changes are saved first, without waiting. `built` is false when no
 // statement could be made (no library, a failed list lookup; told); a
 // statement that fails is told ("Error with query: ") and gives no rows.

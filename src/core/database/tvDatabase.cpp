@@ -570,13 +570,13 @@ QString searchCondition(const QString &quotedSearch)
     return cond;
 }
 
-QString buildQuery(const QString &listName, const QString &searchText)
+QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)
 {
     if (!db) {
         Notice::tell(QStringLiteral("The database is not connected."));
         return QString();
     }
-    const QString cols = columnList();
+    const QString cols = columnList() + extraColumns;
     const QString name = escapeSQL(listName);
 
     const QString smartSql =
@@ -760,7 +760,11 @@ QString formatFixed(double value, int minDecimals, int maxDecimals)
 
 QString convertStrFormat(const QString &value, const QString &kind)
 {
-    const int format = Preferences::prefCoordFormat;
+    return convertStrFormat(value, kind, Preferences::prefCoordFormat);
+}
+
+QString convertStrFormat(const QString &value, const QString &kind, int format)
+{
     if (format == 0)
         return value;
     if (format != 1 && format != 2)

@@ -112,7 +112,9 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // the name of a stored cache list or smart list, narrowed by the search text
 // (as typed; empty for no search). When a list lookup fails it tells
 // "Error: ...", asks the application to quit and returns the empty text.
-QString buildQuery(const QString &listName, const QString &searchText);
+// `extraColumns` (", a, b") are selected after the list's own columns; a smart
+// list selects every column already.
+QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
 
@@ -147,5 +149,7 @@ QString formatFixed(double value, int minDecimals, int maxDecimals);
 // A stored decimal-degree coordinate as the user sees it in the format of
 // Preferences::prefCoordFormat. `kind` is "latitude" or "longitude".
 QString convertStrFormat(const QString &value, const QString &kind);
+// The same in the display format `format` (a value of prefCoordFormat).
+QString convertStrFormat(const QString &value, const QString &kind, int format);
 
 } // namespace tvDatabase

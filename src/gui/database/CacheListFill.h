@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
-#include <utility>
 #include <vector>
 
+#include "gui/mainwindow/CacheListModel.h"
+
 class CacheListBox;
+class CacheListStore;
 class RecordSet;
 struct HeldCacheRows;
 
 // Fills the main window's cache list with the caches of one list: one row per
 // record, coordinates in the chosen display format, ratings with one decimal
-// and the distance from home. The work can be done in slices (start, fillRows
-// until it returns false, finish), so a cooperative job can keep the window
-// responsive; between start() and finish() the list is in its bulk-fill state.
+// and the distance from home. The records' stored texts go into a
+// CacheListStore, from which the list makes each cell's text when it is shown.
+// The work can be done in slices (start, fillRows until it returns false,
+// finish), so a cooperative job can keep the window responsive; between
+// start() and finish() the list is in its bulk-fill state.
 class CacheListFill {
 public:
     explicit CacheListFill(CacheListBox *list);
@@ -45,39 +48,26 @@ public:
     // Replaces every row of the list with one row per record (null: no records).
     static void populateListbox(CacheListBox *list, RecordSet *records);
 
-    // Keeps the rows filled, with the raw text of the search columns, for
-    // searches among them (CacheListSearch.h). Set before start().
+    // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
-    // The rows kept, once every record is in; null when holding was off, the
-    // statement failed or a row could not be kept faithfully.
+    // The rows kept, once every record is in and shown; null when holding was
+    // off, the statement failed or lacks a column a search looks at.
     std::unique_ptr<HeldCacheRows> takeHeld();
 
 private:
-    struct Column {
-        enum Kind { Text, Latitude, Longitude, Rating, Distance } kind = Text;
-        int field = -1;   // 1-based position in the records, -1 when missing
-    };
-    void prepareColumns();
-    void prepareHeld();
-    void holdRow();
-    QByteArrayView ratingCell(QByteArrayView value, QByteArray &formatted);
+    void prepare();
 
     CacheListBox *m_list;
     std::unique_ptr<RecordSet> m_owned;
     RecordSet *m_records = nullptr;
-    std::vector<Column> m_columns;
-    // The cells of the row being added: the database's own bytes, or the
-    // UTF-8 form of a formatted cell kept in m_formatted.
-    std::vector<QByteArrayView> m_cells;
-    std::vector<QByteArray> m_formatted;
-    // Ratings take few values: the first 64 met are formatted once per fill.
-    std::vector<std::pair<QByteArray, QByteArray>> m_ratings;
-    bool m_readCoordinates = false;
-    int m_latField = -1;
-    int m_lonField = -1;
+    std::shared_ptr<CacheListStore> m_store;
+    CacheListModel::Cells m_cells;
+    std::vector<int> m_fields;              // 1-based record positions of the store's columns, 0 when missing
+    std::vector<QByteArrayView> m_values;   // the stored texts of the record being added
+    int m_correctedField = 0;
+    bool m_searchable = false;              // the records hold every column a search looks at
     int m_rows = 0;
     bool m_filling = false;
+    bool m_shown = false;
     bool m_hold = false;
-    std::unique_ptr<HeldCacheRows> m_held;
-    std::vector<int> m_rawFields;   // 1-based record positions of the held raw slots
 };

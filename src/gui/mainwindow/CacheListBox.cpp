@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -292,6 +293,14 @@ void CacheListBox::setNumericColumn(std::function<bool(int)> numeric)
 void CacheListBox::setHeight(int h)
 {
     resize(width(), h);
+}
+
+void CacheListBox::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before && currentIndex().isValid())
+        emit currentMovedByKey(event->key());
 }
 
 void CacheListBox::mousePressEvent(QMouseEvent *event)

@@ -99,8 +99,12 @@ signals:
     void dropObject(const QMimeData *drop, int action);
     // The pointer moves over the list with no button pressed.
     void mouseMovedOver(int x, int y);
+    // A key the list handled itself moved its current row (Home, End, the
+    // page keys, the arrows, with or without Shift).
+    void currentMovedByKey(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,59 +1,38 @@
 #include "gui/mainwindow/CacheListModel.h"
 
+#include "core/database/tvDatabase.h"
 #include "core/platform/NumberText.h"
+#include "core/tools/GPSConvert.h"
+#include "gui/mainwindow/CacheListSearch.h"
 
 #include <QColor>
+#include <QFont>
 
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#include <cstring>
 #include <numeric>
 
 namespace {
 
-// A packed row: quint32 n, quint32 offsets[n + 1] (relative to the text),
-// then the UTF-8 text of the n cells one after the other.
-inline quint32 readU32(const char *p)
-{
-    quint32 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+const QColor kTint(239, 242, 246);
+const QColor kWhite(255, 255, 255);
+// The mark of a cache with corrected coordinates: its code and coordinates in
+// italics, in this colour.
+const QColor kCorrected(176, 72, 0);
 
-// Copies UTF-16 text to bytes while it is ASCII; returns how many units were copied.
-qsizetype copyAscii(const ushort *src, qsizetype len, char *out)
-{
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    for (; i + 8 <= len; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(units, units));
-    }
-#endif
-    while (i < len && src[i] < 0x80) {
-        out[i] = char(src[i]);
-        ++i;
-    }
-    return i;
-}
+// A text key keeps this many characters; longer texts that agree on them are
+// compared whole.
+const qsizetype kKeyChars = 64;
 
-// Decoding UTF-8 drops a byte-order mark at the start of the text.
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
     return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
 }
 
-const QColor kTint(239, 242, 246);
-const QColor kWhite(255, 255, 255);
-
 } // namespace
 
 CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+CacheListModel::~CacheListModel() = default;
 
 int CacheListModel::rowCount(const QModelIndex &parent) const
 {
@@ -85,6 +64,22 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         // Even rows (row 0 first) are tinted, odd rows white, whatever they hold.
         return (index.row() % 2 == 0) ? kTint : kWhite;
+    case Qt::FontRole:
+    case Qt::ForegroundRole: {
+        // A corrected cache: its code and its coordinates are marked.
+        if (!isCorrected(index.row()) || size_t(index.column()) >= m_cells.sources.size())
+            return QVariant();
+        const Cells::Source &s = m_cells.sources[size_t(index.column())];
+        const bool marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
+                            || (s.kind == Cells::Text && s.column == m_cells.store->columnOf(QStringLiteral("gcid")));
+        if (!marked)
+            return QVariant();
+        if (role == Qt::ForegroundRole)
+            return kCorrected;
+        QFont f;
+        f.setItalic(true);
+        return f;
+    }
     default:
         return QVariant();
     }
@@ -109,18 +104,10 @@ bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rows())
         return false;
     dropHeldRows();
-    flushOpenRow();
     if (!m_filling)
         beginRemoveRows(QModelIndex(), row, row + count - 1);
-    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
-    for (Keys &k : m_keys) {
-        if (!k.valid)
-            continue;
-        if (k.numeric)
-            k.numbers.erase(k.numbers.begin() + row, k.numbers.begin() + row + count);
-        else
-            k.texts.erase(k.texts.begin() + row, k.texts.begin() + row + count);
-    }
+    // The records stay (and so do their keys); only their rows go.
+    m_order.erase(m_order.begin() + row, m_order.begin() + row + count);
     if (!m_filling)
         endRemoveRows();
     return true;
@@ -137,14 +124,15 @@ void CacheListModel::setColumnCount(int n)
     if (n == m_columns)
         return;
     dropHeldRows();
-    flushOpenRow();
     beginResetModel();
     m_columns = n;
     while (m_headings.size() < n)
         m_headings.append(QString());
     while (m_headings.size() > n)
         m_headings.removeLast();
-    m_keys.assign(size_t(n), Keys());
+    m_keys.clear();
+    m_keys.resize(size_t(n));
+    m_sorted = Sorted();
     endResetModel();
 }
 
@@ -152,9 +140,59 @@ QString CacheListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return QString();
-    if (row == m_openRow)
-        return column < m_openCells.size() ? m_openCells.at(column) : QString();
-    return unpack(m_rows[size_t(row)], column);
+    return recordCell(m_order[size_t(row)], column);
+}
+
+QString CacheListModel::recordCell(quint32 record, int column) const
+{
+    const quint32 stored = storeRecords();
+    if (record >= stored) {
+        const QStringList &cells = m_plain[record - stored];
+        return column < cells.size() ? cells.at(column) : QString();
+    }
+    if (!m_edited.empty()) {
+        const auto it = m_edited.find(editKey(record, column));
+        if (it != m_edited.end())
+            return it->second;
+    }
+    return storeCell(record, column);
+}
+
+QString CacheListModel::decode(QByteArrayView stored)
+{
+    // Decoding drops a byte-order mark at the start; a list cell has always
+    // been decoded twice, so a second mark goes as well.
+    if (beginsWithByteOrderMark(stored))
+        return QString::fromUtf8(QString::fromUtf8(stored).toUtf8());
+    return QString::fromUtf8(stored);
+}
+
+QString CacheListModel::storeCell(quint32 record, int column) const
+{
+    if (size_t(column) >= m_cells.sources.size())
+        return QString();
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    const CacheListStore &store = *m_cells.store;
+    switch (s.kind) {
+    case Cells::None:
+        return QString();
+    case Cells::Text:
+        return decode(store.cell(record, s.column));
+    case Cells::Latitude:
+        return tvDatabase::convertStrFormat(QString::fromUtf8(store.cell(record, s.column)), QStringLiteral("latitude"),
+                                            m_cells.coordFormat);
+    case Cells::Longitude:
+        return tvDatabase::convertStrFormat(QString::fromUtf8(store.cell(record, s.column)),
+                                            QStringLiteral("longitude"), m_cells.coordFormat);
+    case Cells::Rating:
+        return tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(store.cell(record, s.column))), 1, 1);
+    case Cells::Distance:
+        return tvDatabase::formatFixed(GPSConvert::DistanceBetween(store.latitude(record), store.longitude(record),
+                                                                   m_cells.homeLat, m_cells.homeLong)
+                                           * m_cells.units,
+                                       0, 3);
+    }
+    return QString();
 }
 
 void CacheListModel::setCell(int row, int column, const QString &text)
@@ -162,21 +200,21 @@ void CacheListModel::setCell(int row, int column, const QString &text)
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return;
     dropHeldRows();
-    if (row != m_openRow) {
-        flushOpenRow();
-        m_openRow = row;
-        m_openCells = unpackAll(m_rows[size_t(row)], m_columns);
+    const quint32 record = m_order[size_t(row)];
+    const quint32 stored = storeRecords();
+    if (record >= stored) {
+        QStringList &cells = m_plain[record - stored];
+        while (cells.size() <= column)
+            cells.append(QString());
+        cells[column] = text;
+    } else {
+        m_edited[editKey(record, column)] = text;
     }
-    while (m_openCells.size() < m_columns)
-        m_openCells.append(QString());
-    m_openCells[column] = text;
     Keys &k = m_keys[size_t(column)];
-    if (k.valid) {
-        if (k.numeric)
-            k.numbers[size_t(row)] = NumberText::val(text);
-        else
-            k.texts[size_t(row)] = k.add(text.toCaseFolded());
-    }
+    if (k.valid)
+        setKey(k, record, text);
+    if (m_sorted.column == column)
+        m_sorted = Sorted();
     if (!m_filling) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -196,43 +234,36 @@ void CacheListModel::setHeading(int column, const QString &text)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+bool CacheListModel::isCorrected(int row) const
+{
+    if (row < 0 || row >= rows())
+        return false;
+    const quint32 record = m_order[size_t(row)];
+    return record < storeRecords() && m_cells.store->corrected(record);
+}
+
+void CacheListModel::resetRecords()
+{
+    m_cells = Cells();
+    m_plain.clear();
+    m_plain.shrink_to_fit();
+    m_edited.clear();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    invalidateKeys();
+}
+
 void CacheListModel::clear()
 {
     beginResetModel();
     m_filling = false;
-    m_openRow = -1;
-    m_openCells.clear();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    invalidateAllKeys();
+    resetRecords();
     endResetModel();
 }
 
 void CacheListModel::addRow(const QString &firstCell)
 {
-    dropHeldRows();
-    flushOpenRow();
-    const int r = rows();
-    if (!m_filling)
-        beginInsertRows(QModelIndex(), r, r);
-    m_rows.emplace_back();
-    m_openRow = r;
-    m_openCells = QStringList();
-    m_openCells.reserve(m_columns);
-    m_openCells.append(firstCell);
-    for (int c = 1; c < m_columns; ++c)
-        m_openCells.append(QString());
-    for (int c = 0; c < m_columns; ++c) {
-        Keys &k = m_keys[size_t(c)];
-        if (!k.valid)
-            continue;
-        if (k.numeric)
-            k.numbers.push_back(c == 0 ? NumberText::val(firstCell) : 0.0);
-        else
-            k.texts.push_back(c == 0 ? k.add(firstCell.toCaseFolded()) : TextKey());
-    }
-    if (!m_filling)
-        endInsertRows();
+    appendRow(&firstCell, 1);
 }
 
 void CacheListModel::removeRow(int row)
@@ -257,58 +288,30 @@ void CacheListModel::appendRow(const QStringList &cells)
 void CacheListModel::appendRow(const QString *cells, int count)
 {
     dropHeldRows();
-    flushOpenRow();
     const int r = rows();
     if (!m_filling)
         beginInsertRows(QModelIndex(), r, r);
-    m_rows.push_back(pack(cells, count, m_columns));
-    for (Keys &k : m_keys) {
-        if (k.valid)
-            k = Keys();   // built afresh when next needed
-    }
+    QStringList row;
+    row.reserve(std::min(count, m_columns));
+    for (int c = 0; c < count && c < m_columns; ++c)
+        row.append(cells[c]);
+    m_plain.push_back(std::move(row));
+    m_order.push_back(records() - 1);
+    invalidateKeys();   // made afresh, for every record, when next needed
     if (!m_filling)
         endInsertRows();
 }
 
-void CacheListModel::appendRowUtf8(const QByteArrayView *cells, int count)
+void CacheListModel::showStore(const Cells &cells)
 {
-    flushOpenRow();
-    const int r = rows();
-    if (!m_filling)
-        beginInsertRows(QModelIndex(), r, r);
-    m_rows.push_back(packUtf8(cells, count, m_columns));
-    for (Keys &k : m_keys) {
-        if (k.valid)
-            k = Keys();   // built afresh when next needed
-    }
-    if (!m_filling)
-        endInsertRows();
-}
-
-const QByteArray &CacheListModel::packedRow(int row) const
-{
-    flushOpenRow();
-    return m_rows[size_t(row)];
-}
-
-void CacheListModel::appendPackedRow(const QByteArray &row)
-{
-    flushOpenRow();
-    const int r = rows();
-    if (!m_filling)
-        beginInsertRows(QModelIndex(), r, r);
-    m_rows.push_back(row);
-    for (Keys &k : m_keys) {
-        if (k.valid)
-            k = Keys();
-    }
-    if (!m_filling)
-        endInsertRows();
+    m_cells = cells;
+    m_order.resize(storeRecords());
+    std::iota(m_order.begin(), m_order.end(), 0u);
+    invalidateKeys();
 }
 
 void CacheListModel::endFill()
 {
-    flushOpenRow();
     if (!m_filling)
         return;
     beginResetModel();
@@ -319,7 +322,7 @@ void CacheListModel::endFill()
 void CacheListModel::setRows(std::vector<QStringList> &&rows)
 {
     beginFill();
-    m_rows.reserve(rows.size());
+    m_plain.reserve(rows.size());
     for (QStringList &r : rows) {
         appendRow(r);
         r = QStringList();
@@ -328,201 +331,202 @@ void CacheListModel::setRows(std::vector<QStringList> &&rows)
     endFill();
 }
 
+void CacheListModel::showStoreRows(const Cells &cells, std::vector<quint32> rows)
+{
+    beginResetModel();
+    // The keys belong to the records: they stay when the same store is shown again.
+    if (cells.store != m_cells.store || !m_plain.empty() || !m_edited.empty())
+        invalidateKeys();
+    m_cells = cells;
+    m_plain.clear();
+    m_edited.clear();
+    m_order = std::move(rows);
+    m_filling = false;
+    ++m_fillGeneration;
+    endResetModel();
+}
+
+void CacheListModel::setHeldRows(std::unique_ptr<HeldCacheRows> held)
+{
+    m_held = std::move(held);
+}
+
+void CacheListModel::dropHeldRows()
+{
+    m_held.reset();
+}
+
+void CacheListModel::invalidateKeys()
+{
+    for (Keys &k : m_keys)
+        k = Keys();
+    m_sorted = Sorted();
+}
+
 void CacheListModel::sortRows(int column, bool descending)
 {
     if (column < 0 || column >= m_columns || rows() < 2)
         return;
-    flushOpenRow();
     const bool numeric = m_numericColumn ? m_numericColumn(column) : false;
-    Keys &keys = keysFor(column, numeric);
+    const Keys &keys = keysFor(column, numeric);
 
-    const size_t n = m_rows.size();
-    std::vector<quint32> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    if (numeric) {
-        const std::vector<double> &v = keys.numbers;
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] > v[b]; });
-        else
-            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return v[a] < v[b]; });
+    std::vector<quint32> order;
+    const quint32 all = records();
+    if (std::is_sorted(m_order.begin(), m_order.end()) && m_order.size() >= all / 8) {
+        // The rows are in the statement's order: they are the records sorted
+        // once (in that order, then by the column), less those not shown.
+        if (m_sorted.column != column || m_sorted.descending != descending || m_sorted.numeric != numeric) {
+            m_sorted = Sorted{column, descending, numeric, std::vector<quint32>(all)};
+            std::iota(m_sorted.records.begin(), m_sorted.records.end(), 0u);
+            sortRecords(m_sorted.records, keys, descending);
+        }
+        if (m_order.size() == all) {
+            order = m_sorted.records;
+        } else {
+            std::vector<char> shown(all, 0);
+            for (const quint32 r : m_order)
+                shown[r] = 1;
+            order.reserve(m_order.size());
+            for (const quint32 r : m_sorted.records)
+                if (shown[r])
+                    order.push_back(r);
+        }
     } else {
-        // The keys are case-folded once, so the order is that of a comparison ignoring case.
-        const std::vector<TextKey> &t = keys.texts;
-        auto less = [&](quint32 a, quint32 b) { return keys.less(t[a], t[b]); };
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(b, a); });
-        else
-            std::stable_sort(order.begin(), order.end(), less);
+        order = m_order;
+        sortRecords(order, keys, descending);
     }
+    reorder(std::move(order));
+}
 
+void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const
+{
+    // The keys are copied beside their records first, so that the sort reads
+    // its memory in order; only texts that begin alike look further.
+    if (keys.numeric) {
+        std::vector<std::pair<double, quint32>> items(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            items[i] = {keys.numbers[records[i]], records[i]};
+        if (descending)
+            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+        else
+            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i] = items[i].second;
+        return;
+    }
+    struct Item {
+        quint64 head0, head1;
+        quint32 record;
+    };
+    std::vector<Item> items(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TextKey &k = keys.texts[records[i]];
+        items[i] = {k.head[0], k.head[1], records[i]};
+    }
+    auto less = [&](const Item &a, const Item &b) {
+        if (a.head0 != b.head0)
+            return a.head0 < b.head0;
+        if (a.head1 != b.head1)
+            return a.head1 < b.head1;
+        return lessRecord(keys, a.record, b.record);
+    };
+    if (descending)
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), less);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = items[i].record;
+}
+
+void CacheListModel::reorder(std::vector<quint32> &&order)
+{
     if (!m_filling)
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<quint32> newPlace(n);
-    for (size_t i = 0; i < n; ++i)
-        newPlace[order[i]] = quint32(i);
-
-    std::vector<QByteArray> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = std::move(m_rows[order[i]]);
-    m_rows.swap(sorted);
-    for (Keys &k : m_keys) {
-        if (!k.valid)
-            continue;
-        if (k.numeric) {
-            std::vector<double> v(n);
-            for (size_t i = 0; i < n; ++i)
-                v[i] = k.numbers[order[i]];
-            k.numbers.swap(v);
-        } else {
-            std::vector<TextKey> v(n);
-            for (size_t i = 0; i < n; ++i)
-                v[i] = k.texts[order[i]];
-            k.texts.swap(v);
-        }
+    if (!before.isEmpty()) {
+        std::vector<quint32> place(records(), 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            place[order[i]] = quint32(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : before)
+            after.append(index(int(place[m_order[size_t(i.row())]]), i.column()));
+        m_order = std::move(order);
+        changePersistentIndexList(before, after);
+    } else {
+        m_order = std::move(order);
     }
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after.append(index(int(newPlace[size_t(i.row())]), i.column()));
-    changePersistentIndexList(before, after);
     if (!m_filling)
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-namespace {
-// A packed row starts with its cell count and then one offset per cell (and one
-// past the last), each a 32-bit number; offset c goes in slot c + 1.
-void writeOffset(QByteArray &row, int c, qsizetype value)
+bool CacheListModel::lessRecord(const Keys &keys, quint32 a, quint32 b) const
 {
-    const quint32 v = quint32(value);
-    std::memcpy(row.data() + sizeof(quint32) * (size_t(c) + 1), &v, sizeof v);
+    if (keys.numeric)
+        return keys.numbers[a] < keys.numbers[b];
+    const TextKey &x = keys.texts[a];
+    const TextKey &y = keys.texts[b];
+    if (x.head[0] != y.head[0])
+        return x.head[0] < y.head[0];
+    if (x.head[1] != y.head[1])
+        return x.head[1] < y.head[1];
+    if (keys.less(x, y))
+        return true;
+    if (keys.less(y, x) || !x.truncated || !y.truncated)
+        return false;
+    // Two long texts that begin alike: compared whole.
+    const int column = int(&keys - m_keys.data());
+    return recordCell(a, column).toCaseFolded() < recordCell(b, column).toCaseFolded();
 }
-} // namespace
 
-QByteArray CacheListModel::pack(const QString *cells, int count, int columns)
+CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
 {
-    const int n = std::max(0, columns);
-    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
-    qsizetype estimate = 0;
-    for (int c = 0; c < n && c < count; ++c)
-        estimate += cells[c].size();
+    Keys &k = m_keys[size_t(column)];
+    if (k.valid && k.numeric == numeric)
+        return k;
+    if (m_sorted.column == column)
+        m_sorted = Sorted();
+    k = Keys();
+    k.valid = true;
+    k.numeric = numeric;
+    const quint32 n = records();
+    if (numeric)
+        k.numbers.assign(n, 0.0);
+    else
+        k.texts.assign(n, TextKey());
 
-    // The text goes straight into the row after its header. Nearly every cell
-    // is ASCII, copied a character to a byte; any other cell is encoded whole.
-    QByteArray row(head + estimate, Qt::Uninitialized);
-    // The offsets are written into the row's header as the cells go in.
-    auto setOffset = [&row](int c, qsizetype value) { writeOffset(row, c, value); };
-    qsizetype pos = head;
-    for (int c = 0; c < n; ++c) {
-        setOffset(c, pos - head);
-        if (c >= count || cells[c].isEmpty())
-            continue;
-        const ushort *src = cells[c].utf16();
-        const qsizetype len = cells[c].size();
-        if (pos + len > row.size())
-            row.resize(pos + len);
-        char *out = row.data() + pos;
-        const qsizetype i = copyAscii(src, len, out);
-        if (i == len) {
-            pos += len;
-            continue;
+    const quint32 stored = storeRecords();
+    if (stored > 0) {
+        const Cells::Source s = size_t(column) < m_cells.sources.size() ? m_cells.sources[size_t(column)] : Cells::Source();
+        if (s.kind == Cells::Text) {
+            // Stored texts: read block by block, ASCII folded in place.
+            m_cells.store->forEachCell(s.column, [&](quint32 r, QByteArrayView text) {
+                if (numeric)
+                    k.numbers[r] = NumberText::val(decode(text));
+                else if (beginsWithByteOrderMark(text))
+                    k.texts[r] = k.add(decode(text).toCaseFolded());
+                else
+                    k.texts[r] = k.addUtf8(text);
+            });
+        } else if (s.kind != Cells::None) {
+            for (quint32 r = 0; r < stored; ++r)
+                setKey(k, r, storeCell(r, column));
         }
-        const QByteArray utf8 = cells[c].toUtf8();
-        if (pos + utf8.size() > row.size())
-            row.resize(pos + utf8.size());
-        std::memcpy(row.data() + pos, utf8.constData(), size_t(utf8.size()));
-        pos += utf8.size();
+        for (const auto &e : m_edited)
+            if (int(e.first & 0xFFFF) == column)
+                setKey(k, quint32(e.first >> 16), e.second);
     }
-    setOffset(n, pos - head);
-    row.resize(pos);
-    const quint32 nn = quint32(n);
-    std::memcpy(row.data(), &nn, sizeof nn);
-    if (row.capacity() > row.size() + row.size() / 8)
-        row.squeeze();
-    return row;
+    for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
+        setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString());
+    return k;
 }
 
-QByteArray CacheListModel::packUtf8(const QByteArrayView *cells, int count, int columns)
+void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text)
 {
-    const int n = std::max(0, columns);
-    const int given = std::min(n, std::max(0, count));
-    const qsizetype head = qsizetype(sizeof(quint32)) * (n + 2);
-    qsizetype rest = 0;
-    for (int c = 0; c < given; ++c)
-        rest += cells[c].size();
-
-    // The bytes are copied as they are: a cell is decoded whenever it is read,
-    // and bytes that are not UTF-8 decode the same way the next time. Only a
-    // cell that begins with a byte-order mark is stored as its text, because
-    // the decoding that made that text has dropped the mark once already.
-    QByteArray row(head + rest, Qt::Uninitialized);
-    auto setOffset = [&row](int c, qsizetype value) { writeOffset(row, c, value); };
-    qsizetype pos = head;
-    for (int c = 0; c < n; ++c) {
-        setOffset(c, pos - head);
-        if (c >= given || cells[c].isEmpty())
-            continue;
-        const QByteArrayView cell = cells[c];
-        rest -= cell.size();
-        if (!beginsWithByteOrderMark(cell)) {
-            std::memcpy(row.data() + pos, cell.data(), size_t(cell.size()));
-            pos += cell.size();
-            continue;
-        }
-        const QByteArray text = QString::fromUtf8(cell).toUtf8();
-        if (pos + text.size() + rest > row.size())
-            row.resize(pos + text.size() + rest);
-        std::memcpy(row.data() + pos, text.constData(), size_t(text.size()));
-        pos += text.size();
-    }
-    setOffset(n, pos - head);
-    row.resize(pos);
-    const quint32 nn = quint32(n);
-    std::memcpy(row.data(), &nn, sizeof nn);
-    if (row.capacity() > row.size() + row.size() / 8)
-        row.squeeze();
-    return row;
-}
-
-QByteArrayView CacheListModel::cellBytes(const QByteArray &row, int column)
-{
-    if (row.size() < qsizetype(sizeof(quint32)))
-        return QByteArrayView();
-    const char *p = row.constData();
-    const quint32 n = readU32(p);
-    if (column < 0 || quint32(column) >= n)
-        return QByteArrayView();
-    const char *offs = p + sizeof(quint32);
-    const quint32 from = readU32(offs + sizeof(quint32) * size_t(column));
-    const quint32 to = readU32(offs + sizeof(quint32) * (size_t(column) + 1));
-    const char *text = p + sizeof(quint32) * (size_t(n) + 2);
-    return QByteArrayView(text + from, qsizetype(to - from));
-}
-
-QString CacheListModel::unpack(const QByteArray &row, int column)
-{
-    return QString::fromUtf8(cellBytes(row, column));
-}
-
-QStringList CacheListModel::unpackAll(const QByteArray &row, int columns)
-{
-    QStringList out;
-    out.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        out.append(unpack(row, c));
-    return out;
-}
-
-void CacheListModel::flushOpenRow() const
-{
-    if (m_openRow < 0)
-        return;
-    auto *self = const_cast<CacheListModel *>(this);
-    if (m_openRow < rows())
-        self->m_rows[size_t(m_openRow)] = pack(m_openCells.constData(), int(m_openCells.size()), m_columns);
-    self->m_openRow = -1;
-    self->m_openCells.clear();
+    if (keys.numeric)
+        keys.numbers[record] = NumberText::val(text);
+    else
+        keys.texts[record] = keys.add(text.toCaseFolded());
 }
 
 // The first eight characters of a key, as two numbers that order as the characters do.
@@ -531,38 +535,51 @@ void CacheListModel::Keys::setHead(TextKey &key, const char16_t *units)
     for (qsizetype half = 0; half < 2; ++half) {
         quint64 head = 0;
         for (qsizetype i = half * 4; i < half * 4 + 4; ++i)
-            head = (head << 16) | (i < key.size ? units[i] : 0u);
+            head = (head << 16) | (i < qsizetype(key.size) ? units[i] : 0u);
         key.head[half] = head;
     }
+}
+
+char16_t *CacheListModel::Keys::room(quint32 n, quint32 &from)
+{
+    if (chunks.empty() || used + n > kChunk) {
+        chunks.push_back(std::make_unique<char16_t[]>(kChunk));
+        used = 0;
+    }
+    from = (quint32(chunks.size() - 1) << 20) | used;
+    char16_t *p = chunks.back().get() + used;
+    used += n;
+    return p;
 }
 
 CacheListModel::TextKey CacheListModel::Keys::add(QStringView folded)
 {
     TextKey key;
-    key.from = qsizetype(pool.size());
-    key.size = folded.size();
-    pool.insert(pool.end(), folded.utf16(), folded.utf16() + folded.size());
-    setHead(key, pool.data() + key.from);
+    key.size = quint16(std::min(folded.size(), kKeyChars));
+    key.truncated = folded.size() > kKeyChars;
+    char16_t *out = room(key.size, key.from);
+    std::copy(folded.utf16(), folded.utf16() + key.size, out);
+    setHead(key, out);
     return key;
 }
 
 CacheListModel::TextKey CacheListModel::Keys::addUtf8(QByteArrayView text)
 {
     // ASCII text is folded here, a character at a time; any other text by QString.
-    const size_t start = pool.size();
-    pool.resize(start + size_t(text.size()));
-    char16_t *out = pool.data() + start;
+    const qsizetype kept = std::min(text.size(), kKeyChars);
+    TextKey key;
+    char16_t *out = room(quint32(kept), key.from);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            pool.resize(start);
+            used -= quint32(kept);
             return add(QString::fromUtf8(text).toCaseFolded());
         }
-        out[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+        if (i < kept)
+            out[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
     }
-    TextKey key;
-    key.from = qsizetype(start);
-    key.size = text.size();
+    key.size = quint16(kept);
+    key.truncated = text.size() > kKeyChars;
     setHead(key, out);
     return key;
 }
@@ -574,40 +591,10 @@ bool CacheListModel::Keys::less(const TextKey &a, const TextKey &b) const
     if (a.head[1] != b.head[1])
         return a.head[1] < b.head[1];
     // The same first characters (or fewer than eight): compare what follows them.
-    const qsizetype same = std::min({qsizetype(8), a.size, b.size});
-    const char16_t *p = pool.data();
-    return QStringView(p + a.from + same, a.size - same) < QStringView(p + b.from + same, b.size - same);
-}
-
-void CacheListModel::invalidateKeys(int column)
-{
-    if (column >= 0 && size_t(column) < m_keys.size())
-        m_keys[size_t(column)] = Keys();
-}
-
-void CacheListModel::invalidateAllKeys()
-{
-    for (Keys &k : m_keys)
-        k = Keys();
-}
-
-CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
-{
-    Keys &k = m_keys[size_t(column)];
-    if (k.valid && k.numeric == numeric)
-        return k;
-    k = Keys();
-    k.valid = true;
-    k.numeric = numeric;
-    const size_t n = m_rows.size();
-    if (numeric) {
-        k.numbers.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            k.numbers[i] = NumberText::val(unpack(m_rows[i], column));
-    } else {
-        k.texts.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            k.texts[i] = k.addUtf8(cellBytes(m_rows[i], column));
-    }
-    return k;
+    const qsizetype same = std::min({qsizetype(8), qsizetype(a.size), qsizetype(b.size)});
+    const QStringView x(at(a.from) + same, a.size - same);
+    const QStringView y(at(b.from) + same, b.size - same);
+    if (x.size() == y.size() && a.truncated != b.truncated && x == y)
+        return b.truncated;   // the whole text is the longer
+    return x < y;
 }

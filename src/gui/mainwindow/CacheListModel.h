@@ -1,26 +1,48 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
-#include "gui/mainwindow/CacheListSearch.h"
+#include "core/database/CacheListStore.h"
 
-// The rows of the cache list. Every cell is text; a row is kept as one packed
-// UTF-8 block (cell offsets, then the bytes) so that a library of 100,000
-// caches with their long descriptions stays small and fills without one object
-// per cell. Rows are held in the order the user sees them: sorting reorders
-// the rows themselves, so a row number means the same to the view and to code.
+struct HeldCacheRows;
+
+// The rows of the cache list. A list filled from the library shows the rows
+// of a CacheListStore (which keeps every cell's stored text compactly); the
+// text of a cell is made when it is asked for (for the rows on screen), with
+// the coordinates, ratings and distance formatted as the fill's settings say.
+// Rows may also be given as plain texts (appendRow, addRow and setCell).
+//
+// A row of the model stands for a record: a row of the store, or a plain row.
+// Sorting and searching reorder or choose records; sort keys are made once
+// per record and column and kept while the records stay, so a search that
+// shows another choice of the same records sorts it without making them again.
 class CacheListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // How the list's columns show a store's cells, and the settings they are shown with.
+    struct Cells {
+        enum Kind { None, Text, Latitude, Longitude, Rating, Distance };
+        struct Source {
+            Kind kind = None;
+            int column = -1;   // the store's column (all kinds but None and Distance)
+        };
+        std::shared_ptr<const CacheListStore> store;
+        std::vector<Source> sources;   // per list column
+        double homeLat = 0;
+        double homeLong = 0;
+        double units = 1;
+        int coordFormat = 0;
+    };
+
     explicit CacheListModel(QObject *parent = nullptr);
+    ~CacheListModel() override;
 
     // --- Qt model
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,93 +54,112 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // --- cells
-    int rows() const { return int(m_rows.size()); }
+    int rows() const { return int(m_order.size()); }
     int columns() const { return m_columns; }
     void setColumnCount(int n);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     QString heading(int column) const;
     void setHeading(int column, const QString &text);
+    // The cache of the row has corrected coordinates (the store's flag).
+    bool isCorrected(int row) const;
 
     void clear();
     void addRow(const QString &firstCell);
     void removeRow(int row);
-    // Bulk fill: beginFill() empties the model, appendRow() adds rows without
-    // telling the view, endFill() resets the view once. Until then the view
-    // sees no rows, so a fill may be spread over several turns of the event loop.
+    // Bulk fill: beginFill() empties the model, appendRow() or showStore() add
+    // rows without telling the view, endFill() resets the view once. Until then
+    // the view sees no rows, so a fill may be spread over several turns of the
+    // event loop.
     void beginFill();
     void appendRow(const QStringList &cells);
     void appendRow(const QString *cells, int count);
-    // The same with the cells given as UTF-8 bytes (as the database gives
-    // them), kept without a detour through QString: cell() gives what
-    // appendRow() of the texts the bytes decode to would give.
-    void appendRowUtf8(const QByteArrayView *cells, int count);
+    // During a fill: every row of the store, in its order.
+    void showStore(const Cells &cells);
     void endFill();
     void setRows(std::vector<QStringList> &&rows);
     bool isFilling() const { return m_filling; }
     // Counts the fills begun, so a sliced fill can tell that another one replaced it.
     quint64 fillGeneration() const { return m_fillGeneration; }
+    // Shows these rows of a store (ascending) in one step, as a fill does; the
+    // rows held for searching stay, and so do the sort keys when the store is
+    // the one shown already.
+    void showStoreRows(const Cells &cells, std::vector<quint32> rows);
+    const Cells &cells() const { return m_cells; }
 
     // Sorting. A column sorts by number when numericColumn(column) says so
     // (the number at the start of each cell, 0 when there is none), else by
-    // text ignoring case. Keys are computed once per fill and column and kept
-    // until the column's cells change. Equal keys keep their present order.
+    // text ignoring case. Equal keys keep their present order.
     void setNumericColumn(std::function<bool(int column)> numeric) { m_numericColumn = std::move(numeric); }
     void sortRows(int column, bool descending);
 
     // --- rows kept for searching (CacheListSearch.h)
-    // A row as it is kept, to be kept elsewhere as well (it is shared, not copied).
-    const QByteArray &packedRow(int row) const;
-    // Adds a row kept that way; during a fill.
-    void appendPackedRow(const QByteArray &row);
-    // The text of one cell of a kept row.
-    static QByteArrayView cellOf(const QByteArray &row, int column) { return cellBytes(row, column); }
     // The unfiltered rows of the list shown, while they stay true to the rows
     // this model was given: any change of a row or of the columns here drops them.
     HeldCacheRows *heldRows() const { return m_held.get(); }
-    void setHeldRows(std::unique_ptr<HeldCacheRows> held) { m_held = std::move(held); }
-    void dropHeldRows() { m_held.reset(); }
+    void setHeldRows(std::unique_ptr<HeldCacheRows> held);
+    void dropHeldRows();
 
 private:
     // A text key: the cell case-folded, kept in its column's pool. The first
     // eight characters, packed into two numbers, settle most comparisons.
     struct TextKey {
         quint64 head[2] = {0, 0};
-        qsizetype from = 0;
-        qsizetype size = 0;
+        quint32 from = 0;
+        quint16 size = 0;        // the characters kept (at most 64)
+        quint16 truncated = 0;   // the text is longer than those
     };
+    // The keys of one column, one per record.
     struct Keys {
         bool valid = false;
         bool numeric = false;
         std::vector<double> numbers;
         std::vector<TextKey> texts;
-        std::vector<char16_t> pool;
+        // The kept characters, in chunks (no copy of them all as the pool grows).
+        static constexpr quint32 kChunk = 1u << 20;
+        std::vector<std::unique_ptr<char16_t[]>> chunks;
+        quint32 used = kChunk;   // in the last chunk
+        char16_t *room(quint32 n, quint32 &from);
+        const char16_t *at(quint32 from) const { return chunks[from >> 20].get() + (from & (kChunk - 1)); }
         TextKey add(QStringView folded);
         TextKey addUtf8(QByteArrayView text);   // folds the text itself
         bool less(const TextKey &a, const TextKey &b) const;
         static void setHead(TextKey &key, const char16_t *units);
     };
+    // The records of every row in the order the statement gave them, sorted
+    // by one column: a search's rows sorted so are these, filtered.
+    struct Sorted {
+        int column = -1;
+        bool descending = false;
+        bool numeric = false;
+        std::vector<quint32> records;
+    };
 
-    static QByteArray pack(const QString *cells, int count, int columns);
-    static QByteArray packUtf8(const QByteArrayView *cells, int count, int columns);
-    static QString unpack(const QByteArray &row, int column);
-    static QByteArrayView cellBytes(const QByteArray &row, int column);
-    static QStringList unpackAll(const QByteArray &row, int columns);
-    // The row last added with addRow() stays unpacked while its cells are set
-    // one by one, so the old-style fill (addRow, then setCell per column) is cheap.
-    void flushOpenRow() const;
-    void invalidateKeys(int column);
-    void invalidateAllKeys();
+    quint32 storeRecords() const { return m_cells.store ? m_cells.store->size() : 0; }
+    quint32 records() const { return storeRecords() + quint32(m_plain.size()); }
+    QString recordCell(quint32 record, int column) const;
+    QString storeCell(quint32 record, int column) const;
+    static QString decode(QByteArrayView stored);
+    static quint64 editKey(quint32 record, int column) { return (quint64(record) << 16) | quint64(column); }
+    void invalidateKeys();
     Keys &keysFor(int column, bool numeric);
+    void setKey(Keys &keys, quint32 record, const QString &text);
+    bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
+    // Sorts records stably by their keys.
+    void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
+    void reorder(std::vector<quint32> &&order);
+    void resetRecords();
 
     int m_columns = 0;
     QStringList m_headings;
-    mutable std::vector<QByteArray> m_rows;
+    Cells m_cells;
+    std::vector<QStringList> m_plain;                  // the plain rows' cells
+    std::unordered_map<quint64, QString> m_edited;     // cells of store records set since the fill
+    std::vector<quint32> m_order;                      // the record of each row
     std::vector<Keys> m_keys;
+    Sorted m_sorted;
     std::function<bool(int)> m_numericColumn;
     bool m_filling = false;
     quint64 m_fillGeneration = 0;
-    mutable int m_openRow = -1;
-    mutable QStringList m_openCells;
     std::unique_ptr<HeldCacheRows> m_held;
 };

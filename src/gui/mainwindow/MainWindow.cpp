@@ -262,6 +262,11 @@ void MainWindow::createControls()
             [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
     connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
     connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
+    // Home, End and the page keys move the selection as in any list; the details follow.
+    connect(CoordList, &CacheListBox::currentMovedByKey, this, [this](int key) {
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            loadDetails(CoordList->currentIndex().row());
+    });
     connect(CoordList, &CacheListBox::dragRows, this,
             [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
     connect(CoordList, &CacheListBox::dragEnded, this, [this] {
@@ -797,9 +802,28 @@ bool MainWindow::CoordList_KeyDown(const QString &key)
         if (current + 1 < CoordList->rowCount())
             loadDetails(current + 1);
         return false;
+    case 1:    // Home (and Ctrl+A, whose text is the same character)
+    case 4:    // End
+    case 11:   // Page Up
+    case 12:   // Page Down
+        // The list moves (and with Shift extends) its selection as every list does.
+        return false;
+    case 3:    // Enter
+    case 13:   // Return: the selected cache opens as with a double click
+        if (current >= 0)
+            CoordList_DoubleClick();
+        return true;
     default:
         return true;
     }
+}
+
+bool MainWindow::_EditSelectAll_Action()
+{
+    if (QApplication::focusWidget() != CoordList)
+        return false;
+    CoordList->selectAll();
+    return true;
 }
 
 bool MainWindow::CoordList_CellClick(int row, int, bool contextual)

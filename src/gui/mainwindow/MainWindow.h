@@ -170,6 +170,9 @@ public slots:
     // (the menu bar runs a frontmost window's "_<item>_Action" first).
     bool _GPSSendCachelist_Action();
     bool _GPSGetFromGPS_Action();
+    // Edit > Select All: every row of the cache list while it has the focus
+    // (else the text field with the focus selects its text).
+    bool _EditSelectAll_Action();
 
 public:
     // ---- control-event handlers (true: the event is consumed)

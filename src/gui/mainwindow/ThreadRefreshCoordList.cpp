@@ -72,7 +72,7 @@ bool ThreadRefreshCoordList::startNarrowed()
         || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
         return false;
     tvDatabase::saveChangesQuietly();
-    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    const QString sql = CacheQueries::listStatement(listname, m_search);
     if (sql.isEmpty() || sql.contains(QLatin1String(" limit "), Qt::CaseInsensitive))
         return false;
     // The rows shown that the longer text keeps, in the order they are shown.
@@ -117,16 +117,16 @@ bool ThreadRefreshCoordList::showFromHeld()
     if (!m_typing || !held || held->list != listname || list->isFilling() || !tvDatabase::db)
         return false;
     tvDatabase::saveChangesQuietly();
-    const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+    const QString unfiltered = CacheQueries::listStatement(listname, QString());
     if (unfiltered.isEmpty() || unfiltered != held->statement || readState() != held->state)
         return false;
-    const QString sql = tvDatabase::buildQuery(listname, m_search);
+    const QString sql = CacheQueries::listStatement(listname, m_search);
     if (sql.isEmpty())
         return false;
 
     std::vector<quint32> result;
     if (sql == unfiltered) {
-        result.resize(held->rows.size());
+        result.resize(held->cells.store->size());
         for (quint32 r = 0; r < quint32(result.size()); ++r)
             result[r] = r;
     } else {
@@ -134,10 +134,7 @@ bool ThreadRefreshCoordList::showFromHeld()
         const bool narrower = m_search.contains(held->search);
         result = matchHeldRows(*held, m_search, narrower ? &held->result : nullptr);
     }
-    list->beginFill();
-    for (const quint32 r : result)
-        model->appendPackedRow(held->rows[r]);
-    list->endFill();
+    model->showStoreRows(held->cells, result);
     held->search = m_search;
     held->result = std::move(result);
     m_shown = Shown{true, listname, m_search, list->fillGeneration()};
@@ -168,9 +165,9 @@ bool ThreadRefreshCoordList::step()
                 held && (held->list != listname || held->state != m_state))
                 list->listModel()->dropHeldRows();
             if (tvDatabase::db) {
-                const QString unfiltered = tvDatabase::buildQuery(listname, QString());
+                const QString unfiltered = CacheQueries::listStatement(listname, QString());
                 if (!unfiltered.isEmpty() && !unfiltered.contains(QLatin1String(" limit "), Qt::CaseInsensitive)
-                    && tvDatabase::buildQuery(listname, m_search) == unfiltered) {
+                    && CacheQueries::listStatement(listname, m_search) == unfiltered) {
                     m_unfiltered = unfiltered;
                     m_fill->holdRows(true);
                     // The rows read now take the place of the ones held: the
@@ -198,13 +195,14 @@ bool ThreadRefreshCoordList::step()
         }
         if (m_fill->fillRows(kRowsPerStep))
             return true;
+        m_fill->finish();
         if (std::unique_ptr<HeldCacheRows> held = m_fill->takeHeld(); held && !m_unfiltered.isEmpty()
                                                                        && readState() == m_state) {
             held->list = listname;
             held->statement = m_unfiltered;
             held->state = m_state;
             held->search = m_search;
-            held->result.resize(held->rows.size());
+            held->result.resize(held->cells.store->size());
             for (quint32 r = 0; r < quint32(held->result.size()); ++r)
                 held->result[r] = r;
             list->listModel()->setHeldRows(std::move(held));

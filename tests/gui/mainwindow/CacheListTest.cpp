@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/CacheListSearch.h"
 
 #include <functional>
 #include <sqlite3.h>
@@ -332,16 +334,103 @@ TEST_F(CacheListTest, ArrowKeysMoveTheSelectionAndTheDetails)
     EXPECT_EQ(w->CoordList->listIndex(), 1);
     EXPECT_TRUE(w->txtDescription->toPlainText().startsWith("Alpha Mill\n"));
 
-    // Up on the first row loads nothing; other keys do nothing at all.
+    // Up on the first row loads nothing; letters and Tab do nothing at all.
     QTest::keyClick(w->CoordList, Qt::Key_Up);
     EXPECT_EQ(w->CoordList->listIndex(), 0);
     w->txtDescription->setPlainText(QStringLiteral("marker"));
     QTest::keyClick(w->CoordList, Qt::Key_Up);
     EXPECT_EQ(w->txtDescription->toPlainText(), "marker");
-    QTest::keyClick(w->CoordList, Qt::Key_End);
-    QTest::keyClick(w->CoordList, Qt::Key_Return);
     QTest::keyClicks(w->CoordList, QStringLiteral("gc"));
+    QTest::keyClick(w->CoordList, Qt::Key_Tab);
     EXPECT_EQ(w->CoordList->listIndex(), 0);
+    EXPECT_EQ(w->txtDescription->toPlainText(), "marker");
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+// The keys of every list, sent to the focused window: Home, End, the page
+// keys and Shift extend or move the selection (the details follow the current
+// row), Ctrl+A and Edit > Select All select every row, Return opens the cache.
+TEST_F(CacheListTest, KeysSelectAsInEveryListAndReturnOpensTheCache)
+{
+    for (int i = 0; i < 40; ++i)
+        addCache(QStringLiteral("GC9%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Row %1").arg(i), 44.0, 9.0);
+    tvDatabase::db->commit();
+    show(QStringLiteral("All"));
+    const int n = w->CoordList->rowCount();
+    ASSERT_EQ(n, 45);
+    w->activateWindow();
+    w->CoordList->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->CoordList);
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    const auto shownName = [this] { return w->txtDescription->toPlainText().section('\n', 0, 0); };
+    const auto nameOf = [this](int row) { return w->CoordList->cell(row, column("Name")); };
+
+    key(Qt::Key_End);
+    EXPECT_EQ(w->CoordList->listIndex(), n - 1);
+    EXPECT_EQ(w->CoordList->selectedCount(), 1);
+    EXPECT_EQ(shownName(), nameOf(n - 1));
+    key(Qt::Key_Home);
+    EXPECT_EQ(w->CoordList->listIndex(), 0);
+    EXPECT_EQ(shownName(), nameOf(0));
+
+    key(Qt::Key_PageDown);
+    const int page = w->CoordList->listIndex();
+    EXPECT_GT(page, 1);
+    EXPECT_LT(page, n - 1);
+    EXPECT_EQ(shownName(), nameOf(page));
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(w->CoordList->listIndex(), 0);
+
+    // Shift extends the selection from the row the selection began on.
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(w->CoordList->selectedCount(), 3);
+    EXPECT_EQ(shownName(), nameOf(2));
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(w->CoordList->selectedCount(), n);
+    EXPECT_EQ(shownName(), nameOf(n - 1));
+    key(Qt::Key_Home);
+    EXPECT_EQ(w->CoordList->selectedCount(), 1);
+    key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(w->CoordList->selectedCount(), page + 1);
+
+    key(Qt::Key_Home);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->CoordList->selectedCount(), n);
+
+    // Edit > Select All, with the list in front.
+    w->CoordList->setListIndex(3);
+    ASSERT_EQ(w->CoordList->selectedCount(), 1);
+    QAction *selectAll = nullptr;
+    for (QAction *a : w->menuBar()->findChildren<QAction *>())
+        if (a->objectName() == QLatin1String("EditSelectAll"))
+            selectAll = a;
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    EXPECT_EQ(w->CoordList->selectedCount(), n);
+    // In the search field it selects the field's text, not the rows.
+    w->CoordList->setListIndex(3);
+    QLineEdit *box = w->txtSearchField->Handle();
+    box->setText(QStringLiteral("abc"));
+    box->setFocus();
+    selectAll->trigger();
+    EXPECT_EQ(box->selectedText(), "abc");
+    EXPECT_EQ(w->CoordList->selectedCount(), 1);
+    box->clear();
+    settle();
+    w->CoordList->setFocus();
+
+    // Return opens the selected cache in the editor, as a double click does.
+    w->CoordList->setListIndex(3);
+    const QString code = w->CoordList->cell(3, 0);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(WindowAccessor::existing<frmEditCoord>()->Wayname, code);
+    EXPECT_EQ(WindowAccessor::existing<frmEditCoord>()->Mode, "Edit");
+    delete WindowAccessor::existing<frmEditCoord>();
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
 

@@ -1,0 +1,521 @@
+#include "core/database/CacheListStore.h"
+
+#include "core/database/LikeContains.h"
+#include "core/platform/NumberText.h"
+
+#include <zstd.h>
+
+#include <sys/mman.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <charconv>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+// A block is closed when one of its parts holds this much text, or this many
+// rows: unpacked, a block stays in the processor's cache while it is searched.
+const std::size_t kBlockText = 512 * 1024;
+const quint32 kBlockRows = 2048;
+// Level 3 keeps the text in under a third of its size, a tenth less than the
+// fastest level, and unpacks as fast; the worker threads still keep up with
+// the rows the database gives.
+const int kLevel = 3;
+
+unsigned hardwareThreads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 2 : n;
+}
+
+// A growable buffer that is not cleared when it grows (unpacking overwrites
+// it whole). Its memory is mapped for it alone, so that it goes back to the
+// system when the buffer goes, whichever thread's heap would have kept it.
+struct Unmap {
+    std::size_t size = 0;
+    void operator()(char *p) const { munmap(p, size); }
+};
+struct Buffer {
+    std::unique_ptr<char, Unmap> data;
+    std::size_t capacity = 0;
+    char *reserve(std::size_t n)
+    {
+        if (n > capacity) {
+            data.reset();
+            capacity = 0;
+            void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data = std::unique_ptr<char, Unmap>(static_cast<char *>(p), Unmap{n});
+            capacity = n;
+        }
+        return data.get();
+    }
+};
+
+quint32 readEnd(const char *raw, std::size_t index)
+{
+    quint32 v;
+    std::memcpy(&v, raw + index * sizeof(quint32), sizeof v);
+    return v;
+}
+
+// One unpacked part of a block: the text of its cells, then quint32 ends[rows * columns];
+// cell (row r, slot s) is its text from the end of the cell before to its own end.
+struct PartView {
+    const char *raw = nullptr;
+    std::size_t size = 0;
+    quint32 columns = 0;
+    quint32 rows = 0;
+    QByteArrayView cell(quint32 r, int s) const
+    {
+        const std::size_t i = std::size_t(r) * columns + std::size_t(s);
+        const char *ends = raw + size - std::size_t(rows) * columns * sizeof(quint32);
+        const quint32 from = i == 0 ? 0 : readEnd(ends, i - 1);
+        return QByteArrayView(raw + from, qsizetype(readEnd(ends, i) - from));
+    }
+};
+
+// The number at the start of a stored coordinate: plain decimal text read
+// here, anything else as NumberText::val reads it.
+double coordinate(QByteArrayView text)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    const char *q = p;
+    if (q < end && *q == '-')
+        ++q;
+    const char *digits = q;
+    while (q < end && *q >= '0' && *q <= '9')
+        ++q;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+    }
+    double v = 0;
+    if (q == end && q - digits > 0 && !(q - digits == 1 && *digits == '.')
+        && std::from_chars(p, end, v).ptr == end)
+        return v;
+    return NumberText::val(QString::fromUtf8(text));
+}
+
+bool unpack(ZSTD_DCtx *ctx, const std::string &packed, quint32 rawSize, Buffer &out)
+{
+    char *dst = out.reserve(std::max<std::size_t>(rawSize, 1));
+    const std::size_t n = ZSTD_decompressDCtx(ctx, dst, rawSize, packed.data(), packed.size());
+    return !ZSTD_isError(n) && n == rawSize;
+}
+
+} // namespace
+
+// Compresses the closed blocks on worker threads; the filling thread waits
+// only when several blocks are already waiting.
+class CacheListStore::Compressor {
+public:
+    explicit Compressor(unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    ~Compressor()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    void push(Part *part, std::string raw)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_jobs.size() < 2 * m_threads.size(); });
+        m_jobs.push_back(Job{part, std::move(raw)});
+        m_work.notify_one();
+    }
+    // A buffer for the next block's text: one the workers are done with, so
+    // that the same few buffers go round instead of new ones for every block.
+    std::string spare()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty())
+            return std::string();
+        std::string s = std::move(m_spare.back());
+        m_spare.pop_back();
+        return s;
+    }
+    void waitAll()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
+    }
+    // Compresses into `scratch`, then keeps a copy of exactly the compressed
+    // size: the blocks stay for as long as the list, the scratch is reused.
+    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw, Buffer &scratch)
+    {
+        part.rawSize = quint32(raw.size());
+        const std::size_t bound = ZSTD_compressBound(raw.size());
+        char *out = scratch.reserve(bound);
+        const std::size_t n = ZSTD_compressCCtx(ctx, out, bound, raw.data(), raw.size(), kLevel);
+        part.packed.assign(out, ZSTD_isError(n) ? 0 : n);
+    }
+
+private:
+    struct Job {
+        Part *part;
+        std::string raw;
+    };
+    void run()
+    {
+        ZSTD_CCtx *ctx = ZSTD_createCCtx();
+        Buffer scratch;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                break;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_busy;
+            m_room.notify_one();
+            lock.unlock();
+            compress(ctx, *job.part, job.raw, scratch);
+            job.raw.clear();
+            lock.lock();
+            if (m_spare.size() < 3 * m_threads.size() + 2)
+                m_spare.push_back(std::move(job.raw));
+            --m_busy;
+            if (m_jobs.empty() && m_busy == 0)
+                m_idle.notify_all();
+        }
+        ZSTD_freeCCtx(ctx);
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_room, m_idle;
+    std::deque<Job> m_jobs;
+    std::vector<std::string> m_spare;
+    int m_busy = 0;
+    bool m_stop = false;
+};
+
+// The parts cell() unpacked last: two per kind, so that the rows on screen,
+// which may straddle two blocks, are unpacked once.
+class CacheListStore::Unpacked {
+public:
+    Unpacked() : ctx(ZSTD_createDCtx()) {}
+    ~Unpacked() { ZSTD_freeDCtx(ctx); }
+    struct Slot {
+        int block = -1;
+        Buffer buffer;
+    };
+    ZSTD_DCtx *ctx;
+    Slot cached[2][2];
+    int next[2] = {0, 0};
+};
+
+CacheListStore::CacheListStore(const QStringList &columns, const QStringList &longColumns)
+{
+    for (const QString &name : columns) {
+        const int column = int(m_names.size());
+        m_names.push_back(name);
+        bool isLong = false;
+        for (const QString &l : longColumns)
+            isLong = isLong || name.compare(l, Qt::CaseInsensitive) == 0;
+        m_part.push_back(isLong ? 1 : 0);
+        m_slot.push_back(m_partColumns[isLong ? 1 : 0]++);
+        if (m_codeColumn < 0 && name.compare(QLatin1String("gcid"), Qt::CaseInsensitive) == 0)
+            m_codeColumn = column;
+        if (m_latColumn < 0 && name.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0)
+            m_latColumn = column;
+        if (m_lonColumn < 0 && name.compare(QLatin1String("longitude"), Qt::CaseInsensitive) == 0)
+            m_lonColumn = column;
+    }
+}
+
+CacheListStore::~CacheListStore() = default;
+
+QString CacheListStore::columnName(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_names[std::size_t(column)] : QString();
+}
+
+int CacheListStore::columnOf(const QString &name) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_names[std::size_t(c)].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void CacheListStore::append(const QByteArrayView *cells, bool corrected)
+{
+    const QByteArrayView codeText = m_codeColumn >= 0 ? cells[m_codeColumn] : QByteArrayView();
+    m_codes.append(codeText.data(), std::size_t(codeText.size()));
+    m_codeEnds.push_back(quint32(m_codes.size()));
+    m_latitude.push_back(m_latColumn >= 0 ? coordinate(cells[m_latColumn]) : 0.0);
+    m_longitude.push_back(m_lonColumn >= 0 ? coordinate(cells[m_lonColumn]) : 0.0);
+    m_corrected.push_back(corrected);
+
+    // The cells of each part, in slot order, into buffers large enough for a
+    // whole block and its cells' ends.
+    if (m_open[0].ends.empty()) {
+        for (int p = 0; p < 2; ++p) {
+            const std::size_t room = kBlockText + kBlockText / 4 + std::size_t(kBlockRows) * m_partColumns[p] * sizeof(quint32);
+            if (m_open[p].text.capacity() < room)
+                m_open[p].text.reserve(room);
+        }
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        Open &open = m_open[m_part[std::size_t(c)]];
+        open.text.append(cells[c].data(), std::size_t(cells[c].size()));
+        open.ends.push_back(quint32(open.text.size()));
+    }
+    ++m_rows;
+    if (m_rows - m_openFirst >= kBlockRows || m_open[0].text.size() >= kBlockText || m_open[1].text.size() >= kBlockText)
+        closeBlock();
+}
+
+std::string CacheListStore::payload(Open &open, std::string spare)
+{
+    // The text as it is, its cells' ends behind it; the open part goes on in the spare buffer.
+    std::string raw;
+    raw.swap(open.text);
+    raw.append(reinterpret_cast<const char *>(open.ends.data()), open.ends.size() * sizeof(quint32));
+    open.ends.clear();
+    spare.clear();
+    open.text.swap(spare);
+    return raw;
+}
+
+void CacheListStore::closeBlock()
+{
+    if (m_rows == m_openFirst)
+        return;
+    auto block = std::make_unique<Block>();
+    block->first = m_openFirst;
+    block->count = m_rows - m_openFirst;
+    Block *b = block.get();
+    m_blocks.push_back(std::move(block));
+    m_openFirst = m_rows;
+    // The first block is compressed here; from the second on, a fill is
+    // large enough to hand the work to other threads.
+    if (!m_compressor && m_blocks.size() > 1)
+        m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
+    for (int p = 0; p < 2; ++p) {
+        if (m_compressor) {
+            m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()));
+        } else {
+            ZSTD_CCtx *ctx = ZSTD_createCCtx();
+            Buffer scratch;
+            Compressor::compress(ctx, b->parts[p], payload(m_open[p], std::string()), scratch);
+            ZSTD_freeCCtx(ctx);
+        }
+    }
+}
+
+void CacheListStore::finish()
+{
+    closeBlock();
+    if (m_compressor) {
+        m_compressor->waitAll();
+        m_compressor.reset();
+    }
+    m_codes.shrink_to_fit();
+    m_codeEnds.shrink_to_fit();
+    m_latitude.shrink_to_fit();
+    m_longitude.shrink_to_fit();
+    m_blocks.shrink_to_fit();
+    std::string().swap(m_open[0].text);
+    std::string().swap(m_open[1].text);
+    std::vector<quint32>().swap(m_open[0].ends);
+    std::vector<quint32>().swap(m_open[1].ends);
+#ifdef __GLIBC__
+    // The buffers of the fill go back to the system, from every thread's heap.
+    malloc_trim(0);
+#endif
+}
+
+QByteArrayView CacheListStore::code(quint32 row) const
+{
+    if (row >= m_rows)
+        return QByteArrayView();
+    const quint32 from = row == 0 ? 0 : m_codeEnds[row - 1];
+    return QByteArrayView(m_codes.data() + from, qsizetype(m_codeEnds[row] - from));
+}
+
+namespace {
+// The block that holds a row (blocks are in row order).
+template <class Blocks>
+std::size_t blockOf(const Blocks &blocks, quint32 row)
+{
+    std::size_t lo = 0, hi = blocks.size();
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (blocks[mid]->first <= row)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+} // namespace
+
+QByteArrayView CacheListStore::cell(quint32 row, int column) const
+{
+    if (row >= m_rows || column < 0 || column >= columnCount() || m_blocks.empty())
+        return QByteArrayView();
+    if (column == m_codeColumn)
+        return code(row);
+    const int part = m_part[std::size_t(column)];
+    const std::size_t b = blockOf(m_blocks, row);
+    const Block &block = *m_blocks[b];
+    if (!m_read)
+        const_cast<CacheListStore *>(this)->m_read = std::make_unique<Unpacked>();
+    Unpacked &u = *m_read;
+    Unpacked::Slot *slot = nullptr;
+    for (Unpacked::Slot &s : u.cached[part])
+        if (s.block == int(b))
+            slot = &s;
+    if (!slot) {
+        slot = &u.cached[part][u.next[part]];
+        u.next[part] = 1 - u.next[part];
+        slot->block = -1;
+        if (!unpack(u.ctx, block.parts[part].packed, block.parts[part].rawSize, slot->buffer))
+            return QByteArrayView();
+        slot->block = int(b);
+    }
+    const PartView view{slot->buffer.data.get(), block.parts[part].rawSize, quint32(m_partColumns[part]), block.count};
+    return view.cell(row - block.first, m_slot[std::size_t(column)]);
+}
+
+void CacheListStore::forEachCell(int column, const std::function<void(quint32, QByteArrayView)> &f) const
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (column == m_codeColumn) {
+        for (quint32 r = 0; r < m_rows; ++r)
+            f(r, code(r));
+        return;
+    }
+    const int part = m_part[std::size_t(column)];
+    const int slot = m_slot[std::size_t(column)];
+    ZSTD_DCtx *ctx = ZSTD_createDCtx();
+    Buffer buffer;
+    for (const auto &block : m_blocks) {
+        const bool ok = unpack(ctx, block->parts[part].packed, block->parts[part].rawSize, buffer);
+        const PartView view{buffer.data.get(), block->parts[part].rawSize, quint32(m_partColumns[part]), block->count};
+        for (quint32 r = 0; r < block->count; ++r)
+            f(block->first + r, ok ? view.cell(r, slot) : QByteArrayView());
+    }
+    ZSTD_freeDCtx(ctx);
+}
+
+std::vector<quint32> CacheListStore::match(const QString &text, const std::vector<quint32> *within) const
+{
+    const LikeContains like(text);
+    const std::size_t blocks = m_blocks.size();
+    // The rows of `within` that fall in each block.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (within) {
+        ranges.resize(blocks);
+        std::size_t i = 0;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const quint32 end = m_blocks[b]->first + m_blocks[b]->count;
+            const std::size_t from = i;
+            while (i < within->size() && (*within)[i] < end)
+                ++i;
+            ranges[b] = {from, i};
+        }
+    }
+    std::vector<std::vector<quint32>> found(blocks);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        ZSTD_DCtx *ctx = ZSTD_createDCtx();
+        Buffer shortText, longText;
+        std::vector<quint32> rest;
+        std::vector<char> hit;
+        for (std::size_t b = next++; b < blocks; b = next++) {
+            const Block &block = *m_blocks[b];
+            std::size_t from = 0, to = block.count;
+            if (within) {
+                from = ranges[b].first;
+                to = ranges[b].second;
+                if (from == to)
+                    continue;
+            }
+            auto rowAt = [&](std::size_t i) { return within ? (*within)[i] - block.first : quint32(i); };
+            hit.assign(block.count, 0);
+            rest.clear();
+            // The short columns first: most rows that match are found there.
+            PartView view{nullptr, block.parts[0].rawSize, quint32(m_partColumns[0]), block.count};
+            const bool shortOk = m_partColumns[0] == 0
+                                 || unpack(ctx, block.parts[0].packed, block.parts[0].rawSize, shortText);
+            view.raw = shortText.data.get();
+            for (std::size_t i = from; i < to; ++i) {
+                const quint32 r = rowAt(i);
+                bool yes = false;
+                for (int s = 0; shortOk && s < m_partColumns[0] && !yes; ++s)
+                    yes = like.in(view.cell(r, s));
+                if (yes)
+                    hit[r] = 1;
+                else
+                    rest.push_back(r);
+            }
+            if (!rest.empty() && m_partColumns[1] > 0
+                && unpack(ctx, block.parts[1].packed, block.parts[1].rawSize, longText)) {
+                const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
+                for (const quint32 r : rest) {
+                    for (int s = 0; s < m_partColumns[1]; ++s) {
+                        if (like.in(longView.cell(r, s))) {
+                            hit[r] = 1;
+                            break;
+                        }
+                    }
+                }
+            }
+            std::vector<quint32> &out = found[b];
+            for (quint32 r = 0; r < block.count; ++r)
+                if (hit[r])
+                    out.push_back(block.first + r);
+        }
+        ZSTD_freeDCtx(ctx);
+    };
+    const std::size_t threads = std::min<std::size_t>({hardwareThreads(), 8, blocks / 2 + 1});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    std::size_t total = 0;
+    for (const auto &f : found)
+        total += f.size();
+    std::vector<quint32> out;
+    out.reserve(total);
+    for (const auto &f : found)
+        out.insert(out.end(), f.begin(), f.end());
+    return out;
+}
+
+std::size_t CacheListStore::bytes() const
+{
+    std::size_t n = m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
+                    + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_corrected.capacity() / 8;
+    for (const auto &b : m_blocks)
+        n += sizeof(Block) + b->parts[0].packed.capacity() + b->parts[1].packed.capacity();
+    return n;
+}

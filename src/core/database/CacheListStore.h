@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The rows of one list as its statement gave them, kept compactly for the
+// cache list: the raw text of every kept column (the columns the list shows
+// and searches), compressed in blocks of rows, beside each row's cache code,
+// coordinates and correction flag, which are read often and kept as they are.
+// Rows are numbered in the statement's order.
+//
+// The long texts (the descriptions) are kept in blocks of their own, so that
+// showing or sorting by a short column never unpacks them, and a search looks
+// at them only for the rows that no short column selects.
+//
+// append() and finish() are called on one thread, while worker threads
+// compress the blocks already complete. Once finish() has returned, the store
+// no longer changes: cell() and forEachCell() are for the thread that filled
+// it, match() may run on several threads at once.
+class CacheListStore {
+public:
+    // `columns`: the names of the kept columns in order; those named in
+    // `longColumns` (ignoring case) are the long texts.
+    CacheListStore(const QStringList &columns, const QStringList &longColumns);
+    ~CacheListStore();
+    CacheListStore(const CacheListStore &) = delete;
+    CacheListStore &operator=(const CacheListStore &) = delete;
+
+    int columnCount() const { return int(m_names.size()); }
+    QString columnName(int column) const;
+    int columnOf(const QString &name) const;   // ignoring case; -1 when not kept
+
+    // ---- filling
+    // One row: `cells` holds columnCount() texts as the database gives them.
+    void append(const QByteArrayView *cells, bool corrected);
+    // Waits until every row is kept; nothing is appended afterwards.
+    void finish();
+
+    // ---- reading
+    quint32 size() const { return m_rows; }
+    QByteArrayView code(quint32 row) const;   // the text of the column "gcid"
+    // The numbers at the start of the stored latitude and longitude (0 when none).
+    double latitude(quint32 row) const { return m_latitude[row]; }
+    double longitude(quint32 row) const { return m_longitude[row]; }
+    bool corrected(quint32 row) const { return m_corrected[row]; }
+    // The stored text of one cell; valid until the next call of cell().
+    QByteArrayView cell(quint32 row, int column) const;
+    // Calls f(row, text) for every row in order, for one column.
+    void forEachCell(int column, const std::function<void(quint32, QByteArrayView)> &f) const;
+
+    // ---- searching
+    // The rows (ascending) in which some kept column contains `text` as the
+    // list statement's search condition (LIKE '%text%' ESCAPE '/') finds it;
+    // only rows of `within` (ascending) are looked at when it is given.
+    std::vector<quint32> match(const QString &text, const std::vector<quint32> *within = nullptr) const;
+
+    // The memory the rows take, in bytes.
+    std::size_t bytes() const;
+
+private:
+    struct Part {
+        std::string packed;    // compressed: the text, then quint32 ends[rows * columns]
+        quint32 rawSize = 0;
+    };
+    struct Block {
+        quint32 first = 0;
+        quint32 count = 0;
+        Part parts[2];   // 0: the short columns, 1: the long texts
+    };
+    struct Open {
+        std::string text;
+        std::vector<quint32> ends;
+    };
+    class Compressor;
+    class Unpacked;
+
+    void closeBlock();
+    // The part's text and ends as one buffer; the open part goes on in `spare`.
+    static std::string payload(Open &open, std::string spare);
+
+    std::vector<QString> m_names;
+    std::vector<int> m_part;   // per column: 0 or 1
+    std::vector<int> m_slot;   // per column: its place in its part
+    int m_partColumns[2] = {0, 0};
+    int m_codeColumn = -1;
+    int m_latColumn = -1;
+    int m_lonColumn = -1;
+
+    quint32 m_rows = 0;
+    std::string m_codes;
+    std::vector<quint32> m_codeEnds;
+    std::vector<double> m_latitude;
+    std::vector<double> m_longitude;
+    std::vector<bool> m_corrected;
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    Open m_open[2];
+    quint32 m_openFirst = 0;
+    std::unique_ptr<Compressor> m_compressor;
+    std::unique_ptr<Unpacked> m_read;   // the blocks cell() unpacked last
+};

@@ -1,0 +1,182 @@
+// The cache list's store of rows: what it keeps reads back byte for byte, it
+// takes far less memory than the texts, and its search selects exactly the
+// rows SQLite's LIKE selects with the list statement's search condition.
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "core/database/CacheListStore.h"
+
+namespace {
+
+const QStringList kColumns = {"gcid", "latitude", "longitude", "name", "shortdesc", "longdesc", "hint"};
+const QStringList kLong = {"shortdesc", "longdesc"};
+
+// Rows of raw cell texts, the same kept in a store and in an SQLite table.
+struct Rows {
+    std::vector<std::vector<QByteArray>> cells;
+    CacheListStore store{kColumns, kLong};
+    sqlite3 *db = nullptr;
+
+    explicit Rows(const std::vector<std::vector<QByteArray>> &rows) : cells(rows)
+    {
+        sqlite3_open(":memory:", &db);
+        QByteArray create = "create table t (";
+        for (const QString &c : kColumns)
+            create += c.toUtf8() + (c == kColumns.last() ? ")" : " text,");
+        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "insert into t values (?,?,?,?,?,?,?)", -1, &insert, nullptr);
+        std::vector<QByteArrayView> views(kColumns.size());
+        for (const auto &row : cells) {
+            for (int c = 0; c < kColumns.size(); ++c) {
+                views[size_t(c)] = row[size_t(c)];
+                sqlite3_bind_text(insert, c + 1, row[size_t(c)].constData(), int(row[size_t(c)].size()), SQLITE_TRANSIENT);
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            store.append(views.data(), row[0].endsWith("!"));
+        }
+        sqlite3_finalize(insert);
+        store.finish();
+    }
+    ~Rows() { sqlite3_close(db); }
+
+    // The rows (0-based, in order) the list's search condition selects.
+    std::vector<quint32> sqlMatch(const QString &text) const
+    {
+        QString pattern = text;
+        pattern.replace("/", "//").replace("%", "/%").replace("_", "/_").replace("'", "''");
+        QString where;
+        for (const QString &c : kColumns)
+            where += (where.isEmpty() ? "" : " or ") + QString("(%1 like '%%2%' escape '/')").arg(c, pattern);
+        const QByteArray sql = ("select rowid - 1 from t where " + where + " order by rowid").toUtf8();
+        sqlite3_stmt *q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr), SQLITE_OK) << sql.constData();
+        std::vector<quint32> out;
+        while (sqlite3_step(q) == SQLITE_ROW)
+            out.push_back(quint32(sqlite3_column_int64(q, 0)));
+        sqlite3_finalize(q);
+        return out;
+    }
+};
+
+QByteArray words(QRandomGenerator &rng, int count)
+{
+    static const char *const kWords[] = {"oak", "Tree", "bridge", "M\xC3\xBCller", "caf\xC3\xA9", "TFTC", "50%",
+                                         "a_b", "/path", "O'Brien", "\xD0\x9C\xD0\xBE\xD1\x81", "stra\xC3\x9F" "e", "x"};
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ' ';
+        out += kWords[rng.bounded(int(std::size(kWords)))];
+    }
+    return out;
+}
+
+// Several thousand rows with long descriptions: the store closes many blocks
+// and compresses them on other threads.
+std::vector<std::vector<QByteArray>> manyRows(int n)
+{
+    QRandomGenerator rng(7);
+    std::vector<std::vector<QByteArray>> rows;
+    for (int i = 0; i < n; ++i) {
+        rows.push_back({"GC" + QByteArray::number(i, 16).toUpper() + (i % 97 == 0 ? "!" : ""),
+                        QByteArray::number(rng.generateDouble() * 130 - 60, 'f', 6), QByteArray::number(rng.generateDouble() * 360 - 180, 'f', 6),
+                        words(rng, 3), words(rng, 20 + int(rng.bounded(40))), words(rng, 150 + int(rng.bounded(300))),
+                        i % 5 == 0 ? QByteArray() : words(rng, 4)});
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(CacheListStore, KeepsEveryCellAsGivenAndTakesLittleMemory)
+{
+    std::vector<std::vector<QByteArray>> rows = manyRows(6000);
+    // Texts SQLite may hold: bytes that are not UTF-8, a NUL inside, a byte-order mark, nothing.
+    rows[3][3] = QByteArray("a\xFF" "b\0c", 5);
+    rows[4][5] = QByteArray("\xEF\xBB\xBFmarked");
+    rows[5][4] = QByteArray();
+    Rows r(rows);
+    ASSERT_EQ(r.store.size(), 6000u);
+    std::size_t raw = 0;
+    for (quint32 i = 0; i < r.store.size(); ++i) {
+        for (int c = 0; c < kColumns.size(); ++c) {
+            ASSERT_EQ(r.store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+            raw += size_t(rows[i][size_t(c)].size());
+        }
+        EXPECT_EQ(r.store.code(i).toByteArray(), rows[i][0]);
+        EXPECT_EQ(r.store.corrected(i), rows[i][0].endsWith("!"));
+        EXPECT_DOUBLE_EQ(r.store.latitude(i), rows[i][1].toDouble());
+        EXPECT_DOUBLE_EQ(r.store.longitude(i), rows[i][2].toDouble());
+    }
+    // Read backwards as well (another block each time), and column by column.
+    for (quint32 i = r.store.size(); i-- > 0;)
+        ASSERT_EQ(r.store.cell(i, 5).toByteArray(), rows[i][5]);
+    quint32 seen = 0;
+    r.store.forEachCell(6, [&](quint32 row, QByteArrayView text) {
+        EXPECT_EQ(row, seen++);
+        EXPECT_EQ(text.toByteArray(), rows[row][6]);
+    });
+    EXPECT_EQ(seen, 6000u);
+    EXPECT_EQ(r.store.columnOf("LongDesc"), 5);
+    EXPECT_EQ(r.store.columnOf("usernote"), -1);
+    EXPECT_LT(r.store.bytes(), raw / 2) << "kept " << r.store.bytes() << " of " << raw;
+}
+
+TEST(CacheListStore, SearchSelectsTheRowsTheSearchConditionSelects)
+{
+    std::vector<std::vector<QByteArray>> rows = manyRows(3000);
+    rows[10] = {"GC10", "1", "2", "plain", "plain", QByteArray("before\0oak tree", 15), ""};   // SQLite reads up to the NUL
+    rows[11][3] = "Oak TREE at the end";
+    rows[12][6] = "100% sure";
+    Rows r(rows);
+    const QStringList texts = {"",      "o",       "oak",        "oak tree", "OAK T",   "ree at",
+                               "M\u00fcller", "M\u00dcLLER", "stra\u00dfe", "STRASSE", "%",   "50%",
+                               "_",     "a_b",     "/",          "/path",     "'",     "O'Brien",
+                               "\u041c\u043e\u0441", "\u043c\u043e\u0441", "GC1F", "-5",  ".1",  "TFTC x",
+                               "zzz",   " ",       "0% s",       "e oak"};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::vector<quint32> expected = r.sqlMatch(text);
+        EXPECT_EQ(r.store.match(text), expected);
+        // Narrowing: a longer text among the rows of a shorter one.
+        const std::vector<quint32> wider = r.store.match(text.left(1));
+        EXPECT_EQ(r.store.match(text, &wider), expected);
+    }
+    // Only rows given are looked at.
+    const std::vector<quint32> some = {0, 10, 11, 12, 2999};
+    std::vector<quint32> inSome;
+    for (const quint32 row : r.sqlMatch("oak tree"))
+        if (std::find(some.begin(), some.end(), row) != some.end())
+            inSome.push_back(row);
+    EXPECT_EQ(r.store.match("oak tree", &some), inSome);
+    EXPECT_NE(std::find(inSome.begin(), inSome.end(), 11u), inSome.end());
+    EXPECT_EQ(std::find(inSome.begin(), inSome.end(), 10u), inSome.end());
+    const std::vector<quint32> none;
+    EXPECT_TRUE(r.store.match("oak", &none).empty());
+}
+
+TEST(CacheListStore, AnEmptyStoreAndOneWithoutTheKnownColumns)
+{
+    CacheListStore empty(kColumns, kLong);
+    empty.finish();
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_TRUE(empty.match("a").empty());
+    EXPECT_TRUE(empty.cell(0, 0).isEmpty());
+
+    CacheListStore other({"name"}, {});
+    const QByteArrayView cells[] = {"Alpha"};
+    other.append(cells, false);
+    other.finish();
+    EXPECT_TRUE(other.code(0).isEmpty());
+    EXPECT_EQ(other.latitude(0), 0.0);
+    EXPECT_EQ(other.cell(0, 0), "Alpha");
+    EXPECT_EQ(other.match("LPH"), std::vector<quint32>({0}));
+}
