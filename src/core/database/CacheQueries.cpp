@@ -116,6 +116,23 @@ std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statemen
     return nullptr;
 }
 
+std::optional<qint64> listSize(const QString &listName)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString statement = tvDatabase::buildQuery(listName, QString());
+    if (statement.isEmpty())
+        return std::nullopt;
+    QString inner = statement.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    auto rs = db->select(QStringLiteral("select count(*) from (") + inner + QLatin1Char(')'));
+    if (db->error() || rs->eof())
+        return std::nullopt;
+    return rs->idxField(1).toLongLong();
+}
+
 // ---------------------------------------------------------------- one cache
 
 std::unique_ptr<RecordSet> cacheRows(const QString &code)

@@ -35,6 +35,10 @@ QByteArray libraryStamp();
 // failed: `statement` and `reason` then say what and why (the caller tells).
 std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason);
 
+// How many caches the list holds (a smart list: how many its rule finds);
+// nothing when the list cannot be read (not told).
+std::optional<qint64> listSize(const QString &listName);
+
 // ---- one cache
 
 // The waypoints rows of the cache (every column); null after a told failure

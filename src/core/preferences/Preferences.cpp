@@ -310,6 +310,7 @@ bool LoadPreferences()
         question.actionCaption = QStringLiteral("No");
         question.alternateCaption = QStringLiteral("Yes");
         question.alternateVisible = true;
+        question.escapeAnswer = Notice::Answer::Action;
         if (Notice::ask(question) == Notice::Answer::Alternate)
             QFile::remove(path);
         return false;

@@ -26,6 +26,7 @@
 #include "core/platform/MakerSite.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/controls/CaptionFit.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/app/UpdateAvailableWindow.h"
@@ -173,6 +174,41 @@ void Pellow1::quitApplication(int exitCode)
     m_exitCode = exitCode;
     closeAllWindows();
     exit(exitCode);
+}
+
+bool Pellow1::confirmQuit()
+{
+    if (m_quitRequested)
+        return true;
+    ThreadParseGPX *job = LibraryManager::bkgParseGPX;
+    if (job && job->isBusy()) {
+        Dialogs::Message m;
+        m.message = QStringLiteral("An import is running. Stop the import and quit?");
+        m.explanation = QStringLiteral("Stopping it is the same as its Cancel button.");
+        m.actionCaption = QStringLiteral("Stop Import and Quit");
+        m.cancelCaption = QStringLiteral("Don't Quit");
+        m.cancelVisible = true;
+        m.defaultAnswer = Dialogs::Answer::Cancel;
+        if (Dialogs::show(m) != Dialogs::Answer::Action)
+            return false;
+        // As the progress sheet's Cancel does it.
+        ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+        if (sheet && sheet->isVisible() && !sheet->owner.isEmpty())
+            sheet->Cancel_Action();
+        if (job->isBusy())
+            job->cancel();
+        // The cancel's end (the stopped file undone) is delivered now: after
+        // the quit no event loop would deliver it, and the end would save the
+        // half-read file.
+        QCoreApplication::sendPostedEvents(job, QEvent::MetaCall);
+    }
+    return tvDatabase::saveForQuit() != tvDatabase::QuitSave::StayOpen;
+}
+
+void Pellow1::userQuit()
+{
+    if (confirmQuit())
+        quitApplication(0);
 }
 
 void Pellow1::Close()
@@ -690,7 +726,7 @@ bool Pellow1::_GPSKnownWorkingDevices_Action()
 
 bool Pellow1::_ToolsResetOwnerData_Action()
 {
-    const int answer = Dialogs::msgBox(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
+    const int answer = Dialogs::askDestructive(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
                                                       "Geocache Name Set To:  ")
                                            + Preferences::prefOwner,
                                        4);
@@ -706,7 +742,7 @@ bool Pellow1::_ToolsResetOwnerData_Action()
 bool Pellow1::_ToolsResetFoundSymbols_Action()
 {
     const int answer =
-        Dialogs::msgBox(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"), 4);
+        Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
     if (!tvDatabase::db)

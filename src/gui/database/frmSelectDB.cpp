@@ -564,7 +564,7 @@ void frmSelectDB::btnDeleteDB_Action()
                         this);
         return;
     }
-    if (Dialogs::msgBox(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
+    if (Dialogs::askDestructive(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
         return;
     if (!DatabaseFiles::remove(path)) {
         Dialogs::msgBox(QStringLiteral("Unable to delete the library file."), this);

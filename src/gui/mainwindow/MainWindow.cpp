@@ -2,6 +2,7 @@
 
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
+#include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/controls/Pictures.h"
@@ -562,7 +563,13 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // CancelClose: save the preferences; the window always closes.
+    // The user's close asks first what a quit asks (a running import, changes
+    // another program keeps from being saved); staying keeps the window.
+    if (Pellow1 *app = App(); app && !app->confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    // CancelClose: save the preferences; the window closes.
     Preferences::SavePreferences();
     // Close: a refresh still running stops here, the search field goes, the program ends.
     if (bkgCoordRefresh)
@@ -975,7 +982,7 @@ void MainWindow::DeleteCoordFromList()
     question += QStringLiteral("\n\nThis action can NOT be undone.");
     if (!isAll(LastRefresh))
         question += QStringLiteral("\n\n(Only Deleting from ") + LastRefresh + QStringLiteral(", not the library.)");
-    if (Dialogs::msgBox(question, 4, QString(), this) != 6)
+    if (Dialogs::askDestructive(question, 4, QString(), this) != 6)
         return;
 
     // Bottom row first; the rows whose cache went are taken out in runs afterwards.
@@ -1232,12 +1239,30 @@ void MainWindow::commitRename(int row)
     }
 }
 
+bool MainWindow::confirmListDelete(const QString &listName)
+{
+    // "All" is never deleted (the library says so with a beep): nothing to ask.
+    if (isAll(listName))
+        return true;
+    const std::optional<qint64> n = CacheQueries::listSize(listName);
+    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
+    if (n)
+        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
+                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
+                               : QStringLiteral(" caches; they stay in the library."));
+    else
+        question += QStringLiteral("\n\nIts caches stay in the library.");
+    return Dialogs::askDestructive(question, 4, QString(), this) == 6;
+}
+
 void MainWindow::deleteSelectedList()
 {
     int removedAt = -1;
     for (int row = 0; row < LibraryListBox->rowCount(); ++row) {
         if (!LibraryListBox->selected(row))
             continue;
+        if (!confirmListDelete(LibraryListBox->cell(row, 1)))
+            return;
         if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);
             removedAt = row;
@@ -1520,7 +1545,7 @@ void MainWindow::CacheContext_Action(const QString &chosen)
     } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
         SmartCacheListWindow::EditSmartCachelist(LibraryListBox->cell(row, 1));
     } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
+        if (confirmListDelete(LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);
             fillPicker();
         }

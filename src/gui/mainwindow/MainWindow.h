@@ -212,6 +212,9 @@ private:
     void createControls();
     void commitRename(int row);
     void deleteSelectedList();
+    // Asks before a cache list is deleted, naming it and how many caches it
+    // holds (they stay in the library); No is the default. True: delete it.
+    bool confirmListDelete(const QString &listName);
     void recordLocation();
     void setHomeFromCache(const QString &code);
     void copySelectedToList();

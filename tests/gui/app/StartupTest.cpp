@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -485,6 +486,91 @@ TEST(LockedLibrary, ALibraryAnotherProgramWritesIsSaidOnceAndReadWithoutEndingTh
     MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"The library is open for reading only, so it cannot be optimized."});
+}
+
+TEST(LockedLibrary, ReturnAtTheStartUpQuestionOpensTheLibraryForReading)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueKey(Qt::Key_Return);
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // ends a question that came back
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Read Only"});
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    ModalScript::clear();
+}
+
+TEST(LockedLibrary, ATryAgainThatFailsAgainSaysSoWithoutWaiting)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Try Again
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Read Only
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("The library \"trovellaLibrary\" still cannot be written: database is locked"))
+        << shown[1].toStdString();
+    EXPECT_EQ(sleeps.waitedMs, SqlDatabase::defaultBusyWait()) << "only the first look waited";
+}
+
+TEST(LockedLibrary, AQuitThatCannotSaveStaysOnReturnAndEndsWithinSeconds)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    OtherConnection reader(path);   // reading since before the start
+    ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('late', 0, 0)");
+        ASSERT_TRUE(tvDatabase::db->inTransaction());
+
+        // Return stays, with the change kept for later.
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        MenuBar1::dispatch("FileQuit");
+        EXPECT_FALSE(app->quitRequested());
+        EXPECT_TRUE(tvDatabase::db->inTransaction());
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Don't Quit"});
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::lastShown().contains("could not be saved: database is locked"));
+
+        // A try again that fails says so at once; quitting without saving ends it.
+        QElapsedTimer clock;
+        clock.start();
+        ModalScript::queueAnswer(Dialogs::Answer::Action);
+        ModalScript::queueAnswer(Dialogs::Answer::Alternate);
+        MenuBar1::dispatch("FileQuit");
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_LT(clock.elapsed(), SqlDatabase::defaultBusyWait() + 1500);
+        const QStringList shown = ModalScript::shownTexts();
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_TRUE(shown[2].contains("still could not be saved: database is locked")) << shown[2].toStdString();
+        EXPECT_FALSE(tvDatabase::db->inTransaction());
+    }
+    EXPECT_EQ(ModalScript::shownTexts().size(), 3) << "nothing more asked at the end";
+    reader.run("ROLLBACK");
+    SqlDatabase check;
+    check.setDatabaseFile(path);
+    ASSERT_TRUE(check.connect());
+    EXPECT_EQ(check.select("select count(*) from cacheListKeys where cachelistname='late'")->idxField(1), "0");
 }
 
 TEST(LockedLibrary, TheStartUpQuestionCanLeadToAnotherDatabase)

@@ -203,6 +203,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     const int holidayRow = int(paneNames().indexOf("Holiday"));
     ASSERT_GT(holidayRow, 0);
     w->LibraryListBox->setListIndex(holidayRow);
+    ModalScript::queueAnswer(6);
     w->CacheContext_Action("Delete Cache List");
     EXPECT_FALSE(paneNames().contains("Holiday"));
     EXPECT_FALSE(pickerNames().contains("Holiday"));

@@ -524,8 +524,12 @@ TEST_F(CacheListTest, AListNamedWithAnApostropheWorksLikeAnyOther)
     EXPECT_EQ(codes(), QStringList({"GC400"}));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
 
-    // Deleting it with the key removes the list, not its caches, and selects the row that moved up.
+    // Deleting it with the key (the question answered Yes) removes the list, not
+    // its caches, and selects the row that moved up.
+    ModalScript::queueAnswer(6);
     QTest::keyClick(w->LibraryListBox, Qt::Key_Delete);
+    EXPECT_EQ(ModalScript::lastShown(),
+              "Delete the cache list \"Kim's caches\"?\n\nIt holds 1 cache; it stays in the library.");
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='Kim''s caches'"), 0);
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC400'"), 1);
     EXPECT_FALSE(paneNames().contains("Kim's caches"));
