@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/database/LibraryLock.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -121,6 +122,19 @@ const char *const kIndexes[] = {
 };
 
 bool g_chooseAnother = false;
+// The mark that this program writes the open library (see LibraryLock).
+std::unique_ptr<LibraryLock> g_lock;
+
+// Whether the file reads as a whole library: empty when it does, else what is
+// wrong (a malformed page).
+QString quickCheck(SqlDatabase &conn)
+{
+    auto rs = conn.select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (conn.error())
+        return conn.errorMessage();
+    const QString result = rs->idxField(1);
+    return result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 ? QString() : result;
+}
 
 QString libraryName()
 {
@@ -224,17 +238,59 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
                         + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
+    const bool switching = &conn == &db && conn && conn->isConnected();
+    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
+
+    // Another Trovella writing the library is said before anything is opened.
+    std::unique_ptr<LibraryLock> lock;
+    bool readOnly = false;
+    if (!(g_lock && g_lock->libraryFile() == path)) {
+        lock = std::make_unique<LibraryLock>(path);
+        if (lock->take() == LibraryLock::State::HeldElsewhere) {
+            lock.reset();
+            Notice::Message m;
+            m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                        + QStringLiteral("\" is open in another Trovella.");
+            m.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
+                                           "You can open it for reading only here.");
+            m.actionCaption = QStringLiteral("Open Read Only");
+            m.cancelCaption = stay;
+            m.cancelVisible = true;
+            if (Notice::ask(m) != Notice::Answer::Action)
+                return false;
+            readOnly = true;
+        }
+    }
+
     auto fresh = std::make_unique<SqlDatabase>();
     fresh->setDatabaseFile(path);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !readOnly)
         fresh->createDatabaseFile();
 
-    if (!fresh->connect()) {
-        Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+    // A file that is not a library, or a damaged one, is said once; the user
+    // chooses another library (or makes a new one), and the file stays as it is.
+    QString damage;
+    if (!fresh->connect(readOnly))
+        damage = fresh->errorMessage();
+    else if (const QString check = quickCheck(*fresh); !check.isEmpty())
+        damage = check;
+    if (!damage.isEmpty()) {
+        fresh.reset();
+        Notice::Message m;
+        m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                    + QStringLiteral("\" cannot be opened: ") + damage;
+        m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
+                                       "You can choose another library or make a new one.");
+        m.actionCaption = QStringLiteral("Choose Another Database");
+        m.cancelCaption = stay;
+        m.cancelVisible = true;
+        if (Notice::ask(m) == Notice::Answer::Action)
+            g_chooseAnother = true;
         return false;
     }
     bool again = false;
-    for (QString problem = fresh->writeProblem(); !problem.isEmpty(); problem = writeProblemNow(*fresh)) {
+    for (QString problem = readOnly ? QString() : fresh->writeProblem(); !problem.isEmpty();
+         problem = writeProblemNow(*fresh)) {
         const Notice::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem, again);
         again = true;
         if (a == Notice::Answer::Alternate) {
@@ -255,6 +311,13 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
     }
     // The old connection has nothing pending any more: closing it loses nothing.
     conn = std::move(fresh);
+    if (&conn == &db) {
+        // The mark goes with the library: kept when it is open for writing.
+        if (conn->isReadOnly())
+            g_lock.reset();
+        else if (lock)
+            g_lock = std::move(lock);
+    }
     return true;
 }
 
@@ -268,6 +331,7 @@ void closeDB()
         db->rollback();
     db->close();
     db.reset();
+    g_lock.reset();
 }
 
 bool isReadOnly() { return db && db->isReadOnly(); }

@@ -266,14 +266,20 @@ void Pellow1::Open()
 
     DebugInfo::ad(QStringLiteral("Opening database"));
     while (!tvDatabase::openDB(tvDatabase::db)) {
-        // A library that cannot be written: the user asked for another one.
-        frmSelectDB *chooser = frmSelectDB::instance();
+        // A library that cannot be opened or written: the user asked for
+        // another one. Closing the chooser without choosing ends the program.
+        QPointer<frmSelectDB> chooser = frmSelectDB::instance();
         if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
             quitApplication(0);
             return;
         }
+        chooser->chosen = false;
         chooser->Activate();
         ModalShow::exec(chooser);
+        if (!chooser || !chooser->chosen) {
+            quitApplication(0);
+            return;
+        }
     }
     if (!tvDatabase::isReadOnly()) {
         UpdateDatabase();

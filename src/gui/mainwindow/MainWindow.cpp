@@ -1026,7 +1026,13 @@ void MainWindow::loadDetails(int row)
             break;
         }
     }
-    if (CoordList->rowCount() == 0 || row < 0 || row >= CoordList->rowCount())
+    if (CoordList->rowCount() == 0) {
+        // The details show what the list shows: nothing for an empty list.
+        txtDescription->clear();
+        txtLogs->clear();
+        return;
+    }
+    if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
     txtDescription->setPlainText(loadDescriptions(code));
@@ -1481,20 +1487,45 @@ bool MainWindow::listStillExists(const QString &listName)
     return false;
 }
 
-void MainWindow::copySelectedToList()
+QString MainWindow::pickList()
 {
+    // The lists a cache can be added to: the plain ones.
+    QStringList plain = m_pickerNames;
+    plain.removeIf([](const QString &n) { return isAll(n); });
+    if (plain.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
+                                       "under the lists, then add the caches to it."),
+                        this);
+        return QString();
+    }
     frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+    // The pane's list when it is a plain list, else the first plain list: never "All".
+    const int row = LibraryListBox->listIndex();
+    picker->preset = row > 0 && !LibraryListBox->cellCheck(row, 2) ? LibraryListBox->cell(row, 1) : plain.first();
     ModalShow::exec(picker);
     picker = WindowAccessor::existing<frmSelectPlaylist>();
-    if (!picker || picker->cboSelectList->currentIndex() == -1 || isAll(picker->cboSelectList->currentText()))
-        return;
-    if (!listStillExists(picker->cboSelectList->currentText()))
+    if (!picker || picker->cboSelectList->currentIndex() == -1)
+        return QString();   // Cancel
+    const QString chosen = picker->cboSelectList->currentText();
+    if (isAll(chosen)) {
+        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
+                                       "already. Choose a cache list to add them to."),
+                        this);
+        return QString();
+    }
+    return listStillExists(chosen) ? chosen : QString();
+}
+
+void MainWindow::copySelectedToList()
+{
+    const QString listName = pickList();
+    if (listName.isEmpty())
         return;
     bool added = false;
     for (int row = 0; row < CoordList->rowCount(); ++row) {
         if (!CoordList->selected(row))
             continue;
-        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), picker->cboSelectList->currentText());
+        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), listName);
         added = true;
     }
     // The new memberships are kept at once, not only at the next refresh.
@@ -1602,6 +1633,13 @@ void MainWindow::deferPaneDrop(int action)
     // drag of our own cache rows, once that drag is over (see dragEnded), never
     // inside the drag's own event handling.
     m_paneDropPending = true;
+    // The list row the caches landed on, named now: the pane is filled anew
+    // before the drop is handled. Not a plain list (All, a smart list, beside
+    // the rows): the user is asked which list.
+    const int row = LibraryListBox->dropRow();
+    m_dropTarget.clear();
+    if (row > 0 && !LibraryListBox->cellCheck(row, 2))
+        m_dropTarget = LibraryListBox->cell(row, 1);
     if (m_dragging)
         return;
     QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
@@ -1616,17 +1654,20 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
         codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
                                                      : LibraryManager::WorkAround.split(QLatin1Char(','));
     if (!codes.isEmpty()) {
-        frmSelectPlaylist *picker = frmSelectPlaylist::instance();
-        ModalShow::exec(picker);
-        picker = WindowAccessor::existing<frmSelectPlaylist>();
-        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())
-            && listStillExists(picker->cboSelectList->currentText())) {
-            const QString listName = picker->cboSelectList->currentText();
+        const QString target = m_dropTarget;
+        const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
+        if (!listName.isEmpty()) {
             for (const QString &code : codes)
                 LibraryManager::AddWaypointToPlaylist(code, listName);
             tvDatabase::saveChangesQuietly();
+            StatusWindowUpdate(QString::number(codes.size())
+                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
+                                                        : QStringLiteral(" caches added to \""))
+                                   + listName + QStringLiteral("\""),
+                               1);
         }
     }
+    m_dropTarget.clear();
     hideDropFeedback();
     LibraryManager::WorkAround.clear();
     m_dragCodes.clear();

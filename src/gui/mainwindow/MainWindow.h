@@ -218,6 +218,10 @@ private:
     void recordLocation();
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
+    // Asks which plain list caches go to (the picker, never preset to "All");
+    // empty after a Cancel, or when there is none or "All" was chosen (said).
+    QString pickList();
+    QString m_dropTarget;   // the plain list a drop landed on
     void hideDropFeedback();
     void deferPaneDrop(int action);
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <sqlite3.h>
 
+#include "LockHolder.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "AppHarness.h"
@@ -21,6 +23,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/Pictures.h"
+#include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
@@ -201,7 +204,7 @@ TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
     EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/second.rsd"));
 }
 
-TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
+TEST(Startup, AFileThatIsNoLibraryIsSaidOnceAndTheChooserLeadsToANewOne)
 {
     TestHome home;
     QDir().mkpath(dataFolder(home));
@@ -210,13 +213,42 @@ TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
     bad.write("this is not a database, and must stay as it is\n");
     bad.close();
 
-    TestApp app;
-    app.start();
-    EXPECT_TRUE(app->quitRequested());
-    EXPECT_EQ(app->requestedExitCode(), 0);
-    EXPECT_FALSE(app->startupComplete());
-    EXPECT_FALSE(MainWindow::instance()->isVisible());
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    // Quit: the program ends before the main window shows.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_EQ(app->requestedExitCode(), 0);
+        EXPECT_FALSE(app->startupComplete());
+        EXPECT_FALSE(MainWindow::instance()->isVisible());
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::lastShown().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+    }
+    // Return: the chooser, in which the user makes a new library and opens it.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+            auto *chooser = static_cast<frmSelectDB *>(w);
+            QTest::mouseClick(chooser->btnAddDB, Qt::LeftButton);
+            ASSERT_NE(chooser->nameEditor(), nullptr);
+            QTest::keyClicks(chooser->nameEditor(), "Fresh");
+            QTest::keyClick(chooser->nameEditor(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            const auto rows = chooser->lstDatabases->findItems("Fresh", Qt::MatchExactly, 2);
+            ASSERT_EQ(rows.size(), 1);
+            chooser->lstDatabases->setCurrentItem(rows.first());
+            QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+        });
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/Fresh.rsd"));
+        EXPECT_TRUE(MainWindow::instance()->isVisible());
+    }
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
 }
@@ -422,6 +454,9 @@ TEST(LockedLibrary, AReaderMakesNoStartUpErrorAndQuittingSaysWhatCannotBeSaved)
 {
     TestHome home;
     const QString path = libraryWithCaches(home, 3);
+    // An older library (rollback journal) read by another program since
+    // before the start: there the reader blocks saves.
+    ASSERT_TRUE(useRollbackJournal(path));
     OtherConnection reader(path);
     ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
     CountedSleeps sleeps;
@@ -533,7 +568,8 @@ TEST(LockedLibrary, AQuitThatCannotSaveStaysOnReturnAndEndsWithinSeconds)
 {
     TestHome home;
     const QString path = libraryWithCaches(home, 2);
-    OtherConnection reader(path);   // reading since before the start
+    ASSERT_TRUE(useRollbackJournal(path));   // an older library,
+    OtherConnection reader(path);            // read by another program since before the start
     ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
     {
         TestApp app;
@@ -625,4 +661,56 @@ TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth
     MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_NE(ModalScript::lastShown(), "Optimization Complete");
+}
+
+// ---------------------------------------------------------------- two programs on one library
+
+TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
+{
+    TestHome home;
+    libraryWithCaches(home, 2);
+    const QString mark = dataFolder(home) + "/.trovellaLibrary.rsd.lock";
+    QProcess first;   // the real program, on the same library
+    first.setProgram(QStringLiteral(TROVELLA_PROGRAM));
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(TestApp::runUntil([&] { return QFileInfo::exists(mark); }, 30000)) << first.readAll().toStdString();
+
+    {   // Return: this one reads the library; the other keeps writing it.
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_EQ(ModalScript::shownTexts(),
+                  QStringList{"The library \"trovellaLibrary\" is open in another Trovella.\nTwo programs writing one "
+                              "library would lose each other's changes. You can open it for reading only here."});
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Open Read Only"});
+        EXPECT_TRUE(tvDatabase::isReadOnly());
+        MainWindow::instance()->finishRefresh();
+        EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 2);
+    }
+    {   // Quit: nothing opens.
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_FALSE(app->startupComplete());
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Quit"});
+    }
+    // The first program ends without a word (killed): its mark stays, and
+    // locks nobody out.
+    first.kill();
+    first.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(mark));
+    {
+        TestApp app;
+        ModalScript::clear();
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_FALSE(tvDatabase::isReadOnly());
+    }
 }

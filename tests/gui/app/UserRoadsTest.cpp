@@ -205,6 +205,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     w->LibraryListBox->setListIndex(holidayRow);
     ModalScript::queueAnswer(6);
     w->CacheContext_Action("Delete Cache List");
+    w->finishRefresh();   // a refresh the question's loop let run is done before the next command
     EXPECT_FALSE(paneNames().contains("Holiday"));
     EXPECT_FALSE(pickerNames().contains("Holiday"));
     ModalScript::clearScript();

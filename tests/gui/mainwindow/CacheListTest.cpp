@@ -163,13 +163,15 @@ TEST_F(CacheListTest, AfterARefreshTheControlsAreEnabledAndRowZeroIsShown)
     EXPECT_EQ(w->CoordList->listIndex(), 0);
     EXPECT_TRUE(w->txtDescription->toPlainText().startsWith(w->CoordList->cell(0, column("Name")) + "\n"));
 
-    // An empty list: nothing selected, the details keep the cache shown before.
-    const QString before = w->txtDescription->toPlainText();
+    // A search with no hits: nothing selected, and the details show what the
+    // list shows (no cache), not the cache shown before.
+    ASSERT_FALSE(w->txtDescription->toPlainText().isEmpty());
     w->setSearch(QStringLiteral("no such cache"));
     show(QStringLiteral("All"));
     EXPECT_EQ(w->CoordList->rowCount(), 0);
     EXPECT_EQ(w->CoordList->listIndex(), -1);
-    EXPECT_EQ(w->txtDescription->toPlainText(), before);
+    EXPECT_EQ(w->txtDescription->toPlainText(), "");
+    EXPECT_EQ(w->txtLogs->toPlainText(), "");
 }
 
 TEST_F(CacheListTest, ClosingTheWindowWhileARefreshRunsIsSafe)
