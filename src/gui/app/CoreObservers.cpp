@@ -111,6 +111,10 @@ void install()
             s->hide();
         if (MainWindow::exists() && MainWindow::instance()->CoordList)
             Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+        // The window's place as the window system keeps it (frame, screen,
+        // maximised), once it has been shown.
+        if (MainWindow::exists() && MainWindow::instance()->isVisible())
+            Preferences::prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
     });
     QObject::connect(events, &CoreEvents::quitRequested, app, [](int exitCode) {
         if (Pellow1 *a = App())

@@ -361,13 +361,19 @@ void Pellow1::prepMainWindow()
     list->setColumnCount(tvDatabase::dictColHeadings.count());
     list->setHeadings(LibraryManager::loadColNames());
     list->setColumnWidths(LibraryManager::loadColWidths());
-    // The window keeps a usable size when the saved place has none.
-    mw->placeFromLocation(Preferences::WinLoc);
+    // Where the window was (its saved geometry), else the place an older
+    // preferences file gives, else a sensible part of the screen; never
+    // beyond the screen's edges.
+    mw->placeAtStart(Preferences::prefWindowGeometry, Preferences::WinLoc);
 
     // The pane was made before the database was open: its lists are read now.
     mw->refreshLibraryListBox();
     mw->refreshCoordList(QStringLiteral("All"));
     mw->show();
+    // The frame is known once the window shows (some window systems tell it a
+    // moment later): the whole of it is kept on the screen.
+    mw->keepOnScreen();
+    QTimer::singleShot(250, mw, [mw] { mw->keepOnScreen(); });
 }
 
 // ---------------------------------------------------------------- schema upgrade

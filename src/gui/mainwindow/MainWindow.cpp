@@ -48,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
 #include <QSignalBlocker>
@@ -55,6 +56,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -476,6 +478,59 @@ void MainWindow::placeFromLocation(const QString &winLoc)
     setContentSize(std::max(width, 690), std::max(height, 240));
     if (f.size() >= 5)
         CoordList->setHeight(field(4));
+}
+
+void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
+{
+    if (!savedGeometry.isEmpty() && restoreGeometry(QByteArray::fromBase64(savedGeometry.toLatin1()))) {
+        const QStringList f = winLoc.split(QLatin1Char(','));
+        if (f.size() >= 5 && !isMaximized())
+            CoordList->setHeight(int(NumberText::val(f.at(4))));
+        keepOnScreen();
+        return;
+    }
+    // The first start's place (or none): a sensible part of the screen, in its middle.
+    static const QString kFirstStart = QStringLiteral("100,100,700,400,263");
+    if (winLoc.trimmed().isEmpty() || winLoc.trimmed() == kFirstStart) {
+        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect free = s->availableGeometry();
+            const QWidget *bar = menuWidget();
+            const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
+            const int w = std::min(free.width(), std::max(kFormWidth, int(free.width() * 0.8)));
+            const int h = std::min(free.height(), std::max(kFormHeight + extra, int(free.height() * 0.8)));
+            setContentSize(w, std::max(240, h - extra));
+            move(free.left() + (free.width() - width()) / 2, free.top() + (free.height() - height()) / 2);
+            keepOnScreen();
+            return;
+        }
+    }
+    placeFromLocation(winLoc);
+    keepOnScreen();
+}
+
+void MainWindow::keepOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen *s = QGuiApplication::screenAt(geometry().center());
+    if (!s)
+        s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect free = s->availableGeometry();
+    // The frame around the window, as far as the window system has told it.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const int w = std::min(width(), free.width() - frame.left() - frame.right());
+    const int h = std::min(height(), free.height() - frame.top() - frame.bottom());
+    if (w != width() || h != height())
+        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+    const int left = free.left() + frame.left(), top = free.top() + frame.top();
+    const int x = std::clamp(geometry().left(), left, std::max(left, free.right() - frame.right() - width() + 1));
+    const int y = std::clamp(geometry().top(), top, std::max(top, free.bottom() - frame.bottom() - height() + 1));
+    if (x != geometry().left() || y != geometry().top())
+        move(x - frame.left(), y - frame.top());
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -105,6 +105,13 @@ public:
     // Places the window from a location text as Preferences::prefWinLoc holds it:
     // "top,left,width,height,list height" (width and height those of the content).
     void placeFromLocation(const QString &winLoc);
+    // The place at start-up: the saved window geometry (base64 of Qt's
+    // saveGeometry) when there is one; else the location text, except the
+    // first start's, which gets a sensible part of the screen; then kept
+    // within the screen.
+    void placeAtStart(const QString &savedGeometry, const QString &winLoc);
+    // Moves and shrinks the window so that it lies within its screen's free area.
+    void keepOnScreen();
     // A control's frame in window (content) coordinates, and setting it.
     QRect winRect(const QWidget *control) const;
     void setWinRect(QWidget *control, int left, int top, int width, int height);

@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -102,8 +106,14 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_EQ(MainWindow::instance()->CoordList->heading(19), "Distance");
     // The place the first-run preferences give: top, left, width, height, list height.
     EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
-    EXPECT_EQ(MainWindow::instance()->contentWidth(), 700);
-    EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
+    // The first window fills a sensible part of the screen, within its edges.
+    {
+        MainWindow *mw = MainWindow::instance();
+        const QRect free = mw->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(mw->frameGeometry())) << free.width() << "x" << free.height();
+        EXPECT_GE(mw->frameGeometry().width(), std::min(free.width(), int(free.width() * 0.75)));
+        EXPECT_GE(mw->frameGeometry().height(), std::min(free.height(), int(free.height() * 0.75)));
+    }
     EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList());
@@ -713,4 +723,74 @@ TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNo
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
         EXPECT_FALSE(tvDatabase::isReadOnly());
     }
+}
+
+// ---------------------------------------------------------------- where the window comes back
+
+namespace {
+
+QRect freeArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The program started and ended by File > Quit, as a user does; `during` runs in between.
+void runOnce(const std::function<void(MainWindow *)> &during)
+{
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    QCoreApplication::processEvents();
+    during(MainWindow::instance());
+    QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+    app->exec();
+}
+
+} // namespace
+
+TEST(WindowPlace, AWindowComesBackWhereItWasAndAMaximisedOneMaximisedWithItsStatusLineOnScreen)
+{
+    TestHome home;
+    runOnce([](MainWindow *) {});
+    QRect placed;
+    runOnce([&](MainWindow *w) {
+        w->move(freeArea().left() + 3, freeArea().top() + 30);
+        QCoreApplication::processEvents();
+        placed = w->geometry();
+    });
+    for (int round = 0; round < 3; ++round) {   // no creep from one start to the next
+        runOnce([&](MainWindow *w) {
+            EXPECT_EQ(w->geometry(), placed) << "start " << round;
+            placed = w->geometry();
+        });
+    }
+
+    runOnce([](MainWindow *w) {
+        w->showMaximized();
+        QCoreApplication::processEvents();
+    });
+    runOnce([](MainWindow *w) {
+        EXPECT_TRUE(w->isMaximized());
+        const QRect status(w->txtStatusLine->mapToGlobal(QPoint(0, 0)), w->txtStatusLine->size());
+        EXPECT_TRUE(freeArea().contains(status)) << status.y() << "+" << status.height() << " in "
+                                                  << freeArea().height();
+    });
+}
+
+TEST(WindowPlace, AnOlderPlaceBeyondTheScreenOpensWithinIt)
+{
+    TestHome home;
+    runOnce([](MainWindow *) {});
+    {   // An older preferences file: no saved geometry, a place far beyond the screen.
+        QFile f(preferencesFile(home));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        text.remove(QRegularExpression("<WindowGeometry>[^<]*</WindowGeometry>"));
+        text.replace(QRegularExpression("<WinLoc>[^<]*</WinLoc>"), "<WinLoc>5000,6000,900,5000,300</WinLoc>");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    runOnce([](MainWindow *w) {
+        EXPECT_TRUE(freeArea().contains(w->frameGeometry()))
+            << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+            << w->frameGeometry().height();
+    });
 }
