@@ -2,13 +2,19 @@
 
 #include <QFileInfo>
 
-LibraryLock::LibraryLock(const QString &libraryFile) : m_library(libraryFile), m_mark(markOf(libraryFile))
+LibraryLock::LibraryLock(const QString &libraryFile)
+    : m_library(libraryFile), m_mark(std::make_unique<QLockFile>(markOf(libraryFile)))
 {
     // Never stale by its age: only a mark whose program is gone is taken over.
-    m_mark.setStaleLockTime(0);
+    m_mark->setStaleLockTime(0);
 }
 
-LibraryLock::~LibraryLock() = default;
+LibraryLock::~LibraryLock()
+{
+    // A mark someone else removed (its folder gone) has nothing left to take away.
+    if (m_mark->isLocked() && !QFileInfo::exists(markOf(m_library)))
+        (void)m_mark.release();
+}
 
 QString LibraryLock::markOf(const QString &libraryFile)
 {
@@ -19,7 +25,7 @@ QString LibraryLock::markOf(const QString &libraryFile)
 
 LibraryLock::State LibraryLock::take()
 {
-    if (m_mark.tryLock(0))
+    if (m_mark->tryLock(0))
         return State::Taken;
-    return m_mark.error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Unavailable;
+    return m_mark->error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Unavailable;
 }

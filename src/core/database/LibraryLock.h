@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <memory>
 
 // The mark beside a library file (".<file>.lock") that a Trovella has it open
 // for writing, so that a second Trovella on the same library is told instead
@@ -25,5 +26,5 @@ public:
 
 private:
     QString m_library;
-    QLockFile m_mark;
+    std::unique_ptr<QLockFile> m_mark;
 };

@@ -370,10 +370,8 @@ void Pellow1::prepMainWindow()
     mw->refreshLibraryListBox();
     mw->refreshCoordList(QStringLiteral("All"));
     mw->show();
-    // The frame is known once the window shows (some window systems tell it a
-    // moment later): the whole of it is kept on the screen.
+    // The frame is known once the window shows: the whole of it is kept on the screen.
     mw->keepOnScreen();
-    QTimer::singleShot(250, mw, [mw] { mw->keepOnScreen(); });
 }
 
 // ---------------------------------------------------------------- schema upgrade

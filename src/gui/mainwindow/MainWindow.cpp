@@ -16,6 +16,7 @@
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -207,7 +208,7 @@ void MainWindow::createControls()
         }
         field->setPalette(pal);
     };
-    txtDescription = new QPlainTextEdit;
+    txtDescription = new DetailsBrowser;
     makeDetailsField(txtDescription);
     name(txtDescription, "txtDescription");
     setWinRect(txtDescription, 171, 369, 80, 22);
@@ -1090,7 +1091,11 @@ void MainWindow::loadDetails(int row)
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
-    txtDescription->setPlainText(loadDescriptions(code));
+    const QString html = detailsHtml(code);
+    if (html.isEmpty())
+        txtDescription->setPlainText(loadDescriptions(code));
+    else
+        txtDescription->setHtml(html);
     txtLogs->setPlainText(loadLogs(code));
     if (Preferences::prefShowMap)
         MapView::instance()->LoadCache(code);
@@ -1102,6 +1107,65 @@ QString MainWindow::loadDescriptions(const QString &code)
     if (!d)
         return QString();
     return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
+}
+
+namespace {
+
+// Plain text as HTML: escaped, its line ends kept.
+QString plainHtml(const QString &text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    return out;
+}
+
+// A description as the file wrote it: its HTML when the file said so, else
+// its text; the stripped text when nothing was kept.
+QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
+{
+    if (written.trimmed().isEmpty())
+        return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
+    return isHtml ? QStringLiteral("<div>") + written + QStringLiteral("</div>")
+                  : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
+}
+
+} // namespace
+
+QString MainWindow::detailsHtml(const QString &code)
+{
+    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details(code);
+    if (!d)
+        return QString();
+    const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
+    const bool hasChildren = children && !children->empty();
+    const bool written = !d->shortdeschtml.trimmed().isEmpty() || !d->longdeschtml.trimmed().isEmpty();
+    if (!written && d->usernote.trimmed().isEmpty() && !hasChildren)
+        return QString();
+
+    QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
+    if (!d->usernote.trimmed().isEmpty())
+        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->usernote) + QStringLiteral("</p>");
+    if (hasChildren) {
+        html += QStringLiteral("<p><b>Additional Waypoints:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                               "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
+        for (const CacheQueries::ChildWaypoint &c : *children) {
+            // "Waypoint|Parking Area" reads as its last part.
+            const QString type = c.type.section(QLatin1Char('|'), -1);
+            const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
+                                      ? QString()
+                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) + QLatin1Char(' ')
+                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"));
+            html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
+                    + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
+                    + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
+                    + plainHtml(c.comment) + QStringLiteral("</td></tr>");
+        }
+        html += QStringLiteral("</table>");
+    }
+    html += descriptionHtml(d->shortdeschtml, d->shortIsHtml, d->shortdesc);
+    html += descriptionHtml(d->longdeschtml, d->longIsHtml, d->longdesc);
+    return html;
 }
 
 QString MainWindow::loadLogs(const QString &code)

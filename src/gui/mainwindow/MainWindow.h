@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CacheListBox;
+class DetailsBrowser;
 class LibraryPaneBox;
 class MacOSXSearchField;
 class UtilityButton;
@@ -70,7 +71,7 @@ public:
     // ---- controls (objectName = member name)
     MacOSXSearchField *txtSearchField = nullptr;
     QFrame *detailsArea = nullptr;
-    QPlainTextEdit *txtDescription = nullptr;
+    DetailsBrowser *txtDescription = nullptr;   // the cache's text, formatted when its HTML was kept
     QTextEdit *txtLogs = nullptr;
     QLabel *lblDesc = nullptr;
     QLabel *lblLogs = nullptr;
@@ -196,6 +197,11 @@ public:
 protected:
     void PlaceControls();
     QString loadDescriptions(const QString &code);
+    // The details pane's text of the cache as HTML: its name, the personal
+    // note, its additional waypoints and the descriptions (as the file wrote
+    // them, else the stripped texts); empty when there is nothing beyond the
+    // stripped texts, which are then shown as plain text.
+    QString detailsHtml(const QString &code);
     QString loadLogs(const QString &code);
     void loadDetails(int row);
 

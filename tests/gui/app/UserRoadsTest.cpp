@@ -23,6 +23,7 @@
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
