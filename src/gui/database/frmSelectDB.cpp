@@ -60,8 +60,12 @@ public:
         const QColor text = painter->pen().color();
         painter->restore();
         QStyleOptionViewItem o(option);
-        o.palette.setColor(QPalette::Text, text);
-        o.palette.setColor(QPalette::HighlightedText, text);
+        // The Default column's check box keeps the style's own colours: a
+        // white mark on its white box would look disabled.
+        if (index.column() != DefaultColumn) {
+            o.palette.setColor(QPalette::Text, text);
+            o.palette.setColor(QPalette::HighlightedText, text);
+        }
         QStyledItemDelegate::paint(painter, o, index);
     }
 
