@@ -25,6 +25,10 @@ TEST(NoticeWithoutSink, QuestionsGetTheirEscapeAnswer)
     EXPECT_EQ(Notice::ask(question), Notice::Answer::Cancel);
     question.cancelVisible = false;
     EXPECT_EQ(Notice::ask(question), Notice::Answer::Action);
+    // A Yes/No question is answered No; Yes/No/Cancel and OK/Cancel, Cancel.
+    EXPECT_EQ(Notice::ask("Delete?", 4), 7);
+    EXPECT_EQ(Notice::ask("Replace?", 3), 2);
+    EXPECT_EQ(Notice::ask("Go on?", 1), 2);
     Notice::setSink(before);
 }
 

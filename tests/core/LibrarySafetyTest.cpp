@@ -1,5 +1,7 @@
 // The library when another program holds its file, when SQLite refuses a
 // commit, and while it is cleaned up.
+#include <QFileInfo>
+
 #include "CoreTest.h"
 #include "LockHolder.h"
 #include "core/database/tvDatabase.h"
@@ -34,24 +36,69 @@ struct LibrarySafety : CoreTest {
 
 // ---------------------------------------------------------------- saving
 
-TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAgain)
+TEST_F(LibrarySafety, AReaderNeverBlocksASaveAndAWriterIsWaitedForThenTold)
 {
     openLibrary();
     const QString path = tvDatabase::db->databaseFile();
+    EXPECT_EQ(tvDatabase::db->select("PRAGMA journal_mode")->idxField(1), "wal");
+    EXPECT_EQ(tvDatabase::db->select("PRAGMA synchronous")->idxField(1), "2") << "full";
+
+    {   // A backup reading the file: the save goes through at once.
+        OtherProgram reader(path);
+        ASSERT_TRUE(reader.holdRead());
+        waits.reset();
+        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
+        EXPECT_TRUE(tvDatabase::saveChanges());
+        EXPECT_EQ(waits.waits(), 0);
+        EXPECT_TRUE(recorder.texts().isEmpty());
+        EXPECT_EQ(committedIn(path, "select gcid from waypoints where waypointid=7"), "GC7");
+        reader.release();
+    }
+    {   // A second writer is waited for, then the write fails with SQLite's reason.
+        OtherProgram writer(path);
+        ASSERT_TRUE(writer.holdWrite());
+        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (8, 'GC8')");
+        EXPECT_TRUE(tvDatabase::db->errorIsLock());
+        EXPECT_EQ(waits.waitedMs(), SqlDatabase::defaultBusyWait());
+        writer.release();
+    }
+
+    // The program's end leaves one file.
+    tvDatabase::closeDB();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    EXPECT_EQ(committedIn(path, "select count(*) from waypoints"), "1");
+}
+
+TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAgain)
+{
+    // An older library, opened while another program reads it, keeps its
+    // rollback journal: there the reader blocks the save.
+    makeLibrary("Older", "GC1");
+    ASSERT_TRUE(useRollbackJournal(fileOf("Older")));
+    const QString path = fileOf("Older");
     OtherProgram reader(path);
     ASSERT_TRUE(reader.holdRead());
+    openLibrary();
+    ASSERT_EQ(journalModeOf(path), "delete");
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
 
-    // The user first waits, then tries again: still locked, then gives up.
+    // The user first waits, then tries again (without waiting): still locked,
+    // which is said, then gives up.
     recorder.answer(Notice::Answer::Action);
     recorder.answer(Notice::Answer::Cancel);
+    waits.reset();
     EXPECT_FALSE(tvDatabase::saveChanges());
+    EXPECT_EQ(waits.waitedMs(), SqlDatabase::defaultBusyWait()) << "only the first try waited";
     const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].contains("could not be saved: database is locked")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("still could not be saved: database is locked")) << shown[1].toStdString();
+    EXPECT_EQ(recorder.notices[0].message.defaultAnswer, Notice::Answer::Cancel) << "Return keeps them for now";
     EXPECT_TRUE(shown[0].contains("Another program is using the library file"));
     EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing was thrown away
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC7");
+    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints where waypointid=7")->field("gcid"), "GC7");
 
     // Without asking, a lock only defers the save.
     recorder.clear();
@@ -62,7 +109,7 @@ TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAga
     reader.release();
     EXPECT_TRUE(tvDatabase::saveChanges());
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_EQ(committedIn(path, "select gcid from waypoints"), "GC7");
+    EXPECT_EQ(committedIn(path, "select gcid from waypoints where waypointid=7"), "GC7");
 }
 
 TEST_F(LibrarySafety, ASaveThatSQLiteRefusesIsShownOnceAndTheLibraryKeepsWhatWasSaved)
@@ -158,12 +205,13 @@ TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)
 {
     makeLibrary("First", "GC1");
     makeLibrary("Second", "GC2");
+    ASSERT_TRUE(useRollbackJournal(fileOf("First")));   // an older library, read by another program
+    OtherProgram reader(fileOf("First"));
+    ASSERT_TRUE(reader.holdRead());
     Preferences::prefCurrentDatabase = "First";
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     SqlDatabase *const first = tvDatabase::db.get();
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
-    OtherProgram reader(fileOf("First"));
-    ASSERT_TRUE(reader.holdRead());
 
     Preferences::prefCurrentDatabase = "Second";
     recorder.answer(Notice::Answer::Cancel);   // "Keep This Database"
@@ -232,12 +280,20 @@ TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
 
 TEST_F(LibrarySafety, ACleanupBlockedByAReaderUndoesItsOwnChangesAndKeepsTheUsers)
 {
-    openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, terrain) values (1, 'GC1', '')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    makeLibrary("Older", "GCX");
+    const QString path = fileOf("Older");
+    {
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect());
+        raw.execute("delete from waypoints");
+        raw.execute("insert into waypoints (waypointid, gcid, terrain) values (1, 'GC1', '')");
+        ASSERT_TRUE(raw.commit());
+    }
+    ASSERT_TRUE(useRollbackJournal(path));   // an older library, read by another program
     OtherProgram reader(path);
     ASSERT_TRUE(reader.holdRead());
+    openLibrary();
 
     // At start-up or after an import: silent, no waiting, nothing pending afterwards.
     waits.reset();

@@ -1,3 +1,4 @@
+#include <QFileInfo>
 // The connection to a database file: changes gather until a commit, errors
 // are read back, records are read by column name; other programs and failures.
 #include <QFile>
@@ -192,8 +193,14 @@ TEST_F(SqlDatabaseTest, ACommitBlockedByAReaderWaitsInShortStepsThenKeepsItsChan
     auto db = openNew();
     db->execute("create table t (a integer)");
     ASSERT_TRUE(db->commit());
+    // A file in the rollback-journal mode (an older library, opened while
+    // another program read it): there a reader blocks the commit.
+    db->close();
+    ASSERT_TRUE(useRollbackJournal(path));
     OtherProgram reader(path);
     ASSERT_TRUE(reader.holdRead());
+    ASSERT_TRUE(db->connect());
+    ASSERT_EQ(db->select("PRAGMA journal_mode")->idxField(1), "delete");
 
     db->setBusyWait(300);
     db->execute("insert into t values (1)");
@@ -214,6 +221,32 @@ TEST_F(SqlDatabaseTest, ACommitBlockedByAReaderWaitsInShortStepsThenKeepsItsChan
     EXPECT_TRUE(db->commit());
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(countRows("t"), 1);
+}
+
+TEST_F(SqlDatabaseTest, TheFileRunsWithAWriteAheadLogThatAReaderNeverBlocksAndCloseLeavesOneFile)
+{
+    CountedWaits waits;
+    auto db = openNew();
+    EXPECT_EQ(db->select("PRAGMA journal_mode")->idxField(1), "wal");
+    EXPECT_EQ(db->select("PRAGMA synchronous")->idxField(1), "2");
+    db->execute("create table t (a integer)");
+    ASSERT_TRUE(db->commit());
+    {
+        OtherProgram reader(path);
+        ASSERT_TRUE(reader.holdRead());
+        db->execute("insert into t values (1)");
+        EXPECT_TRUE(db->commit());
+        EXPECT_EQ(waits.waits(), 0);
+        EXPECT_EQ(journalModeOf(path), "wal");
+    }
+    EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    EXPECT_EQ(committedIn(path, "select count(*) from t"), "1");
+    // The mode belongs to the file: it opens so again.
+    ASSERT_TRUE(db->connect());
+    EXPECT_EQ(db->select("PRAGMA journal_mode")->idxField(1), "wal");
 }
 
 TEST_F(SqlDatabaseTest, ACommitThatSQLiteRefusesReportsItsReasonAndCanBeRolledBack)

@@ -166,12 +166,49 @@ TEST_F(LibraryFile, ForeignFileDoesNotOpenAndStaysUnchanged)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(junk);
     }
+    // Said once; Return chooses another library.
     EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
     ASSERT_EQ(recorder.texts().size(), 1);
-    EXPECT_TRUE(recorder.lastText().startsWith("Database Connection Error:\n"));
-    EXPECT_GT(recorder.lastText().size(), QString("Database Connection Error:\n").size());
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"trovellaLibrary\" cannot be opened: file is not a database\n"))
+        << recorder.lastText().toStdString();
+    EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
     tvDatabase::db.reset();
     EXPECT_EQ(fileBytes(path), junk);
+}
+
+TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
+{
+    // A library with a page of its caches overwritten, as a failing disk leaves it.
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        for (int i = 0; i < 300; ++i)
+            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
+                                        .arg(i)
+                                        .arg(QString(400, 'x')));
+        ASSERT_TRUE(tvDatabase::db->commit());
+        tvDatabase::closeDB();
+    }
+    const QString path = libraryFolder() + "/trovellaLibrary.rsd";
+    QByteArray bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), 20 * 4096);
+    const int page = int(bytes.size() / 4096) * 3 / 4;   // among the caches' pages
+    for (int i = page * 4096; i < (page + 1) * 4096; ++i)
+        bytes[i] = char(0x5a);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    recorder.clear();
+    recorder.answer(Notice::Answer::Cancel);   // "Quit"
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+    EXPECT_EQ(recorder.notices[0].message.actionCaption, "Choose Another Database");
+    EXPECT_EQ(recorder.notices[0].message.cancelCaption, "Quit");
+    EXPECT_FALSE(tvDatabase::chooseAnotherRequested());
+    EXPECT_EQ(tvDatabase::db, nullptr);
+    EXPECT_EQ(fileBytes(path), bytes) << "the file stays as it is";
 }
 
 TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)

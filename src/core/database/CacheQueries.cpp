@@ -121,6 +121,23 @@ std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statemen
     return nullptr;
 }
 
+std::optional<qint64> listSize(const QString &listName)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString statement = tvDatabase::buildQuery(listName, QString());
+    if (statement.isEmpty())
+        return std::nullopt;
+    QString inner = statement.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    auto rs = db->select(QStringLiteral("select count(*) from (") + inner + QLatin1Char(')'));
+    if (db->error() || rs->eof())
+        return std::nullopt;
+    return rs->idxField(1).toLongLong();
+}
+
 // ---------------------------------------------------------------- one cache
 
 std::unique_ptr<RecordSet> cacheRows(const QString &code)
@@ -144,6 +161,69 @@ std::optional<Descriptions> descriptions(const QString &code)
         return std::nullopt;
     return Descriptions{rs->field(QStringLiteral("name")), rs->field(QStringLiteral("shortdesc")),
                         rs->field(QStringLiteral("longdesc"))};
+}
+
+std::optional<CacheDetails> details(const QString &code)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString sql = QStringLiteral(
+        "select name,shortdesc,longdesc,shortdeschtml,longdeschtml,shorthtml,longhtml,usernote,corrected,"
+        "latitude,longitude,oldlatitude,oldlongitude from waypoints where gcid=?1 limit 1");
+    std::unique_ptr<SqlStatement> q = db->prepare(sql);
+    if (!q || !q->isValid()) {
+        Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    q->bindText(1, code);
+    if (!q->next()) {
+        if (db->error())
+            Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    const auto truthy = [](const QString &v) {
+        return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+    };
+    CacheDetails d;
+    d.name = q->text(0);
+    d.shortdesc = q->text(1);
+    d.longdesc = q->text(2);
+    d.shortdeschtml = q->text(3);
+    d.longdeschtml = q->text(4);
+    d.shortIsHtml = truthy(q->text(5).trimmed());
+    d.longIsHtml = truthy(q->text(6).trimmed());
+    d.usernote = q->text(7);
+    d.corrected = q->integer(8) == 1;
+    d.latitude = q->text(9);
+    d.longitude = q->text(10);
+    d.oldlatitude = q->text(11);
+    d.oldlongitude = q->text(12);
+    return d;
+}
+
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
+                                       "from childwaypoints where parent=?1 order by code");
+    std::unique_ptr<SqlStatement> q = db->prepare(sql);
+    std::vector<ChildWaypoint> out;
+    bool ok = q && q->isValid();
+    if (ok) {
+        q->bindText(1, code);
+        while (q->next())
+            out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6),
+                           q->text(7), q->integer(8) != 0});
+        ok = !db->error();
+    }
+    if (!ok) {
+        Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    return out;
 }
 
 std::optional<std::vector<Log>> detailLogs(const QString &code)
@@ -354,6 +434,77 @@ bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString
         return fail(reason);
     }
     return true;
+}
+
+namespace {
+
+// Runs one bound update of the cache and commits it; work of others pending
+// on the connection is saved first, so a failure undoes this change only.
+// The number of rows changed, or -1 after a told failure.
+int updateCache(const QString &sql, const QVariantList &values, const QString &code, const QString &what)
+{
+    SqlDatabase *db = conn();
+    if (!db)
+        return -1;
+    auto fail = [&](const QString &reason) {
+        Notice::tell(what + QStringLiteral(" of the cache ") + code + QStringLiteral(" could not be saved.") + kLineEnd
+                     + sql + kLineEnd + reason);
+        return -1;
+    };
+    if (db->inTransaction()) {
+        db->commit();
+        if (db->error())
+            return fail(db->errorMessage());
+    }
+    std::unique_ptr<SqlStatement> update = db->prepare(sql);
+    bool ok = update && update->isValid();
+    int changed = 0;
+    if (ok) {
+        for (int i = 0; i < values.size(); ++i)
+            update->bind(i + 1, values[i]);
+        ok = update->exec();
+        changed = db->changes();
+    }
+    update.reset();
+    if (ok) {
+        db->commit();
+        ok = !db->error();
+    }
+    if (!ok) {
+        const QString reason = db->errorMessage();
+        db->rollback();
+        return fail(reason);
+    }
+    return changed;
+}
+
+} // namespace
+
+bool setCorrectedCoordinates(const QString &code, double latitude, double longitude)
+{
+    // The expressions read the row as it was: the first correction moves the
+    // posted coordinates aside, a later one leaves them there.
+    return updateCache(QStringLiteral("update waypoints set "
+                                      "oldlatitude = case when corrected=1 then oldlatitude else latitude end, "
+                                      "oldlongitude = case when corrected=1 then oldlongitude else longitude end, "
+                                      "corrected=1, latitude=?1, longitude=?2 where gcid=?3"),
+                       {latitude, longitude, code}, code, QStringLiteral("The corrected coordinates"))
+           >= 0;
+}
+
+bool resetToPosted(const QString &code)
+{
+    return updateCache(QStringLiteral("update waypoints set latitude=oldlatitude, longitude=oldlongitude, corrected=0, "
+                                      "oldlatitude=NULL, oldlongitude=NULL where gcid=?1 and corrected=1"),
+                       {code}, code, QStringLiteral("The posted coordinates"))
+           > 0;
+}
+
+bool setUserNote(const QString &code, const QString &note)
+{
+    return updateCache(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
+                       {note.isEmpty() ? QVariant() : QVariant(note), code}, code, QStringLiteral("The note"))
+           >= 0;
 }
 
 bool resetOwnerStatus(const QString &owner)

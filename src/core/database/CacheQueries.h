@@ -39,6 +39,10 @@ QByteArray libraryStamp();
 // failed: `statement` and `reason` then say what and why (the caller tells).
 std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason);
 
+// How many caches the list holds (a smart list: how many its rule finds);
+// nothing when the list cannot be read (not told).
+std::optional<qint64> listSize(const QString &listName);
+
 // ---- one cache
 
 // The waypoints rows of the cache (every column); null after a told failure
@@ -51,6 +55,30 @@ struct Descriptions {
 // The name and descriptions the details area shows; nothing when there is no
 // such cache or after a told failure ("error getting description details").
 std::optional<Descriptions> descriptions(const QString &code);
+
+// What the details pane shows of a cache.
+struct CacheDetails {
+    QString name;
+    QString shortdesc, longdesc;           // the stripped texts
+    QString shortdeschtml, longdeschtml;   // the descriptions as the file wrote them (empty: none kept)
+    bool shortIsHtml = false, longIsHtml = false;   // the file's html flags
+    QString usernote;
+    bool corrected = false;
+    QString latitude, longitude;           // in use (the corrected ones when corrected)
+    QString oldlatitude, oldlongitude;     // the posted ones while corrected
+};
+// Nothing when there is no such cache or after a told failure ("error getting
+// description details").
+std::optional<CacheDetails> details(const QString &code);
+
+// A cache's additional waypoint (parking, a stage, the final...).
+struct ChildWaypoint {
+    QString code, parent, name, type, symbol, latitude, longitude, comment;
+    bool usermade = false;
+};
+// The additional waypoints whose parent is the cache, by code; nothing after a
+// told failure.
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code);
 
 struct Log {
     QString type, finder, date, text;
@@ -116,6 +144,18 @@ std::optional<QStringList> ruleValues(const QString &column);
 // undoes this cache's change only; a failure is told ("Failed to save the
 // cache ") and leaves nothing pending.
 bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes);
+// Corrected coordinates (decimal degrees) for the cache: the first correction
+// keeps the posted coordinates in oldlatitude/oldlongitude and marks the
+// cache corrected; latitude/longitude hold the corrected ones, so every list,
+// distance and export uses them. Committed; false after a told failure.
+bool setCorrectedCoordinates(const QString &code, double latitude, double longitude);
+// The posted coordinates back in latitude/longitude, the mark cleared.
+// Committed; false after a told failure or when the cache is not corrected.
+bool resetToPosted(const QString &code);
+// The user's own note of the cache (never touched by an import). Committed;
+// false after a told failure.
+bool setUserNote(const QString &code, const QString &note);
+
 // Tools menu: caches marked "Owner" become "Not Found", then those whose owner
 // is `owner` (none when empty) become "Owner". False when the first step
 // failed (told): nothing changed.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/database/LibraryLock.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -121,18 +122,34 @@ const char *const kIndexes[] = {
 };
 
 bool g_chooseAnother = false;
+// The mark that this program writes the open library (see LibraryLock).
+std::unique_ptr<LibraryLock> g_lock;
+
+// Whether the file reads as a whole library: empty when it does, else what is
+// wrong (a malformed page).
+QString quickCheck(SqlDatabase &conn)
+{
+    auto rs = conn.select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (conn.error())
+        return conn.errorMessage();
+    const QString result = rs->idxField(1);
+    return result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 ? QString() : result;
+}
 
 QString libraryName()
 {
     return QStringLiteral("\"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
 }
 
-// The file cannot be written: said once with the reason. Returns the user's
-// choice: Action try again, Alternate another database, Cancel read only.
-Notice::Answer askAboutUnwritable(const QString &name, const QString &reason)
+// The file cannot be written: said with the reason, and again after a Try
+// Again that did not help. Returns the user's choice: Action try again,
+// Alternate another database, Cancel read only (the default: Return goes on).
+Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bool again)
 {
     Notice::Message m;
-    m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be written: ") + reason;
+    m.message = QStringLiteral("The library \"") + name
+                + (again ? QStringLiteral("\" still cannot be written: ") : QStringLiteral("\" cannot be written: "))
+                + reason;
     m.explanation = QStringLiteral("You can open it for reading only, choose another database, "
                                    "or try again once the file can be written.");
     m.actionCaption = QStringLiteral("Try Again");
@@ -140,8 +157,23 @@ Notice::Answer askAboutUnwritable(const QString &name, const QString &reason)
     m.alternateVisible = true;
     m.cancelCaption = QStringLiteral("Read Only");
     m.cancelVisible = true;
+    m.defaultAnswer = Notice::Answer::Cancel;
     return Notice::ask(m);
 }
+
+// What keeps the connection's file from being written, found without waiting
+// for another program's lock (a try again must not freeze the window).
+QString writeProblemNow(SqlDatabase &conn)
+{
+    const int wait = conn.busyWait();
+    conn.setBusyWait(0);
+    const QString problem = conn.writeProblem();
+    conn.setBusyWait(wait);
+    return problem;
+}
+
+// A commit; a try again does not wait for another program's lock.
+bool commitNow(SqlDatabase &conn, bool again) { return again ? conn.tryCommit() : conn.commit(); }
 
 // A database name must name a file inside the database folder.
 bool isSafeDbName(const QString &name)
@@ -206,17 +238,61 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
                         + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
+    const bool switching = &conn == &db && conn && conn->isConnected();
+    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
+
+    // Another Trovella writing the library is said before anything is opened.
+    std::unique_ptr<LibraryLock> lock;
+    bool readOnly = false;
+    if (!(g_lock && g_lock->libraryFile() == path)) {
+        lock = std::make_unique<LibraryLock>(path);
+        if (lock->take() == LibraryLock::State::HeldElsewhere) {
+            lock.reset();
+            Notice::Message m;
+            m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                        + QStringLiteral("\" is open in another Trovella.");
+            m.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
+                                           "You can open it for reading only here.");
+            m.actionCaption = QStringLiteral("Open Read Only");
+            m.cancelCaption = stay;
+            m.cancelVisible = true;
+            if (Notice::ask(m) != Notice::Answer::Action)
+                return false;
+            readOnly = true;
+        }
+    }
+
     auto fresh = std::make_unique<SqlDatabase>();
     fresh->setDatabaseFile(path);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !readOnly)
         fresh->createDatabaseFile();
 
-    if (!fresh->connect()) {
-        Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+    // A file that is not a library, or a damaged one, is said once; the user
+    // chooses another library (or makes a new one), and the file stays as it is.
+    QString damage;
+    if (!fresh->connect(readOnly))
+        damage = fresh->errorMessage();
+    else if (const QString check = quickCheck(*fresh); !check.isEmpty())
+        damage = check;
+    if (!damage.isEmpty()) {
+        fresh.reset();
+        Notice::Message m;
+        m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                    + QStringLiteral("\" cannot be opened: ") + damage;
+        m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
+                                       "You can choose another library or make a new one.");
+        m.actionCaption = QStringLiteral("Choose Another Database");
+        m.cancelCaption = stay;
+        m.cancelVisible = true;
+        if (Notice::ask(m) == Notice::Answer::Action)
+            g_chooseAnother = true;
         return false;
     }
-    for (QString problem = fresh->writeProblem(); !problem.isEmpty(); problem = fresh->writeProblem()) {
-        const Notice::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem);
+    bool again = false;
+    for (QString problem = readOnly ? QString() : fresh->writeProblem(); !problem.isEmpty();
+         problem = writeProblemNow(*fresh)) {
+        const Notice::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem, again);
+        again = true;
         if (a == Notice::Answer::Alternate) {
             g_chooseAnother = true;
             return false;
@@ -235,6 +311,13 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
     }
     // The old connection has nothing pending any more: closing it loses nothing.
     conn = std::move(fresh);
+    if (&conn == &db) {
+        // The mark goes with the library: kept when it is open for writing.
+        if (conn->isReadOnly())
+            g_lock.reset();
+        else if (lock)
+            g_lock = std::move(lock);
+    }
     return true;
 }
 
@@ -248,6 +331,7 @@ void closeDB()
         db->rollback();
     db->close();
     db.reset();
+    g_lock.reset();
 }
 
 bool isReadOnly() { return db && db->isReadOnly(); }
@@ -256,15 +340,16 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
 {
     if (!db || !db->inTransaction())
         return true;
-    for (;;) {
-        if (db->commit())
+    for (bool again = false;; again = true) {
+        if (commitNow(*db, again))
             return true;
         const QString reason = db->errorMessage();
         Notice::Message m;
         if (db->errorIsLock() && db->inTransaction()) {
             m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
                         + QStringLiteral("The changes to the library ") + libraryName()
-                        + QStringLiteral(" could not be saved: ") + reason;
+                        + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
+                        + reason;
             m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. ")
                             + (giveUpLoses ? QStringLiteral("Otherwise the changes made since the library was last "
                                                             "saved are lost.")
@@ -272,6 +357,10 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
             m.actionCaption = QStringLiteral("Try Again");
             m.cancelCaption = giveUp;
             m.cancelVisible = true;
+            // Return keeps the changes for now and lets the user go on; only
+            // at the program's very end is there nothing to go on to.
+            if (!giveUpLoses)
+                m.defaultAnswer = Notice::Answer::Cancel;
             if (Notice::ask(m) == Notice::Answer::Action)
                 continue;
             return false;
@@ -286,6 +375,50 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
         m.explanation = QStringLiteral("The library holds what was saved before.");
         Notice::tell(m);
         return false;
+    }
+}
+
+QuitSave saveForQuit()
+{
+    if (!db || !db->inTransaction())
+        return QuitSave::Saved;
+    for (bool again = false;; again = true) {
+        if (commitNow(*db, again))
+            return QuitSave::Saved;
+        if (!db->errorIsLock() || !db->inTransaction()) {
+            // Not a lock: the changes are gone already; closeDB says nothing more.
+            const QString reason = db->errorMessage();
+            if (db->inTransaction())
+                db->rollback();
+            Notice::Message m;
+            m.message = QStringLiteral("The changes to the library ") + libraryName()
+                        + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+            m.explanation = QStringLiteral("The library holds what was saved before.");
+            Notice::tell(m);
+            return QuitSave::Saved;
+        }
+        Notice::Message m;
+        m.message = QStringLiteral("The changes to the library ") + libraryName()
+                    + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
+                    + db->errorMessage();
+        m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. "
+                                       "Quitting without saving loses the changes made since the library was last "
+                                       "saved; Don't Quit keeps them here, not yet saved.");
+        m.actionCaption = QStringLiteral("Try Again");
+        m.alternateCaption = QStringLiteral("Quit Without Saving");
+        m.alternateVisible = true;
+        m.cancelCaption = QStringLiteral("Don't Quit");
+        m.cancelVisible = true;
+        m.defaultAnswer = Notice::Answer::Cancel;
+        switch (Notice::ask(m)) {
+        case Notice::Answer::Action:
+            continue;
+        case Notice::Answer::Alternate:
+            db->rollback();
+            return QuitSave::QuitWithoutSaving;
+        default:
+            return QuitSave::StayOpen;
+        }
     }
 }
 

@@ -29,9 +29,10 @@ QString findDbFile(const QString &name);
 // missing. The connection `conn` held is saved first and replaced only once
 // the new one is open: when its changes cannot be saved, or the new file
 // cannot be opened, `conn` stays as it was and the result is false (after a
-// message). A file that cannot be written is said once, with the reason; the
-// user then tries again, opens it for reading only, or asks for another
-// database (false, and chooseAnotherRequested() is true).
+// message). A file that cannot be written is said with the reason; the user
+// then opens it for reading only (the default), tries again (without waiting;
+// a try that fails again says so), or asks for another database (false, and
+// chooseAnotherRequested() is true).
 bool openDB(std::unique_ptr<SqlDatabase> &conn);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
@@ -48,8 +49,9 @@ bool sqlQuery(const QString &sql);
 // ---- saving
 
 // Commits the changes pending on `db`. While another program holds the file
-// the user is told so, with SQLite's reason, and may try again; `giveUp` names
-// the other choice (the changes then stay pending in the connection). Any
+// the user is told so, with SQLite's reason, and may try again (without
+// waiting; a try that fails again says so); `giveUp` names the other choice,
+// the default (the changes then stay pending in the connection). Any
 // other failure is shown once with SQLite's reason and what the library still
 // holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
 // the user is told so. True when nothing is pending afterwards.
@@ -58,6 +60,12 @@ bool saveChanges(const QString &context = QString(), const QString &giveUp = QSt
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
 bool saveChangesQuietly();
+// Before the user's quit: saves what is pending. While another program holds
+// the file the user may try again (without waiting), quit without saving
+// (the changes are undone at once) or stay (the default, so Return loses
+// nothing: the changes stay pending).
+enum class QuitSave { Saved, QuitWithoutSaving, StayOpen };
+QuitSave saveForQuit();
 // ---- schema
 
 // Creates the four tables where missing, then commits. False (after a message)

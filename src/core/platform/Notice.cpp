@@ -16,6 +16,27 @@ void print(const Message &m)
 
 } // namespace
 
+bool shows(const Message &m, Answer a)
+{
+    switch (a) {
+    case Answer::Cancel: return m.cancelVisible;
+    case Answer::Alternate: return m.alternateVisible;
+    default: return true;
+    }
+}
+
+bool hasEscape(const Message &m)
+{
+    return shows(m, m.escapeAnswer) || (!m.cancelVisible && !m.alternateVisible);
+}
+
+Answer escapeOf(const Message &m)
+{
+    if (shows(m, m.escapeAnswer))
+        return m.escapeAnswer;
+    return shows(m, m.defaultAnswer) ? m.defaultAnswer : Answer::Action;
+}
+
 void setSink(Sink *s) { g_sink = s; }
 
 Sink *sink() { return g_sink; }
@@ -40,10 +61,10 @@ Answer ask(const Message &m)
     if (g_sink)
         return g_sink->ask(m);
     print(m);
-    return m.cancelVisible ? Answer::Cancel : Answer::Action;
+    return escapeOf(m);
 }
 
-Message oldStyle(const QString &text, int buttons, const QString &title)
+Message oldStyle(const QString &text, int buttons, const QString &title, bool safeDefault)
 {
     Message m;
     m.message = text;
@@ -52,8 +73,11 @@ Message oldStyle(const QString &text, int buttons, const QString &title)
         m.actionCaption = QStringLiteral("Yes");
         m.alternateCaption = QStringLiteral("No");
         m.alternateVisible = true;
+        if (safeDefault)
+            m.defaultAnswer = Answer::Alternate;
     }
     m.cancelVisible = buttons == 1 || buttons == 3;
+    m.escapeAnswer = m.cancelVisible ? Answer::Cancel : buttons == 4 ? Answer::Alternate : Answer::Action;
     return m;
 }
 

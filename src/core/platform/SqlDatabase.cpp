@@ -207,6 +207,19 @@ void SqlDatabase::configure(sqlite3 *db)
     sqlite3_busy_handler(db, &SqlDatabase::busyHandler, this);
 }
 
+// Write-ahead log: readers of the file (a backup, the sqlite3 shell) and this
+// connection's saves never block one another; every commit is synced in full.
+// A file another program is reading as it opens keeps its rollback journal
+// this time (the switch needs the file to itself and does not wait for it).
+void SqlDatabase::useWriteAheadLog(sqlite3 *db)
+{
+    const int wait = m_busyWaitMs;
+    m_busyWaitMs = 0;
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    m_busyWaitMs = wait;
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
 bool SqlDatabase::errorIsLock() const
 {
     const int primary = m_errorCode & 0xff;
@@ -285,6 +298,7 @@ bool SqlDatabase::createDatabaseFile()
     m_db = db;
     m_readOnly = false;
     configure(m_db);
+    useWriteAheadLog(m_db);
     return true;
 }
 
@@ -308,6 +322,10 @@ bool SqlDatabase::connect(bool readOnly)
     }
     m_db = db;
     m_readOnly = readOnly;
+    if (!readOnly && sqlite3_db_readonly(db, "main") != 1)
+        useWriteAheadLog(db);
+    else
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -331,6 +349,18 @@ void SqlDatabase::close()
         const QString message = m_errorMessage;
         rollback();
         setError(code, message);
+    }
+    // The log's pages go into the file, so the library is one file again once
+    // the last connection has gone (SQLite then removes the log and its index).
+    if (!isReadOnly()) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        const int wait = m_busyWaitMs;
+        m_busyWaitMs = 0;
+        sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        m_busyWaitMs = wait;
+        m_errorCode = code;
+        m_errorMessage = message;
     }
     sqlite3_close_v2(m_db);
     m_db = nullptr;

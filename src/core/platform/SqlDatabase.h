@@ -64,10 +64,13 @@ private:
 // changes gather in a transaction (begun lazily) until commit(); rollback()
 // undoes them; errors are read back as a flag, a code and a message.
 //
-// While another program holds a lock on the file, a statement waits for it
-// in short sleeps up to busyWait() milliseconds in all, then fails with
-// SQLite's "database is locked"; a commit that fails so keeps its
-// transaction, so it can be tried again.
+// The file runs in SQLite's write-ahead-log mode with full synchronous
+// commits: another program reading it never blocks a save, and closing the
+// connection checkpoints the log, so the library is one file again.
+// While another program writes the file, a statement waits for it in short
+// sleeps up to busyWait() milliseconds in all, then fails with SQLite's
+// "database is locked"; a commit that fails so keeps its transaction, so it
+// can be tried again.
 class SqlDatabase {
 public:
     SqlDatabase();
@@ -150,6 +153,7 @@ private:
     void release(SqlStatement *st) { m_openStatements.erase(st); }
     void detachAll();
     void configure(sqlite3 *db);
+    void useWriteAheadLog(sqlite3 *db);
     static int busyHandler(void *self, int count);
 
     std::unordered_set<RecordSet *> m_openRecordSets;

@@ -35,6 +35,7 @@ QString prefOwner = QStringLiteral("Not Set");
 
 QString WinLoc;
 QString prefWinLoc = QStringLiteral("0,0,792,459,351");
+QString prefWindowGeometry;
 QString prefColWidths = QString::fromLatin1(kDefaultColWidths);
 QString shownColWidths;
 QString prefColNames = QStringLiteral("Name");
@@ -80,6 +81,7 @@ void resetToStartValues()
 
     WinLoc.clear();
     prefWinLoc = QStringLiteral("0,0,792,459,351");
+    prefWindowGeometry.clear();
     prefColWidths = QString::fromLatin1(kDefaultColWidths);
     prefColNames = QStringLiteral("Name");
     prefSepDesc = true;
@@ -238,6 +240,8 @@ bool SavePreferences()
     addEntry(QStringLiteral("AgreeToMapTerms"), boolText(prefAgreeMapTerms));
     addEntry(QStringLiteral("DefaultDatabase"), prefDefaultDatabase);
     addEntry(QStringLiteral("AskDbAtStart"), boolText(prefAskDbAtStart));
+    if (!prefWindowGeometry.isEmpty())
+        addEntry(QStringLiteral("WindowGeometry"), prefWindowGeometry);
 
     const QString error = writeDocument();
     if (!error.isEmpty()) {
@@ -302,6 +306,7 @@ bool LoadPreferences()
         question.actionCaption = QStringLiteral("No");
         question.alternateCaption = QStringLiteral("Yes");
         question.alternateVisible = true;
+        question.escapeAnswer = Notice::Answer::Action;
         if (Notice::ask(question) == Notice::Answer::Alternate)
             QFile::remove(path);
         return false;
@@ -334,6 +339,8 @@ bool LoadPreferences()
             prefGPSrType = v;
         } else if (is("WinLoc")) {
             WinLoc = v;
+        } else if (is("WindowGeometry")) {
+            prefWindowGeometry = v;
         } else if (is("ShowHint")) {
             prefShowHint = truthy(v);
         } else if (is("vCard")) {

@@ -27,6 +27,10 @@ extern QString prefOwner;
 extern QString WinLoc;
 extern QString prefWinLoc;
 extern QString prefColWidths;
+// The main window's place, size and state (maximised or not) as the window
+// system keeps them (Qt's saved window geometry, in base64); empty until the
+// window has been shown once. Saved under "WindowGeometry".
+extern QString prefWindowGeometry;
 // The cache list's column widths as its window shows them ("w1,w2,..."), put
 // here by the window as a save begins (preferencesAboutToSave); empty when no
 // list is shown, and the save then keeps prefColWidths.

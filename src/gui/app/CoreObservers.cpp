@@ -1,12 +1,16 @@
 #include "gui/app/CoreObservers.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/CoreEvents.h"
 #include "core/preferences/Preferences.h"
+#include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/WelcomeSheet.h"
@@ -30,6 +34,17 @@ void watchImport(ThreadParseGPX *job)
 {
     QObject::connect(job, &ThreadParseGPX::runStarted, job, [] {
         ProgressSheet *s = sheet();
+        // The sheet keeps the main window's menu from its keys while it is up:
+        // Quit's key still reaches the program, and asks about the import.
+        if (!s->findChild<QShortcut *>(QStringLiteral("quitShortcut"))) {
+            QAction *fileQuit = MenuBar1::item(QStringLiteral("FileQuit"));
+            auto *quit = new QShortcut(fileQuit ? fileQuit->shortcut() : QKeySequence(QKeySequence::Quit), s);
+            quit->setObjectName(QStringLiteral("quitShortcut"));
+            QObject::connect(quit, &QShortcut::activated, s, [] {
+                if (Pellow1 *a = App())
+                    a->userQuit();
+            });
+        }
         s->owner = ProgressSheet::ImportOwner;
         s->txtProcess->setText(QStringLiteral("Importing Caches"));
         s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
@@ -96,6 +111,10 @@ void install()
             s->hide();
         if (MainWindow::exists() && MainWindow::instance()->CoordList)
             Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+        // The window's place as the window system keeps it (frame, screen,
+        // maximised), once it has been shown.
+        if (MainWindow::exists() && MainWindow::instance()->isVisible())
+            Preferences::prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
     });
     QObject::connect(events, &CoreEvents::quitRequested, app, [](int exitCode) {
         if (Pellow1 *a = App())

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -25,6 +26,24 @@ QKeySequence keysFromText(const QString &text)
     portable.replace(QStringLiteral("Cmd"), QStringLiteral("Ctrl"));
     return QKeySequence(portable, QKeySequence::PortableText);
 }
+
+// The key of "Close Main Window" closes the window in front, never the main
+// window: a key pressed by mistake does not end the program. The item chosen
+// from the menu closes the main window as its name says.
+class CloseKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::Shortcut)
+            return false;
+        QWidget *front = QApplication::activeWindow();
+        if (front && !qobject_cast<QMainWindow *>(front))
+            return false;
+        QApplication::beep();
+        return true;
+    }
+};
 
 // The window's own handler for the item: a slot "bool _<item>_Action()".
 bool runWindowHandler(QWidget *window, const QString &itemName)
@@ -178,7 +197,9 @@ void MenuBar1::Untitled4()
     QAction *map = addItem(m, QStringLiteral("ViewPlotvistas"), QStringLiteral("Plotvistas..."), QStringLiteral("Cmd+M"));
     map->setCheckable(true);
     addItem(m, QStringLiteral("UntitledSeparator0"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("WindowCloseMainWindow"), QStringLiteral("Close Main Window"), QStringLiteral("Cmd+W"));
+    QAction *close =
+        addItem(m, QStringLiteral("WindowCloseMainWindow"), QStringLiteral("Close Main Window"), QStringLiteral("Cmd+W"));
+    close->installEventFilter(new CloseKeyGuard(close));
     addItem(m, QStringLiteral("UntitledSeparator5"), QStringLiteral("-"));
     addItem(m, QStringLiteral("WindowShowMainWindow"), QStringLiteral("Show Main Window"));
 }
@@ -274,7 +295,7 @@ bool MenuBar1::dispatch(const QString &itemName)
         return true;
     if (itemName == QLatin1String("FileQuit")) {
         if (app)
-            app->quitApplication(0);
+            app->userQuit();
         else
             QApplication::quit();
         return true;

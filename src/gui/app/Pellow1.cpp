@@ -26,6 +26,7 @@
 #include "core/platform/MakerSite.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/controls/CaptionFit.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/app/UpdateAvailableWindow.h"
@@ -176,6 +177,41 @@ void Pellow1::quitApplication(int exitCode)
     exit(exitCode);
 }
 
+bool Pellow1::confirmQuit()
+{
+    if (m_quitRequested)
+        return true;
+    ThreadParseGPX *job = LibraryManager::bkgParseGPX;
+    if (job && job->isBusy()) {
+        Dialogs::Message m;
+        m.message = QStringLiteral("An import is running. Stop the import and quit?");
+        m.explanation = QStringLiteral("Stopping it is the same as its Cancel button.");
+        m.actionCaption = QStringLiteral("Stop Import and Quit");
+        m.cancelCaption = QStringLiteral("Don't Quit");
+        m.cancelVisible = true;
+        m.defaultAnswer = Dialogs::Answer::Cancel;
+        if (Dialogs::show(m) != Dialogs::Answer::Action)
+            return false;
+        // As the progress sheet's Cancel does it.
+        ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+        if (sheet && sheet->isVisible() && !sheet->owner.isEmpty())
+            sheet->Cancel_Action();
+        if (job->isBusy())
+            job->cancel();
+        // The cancel's end (the stopped file undone) is delivered now: after
+        // the quit no event loop would deliver it, and the end would save the
+        // half-read file.
+        QCoreApplication::sendPostedEvents(job, QEvent::MetaCall);
+    }
+    return tvDatabase::saveForQuit() != tvDatabase::QuitSave::StayOpen;
+}
+
+void Pellow1::userQuit()
+{
+    if (confirmQuit())
+        quitApplication(0);
+}
+
 void Pellow1::Close()
 {
     if (m_closed)
@@ -231,14 +267,20 @@ void Pellow1::Open()
 
     DebugInfo::ad(QStringLiteral("Opening database"));
     while (!tvDatabase::openDB(tvDatabase::db)) {
-        // A library that cannot be written: the user asked for another one.
-        frmSelectDB *chooser = frmSelectDB::instance();
+        // A library that cannot be opened or written: the user asked for
+        // another one. Closing the chooser without choosing ends the program.
+        QPointer<frmSelectDB> chooser = frmSelectDB::instance();
         if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
             quitApplication(0);
             return;
         }
+        chooser->chosen = false;
         chooser->Activate();
         ModalShow::exec(chooser);
+        if (!chooser || !chooser->chosen) {
+            quitApplication(0);
+            return;
+        }
     }
     if (!tvDatabase::isReadOnly()) {
         UpdateDatabase();
@@ -320,13 +362,17 @@ void Pellow1::prepMainWindow()
     list->setColumnCount(tvDatabase::dictColHeadings.count());
     list->setHeadings(LibraryManager::loadColNames());
     list->setColumnWidths(LibraryManager::loadColWidths());
-    // The window keeps a usable size when the saved place has none.
-    mw->placeFromLocation(Preferences::WinLoc);
+    // Where the window was (its saved geometry), else the place an older
+    // preferences file gives, else a sensible part of the screen; never
+    // beyond the screen's edges.
+    mw->placeAtStart(Preferences::prefWindowGeometry, Preferences::WinLoc);
 
     // The pane was made before the database was open: its lists are read now.
     mw->refreshLibraryListBox();
     mw->refreshCoordList(QStringLiteral("All"));
     mw->show();
+    // The frame is known once the window shows: the whole of it is kept on the screen.
+    mw->keepOnScreen();
 }
 
 // ---------------------------------------------------------------- schema upgrade
@@ -692,7 +738,7 @@ bool Pellow1::_GPSKnownWorkingDevices_Action()
 
 bool Pellow1::_ToolsResetOwnerData_Action()
 {
-    const int answer = Dialogs::msgBox(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
+    const int answer = Dialogs::askDestructive(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
                                                       "Geocache Name Set To:  ")
                                            + Preferences::prefOwner,
                                        4);
@@ -714,7 +760,7 @@ bool Pellow1::_GPSGetFieldNotes_Action()
 bool Pellow1::_ToolsResetFoundSymbols_Action()
 {
     const int answer =
-        Dialogs::msgBox(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"), 4);
+        Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
     if (!tvDatabase::db)

@@ -100,6 +100,13 @@ public:
     // Closes the windows and ends the event loop with this exit code. Start-up
     // stops at once after a quit.
     void quitApplication(int exitCode);
+    // The user asks to quit (File > Quit, its key, the main window's close
+    // box): an import that runs is stopped only when the user agrees (as its
+    // Cancel stops it), and changes another program keeps from being saved
+    // are saved, given up or kept by staying. False when the user stays.
+    bool confirmQuit();
+    // confirmQuit, then the quit.
+    void userQuit();
     bool quitRequested() const { return m_quitRequested; }
     int requestedExitCode() const { return m_exitCode; }
 

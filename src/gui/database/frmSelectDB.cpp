@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,8 +60,12 @@ public:
         const QColor text = painter->pen().color();
         painter->restore();
         QStyleOptionViewItem o(option);
-        o.palette.setColor(QPalette::Text, text);
-        o.palette.setColor(QPalette::HighlightedText, text);
+        // The Default column's check box keeps the style's own colours: a
+        // white mark on its white box would look disabled.
+        if (index.column() != DefaultColumn) {
+            o.palette.setColor(QPalette::Text, text);
+            o.palette.setColor(QPalette::HighlightedText, text);
+        }
         QStyledItemDelegate::paint(painter, o, index);
     }
 
@@ -137,6 +142,11 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
             [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) { editorClosed(editor, int(hint)); });
     lstDatabases->viewport()->installEventFilter(this);
 
+    lblStartup = new QLabel(this);
+    lblStartup->setObjectName(QStringLiteral("lblStartup"));
+    lblStartup->setTextFormat(Qt::PlainText);
+    lblStartup->setGeometry(76, 190, 260, 20);
+
     chkAskStartup = new QCheckBox(QStringLiteral("Ask at Startup"), this);
     chkAskStartup->setObjectName(QStringLiteral("chkAskStartup"));
     chkAskStartup->setGeometry(20, 229, 132, 20);
@@ -177,6 +187,10 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
     connect(btnAddDB, &UtilityButton::Action, this, &frmSelectDB::btnAddDB_Action);
     connect(lstDatabases, &QTreeWidget::itemSelectionChanged, lstDatabases->viewport(),
             qOverload<>(&QWidget::update));
+    connect(lstDatabases, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        if (column == DefaultColumn && !m_filling)
+            defaultChecked(lstDatabases->indexOfTopLevelItem(item));
+    });
 
     Open();
 }
@@ -201,9 +215,13 @@ QTreeWidgetItem *frmSelectDB::rowItem(int row) const { return lstDatabases->topL
 
 QTreeWidgetItem *frmSelectDB::addListRow()
 {
+    const bool filling = m_filling;
+    m_filling = true;
     auto *item = new QTreeWidgetItem(lstDatabases);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    item->setCheckState(DefaultColumn, Qt::Unchecked);   // drawn as a check box; only the window changes it
+    // The Default column is a check box the user checks on the box itself.
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    item->setCheckState(DefaultColumn, Qt::Unchecked);
+    m_filling = filling;
     return item;
 }
 
@@ -300,6 +318,7 @@ void frmSelectDB::initTheseDBNames()
 
 void frmSelectDB::fillDbListBox()
 {
+    m_filling = true;
     lstDatabases->clear();
     for (int p = 0; p < dbNameList.count(); ++p) {
         QTreeWidgetItem *item = addListRow();
@@ -310,7 +329,40 @@ void frmSelectDB::fillDbListBox()
         item->setText(ActiveColumn,
                       sameName(name, Preferences::prefCurrentDatabase) ? QStringLiteral("*") : QString());
     }
+    m_filling = false;
     highlightActiveOrDefault();
+    showStartupLibrary();
+}
+
+void frmSelectDB::showStartupLibrary()
+{
+    QString name = Preferences::prefDefaultDatabase;
+    for (int i = 0; i < rowCount(); ++i)
+        if (rowItem(i)->checkState(DefaultColumn) == Qt::Checked)
+            name = rowItem(i)->text(NameColumn);
+    lblStartup->setText(QStringLiteral("Opens at start-up: \"") + name + QStringLiteral("\""));
+}
+
+void frmSelectDB::defaultChecked(int row)
+{
+    QTreeWidgetItem *item = rowItem(row);
+    if (!item)
+        return;
+    m_filling = true;
+    if (item->checkState(DefaultColumn) == Qt::Checked) {
+        for (int i = 0; i < rowCount(); ++i)
+            if (i != row)
+                rowItem(i)->setCheckState(DefaultColumn, Qt::Unchecked);
+    } else {
+        // One library always opens at start-up: the checked box cannot be cleared.
+        bool another = false;
+        for (int i = 0; i < rowCount(); ++i)
+            another = another || (i != row && rowItem(i)->checkState(DefaultColumn) == Qt::Checked);
+        if (!another)
+            item->setCheckState(DefaultColumn, Qt::Checked);
+    }
+    m_filling = false;
+    showStartupLibrary();
 }
 
 void frmSelectDB::highlightActiveOrDefault()
@@ -422,20 +474,11 @@ void frmSelectDB::lstDatabases_DoubleClick()
     editName(row);
 }
 
-bool frmSelectDB::lstDatabases_CellClick(int row, int column, int, int)
+bool frmSelectDB::lstDatabases_CellClick(int, int, int, int)
 {
-    if (column != DefaultColumn)
-        return false;
-    int current = -1;
-    for (int i = 0; i < rowCount(); ++i)
-        if (rowItem(i)->checkState(DefaultColumn) == Qt::Checked)
-            current = i;
-    if (row != current) {
-        for (int i = 0; i < rowCount(); ++i)
-            rowItem(i)->setCheckState(DefaultColumn, Qt::Unchecked);
-        rowItem(row)->setCheckState(DefaultColumn, Qt::Checked);
-    }
-    return true;
+    // A click in the Default column selects the row like any other; only its
+    // check box (handled by the list itself) changes the start-up library.
+    return false;
 }
 
 // ---------------------------------------------------------------- commands
@@ -538,10 +581,16 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         rowItem(row)->setText(NameColumn, oldName);
         return;
     }
+    const bool named = sameName(Preferences::prefDefaultDatabase, oldName)
+                       || sameName(Preferences::prefCurrentDatabase, oldName);
     if (sameName(Preferences::prefDefaultDatabase, oldName))
         Preferences::prefDefaultDatabase = newName;
     if (sameName(Preferences::prefCurrentDatabase, oldName))
         Preferences::prefCurrentDatabase = newName;
+    // The preferences name the library by its new name at once: after a
+    // crash the next start opens it, not a new empty one under the old name.
+    if (named)
+        Preferences::SavePreferences();
     dbNameList.setValue(key, newName);
     chgName = row;
     fillDbListBox();
@@ -564,7 +613,7 @@ void frmSelectDB::btnDeleteDB_Action()
                         this);
         return;
     }
-    if (Dialogs::msgBox(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
+    if (Dialogs::askDestructive(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
         return;
     if (!DatabaseFiles::remove(path)) {
         Dialogs::msgBox(QStringLiteral("Unable to delete the library file."), this);
@@ -620,6 +669,7 @@ void frmSelectDB::btnSelect_Action()
         MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
         MainWindow::instance()->refreshLibraryListBox();
     }
+    chosen = true;
     hide();
 }
 

@@ -9,6 +9,7 @@
 
 class QAbstractItemDelegate;
 class QCheckBox;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QTreeWidget;
@@ -32,10 +33,12 @@ public:
     Dictionary<int, QString> dbNameList;   // row r shows the r-th entry
     QString Mode = QStringLiteral("None");  // "NewDB" or "Change" while a name is edited
     int chgName = -1;                       // row to select again at the next paint, -1 for none
+    bool chosen = false;                    // Select chose a database (its opener clears it first)
 
     // ---- controls (objectName = member name)
     QTreeWidget *lstDatabases = nullptr;    // columns: (hidden), "Default", "Database", "Active"
     QCheckBox *chkAskStartup = nullptr;
+    QLabel *lblStartup = nullptr;           // which library opens at start-up
     QPushButton *btnSelect = nullptr;
     QPushButton *btnCancel = nullptr;
     UtilityButton *btnDeleteDB = nullptr;
@@ -60,6 +63,11 @@ public:
     void updateActiveDB();
     int checkForDefaultDbCheckBox();
     void highlightActiveOrDefault();
+    // The Default column's check box of the row was clicked (by the user, on
+    // the box itself): it is the one checked; Select makes it the library that
+    // opens at start-up, which the window shows under the list.
+    void defaultChecked(int row);
+    void showStartupLibrary();
 
     // The field in which a name is being typed, null when none is.
     QLineEdit *nameEditor() const { return m_editor.data(); }
@@ -91,5 +99,6 @@ private:
     QTreeWidgetItem *addListRow();
 
     int m_editRow = -1;
+    bool m_filling = false;   // the window itself sets the check boxes
     QPointer<QLineEdit> m_editor;
 };

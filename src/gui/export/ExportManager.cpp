@@ -728,7 +728,7 @@ QString CheckForIpod()
     }
     if (notes.isEmpty())
         return QString();
-    const int answer = Dialogs::msgBox(QStringLiteral("Do you want to delete all old Notes first?\n\n"
+    const int answer = Dialogs::askDestructive(QStringLiteral("Do you want to delete all old Notes first?\n\n"
                                                       "This action will delete all the notes on your iPod\n"
                                                       "not just caches.\n\n"
                                                       "It will not affect Photos, Calendar, Video, or Music"),
@@ -876,7 +876,7 @@ void exportHTML(const QString &listName)
     if (!page.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
         page += QStringLiteral(".html");
         if (QFileInfo::exists(page)
-            && Dialogs::msgBox(QLatin1Char('"') + QFileInfo(page).fileName()
+            && Dialogs::askDestructive(QLatin1Char('"') + QFileInfo(page).fileName()
                                    + QStringLiteral("\" already exists. Do you want to replace it?"),
                                4) != 6)
             return;

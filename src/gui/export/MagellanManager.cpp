@@ -100,7 +100,7 @@ void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp)
     }
     QString target = targetIn(folder, stamp);
     while (QFileInfo::exists(target)) {
-        const int answer = Dialogs::msgBox(QStringLiteral("File already exists, overwrite it?"), 3);
+        const int answer = Dialogs::askDestructive(QStringLiteral("File already exists, overwrite it?"), 3);
         if (answer == 6)
             break;
         if (answer != 7)

@@ -56,6 +56,14 @@ void frmSelectPlaylist::Activate()
     move(QCursor::pos());
     if (!MainWindow::exists())
         return;
+    if (!preset.isEmpty()) {
+        const int i = cboSelectList->findText(preset, Qt::MatchFixedString);
+        preset.clear();
+        if (i >= 0) {
+            cboSelectList->setCurrentIndex(i);
+            return;
+        }
+    }
     LibraryPaneBox *pane = MainWindow::instance()->LibraryListBox;
     if (!pane)
         return;

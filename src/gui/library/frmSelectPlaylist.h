@@ -23,6 +23,9 @@ public:
 
     static frmSelectPlaylist *instance();
 
+    // The list the next showing chooses in place of the pane's (empty: the pane's).
+    QString preset;
+
 public slots:
     void btnOK_Action();
     void btnCancel_Action();

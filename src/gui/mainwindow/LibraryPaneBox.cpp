@@ -279,5 +279,7 @@ void LibraryPaneBox::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    m_dropRow = target ? indexOfTopLevelItem(target) : -1;
     emit dropObject(event->mimeData(), int(event->dropAction()));
 }

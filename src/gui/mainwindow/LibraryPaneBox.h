@@ -36,6 +36,9 @@ public:
     bool isEditing() const { return m_editRow >= 0; }
     int editedRow() const { return m_editRow; }
 
+    // The row the last drop landed on; -1 when it landed beside the rows.
+    int dropRow() const { return m_dropRow; }
+
     // Icons painted in column 0: the smart picture for rows whose column-2 check is set.
     void setIcons(const QPixmap &plain, const QPixmap &smart);
 
@@ -59,6 +62,7 @@ private:
     int m_lastIndex = -1;
     int m_editRow = -1;
     int m_editColumn = -1;
+    int m_dropRow = -1;
     QPixmap m_plainIcon;
     QPixmap m_smartIcon;
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
+#include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/controls/Pictures.h"
@@ -15,6 +16,7 @@
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -47,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
 #include <QSignalBlocker>
@@ -54,6 +57,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -204,7 +208,7 @@ void MainWindow::createControls()
         }
         field->setPalette(pal);
     };
-    txtDescription = new QPlainTextEdit;
+    txtDescription = new DetailsBrowser;
     makeDetailsField(txtDescription);
     name(txtDescription, "txtDescription");
     setWinRect(txtDescription, 171, 369, 80, 22);
@@ -482,6 +486,59 @@ void MainWindow::placeFromLocation(const QString &winLoc)
         CoordList->setHeight(field(4));
 }
 
+void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
+{
+    if (!savedGeometry.isEmpty() && restoreGeometry(QByteArray::fromBase64(savedGeometry.toLatin1()))) {
+        const QStringList f = winLoc.split(QLatin1Char(','));
+        if (f.size() >= 5 && !isMaximized())
+            CoordList->setHeight(int(NumberText::val(f.at(4))));
+        keepOnScreen();
+        return;
+    }
+    // The first start's place (or none): a sensible part of the screen, in its middle.
+    static const QString kFirstStart = QStringLiteral("100,100,700,400,263");
+    if (winLoc.trimmed().isEmpty() || winLoc.trimmed() == kFirstStart) {
+        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect free = s->availableGeometry();
+            const QWidget *bar = menuWidget();
+            const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
+            const int w = std::min(free.width(), std::max(kFormWidth, int(free.width() * 0.8)));
+            const int h = std::min(free.height(), std::max(kFormHeight + extra, int(free.height() * 0.8)));
+            setContentSize(w, std::max(240, h - extra));
+            move(free.left() + (free.width() - width()) / 2, free.top() + (free.height() - height()) / 2);
+            keepOnScreen();
+            return;
+        }
+    }
+    placeFromLocation(winLoc);
+    keepOnScreen();
+}
+
+void MainWindow::keepOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen *s = QGuiApplication::screenAt(geometry().center());
+    if (!s)
+        s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect free = s->availableGeometry();
+    // The frame around the window, as far as the window system has told it.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const int w = std::min(width(), free.width() - frame.left() - frame.right());
+    const int h = std::min(height(), free.height() - frame.top() - frame.bottom());
+    if (w != width() || h != height())
+        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+    const int left = free.left() + frame.left(), top = free.top() + frame.top();
+    const int x = std::clamp(geometry().left(), left, std::max(left, free.right() - frame.right() - width() + 1));
+    const int y = std::clamp(geometry().top(), top, std::max(top, free.bottom() - frame.bottom() - height() + 1));
+    if (x != geometry().left() || y != geometry().top())
+        move(x - frame.left(), y - frame.top());
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void MainWindow::Open()
@@ -567,7 +624,13 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // CancelClose: save the preferences; the window always closes.
+    // The user's close asks first what a quit asks (a running import, changes
+    // another program keeps from being saved); staying keeps the window.
+    if (Pellow1 *app = App(); app && !app->confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    // CancelClose: save the preferences; the window closes.
     Preferences::SavePreferences();
     // Close: a refresh still running stops here, the search field goes, the program ends.
     if (bkgCoordRefresh)
@@ -999,7 +1062,7 @@ void MainWindow::DeleteCoordFromList()
     question += QStringLiteral("\n\nThis action can NOT be undone.");
     if (!isAll(LastRefresh))
         question += QStringLiteral("\n\n(Only Deleting from ") + LastRefresh + QStringLiteral(", not the library.)");
-    if (Dialogs::msgBox(question, 4, QString(), this) != 6)
+    if (Dialogs::askDestructive(question, 4, QString(), this) != 6)
         return;
 
     // Bottom row first; the rows whose cache went are taken out in runs afterwards.
@@ -1043,10 +1106,20 @@ void MainWindow::loadDetails(int row)
             break;
         }
     }
-    if (CoordList->rowCount() == 0 || row < 0 || row >= CoordList->rowCount())
+    if (CoordList->rowCount() == 0) {
+        // The details show what the list shows: nothing for an empty list.
+        txtDescription->clear();
+        txtLogs->clear();
+        return;
+    }
+    if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
-    txtDescription->setPlainText(loadDescriptions(code));
+    const QString html = detailsHtml(code);
+    if (html.isEmpty())
+        txtDescription->setPlainText(loadDescriptions(code));
+    else
+        txtDescription->setHtml(html);
     txtLogs->setPlainText(loadLogs(code));
     if (Preferences::prefShowMap)
         MapView::instance()->LoadCache(code);
@@ -1058,6 +1131,65 @@ QString MainWindow::loadDescriptions(const QString &code)
     if (!d)
         return QString();
     return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
+}
+
+namespace {
+
+// Plain text as HTML: escaped, its line ends kept.
+QString plainHtml(const QString &text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    return out;
+}
+
+// A description as the file wrote it: its HTML when the file said so, else
+// its text; the stripped text when nothing was kept.
+QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
+{
+    if (written.trimmed().isEmpty())
+        return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
+    return isHtml ? QStringLiteral("<div>") + written + QStringLiteral("</div>")
+                  : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
+}
+
+} // namespace
+
+QString MainWindow::detailsHtml(const QString &code)
+{
+    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details(code);
+    if (!d)
+        return QString();
+    const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
+    const bool hasChildren = children && !children->empty();
+    const bool written = !d->shortdeschtml.trimmed().isEmpty() || !d->longdeschtml.trimmed().isEmpty();
+    if (!written && d->usernote.trimmed().isEmpty() && !hasChildren)
+        return QString();
+
+    QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
+    if (!d->usernote.trimmed().isEmpty())
+        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->usernote) + QStringLiteral("</p>");
+    if (hasChildren) {
+        html += QStringLiteral("<p><b>Additional Waypoints:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                               "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
+        for (const CacheQueries::ChildWaypoint &c : *children) {
+            // "Waypoint|Parking Area" reads as its last part.
+            const QString type = c.type.section(QLatin1Char('|'), -1);
+            const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
+                                      ? QString()
+                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) + QLatin1Char(' ')
+                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"));
+            html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
+                    + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
+                    + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
+                    + plainHtml(c.comment) + QStringLiteral("</td></tr>");
+        }
+        html += QStringLiteral("</table>");
+    }
+    html += descriptionHtml(d->shortdeschtml, d->shortIsHtml, d->shortdesc);
+    html += descriptionHtml(d->longdeschtml, d->longIsHtml, d->longdesc);
+    return html;
 }
 
 QString MainWindow::loadLogs(const QString &code)
@@ -1256,12 +1388,30 @@ void MainWindow::commitRename(int row)
     }
 }
 
+bool MainWindow::confirmListDelete(const QString &listName)
+{
+    // "All" is never deleted (the library says so with a beep): nothing to ask.
+    if (isAll(listName))
+        return true;
+    const std::optional<qint64> n = CacheQueries::listSize(listName);
+    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
+    if (n)
+        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
+                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
+                               : QStringLiteral(" caches; they stay in the library."));
+    else
+        question += QStringLiteral("\n\nIts caches stay in the library.");
+    return Dialogs::askDestructive(question, 4, QString(), this) == 6;
+}
+
 void MainWindow::deleteSelectedList()
 {
     int removedAt = -1;
     for (int row = 0; row < LibraryListBox->rowCount(); ++row) {
         if (!LibraryListBox->selected(row))
             continue;
+        if (!confirmListDelete(LibraryListBox->cell(row, 1)))
+            return;
         if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);
             removedAt = row;
@@ -1480,20 +1630,45 @@ bool MainWindow::listStillExists(const QString &listName)
     return false;
 }
 
-void MainWindow::copySelectedToList()
+QString MainWindow::pickList()
 {
+    // The lists a cache can be added to: the plain ones.
+    QStringList plain = m_pickerNames;
+    plain.removeIf([](const QString &n) { return isAll(n); });
+    if (plain.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
+                                       "under the lists, then add the caches to it."),
+                        this);
+        return QString();
+    }
     frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+    // The pane's list when it is a plain list, else the first plain list: never "All".
+    const int row = LibraryListBox->listIndex();
+    picker->preset = row > 0 && !LibraryListBox->cellCheck(row, 2) ? LibraryListBox->cell(row, 1) : plain.first();
     ModalShow::exec(picker);
     picker = WindowAccessor::existing<frmSelectPlaylist>();
-    if (!picker || picker->cboSelectList->currentIndex() == -1 || isAll(picker->cboSelectList->currentText()))
-        return;
-    if (!listStillExists(picker->cboSelectList->currentText()))
+    if (!picker || picker->cboSelectList->currentIndex() == -1)
+        return QString();   // Cancel
+    const QString chosen = picker->cboSelectList->currentText();
+    if (isAll(chosen)) {
+        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
+                                       "already. Choose a cache list to add them to."),
+                        this);
+        return QString();
+    }
+    return listStillExists(chosen) ? chosen : QString();
+}
+
+void MainWindow::copySelectedToList()
+{
+    const QString listName = pickList();
+    if (listName.isEmpty())
         return;
     bool added = false;
     for (int row = 0; row < CoordList->rowCount(); ++row) {
         if (!CoordList->selected(row))
             continue;
-        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), picker->cboSelectList->currentText());
+        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), listName);
         added = true;
     }
     // The new memberships are kept at once, not only at the next refresh.
@@ -1544,7 +1719,7 @@ void MainWindow::CacheContext_Action(const QString &chosen)
     } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
         SmartCacheListWindow::EditSmartCachelist(LibraryListBox->cell(row, 1));
     } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
+        if (confirmListDelete(LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
             LibraryListBox->removeRow(row);
             fillPicker();
         }
@@ -1601,6 +1776,13 @@ void MainWindow::deferPaneDrop(int action)
     // drag of our own cache rows, once that drag is over (see dragEnded), never
     // inside the drag's own event handling.
     m_paneDropPending = true;
+    // The list row the caches landed on, named now: the pane is filled anew
+    // before the drop is handled. Not a plain list (All, a smart list, beside
+    // the rows): the user is asked which list.
+    const int row = LibraryListBox->dropRow();
+    m_dropTarget.clear();
+    if (row > 0 && !LibraryListBox->cellCheck(row, 2))
+        m_dropTarget = LibraryListBox->cell(row, 1);
     if (m_dragging)
         return;
     QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
@@ -1615,17 +1797,20 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
         codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
                                                      : LibraryManager::WorkAround.split(QLatin1Char(','));
     if (!codes.isEmpty()) {
-        frmSelectPlaylist *picker = frmSelectPlaylist::instance();
-        ModalShow::exec(picker);
-        picker = WindowAccessor::existing<frmSelectPlaylist>();
-        if (picker && picker->cboSelectList->currentIndex() >= 0 && !isAll(picker->cboSelectList->currentText())
-            && listStillExists(picker->cboSelectList->currentText())) {
-            const QString listName = picker->cboSelectList->currentText();
+        const QString target = m_dropTarget;
+        const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
+        if (!listName.isEmpty()) {
             for (const QString &code : codes)
                 LibraryManager::AddWaypointToPlaylist(code, listName);
             tvDatabase::saveChangesQuietly();
+            StatusWindowUpdate(QString::number(codes.size())
+                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
+                                                        : QStringLiteral(" caches added to \""))
+                                   + listName + QStringLiteral("\""),
+                               1);
         }
     }
+    m_dropTarget.clear();
     hideDropFeedback();
     LibraryManager::WorkAround.clear();
     m_dragCodes.clear();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CacheListBox;
+class DetailsBrowser;
 class LibraryPaneBox;
 class MacOSXSearchField;
 class UtilityButton;
@@ -70,7 +71,7 @@ public:
     // ---- controls (objectName = member name)
     MacOSXSearchField *txtSearchField = nullptr;
     QFrame *detailsArea = nullptr;
-    QPlainTextEdit *txtDescription = nullptr;
+    DetailsBrowser *txtDescription = nullptr;   // the cache's text, formatted when its HTML was kept
     QTextEdit *txtLogs = nullptr;
     QLabel *lblDesc = nullptr;
     QLabel *lblLogs = nullptr;
@@ -105,6 +106,13 @@ public:
     // Places the window from a location text as Preferences::prefWinLoc holds it:
     // "top,left,width,height,list height" (width and height those of the content).
     void placeFromLocation(const QString &winLoc);
+    // The place at start-up: the saved window geometry (base64 of Qt's
+    // saveGeometry) when there is one; else the location text, except the
+    // first start's, which gets a sensible part of the screen; then kept
+    // within the screen.
+    void placeAtStart(const QString &savedGeometry, const QString &winLoc);
+    // Moves and shrinks the window so that it lies within its screen's free area.
+    void keepOnScreen();
     // A control's frame in window (content) coordinates, and setting it.
     QRect winRect(const QWidget *control) const;
     void setWinRect(QWidget *control, int left, int top, int width, int height);
@@ -192,6 +200,11 @@ public:
 protected:
     void PlaceControls();
     QString loadDescriptions(const QString &code);
+    // The details pane's text of the cache as HTML: its name, the personal
+    // note, its additional waypoints and the descriptions (as the file wrote
+    // them, else the stripped texts); empty when there is nothing beyond the
+    // stripped texts, which are then shown as plain text.
+    QString detailsHtml(const QString &code);
     QString loadLogs(const QString &code);
     void loadDetails(int row);
 
@@ -215,9 +228,16 @@ private:
     void createControls();
     void commitRename(int row);
     void deleteSelectedList();
+    // Asks before a cache list is deleted, naming it and how many caches it
+    // holds (they stay in the library); No is the default. True: delete it.
+    bool confirmListDelete(const QString &listName);
     void recordLocation();
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
+    // Asks which plain list caches go to (the picker, never preset to "All");
+    // empty after a Cancel, or when there is none or "All" was chosen (said).
+    QString pickList();
+    QString m_dropTarget;   // the plain list a drop landed on
     void hideDropFeedback();
     void deferPaneDrop(int action);
 

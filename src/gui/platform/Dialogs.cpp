@@ -23,17 +23,34 @@ Answer show(const Message &m, QWidget *parent)
     QAbstractButton *cancel = m.cancelVisible ? box.addButton(m.cancelCaption, QMessageBox::RejectRole) : nullptr;
     QAbstractButton *alternate =
         m.alternateVisible ? box.addButton(m.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
-    box.setDefaultButton(qobject_cast<QPushButton *>(action));
-    if (cancel)
-        box.setEscapeButton(cancel);
+    const auto buttonOf = [&](Answer a) -> QAbstractButton * {
+        switch (a) {
+        case Answer::Cancel: return cancel;
+        case Answer::Alternate: return alternate;
+        default: return action;
+        }
+    };
+    // Return presses the default button, Escape the escape answer's; a
+    // question that offers no escape answer stays until a button is chosen.
+    QAbstractButton *def = buttonOf(m.defaultAnswer) ? buttonOf(m.defaultAnswer) : action;
+    box.setDefaultButton(qobject_cast<QPushButton *>(def));
+    def->setFocus();
+    if (Notice::hasEscape(m))
+        box.setEscapeButton(buttonOf(Notice::escapeOf(m)));
     box.exec();
-    if (box.clickedButton() == alternate && alternate)
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return Notice::escapeOf(m);
+    if (clicked == alternate)
         return Answer::Alternate;
-    if (box.clickedButton() == cancel && cancel)
-        return Answer::Cancel;
-    if (!box.clickedButton() && cancel)
+    if (clicked == cancel)
         return Answer::Cancel;
     return Answer::Action;
+}
+
+int askDestructive(const QString &text, int buttons, const QString &title, QWidget *parent)
+{
+    return Notice::oldStyleResult(buttons, show(Notice::oldStyle(text, buttons, title, true), parent));
 }
 
 namespace {

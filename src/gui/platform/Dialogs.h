@@ -24,6 +24,9 @@ Answer show(const Message &m, QWidget *parent = nullptr);
 void msgBox(const QString &text, QWidget *parent = nullptr);
 // Old-style buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No. Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
 int msgBox(const QString &text, int buttons, const QString &title = QString(), QWidget *parent = nullptr);
+// The same for a question whose Yes deletes, replaces or discards (buttons 3
+// or 4): No is the default button, so Return keeps what is there.
+int askDestructive(const QString &text, int buttons = 4, const QString &title = QString(), QWidget *parent = nullptr);
 
 // File dialogs: an empty text when the user cancels. The prompt is shown in the
 // dialog; the title, where one is given, names the window (else the prompt does).

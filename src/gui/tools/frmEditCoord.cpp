@@ -188,7 +188,7 @@ frmEditCoord::frmEditCoord(QWidget *parent)
     setObjectName(QStringLiteral("frmEditCoord"));
     setWindowTitle(QStringLiteral("Coordinate Editor"));
     setModal(false);
-    setFixedSize(521, 513);
+    setFixedSize(521 + kPanelWidth, 513);
     createControls();
     Event_Open();
     show();
@@ -289,6 +289,27 @@ void frmEditCoord::createControls()
     for (QLabel *big : {StaticText23, StaticText24, StaticText25})
         big->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    StaticText26 = label(this, "StaticText26", QStringLiteral("Corrected Coordinates"), 536, 14, 230, 20);
+    txtCorrectedLat = make<QLineEdit>(this, "txtCorrectedLat", 536, 35, 110, 22);
+    txtCorrectedLon = make<QLineEdit>(this, "txtCorrectedLon", 656, 35, 110, 22);
+    for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon}) {
+        tenPoint(e);
+        e->setToolTip(QStringLiteral("Where the cache really is (a solved puzzle, a final): the list, distances, "
+                                     "the map and every export use these; the posted ones are kept."));
+    }
+    lblPosted = label(this, "lblPosted", QString(), 536, 60, 230, 36);
+    lblPosted->setWordWrap(true);
+    lblPosted->setTextFormat(Qt::PlainText);
+    tenPoint(lblPosted);
+    btnResetPosted = button(this, "btnResetPosted", QStringLiteral("Reset to Posted Coordinates"), 536, 100, 230, 22);
+    StaticText27 = label(this, "StaticText27", QStringLiteral("Personal Note"), 536, 132, 230, 20);
+    txtUserNote = make<QPlainTextEdit>(this, "txtUserNote", 536, 153, 230, 305);
+    txtUserNote->setToolTip(QStringLiteral("Your own note: an import never changes it."));
+    setTabOrder(cboType, txtCorrectedLat);
+    setTabOrder(txtCorrectedLat, txtCorrectedLon);
+    setTabOrder(txtCorrectedLon, btnResetPosted);
+    setTabOrder(btnResetPosted, txtUserNote);
+
     for (QLabel *link : {StaticText5, StaticText6, StaticText19, StaticText23, StaticText24, StaticText25})
         link->installEventFilter(this);
 
@@ -302,6 +323,7 @@ void frmEditCoord::createControls()
     connect(btnOK, &QPushButton::clicked, this, &frmEditCoord::btnOK_Action);
     connect(btnLogs, &QPushButton::clicked, this, &frmEditCoord::btnLogs_Action);
     connect(chkShowHint, &QCheckBox::toggled, this, &frmEditCoord::chkShowHint_Action);
+    connect(btnResetPosted, &QPushButton::clicked, this, &frmEditCoord::btnResetPosted_Action);
 }
 
 // ---------------------------------------------------------------- opening and loading
@@ -406,7 +428,8 @@ void frmEditCoord::setRecordControlsEnabled(bool on)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{txtElevation, txtDesc, txtShortDesc, txtLongDesc, txtURL,
                                                        cboDifficulty, cboTerain, txtPlacedBy, txtState, txtCountry,
-                                                       cboStatus, cboSize, cboType})
+                                                       cboStatus, cboSize, cboType, txtCorrectedLat, txtCorrectedLon,
+                                                       txtUserNote})
         w->setEnabled(on);
 }
 
@@ -445,6 +468,8 @@ void frmEditCoord::FillFields(const QString &code)
     loadText(txtShortDesc, QStringLiteral("shortdesc"));
     loadText(txtState, QStringLiteral("state"));
     loadText(txtURL, QStringLiteral("URL"));
+    loadText(txtUserNote, QStringLiteral("usernote"));
+    loadCorrection();
 
     if (hasRecord) {
         selectNumber(cboTerain, column("terrain"));
@@ -488,6 +513,76 @@ void frmEditCoord::FillFields(const QString &code)
     txtDBUpdate->setText(added.isValid() ? added.toString(kDateForm) : QString());
 }
 
+void frmEditCoord::loadCorrection()
+{
+    const bool corrected = rs.column(QStringLiteral("corrected")).toString().trimmed() == QLatin1String("1");
+    const auto shown = [this](const char *column, const char *kind) {
+        return tvDatabase::convertStrFormat(rs.column(QLatin1String(column)).toString(), QLatin1String(kind));
+    };
+    txtCorrectedLat->setText(corrected ? shown("latitude", "latitude") : QString());
+    txtCorrectedLon->setText(corrected ? shown("longitude", "longitude") : QString());
+    for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon})
+        e->setCursorPosition(0);
+    m_loaded[txtCorrectedLat] = Loaded{QVariant(), txtCorrectedLat->text()};
+    m_loaded[txtCorrectedLon] = Loaded{QVariant(), txtCorrectedLon->text()};
+    lblPosted->setText(corrected ? QStringLiteral("Posted: ") + shown("oldlatitude", "latitude") + QLatin1Char(' ')
+                                       + shown("oldlongitude", "longitude")
+                                 : (rs.names().isEmpty() ? QString() : QStringLiteral("The posted coordinates are in use.")));
+    btnResetPosted->setEnabled(corrected);
+}
+
+bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok) const
+{
+    ok = true;
+    if (unchanged(txtCorrectedLat) && unchanged(txtCorrectedLon))
+        return false;
+    const QString lat = txtCorrectedLat->text().trimmed();
+    const QString lon = txtCorrectedLon->text().trimmed();
+    if (lat.isEmpty() && lon.isEmpty())
+        return false;   // going back to the posted ones is Reset's
+    if (lat.isEmpty() || lon.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("Corrected coordinates need both a latitude and a longitude."),
+                        const_cast<frmEditCoord *>(this));
+        ok = false;
+        return false;
+    }
+    if (!GPSConvert::validateCoord(lat, lon)) {
+        ok = false;
+        return false;
+    }
+    latitude = GPSConvert::processCoord(lat);
+    longitude = GPSConvert::processCoord(lon);
+    return true;
+}
+
+void frmEditCoord::btnResetPosted_Action()
+{
+    const QString code = txtName->text();
+    if (code.isEmpty())
+        return;
+    if (Dialogs::askDestructive(QStringLiteral("Put the posted coordinates of ") + code
+                                    + QStringLiteral(" back in place of its corrected ones?\n\nThe corrected "
+                                                     "coordinates are then forgotten."),
+                                4, QString(), this)
+        != 6)
+        return;
+    if (!CacheQueries::resetToPosted(code))
+        return;
+    // The coordinates are read again; the other fields keep what the user typed.
+    if (std::unique_ptr<RecordSet> found = LibraryManager::FindWayPoint(code); found && !found->eof()) {
+        for (const char *column : {"latitude", "longitude", "oldlatitude", "oldlongitude", "corrected"}) {
+            const QString name = QLatin1String(column);
+            rs.setColumn(name, found->field(name));
+            m_stored.setColumn(name, found->value(name));
+        }
+    }
+    loadText(txtLatitude, QStringLiteral("latitude"));
+    loadText(txtLongitude, QStringLiteral("longitude"));
+    loadCorrection();
+    if (MainWindow *w = mainWindow())
+        w->UpdateRow(code, w->CoordList);
+}
+
 void frmEditCoord::cboStatus_Change()
 {
     const QDate today = QDate::currentDate();
@@ -504,6 +599,13 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
         return SaveResult::NotSaved;
+    // A correction that cannot be read keeps the editor on this cache, with
+    // everything typed (its message said why).
+    double correctedLat = 0, correctedLon = 0;
+    bool correctionReadable = true;
+    const bool correct = typedCorrection(correctedLat, correctedLon, correctionReadable);
+    if (!correctionReadable)
+        return SaveResult::Failed;
 
     // A field the user left alone goes back exactly as it was stored (an empty
     // column stays NULL, a number stays a number); an edited one as its text.
@@ -525,7 +627,20 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         }
     }
     changes.push_back({QStringLiteral("foundstatus"), valueToSave(cboStatus)});
+    // A cache marked Found here also gets the found symbol (the exports and
+    // the receiver show it found); one marked otherwise loses it.
+    if (!unchanged(cboStatus)) {
+        if (readsFound(cboStatus->currentText()))
+            changes.push_back({QStringLiteral("symbol"), QStringLiteral("Geocache Found")});
+        else if (m_stored.column(QStringLiteral("symbol")).toString() == QLatin1String("Geocache Found"))
+            changes.push_back({QStringLiteral("symbol"), QStringLiteral("Geocache")});
+    }
     if (!CacheQueries::saveCache(m_stored, changes))
+        return SaveResult::Failed;
+    const QString code = txtName->text();
+    if (!unchanged(txtUserNote) && !CacheQueries::setUserNote(code, txtUserNote->toPlainText()))
+        return SaveResult::Failed;
+    if (correct && !CacheQueries::setCorrectedCoordinates(code, correctedLat, correctedLon))
         return SaveResult::Failed;
 
     if (MainWindow *w = mainWindow())

@@ -95,6 +95,19 @@ public:
     QLabel *StaticText23;
     QLabel *StaticText24;
     QLabel *StaticText25;
+    // The panel to the right of the original form (the window grew by it; the
+    // original controls keep their places): corrected coordinates and the
+    // user's own note.
+    QLabel *StaticText26;             // "Corrected Coordinates"
+    QLineEdit *txtCorrectedLat;       // in the coordinate format of the preferences
+    QLineEdit *txtCorrectedLon;
+    QLabel *lblPosted;                // the posted coordinates while corrected
+    QPushButton *btnResetPosted;      // "Reset to Posted Coordinates"
+    QLabel *StaticText27;             // "Personal Note"
+    QPlainTextEdit *txtUserNote;
+
+    // The width the panel added to the form's 521.
+    static constexpr int kPanelWidth = 260;
 
 public slots:
     void cboStatus_Change();
@@ -107,6 +120,7 @@ public slots:
     void btnOK_Action();
     void btnLogs_Action();
     void chkShowHint_Action();
+    void btnResetPosted_Action();
 
 public:
     // The link labels act when the mouse button goes down on them; they do not
@@ -148,6 +162,11 @@ private:
     bool unchanged(const QWidget *control) const;
     void showCoordinateInConverter(const QString &text);
     void showInBigWindow(const QString &text);
+    // The corrected-coordinates panel as the record says (corrected or not).
+    void loadCorrection();
+    // The typed correction, checked: nothing to save (false, ok true), one to
+    // save (true), or refused with its message (false, ok false).
+    bool typedCorrection(double &latitude, double &longitude, bool &ok) const;
 
     struct Loaded {
         QVariant stored;

@@ -32,7 +32,8 @@ void CoreRecorder::tell(const Notice::Message &m) { notices.push_back({false, m,
 
 Notice::Answer CoreRecorder::ask(const Notice::Message &m)
 {
-    Notice::Answer a = Notice::Answer::Action;
+    // Without a scripted answer, the default button's (as Return gives it).
+    Notice::Answer a = m.defaultAnswer;
     if (!m_answers.empty()) {
         a = m_answers.front();
         m_answers.pop_front();

@@ -27,6 +27,32 @@ inline QString committedIn(const QString &path, const QString &sql)
     return other.error() ? "<" + other.errorMessage() + ">" : rs->idxField(1);
 }
 
+// The journal mode of a library file as another program reads it ("wal", "delete").
+inline QString journalModeOf(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    QString mode;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return mode;
+}
+
+// A library as an older Trovella left it: in the rollback-journal mode. Only
+// for a file no connection has open; it opens so again while another
+// program reads it (the switch to the write-ahead log needs the file alone).
+inline bool useRollbackJournal(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+              && sqlite3_exec(h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(h);
+    return ok && journalModeOf(path) == "delete";
+}
+
 // Another program using a library file: its own SQLite connection, which can
 // hold a read transaction (the file's shared lock) or a write transaction.
 class OtherProgram {

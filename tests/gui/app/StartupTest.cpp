@@ -1,7 +1,13 @@
 #include <algorithm>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -10,6 +16,7 @@
 #include <stdexcept>
 #include <sqlite3.h>
 
+#include "LockHolder.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "AppHarness.h"
@@ -20,6 +27,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/Pictures.h"
+#include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
@@ -98,8 +106,14 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_EQ(MainWindow::instance()->CoordList->heading(19), "Distance");
     // The place the first-run preferences give: top, left, width, height, list height.
     EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
-    EXPECT_EQ(MainWindow::instance()->contentWidth(), 700);
-    EXPECT_EQ(MainWindow::instance()->contentHeight(), 400);
+    // The first window fills a sensible part of the screen, within its edges.
+    {
+        MainWindow *mw = MainWindow::instance();
+        const QRect free = mw->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(mw->frameGeometry())) << free.width() << "x" << free.height();
+        EXPECT_GE(mw->frameGeometry().width(), std::min(free.width(), int(free.width() * 0.75)));
+        EXPECT_GE(mw->frameGeometry().height(), std::min(free.height(), int(free.height() * 0.75)));
+    }
     EXPECT_FALSE(MenuBar1::mnuDebug()->isVisible());
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList());
@@ -200,7 +214,7 @@ TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
     EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/second.rsd"));
 }
 
-TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
+TEST(Startup, AFileThatIsNoLibraryIsSaidOnceAndTheChooserLeadsToANewOne)
 {
     TestHome home;
     QDir().mkpath(dataFolder(home));
@@ -209,13 +223,42 @@ TEST(Startup, ADatabaseThatCannotBeOpenedEndsTheProgramBeforeTheMainWindowShows)
     bad.write("this is not a database, and must stay as it is\n");
     bad.close();
 
-    TestApp app;
-    app.start();
-    EXPECT_TRUE(app->quitRequested());
-    EXPECT_EQ(app->requestedExitCode(), 0);
-    EXPECT_FALSE(app->startupComplete());
-    EXPECT_FALSE(MainWindow::instance()->isVisible());
-    EXPECT_TRUE(ModalScript::lastShown().startsWith("Database Connection Error:\n"));
+    // Quit: the program ends before the main window shows.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_EQ(app->requestedExitCode(), 0);
+        EXPECT_FALSE(app->startupComplete());
+        EXPECT_FALSE(MainWindow::instance()->isVisible());
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::lastShown().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+    }
+    // Return: the chooser, in which the user makes a new library and opens it.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+            auto *chooser = static_cast<frmSelectDB *>(w);
+            QTest::mouseClick(chooser->btnAddDB, Qt::LeftButton);
+            ASSERT_NE(chooser->nameEditor(), nullptr);
+            QTest::keyClicks(chooser->nameEditor(), "Fresh");
+            QTest::keyClick(chooser->nameEditor(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            const auto rows = chooser->lstDatabases->findItems("Fresh", Qt::MatchExactly, 2);
+            ASSERT_EQ(rows.size(), 1);
+            chooser->lstDatabases->setCurrentItem(rows.first());
+            QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+        });
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/Fresh.rsd"));
+        EXPECT_TRUE(MainWindow::instance()->isVisible());
+    }
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
 }
@@ -421,6 +464,9 @@ TEST(LockedLibrary, AReaderMakesNoStartUpErrorAndQuittingSaysWhatCannotBeSaved)
 {
     TestHome home;
     const QString path = libraryWithCaches(home, 3);
+    // An older library (rollback journal) read by another program since
+    // before the start: there the reader blocks saves.
+    ASSERT_TRUE(useRollbackJournal(path));
     OtherConnection reader(path);
     ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
     CountedSleeps sleeps;
@@ -487,6 +533,92 @@ TEST(LockedLibrary, ALibraryAnotherProgramWritesIsSaidOnceAndReadWithoutEndingTh
               QStringList{"The library is open for reading only, so it cannot be optimized."});
 }
 
+TEST(LockedLibrary, ReturnAtTheStartUpQuestionOpensTheLibraryForReading)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueKey(Qt::Key_Return);
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // ends a question that came back
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Read Only"});
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    ModalScript::clear();
+}
+
+TEST(LockedLibrary, ATryAgainThatFailsAgainSaysSoWithoutWaiting)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    OtherConnection writer(path);
+    ASSERT_TRUE(writer.run("BEGIN IMMEDIATE"));
+    CountedSleeps sleeps;
+
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Try Again
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Read Only
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("The library \"trovellaLibrary\" still cannot be written: database is locked"))
+        << shown[1].toStdString();
+    EXPECT_EQ(sleeps.waitedMs, SqlDatabase::defaultBusyWait()) << "only the first look waited";
+}
+
+TEST(LockedLibrary, AQuitThatCannotSaveStaysOnReturnAndEndsWithinSeconds)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 2);
+    ASSERT_TRUE(useRollbackJournal(path));   // an older library,
+    OtherConnection reader(path);            // read by another program since before the start
+    ASSERT_TRUE(reader.run("BEGIN; SELECT count(*) FROM waypoints"));
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('late', 0, 0)");
+        ASSERT_TRUE(tvDatabase::db->inTransaction());
+
+        // Return stays, with the change kept for later.
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        MenuBar1::dispatch("FileQuit");
+        EXPECT_FALSE(app->quitRequested());
+        EXPECT_TRUE(tvDatabase::db->inTransaction());
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Don't Quit"});
+        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::lastShown().contains("could not be saved: database is locked"));
+
+        // A try again that fails says so at once; quitting without saving ends it.
+        QElapsedTimer clock;
+        clock.start();
+        ModalScript::queueAnswer(Dialogs::Answer::Action);
+        ModalScript::queueAnswer(Dialogs::Answer::Alternate);
+        MenuBar1::dispatch("FileQuit");
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_LT(clock.elapsed(), SqlDatabase::defaultBusyWait() + 1500);
+        const QStringList shown = ModalScript::shownTexts();
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_TRUE(shown[2].contains("still could not be saved: database is locked")) << shown[2].toStdString();
+        EXPECT_FALSE(tvDatabase::db->inTransaction());
+    }
+    EXPECT_EQ(ModalScript::shownTexts().size(), 3) << "nothing more asked at the end";
+    reader.run("ROLLBACK");
+    SqlDatabase check;
+    check.setDatabaseFile(path);
+    ASSERT_TRUE(check.connect());
+    EXPECT_EQ(check.select("select count(*) from cacheListKeys where cachelistname='late'")->idxField(1), "0");
+}
+
 TEST(LockedLibrary, TheStartUpQuestionCanLeadToAnotherDatabase)
 {
     TestHome home;
@@ -539,4 +671,126 @@ TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth
     MenuBar1::dispatch("ToolsOptimizeTrovellaDatabase");
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_NE(ModalScript::lastShown(), "Optimization Complete");
+}
+
+// ---------------------------------------------------------------- two programs on one library
+
+TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
+{
+    TestHome home;
+    libraryWithCaches(home, 2);
+    const QString mark = dataFolder(home) + "/.trovellaLibrary.rsd.lock";
+    QProcess first;   // the real program, on the same library
+    first.setProgram(QStringLiteral(TROVELLA_PROGRAM));
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(TestApp::runUntil([&] { return QFileInfo::exists(mark); }, 30000)) << first.readAll().toStdString();
+
+    {   // Return: this one reads the library; the other keeps writing it.
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueKey(Qt::Key_Return);
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_EQ(ModalScript::shownTexts(),
+                  QStringList{"The library \"trovellaLibrary\" is open in another Trovella.\nTwo programs writing one "
+                              "library would lose each other's changes. You can open it for reading only here."});
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Open Read Only"});
+        EXPECT_TRUE(tvDatabase::isReadOnly());
+        MainWindow::instance()->finishRefresh();
+        EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 2);
+    }
+    {   // Quit: nothing opens.
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_FALSE(app->startupComplete());
+        EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Quit"});
+    }
+    // The first program ends without a word (killed): its mark stays, and
+    // locks nobody out.
+    first.kill();
+    first.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(mark));
+    {
+        TestApp app;
+        ModalScript::clear();
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_FALSE(tvDatabase::isReadOnly());
+    }
+}
+
+// ---------------------------------------------------------------- where the window comes back
+
+namespace {
+
+QRect freeArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The program started and ended by File > Quit, as a user does; `during` runs in between.
+void runOnce(const std::function<void(MainWindow *)> &during)
+{
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    QCoreApplication::processEvents();
+    during(MainWindow::instance());
+    QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+    app->exec();
+}
+
+} // namespace
+
+TEST(WindowPlace, AWindowComesBackWhereItWasAndAMaximisedOneMaximisedWithItsStatusLineOnScreen)
+{
+    TestHome home;
+    runOnce([](MainWindow *) {});
+    QRect placed;
+    runOnce([&](MainWindow *w) {
+        w->move(freeArea().left() + 3, freeArea().top() + 30);
+        QCoreApplication::processEvents();
+        placed = w->geometry();
+    });
+    for (int round = 0; round < 3; ++round) {   // no creep from one start to the next
+        runOnce([&](MainWindow *w) {
+            EXPECT_EQ(w->geometry(), placed) << "start " << round;
+            placed = w->geometry();
+        });
+    }
+
+    runOnce([](MainWindow *w) {
+        w->showMaximized();
+        QCoreApplication::processEvents();
+    });
+    runOnce([](MainWindow *w) {
+        EXPECT_TRUE(w->isMaximized());
+        const QRect status(w->txtStatusLine->mapToGlobal(QPoint(0, 0)), w->txtStatusLine->size());
+        EXPECT_TRUE(freeArea().contains(status)) << status.y() << "+" << status.height() << " in "
+                                                  << freeArea().height();
+    });
+}
+
+TEST(WindowPlace, AnOlderPlaceBeyondTheScreenOpensWithinIt)
+{
+    TestHome home;
+    runOnce([](MainWindow *) {});
+    {   // An older preferences file: no saved geometry, a place far beyond the screen.
+        QFile f(preferencesFile(home));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        text.remove(QRegularExpression("<WindowGeometry>[^<]*</WindowGeometry>"));
+        text.replace(QRegularExpression("<WinLoc>[^<]*</WinLoc>"), "<WinLoc>5000,6000,900,5000,300</WinLoc>");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    runOnce([](MainWindow *w) {
+        EXPECT_TRUE(freeArea().contains(w->frameGeometry()))
+            << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+            << w->frameGeometry().height();
+    });
 }

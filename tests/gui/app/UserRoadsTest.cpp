@@ -23,6 +23,7 @@
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
@@ -203,7 +204,9 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     const int holidayRow = int(paneNames().indexOf("Holiday"));
     ASSERT_GT(holidayRow, 0);
     w->LibraryListBox->setListIndex(holidayRow);
+    ModalScript::queueAnswer(6);
     w->CacheContext_Action("Delete Cache List");
+    w->finishRefresh();   // a refresh the question's loop let run is done before the next command
     EXPECT_FALSE(paneNames().contains("Holiday"));
     EXPECT_FALSE(pickerNames().contains("Holiday"));
     ModalScript::clearScript();

@@ -125,6 +125,8 @@ TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
                                     .arg(QString(500, 'a')));
     ASSERT_TRUE(tvDatabase::db->commit());
     tvDatabase::db.reset();
+    // An older library's rollback journal, as a crash leaves it beside the file.
+    ASSERT_TRUE(useRollbackJournal(fileOf("Source")));
     leaveCrashedCopy(fileOf("Source"), fileOf("Crashed"));
     ASSERT_TRUE(QFileInfo::exists(fileOf("Crashed") + "-journal"));
     {   // Without its journal the file is damaged: the fault the rename must not cause.

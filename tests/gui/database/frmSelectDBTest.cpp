@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -84,6 +87,17 @@ struct Chooser : DatabaseTest {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(row, column));
     }
     void selectRow(int row) { clickCell(row, NameColumn); }
+    // The centre of the check box the Default cell draws, where a user clicks it.
+    QPoint checkBoxCenter(int row) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(list()->viewport());
+        option.rect = list()->visualRect(list()->model()->index(row, DefaultColumn));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.state |= QStyle::State_Enabled;
+        const QWidget *view = list();
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+    }
 
     // Types into the name field that an add or a double-click opened, then ends the edit.
     void typeName(const QString &text, int endKey = Qt::Key_Return)
@@ -329,6 +343,8 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
 {
     makeDatabase("Alpha.rsd");
     Preferences::prefCurrentDatabase = "Alpha";
+    Preferences::prefDefaultDatabase = "Alpha";
+    ASSERT_TRUE(Preferences::SavePreferences());
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");   // not yet committed
     openChooser();
@@ -342,6 +358,12 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
     EXPECT_FALSE(QFileInfo::exists(fileOf("Alpha")));
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
     EXPECT_EQ(tvDatabase::db->select("select name from marker")->field("name"), "Alpha.rsd");
+
+    // The preferences file names it by its new name at once: a crash now
+    // (no quit, no save of the preferences) starts on the renamed library.
+    Preferences::resetToStartValues();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_EQ(Preferences::prefDefaultDatabase, "Renamed");
 }
 
 TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
@@ -416,20 +438,31 @@ TEST_F(Chooser, FailedDeleteIsReportedAndTheEntryStays)
     EXPECT_EQ(w->dbNameList.count(), 1);
 }
 
-TEST_F(Chooser, DefaultColumnKeepsOneCheckAndSelectStoresIt)
+TEST_F(Chooser, DefaultColumnChangesOnlyThroughItsCheckBoxAndSelectStoresIt)
 {
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
     Preferences::prefDefaultDatabase = "Alpha";
     openChooser();
     const int alpha = rowNamed("Alpha"), beta = rowNamed("Beta");
+    EXPECT_EQ(w->lblStartup->text(), "Opens at start-up: \"Alpha\"");
+    EXPECT_TRUE(list()->topLevelItem(beta)->flags() & Qt::ItemIsUserCheckable) << "drawn as a box to click";
 
-    clickCell(beta, DefaultColumn);
+    // A click in the column beside the box selects the row, as anywhere in it.
+    const QRect cell = list()->visualRect(list()->model()->index(beta, DefaultColumn));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    EXPECT_TRUE(isDefault(alpha));
+    EXPECT_FALSE(isDefault(beta));
+    EXPECT_EQ(w->selectedRow(), beta);
+
+    // The box itself: one check, and the window says which library opens at start-up.
+    selectRow(alpha);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, checkBoxCenter(beta));
     EXPECT_TRUE(isDefault(beta));
     EXPECT_FALSE(isDefault(alpha));
-    EXPECT_EQ(w->selectedRow(), alpha);   // the click in the Default column selects nothing
-    clickCell(beta, DefaultColumn);
-    EXPECT_TRUE(isDefault(beta));
+    EXPECT_EQ(w->lblStartup->text(), "Opens at start-up: \"Beta\"");
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, checkBoxCenter(beta));
+    EXPECT_TRUE(isDefault(beta)) << "the checked box cannot be cleared";
 
     // Cancel: the default setting stays as it was.
     w->btnCancel_Action();
@@ -438,7 +471,8 @@ TEST_F(Chooser, DefaultColumnKeepsOneCheckAndSelectStoresIt)
 
     // Select at start-up: both settings, nothing opened, the window hides.
     openChooser();
-    clickCell(beta, DefaultColumn);
+    EXPECT_EQ(w->lblStartup->text(), "Opens at start-up: \"Alpha\"");
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, checkBoxCenter(beta));
     selectRow(alpha);
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
     EXPECT_EQ(Preferences::prefCurrentDatabase, "Alpha");

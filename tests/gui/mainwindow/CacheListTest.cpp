@@ -165,13 +165,15 @@ TEST_F(CacheListTest, AfterARefreshTheControlsAreEnabledAndRowZeroIsShown)
     EXPECT_EQ(w->CoordList->listIndex(), 0);
     EXPECT_TRUE(w->txtDescription->toPlainText().startsWith(w->CoordList->cell(0, column("Name")) + "\n"));
 
-    // An empty list: nothing selected, the details keep the cache shown before.
-    const QString before = w->txtDescription->toPlainText();
+    // A search with no hits: nothing selected, and the details show what the
+    // list shows (no cache), not the cache shown before.
+    ASSERT_FALSE(w->txtDescription->toPlainText().isEmpty());
     w->setSearch(QStringLiteral("no such cache"));
     show(QStringLiteral("All"));
     EXPECT_EQ(w->CoordList->rowCount(), 0);
     EXPECT_EQ(w->CoordList->listIndex(), -1);
-    EXPECT_EQ(w->txtDescription->toPlainText(), before);
+    EXPECT_EQ(w->txtDescription->toPlainText(), "");
+    EXPECT_EQ(w->txtLogs->toPlainText(), "");
 }
 
 TEST_F(CacheListTest, ClosingTheWindowWhileARefreshRunsIsSafe)
@@ -613,8 +615,12 @@ TEST_F(CacheListTest, AListNamedWithAnApostropheWorksLikeAnyOther)
     EXPECT_EQ(codes(), QStringList({"GC400"}));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
 
-    // Deleting it with the key removes the list, not its caches, and selects the row that moved up.
+    // Deleting it with the key (the question answered Yes) removes the list, not
+    // its caches, and selects the row that moved up.
+    ModalScript::queueAnswer(6);
     QTest::keyClick(w->LibraryListBox, Qt::Key_Delete);
+    EXPECT_EQ(ModalScript::lastShown(),
+              "Delete the cache list \"Kim's caches\"?\n\nIt holds 1 cache; it stays in the library.");
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='Kim''s caches'"), 0);
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC400'"), 1);
     EXPECT_FALSE(paneNames().contains("Kim's caches"));

@@ -334,20 +334,29 @@ TEST_F(ContextMenuTest, NewListsAndRenameFromTheLibraryMenu)
     EXPECT_EQ(w->OldPlayName, "Bob's");
 }
 
-TEST_F(ContextMenuTest, DeleteCacheListRemovesTheRowAtOnceButNeverAll)
+TEST_F(ContextMenuTest, DeleteCacheListAsksThenRemovesTheRowButNeverAll)
 {
     addToList(QStringLiteral("GC300"), QStringLiteral("Bob's"));
+    addToList(QStringLiteral("GC100"), QStringLiteral("Bob's"));
     addList(QStringLiteral("all"));
     tvDatabase::db->commit();
     w->refreshLibraryListBox();
 
+    // The question names the list and what it holds; Return keeps it.
     w->LibraryListBox->setListIndex(paneRow("Bob's"));
+    ModalScript::queueKey(Qt::Key_Return);
+    chooseInPane(QStringLiteral("Delete Cache List"));
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"Delete the cache list \"Bob's\"?\n\nIt holds 2 caches; they stay in the library."});
+    EXPECT_TRUE(paneNames().contains("Bob's"));
+    EXPECT_EQ(count("select count(*) from cacheinlists where gcid='GC300'"), 1);
+
+    ModalScript::queueAnswer(6);
     chooseInPane(QStringLiteral("Delete Cache List"));
     EXPECT_FALSE(paneNames().contains("Bob's"));
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='Bob''s'"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists where gcid='GC300'"), 0);
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC300'"), 1) << "the caches stay";
-    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << "no question";
 
     const int stored = paneRow("all");
     ASSERT_GT(stored, 0);

@@ -100,7 +100,7 @@ struct DragDropTest : MainWindowTest {
 
 } // namespace
 
-TEST_F(DragDropTest, DraggedCachesJoinTheListChosenInThePicker)
+TEST_F(DragDropTest, CachesDroppedOnAListRowJoinThatList)
 {
     selectRows({0, 2, 3});
     std::unique_ptr<QMimeData> data(startDrag());
@@ -115,12 +115,11 @@ TEST_F(DragDropTest, DraggedCachesJoinTheListChosenInThePicker)
     EXPECT_EQ(line.width(), 5);
     EXPECT_EQ(line.center().x(), 1);
 
-    // The drop lands on a row of "Mine"; the picker decides, starting from "All".
-    pickerAnswers(QStringLiteral("Mine"));
+    // The drop lands on the row of "Mine": the caches join that list, nothing asked.
     const QPoint overMine = w->LibraryListBox->visualItemRect(w->LibraryListBox->topLevelItem(paneRow("Mine"))).center();
     EXPECT_TRUE(drop(w->LibraryListBox, data.get(), overMine));
-    EXPECT_EQ(ModalScript::shownWindows(), QStringList({"frmSelectPlaylist"}));
-    EXPECT_EQ(preselected, "All");
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    EXPECT_EQ(w->txtStatusLine->text(), "3 caches added to \"Mine\"");
     // Every code once, in row order; the code with a comma stays one code.
     EXPECT_EQ(members(QStringLiteral("Mine")), QStringList({"GC200", "GC100", "GC3,00", "GC400"}));
     EXPECT_TRUE(feedbackHidden());
@@ -129,19 +128,44 @@ TEST_F(DragDropTest, DraggedCachesJoinTheListChosenInThePicker)
     EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow(w->LastRefresh));
 }
 
-TEST_F(DragDropTest, CancelOrAllAddsNothingAndEndsTheDrag)
+TEST_F(DragDropTest, ADropElsewhereAsksWhichListAndNeverSilentlyDoesNothing)
 {
+    // On "All": the picker asks, preset to a list the caches can join.
+    selectRows({0, 3});
+    std::unique_ptr<QMimeData> data(startDrag());
+    pickerAnswers(QStringLiteral("Mine"));
+    EXPECT_TRUE(drop(w->LibraryListBox, data.get()));
+    EXPECT_EQ(preselected, "Bob's");
+    EXPECT_EQ(members(QStringLiteral("Mine")), QStringList({"GC200", "GC100", "GC400"}));
+
+    // Cancel adds nothing; "All" adds nothing and says why.
     for (const QString &answer : {QString(), QStringLiteral("All")}) {
         SCOPED_TRACE(answer.toStdString());
-        selectRows({0, 3});
-        std::unique_ptr<QMimeData> data(startDrag());
+        ModalScript::clearScript();
+        selectRows({1});
+        data.reset(startDrag());
         pickerAnswers(answer);
         EXPECT_TRUE(drop(w->LibraryListBox, data.get()));
-        EXPECT_EQ(count("select count(*) from cacheinlists"), 1);
+        EXPECT_EQ(count("select count(*) from cacheinlists"), 3);
         EXPECT_TRUE(feedbackHidden());
         EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
+        EXPECT_EQ(ModalScript::shownTexts().size(), answer.isEmpty() ? 0 : 1);
     }
-    EXPECT_EQ(ModalScript::shownWindows().size(), 2);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Nothing was added: \"All\" is the whole library"));
+    EXPECT_EQ(ModalScript::shownWindows().size(), 3);
+
+    // Beside the rows, with no list to add to: said, and no picker.
+    LibraryManager::RemovePlaylist(QStringLiteral("Bob's"));
+    LibraryManager::RemovePlaylist(QStringLiteral("Mine"));
+    tvDatabase::db->commit();
+    w->refreshLibraryListBox();
+    ModalScript::clear();
+    selectRows({0});
+    data.reset(startDrag());
+    EXPECT_TRUE(drop(w->LibraryListBox, data.get(), QPoint(10, w->LibraryListBox->viewport()->height() - 5)));
+    EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("There is no cache list to add the caches to."));
 }
 
 TEST_F(DragDropTest, TextFromElsewhereOnlyRefillsThePane)

@@ -16,6 +16,7 @@
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"

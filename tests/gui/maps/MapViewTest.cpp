@@ -20,6 +20,7 @@
 #include "gui/app/MenuBar1.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"

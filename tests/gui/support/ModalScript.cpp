@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,7 +24,11 @@
 namespace ModalScript {
 namespace {
 
-std::deque<std::variant<Dialogs::Answer, int>> answers;
+struct Key {
+    int key;
+};
+std::deque<std::variant<Dialogs::Answer, int, Key>> answers;
+QStringList pressed;
 std::deque<QString> files;
 std::deque<std::pair<QString, std::function<void(QWidget *)>>> scripts;
 QStringList texts;
@@ -56,9 +61,36 @@ QAbstractButton *buttonOfRole(QMessageBox *box, QMessageBox::ButtonRole role)
     return nullptr;
 }
 
+void answerBoxByKey(QMessageBox *box, int key)
+{
+    QPointer<QWidget> b(box);
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *target = focus && (focus == box || box->isAncestorOf(focus)) ? focus : box;
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [](QAbstractButton *clicked) { pressed << clicked->text(); });
+    QTest::keyClick(target, Qt::Key(key));
+    QTimer::singleShot(20, [b, key] {
+        if (!stillOpen(b))
+            return;
+        auto *open = static_cast<QMessageBox *>(b.data());
+        ADD_FAILURE() << "the key " << QKeySequence(key).toString().toStdString() << " left the box \""
+                      << open->text().toStdString() << "\" open";
+        QAbstractButton *def = open->defaultButton() ? open->defaultButton() : open->buttons().value(0);
+        press(open, def);
+    });
+}
+
 void answerBox(QMessageBox *box)
 {
     QAbstractButton *button = nullptr;
+    if (!answers.empty() && box->buttons().size() > 1) {
+        if (auto *k = std::get_if<Key>(&answers.front())) {
+            const int key = k->key;
+            answers.pop_front();
+            answerBoxByKey(box, key);
+            return;
+        }
+    }
     // A notice with one button leaves nothing to choose: it takes no queued answer.
     if (answers.empty() || box->buttons().size() == 1) {
         button = box->defaultButton();
@@ -86,6 +118,8 @@ void answerBox(QMessageBox *box)
             break;
         }
     }
+    if (button)
+        pressed << button->text();
     press(box, button);
 }
 
@@ -225,6 +259,8 @@ Watcher *watcher = nullptr;
 
 void queueAnswer(Dialogs::Answer a) { answers.push_back(a); }
 void queueAnswer(int oldStyleButton) { answers.push_back(oldStyleButton); }
+void queueKey(int key) { answers.push_back(Key{key}); }
+QStringList pressedButtons() { return pressed; }
 void queueFile(const QString &path) { files.push_back(path); }
 QStringList shownTexts() { return texts; }
 QString lastShown() { return texts.isEmpty() ? QString() : texts.last(); }
@@ -241,6 +277,7 @@ void clearScript()
     answers.clear();
     files.clear();
     texts.clear();
+    pressed.clear();
 }
 
 void clearWindows()

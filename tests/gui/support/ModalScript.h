@@ -20,6 +20,12 @@ namespace ModalScript {
 // is answered with it and takes no queued answer.
 void queueAnswer(Dialogs::Answer a);
 void queueAnswer(int oldStyleButton);    // 1 OK, 2 Cancel, 6 Yes, 7 No
+// The next message box is answered by a key (Qt::Key_Return, Qt::Key_Escape)
+// pressed at its focused control, as a user at the keyboard does. A box the
+// key leaves open is a test failure (and is then left through its default button).
+void queueKey(int key);
+// The caption of the button that answered each message box, in order.
+QStringList pressedButtons();
 // File dialogs: the path to give the next one ("" = Cancel). Without one, Cancel.
 void queueFile(const QString &path);
 // The message (and explanation, after a line end) of every box shown, and the

@@ -86,7 +86,14 @@ TEST_F(CacheEditorTest, OpeningLoadsTheCacheSelectedInTheMainList)
     frmEditCoord *e = open(QStringLiteral("GC100"));
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(e->windowTitle(), "Coordinate Editor");
-    EXPECT_EQ(e->size(), QSize(521, 513));
+    // The form grew to the right by the panel of corrected coordinates and the
+    // note; the original controls keep their places.
+    EXPECT_EQ(e->size(), QSize(521 + frmEditCoord::kPanelWidth, 513));
+    EXPECT_EQ(e->btnCancel->geometry(), QRect(429, 471, 80, 20));
+    EXPECT_EQ(e->txtURL->geometry(), QRect(20, 279, 422, 22));
+    for (QWidget *added : std::initializer_list<QWidget *>{e->txtCorrectedLat, e->txtCorrectedLon, e->btnResetPosted,
+                                                           e->txtUserNote})
+        EXPECT_GE(added->x(), 521) << added->objectName().toStdString();
     EXPECT_EQ(e->Wayname, "GC100");
     EXPECT_EQ(e->txtName->text(), "GC100");
     EXPECT_EQ(e->txtLatitude->text(), QStringLiteral("N 34\u00BA 12.904'"));
@@ -203,6 +210,8 @@ TEST_F(CacheEditorTest, OKSavesTheEditsRefreshesTheListRowAndCloses)
     EXPECT_TRUE(stored("GC100", "lastsaw").startsWith(kToday));
     // The hint is never written, whatever the field shows.
     EXPECT_EQ(stored("GC100", "hint"), "Under the rock 12");
+    // Marked Found here, the cache gets the found symbol too.
+    EXPECT_EQ(stored("GC100", "symbol"), "Geocache Found");
     EXPECT_EQ(stored("GC100", "latitude"), "34.215066");
     EXPECT_EQ(cellOf("GC100", "Name"), "Alpha Prime");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
@@ -686,4 +695,73 @@ TEST_F(CacheEditorTest, TheMapButtonShowsTheCacheOnTheMapOnceTheTermsAreAccepted
     EXPECT_TRUE(MapView::instance()->isVisible());
     EXPECT_EQ(MapView::instance()->ProcessGCID, "GC100");
     MapView::instance()->hide();
+}
+
+// ---------------------------------------------------------------- corrections and notes
+
+TEST_F(CacheEditorTest, ACorrectionMovesTheCacheKeepsThePostedPlaceAndResetBringsItBack)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    EXPECT_TRUE(e->txtCorrectedLat->text().isEmpty());
+    EXPECT_FALSE(e->btnResetPosted->isEnabled());
+    EXPECT_EQ(e->lblPosted->text(), "The posted coordinates are in use.");
+
+    // Typed in the format the user reads (degrees and decimal minutes), saved with OK.
+    retype(e->txtCorrectedLat, QStringLiteral("N 34d 13.000'"));   // "d" types the degree mark
+    retype(e->txtCorrectedLon, QStringLiteral("W 104d 31.500'"));
+    retype(e->txtUserNote, QStringLiteral("Final: under the bridge."));
+    QTest::keyClick(e->txtUserNote, Qt::Key_Return);
+    QTest::keyClicks(e->txtUserNote, QStringLiteral("Bring a torch."));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    settleDeletes();
+    EXPECT_EQ(stored("GC100", "corrected"), "1");
+    EXPECT_NEAR(stored("GC100", "latitude").toDouble(), 34.216667, 1e-6);
+    EXPECT_NEAR(stored("GC100", "longitude").toDouble(), -104.525, 1e-6);
+    EXPECT_EQ(stored("GC100", "oldlatitude"), "34.215066");
+    EXPECT_EQ(stored("GC100", "oldlongitude"), "-104.5");
+    EXPECT_EQ(stored("GC100", "usernote"), "Final: under the bridge.\nBring a torch.");
+    EXPECT_EQ(cellOf("GC100", "Latitude"), QStringLiteral("N 34\u00BA 13.000'")) << "the list shows the corrected place";
+
+    // Opened again: the correction, the posted place and the note are shown.
+    e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 34\u00BA 13.000'"));
+    EXPECT_EQ(e->lblPosted->text(), QStringLiteral("Posted: N 34\u00BA 12.904' W 104\u00BA 30.000'"));
+    EXPECT_EQ(e->txtUserNote->toPlainText(), "Final: under the bridge.\nBring a torch.");
+    ASSERT_TRUE(e->btnResetPosted->isEnabled());
+
+    // Reset asks; Return keeps the correction, Yes puts the posted place back.
+    ModalScript::queueKey(Qt::Key_Return);
+    QTest::mouseClick(e->btnResetPosted, Qt::LeftButton);
+    EXPECT_EQ(stored("GC100", "corrected"), "1");
+    ModalScript::queueAnswer(6);
+    QTest::mouseClick(e->btnResetPosted, Qt::LeftButton);
+    EXPECT_EQ(stored("GC100", "corrected"), "0");
+    EXPECT_EQ(stored("GC100", "latitude"), "34.215066");
+    EXPECT_TRUE(e->txtCorrectedLat->text().isEmpty());
+    EXPECT_FALSE(e->btnResetPosted->isEnabled());
+    EXPECT_EQ(e->txtLatitude->text(), QStringLiteral("N 34\u00BA 12.904'"));
+    EXPECT_EQ(cellOf("GC100", "Latitude"), QStringLiteral("N 34\u00BA 12.904'"));
+    QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    settleDeletes();
+    EXPECT_EQ(stored("GC100", "usernote"), "Final: under the bridge.\nBring a torch.") << "the note stays";
+}
+
+TEST_F(CacheEditorTest, ACorrectionThatCannotBeReadKeepsTheEditorAndEverythingTyped)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtDesc, QStringLiteral("Renamed"));
+    retype(e->txtCorrectedLat, QStringLiteral("N 34d 13.000'"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);   // no longitude
+    EXPECT_EQ(ModalScript::lastShown(), "Corrected coordinates need both a latitude and a longitude.");
+    ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(e->txtDesc->text(), "Renamed");
+    EXPECT_EQ(stored("GC100", "name"), "Alpha");
+
+    retype(e->txtCorrectedLon, QStringLiteral("nowhere"));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    EXPECT_EQ(ModalScript::shownTexts().size(), 2);
+    ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(stored("GC100", "corrected"), "0");
+    QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    settleDeletes();
 }

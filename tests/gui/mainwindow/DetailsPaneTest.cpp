@@ -1,0 +1,117 @@
+// The details pane: the personal note, the companion waypoints and the
+// description formatted from the HTML the import kept, with nothing loaded
+// and only web links handed to the browser.
+#include "MainWindowFixture.h"
+#include "OpenedUrls.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include "gui/mainwindow/DetailsBrowser.h"
+
+namespace {
+
+struct DetailsPaneTest : MainWindowTest {
+    QString picture;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        addCache(QStringLiteral("GC1"), QStringLiteral("Mill"), 45.0, 9.0);
+        addCache(QStringLiteral("GC2"), QStringLiteral("Plain"), 46.0, 10.0);
+        // A picture on this computer that the description names: it must not be read.
+        picture = home.path() + "/secret.png";
+        QImage(8, 8, QImage::Format_RGB32).save(picture);
+        const QString longHtml =
+            "<ul><li>first step</li><li>second step</li></ul><table><tr><td>cell one</td><td>cell two</td></tr></table>"
+            "<p><a href=\"https://example.org/cache\">the page</a> and <a href=\"javascript:alert(1)\">a script</a>"
+            "<img src=\"" + QUrl::fromLocalFile(picture).toString() + "\"><img src=\"" + picture + "\"></p>";
+        auto update = tvDatabase::db->prepare(
+            "update waypoints set shortdesc='Short', longdesc='Long', shortdeschtml=?, shorthtml='True', "
+            "longdeschtml=?, longhtml='True', usernote=? where gcid='GC1'");
+        update->bindText(1, "<p>Park at the <b>church</b>.</p>");
+        update->bindText(2, longHtml);
+        update->bindText(3, "Solved: N 45 07.407\nBring a torch.");
+        ASSERT_TRUE(update->exec());
+        update.reset();
+        tvDatabase::db->execute(
+            "insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude, comment, usermade) "
+            "values ('PK0001', 'GC1', 'Car park', 'Waypoint|Parking Area', 'Parking Area', 45.1, 9.1, "
+            "'Free on Sundays', 0)");
+        ASSERT_TRUE(tvDatabase::db->commit());
+        w->show();
+        show(QStringLiteral("All"));
+        OpenedUrls::clear();
+    }
+
+    void showCache(const QString &code)
+    {
+        const int row = int(codes().indexOf(code));
+        ASSERT_GE(row, 0);
+        const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(row, 0));
+        QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QTextCursor find(const QString &text) const { return w->txtDescription->document()->find(text); }
+    // Clicks the middle of a word of the description, scrolled into view first.
+    void clickOn(const QString &text)
+    {
+        QTextCursor c = find(text);
+        ASSERT_FALSE(c.isNull()) << text.toStdString();
+        QTextCursor middle(w->txtDescription->document());
+        middle.setPosition(c.selectionStart() + int(text.size()) / 2);
+        w->txtDescription->setTextCursor(middle);
+        w->txtDescription->ensureCursorVisible();
+        const QPoint at = w->txtDescription->cursorRect(middle).center();
+        QTest::mouseClick(w->txtDescription->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+} // namespace
+
+TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
+{
+    showCache(QStringLiteral("GC1"));
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.startsWith("Mill\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Personal Note:\nSolved: N 45 07.407\nBring a torch.")) << text.toStdString();
+    for (const char *part : {"Parking Area", "PK0001", "Car park", "Free on Sundays", "Park at the church.", "first step",
+                             "cell two"})
+        EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+    EXPECT_LT(text.indexOf("PK0001"), text.indexOf("Park at the church.")) << "the waypoints under the note";
+    EXPECT_TRUE(text.contains(tvDatabase::convertStrFormat("45.1", "latitude"))) << "the waypoint's coordinates";
+
+    // Formatted: emphasis, a list, tables.
+    EXPECT_EQ(find("church").charFormat().fontWeight(), QFont::Bold);
+    EXPECT_NE(find("second step").block().textList(), nullptr);
+    EXPECT_NE(find("cell one").currentTable(), nullptr);
+    EXPECT_NE(find("PK0001").currentTable(), nullptr);
+
+    // Nothing of this computer (or the network) is loaded for it.
+    QTextDocument *doc = w->txtDescription->document();
+    for (const QUrl &url : {QUrl::fromLocalFile(picture), QUrl(picture)}) {
+        const QVariant got = doc->resource(QTextDocument::ImageResource, url);
+        EXPECT_LE(got.value<QImage>().width(), 1) << url.toString().toStdString() << ": the 8-pixel picture was read";
+    }
+
+    // A web link opens in the browser; a script link opens nothing.
+    clickOn(QStringLiteral("the page"));
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://example.org/cache"});
+    clickOn(QStringLiteral("a script"));
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://example.org/cache"});
+}
+
+TEST_F(DetailsPaneTest, ACacheWithoutAnyOfItShowsTheStrippedTextsAsBefore)
+{
+    tvDatabase::db->execute("update waypoints set shortdesc='short plain', longdesc='long plain' where gcid='GC2'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC2"));
+    EXPECT_EQ(w->txtDescription->toPlainText(), "Plain\nshort plain\nlong plain");
+    showCache(QStringLiteral("GC1"));
+    showCache(QStringLiteral("GC2"));
+    EXPECT_EQ(find("short plain").charFormat().fontWeight(), QFont::Normal) << "no formatting left over";
+}
