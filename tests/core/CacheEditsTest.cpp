@@ -79,12 +79,13 @@ TEST_F(CacheEdits, DetailsReadTheDescriptionsAsWrittenWithTheirFlagsAndTheCompan
     const auto children = CacheQueries::childWaypoints("GC1");
     ASSERT_TRUE(children);
     ASSERT_EQ(children->size(), 2u);
-    EXPECT_EQ((*children)[0].code, "FN1");
-    EXPECT_TRUE((*children)[0].usermade);
-    EXPECT_EQ((*children)[1].code, "PK1");
-    EXPECT_EQ((*children)[1].type, "Waypoint|Parking Area");
-    EXPECT_EQ((*children)[1].comment, "Free on Sundays");
-    EXPECT_EQ((*children)[1].latitude, "45.1");
+    // The imported ones first, then the user's own.
+    EXPECT_EQ((*children)[0].code, "PK1");
+    EXPECT_EQ((*children)[0].type, "Waypoint|Parking Area");
+    EXPECT_EQ((*children)[0].comment, "Free on Sundays");
+    EXPECT_EQ((*children)[0].latitude, "45.1");
+    EXPECT_EQ((*children)[1].code, "FN1");
+    EXPECT_TRUE((*children)[1].usermade);
     EXPECT_TRUE(CacheQueries::childWaypoints("GC404")->empty());
 }
 

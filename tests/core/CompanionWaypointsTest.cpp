@@ -19,7 +19,9 @@ struct CompanionWaypoints : CoreLibraryTest {
     static QStringList children(const QString &parent)
     {
         QStringList out;
-        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(parent)) {
+        const auto rows = CacheQueries::childWaypoints(parent);
+        EXPECT_TRUE(rows);
+        for (const CacheQueries::ChildWaypoint &c : rows.value_or(std::vector<CacheQueries::ChildWaypoint>())) {
             EXPECT_EQ(c.parent, parent);
             out << QStringList{c.code, c.name, c.type, c.symbol, c.latitude, c.longitude, c.comment,
                                c.usermade ? "user" : "file"}
@@ -30,7 +32,9 @@ struct CompanionWaypoints : CoreLibraryTest {
     static QStringList childCodes(const QString &parent)
     {
         QStringList out;
-        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(parent))
+        const auto rows = CacheQueries::childWaypoints(parent);
+        EXPECT_TRUE(rows);
+        for (const CacheQueries::ChildWaypoint &c : rows.value_or(std::vector<CacheQueries::ChildWaypoint>()))
             out << c.code;
         return out;
     }
@@ -106,7 +110,7 @@ TEST_F(CompanionWaypoints, ANewFileReplacesTheImportedWaypointsAndKeepsTheUsersO
 
     EXPECT_TRUE(recorder.notices.isEmpty()) << told();
     EXPECT_EQ(childCodes("GC1PQ02"), QStringList({"S11PQ02", "FN1PQ02", "MY1PQ02"}));
-    const CacheQueries::ChildWaypoint final = CacheQueries::childWaypoints("GC1PQ02").at(1);
+    const CacheQueries::ChildWaypoint final = CacheQueries::childWaypoints("GC1PQ02")->at(1);
     EXPECT_EQ(final.latitude + " " + final.longitude, "47.384 8.544");
     EXPECT_EQ(children("GC1PQ02").last(), "MY1PQ02|My guess|Waypoint|Final Location||47.39|8.55||user");
     EXPECT_EQ(childCodes("GC1PQ03"), QStringList{"MY1PQ03"});

@@ -105,7 +105,9 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
               QStringList({"880001 Quick find in the rain (edited).", "880002 Stage two was gone.", "880003 New one"}));
     // The additional waypoints: the cache file does not touch them.
     QStringList children;
-    for (const auto &c : CacheQueries::childWaypoints("GC1PQ02"))
+    const auto rows = CacheQueries::childWaypoints("GC1PQ02");
+    ASSERT_TRUE(rows);
+    for (const auto &c : *rows)
         children << c.code;
     EXPECT_EQ(children, QStringList({"S11PQ02", "S21PQ02", "FN1PQ02", "MY1PQ02"}));
 

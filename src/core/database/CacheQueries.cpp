@@ -202,30 +202,6 @@ std::optional<CacheDetails> details(const QString &code)
     return d;
 }
 
-std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
-{
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
-    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
-                                       "from childwaypoints where parent=?1 order by code");
-    std::unique_ptr<SqlStatement> q = db->prepare(sql);
-    std::vector<ChildWaypoint> out;
-    bool ok = q && q->isValid();
-    if (ok) {
-        q->bindText(1, code);
-        while (q->next())
-            out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6),
-                           q->text(7), q->integer(8) != 0});
-        ok = !db->error();
-    }
-    if (!ok) {
-        Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    return out;
-}
-
 std::optional<std::vector<Log>> detailLogs(const QString &code)
 {
     auto rs = selectOrTell(QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
@@ -272,29 +248,30 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     return logs;
 }
 
-std::vector<ChildWaypoint> childWaypoints(const QString &code)
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
 {
     std::vector<ChildWaypoint> out;
     SqlDatabase *db = conn();
     if (!db)
-        return out;
+        return std::nullopt;
     // The rows' own numbers keep the file's order (a re-import writes them anew).
     const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
                                        "from childwaypoints where parent=?1 order by usermade<>0,rowid");
     SqlStatement *q = PreparedStatements::get(sql);
     if (!q) {
         Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        return out;
+        return std::nullopt;
     }
     q->bindText(1, code);
     while (q->next())
         out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6), q->text(7),
                        q->integer(8) != 0});
-    if (db->error()) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        out.clear();
-    }
+    const bool failed = db->error();
     q->reset();
+    if (failed) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
     return out;
 }
 

@@ -71,15 +71,6 @@ struct CacheDetails {
 // description details").
 std::optional<CacheDetails> details(const QString &code);
 
-// A cache's additional waypoint (parking, a stage, the final...).
-struct ChildWaypoint {
-    QString code, parent, name, type, symbol, latitude, longitude, comment;
-    bool usermade = false;
-};
-// The additional waypoints whose parent is the cache, by code; nothing after a
-// told failure.
-std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code);
-
 struct Log {
     QString type, finder, date, text;
 };
@@ -106,9 +97,8 @@ struct ChildWaypoint {
 };
 // The additional waypoints of the cache `code`, in a stable order: the
 // imported ones in the order their file gave them, then the user's own in the
-// order they were made. Empty when there are none, or after a told failure
-// ("Error: ").
-std::vector<ChildWaypoint> childWaypoints(const QString &code);
+// order they were made. Nothing after a told failure ("Error: ").
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code);
 
 struct Position {
     QString latitude, longitude;   // as stored
