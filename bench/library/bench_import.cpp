@@ -1,38 +1,43 @@
-// Times the import of a GPX file into a fresh library.
+// Times the import of a GPX file into a fresh library, against an honest floor.
 //
-//   bench_import baseline <file.gpx> <work dir>   the floor: the file parsed as a stream by expat
-//                                                  and its rows inserted with prepared statements
-//                                                  in one transaction
-//   bench_import import   <file.gpx> <work dir>   the real import (LibraryManager::importFile and
-//                                                  the import job, end steps included)
-//   bench_import reimport <file.gpx> <work dir>   the real import of the same file a second
-//                                                  time, every duplicate answered "skip"
+//   bench_import floor    <file.gpx> <work dir>   the floor: the file parsed as a stream by expat and
+//                                                  the same rows (the caches' columns the import fills,
+//                                                  their logs and list memberships) inserted with
+//                                                  prepared statements through SQLite's C interface,
+//                                                  in one transaction, into the same schema with its
+//                                                  indexes, on the library's own connection
+//   bench_import import   <file.gpx> <work dir>   the real import (LibraryManager::importFile and the
+//                                                  import job, end steps included)
+//   bench_import reimport <file.gpx> <work dir>   the real import of the same file a second time,
+//                                                  every duplicate answered "skip"
 //
-// BENCH_FLOOR_CACHE=<pages> gives the floor the page cache the import sets
-// itself (pragma cache_size), to compare the two on equal terms.
-// Each mode runs in its own process so that its peak memory is its own. The
-// line printed: mode, caches, seconds, caches per second, peak memory in MB.
-#include <QApplication>
+// The floor does nothing else: texts go into the database as the file holds
+// them (the import's HTML clean-up is work that changes the result, and is
+// part of what the import may cost over the floor).
+// Each mode runs in its own process, so that its peak memory is its own. The
+// line printed: mode, caches, seconds, caches per second, processor seconds,
+// peak memory in MB.
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
-#include <QWidget>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <expat.h>
+#include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
 
 #include "core/database/tvDatabase.h"
-#include "gui/library/AskDuplicate.h"
+#include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/platform/Notice.h"
 #include "core/preferences/Preferences.h"
 
 namespace {
-
-int boxesClosed = 0;
 
 double peakMB()
 {
@@ -41,21 +46,44 @@ double peakMB()
     return double(u.ru_maxrss) / 1024.0;
 }
 
-void report(const char *mode, qint64 caches, qint64 ms, const QString &note = QString())
+double cpuSeconds()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void report(const char *mode, qint64 caches, qint64 ms, double cpu, const QString &note = QString())
 {
     const double s = double(ms) / 1000.0;
-    std::printf("%-9s caches=%lld seconds=%.2f rate=%.0f/s peak=%.0fMB%s\n", mode, (long long)caches, s,
-                s > 0 ? double(caches) / s : 0.0, peakMB(), note.isEmpty() ? "" : qPrintable(" " + note));
+    std::printf("%-9s caches=%lld seconds=%.2f rate=%.0f/s cpu=%.2f peak=%.0fMB%s\n", mode, (long long)caches, s,
+                s > 0 ? double(caches) / s : 0.0, cpu, peakMB(), note.isEmpty() ? "" : qPrintable(" " + note));
     std::fflush(stdout);
 }
+
+// What the core tells goes to the standard error, counted; questions get their default.
+struct Printer : Notice::Sink {
+    int told = 0;
+    void tell(const Notice::Message &m) override
+    {
+        ++told;
+        std::fprintf(stderr, "told: %s\n", qPrintable(m.message));
+    }
+    Notice::Answer ask(const Notice::Message &m) override
+    {
+        tell(m);
+        return Notice::Answer::Action;
+    }
+};
 
 void pointHomeAt(const QString &home)
 {
     QDir(home).removeRecursively();
-    QDir().mkpath(home);
+    QDir().mkpath(home + "/tmp");
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
 }
 
 bool openLibrary()
@@ -66,23 +94,28 @@ bool openLibrary()
     return tvDatabase::openDB(tvDatabase::db);
 }
 
-// ---- the baseline (the floor): expat stream parse, prepared inserts of the
-// same rows, one transaction
+// ---- the floor
+
+// The columns of a cache the import fills from the file, in the order bound.
+enum Col {
+    Id, Code, Lat, Lon, Time, Desc, Url, Sym, Available, Archived, Name, Placer, Owner, Type, Container, Difficulty,
+    Terrain, Country, State, ShortDesc, ShortHtml, LongDesc, LongHtml, Hint, Status, Now, ColCount
+};
+enum LogCol { LogId, LogCode, LogDate, LogType, LogFinder, LogText, LogColCount };
 
 struct Floor {
-    SqlStatement *wpt = nullptr;
-    SqlStatement *log = nullptr;
-    SqlStatement *member = nullptr;
-    qint64 id = 0;
+    sqlite3_stmt *wpt = nullptr;
+    sqlite3_stmt *log = nullptr;
+    sqlite3_stmt *member = nullptr;
+    qint64 caches = 0;
     int depth = 0;
-    // Where the text of the element being read goes (none: not wanted).
-    std::string *target = nullptr;
-    std::string values[20];
-    std::string logValues[6];
+    std::string *target = nullptr;   // where the text of the element being read goes
+    std::string values[ColCount];
+    std::string logValues[LogColCount];
     bool inLog = false;
+    std::string now;
 };
 
-// Local name of an expat name "uri|local".
 const char *localName(const char *name)
 {
     const char *bar = std::strrchr(name, '|');
@@ -92,15 +125,18 @@ const char *localName(const char *name)
 const char *attr(const char **atts, const char *name)
 {
     for (; atts && atts[0]; atts += 2)
-        if (std::strcmp(atts[0], name) == 0)
+        if (std::strcmp(localName(atts[0]), name) == 0)
             return atts[1];
     return "";
 }
 
 void XMLCALL floorStart(void *data, const char *name, const char **atts)
 {
-    static const char *const gs[] = {"name",    "placed_by", "owner", "type",  "container",         "difficulty",
-                                     "terrain", "country",   "state", "short_description", "long_description", "encoded_hints"};
+    static const std::pair<const char *, Col> gs[] = {
+        {"name", Name},         {"placed_by", Placer}, {"owner", Owner},    {"type", Type},
+        {"container", Container}, {"difficulty", Difficulty}, {"terrain", Terrain}, {"country", Country},
+        {"state", State},       {"short_description", ShortDesc}, {"long_description", LongDesc},
+        {"encoded_hints", Hint}};
     Floor &f = *static_cast<Floor *>(data);
     ++f.depth;
     const char *local = localName(name);
@@ -108,27 +144,37 @@ void XMLCALL floorStart(void *data, const char *name, const char **atts)
     if (f.depth == 2 && std::strcmp(local, "wpt") == 0) {
         for (std::string &v : f.values)
             v.clear();
-        f.values[2] = attr(atts, "lat");
-        f.values[3] = attr(atts, "lon");
+        f.values[Lat] = attr(atts, "lat");
+        f.values[Lon] = attr(atts, "lon");
     } else if (f.depth == 3) {
-        if (std::strcmp(local, "name") == 0) f.target = &f.values[1];
-        else if (std::strcmp(local, "desc") == 0) f.target = &f.values[4];
-        else if (std::strcmp(local, "url") == 0) f.target = &f.values[5];
-        else if (std::strcmp(local, "sym") == 0) f.target = &f.values[6];
+        const std::pair<const char *, Col> gpx[] = {
+            {"name", Code}, {"desc", Desc}, {"url", Url}, {"sym", Sym}, {"time", Time}};
+        for (const auto &[element, col] : gpx)
+            if (std::strcmp(local, element) == 0)
+                f.target = &f.values[col];
+        if (std::strcmp(local, "cache") == 0) {
+            f.values[Available] = attr(atts, "available");
+            f.values[Archived] = attr(atts, "archived");
+        }
     } else if (f.depth == 4) {
-        for (int i = 0; i < 12; ++i)
-            if (std::strcmp(local, gs[i]) == 0)
-                f.target = &f.values[7 + i];
+        for (const auto &[element, col] : gs)
+            if (std::strcmp(local, element) == 0)
+                f.target = &f.values[col];
+        if (std::strcmp(local, "short_description") == 0)
+            f.values[ShortHtml] = attr(atts, "html");
+        else if (std::strcmp(local, "long_description") == 0)
+            f.values[LongHtml] = attr(atts, "html");
     } else if (f.depth == 5 && std::strcmp(local, "log") == 0) {
         for (std::string &v : f.logValues)
             v.clear();
-        f.logValues[0] = attr(atts, "id");
+        f.logValues[LogId] = attr(atts, "id");
         f.inLog = true;
     } else if (f.depth == 6 && f.inLog) {
-        if (std::strcmp(local, "date") == 0) f.target = &f.logValues[2];
-        else if (std::strcmp(local, "type") == 0) f.target = &f.logValues[3];
-        else if (std::strcmp(local, "finder") == 0) f.target = &f.logValues[4];
-        else if (std::strcmp(local, "text") == 0) f.target = &f.logValues[5];
+        const std::pair<const char *, LogCol> log[] = {
+            {"date", LogDate}, {"type", LogType}, {"finder", LogFinder}, {"text", LogText}};
+        for (const auto &[element, col] : log)
+            if (std::strcmp(local, element) == 0)
+                f.target = &f.logValues[col];
     }
 }
 
@@ -139,9 +185,15 @@ void XMLCALL floorText(void *data, const char *s, int len)
         f.target->append(s, std::size_t(len));
 }
 
-void bindUtf8(SqlStatement *stmt, int index, const std::string &v)
+void bind(sqlite3_stmt *stmt, int index, const std::string &v)
 {
-    stmt->bindText(index, QString::fromUtf8(v.data(), qsizetype(v.size())));
+    sqlite3_bind_text(stmt, index, v.data(), int(v.size()), SQLITE_STATIC);
+}
+
+void run(sqlite3_stmt *stmt)
+{
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
 }
 
 void XMLCALL floorEnd(void *data, const char *name)
@@ -151,47 +203,56 @@ void XMLCALL floorEnd(void *data, const char *name)
     const char *local = localName(name);
     if (f.depth == 5 && f.inLog) {
         f.inLog = false;
-        f.logValues[1] = f.values[1];
-        for (int i = 0; i < 6; ++i)
-            bindUtf8(f.log, i + 1, f.logValues[i]);
-        f.log->exec();
+        f.logValues[LogCode] = f.values[Code];
+        for (int i = 0; i < LogColCount; ++i)
+            bind(f.log, i + 1, f.logValues[i]);
+        // The date column holds the day; the date and time as written go beside it.
+        const std::string day = f.logValues[LogDate].substr(0, 10) + " 00:00:00";
+        bind(f.log, LogColCount + 1, day);
+        run(f.log);
     } else if (f.depth == 2 && std::strcmp(local, "wpt") == 0) {
-        f.values[0] = std::to_string(++f.id);
-        f.values[19] = tvDatabase::nowText().toStdString();
-        for (int i = 0; i < 20; ++i)
-            bindUtf8(f.wpt, i + 1, f.values[i]);
-        f.wpt->exec();
-        bindUtf8(f.member, 1, f.values[1]);
-        f.member->exec();
+        f.values[Id] = std::to_string(++f.caches);
+        f.values[Status] = f.values[Sym].find("ound") != std::string::npos ? "Found" : "Not Found";
+        f.values[Now] = f.now;
+        for (int i = 0; i < ColCount; ++i)
+            bind(f.wpt, i + 1, f.values[i]);
+        run(f.wpt);
+        bind(f.member, 1, f.values[Code]);
+        run(f.member);
     }
     --f.depth;
 }
 
-int baseline(const QString &file)
+int floor(const QString &file)
 {
     if (!openLibrary())
         return 1;
-    SqlDatabase &db = *tvDatabase::db;
-    // The page cache the import gives itself while it runs.
-    if (qEnvironmentVariableIsSet("BENCH_FLOOR_CACHE"))
-        db.execute(QStringLiteral("pragma cache_size=") + qEnvironmentVariable("BENCH_FLOOR_CACHE"));
-    db.execute("insert into cacheListKeys (cachelistname,smart,liveupdate,XMLdescription) values ('bench',0,0,'')");
-    auto wpt = db.prepare(
-        "insert into waypoints (waypointid,gcid,latitude,longitude,descstring,URL,symbol,name,placer,owner,type,size,"
-        "difficulty,terrain,country,state,shortdesc,longdesc,hint,lastupdate) "
-        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    auto log = db.prepare("insert into logs (logid,gcid,FoundDate,foundType,FoundBy,FoundNote) values (?,?,?,?,?,?)");
-    auto member = db.prepare("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,1,?)");
-
+    sqlite3 *db = tvDatabase::db->handle();
+    const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "insert into cacheListKeys (cachelistname,smart,liveupdate,XMLdescription) values ('bench',0,0,'')",
+                 nullptr, nullptr, nullptr);
+    Floor f;
+    f.now = tvDatabase::nowText().toStdString();
+    sqlite3_prepare_v2(db,
+                       "insert into waypoints (waypointid,gcid,latitude,longitude,date,descstring,URL,symbol,available,"
+                       "archived,name,placer,owner,type,size,difficulty,terrain,country,state,shortdesc,shorthtml,"
+                       "longdesc,longhtml,hint,foundstatus,lastupdate,addedon,shortdeschtml,longdeschtml) "
+                       "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,"
+                       "?24,?25,?26,?26,?20,?22)",
+                       -1, &f.wpt, nullptr);
+    sqlite3_prepare_v2(db,
+                       "insert or ignore into logs (logid,gcid,FoundDateTime,foundType,FoundBy,FoundNote,FoundDate) "
+                       "values (?1,?2,?3,?4,?5,?6,?7)",
+                       -1, &f.log, nullptr);
+    sqlite3_prepare_v2(db, "insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,1,?1)", -1, &f.member,
+                       nullptr);
+
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return 1;
-    Floor f;
-    f.wpt = wpt.get();
-    f.log = log.get();
-    f.member = member.get();
     XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
     XML_SetUserData(parser, &f);
     XML_SetElementHandler(parser, floorStart, floorEnd);
@@ -201,15 +262,18 @@ int baseline(const QString &file)
         void *buf = XML_GetBuffer(parser, kChunk);
         const qint64 n = buf ? in.read(static_cast<char *>(buf), kChunk) : -1;
         if (n < 0 || XML_ParseBuffer(parser, int(n), n == 0) == XML_STATUS_ERROR) {
-            std::printf("baseline: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+            std::printf("floor: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
             break;
         }
         if (n == 0)
             break;
     }
     XML_ParserFree(parser);
-    db.commit();
-    report("baseline", f.id, clock.elapsed());
+    for (sqlite3_stmt *s : {f.wpt, f.log, f.member})
+        sqlite3_finalize(s);
+    if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::printf("floor: %s\n", sqlite3_errmsg(db));
+    report("floor", f.caches, clock.elapsed(), cpuSeconds() - cpu0);
     return 0;
 }
 
@@ -222,30 +286,21 @@ qint64 runImport(const QString &file)
     return tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
 }
 
-int import(const QString &file, bool again)
+int import(const QString &file, bool again, const Printer &printer)
 {
     if (!openLibrary())
         return 1;
-    if (again) {
+    if (again)
         runImport(file);
-        AskDuplicate::instance()->Response = AskDuplicate::SkipDuplicates;
-    }
     const qint64 before = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
+    const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const qint64 after = runImport(file);
     const qint64 ms = clock.elapsed();
-    // The end steps (ANALYZE, VACUUM) are part of the run; their share, timed once more on their own:
-    QElapsedTimer cleanup;
-    cleanup.start();
-    tvDatabase::DatabaseCleanup();
-    const qint64 cleanupMs = cleanup.elapsed();
-    const qint64 caches = again ? before : after - before;
-    report(again ? "reimport" : "import", caches, ms,
-           QStringLiteral("(clean-up at the end about %1 s; stored %2; messages %3)")
-               .arg(double(cleanupMs) / 1000.0, 0, 'f', 2)
-               .arg(after)
-               .arg(boxesClosed));
+    const double cpu = cpuSeconds() - cpu0;
+    report(again ? "reimport" : "import", again ? before : after - before, ms, cpu,
+           QStringLiteral("(stored %1; messages %2)").arg(after).arg(printer.told));
     return 0;
 }
 
@@ -253,32 +308,25 @@ int import(const QString &file, bool again)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_import baseline|import|reimport <file.gpx> <work dir>\n");
+        std::fprintf(stderr, "usage: bench_import floor|import|reimport <file.gpx> <work dir>\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     pointHomeAt(QString::fromLocal8Bit(argv[3]) + "/home-" + mode);
-    QApplication app(argc, argv);
-    // A message box nobody answers would stop the run: it is closed and counted.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            ++boxesClosed;
-            box->close();
-        }
-    });
-    closer.start(50);
+    QCoreApplication app(argc, argv);
+    Printer printer;
+    Notice::setSink(&printer);
+    // Duplicates are skipped, as the re-import asks.
+    DuplicateQuestion::setAsker([] { return DuplicateQuestion::SkipDuplicates; });
     int rc = 2;
-    if (mode == QLatin1String("baseline"))
-        rc = baseline(file);
+    if (mode == QLatin1String("floor"))
+        rc = floor(file);
     else if (mode == QLatin1String("import"))
-        rc = import(file, false);
+        rc = import(file, false, printer);
     else if (mode == QLatin1String("reimport"))
-        rc = import(file, true);
+        rc = import(file, true, printer);
     tvDatabase::db.reset();
     return rc;
 }
