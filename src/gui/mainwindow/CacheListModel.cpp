@@ -239,7 +239,21 @@ bool CacheListModel::isCorrected(int row) const
     if (row < 0 || row >= rows())
         return false;
     const quint32 record = m_order[size_t(row)];
+    if (!m_correctedEdits.empty()) {
+        const auto it = m_correctedEdits.find(record);
+        if (it != m_correctedEdits.end())
+            return it->second;
+    }
     return record < storeRecords() && m_cells.store->corrected(record);
+}
+
+void CacheListModel::setCorrected(int row, bool corrected)
+{
+    if (row < 0 || row >= rows())
+        return;
+    m_correctedEdits[m_order[size_t(row)]] = corrected;
+    if (!m_filling && m_columns > 0)
+        emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
 void CacheListModel::resetRecords()
@@ -248,6 +262,7 @@ void CacheListModel::resetRecords()
     m_plain.clear();
     m_plain.shrink_to_fit();
     m_edited.clear();
+    m_correctedEdits.clear();
     m_order.clear();
     m_order.shrink_to_fit();
     invalidateKeys();
@@ -340,6 +355,7 @@ void CacheListModel::showStoreRows(const Cells &cells, std::vector<quint32> rows
     m_cells = cells;
     m_plain.clear();
     m_edited.clear();
+    m_correctedEdits.clear();
     m_order = std::move(rows);
     m_filling = false;
     ++m_fillGeneration;

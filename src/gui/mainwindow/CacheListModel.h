@@ -63,6 +63,8 @@ public:
     void setHeading(int column, const QString &text);
     // The cache of the row has corrected coordinates (the store's flag).
     bool isCorrected(int row) const;
+    // Marks the row's cache as corrected or not (an edit since the fill).
+    void setCorrected(int row, bool corrected);
 
     void clear();
     void addRow(const QString &firstCell);
@@ -155,6 +157,7 @@ private:
     Cells m_cells;
     std::vector<QStringList> m_plain;                  // the plain rows' cells
     std::unordered_map<quint64, QString> m_edited;     // cells of store records set since the fill
+    std::unordered_map<quint32, bool> m_correctedEdits;  // corrected flags of records set since the fill
     std::vector<quint32> m_order;                      // the record of each row
     std::vector<Keys> m_keys;
     Sorted m_sorted;

@@ -1014,8 +1014,12 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
         if (distanceColumn >= 0)
             list->setCell(row, distanceColumn,
                           distanceText(rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude")), true));
+        list->listModel()->setCorrected(row, NumberText::val(rs->field(QStringLiteral("corrected"))) != 0);
         rs->moveNext();
     }
+    // The details of the cache shown follow what was saved.
+    if (list == CoordList && CoordList->listIndex() == row)
+        loadDetails(row);
 }
 
 void MainWindow::refreshDistances()

@@ -1,6 +1,8 @@
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "ToolsFixture.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "core/preferences/Preferences.h"
 #include "gui/maps/MapView.h"
 #include "UserInput.h"
@@ -721,6 +723,9 @@ TEST_F(CacheEditorTest, ACorrectionMovesTheCacheKeepsThePostedPlaceAndResetBring
     EXPECT_EQ(stored("GC100", "oldlongitude"), "-104.5");
     EXPECT_EQ(stored("GC100", "usernote"), "Final: under the bridge.\nBring a torch.");
     EXPECT_EQ(cellOf("GC100", "Latitude"), QStringLiteral("N 34\u00BA 13.000'")) << "the list shows the corrected place";
+    EXPECT_TRUE(w->CoordList->listModel()->isCorrected(int(codes().indexOf("GC100")))) << "and marks the cache";
+    EXPECT_TRUE(w->txtDescription->toPlainText().contains("Final: under the bridge."))
+        << "the details of the cache shown show what was saved";
 
     // Opened again: the correction, the posted place and the note are shown.
     e = open(QStringLiteral("GC100"));
@@ -741,6 +746,7 @@ TEST_F(CacheEditorTest, ACorrectionMovesTheCacheKeepsThePostedPlaceAndResetBring
     EXPECT_FALSE(e->btnResetPosted->isEnabled());
     EXPECT_EQ(e->txtLatitude->text(), QStringLiteral("N 34\u00BA 12.904'"));
     EXPECT_EQ(cellOf("GC100", "Latitude"), QStringLiteral("N 34\u00BA 12.904'"));
+    EXPECT_FALSE(w->CoordList->listModel()->isCorrected(int(codes().indexOf("GC100"))));
     QTest::mouseClick(e->btnCancel, Qt::LeftButton);
     settleDeletes();
     EXPECT_EQ(stored("GC100", "usernote"), "Final: under the bridge.\nBring a torch.") << "the note stays";
