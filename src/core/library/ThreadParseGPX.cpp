@@ -340,11 +340,10 @@ void ThreadParseGPX::runQueueToEnd()
 void ThreadParseGPX::begin()
 {
     DebugInfo::ad(QStringLiteral("Import started"));
-    // A larger page cache while the run lasts: a large library's index pages
-    // are then looked up and changed in memory, not read back from the file.
+    // A larger page cache while the run lasts.
     if (SqlDatabase *db = tvDatabase::db.get()) {
         m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
-        db->execute(QStringLiteral("pragma cache_size=-32768"));
+        db->execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
     }
 
     m_lastProgress = -1;

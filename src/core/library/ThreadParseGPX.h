@@ -36,6 +36,10 @@ public:
     explicit ThreadParseGPX(QObject *parent = nullptr);
     ~ThreadParseGPX() override;
 
+    // The connection's page cache while a run lasts, in KiB: a large library's
+    // index pages are then looked up and changed in memory, not read back.
+    static constexpr int RunCacheKiB = 32768;
+
     // ---- properties of the run
     QString doc;                               // the document being read
     QString listname = QStringLiteral("All");  // the list that receives its caches
