@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -61,10 +64,45 @@ QString columnText(sqlite3_stmt *stmt, int i)
 
 // ---------------------------------------------------------------- DatabaseRecord
 
+namespace {
+
+bool isAsciiText(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The names equal but for case, as QString compares them ignoring case; the
+// usual names (ASCII) without the general folding.
+bool sameColumnName(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return !(isAsciiText(a) && isAsciiText(b)) && a.compare(b, Qt::CaseInsensitive) == 0;
+    const QChar *p = a.constData();
+    const QChar *q = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i].unicode();
+        const char16_t y = q[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = x | 0x20;
+        if (lx != (y | 0x20) || lx < 'a' || lx > 'z')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int DatabaseRecord::indexOf(const QString &name) const
 {
     for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (sameColumnName(m_names[i], name))
             return i;
     return -1;
 }
@@ -176,6 +214,97 @@ void SqlStatement::reset()
     }
 }
 
+// ---------------------------------------------------------------- the checkpoint
+
+// Copies the write-ahead log into the library file on a thread and a
+// connection of its own. A passive checkpoint waits for nobody: what a
+// reader or the next write still needs stays in the log for the next round.
+class SqlDatabase::Checkpointer {
+public:
+    explicit Checkpointer(const QByteArray &path) : m_path(path), m_thread([this] { work(); }) {}
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_requested;
+        }
+        m_changed.notify_all();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const quint64 wanted = m_requested;
+        m_changed.wait(lock, [&] { return m_done >= wanted; });
+    }
+
+private:
+    void work()
+    {
+        sqlite3 *db = nullptr;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_requested > m_done; });
+            if (m_stop)
+                break;
+            const quint64 round = m_requested;
+            lock.unlock();
+            if (!db) {
+                if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+                } else {
+                    sqlite3_close(db);   // the next round tries again
+                    db = nullptr;
+                }
+            }
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+            m_done = round;
+            m_changed.notify_all();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);   // never the last connection: the log stays for the owner's own close
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_requested = 0;
+    quint64 m_done = 0;
+    bool m_stop = false;
+    std::thread m_thread;   // last: it starts once the rest is made
+};
+
+// After each commit in write-ahead-log mode, with the log's size in pages:
+// SQLite's own threshold for a checkpoint, done beside the connection.
+int SqlDatabase::walCommitted(void *self, sqlite3 *, const char *, int pages)
+{
+    auto *db = static_cast<SqlDatabase *>(self);
+    if (pages >= 1000) {
+        if (!db->m_checkpointer)
+            db->m_checkpointer = std::make_unique<Checkpointer>(db->m_path.toUtf8());
+        db->m_checkpointer->request();
+    }
+    return SQLITE_OK;
+}
+
+void SqlDatabase::waitForCheckpoint()
+{
+    if (m_checkpointer)
+        m_checkpointer->waitUntilDone();
+}
+
+void SqlDatabase::stopCheckpointer() { m_checkpointer.reset(); }
+
 // ---------------------------------------------------------------- SqlDatabase
 
 SqlDatabase::SqlDatabase() : m_busyWaitMs(g_defaultBusyWaitMs) {}
@@ -218,6 +347,8 @@ void SqlDatabase::useWriteAheadLog(sqlite3 *db)
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     m_busyWaitMs = wait;
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // In place of SQLite's checkpoint at the end of a commit (a no-op in another journal mode).
+    sqlite3_wal_hook(db, &SqlDatabase::walCommitted, this);
 }
 
 bool SqlDatabase::errorIsLock() const
@@ -352,6 +483,7 @@ void SqlDatabase::close()
     }
     // The log's pages go into the file, so the library is one file again once
     // the last connection has gone (SQLite then removes the log and its index).
+    stopCheckpointer();
     if (!isReadOnly()) {
         const int code = m_errorCode;
         const QString message = m_errorMessage;

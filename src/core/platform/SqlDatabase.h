@@ -67,6 +67,10 @@ private:
 // The file runs in SQLite's write-ahead-log mode with full synchronous
 // commits: another program reading it never blocks a save, and closing the
 // connection checkpoints the log, so the library is one file again.
+// A commit is saved once its log is synced; copying the log into the file
+// (the checkpoint, once the log holds 1000 pages or more) runs beside the
+// connection's thread on a connection of its own, so a large save (an
+// import) does not wait for it.
 // While another program writes the file, a statement waits for it in short
 // sleeps up to busyWait() milliseconds in all, then fails with SQLite's
 // "database is locked"; a commit that fails so keeps its transaction, so it
@@ -132,6 +136,10 @@ public:
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
+    // Waits until the log's pages that a commit asked to be copied into the
+    // file are there (a copy of the file alone then holds them).
+    void waitForCheckpoint();
+
     qint64 lastInsertRowId() const;
     int changes() const;
     sqlite3 *handle() const { return m_db; }
@@ -155,9 +163,13 @@ private:
     void configure(sqlite3 *db);
     void useWriteAheadLog(sqlite3 *db);
     static int busyHandler(void *self, int count);
+    static int walCommitted(void *self, sqlite3 *db, const char *name, int pages);
+    class Checkpointer;
+    void stopCheckpointer();
 
     std::unordered_set<RecordSet *> m_openRecordSets;
     std::unordered_set<SqlStatement *> m_openStatements;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_inTransaction = false;
