@@ -688,23 +688,28 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
 {
     SqlDatabase *db = tvDatabase::db.get();
     const auto &map = tvDatabase::dictGPXLogMap;
-    const QString columns = QStringLiteral("%1,%2,%3,%4")
-                                .arg(map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
-                                     map.value(QStringLiteral("finder")), map.value(QStringLiteral("text")));
-    const QStringList names = columns.split(QLatin1Char(','));
-    // A log of the same id and cache takes the file's version; one whose id
-    // another cache holds is not this cache's to change.
-    QString updates;
-    for (const QString &c : names + QStringList{QStringLiteral("FoundDateTime")})
-        updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
-    updates.chop(1);
-    const QString upsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
-                              + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
-                              + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
-    // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
-    const QString sameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
-                                           "and %3 is ?4 and %4 is ?5 limit 1")
-                                .arg(names[0], names[1], names[2], names[3]);
+    const QString names[4] = {map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
+                              map.value(QStringLiteral("finder")), map.value(QStringLiteral("text"))};
+    // The statements' texts, made again only when the columns are others.
+    if (m_logUpsertSql.isEmpty() || !std::equal(std::begin(names), std::end(names), std::begin(m_logColumns))) {
+        std::copy(std::begin(names), std::end(names), std::begin(m_logColumns));
+        const QString columns = QStringList(std::begin(names), std::end(names)).join(QLatin1Char(','));
+        // A log of the same id and cache takes the file's version; one whose id
+        // another cache holds is not this cache's to change.
+        QString updates;
+        for (const QString &c : QStringList(std::begin(names), std::end(names)) + QStringList{QStringLiteral("FoundDateTime")})
+            updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
+        updates.chop(1);
+        m_logUpsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
+                         + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
+                         + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
+        // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
+        m_logSameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
+                                      "and %3 is ?4 and %4 is ?5 limit 1")
+                           .arg(names[0], names[1], names[2], names[3]);
+    }
+    const QString &upsertSql = m_logUpsertSql;
+    const QString &sameSql = m_logSameSql;
     SqlStatement *upsert = PreparedStatements::get(upsertSql);
     if (!upsert)
         throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());

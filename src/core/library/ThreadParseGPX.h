@@ -130,4 +130,7 @@ private:
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
+    QString m_logColumns[4];       // the logs' date, type, finder and text columns the texts below name
+    QString m_logUpsertSql;
+    QString m_logSameSql;
 };
