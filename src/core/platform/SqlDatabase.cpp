@@ -1,12 +1,15 @@
 #include "core/platform/SqlDatabase.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
+
+#include "core/platform/CaseBlind.h"
 
 namespace {
 
@@ -64,45 +67,10 @@ QString columnText(sqlite3_stmt *stmt, int i)
 
 // ---------------------------------------------------------------- DatabaseRecord
 
-namespace {
-
-bool isAsciiText(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-// The names equal but for case, as QString compares them ignoring case; the
-// usual names (ASCII) without the general folding.
-bool sameColumnName(const QString &a, const QString &b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return !(isAsciiText(a) && isAsciiText(b)) && a.compare(b, Qt::CaseInsensitive) == 0;
-    const QChar *p = a.constData();
-    const QChar *q = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = p[i].unicode();
-        const char16_t y = q[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0x80 || y >= 0x80)
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        const char16_t lx = x | 0x20;
-        if (lx != (y | 0x20) || lx < 'a' || lx > 'z')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int DatabaseRecord::indexOf(const QString &name) const
 {
     for (int i = 0; i < m_names.size(); ++i)
-        if (sameColumnName(m_names[i], name))
+        if (CaseBlind::equal(m_names[i], name))
             return i;
     return -1;
 }
@@ -150,7 +118,11 @@ void SqlStatement::detach()
 
 void SqlStatement::bind(int index, const QVariant &value)
 {
-    if (m_stmt)
+    if (!m_stmt)
+        return;
+    if (value.typeId() == QMetaType::QString && !value.isNull())
+        bindText(index, *static_cast<const QString *>(value.constData()));
+    else
         bindValue(m_stmt, index, value);
 }
 
@@ -158,8 +130,24 @@ void SqlStatement::bindText(int index, const QString &value)
 {
     if (!m_stmt)
         return;
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    // Long texts are rare: their UTF-8 is not kept.
+    constexpr qsizetype kKeptUpTo = 64 * 1024;
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt) || value.size() > kKeptUpTo) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (m_texts.size() < std::size_t(index))
+        m_texts.resize(std::size_t(index));
+    QByteArray &utf8 = m_texts[std::size_t(index - 1)];
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    utf8.resize(encoder.requiredSpace(value.size()));
+    char *end = encoder.appendToBuffer(utf8.data(), value);
+    if (encoder.hasError())
+        utf8 = value.toUtf8();   // what a text that is no whole UTF-16 becomes, as everywhere else
+    else
+        utf8.truncate(end - utf8.constData());
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
 }
 
 void SqlStatement::bindInt(int index, qint64 value)

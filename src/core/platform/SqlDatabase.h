@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,6 +59,9 @@ private:
     void detach();   // the connection closed: the statement is gone
     class SqlDatabase *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // The UTF-8 of the texts bound, one buffer a parameter, kept and reused
+    // from one run to the next (SQLite reads them in place).
+    std::vector<QByteArray> m_texts;
 };
 
 // The one connection to an SQLite file as the program expects it:
