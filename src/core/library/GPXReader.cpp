@@ -687,6 +687,8 @@ void GPXWaypoint::clear()
     logs.htmlStripped = false;
     htmlStripped = false;
     percent = 0;
+    record.clear();
+    recordMade = false;
 }
 
 const std::array<QString, GPXWaypoint::FieldCount> &GPXReader::cacheFields()

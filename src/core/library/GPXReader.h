@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/SqlDatabase.h"
+
 struct XML_ParserStruct;
 class QStringDecoder;
 
@@ -62,6 +64,9 @@ struct GPXWaypoint {
     GPXLogs logs;
     bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed
     int percent = 0;             // where in the file the wpt begins, 0..99
+    // A cache's row as the file gives it, when the import has made it ahead (recordMade).
+    DatabaseRecord record;
+    bool recordMade = false;
 
     void clear();
 };

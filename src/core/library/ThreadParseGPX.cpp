@@ -14,6 +14,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/LibraryManager.h"
+#include "core/database/Dictionary.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -130,6 +131,18 @@ bool stripInOnePass(const QString &text, QString &out)
     return true;
 }
 
+// Whether the text holds "&nbsp;" in any case: found by its "&" first, for
+// the search that ignores case is slow on a long text.
+bool hasNbsp(const QString &text)
+{
+    static const QString nbsp = QStringLiteral("nbsp;");
+    const QStringView all(text);
+    for (qsizetype at = all.indexOf(QLatin1Char('&')); at >= 0; at = all.indexOf(QLatin1Char('&'), at + 1))
+        if (all.mid(at + 1, nbsp.size()).compare(nbsp, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // True when a log's id is a plain number the logs table can hold as it is:
 // digits only (blanks around them allowed), at most 18 of them. GUIDs, longer
 // numbers, "1e3" or "77.9" are not, and get ids of their own.
@@ -178,6 +191,101 @@ QVariant logDate(const QString &value)
         it = known.insert(value, made.values().isEmpty() ? QVariant() : made.values().first());
     }
     return *it;
+}
+
+using GPXMap = Dictionary<QString, QString>;
+
+// The column a GPX field goes into by the map (tvDatabase::descWaypoint with the map given).
+void setMapped(const GPXMap &map, const QString &field, const QString &value, DatabaseRecord &rec)
+{
+    const int i = map.indexOf(field);
+    if (i >= 0)
+        rec.setColumn(map.valueAt(i), value);
+}
+
+// The cache-extension fields of a waypoint's row.
+void fillCacheFields(const GPXWaypoint &w, const GPXMap &map, DatabaseRecord &rec)
+{
+    static const QString keys[GPXWaypoint::FieldCount] = {
+        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
+        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
+        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
+        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
+        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
+        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
+    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
+        QString value = w.cache[size_t(i)];
+        if (!w.htmlStripped)
+            ThreadParseGPX::stripHtml(value);
+        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
+        // would make it (the import's end spares the library that pass).
+        if ((i == 5 || i == 6) && value.isEmpty())
+            rec.setColumn(map.value(keys[i]), 0.0);
+        else
+            setMapped(map, keys[i], value, rec);
+    }
+    // The descriptions as the file wrote them, beside the stripped texts above.
+    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
+    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
+}
+
+// A cache of the user's own: placed_by (1) or owner (2) holds the owner's name. An empty name marks nothing.
+bool ownedBy(const GPXWaypoint &w, const QString &owner)
+{
+    if (!w.hasCache || owner.isEmpty())
+        return false;
+    for (const int i : {1, 2}) {
+        QString value = w.cache[size_t(i)];
+        if (!w.htmlStripped)
+            ThreadParseGPX::stripHtml(value);
+        if (value.toLower().contains(owner))
+            return true;
+    }
+    return false;
+}
+
+// A cache's row as the file gives it, in the order of its columns: all but the
+// values of the store (its number and the time of the import, left empty in
+// their places) and the owner's mark. Made on the reader's worker, from a copy of the map.
+void fillFromFile(const GPXWaypoint &w, const QString &code, const GPXMap &map, DatabaseRecord &rec)
+{
+    rec.clear();
+    rec.setColumn(QStringLiteral("waypointid"), QVariant());
+    rec.setColumn(QStringLiteral("gcid"), code);
+    rec.setColumn(QStringLiteral("latitude"), w.lat);
+    rec.setColumn(QStringLiteral("longitude"), w.lon);
+    setMapped(map, QStringLiteral("desc"), w.desc, rec);
+    setMapped(map, QStringLiteral("url"), w.url, rec);
+    setMapped(map, QStringLiteral("sym"), w.sym, rec);
+    if (!w.ele.isEmpty())
+        setMapped(map, QStringLiteral("ele"), w.ele, rec);
+    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
+    const std::pair<const char *, const QString *> flags[] = {
+        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
+    for (const auto &[column, value] : flags)
+        if (!value->isEmpty())
+            rec.setColumn(QLatin1String(column), *value);
+    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
+                                                     ? QStringLiteral("Found")
+                                                     : QStringLiteral("Not Found"));
+    rec.setColumn(QStringLiteral("lastupdate"), QVariant());
+    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    // When the cache first came into this library (a refresh keeps the first time).
+    rec.setColumn(QStringLiteral("addedon"), QVariant());
+    // The placed date as the file writes it.
+    if (!w.time.trimmed().isEmpty())
+        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
+    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
+    // coordinates, the extension the posted ones.
+    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
+        rec.setColumn(QStringLiteral("corrected"), 1);
+        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
+        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
+    }
+    if (!w.userNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.userNote);
+    if (w.hasCache)
+        fillCacheFields(w, map, rec);
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -442,8 +550,10 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
-    // The HTML clean-up of the fields is done by the reader's worker, beside the storing.
-    const auto strip = [](GPXWaypoint &w) {
+    // The HTML clean-up of the fields, and a cache's row as the file gives it
+    // (by a copy of the map), are made by the reader's worker, beside the storing.
+    const bool companion = GPXhelper::isWaypointsFile(member);
+    const auto strip = [companion, map = tvDatabase::dictGPXMap](GPXWaypoint &w) {
         for (QString &field : w.cache)
             stripHtml(field);
         w.htmlStripped = true;
@@ -451,6 +561,11 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
             for (QString *field : {&l.date, &l.type, &l.finder, &l.text})
                 stripHtml(*field);
         w.logs.htmlStripped = true;
+        const QString code = w.name.trimmed();
+        if (!companion && !code.isEmpty()) {
+            fillFromFile(w, code, map, w.record);
+            w.recordMade = true;
+        }
     };
     if (QFileInfo(path).isDir() || !m_reader->open(path, strip)) {
         showLoadFailure(fileName, m_reader->errorString());
@@ -478,7 +593,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     m_undo.startDocument(nextWaypointId());
     // A companion file of additional waypoints makes no list of its own.
-    m_companion = GPXhelper::isWaypointsFile(member);
+    m_companion = companion;
     m_parentsSeen.clear();
     if (m_companion) {
         listname = QStringLiteral("All");
@@ -561,43 +676,17 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     const QString code = w.name.trimmed();
     if (code.isEmpty())
         return;
-    rec.clear();
+    // The row as the file gives it (made by the reader's worker, or here), then what the store adds.
+    if (w.recordMade)
+        rec = w.record;
+    else
+        fillFromFile(w, code, tvDatabase::dictGPXMap, rec);
     rec.setColumn(QStringLiteral("waypointid"), nextWaypointId());
-    rec.setColumn(QStringLiteral("gcid"), code);
-    rec.setColumn(QStringLiteral("latitude"), w.lat);
-    rec.setColumn(QStringLiteral("longitude"), w.lon);
-    tvDatabase::descWaypoint(QStringLiteral("desc"), w.desc, rec);
-    tvDatabase::descWaypoint(QStringLiteral("url"), w.url, rec);
-    tvDatabase::descWaypoint(QStringLiteral("sym"), w.sym, rec);
-    if (!w.ele.isEmpty())
-        tvDatabase::descWaypoint(QStringLiteral("ele"), w.ele, rec);
-    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
-    const std::pair<const char *, const QString *> flags[] = {
-        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
-    for (const auto &[column, value] : flags)
-        if (!value->isEmpty())
-            rec.setColumn(QLatin1String(column), *value);
-    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
-                                                     ? QStringLiteral("Found")
-                                                     : QStringLiteral("Not Found"));
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
-    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
-    // When the cache first came into this library (a refresh keeps the first time).
     rec.setColumn(QStringLiteral("addedon"), now);
-    // The placed date as the file writes it.
-    if (!w.time.trimmed().isEmpty())
-        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
-    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
-    // coordinates, the extension the posted ones.
-    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
-        rec.setColumn(QStringLiteral("corrected"), 1);
-        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
-        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
-    }
-    if (!w.userNote.isEmpty())
-        rec.setColumn(QStringLiteral("usernote"), w.userNote);
-    ParseGS(w);
+    if (ownedBy(w, Preferences::prefOwner.toLower()))
+        rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
@@ -643,31 +732,9 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
 {
     if (!w.hasCache)
         return;
-    static const QString keys[GPXWaypoint::FieldCount] = {
-        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
-        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
-        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
-        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
-        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
-        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
-    const QString owner = Preferences::prefOwner.toLower();
-    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
-        QString value = w.cache[size_t(i)];
-        if (!w.htmlStripped)
-            stripHtml(value);
-        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
-        // would make it (the import's end spares the library that pass).
-        if ((i == 5 || i == 6) && value.isEmpty())
-            rec.setColumn(tvDatabase::dictGPXMap.value(keys[i]), 0.0);
-        else
-            tvDatabase::descWaypoint(keys[i], value, rec);
-        // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
-        if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
-            rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
-    }
-    // The descriptions as the file wrote them, beside the stripped texts above.
-    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
-    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
+    fillCacheFields(w, tvDatabase::dictGPXMap, rec);
+    if (ownedBy(w, Preferences::prefOwner.toLower()))
+        rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
 }
 
 qint64 ThreadParseGPX::nextOwnLogId()
@@ -772,6 +839,6 @@ void ThreadParseGPX::stripHtml(QString &text)
         else
             stripByPatterns(text);
     }
-    if (text.contains(QLatin1Char('&')))
+    if (hasNbsp(text))
         text.remove(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
 }

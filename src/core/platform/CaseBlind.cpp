@@ -2,24 +2,12 @@
 
 namespace CaseBlind {
 
-namespace {
-
-bool isAscii(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-} // namespace
-
 bool equal(const QString &a, const QString &b)
 {
+    // QString folds case one UTF-16 unit for one: texts of other lengths differ.
     const qsizetype n = a.size();
-    // Texts of other lengths can only match through a letter beyond ASCII.
     if (n != b.size())
-        return !(isAscii(a) && isAscii(b)) && a.compare(b, Qt::CaseInsensitive) == 0;
+        return false;
     const QChar *p = a.constData();
     const QChar *q = b.constData();
     for (qsizetype i = 0; i < n; ++i) {
