@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <array>
@@ -19,6 +20,9 @@ struct GPXLog {
     QString type;
     QString finder;
     QString text;
+    // type, finder, text and the date as written (trimmed) in UTF-8, when the import has made them ahead (utf8Made).
+    std::array<QByteArray, 4> utf8;
+    bool utf8Made = false;
 };
 
 // The logs element of a cache.

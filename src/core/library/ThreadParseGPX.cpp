@@ -524,7 +524,14 @@ bool ThreadParseGPX::stepOnce()
         m_lastProgress = progress;
         emit this->progress(progress);
     }
-    ParseWPT(m_wpt);
+    if (m_wpt.recordMade && !m_companion) {
+        // The row the worker made is taken over whole, not copied.
+        rec = std::move(m_wpt.record);
+        m_wpt.recordMade = false;
+        storeCache(m_wpt);
+    } else {
+        ParseWPT(m_wpt);
+    }
     if (wasKilled() || !isRunning())
         return false;
     return true;
@@ -564,7 +571,12 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         const QString code = w.name.trimmed();
         if (!companion && !code.isEmpty()) {
             fillFromFile(w, code, map, w.record);
+            w.record.makeUtf8();
             w.recordMade = true;
+            for (GPXLog &l : w.logs.logs) {
+                l.utf8 = {l.type.toUtf8(), l.finder.toUtf8(), l.text.toUtf8(), l.date.trimmed().toUtf8()};
+                l.utf8Made = true;
+            }
         }
     };
     if (QFileInfo(path).isDir() || !m_reader->open(path, strip)) {
@@ -676,11 +688,17 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     const QString code = w.name.trimmed();
     if (code.isEmpty())
         return;
-    // The row as the file gives it (made by the reader's worker, or here), then what the store adds.
+    // The row as the file gives it (made by the reader's worker, or here).
     if (w.recordMade)
         rec = w.record;
     else
         fillFromFile(w, code, tvDatabase::dictGPXMap, rec);
+    storeCache(w);
+}
+
+void ThreadParseGPX::storeCache(const GPXWaypoint &w)
+{
+    // What the store adds to the row as the file gives it.
     rec.setColumn(QStringLiteral("waypointid"), nextWaypointId());
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
@@ -781,13 +799,26 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
     if (!upsert)
         throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
+    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead.
+    const auto bindTexts = [](SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime) {
+        for (int i = 1; i < 4; ++i) {
+            if (l.utf8Made)
+                stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
+            else
+                stmt->bindText(i + 3, values[i]);
+        }
+        if (l.utf8Made)
+            stmt->bindUtf8(7, l.utf8[3]);
+        else
+            stmt->bindText(7, dateTime);
+    };
     for (const GPXLog &l : logs.logs) {
         QString values[4] = {l.date, l.type, l.finder, l.text};
         if (!logs.htmlStripped)
             for (QString &v : values)
                 stripHtml(v);
         const QVariant date = logDate(values[0]);
-        const QString dateTime = l.date.trimmed();
+        const QString dateTime = l.utf8Made ? QString() : l.date.trimmed();
 
         // A log whose id is no plain number gets one of its own below all
         // others, so that it is not taken for another log and dropped; so
@@ -796,9 +827,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bindInt(1, l.id.trimmed().toLongLong());
             upsert->bindText(2, code);
             upsert->bind(3, date);
-            for (int i = 1; i < 4; ++i)
-                upsert->bindText(i + 3, values[i]);
-            upsert->bindText(7, dateTime);
+            bindTexts(upsert, l, values, dateTime);
             if (!upsert->exec())
                 throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
             if (db->changes() > 0)
@@ -820,9 +849,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         upsert->bindInt(1, nextOwnLogId());
         upsert->bindText(2, code);
         upsert->bind(3, date);
-        for (int i = 1; i < 4; ++i)
-            upsert->bindText(i + 3, values[i]);
-        upsert->bindText(7, dateTime);
+        bindTexts(upsert, l, values, dateTime);
         if (!upsert->exec())
             throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
     }

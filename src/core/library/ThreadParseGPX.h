@@ -109,6 +109,8 @@ private:
     void endDocument();
     void failDocument();
     void startNext();
+    // Stores the cache whose row (as the file gives it) is in rec.
+    void storeCache(const GPXWaypoint &w);
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();

@@ -80,10 +80,30 @@ void DatabaseRecord::setColumn(const QString &name, const QVariant &value)
     const int i = indexOf(name);
     if (i >= 0) {
         m_values[i] = value;
+        if (i < m_madeUtf8.size() && m_madeUtf8.at(i)) {
+            m_madeUtf8[i] = false;
+            m_utf8[i] = QByteArray();
+        }
     } else {
         m_names.append(name);
         m_values.append(value);
     }
+}
+
+void DatabaseRecord::makeUtf8()
+{
+    m_utf8.resize(m_values.size());
+    m_madeUtf8.resize(m_values.size());
+    for (int i = 0; i < m_values.size(); ++i) {
+        const QVariant &v = m_values[i];
+        m_madeUtf8[i] = v.typeId() == QMetaType::QString && !v.isNull();
+        m_utf8[i] = m_madeUtf8[i] ? static_cast<const QString *>(v.constData())->toUtf8() : QByteArray();
+    }
+}
+
+const QByteArray *DatabaseRecord::utf8At(int position) const
+{
+    return position >= 0 && position < m_madeUtf8.size() && m_madeUtf8[position] ? &m_utf8[position] : nullptr;
 }
 
 QVariant DatabaseRecord::column(const QString &name) const
@@ -98,6 +118,8 @@ void DatabaseRecord::clear()
 {
     m_names.clear();
     m_values.clear();
+    m_utf8.clear();
+    m_madeUtf8.clear();
 }
 
 // ---------------------------------------------------------------- SqlStatement
@@ -148,6 +170,21 @@ void SqlStatement::bindText(int index, const QString &value)
     else
         utf8.truncate(end - utf8.constData());
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+void SqlStatement::bindUtf8(int index, const QByteArray &utf8)
+{
+    if (!m_stmt)
+        return;
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt)) {
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (m_texts.size() < std::size_t(index))
+        m_texts.resize(std::size_t(index));
+    QByteArray &kept = m_texts[std::size_t(index - 1)];
+    kept = utf8;   // shared: it lives as long as the binding
+    sqlite3_bind_text(m_stmt, index, kept.constData(), int(kept.size()), SQLITE_STATIC);
 }
 
 void SqlStatement::bindInt(int index, qint64 value)

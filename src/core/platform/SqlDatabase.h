@@ -24,11 +24,18 @@ public:
     const QStringList &names() const { return m_names; }
     const QVector<QVariant> &values() const { return m_values; }
     void clear();
+    // Makes the UTF-8 of the texts now (on another thread, say), so that storing
+    // the record does not convert them; a column set afterwards has none.
+    void makeUtf8();
+    // The UTF-8 of the value at a position (from 0) that makeUtf8() made; null when there is none.
+    const QByteArray *utf8At(int position) const;
 
 private:
     int indexOf(const QString &name) const;
     QStringList m_names;
     QVector<QVariant> m_values;
+    QVector<QByteArray> m_utf8;   // by position, while m_madeUtf8 says so
+    QVector<bool> m_madeUtf8;
 };
 
 // A prepared statement that can be run many times with new bound values.
@@ -42,6 +49,8 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
     void bind(int index, const QVariant &value);   // 1-based
     void bindText(int index, const QString &value);
+    // Binds a text that is UTF-8 already (the bytes are shared, not copied).
+    void bindUtf8(int index, const QByteArray &utf8);
     void bindInt(int index, qint64 value);
     // Runs a statement that returns no rows; false on error (the connection keeps the message).
     bool exec();
