@@ -5,7 +5,8 @@
 //                                                  their logs and list memberships) inserted with
 //                                                  prepared statements through SQLite's C interface,
 //                                                  in one transaction, into the same schema with its
-//                                                  indexes, on the library's own connection
+//                                                  indexes, on the library's own connection with the
+//                                                  page cache the import's run gives it
 //   bench_import import   <file.gpx> <work dir>   the real import (LibraryManager::importFile and the
 //                                                  import job, end steps included)
 //   bench_import reimport <file.gpx> <work dir>   the real import of the same file a second time,
@@ -114,6 +115,7 @@ struct Floor {
     std::string logValues[LogColCount];
     bool inLog = false;
     std::string now;
+    qint64 ownLogId = 0;
 };
 
 const char *localName(const char *name)
@@ -185,14 +187,18 @@ void XMLCALL floorText(void *data, const char *s, int len)
         f.target->append(s, std::size_t(len));
 }
 
-void bind(sqlite3_stmt *stmt, int index, const std::string &v)
+// Not named bind: std::bind, found through the string argument, would be the better match and bind nothing.
+void bindText(sqlite3_stmt *stmt, int index, const std::string &v)
 {
     sqlite3_bind_text(stmt, index, v.data(), int(v.size()), SQLITE_STATIC);
 }
 
+int g_floorFailures = 0;
+
 void run(sqlite3_stmt *stmt)
 {
-    sqlite3_step(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE && g_floorFailures++ == 0)
+        std::printf("floor: %s\n", sqlite3_errmsg(sqlite3_db_handle(stmt)));
     sqlite3_reset(stmt);
 }
 
@@ -205,19 +211,24 @@ void XMLCALL floorEnd(void *data, const char *name)
         f.inLog = false;
         f.logValues[LogCode] = f.values[Code];
         for (int i = 0; i < LogColCount; ++i)
-            bind(f.log, i + 1, f.logValues[i]);
+            bindText(f.log, i + 1, f.logValues[i]);
         // The date column holds the day; the date and time as written go beside it.
         const std::string day = f.logValues[LogDate].substr(0, 10) + " 00:00:00";
-        bind(f.log, LogColCount + 1, day);
+        bindText(f.log, LogColCount + 1, day);
         run(f.log);
+        // A log whose id another cache holds gets one of its own, below every other, as the import gives it.
+        if (sqlite3_changes(sqlite3_db_handle(f.log)) == 0) {
+            sqlite3_bind_int64(f.log, 1, --f.ownLogId);
+            run(f.log);
+        }
     } else if (f.depth == 2 && std::strcmp(local, "wpt") == 0) {
         f.values[Id] = std::to_string(++f.caches);
         f.values[Status] = f.values[Sym].find("ound") != std::string::npos ? "Found" : "Not Found";
         f.values[Now] = f.now;
         for (int i = 0; i < ColCount; ++i)
-            bind(f.wpt, i + 1, f.values[i]);
+            bindText(f.wpt, i + 1, f.values[i]);
         run(f.wpt);
-        bind(f.member, 1, f.values[Code]);
+        bindText(f.member, 1, f.values[Code]);
         run(f.member);
     }
     --f.depth;
@@ -231,6 +242,9 @@ int floor(const QString &file)
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
+    // The page cache the import's run gives the connection.
+    const QByteArray cacheSize = "pragma cache_size=-" + QByteArray::number(ThreadParseGPX::RunCacheKiB);
+    sqlite3_exec(db, cacheSize.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "insert into cacheListKeys (cachelistname,smart,liveupdate,XMLdescription) values ('bench',0,0,'')",
                  nullptr, nullptr, nullptr);
@@ -273,8 +287,17 @@ int floor(const QString &file)
         sqlite3_finalize(s);
     if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
         std::printf("floor: %s\n", sqlite3_errmsg(db));
-    report("floor", f.caches, clock.elapsed(), cpuSeconds() - cpu0);
-    return 0;
+    const qint64 ms = clock.elapsed();
+    const double cpu = cpuSeconds() - cpu0;
+    // What the floor stored, so that a floor that stores nothing cannot pass for a fast one.
+    const auto count = [](const char *table) {
+        return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
+    };
+    report("floor", f.caches, ms, cpu,
+           QStringLiteral("(stored %1, logs %2, members %3; failures %4)")
+               .arg(count("waypoints"), count("logs"), count("cacheinlists"))
+               .arg(g_floorFailures));
+    return g_floorFailures == 0 ? 0 : 1;
 }
 
 // ---- the real import
@@ -299,8 +322,13 @@ int import(const QString &file, bool again, const Printer &printer)
     const qint64 after = runImport(file);
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpu0;
+    const auto count = [](const char *table) {
+        return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
+    };
     report(again ? "reimport" : "import", again ? before : after - before, ms, cpu,
-           QStringLiteral("(stored %1; messages %2)").arg(after).arg(printer.told));
+           QStringLiteral("(stored %1, logs %2, members %3; messages %4)")
+               .arg(QString::number(after), count("logs"), count("cacheinlists"))
+               .arg(printer.told));
     return 0;
 }
 

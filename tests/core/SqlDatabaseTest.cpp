@@ -122,6 +122,62 @@ TEST_F(SqlDatabaseTest, InsertRecordAndPreparedStatementsBindValues)
     EXPECT_EQ(db->select("select count(*) from t")->idxField(1), "4");
 }
 
+// Each parameter keeps its UTF-8 from one run to the next: what is stored is
+// the text's UTF-8 all the same, a shorter text after a longer one included.
+TEST_F(SqlDatabaseTest, TextsAreStoredAsTheirUtf8WhateverWasBoundBefore)
+{
+    auto db = openNew();
+    db->execute("create table t (n integer, a text)");
+    const QString lone = QString(QChar(0xD800)) + "x";   // no whole UTF-16: stored as toUtf8 makes it
+    const QStringList texts = {"abcdef", "xy", "", QString(), "Zürich €", QString::fromUtf8("\xF0\x9F\x98\x80 ok"),
+                               lone, QString(70000, QChar(0x00E9)), "short again"};
+    auto ins = db->prepare("insert into t values (?1, ?2)");
+    auto insVariant = db->prepare("insert into t values (?1, ?2)");
+    for (int i = 0; i < texts.size(); ++i) {
+        ins->bindInt(1, i);
+        ins->bindText(2, texts[i]);
+        ASSERT_TRUE(ins->exec()) << db->errorMessage().toStdString();
+        insVariant->bindInt(1, 100 + i);
+        insVariant->bind(2, QVariant(texts[i]));
+        ASSERT_TRUE(insVariant->exec()) << db->errorMessage().toStdString();
+    }
+    auto read = db->prepare("select typeof(a), hex(a) from t where n = ?1");
+    for (int i = 0; i < texts.size(); ++i) {
+        for (int n : {i, 100 + i}) {
+            SCOPED_TRACE(n);
+            read->bindInt(1, n);
+            ASSERT_TRUE(read->next());
+            EXPECT_EQ(read->text(0), "text");
+            EXPECT_EQ(read->text(1).toLatin1(), texts[i].toUtf8().toHex().toUpper());
+            read->reset();
+        }
+    }
+}
+
+// A commit that leaves a large log gets it copied into the file by the
+// connection's own checkpoint, beside the connection: the file alone then
+// holds what was committed.
+TEST_F(SqlDatabaseTest, ALargeCommitIsCopiedIntoTheFileBesideTheConnection)
+{
+    auto db = openNew();
+    db->execute("create table t (a integer, b blob)");
+    ASSERT_TRUE(db->commit());
+    db->execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
+                "insert into t select i, randomblob(4000) from n");
+    ASSERT_TRUE(db->commit());
+    db->waitForCheckpoint();
+    // The file without its log, as a plain copy of it would be.
+    const QString copy = home() + "/copy.rsd";
+    ASSERT_TRUE(QFile::copy(path, copy));
+    EXPECT_EQ(committedIn(copy, "select count(*) from t"), "1500");
+    // A small commit after it is saved as before, and the close still leaves one file.
+    db->execute("insert into t values (0, null)");
+    ASSERT_TRUE(db->commit());
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_EQ(committedIn(path, "select count(*) from t"), "1501");
+}
+
 TEST_F(SqlDatabaseTest, RowsAndStatementsStillOpenEndWhenTheConnectionGoes)
 {
     auto db = openNew();

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/CaseBlind.h"
+
 // A small map that keeps its entries in the order their keys were first set.
 // Setting a key that is present replaces its value in place; keys are read by
 // position (from 0) in that order. Text keys are compared ignoring case.
@@ -55,7 +57,7 @@ public:
     const_iterator end() const { return m_entries.end(); }
 
 private:
-    static bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+    static bool same(const QString &a, const QString &b) { return CaseBlind::equal(a, b); }
     template <typename T>
     static bool same(const T &a, const T &b) { return a == b; }
 

@@ -105,8 +105,12 @@ bool insertRecord(const QString &table, const DatabaseRecord &rec)
         c.inserts.push_back({table, rec.names(), stmt});
     }
     const auto &values = rec.values();
-    for (int i = 0; i < values.size(); ++i)
-        stmt->bind(i + 1, values[i]);
+    for (int i = 0; i < values.size(); ++i) {
+        if (const QByteArray *utf8 = rec.utf8At(i))
+            stmt->bindUtf8(i + 1, *utf8);
+        else
+            stmt->bind(i + 1, values[i]);
+    }
     return stmt->exec();
 }
 

@@ -9,7 +9,6 @@ bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> 
         std::lock_guard<std::mutex> lock(m_mutex);
         m_opened = m_openOk = m_finished = m_stop = m_error = false;
         m_errorString.clear();
-        m_ready.clear();
     }
     m_percent = 0;
     m_worker = std::thread(&GPXReadAhead::work, this, path, std::move(prepare));
@@ -35,21 +34,21 @@ void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare
     m_changed.notify_all();
     if (!ok)
         return;
-    GPXWaypoint w;
+    Batch batch;
+    batch.reserve(BatchSize);
     for (;;) {
+        GPXWaypoint w;
         const bool got = reader.next(w);
         m_percent = reader.percent();
-        if (got && prepare)
-            prepare(w);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!got) {
-            m_finished = true;
-            m_error = reader.hasError();
-            m_errorString = reader.errorString();
-            lock.unlock();
-            m_changed.notify_all();
-            return;
+        if (got) {
+            if (prepare)
+                prepare(w);
+            batch.push_back(std::move(w));
+            if (batch.size() < BatchSize)
+                continue;
         }
+        std::vector<Batch> spent;
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_stop && m_ready.size() >= Capacity) {
             m_producerWaits = true;
             m_changed.wait(lock, [this] { return m_stop || m_ready.size() < Capacity / 2; });
@@ -57,41 +56,61 @@ void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare
         }
         if (m_stop)
             return;
-        m_ready.push_back(std::move(w));
-        const bool wake = m_consumerWaits && m_ready.size() >= Batch;
+        if (!batch.empty())
+            m_ready.push_back(std::move(batch));
+        spent.swap(m_spent);
+        if (!got) {
+            m_finished = true;
+            m_error = reader.hasError();
+            m_errorString = reader.errorString();
+        }
+        const bool wake = m_consumerWaits;
         lock.unlock();
         if (wake)
             m_changed.notify_all();
-        w = GPXWaypoint();
+        if (!got)
+            return;
+        spent.clear();   // freed here, where it was allocated
+        batch = Batch();
+        batch.reserve(BatchSize);
     }
 }
 
 bool GPXReadAhead::next(GPXWaypoint &w)
 {
+    // The caller's earlier waypoint takes the place of the one handed out.
+    if (m_takenAt < m_taken.size()) {
+        std::swap(w, m_taken[m_takenAt++]);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_worker.joinable())
         return false;
+    if (!m_taken.empty())
+        m_spent.push_back(std::move(m_taken));
+    m_taken.clear();
+    m_takenAt = 0;
     if (m_ready.empty() && !m_finished) {
         m_consumerWaits = true;
-        // Woken for a batch, not for every waypoint.
-        m_changed.wait(lock, [this] { return m_ready.size() >= Batch || m_finished; });
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
         m_consumerWaits = false;
     }
     if (m_ready.empty())
         return false;
-    w = std::move(m_ready.front());
+    m_taken = std::move(m_ready.front());
     m_ready.pop_front();
     const bool wake = m_producerWaits && m_ready.size() < Capacity / 2;
     lock.unlock();
     if (wake)
         m_changed.notify_all();
+    std::swap(w, m_taken[m_takenAt++]);
     return true;
 }
 
 bool GPXReadAhead::hasError() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_error && m_ready.empty();
+    return m_error && m_ready.empty() && m_takenAt >= m_taken.size();
 }
 
 QString GPXReadAhead::errorString() const
@@ -112,4 +131,7 @@ void GPXReadAhead::close()
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ready.clear();
+    m_spent.clear();
+    m_taken.clear();
+    m_takenAt = 0;
 }

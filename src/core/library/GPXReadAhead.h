@@ -7,13 +7,17 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/library/GPXReader.h"
 
 // A GPXReader that runs on a worker thread of its own, a bounded number of
 // waypoints ahead of its user, so that reading the file and storing its caches
 // overlap. The worker touches nothing but the file; the caller takes whole
-// waypoints with next(), as from GPXReader.
+// waypoints with next(), as from GPXReader. They pass between the threads in
+// batches, and the waypoints the caller is done with go back to the worker,
+// which frees them: memory is then freed by the thread that took it, and the
+// two threads seldom wait for the allocator's lock or for each other.
 class GPXReadAhead {
 public:
     GPXReadAhead() = default;
@@ -36,11 +40,15 @@ public:
 private:
     void work(QString path, std::function<void(GPXWaypoint &)> prepare);
 
-    static constexpr std::size_t Capacity = 128;
-    static constexpr std::size_t Batch = 16;
+    using Batch = std::vector<GPXWaypoint>;
+    static constexpr std::size_t Capacity = 8;     // batches read ahead
+    static constexpr std::size_t BatchSize = 16;   // waypoints in a batch
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<GPXWaypoint> m_ready;
+    std::deque<Batch> m_ready;      // read, for the caller
+    std::vector<Batch> m_spent;     // done with, for the worker to free
+    Batch m_taken;                  // the caller's batch: the next ones from m_takenAt on, spent ones before
+    std::size_t m_takenAt = 0;
     std::thread m_worker;
     bool m_opened = false;     // the worker has tried to open the file
     bool m_openOk = false;

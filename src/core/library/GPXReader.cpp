@@ -80,9 +80,32 @@ bool sameQualifiedName(const Name &n, const char *word)
     return sameName(q.data(), q.size(), word);
 }
 
+// The answer for the namespace met last: a document names the same few
+// namespaces on every element, so each is judged once in a row, not on every element.
+struct NamespaceAnswer {
+    std::string uri;
+    bool known = false;
+    bool answer = false;
+    bool sameAs(const Name &n) const
+    {
+        return known && uri.size() == n.uriSize && std::memcmp(uri.data(), n.uri, n.uriSize) == 0;
+    }
+    void remember(const Name &n, bool a)
+    {
+        uri.assign(n.uri, n.uriSize);
+        known = true;
+        answer = a;
+    }
+};
+
 bool inGroundspeakNamespace(const Name &n)
 {
-    return n.uri && GPXhelper::isGroundspeakNamespace(QString::fromUtf8(n.uri, qsizetype(n.uriSize)));
+    if (!n.uri)
+        return false;
+    static thread_local NamespaceAnswer last;
+    if (!last.sameAs(n))
+        last.remember(n, GPXhelper::isGroundspeakNamespace(QString::fromUtf8(n.uri, qsizetype(n.uriSize))));
+    return last.answer;
 }
 
 // The GSAK extension's namespace, of whatever version ("http://www.gsak.net/xmlv1/6").
@@ -90,9 +113,13 @@ bool inGsakNamespace(const Name &n)
 {
     if (!n.uri)
         return false;
-    const QString uri = QString::fromUtf8(n.uri, qsizetype(n.uriSize));
-    return uri.startsWith(QLatin1String("http://www.gsak.net/xmlv1/"), Qt::CaseInsensitive)
-           || uri.startsWith(QLatin1String("https://www.gsak.net/xmlv1/"), Qt::CaseInsensitive);
+    static thread_local NamespaceAnswer last;
+    if (!last.sameAs(n)) {
+        const QString uri = QString::fromUtf8(n.uri, qsizetype(n.uriSize));
+        last.remember(n, uri.startsWith(QLatin1String("http://www.gsak.net/xmlv1/"), Qt::CaseInsensitive)
+                             || uri.startsWith(QLatin1String("https://www.gsak.net/xmlv1/"), Qt::CaseInsensitive));
+    }
+    return last.answer;
 }
 
 bool isBlank(const std::string &s)
@@ -660,6 +687,8 @@ void GPXWaypoint::clear()
     logs.htmlStripped = false;
     htmlStripped = false;
     percent = 0;
+    record.clear();
+    recordMade = false;
 }
 
 const std::array<QString, GPXWaypoint::FieldCount> &GPXReader::cacheFields()

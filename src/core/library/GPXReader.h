@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/platform/SqlDatabase.h"
 
 struct XML_ParserStruct;
 class QStringDecoder;
@@ -17,6 +20,9 @@ struct GPXLog {
     QString type;
     QString finder;
     QString text;
+    // type, finder, text and the date as written (trimmed) in UTF-8, when the import has made them ahead (utf8Made).
+    std::array<QByteArray, 4> utf8;
+    bool utf8Made = false;
 };
 
 // The logs element of a cache.
@@ -62,6 +68,9 @@ struct GPXWaypoint {
     GPXLogs logs;
     bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed
     int percent = 0;             // where in the file the wpt begins, 0..99
+    // A cache's row as the file gives it, when the import has made it ahead (recordMade).
+    DatabaseRecord record;
+    bool recordMade = false;
 
     void clear();
 };

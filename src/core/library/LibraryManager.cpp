@@ -185,36 +185,40 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName)
     SqlDatabase *db = conn();
     if (!db)
         return;
-    // Looked up by the code (the "+" keeps the lookup off the list's index, whose
-    // rows grow with the list).
-    SqlStatement *count = PreparedStatements::get(QStringLiteral(
-        "select count(*) from cacheinlists where gcid=?1 and +cachekeyid="
-        "(select cachekeyid from cachelistkeys where cachelistname=?2)"));
-    qint64 n = 0;
-    bool row = false;
-    if (count) {
-        count->bindText(1, code);
-        count->bindText(2, listName);
-        row = count->next();
-        if (row)
-            n = count->integer(0);
-        count->reset();
+    // The list's key by its name and whether the cache is a member already
+    // (looked up by the code: the "+" keeps the lookup off the list's index,
+    // whose rows grow with the list). A list that is not there (deleted
+    // meanwhile) gives no row, and gets no row without a key.
+    SqlStatement *member = PreparedStatements::get(QStringLiteral(
+        "select k.cachekeyid,exists (select 1 from cacheinlists where gcid=?2 and +cachekeyid=k.cachekeyid) "
+        "from cachelistkeys k where k.cachelistname=?1 limit 1"));
+    bool list = false;
+    bool already = false;
+    qint64 key = 0;
+    if (member) {
+        member->bindText(1, listName);
+        member->bindText(2, code);
+        list = member->next();
+        if (list) {
+            key = member->integer(0);
+            already = member->integer(1) != 0;
+        }
+        member->reset();
     }
-    if (!row) {   // a count always gives a row
+    if (!member || db->error()) {
         const QString sql = QStringLiteral("select count(*) from cacheinlists where gcid=") + quoted(code)
                             + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
                             + quoted(listName) + QLatin1Char(')');
         endApplication(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
         return;
     }
-    if (n >= 1)
+    if (!list || already)
         return;
-    // A list that is not there (deleted meanwhile) gets no row without a key.
-    SqlStatement *insert = PreparedStatements::get(QStringLiteral(
-        "insert into cacheInLists (cachelistid,cachekeyid,gcid) "
-        "select null,cachekeyid,?2 from cachelistkeys where cachelistname=?1 limit 1"));
+    // One row of values: no statement journal for it.
+    SqlStatement *insert =
+        PreparedStatements::get(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,?1,?2)"));
     if (insert) {
-        insert->bindText(1, listName);
+        insert->bindInt(1, key);
         insert->bindText(2, code);
         insert->exec();
     }
@@ -377,22 +381,25 @@ void loadFailure(const QString &fileName, const QString &detail)
     Notice::tell(m);
 }
 
-qint64 countOf(const QString &sql, const QStringList &values, const QString &shownSql)
+// `shownSql` makes the statement's text as a failure shows it (only then).
+template <typename ShownSql>
+qint64 countOf(const QString &sql, std::initializer_list<QString> values, ShownSql shownSql)
 {
     SqlDatabase *db = conn();
     SqlStatement *stmt = PreparedStatements::get(sql);
     qint64 n = 0;
     bool row = false;
     if (stmt) {
-        for (int i = 0; i < values.size(); ++i)
-            stmt->bindText(i + 1, values[i]);
+        int i = 0;
+        for (const QString &value : values)
+            stmt->bindText(++i, value);
         row = stmt->next();
         if (row)
             n = stmt->integer(0);
         stmt->reset();
     }
     if (!row) {   // a count always gives a row
-        const QString message = QStringLiteral("Error: ") + shownSql + kLineEnd + db->errorMessage();
+        const QString message = QStringLiteral("Error: ") + shownSql() + kLineEnd + db->errorMessage();
         throw ImportError(message);
     }
     return n;
@@ -552,9 +559,9 @@ bool listExists(const QString &listName)
     SqlDatabase *db = conn();
     if (!db)
         return false;
-    return countOf(QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName},
-                   QStringLiteral("select count(*) from cachelistkeys where cachelistname=") + quoted(listName))
-           > 0;
+    return countOf(QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName}, [&] {
+               return QStringLiteral("select count(*) from cachelistkeys where cachelistname=") + quoted(listName);
+           }) > 0;
 }
 
 Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
@@ -579,9 +586,11 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     const QString gcCode = QStringLiteral("GC") + code;
     const qint64 count = countOf(
         QStringLiteral("select count(*) from waypoints where gcid=?1 or gcid=?2 or gcid=?3 or gcid=?4"),
-        {code, gcCode, desc, normal},
-        QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
-            + quoted(gcCode) + QStringLiteral(" or gcid=") + quoted(desc) + QStringLiteral(" or gcid=") + quoted(normal));
+        {code, gcCode, desc, normal}, [&] {
+            return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
+                   + quoted(gcCode) + QStringLiteral(" or gcid=") + quoted(desc) + QStringLiteral(" or gcid=")
+                   + quoted(normal);
+        });
 
     code = normal;
     desc = normalDesc;
@@ -612,9 +621,9 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
             const QString base = code;
             for (int n = 1; n < 100; ++n) {
                 code = base + QLatin1Char('-') + QString::number(n);
-                if (countOf(QStringLiteral("select count(*) from waypoints where gcid=?1"), {code},
-                            QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code))
-                    < 1)
+                if (countOf(QStringLiteral("select count(*) from waypoints where gcid=?1"), {code}, [&] {
+                        return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code);
+                    }) < 1)
                     break;
             }
             rec.setColumn(gcidCol, code);

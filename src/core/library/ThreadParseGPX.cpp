@@ -14,6 +14,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/LibraryManager.h"
+#include "core/database/Dictionary.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -130,6 +131,18 @@ bool stripInOnePass(const QString &text, QString &out)
     return true;
 }
 
+// Whether the text holds "&nbsp;" in any case: found by its "&" first, for
+// the search that ignores case is slow on a long text.
+bool hasNbsp(const QString &text)
+{
+    static const QString nbsp = QStringLiteral("nbsp;");
+    const QStringView all(text);
+    for (qsizetype at = all.indexOf(QLatin1Char('&')); at >= 0; at = all.indexOf(QLatin1Char('&'), at + 1))
+        if (all.mid(at + 1, nbsp.size()).compare(nbsp, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // True when a log's id is a plain number the logs table can hold as it is:
 // digits only (blanks around them allowed), at most 18 of them. GUIDs, longer
 // numbers, "1e3" or "77.9" are not, and get ids of their own.
@@ -178,6 +191,101 @@ QVariant logDate(const QString &value)
         it = known.insert(value, made.values().isEmpty() ? QVariant() : made.values().first());
     }
     return *it;
+}
+
+using GPXMap = Dictionary<QString, QString>;
+
+// The column a GPX field goes into by the map (tvDatabase::descWaypoint with the map given).
+void setMapped(const GPXMap &map, const QString &field, const QString &value, DatabaseRecord &rec)
+{
+    const int i = map.indexOf(field);
+    if (i >= 0)
+        rec.setColumn(map.valueAt(i), value);
+}
+
+// The cache-extension fields of a waypoint's row.
+void fillCacheFields(const GPXWaypoint &w, const GPXMap &map, DatabaseRecord &rec)
+{
+    static const QString keys[GPXWaypoint::FieldCount] = {
+        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
+        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
+        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
+        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
+        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
+        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
+    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
+        QString value = w.cache[size_t(i)];
+        if (!w.htmlStripped)
+            ThreadParseGPX::stripHtml(value);
+        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
+        // would make it (the import's end spares the library that pass).
+        if ((i == 5 || i == 6) && value.isEmpty())
+            rec.setColumn(map.value(keys[i]), 0.0);
+        else
+            setMapped(map, keys[i], value, rec);
+    }
+    // The descriptions as the file wrote them, beside the stripped texts above.
+    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
+    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
+}
+
+// A cache of the user's own: placed_by (1) or owner (2) holds the owner's name. An empty name marks nothing.
+bool ownedBy(const GPXWaypoint &w, const QString &owner)
+{
+    if (!w.hasCache || owner.isEmpty())
+        return false;
+    for (const int i : {1, 2}) {
+        QString value = w.cache[size_t(i)];
+        if (!w.htmlStripped)
+            ThreadParseGPX::stripHtml(value);
+        if (value.toLower().contains(owner))
+            return true;
+    }
+    return false;
+}
+
+// A cache's row as the file gives it, in the order of its columns: all but the
+// values of the store (its number and the time of the import, left empty in
+// their places) and the owner's mark. Made on the reader's worker, from a copy of the map.
+void fillFromFile(const GPXWaypoint &w, const QString &code, const GPXMap &map, DatabaseRecord &rec)
+{
+    rec.clear();
+    rec.setColumn(QStringLiteral("waypointid"), QVariant());
+    rec.setColumn(QStringLiteral("gcid"), code);
+    rec.setColumn(QStringLiteral("latitude"), w.lat);
+    rec.setColumn(QStringLiteral("longitude"), w.lon);
+    setMapped(map, QStringLiteral("desc"), w.desc, rec);
+    setMapped(map, QStringLiteral("url"), w.url, rec);
+    setMapped(map, QStringLiteral("sym"), w.sym, rec);
+    if (!w.ele.isEmpty())
+        setMapped(map, QStringLiteral("ele"), w.ele, rec);
+    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
+    const std::pair<const char *, const QString *> flags[] = {
+        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
+    for (const auto &[column, value] : flags)
+        if (!value->isEmpty())
+            rec.setColumn(QLatin1String(column), *value);
+    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
+                                                     ? QStringLiteral("Found")
+                                                     : QStringLiteral("Not Found"));
+    rec.setColumn(QStringLiteral("lastupdate"), QVariant());
+    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
+    // When the cache first came into this library (a refresh keeps the first time).
+    rec.setColumn(QStringLiteral("addedon"), QVariant());
+    // The placed date as the file writes it.
+    if (!w.time.trimmed().isEmpty())
+        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
+    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
+    // coordinates, the extension the posted ones.
+    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
+        rec.setColumn(QStringLiteral("corrected"), 1);
+        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
+        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
+    }
+    if (!w.userNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.userNote);
+    if (w.hasCache)
+        fillCacheFields(w, map, rec);
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -340,11 +448,10 @@ void ThreadParseGPX::runQueueToEnd()
 void ThreadParseGPX::begin()
 {
     DebugInfo::ad(QStringLiteral("Import started"));
-    // A larger page cache while the run lasts: a large library's index pages
-    // are then looked up and changed in memory, not read back from the file.
+    // A larger page cache while the run lasts.
     if (SqlDatabase *db = tvDatabase::db.get()) {
         m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
-        db->execute(QStringLiteral("pragma cache_size=-32768"));
+        db->execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
     }
 
     m_lastProgress = -1;
@@ -417,7 +524,14 @@ bool ThreadParseGPX::stepOnce()
         m_lastProgress = progress;
         emit this->progress(progress);
     }
-    ParseWPT(m_wpt);
+    if (m_wpt.recordMade && !m_companion) {
+        // The row the worker made is taken over whole, not copied.
+        rec = std::move(m_wpt.record);
+        m_wpt.recordMade = false;
+        storeCache(m_wpt);
+    } else {
+        ParseWPT(m_wpt);
+    }
     if (wasKilled() || !isRunning())
         return false;
     return true;
@@ -443,8 +557,10 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
-    // The HTML clean-up of the fields is done by the reader's worker, beside the storing.
-    const auto strip = [](GPXWaypoint &w) {
+    // The HTML clean-up of the fields, and a cache's row as the file gives it
+    // (by a copy of the map), are made by the reader's worker, beside the storing.
+    const bool companion = GPXhelper::isWaypointsFile(member);
+    const auto strip = [companion, map = tvDatabase::dictGPXMap](GPXWaypoint &w) {
         for (QString &field : w.cache)
             stripHtml(field);
         w.htmlStripped = true;
@@ -452,6 +568,16 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
             for (QString *field : {&l.date, &l.type, &l.finder, &l.text})
                 stripHtml(*field);
         w.logs.htmlStripped = true;
+        const QString code = w.name.trimmed();
+        if (!companion && !code.isEmpty()) {
+            fillFromFile(w, code, map, w.record);
+            w.record.makeUtf8();
+            w.recordMade = true;
+            for (GPXLog &l : w.logs.logs) {
+                l.utf8 = {l.type.toUtf8(), l.finder.toUtf8(), l.text.toUtf8(), l.date.trimmed().toUtf8()};
+                l.utf8Made = true;
+            }
+        }
     };
     if (QFileInfo(path).isDir() || !m_reader->open(path, strip)) {
         showLoadFailure(fileName, m_reader->errorString());
@@ -479,7 +605,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     m_undo.startDocument(nextWaypointId());
     // A companion file of additional waypoints makes no list of its own.
-    m_companion = GPXhelper::isWaypointsFile(member);
+    m_companion = companion;
     m_parentsSeen.clear();
     if (m_companion) {
         listname = QStringLiteral("All");
@@ -562,43 +688,23 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     const QString code = w.name.trimmed();
     if (code.isEmpty())
         return;
-    rec.clear();
+    // The row as the file gives it (made by the reader's worker, or here).
+    if (w.recordMade)
+        rec = w.record;
+    else
+        fillFromFile(w, code, tvDatabase::dictGPXMap, rec);
+    storeCache(w);
+}
+
+void ThreadParseGPX::storeCache(const GPXWaypoint &w)
+{
+    // What the store adds to the row as the file gives it.
     rec.setColumn(QStringLiteral("waypointid"), nextWaypointId());
-    rec.setColumn(QStringLiteral("gcid"), code);
-    rec.setColumn(QStringLiteral("latitude"), w.lat);
-    rec.setColumn(QStringLiteral("longitude"), w.lon);
-    tvDatabase::descWaypoint(QStringLiteral("desc"), w.desc, rec);
-    tvDatabase::descWaypoint(QStringLiteral("url"), w.url, rec);
-    tvDatabase::descWaypoint(QStringLiteral("sym"), w.sym, rec);
-    if (!w.ele.isEmpty())
-        tvDatabase::descWaypoint(QStringLiteral("ele"), w.ele, rec);
-    // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
-    const std::pair<const char *, const QString *> flags[] = {
-        {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
-    for (const auto &[column, value] : flags)
-        if (!value->isEmpty())
-            rec.setColumn(QLatin1String(column), *value);
-    rec.setColumn(QStringLiteral("foundstatus"), w.sym.contains(QLatin1String("found"), Qt::CaseInsensitive)
-                                                     ? QStringLiteral("Found")
-                                                     : QStringLiteral("Not Found"));
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
-    rec.setColumn(QStringLiteral("lastsaw"), QVariant());
-    // When the cache first came into this library (a refresh keeps the first time).
     rec.setColumn(QStringLiteral("addedon"), now);
-    // The placed date as the file writes it.
-    if (!w.time.trimmed().isEmpty())
-        rec.setColumn(QStringLiteral("date"), w.time.trimmed());
-    // A cache the GSAK extension marks as corrected: the wpt holds the corrected
-    // coordinates, the extension the posted ones.
-    if (!w.latBeforeCorrect.trimmed().isEmpty() && !w.lonBeforeCorrect.trimmed().isEmpty()) {
-        rec.setColumn(QStringLiteral("corrected"), 1);
-        rec.setColumn(QStringLiteral("oldlatitude"), w.latBeforeCorrect.trimmed());
-        rec.setColumn(QStringLiteral("oldlongitude"), w.lonBeforeCorrect.trimmed());
-    }
-    if (!w.userNote.isEmpty())
-        rec.setColumn(QStringLiteral("usernote"), w.userNote);
-    ParseGS(w);
+    if (ownedBy(w, Preferences::prefOwner.toLower()))
+        rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
@@ -644,31 +750,9 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
 {
     if (!w.hasCache)
         return;
-    static const QString keys[GPXWaypoint::FieldCount] = {
-        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
-        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
-        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
-        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
-        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
-        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
-    const QString owner = Preferences::prefOwner.toLower();
-    for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
-        QString value = w.cache[size_t(i)];
-        if (!w.htmlStripped)
-            stripHtml(value);
-        // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
-        // would make it (the import's end spares the library that pass).
-        if ((i == 5 || i == 6) && value.isEmpty())
-            rec.setColumn(tvDatabase::dictGPXMap.value(keys[i]), 0.0);
-        else
-            tvDatabase::descWaypoint(keys[i], value, rec);
-        // placed_by (1) and owner (2): the user's own caches. An empty name marks nothing.
-        if ((i == 1 || i == 2) && !owner.isEmpty() && value.toLower().contains(owner))
-            rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
-    }
-    // The descriptions as the file wrote them, beside the stripped texts above.
-    rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
-    rec.setColumn(QStringLiteral("longdeschtml"), w.htmlStripped ? w.longDescHtml : w.cache[10]);
+    fillCacheFields(w, tvDatabase::dictGPXMap, rec);
+    if (ownedBy(w, Preferences::prefOwner.toLower()))
+        rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
 }
 
 qint64 ThreadParseGPX::nextOwnLogId()
@@ -689,34 +773,52 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
 {
     SqlDatabase *db = tvDatabase::db.get();
     const auto &map = tvDatabase::dictGPXLogMap;
-    const QString columns = QStringLiteral("%1,%2,%3,%4")
-                                .arg(map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
-                                     map.value(QStringLiteral("finder")), map.value(QStringLiteral("text")));
-    const QStringList names = columns.split(QLatin1Char(','));
-    // A log of the same id and cache takes the file's version; one whose id
-    // another cache holds is not this cache's to change.
-    QString updates;
-    for (const QString &c : names + QStringList{QStringLiteral("FoundDateTime")})
-        updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
-    updates.chop(1);
-    const QString upsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
-                              + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
-                              + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
-    // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
-    const QString sameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
-                                           "and %3 is ?4 and %4 is ?5 limit 1")
-                                .arg(names[0], names[1], names[2], names[3]);
+    const QString names[4] = {map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
+                              map.value(QStringLiteral("finder")), map.value(QStringLiteral("text"))};
+    // The statements' texts, made again only when the columns are others.
+    if (m_logUpsertSql.isEmpty() || !std::equal(std::begin(names), std::end(names), std::begin(m_logColumns))) {
+        std::copy(std::begin(names), std::end(names), std::begin(m_logColumns));
+        const QString columns = QStringList(std::begin(names), std::end(names)).join(QLatin1Char(','));
+        // A log of the same id and cache takes the file's version; one whose id
+        // another cache holds is not this cache's to change.
+        QString updates;
+        for (const QString &c : QStringList(std::begin(names), std::end(names)) + QStringList{QStringLiteral("FoundDateTime")})
+            updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
+        updates.chop(1);
+        m_logUpsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
+                         + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
+                         + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
+        // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
+        m_logSameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
+                                      "and %3 is ?4 and %4 is ?5 limit 1")
+                           .arg(names[0], names[1], names[2], names[3]);
+    }
+    const QString &upsertSql = m_logUpsertSql;
+    const QString &sameSql = m_logSameSql;
     SqlStatement *upsert = PreparedStatements::get(upsertSql);
     if (!upsert)
         throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
+    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead.
+    const auto bindTexts = [](SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime) {
+        for (int i = 1; i < 4; ++i) {
+            if (l.utf8Made)
+                stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
+            else
+                stmt->bindText(i + 3, values[i]);
+        }
+        if (l.utf8Made)
+            stmt->bindUtf8(7, l.utf8[3]);
+        else
+            stmt->bindText(7, dateTime);
+    };
     for (const GPXLog &l : logs.logs) {
         QString values[4] = {l.date, l.type, l.finder, l.text};
         if (!logs.htmlStripped)
             for (QString &v : values)
                 stripHtml(v);
         const QVariant date = logDate(values[0]);
-        const QString dateTime = l.date.trimmed();
+        const QString dateTime = l.utf8Made ? QString() : l.date.trimmed();
 
         // A log whose id is no plain number gets one of its own below all
         // others, so that it is not taken for another log and dropped; so
@@ -725,9 +827,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bindInt(1, l.id.trimmed().toLongLong());
             upsert->bindText(2, code);
             upsert->bind(3, date);
-            for (int i = 1; i < 4; ++i)
-                upsert->bindText(i + 3, values[i]);
-            upsert->bindText(7, dateTime);
+            bindTexts(upsert, l, values, dateTime);
             if (!upsert->exec())
                 throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
             if (db->changes() > 0)
@@ -749,9 +849,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         upsert->bindInt(1, nextOwnLogId());
         upsert->bindText(2, code);
         upsert->bind(3, date);
-        for (int i = 1; i < 4; ++i)
-            upsert->bindText(i + 3, values[i]);
-        upsert->bindText(7, dateTime);
+        bindTexts(upsert, l, values, dateTime);
         if (!upsert->exec())
             throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
     }
@@ -768,6 +866,6 @@ void ThreadParseGPX::stripHtml(QString &text)
         else
             stripByPatterns(text);
     }
-    if (text.contains(QLatin1Char('&')))
+    if (hasNbsp(text))
         text.remove(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
 }

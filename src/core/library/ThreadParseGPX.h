@@ -36,6 +36,10 @@ public:
     explicit ThreadParseGPX(QObject *parent = nullptr);
     ~ThreadParseGPX() override;
 
+    // The connection's page cache while a run lasts, in KiB: a large library's
+    // index pages are then looked up and changed in memory, not read back.
+    static constexpr int RunCacheKiB = 32768;
+
     // ---- properties of the run
     QString doc;                               // the document being read
     QString listname = QStringLiteral("All");  // the list that receives its caches
@@ -105,6 +109,8 @@ private:
     void endDocument();
     void failDocument();
     void startNext();
+    // Stores the cache whose row (as the file gives it) is in rec.
+    void storeCache(const GPXWaypoint &w);
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
@@ -126,4 +132,7 @@ private:
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
+    QString m_logColumns[4];       // the logs' date, type, finder and text columns the texts below name
+    QString m_logUpsertSql;
+    QString m_logSameSql;
 };

@@ -1,9 +1,15 @@
 #include "core/platform/SqlDatabase.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
+
+#include "core/platform/CaseBlind.h"
 
 namespace {
 
@@ -64,7 +70,7 @@ QString columnText(sqlite3_stmt *stmt, int i)
 int DatabaseRecord::indexOf(const QString &name) const
 {
     for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (CaseBlind::equal(m_names[i], name))
             return i;
     return -1;
 }
@@ -74,10 +80,30 @@ void DatabaseRecord::setColumn(const QString &name, const QVariant &value)
     const int i = indexOf(name);
     if (i >= 0) {
         m_values[i] = value;
+        if (i < m_madeUtf8.size() && m_madeUtf8.at(i)) {
+            m_madeUtf8[i] = false;
+            m_utf8[i] = QByteArray();
+        }
     } else {
         m_names.append(name);
         m_values.append(value);
     }
+}
+
+void DatabaseRecord::makeUtf8()
+{
+    m_utf8.resize(m_values.size());
+    m_madeUtf8.resize(m_values.size());
+    for (int i = 0; i < m_values.size(); ++i) {
+        const QVariant &v = m_values[i];
+        m_madeUtf8[i] = v.typeId() == QMetaType::QString && !v.isNull();
+        m_utf8[i] = m_madeUtf8[i] ? static_cast<const QString *>(v.constData())->toUtf8() : QByteArray();
+    }
+}
+
+const QByteArray *DatabaseRecord::utf8At(int position) const
+{
+    return position >= 0 && position < m_madeUtf8.size() && m_madeUtf8[position] ? &m_utf8[position] : nullptr;
 }
 
 QVariant DatabaseRecord::column(const QString &name) const
@@ -92,6 +118,8 @@ void DatabaseRecord::clear()
 {
     m_names.clear();
     m_values.clear();
+    m_utf8.clear();
+    m_madeUtf8.clear();
 }
 
 // ---------------------------------------------------------------- SqlStatement
@@ -112,7 +140,11 @@ void SqlStatement::detach()
 
 void SqlStatement::bind(int index, const QVariant &value)
 {
-    if (m_stmt)
+    if (!m_stmt)
+        return;
+    if (value.typeId() == QMetaType::QString && !value.isNull())
+        bindText(index, *static_cast<const QString *>(value.constData()));
+    else
         bindValue(m_stmt, index, value);
 }
 
@@ -120,8 +152,39 @@ void SqlStatement::bindText(int index, const QString &value)
 {
     if (!m_stmt)
         return;
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    // Long texts are rare: their UTF-8 is not kept.
+    constexpr qsizetype kKeptUpTo = 64 * 1024;
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt) || value.size() > kKeptUpTo) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (m_texts.size() < std::size_t(index))
+        m_texts.resize(std::size_t(index));
+    QByteArray &utf8 = m_texts[std::size_t(index - 1)];
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    utf8.resize(encoder.requiredSpace(value.size()));
+    char *end = encoder.appendToBuffer(utf8.data(), value);
+    if (encoder.hasError())
+        utf8 = value.toUtf8();   // what a text that is no whole UTF-16 becomes, as everywhere else
+    else
+        utf8.truncate(end - utf8.constData());
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+void SqlStatement::bindUtf8(int index, const QByteArray &utf8)
+{
+    if (!m_stmt)
+        return;
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt)) {
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (m_texts.size() < std::size_t(index))
+        m_texts.resize(std::size_t(index));
+    QByteArray &kept = m_texts[std::size_t(index - 1)];
+    kept = utf8;   // shared: it lives as long as the binding
+    sqlite3_bind_text(m_stmt, index, kept.constData(), int(kept.size()), SQLITE_STATIC);
 }
 
 void SqlStatement::bindInt(int index, qint64 value)
@@ -176,6 +239,97 @@ void SqlStatement::reset()
     }
 }
 
+// ---------------------------------------------------------------- the checkpoint
+
+// Copies the write-ahead log into the library file on a thread and a
+// connection of its own. A passive checkpoint waits for nobody: what a
+// reader or the next write still needs stays in the log for the next round.
+class SqlDatabase::Checkpointer {
+public:
+    explicit Checkpointer(const QByteArray &path) : m_path(path), m_thread([this] { work(); }) {}
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_requested;
+        }
+        m_changed.notify_all();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const quint64 wanted = m_requested;
+        m_changed.wait(lock, [&] { return m_done >= wanted; });
+    }
+
+private:
+    void work()
+    {
+        sqlite3 *db = nullptr;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_requested > m_done; });
+            if (m_stop)
+                break;
+            const quint64 round = m_requested;
+            lock.unlock();
+            if (!db) {
+                if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+                } else {
+                    sqlite3_close(db);   // the next round tries again
+                    db = nullptr;
+                }
+            }
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+            m_done = round;
+            m_changed.notify_all();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);   // never the last connection: the log stays for the owner's own close
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_requested = 0;
+    quint64 m_done = 0;
+    bool m_stop = false;
+    std::thread m_thread;   // last: it starts once the rest is made
+};
+
+// After each commit in write-ahead-log mode, with the log's size in pages:
+// SQLite's own threshold for a checkpoint, done beside the connection.
+int SqlDatabase::walCommitted(void *self, sqlite3 *, const char *, int pages)
+{
+    auto *db = static_cast<SqlDatabase *>(self);
+    if (pages >= 1000) {
+        if (!db->m_checkpointer)
+            db->m_checkpointer = std::make_unique<Checkpointer>(db->m_path.toUtf8());
+        db->m_checkpointer->request();
+    }
+    return SQLITE_OK;
+}
+
+void SqlDatabase::waitForCheckpoint()
+{
+    if (m_checkpointer)
+        m_checkpointer->waitUntilDone();
+}
+
+void SqlDatabase::stopCheckpointer() { m_checkpointer.reset(); }
+
 // ---------------------------------------------------------------- SqlDatabase
 
 SqlDatabase::SqlDatabase() : m_busyWaitMs(g_defaultBusyWaitMs) {}
@@ -218,6 +372,8 @@ void SqlDatabase::useWriteAheadLog(sqlite3 *db)
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     m_busyWaitMs = wait;
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // In place of SQLite's checkpoint at the end of a commit (a no-op in another journal mode).
+    sqlite3_wal_hook(db, &SqlDatabase::walCommitted, this);
 }
 
 bool SqlDatabase::errorIsLock() const
@@ -352,6 +508,7 @@ void SqlDatabase::close()
     }
     // The log's pages go into the file, so the library is one file again once
     // the last connection has gone (SQLite then removes the log and its index).
+    stopCheckpointer();
     if (!isReadOnly()) {
         const int code = m_errorCode;
         const QString message = m_errorMessage;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,11 +24,18 @@ public:
     const QStringList &names() const { return m_names; }
     const QVector<QVariant> &values() const { return m_values; }
     void clear();
+    // Makes the UTF-8 of the texts now (on another thread, say), so that storing
+    // the record does not convert them; a column set afterwards has none.
+    void makeUtf8();
+    // The UTF-8 of the value at a position (from 0) that makeUtf8() made; null when there is none.
+    const QByteArray *utf8At(int position) const;
 
 private:
     int indexOf(const QString &name) const;
     QStringList m_names;
     QVector<QVariant> m_values;
+    QVector<QByteArray> m_utf8;   // by position, while m_madeUtf8 says so
+    QVector<bool> m_madeUtf8;
 };
 
 // A prepared statement that can be run many times with new bound values.
@@ -41,6 +49,8 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
     void bind(int index, const QVariant &value);   // 1-based
     void bindText(int index, const QString &value);
+    // Binds a text that is UTF-8 already (the bytes are shared, not copied).
+    void bindUtf8(int index, const QByteArray &utf8);
     void bindInt(int index, qint64 value);
     // Runs a statement that returns no rows; false on error (the connection keeps the message).
     bool exec();
@@ -58,6 +68,9 @@ private:
     void detach();   // the connection closed: the statement is gone
     class SqlDatabase *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // The UTF-8 of the texts bound, one buffer a parameter, kept and reused
+    // from one run to the next (SQLite reads them in place).
+    std::vector<QByteArray> m_texts;
 };
 
 // The one connection to an SQLite file as the program expects it:
@@ -67,6 +80,10 @@ private:
 // The file runs in SQLite's write-ahead-log mode with full synchronous
 // commits: another program reading it never blocks a save, and closing the
 // connection checkpoints the log, so the library is one file again.
+// A commit is saved once its log is synced; copying the log into the file
+// (the checkpoint, once the log holds 1000 pages or more) runs beside the
+// connection's thread on a connection of its own, so a large save (an
+// import) does not wait for it.
 // While another program writes the file, a statement waits for it in short
 // sleeps up to busyWait() milliseconds in all, then fails with SQLite's
 // "database is locked"; a commit that fails so keeps its transaction, so it
@@ -132,6 +149,10 @@ public:
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
+    // Waits until the log's pages that a commit asked to be copied into the
+    // file are there (a copy of the file alone then holds them).
+    void waitForCheckpoint();
+
     qint64 lastInsertRowId() const;
     int changes() const;
     sqlite3 *handle() const { return m_db; }
@@ -155,9 +176,13 @@ private:
     void configure(sqlite3 *db);
     void useWriteAheadLog(sqlite3 *db);
     static int busyHandler(void *self, int count);
+    static int walCommitted(void *self, sqlite3 *db, const char *name, int pages);
+    class Checkpointer;
+    void stopCheckpointer();
 
     std::unordered_set<RecordSet *> m_openRecordSets;
     std::unordered_set<SqlStatement *> m_openStatements;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_inTransaction = false;
