@@ -4,7 +4,8 @@
 // The library "benchlib" in the folder is made from the GPX file through the
 // real import the first time (and kept for later runs, with a preferences file
 // for the start below). Then, with the window shown offscreen: "All" (query,
-// fill, saved sort by name, first paint), sorts by distance and by name
+// the first reading, saved sort by name, first paint) and the rest of its
+// rows read behind it (every column), sorts by distance and by name
 // (header clicks), every keystroke of a word typed into the search field and
 // erased again, a text found nowhere typed into the empty field (every row
 // looked at), a smart list of about 1,000 caches, and the peak memory of each
@@ -13,7 +14,8 @@
 //
 // --start: the program's own start-up (preferences, library, window) until the
 // window shows "All" with every cache counted and sorted, timed from the start
-// of the process, with the peak memory then.
+// of the process, with the peak memory then; then until the list's rows are
+// read whole (every column, what a search needs), with the peak memory then.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,6 +147,11 @@ int startMode(char **argv)
         std::printf("cpu: %.2f s in all threads, %.2f s in the window's thread\n", secs(self.ru_utime) + secs(self.ru_stime),
                     secs(thread.ru_utime) + secs(thread.ru_stime));
         std::fflush(stdout);
+        // Then the rest of the rows, read behind the window.
+        w->CoordList->listModel()->waitForStore();
+        std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", "start until every column is read",
+                    sinceProcessStart() * 1000.0, w->CoordList->rowCount(), statusMB("VmHWM"), statusMB("VmRSS"));
+        std::fflush(stdout);
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     probe.start(2);
@@ -246,18 +253,24 @@ int main(int argc, char **argv)
         return saved ? 0 : 1;
     }
 
-    // "All" with a saved sort by name (as the last session left it), five times: the median.
+    // "All" with a saved sort by name (as the last session left it), five
+    // times: the median; each time the rest of the rows are read behind it
+    // (every column, which a search needs), the median of that as well.
     QElapsedTimer t;
-    std::vector<double> shown;
+    std::vector<double> shown, whole;
     resetPeak();
     for (int i = 0; i < 5; ++i) {
         t.restart();
         w->refreshCoordList(QStringLiteral("All"));
         showNow(w);
         shown.push_back(double(t.nsecsElapsed()) / 1e6);
+        list->listModel()->waitForStore();
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(shown.begin(), shown.end());
+    std::sort(whole.begin(), whole.end());
     report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
+    report("  every column read (search ready)", whole[2], list->rowCount());
     if (const CacheListStore *store = list->listModel()->cells().store.get())
         std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);
 
@@ -327,6 +340,8 @@ int main(int argc, char **argv)
     w->refreshCoordList(QStringLiteral("All"));
     showNow(w);
     report("\"All\" again after the smart list", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+    list->listModel()->waitForStore();
+    report("  every column read (search ready)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
 
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/database/CacheListStore.h"
 
@@ -179,4 +180,56 @@ TEST(CacheListStore, AnEmptyStoreAndOneWithoutTheKnownColumns)
     EXPECT_EQ(other.latitude(0), 0.0);
     EXPECT_EQ(other.cell(0, 0), "Alpha");
     EXPECT_EQ(other.match("LPH"), std::vector<quint32>({0}));
+}
+
+TEST(CacheListStore, StoresFilledSideBySideAndJoinedAreOneStore)
+{
+    // Parts of the rows filled at once, each on a thread of its own that
+    // compresses its blocks itself, then joined in order: uneven parts, one
+    // of a single row, an empty one.
+    const std::vector<std::vector<QByteArray>> rows = manyRows(7000);
+    const std::vector<std::pair<int, int>> parts = {{0, 2500}, {2500, 2501}, {2501, 2501}, {2501, 6100}, {6100, 7000}};
+    std::vector<std::unique_ptr<CacheListStore>> filled(parts.size());
+    std::vector<std::thread> threads;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        threads.emplace_back([&, p] {
+            auto store = std::make_unique<CacheListStore>(kColumns, kLong, CacheListStore::Packing::Here);
+            std::vector<QByteArrayView> views(kColumns.size());
+            for (int i = parts[p].first; i < parts[p].second; ++i) {
+                for (int c = 0; c < kColumns.size(); ++c)
+                    views[size_t(c)] = rows[size_t(i)][size_t(c)];
+                store->append(views.data(), rows[size_t(i)][0].endsWith("!"));
+            }
+            store->finish();
+            filled[p] = std::move(store);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    CacheListStore joined(kColumns, kLong);
+    for (auto &part : filled) {
+        joined.absorb(std::move(*part));
+        EXPECT_EQ(part->size(), 0u);
+        part.reset();   // its memory now belongs to the joined store
+    }
+    joined.finish();
+
+    const Rows one(rows);
+    ASSERT_EQ(joined.size(), one.store.size());
+    for (quint32 i = 0; i < joined.size(); ++i) {
+        for (int c = 0; c < kColumns.size(); ++c)
+            ASSERT_EQ(joined.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+        EXPECT_EQ(joined.code(i), one.store.code(i));
+        EXPECT_EQ(joined.corrected(i), one.store.corrected(i));
+        EXPECT_EQ(joined.latitude(i), one.store.latitude(i));
+    }
+    quint32 seen = 0;
+    joined.forEachCell(3, [&](quint32 row, QByteArrayView text) {
+        EXPECT_EQ(row, seen++);
+        EXPECT_EQ(text.toByteArray(), rows[row][3]);
+    });
+    EXPECT_EQ(seen, joined.size());
+    for (const QString &text : {"oak", "GC1A", "caf\u00e9 x", "zzz"})
+        EXPECT_EQ(joined.match(text), one.sqlMatch(text)) << text.toStdString();
+    EXPECT_LT(joined.bytes(), one.store.bytes() * 11 / 10);
 }

@@ -199,15 +199,35 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // The open does not read the whole file (seconds for a large library):
+    // the damage is said where the start's first reading of the caches meets it.
     recorder.clear();
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    auto rows = tvDatabase::db->select("select gcid, longdesc from waypoints");
+    while (!rows->eof())
+        rows->moveNext();
+    ASSERT_TRUE(tvDatabase::isDamage(tvDatabase::db->errorCode())) << tvDatabase::db->errorMessage().toStdString();
+    const QString reason = tvDatabase::db->errorMessage();
+    rows.reset();
+
     recorder.answer(Notice::Answer::Cancel);   // "Quit"
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    tvDatabase::libraryDamaged(reason);
+    tvDatabase::libraryDamaged(reason);   // every statement after it meets the same page: said once
     ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
-    EXPECT_TRUE(recorder.lastText().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+    EXPECT_EQ(recorder.lastText().section('\n', 0, 0),
+              "The library \"trovellaLibrary\" cannot be opened: database disk image is malformed");
     EXPECT_EQ(recorder.notices[0].message.actionCaption, "Choose Another Database");
     EXPECT_EQ(recorder.notices[0].message.cancelCaption, "Quit");
-    EXPECT_FALSE(tvDatabase::chooseAnotherRequested());
-    EXPECT_EQ(tvDatabase::db, nullptr);
+    EXPECT_EQ(recorder.events, QStringList({"quitRequested:0"}));
+
+    // Opened again, the damage is said again; Return chooses another library.
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    recorder.clear();
+    tvDatabase::libraryDamaged(reason);
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_EQ(recorder.events, QStringList({"libraryChoiceRequested"}));
+    tvDatabase::closeDB();
     EXPECT_EQ(fileBytes(path), bytes) << "the file stays as it is";
 }
 

@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -110,11 +111,89 @@ double coordinate(QByteArrayView text)
     return NumberText::val(QString::fromUtf8(text));
 }
 
-bool unpack(ZSTD_DCtx *ctx, const std::string &packed, quint32 rawSize, Buffer &out)
+std::size_t wholePages(std::size_t n)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+} // namespace
+
+// The memory of the compressed parts: large pieces mapped for the store alone
+// and filled one after the other, so the parts lie close together, whichever
+// thread compressed them, with none of the holes the fill's passing buffers
+// would leave among them in the heap; they go back to the system with the store.
+class CacheListStore::Slabs {
+public:
+    ~Slabs()
+    {
+        for (const Slab &s : m_list)
+            munmap(s.data, s.size);
+    }
+    // A copy of the bytes, kept until the store goes.
+    const char *keep(const char *data, std::size_t n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_list.empty() || m_list.back().used + n > m_list.back().size) {
+            const std::size_t size = wholePages(std::max(kSlab, n));
+            void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            m_list.push_back(Slab{static_cast<char *>(p), size, 0});
+        }
+        Slab &s = m_list.back();
+        char *out = s.data + s.used;
+        std::memcpy(out, data, n);
+        s.used += n;
+        return out;
+    }
+    // The last piece gives back the pages it does not use.
+    void shrink()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_list.empty())
+            return;
+        Slab &s = m_list.back();
+        const std::size_t kept = wholePages(std::max<std::size_t>(s.used, 1));
+        if (kept < s.size) {
+            munmap(s.data + kept, s.size - kept);
+            s.size = kept;
+        }
+    }
+    // Takes the pieces of `other` (whose parts then belong here).
+    void absorb(Slabs &other)
+    {
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        m_list.insert(m_list.end(), other.m_list.begin(), other.m_list.end());
+        other.m_list.clear();
+    }
+    std::size_t bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::size_t n = 0;
+        for (const Slab &s : m_list)
+            n += s.size;
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kSlab = 4 << 20;
+    struct Slab {
+        char *data;
+        std::size_t size;
+        std::size_t used;
+    };
+    std::vector<Slab> m_list;
+    mutable std::mutex m_mutex;
+};
+
+namespace {
+
+bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawSize, Buffer &out)
 {
     char *dst = out.reserve(std::max<std::size_t>(rawSize, 1));
-    const std::size_t n = ZSTD_decompressDCtx(ctx, dst, rawSize, packed.data(), packed.size());
-    return !ZSTD_isError(n) && n == rawSize;
+    const std::size_t n = ZSTD_decompressDCtx(ctx, dst, rawSize, packed, packedSize);
+    return packed && !ZSTD_isError(n) && n == rawSize;
 }
 
 } // namespace
@@ -138,11 +217,11 @@ public:
         for (std::thread &t : m_threads)
             t.join();
     }
-    void push(Part *part, std::string raw)
+    void push(Part *part, std::string raw, Slabs *slabs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_room.wait(lock, [this] { return m_jobs.size() < 2 * m_threads.size(); });
-        m_jobs.push_back(Job{part, std::move(raw)});
+        m_jobs.push_back(Job{part, std::move(raw), slabs});
         m_work.notify_one();
     }
     // A buffer for the next block's text: one the workers are done with, so
@@ -163,19 +242,21 @@ public:
     }
     // Compresses into `scratch`, then keeps a copy of exactly the compressed
     // size: the blocks stay for as long as the list, the scratch is reused.
-    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw, Buffer &scratch)
+    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw, Buffer &scratch, Slabs &slabs)
     {
         part.rawSize = quint32(raw.size());
         const std::size_t bound = ZSTD_compressBound(raw.size());
         char *out = scratch.reserve(bound);
         const std::size_t n = ZSTD_compressCCtx(ctx, out, bound, raw.data(), raw.size(), kLevel);
-        part.packed.assign(out, ZSTD_isError(n) ? 0 : n);
+        part.packedSize = quint32(ZSTD_isError(n) ? 0 : n);
+        part.packed = slabs.keep(out, part.packedSize);
     }
 
 private:
     struct Job {
         Part *part;
         std::string raw;
+        Slabs *slabs;
     };
     void run()
     {
@@ -191,7 +272,7 @@ private:
             ++m_busy;
             m_room.notify_one();
             lock.unlock();
-            compress(ctx, *job.part, job.raw, scratch);
+            compress(ctx, *job.part, job.raw, scratch, *job.slabs);
             job.raw.clear();
             lock.lock();
             if (m_spare.size() < 3 * m_threads.size() + 2)
@@ -227,7 +308,16 @@ public:
     int next[2] = {0, 0};
 };
 
-CacheListStore::CacheListStore(const QStringList &columns, const QStringList &longColumns)
+// The compression context and buffer of a store that compresses its own blocks.
+struct CacheListStore::Here {
+    Here() : ctx(ZSTD_createCCtx()) {}
+    ~Here() { ZSTD_freeCCtx(ctx); }
+    ZSTD_CCtx *ctx;
+    Buffer scratch;
+};
+
+CacheListStore::CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing)
+    : m_slabs(std::make_unique<Slabs>()), m_packing(packing)
 {
     for (const QString &name : columns) {
         const int column = int(m_names.size());
@@ -312,17 +402,21 @@ void CacheListStore::closeBlock()
     m_blocks.push_back(std::move(block));
     m_openFirst = m_rows;
     // The first block is compressed here; from the second on, a fill is
-    // large enough to hand the work to other threads.
-    if (!m_compressor && m_blocks.size() > 1)
+    // large enough to hand the work to other threads (unless this thread is
+    // one of several filling stores at once).
+    if (!m_compressor && m_blocks.size() > 1 && m_packing == Packing::Threads)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
     for (int p = 0; p < 2; ++p) {
         if (m_compressor) {
-            m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()));
+            m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()), m_slabs.get());
         } else {
-            ZSTD_CCtx *ctx = ZSTD_createCCtx();
-            Buffer scratch;
-            Compressor::compress(ctx, b->parts[p], payload(m_open[p], std::string()), scratch);
-            ZSTD_freeCCtx(ctx);
+            if (!m_here)
+                m_here = std::make_unique<Here>();
+            // The text buffer goes on as the next block's, so each part keeps one.
+            std::string raw = payload(m_open[p], std::string());
+            Compressor::compress(m_here->ctx, b->parts[p], raw, m_here->scratch, *m_slabs);
+            raw.clear();
+            m_open[p].text.swap(raw);
         }
     }
 }
@@ -343,10 +437,54 @@ void CacheListStore::finish()
     std::string().swap(m_open[1].text);
     std::vector<quint32>().swap(m_open[0].ends);
     std::vector<quint32>().swap(m_open[1].ends);
+    m_here.reset();
+    m_slabs->shrink();
 #ifdef __GLIBC__
-    // The buffers of the fill go back to the system, from every thread's heap.
-    malloc_trim(0);
+    // The buffers of the fill go back to the system, from every thread's heap
+    // (a store filled beside others leaves that to the one that joins them).
+    if (m_packing == Packing::Threads)
+        malloc_trim(0);
 #endif
+}
+
+void CacheListStore::absorb(CacheListStore &&part)
+{
+    if (part.m_rows == 0)
+        return;
+    const quint32 offset = m_rows;
+    const quint32 codeOffset = quint32(m_codes.size());
+    m_codes.append(part.m_codes);
+    m_codeEnds.reserve(m_codeEnds.size() + part.m_codeEnds.size());
+    for (const quint32 end : part.m_codeEnds)
+        m_codeEnds.push_back(end + codeOffset);
+    m_latitude.insert(m_latitude.end(), part.m_latitude.begin(), part.m_latitude.end());
+    m_longitude.insert(m_longitude.end(), part.m_longitude.begin(), part.m_longitude.end());
+    m_corrected.insert(m_corrected.end(), part.m_corrected.begin(), part.m_corrected.end());
+    m_slabs->absorb(*part.m_slabs);
+    m_blocks.reserve(m_blocks.size() + part.m_blocks.size());
+    for (std::unique_ptr<Block> &b : part.m_blocks) {
+        b->first += offset;
+        m_blocks.push_back(std::move(b));
+    }
+    m_rows += part.m_rows;
+    m_openFirst = m_rows;
+
+    part.m_rows = 0;
+    part.m_openFirst = 0;
+    std::string().swap(part.m_codes);
+    std::vector<quint32>().swap(part.m_codeEnds);
+    std::vector<double>().swap(part.m_latitude);
+    std::vector<double>().swap(part.m_longitude);
+    std::vector<bool>().swap(part.m_corrected);
+    std::vector<std::unique_ptr<Block>>().swap(part.m_blocks);
+    part.m_read.reset();
+}
+
+double CacheListStore::coordinateOf(QByteArrayView text) { return coordinate(text); }
+
+bool CacheListStore::flagIsSet(QByteArrayView text)
+{
+    return !text.isEmpty() && text != "0" && (text == "1" || NumberText::val(QString::fromUtf8(text)) != 0);
 }
 
 QByteArrayView CacheListStore::code(quint32 row) const
@@ -394,7 +532,7 @@ QByteArrayView CacheListStore::cell(quint32 row, int column) const
         slot = &u.cached[part][u.next[part]];
         u.next[part] = 1 - u.next[part];
         slot->block = -1;
-        if (!unpack(u.ctx, block.parts[part].packed, block.parts[part].rawSize, slot->buffer))
+        if (!unpack(u.ctx, block.parts[part].packed, block.parts[part].packedSize, block.parts[part].rawSize, slot->buffer))
             return QByteArrayView();
         slot->block = int(b);
     }
@@ -416,7 +554,8 @@ void CacheListStore::forEachCell(int column, const std::function<void(quint32, Q
     ZSTD_DCtx *ctx = ZSTD_createDCtx();
     Buffer buffer;
     for (const auto &block : m_blocks) {
-        const bool ok = unpack(ctx, block->parts[part].packed, block->parts[part].rawSize, buffer);
+        const bool ok =
+            unpack(ctx, block->parts[part].packed, block->parts[part].packedSize, block->parts[part].rawSize, buffer);
         const PartView view{buffer.data.get(), block->parts[part].rawSize, quint32(m_partColumns[part]), block->count};
         for (quint32 r = 0; r < block->count; ++r)
             f(block->first + r, ok ? view.cell(r, slot) : QByteArrayView());
@@ -463,7 +602,8 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             // The short columns first: most rows that match are found there.
             PartView view{nullptr, block.parts[0].rawSize, quint32(m_partColumns[0]), block.count};
             const bool shortOk = m_partColumns[0] == 0
-                                 || unpack(ctx, block.parts[0].packed, block.parts[0].rawSize, shortText);
+                                 || unpack(ctx, block.parts[0].packed, block.parts[0].packedSize, block.parts[0].rawSize,
+                                           shortText);
             view.raw = shortText.data.get();
             for (std::size_t i = from; i < to; ++i) {
                 const quint32 r = rowAt(i);
@@ -476,7 +616,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
                     rest.push_back(r);
             }
             if (!rest.empty() && m_partColumns[1] > 0
-                && unpack(ctx, block.parts[1].packed, block.parts[1].rawSize, longText)) {
+                && unpack(ctx, block.parts[1].packed, block.parts[1].packedSize, block.parts[1].rawSize, longText)) {
                 const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
                     for (int s = 0; s < m_partColumns[1]; ++s) {
@@ -515,7 +655,6 @@ std::size_t CacheListStore::bytes() const
 {
     std::size_t n = m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
                     + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_corrected.capacity() / 8;
-    for (const auto &b : m_blocks)
-        n += sizeof(Block) + b->parts[0].packed.capacity() + b->parts[1].packed.capacity();
+    n += m_blocks.size() * sizeof(Block) + m_slabs->bytes();
     return n;
 }

@@ -20,14 +20,20 @@
 // at them only for the rows that no short column selects.
 //
 // append() and finish() are called on one thread, while worker threads
-// compress the blocks already complete. Once finish() has returned, the store
-// no longer changes: cell() and forEachCell() are for the thread that filled
-// it, match() may run on several threads at once.
+// compress the blocks already complete (or that thread compresses them
+// itself, when several stores are filled at once, each on a thread of its
+// own, and joined afterwards with absorb()). Once finish() has returned, the
+// store no longer changes: cell() and forEachCell() are for one thread at a
+// time (the one that filled it, or the one it was handed to), match() may
+// run on several threads at once.
 class CacheListStore {
 public:
+    // Who compresses the closed blocks: worker threads of the store's own, or
+    // the thread that appends the rows.
+    enum class Packing { Threads, Here };
     // `columns`: the names of the kept columns in order; those named in
     // `longColumns` (ignoring case) are the long texts.
-    CacheListStore(const QStringList &columns, const QStringList &longColumns);
+    CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing = Packing::Threads);
     ~CacheListStore();
     CacheListStore(const CacheListStore &) = delete;
     CacheListStore &operator=(const CacheListStore &) = delete;
@@ -41,6 +47,14 @@ public:
     void append(const QByteArrayView *cells, bool corrected);
     // Waits until every row is kept; nothing is appended afterwards.
     void finish();
+    // Moves the rows of `part` (finished, with the same columns) behind the
+    // rows kept here, which are all in closed blocks: this store's rows are
+    // then those of both, in order. `part` is left empty.
+    void absorb(CacheListStore &&part);
+    // The number at the start of a stored coordinate, as latitude() and longitude() read it.
+    static double coordinateOf(QByteArrayView text);
+    // Whether a stored flag (the column "corrected") is set: a number other than 0.
+    static bool flagIsSet(QByteArrayView text);
 
     // ---- reading
     quint32 size() const { return m_rows; }
@@ -65,7 +79,8 @@ public:
 
 private:
     struct Part {
-        std::string packed;    // compressed: the text, then quint32 ends[rows * columns]
+        const char *packed = nullptr;   // compressed: the text, then quint32 ends[rows * columns]
+        quint32 packedSize = 0;
         quint32 rawSize = 0;
     };
     struct Block {
@@ -79,6 +94,7 @@ private:
     };
     class Compressor;
     class Unpacked;
+    class Slabs;
 
     void closeBlock();
     // The part's text and ends as one buffer; the open part goes on in `spare`.
@@ -100,8 +116,12 @@ private:
     std::vector<bool> m_corrected;
 
     std::vector<std::unique_ptr<Block>> m_blocks;
+    std::unique_ptr<Slabs> m_slabs;   // the compressed parts' memory
     Open m_open[2];
     quint32 m_openFirst = 0;
+    Packing m_packing = Packing::Threads;
     std::unique_ptr<Compressor> m_compressor;
+    struct Here;
+    std::unique_ptr<Here> m_here;   // the compression context of Packing::Here, while filling
     std::unique_ptr<Unpacked> m_read;   // the blocks cell() unpacked last
 };

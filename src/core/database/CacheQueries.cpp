@@ -62,7 +62,14 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     if (sql.isEmpty())
         return nullptr;
     built = true;
-    return selectOrTell(sql, QStringLiteral("Error with query: "));
+    std::unique_ptr<RecordSet> rs = db->select(sql);
+    if (!db->error())
+        return rs;
+    if (tvDatabase::isDamage(db->errorCode()))
+        tvDatabase::libraryDamaged(db->errorMessage());
+    else
+        Notice::tell(QStringLiteral("Error with query: ") + sql + kLineEnd + db->errorMessage());
+    return nullptr;
 }
 
 std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes)
@@ -89,6 +96,27 @@ std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList
                    + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
                                     "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
     return db->error() ? nullptr : std::move(rows);
+}
+
+std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
+{
+    std::vector<QByteArray> out;
+    if (!conn() || columns.isEmpty())
+        return out;
+    SqlStatement *lookup = PreparedStatements::get(QStringLiteral("select ") + columns.join(QLatin1Char(','))
+                                                   + QStringLiteral(" from waypoints where rowid=?1"));
+    if (!lookup)
+        return out;
+    lookup->reset();
+    lookup->bindInt(1, rowid);
+    if (lookup->next()) {
+        out.reserve(std::size_t(columns.size()));
+        for (int c = 0; c < columns.size(); ++c)
+            out.push_back(lookup->bytes(c));
+    }
+    // Nothing is left reading: a compaction may run right after.
+    lookup->reset();
+    return out;
 }
 
 QByteArray libraryStamp()

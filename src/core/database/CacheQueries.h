@@ -32,6 +32,11 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
 // The rows of a list's statement (as tvDatabase::buildQuery made it) whose
 // codes are among `codes`, in the order of `codes`; null when it failed.
 std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes);
+// The stored texts of the named waypoints columns (plain column names) of
+// the cache in the library's row `rowid`, as the list statement gives them;
+// empty when there is no such row or the lookup fails (not told: the list
+// shows the cell empty).
+std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns);
 // Changes whenever the library may read differently: the file, this
 // connection and its changes, and the commits of any other connection.
 QByteArray libraryStamp();

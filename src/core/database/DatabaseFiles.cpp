@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/database/CacheListReader.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
@@ -102,6 +103,8 @@ bool remove(const QString &path)
 
 void closeOpen()
 {
+    // Nothing reads the file beside the program's connection once it is closed.
+    CacheListReader::stopAll();
     if (tvDatabase::db)
         tvDatabase::db->close();
 }

@@ -7,12 +7,16 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <sqlite3.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <thread>
 
+#include "core/database/CacheListReader.h"
 #include "core/database/LibraryLock.h"
+#include "core/database/ReadConnections.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -125,15 +129,21 @@ bool g_chooseAnother = false;
 // The mark that this program writes the open library (see LibraryLock).
 std::unique_ptr<LibraryLock> g_lock;
 
-// Whether the file reads as a whole library: empty when it does, else what is
-// wrong (a malformed page).
-QString quickCheck(SqlDatabase &conn)
+bool g_damageSaid = false;
+
+// What is said of a library whose file is damaged or is not a library; the
+// user chooses another library (Action) or `stay` (Cancel).
+Notice::Message damagedLibrary(const QString &reason, const QString &stay)
 {
-    auto rs = conn.select(QStringLiteral("PRAGMA quick_check(1)"));
-    if (conn.error())
-        return conn.errorMessage();
-    const QString result = rs->idxField(1);
-    return result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 ? QString() : result;
+    Notice::Message m;
+    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                + QStringLiteral("\" cannot be opened: ") + reason;
+    m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
+                                   "You can choose another library or make a new one.");
+    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.cancelCaption = stay;
+    m.cancelVisible = true;
+    return m;
 }
 
 QString libraryName()
@@ -267,24 +277,14 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
     if (!QFileInfo::exists(path) && !readOnly)
         fresh->createDatabaseFile();
 
-    // A file that is not a library, or a damaged one, is said once; the user
-    // chooses another library (or makes a new one), and the file stays as it is.
-    QString damage;
-    if (!fresh->connect(readOnly))
-        damage = fresh->errorMessage();
-    else if (const QString check = quickCheck(*fresh); !check.isEmpty())
-        damage = check;
-    if (!damage.isEmpty()) {
+    // A file that is not a library is said once; the user chooses another
+    // library (or makes a new one), and the file stays as it is. The file is
+    // not read whole here (a large library would take seconds): a damaged
+    // page is said where a statement meets it (libraryDamaged).
+    if (!fresh->connect(readOnly)) {
+        const QString reason = fresh->errorMessage();
         fresh.reset();
-        Notice::Message m;
-        m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
-                    + QStringLiteral("\" cannot be opened: ") + damage;
-        m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
-                                       "You can choose another library or make a new one.");
-        m.actionCaption = QStringLiteral("Choose Another Database");
-        m.cancelCaption = stay;
-        m.cancelVisible = true;
-        if (Notice::ask(m) == Notice::Answer::Action)
+        if (Notice::ask(damagedLibrary(reason, stay)) == Notice::Answer::Action)
             g_chooseAnother = true;
         return false;
     }
@@ -310,6 +310,11 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
         createIndexes(*fresh);
     }
     // The old connection has nothing pending any more: closing it loses nothing.
+    if (&conn == &db) {
+        // Rows still being read from the old file are no longer wanted.
+        CacheListReader::stopAll();
+        g_damageSaid = false;
+    }
     conn = std::move(fresh);
     if (&conn == &db) {
         // The mark goes with the library: kept when it is open for writing.
@@ -323,8 +328,26 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
 
 bool chooseAnotherRequested() { return g_chooseAnother; }
 
+bool isDamage(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void libraryDamaged(const QString &reason)
+{
+    if (g_damageSaid)
+        return;
+    g_damageSaid = true;
+    if (Notice::ask(damagedLibrary(reason, QStringLiteral("Quit"))) == Notice::Answer::Action)
+        emit CoreEvents::instance()->libraryChoiceRequested();
+    else
+        emit CoreEvents::instance()->quitRequested(0);
+}
+
 void closeDB()
 {
+    CacheListReader::stopAll();
     if (!db)
         return;
     if (!saveChanges(QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
@@ -623,6 +646,52 @@ qint64 pragmaNumber(const char *name)
     return db->error() ? -1 : rs->idxField(1).toLongLong();
 }
 
+// Rows a thread looks at before another one is worth starting.
+const qint64 kRowsPerLook = 16384;
+const unsigned kLooksAtMost = 4;
+
+// Whether some cache's difficulty or terrain is the empty text, as the
+// library is now, looked at on several threads (each cache's ratings lie
+// near its start: no description is read); nothing when it cannot be told
+// so (the clean-up then updates every cache as always).
+std::optional<bool> anyEmptyRating()
+{
+    std::unique_ptr<ReadConnections> readers =
+        ReadConnections::open(*db, std::min(kLooksAtMost, ReadConnections::processors()), kRowsPerLook);
+    if (!readers)
+        return std::nullopt;
+    const std::vector<std::pair<qint64, qint64>> ranges = readers->ranges(readers->count());
+    std::vector<int> found(ranges.size(), -1);   // 1 found, 0 none, -1 failed
+    const auto look = [&](std::size_t i) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(readers->at(int(i)),
+                               "select 1 from waypoints where rowid between ?1 and ?2 "
+                               "and (terrain='' or difficulty='') limit 1",
+                               -1, &stmt, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_int64(stmt, 1, ranges[i].first);
+            sqlite3_bind_int64(stmt, 2, ranges[i].second);
+            const int rc = sqlite3_step(stmt);
+            found[i] = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+        }
+        sqlite3_finalize(stmt);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        threads.emplace_back(look, i);
+    if (!ranges.empty())
+        look(0);
+    for (std::thread &t : threads)
+        t.join();
+    bool any = false;
+    for (const int f : found) {
+        if (f < 0)
+            return std::nullopt;
+        any = any || f == 1;
+    }
+    return any;
+}
+
 } // namespace
 
 bool DatabaseCleanup(bool userAsked, bool emptyRatings)
@@ -637,18 +706,33 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
         return false;
 
     bool ok = true;
-    const auto run = [&ok](const QString &sql) {
+    bool damaged = false;
+    const auto run = [&ok, &damaged](const QString &sql) {
+        if (damaged)
+            return;
         db->execute(sql);
         if (db->error()) {
-            Notice::tell(db->errorMessage());
+            // A damaged library is said once, and nothing more is tried on it.
+            damaged = isDamage(db->errorCode());
+            if (damaged)
+                libraryDamaged(db->errorMessage());
+            else
+                Notice::tell(db->errorMessage());
             ok = false;
         }
     };
-    if (emptyRatings) {
+    // The two updates read every cache of the library: left out when a look
+    // at the library as it is (much quicker, on several threads) finds no
+    // empty rating, so they would change nothing.
+    if (emptyRatings && anyEmptyRating() != std::optional<bool>(false)) {
         run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
         run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     }
     run(QStringLiteral("analyze waypoints"));
+    if (damaged) {
+        db->rollback();
+        return false;
+    }
     const bool committed = userAsked ? db->commit() : db->tryCommit();
     if (!committed) {
         const QString reason = db->errorMessage();

@@ -26,7 +26,9 @@ extern std::unique_ptr<SqlDatabase> db;
 QString findDbFile(const QString &name);
 // Opens the current database (Preferences::prefCurrentDatabase, or the default
 // one when that is empty) into `conn`, creating the file and its tables when
-// missing. The connection `conn` held is saved first and replaced only once
+// missing. The file is not read whole: a damaged page is found where a
+// statement meets it (libraryDamaged); a file that is no library at all is
+// found here. The connection `conn` held is saved first and replaced only once
 // the new one is open: when its changes cannot be saved, or the new file
 // cannot be opened, `conn` stays as it was and the result is false (after a
 // message). A file that cannot be written is said with the reason; the user
@@ -40,6 +42,14 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn);
 void closeDB();
 // The last openDB ended because the user wants to choose another database.
 bool chooseAnotherRequested();
+// The SQLite result code says that the file is damaged or is not a library.
+bool isDamage(int sqliteCode);
+// A statement met a damaged page of the open library (`reason`, SQLite's
+// message): said once for the library as openDB says it of a file it cannot
+// open. The user chooses another library (CoreEvents::libraryChoiceRequested)
+// or quits (CoreEvents::quitRequested); the file stays as it is. Opening a
+// library lets the next damage be said again.
+void libraryDamaged(const QString &reason);
 // The open database can only be read (opened so by the user, or write protected).
 bool isReadOnly();
 // Runs one statement that returns no rows on `db`; false (after a message) on error.

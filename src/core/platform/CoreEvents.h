@@ -41,6 +41,9 @@ signals:
     // A failure after which the program cannot go on (a list it cannot read):
     // the application quits in order with this exit code.
     void quitRequested(int exitCode);
+    // The open library is damaged and the user wants to open another one: the
+    // database chooser is shown (after the work under way has returned).
+    void libraryChoiceRequested();
 
 private:
     CoreEvents() = default;

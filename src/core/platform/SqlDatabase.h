@@ -57,6 +57,7 @@ public:
     // Steps a SELECT: true while a row is available.
     bool next();
     QString text(int column) const;                // 0-based
+    QByteArray bytes(int column) const;            // the text as SQLite stores it (UTF-8)
     qint64 integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;

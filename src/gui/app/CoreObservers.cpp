@@ -120,6 +120,14 @@ void install()
         if (Pellow1 *a = App())
             a->quitApplication(exitCode);
     });
+    // Once the work that found the damage has returned.
+    QObject::connect(
+        events, &CoreEvents::libraryChoiceRequested, app,
+        [] {
+            if (Pellow1 *a = App())
+                a->chooseAnotherLibrary();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace CoreObservers

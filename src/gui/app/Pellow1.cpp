@@ -212,6 +212,23 @@ void Pellow1::userQuit()
         quitApplication(0);
 }
 
+void Pellow1::chooseAnotherLibrary()
+{
+    if (m_quitRequested)
+        return;
+    QPointer<frmSelectDB> chooser = frmSelectDB::instance();
+    if (chooser->dbNameList.count() == 0) {
+        quitApplication(0);
+        return;
+    }
+    // The chooser opens the library chosen and shows it.
+    chooser->chosen = false;
+    chooser->Activate();
+    ModalShow::exec(chooser);
+    if (!chooser || !chooser->chosen)
+        quitApplication(0);
+}
+
 void Pellow1::Close()
 {
     if (m_closed)

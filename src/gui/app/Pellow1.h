@@ -107,6 +107,9 @@ public:
     bool confirmQuit();
     // confirmQuit, then the quit.
     void userQuit();
+    // The open library is damaged and the user wants another one: the
+    // database chooser, as at start-up (closing it without a choice quits).
+    void chooseAnotherLibrary();
     bool quitRequested() const { return m_quitRequested; }
     int requestedExitCode() const { return m_exitCode; }
 

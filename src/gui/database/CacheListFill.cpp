@@ -2,14 +2,21 @@
 
 #include <limits>
 
+#include "core/database/CacheListFirstRows.h"
+#include "core/database/CacheListReader.h"
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
-#include "core/platform/NumberText.h"
+#include "core/platform/Notice.h"
 #include "core/preferences/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
+
+namespace {
+// The store's long texts: the descriptions.
+QStringList kLongColumns() { return {QStringLiteral("shortdesc"), QStringLiteral("longdesc")}; }
+} // namespace
 
 CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
 
@@ -21,7 +28,8 @@ CacheListFill::~CacheListFill()
 
 std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
 {
-    if (!m_hold || !m_shown || !m_store || !m_searchable || !m_records || !m_records->eof())
+    const bool whole = m_read || (m_records && m_records->eof());
+    if (!m_hold || !m_shown || !(m_store || m_first) || !m_searchable || !whole)
         return nullptr;
     auto held = std::make_unique<HeldCacheRows>();
     held->cells = m_cells;
@@ -33,7 +41,7 @@ void CacheListFill::runQuery(const QString &listName)
     MainWindow *window = MainWindow::instance();
     {
         CacheListFill fill(window->CoordList);
-        if (!fill.start(listName, window->getSearch()))
+        if (!fill.startReading(listName, window->getSearch(), -1) && !fill.start(listName, window->getSearch()))
             return;
         while (fill.fillRows(std::numeric_limits<int>::max())) {
         }
@@ -61,11 +69,58 @@ bool CacheListFill::start(const QString &listName, const QString &searchText)
     return true;
 }
 
+bool CacheListFill::startReading(const QString &listName, const QString &searchText, int sortColumn)
+{
+    if (!tvDatabase::db)
+        return false;
+    // As listRows() does: what is pending is saved first, without waiting.
+    tvDatabase::saveChangesQuietly();
+    const QString statement = CacheQueries::listStatement(listName, searchText);
+    if (statement.isEmpty())
+        return false;
+    const QStringList columns = storeColumns();
+    m_cells = CacheListModel::Cells();
+    prepareCells(columns);
+    // The first reading keeps the stored texts the sort needs (the code and
+    // the coordinates it keeps anyway).
+    QString firstColumn;
+    if (sortColumn >= 0 && size_t(sortColumn) < m_cells.sources.size()) {
+        const CacheListModel::Cells::Source &s = m_cells.sources[size_t(sortColumn)];
+        if (s.kind != CacheListModel::Cells::None && s.kind != CacheListModel::Cells::Distance && s.column >= 0
+            && s.column != m_cells.codeColumn)
+            firstColumn = columns.value(s.column);
+    }
+    std::unique_ptr<CacheListReader> reader =
+        CacheListReader::start(*tvDatabase::db, statement, columns, kLongColumns(), firstColumn);
+    if (!reader) {
+        m_cells = CacheListModel::Cells();
+        return false;
+    }
+    m_records = nullptr;
+    m_rows = 0;
+    m_shown = false;
+    m_read = false;
+    m_store.reset();
+    m_first.reset();
+    const CacheListModel::Cells cells = m_cells;
+    // The rows shown so far go now: the new ones are never in memory beside them.
+    m_list->beginFill();
+    m_filling = true;
+    m_cells = cells;
+    m_reader = std::move(reader);
+    m_statement = statement;
+    m_searchable = true;
+    return true;
+}
+
 void CacheListFill::start(RecordSet *records)
 {
     m_records = records;
     m_rows = 0;
     m_shown = false;
+    m_read = false;
+    m_reader.reset();
+    m_first.reset();
     m_store.reset();
     m_cells = CacheListModel::Cells();
     m_list->beginFill();
@@ -74,14 +129,19 @@ void CacheListFill::start(RecordSet *records)
         prepare();
 }
 
-void CacheListFill::prepare()
+QStringList CacheListFill::storeColumns() const
 {
-    // The store keeps the columns of the list statement's search condition,
-    // in its order; the descriptions are its long texts.
+    // The store keeps the columns of the list statement's search condition, in its order.
     QStringList columns;
     for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
         columns << tvDatabase::dictTable.key(k);
-    m_store = std::make_shared<CacheListStore>(columns, QStringList{QStringLiteral("shortdesc"), QStringLiteral("longdesc")});
+    return columns;
+}
+
+void CacheListFill::prepare()
+{
+    const QStringList columns = storeColumns();
+    m_store = std::make_shared<CacheListStore>(columns, kLongColumns());
     m_fields.assign(size_t(columns.size()), 0);
     m_values.assign(size_t(columns.size()), QByteArrayView());
     m_searchable = true;
@@ -91,7 +151,13 @@ void CacheListFill::prepare()
             m_searchable = false;   // the statement lacks a column its search reads
     }
     m_correctedField = m_records->columnIndex(QStringLiteral("corrected")) + 1;
+    prepareCells(columns);
+}
 
+void CacheListFill::prepareCells(const QStringList &columns)
+{
+    m_cells.columns = columns;
+    m_cells.codeColumn = int(columns.indexOf(QStringLiteral("gcid")));
     // Which stored column each list column shows, and how.
     const int n = tvDatabase::dictColHeadings.count();
     m_cells.sources.assign(size_t(n), CacheListModel::Cells::Source());
@@ -124,6 +190,28 @@ void CacheListFill::prepare()
 
 bool CacheListFill::fillRows(int maxRows)
 {
+    if (m_reader) {
+        // The first rows come whole once read: a few milliseconds' wait at a time.
+        if (!m_reader->waitFirst(maxRows == std::numeric_limits<int>::max() ? -1 : 5))
+            return true;
+        m_first = m_reader->takeFirst();
+        if (m_first) {
+            m_read = true;
+            m_rows = int(m_first->size());
+            return false;
+        }
+        const int code = m_reader->errorCode();
+        const QString reason = m_reader->errorMessage();
+        m_reader.reset();
+        if (code != 0) {
+            // As a failure of the statement on the program's own connection is said.
+            if (tvDatabase::isDamage(code))
+                tvDatabase::libraryDamaged(reason);
+            else
+                Notice::tell(QStringLiteral("Error with query: ") + m_statement + QLatin1Char('\n') + reason);
+        }
+        return false;
+    }
     if (!m_records)
         return false;
     for (int done = 0; done < maxRows; ++done) {
@@ -131,14 +219,14 @@ bool CacheListFill::fillRows(int maxRows)
             return false;
         for (size_t k = 0; k < m_fields.size(); ++k)
             m_values[k] = m_fields[k] > 0 ? m_records->idxFieldUtf8(m_fields[k]) : QByteArrayView();
-        bool corrected = false;
-        if (m_correctedField > 0) {
-            const QByteArrayView flag = m_records->idxFieldUtf8(m_correctedField);
-            corrected = !flag.isEmpty() && flag != "0" && (flag == "1" || NumberText::val(QString::fromUtf8(flag)) != 0);
-        }
+        const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->idxFieldUtf8(m_correctedField));
         m_store->append(m_values.data(), corrected);
         ++m_rows;
         m_records->moveNext();
+        // A damaged page met on the way is said (the rows before it are shown).
+        if (m_records->eof() && tvDatabase::db && tvDatabase::db->error()
+            && tvDatabase::isDamage(tvDatabase::db->errorCode()))
+            tvDatabase::libraryDamaged(tvDatabase::db->errorMessage());
     }
     return !m_records->eof();
 }
@@ -148,8 +236,17 @@ void CacheListFill::finish()
     if (!m_filling)
         return;
     m_filling = false;
+    if (m_first) {
+        // The store is read on while the list shows the first rows.
+        m_cells.first = m_first;
+        m_list->listModel()->showFirstRows(m_cells, std::move(m_reader));
+        m_shown = true;
+    }
+    // Rows still being read come to nothing: the list shows none.
+    m_reader.reset();
     if (m_store) {
-        m_store->finish();
+        if (!m_read)
+            m_store->finish();
         m_cells.store = m_store;
         m_list->listModel()->showStore(m_cells);
         m_shown = true;

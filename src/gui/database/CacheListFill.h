@@ -8,6 +8,8 @@
 #include "gui/mainwindow/CacheListModel.h"
 
 class CacheListBox;
+class CacheListFirstRows;
+class CacheListReader;
 class CacheListStore;
 class RecordSet;
 struct HeldCacheRows;
@@ -32,10 +34,18 @@ public:
     // statement could not be built (a failed list lookup; the list is then left
     // untouched).
     bool start(const QString &listName, const QString &searchText);
+    // The same for the whole library without a search, read on threads of
+    // their own (CacheListReader) while the window goes on: the list shows the
+    // rows of a quick first reading, which holds the cells of the list column
+    // `sortColumn` (the one it is about to be sorted by; -1 for none), while
+    // every column is read on (CacheListModel::showFirstRows). False (nothing
+    // done) when the list is another or cannot be read so: start() then.
+    bool startReading(const QString &listName, const QString &searchText, int sortColumn);
     // Empties the list and fills it from records already selected (not owned;
     // null for none). The record set must live until finish().
     void start(RecordSet *records);
-    // Adds up to maxRows rows; true while records remain.
+    // Adds up to maxRows rows (or, for rows being read, waits a few
+    // milliseconds for them); true while rows remain.
     bool fillRows(int maxRows);
     // Shows the rows filled.
     void finish();
@@ -56,9 +66,15 @@ public:
 
 private:
     void prepare();
+    void prepareCells(const QStringList &columns);
+    QStringList storeColumns() const;
 
     CacheListBox *m_list;
     std::unique_ptr<RecordSet> m_owned;
+    std::unique_ptr<CacheListReader> m_reader;
+    QString m_statement;                    // the statement being read by m_reader
+    std::shared_ptr<CacheListFirstRows> m_first;   // the rows of its first reading
+    bool m_read = false;                    // m_reader has given every row's first reading
     RecordSet *m_records = nullptr;
     std::shared_ptr<CacheListStore> m_store;
     CacheListModel::Cells m_cells;

@@ -1,15 +1,21 @@
 #include "gui/mainwindow/CacheListModel.h"
 
+#include "core/database/CacheListReader.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
+#include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/mainwindow/CacheListSearch.h"
 
 #include <QColor>
 #include <QFont>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -22,15 +28,85 @@ const QColor kCorrected(176, 72, 0);
 // A text key keeps this many characters; longer texts that agree on them are
 // compared whole.
 const qsizetype kKeyChars = 64;
+// The first characters of a key, kept in its heads.
+const quint16 kHeadChars = 12;
+// The first rows' cells looked up by row number that are kept: several screens' worth.
+const std::size_t kLookedUpRows = 512;
+// How often a store being read is looked at.
+const int kReadingLookMs = 25;
 
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
     return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
 }
 
+// Keys and sorts of many rows are made on several threads.
+const std::size_t kRowsForThreads = 50000;
+
+unsigned threadsFor(std::size_t n)
+{
+    if (n < kRowsForThreads)
+        return 1;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp(hardware == 0 ? 2u : hardware, 1u, 8u);
+}
+
+// Runs f(begin, end, part) for `parts` consecutive ranges of [0, n), each on a thread of its own.
+template <class F>
+void inParts(std::size_t n, unsigned parts, const F &f)
+{
+    std::vector<std::thread> threads;
+    for (unsigned p = 1; p < parts; ++p)
+        threads.emplace_back([&f, n, p, parts] { f(n * p / parts, n * (p + 1) / parts, p); });
+    f(0, n / parts, 0u);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// std::stable_sort, with the ranges of `parts` threads sorted side by side and then merged
+// (a merge keeps equal items in their order, the first range's first).
+template <class T, class Less>
+void stableSort(std::vector<T> &items, const Less &less, unsigned parts)
+{
+    const std::size_t n = items.size();
+    if (parts <= 1) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bound(parts + 1);
+    for (unsigned p = 0; p <= parts; ++p)
+        bound[p] = n * p / parts;
+    inParts(parts, parts, [&](std::size_t, std::size_t, unsigned p) {
+        std::stable_sort(items.begin() + std::ptrdiff_t(bound[p]), items.begin() + std::ptrdiff_t(bound[p + 1]), less);
+    });
+    std::vector<T> merged(n);
+    for (unsigned width = 1; width < parts; width *= 2) {
+        std::vector<std::thread> threads;
+        for (unsigned p = 0; p < parts; p += 2 * width) {
+            const std::size_t a = bound[p], m = bound[std::min(p + width, parts)], b = bound[std::min(p + 2 * width, parts)];
+            threads.emplace_back([&, a, m, b] {
+                std::merge(items.begin() + std::ptrdiff_t(a), items.begin() + std::ptrdiff_t(m),
+                           items.begin() + std::ptrdiff_t(m), items.begin() + std::ptrdiff_t(b),
+                           merged.begin() + std::ptrdiff_t(a), less);
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        items.swap(merged);
+    }
+}
+
 } // namespace
 
-CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent) {}
+CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_readingDone = new QTimer(this);
+    m_readingDone->setInterval(kReadingLookMs);
+    connect(m_readingDone, &QTimer::timeout, this, [this] {
+        if (m_reading && m_reading->wait(0))
+            adoptStore();
+    });
+}
 
 CacheListModel::~CacheListModel() = default;
 
@@ -52,7 +128,8 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-        QString text = cell(index.row(), index.column());
+        // A row on screen: its cells may be looked up alone while the store is read.
+        QString text = recordCell(m_order[size_t(index.row())], index.column(), true);
         if (role == Qt::DisplayRole && text.size() > 300) {
             // A long description is shown by its beginning on one line.
             text.truncate(300);
@@ -71,7 +148,7 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
             return QVariant();
         const Cells::Source &s = m_cells.sources[size_t(index.column())];
         const bool marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
-                            || (s.kind == Cells::Text && s.column == m_cells.store->columnOf(QStringLiteral("gcid")));
+                            || (s.kind == Cells::Text && s.column == m_cells.codeColumn);
         if (!marked)
             return QVariant();
         if (role == Qt::ForegroundRole)
@@ -143,7 +220,7 @@ QString CacheListModel::cell(int row, int column) const
     return recordCell(m_order[size_t(row)], column);
 }
 
-QString CacheListModel::recordCell(quint32 record, int column) const
+QString CacheListModel::recordCell(quint32 record, int column, bool shown) const
 {
     const quint32 stored = storeRecords();
     if (record >= stored) {
@@ -155,7 +232,7 @@ QString CacheListModel::recordCell(quint32 record, int column) const
         if (it != m_edited.end())
             return it->second;
     }
-    return storeCell(record, column);
+    return storeCell(record, column, shown);
 }
 
 QString CacheListModel::decode(QByteArrayView stored)
@@ -167,32 +244,77 @@ QString CacheListModel::decode(QByteArrayView stored)
     return QString::fromUtf8(stored);
 }
 
-QString CacheListModel::storeCell(quint32 record, int column) const
+QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
 {
     if (size_t(column) >= m_cells.sources.size())
         return QString();
     const Cells::Source &s = m_cells.sources[size_t(column)];
-    const CacheListStore &store = *m_cells.store;
+    // Every row's cell of this column is the store's: the program waits for it.
+    if (!shown && !readyWithoutStore(column))
+        const_cast<CacheListModel *>(this)->waitForStore();
     switch (s.kind) {
     case Cells::None:
         return QString();
     case Cells::Text:
-        return decode(store.cell(record, s.column));
+        return decode(rawCell(record, s.column));
     case Cells::Latitude:
-        return tvDatabase::convertStrFormat(QString::fromUtf8(store.cell(record, s.column)), QStringLiteral("latitude"),
+        return tvDatabase::convertStrFormat(QString::fromUtf8(rawCell(record, s.column)), QStringLiteral("latitude"),
                                             m_cells.coordFormat);
     case Cells::Longitude:
-        return tvDatabase::convertStrFormat(QString::fromUtf8(store.cell(record, s.column)),
-                                            QStringLiteral("longitude"), m_cells.coordFormat);
+        return tvDatabase::convertStrFormat(QString::fromUtf8(rawCell(record, s.column)), QStringLiteral("longitude"),
+                                            m_cells.coordFormat);
     case Cells::Rating:
-        return tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(store.cell(record, s.column))), 1, 1);
+        return tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(rawCell(record, s.column))), 1, 1);
     case Cells::Distance:
-        return tvDatabase::formatFixed(GPSConvert::DistanceBetween(store.latitude(record), store.longitude(record),
+        return tvDatabase::formatFixed(GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record),
                                                                    m_cells.homeLat, m_cells.homeLong)
                                            * m_cells.units,
                                        0, 3);
     }
     return QString();
+}
+
+QByteArrayView CacheListModel::rawCell(quint32 record, int storeColumn) const
+{
+    if (m_cells.store)
+        return m_cells.store->cell(record, storeColumn);
+    const CacheListFirstRows *first = m_cells.first.get();
+    if (!first || record >= first->size())
+        return QByteArrayView();
+    if (storeColumn == m_cells.codeColumn)
+        return first->code(record);
+    if (first->hasTexts() && first->textColumn() == storeColumn)
+        return first->text(record);
+    // Looked up by the row's number, with the rest of its cells.
+    auto it = m_looked.find(record);
+    if (it == m_looked.end()) {
+        if (m_looked.size() >= kLookedUpRows)
+            m_looked.clear();
+        it = m_looked.emplace(record, CacheQueries::rowTexts(first->rowid(record), m_cells.columns)).first;
+    }
+    const std::vector<QByteArray> &cells = it->second;
+    return storeColumn >= 0 && size_t(storeColumn) < cells.size() ? QByteArrayView(cells[size_t(storeColumn)])
+                                                                   : QByteArrayView();
+}
+
+double CacheListModel::latitudeOf(quint32 record) const
+{
+    return m_cells.store ? m_cells.store->latitude(record) : m_cells.first ? m_cells.first->latitude(record) : 0.0;
+}
+
+double CacheListModel::longitudeOf(quint32 record) const
+{
+    return m_cells.store ? m_cells.store->longitude(record) : m_cells.first ? m_cells.first->longitude(record) : 0.0;
+}
+
+bool CacheListModel::readyWithoutStore(int column) const
+{
+    if (m_cells.store || !m_cells.first || !m_reading || size_t(column) >= m_cells.sources.size())
+        return true;
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    if (s.kind == Cells::None || s.kind == Cells::Distance || s.column == m_cells.codeColumn)
+        return true;
+    return m_cells.first->hasTexts() && m_cells.first->textColumn() == s.column;
 }
 
 void CacheListModel::setCell(int row, int column, const QString &text)
@@ -244,7 +366,9 @@ bool CacheListModel::isCorrected(int row) const
         if (it != m_correctedEdits.end())
             return it->second;
     }
-    return record < storeRecords() && m_cells.store->corrected(record);
+    if (record >= storeRecords())
+        return false;
+    return m_cells.store ? m_cells.store->corrected(record) : m_cells.first->corrected(record);
 }
 
 void CacheListModel::setCorrected(int row, bool corrected)
@@ -258,6 +382,7 @@ void CacheListModel::setCorrected(int row, bool corrected)
 
 void CacheListModel::resetRecords()
 {
+    stopReading();
     m_cells = Cells();
     m_plain.clear();
     m_plain.shrink_to_fit();
@@ -323,6 +448,67 @@ void CacheListModel::showStore(const Cells &cells)
     m_order.resize(storeRecords());
     std::iota(m_order.begin(), m_order.end(), 0u);
     invalidateKeys();
+}
+
+void CacheListModel::showFirstRows(const Cells &cells, std::unique_ptr<CacheListReader> reading)
+{
+    m_cells = cells;
+    m_order.resize(storeRecords());
+    std::iota(m_order.begin(), m_order.end(), 0u);
+    invalidateKeys();
+    m_looked.clear();
+    m_reading = std::move(reading);
+    if (m_reading)
+        m_readingDone->start();
+}
+
+void CacheListModel::waitForStore()
+{
+    if (!m_reading)
+        return;
+    m_reading->wait(-1);
+    adoptStore();
+}
+
+void CacheListModel::stopReading()
+{
+    m_readingDone->stop();
+    m_reading.reset();
+    m_looked.clear();
+}
+
+void CacheListModel::adoptStore()
+{
+    if (!m_reading)
+        return;
+    m_readingDone->stop();
+    std::shared_ptr<CacheListStore> store = m_reading->takeStore();
+    const int code = m_reading->errorCode();
+    const QString reason = m_reading->errorMessage();
+    m_reading.reset();
+    const std::shared_ptr<CacheListFirstRows> first = m_cells.first;
+    // The store holds the same rows in the same order (read at the same moment).
+    bool same = store && first && store->size() == first->size();
+    for (quint32 r = 0; same && r < first->size(); ++r)
+        same = store->code(r) == first->code(r);
+    if (!same) {
+        // The first rows stay, their other cells looked up when shown.
+        if (code != 0 && tvDatabase::isDamage(code))
+            tvDatabase::libraryDamaged(reason);
+        else if (code != 0)
+            Notice::tell(QStringLiteral("Error with query: ") + reason);
+        return;
+    }
+    m_cells.store = store;
+    m_cells.first.reset();
+    if (m_held && m_held->cells.first == first) {
+        m_held->cells.store = store;
+        m_held->cells.first.reset();
+    }
+    m_looked.clear();
+    // The same cells: the view draws them again from the store.
+    if (!m_filling && rows() > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(rows() - 1, m_columns - 1));
 }
 
 void CacheListModel::endFill()
@@ -422,34 +608,37 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
         std::vector<std::pair<double, quint32>> items(records.size());
         for (size_t i = 0; i < records.size(); ++i)
             items[i] = {keys.numbers[records[i]], records[i]};
+        const unsigned parts = threadsFor(items.size());
         if (descending)
-            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+            stableSort(items, [](const auto &a, const auto &b) { return b.first < a.first; }, parts);
         else
-            std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            stableSort(items, [](const auto &a, const auto &b) { return a.first < b.first; }, parts);
         for (size_t i = 0; i < records.size(); ++i)
             records[i] = items[i].second;
         return;
     }
     struct Item {
-        quint64 head0, head1;
+        quint64 head[3];
         quint32 record;
     };
     std::vector<Item> items(records.size());
+    bool cut = false;   // a text longer than its key: two such are compared whole, on this thread
     for (size_t i = 0; i < records.size(); ++i) {
         const TextKey &k = keys.texts[records[i]];
-        items[i] = {k.head[0], k.head[1], records[i]};
+        items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i]};
+        cut = cut || k.truncated;
     }
+    const unsigned parts = cut ? 1 : threadsFor(items.size());
     auto less = [&](const Item &a, const Item &b) {
-        if (a.head0 != b.head0)
-            return a.head0 < b.head0;
-        if (a.head1 != b.head1)
-            return a.head1 < b.head1;
+        for (int h = 0; h < 3; ++h)
+            if (a.head[h] != b.head[h])
+                return a.head[h] < b.head[h];
         return lessRecord(keys, a.record, b.record);
     };
     if (descending)
-        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+        stableSort(items, [&](const Item &a, const Item &b) { return less(b, a); }, parts);
     else
-        std::stable_sort(items.begin(), items.end(), less);
+        stableSort(items, less, parts);
     for (size_t i = 0; i < records.size(); ++i)
         records[i] = items[i].record;
 }
@@ -482,13 +671,9 @@ bool CacheListModel::lessRecord(const Keys &keys, quint32 a, quint32 b) const
         return keys.numbers[a] < keys.numbers[b];
     const TextKey &x = keys.texts[a];
     const TextKey &y = keys.texts[b];
-    if (x.head[0] != y.head[0])
-        return x.head[0] < y.head[0];
-    if (x.head[1] != y.head[1])
-        return x.head[1] < y.head[1];
-    if (keys.less(x, y))
-        return true;
-    if (keys.less(y, x) || !x.truncated || !y.truncated)
+    if (const int c = keys.compare(x, y); c != 0)
+        return c < 0;
+    if (!x.truncated || !y.truncated)
         return false;
     // Two long texts that begin alike: compared whole.
     const int column = int(&keys - m_keys.data());
@@ -514,20 +699,32 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     const quint32 stored = storeRecords();
     if (stored > 0) {
         const Cells::Source s = size_t(column) < m_cells.sources.size() ? m_cells.sources[size_t(column)] : Cells::Source();
-        if (s.kind == Cells::Text) {
+        // A column the first rows lack is sorted once the store is read.
+        if (!readyWithoutStore(column))
+            waitForStore();
+        const auto addText = [&](quint32 r, QByteArrayView text) {
+            if (numeric)
+                k.numbers[r] = NumberText::val(decode(text));
+            else if (beginsWithByteOrderMark(text))
+                k.texts[r] = k.add(decode(text).toCaseFolded());
+            else
+                k.texts[r] = k.addUtf8(text);
+        };
+        if (s.kind == Cells::Text && m_cells.store) {
             // Stored texts: read block by block, ASCII folded in place.
-            m_cells.store->forEachCell(s.column, [&](quint32 r, QByteArrayView text) {
-                if (numeric)
-                    k.numbers[r] = NumberText::val(decode(text));
-                else if (beginsWithByteOrderMark(text))
-                    k.texts[r] = k.add(decode(text).toCaseFolded());
-                else
-                    k.texts[r] = k.addUtf8(text);
-            });
+            m_cells.store->forEachCell(s.column, addText);
+        } else if (s.kind == Cells::Text) {
+            // The first rows' codes, or the texts they keep of the column.
+            for (quint32 r = 0; r < stored; ++r)
+                addText(r, rawCell(r, s.column));
         } else if (s.kind != Cells::None) {
             for (quint32 r = 0; r < stored; ++r)
                 setKey(k, r, storeCell(r, column));
         }
+        // The texts the first rows keep for the sort are in the keys now: they go
+        // (the list looks the column's cells up when it shows them).
+        if (!m_cells.store && m_cells.first && s.kind != Cells::None && m_cells.first->textColumn() == s.column)
+            m_cells.first->dropTexts();
         for (const auto &e : m_edited)
             if (int(e.first & 0xFFFF) == column)
                 setKey(k, quint32(e.first >> 16), e.second);
@@ -545,14 +742,14 @@ void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text)
         keys.texts[record] = keys.add(text.toCaseFolded());
 }
 
-// The first eight characters of a key, as two numbers that order as the characters do.
+// The first twelve characters of a key, as three numbers that order as the characters do.
 void CacheListModel::Keys::setHead(TextKey &key, const char16_t *units)
 {
-    for (qsizetype half = 0; half < 2; ++half) {
+    for (qsizetype part = 0; part < 3; ++part) {
         quint64 head = 0;
-        for (qsizetype i = half * 4; i < half * 4 + 4; ++i)
+        for (qsizetype i = part * 4; i < part * 4 + 4; ++i)
             head = (head << 16) | (i < qsizetype(key.size) ? units[i] : 0u);
-        key.head[half] = head;
+        key.head[part] = head;
     }
 }
 
@@ -573,44 +770,57 @@ CacheListModel::TextKey CacheListModel::Keys::add(QStringView folded)
     TextKey key;
     key.size = quint16(std::min(folded.size(), kKeyChars));
     key.truncated = folded.size() > kKeyChars;
-    char16_t *out = room(key.size, key.from);
-    std::copy(folded.utf16(), folded.utf16() + key.size, out);
-    setHead(key, out);
+    setHead(key, folded.utf16());
+    // The pool keeps what the heads do not.
+    const quint16 tail = key.size > kHeadChars ? quint16(key.size - kHeadChars) : 0;
+    char16_t *out = room(tail, key.from);
+    if (tail > 0)
+        std::copy(folded.utf16() + kHeadChars, folded.utf16() + key.size, out);
     return key;
 }
 
 CacheListModel::TextKey CacheListModel::Keys::addUtf8(QByteArrayView text)
 {
     // ASCII text is folded here, a character at a time; any other text by QString.
+    char16_t folded[kKeyChars];
     const qsizetype kept = std::min(text.size(), kKeyChars);
-    TextKey key;
-    char16_t *out = room(quint32(kept), key.from);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            used -= quint32(kept);
+        if (c >= 0x80)
             return add(QString::fromUtf8(text).toCaseFolded());
-        }
         if (i < kept)
-            out[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+            folded[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
     }
+    TextKey key;
     key.size = quint16(kept);
     key.truncated = text.size() > kKeyChars;
-    setHead(key, out);
+    setHead(key, folded);
+    const quint16 tail = key.size > kHeadChars ? quint16(key.size - kHeadChars) : 0;
+    char16_t *out = room(tail, key.from);
+    if (tail > 0)
+        std::copy(folded + kHeadChars, folded + key.size, out);
     return key;
 }
 
-bool CacheListModel::Keys::less(const TextKey &a, const TextKey &b) const
+int CacheListModel::Keys::compare(const TextKey &a, const TextKey &b) const
 {
-    if (a.head[0] != b.head[0])
-        return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1])
-        return a.head[1] < b.head[1];
-    // The same first characters (or fewer than eight): compare what follows them.
-    const qsizetype same = std::min({qsizetype(8), qsizetype(a.size), qsizetype(b.size)});
-    const QStringView x(at(a.from) + same, a.size - same);
-    const QStringView y(at(b.from) + same, b.size - same);
-    if (x.size() == y.size() && a.truncated != b.truncated && x == y)
-        return b.truncated;   // the whole text is the longer
-    return x < y;
+    for (int h = 0; h < 3; ++h)
+        if (a.head[h] != b.head[h])
+            return a.head[h] < b.head[h] ? -1 : 1;
+    // The same first characters (or fewer than twelve): compare what follows
+    // them, a character at a time (as QString orders them); a shorter text
+    // that begins the other comes first.
+    const quint16 n = std::min(a.size, b.size);
+    if (n > kHeadChars) {
+        const char16_t *x = at(a.from);   // the characters after the heads'
+        const char16_t *y = at(b.from);
+        for (quint16 i = 0; i < n - kHeadChars; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i] ? -1 : 1;
+    }
+    if (a.size != b.size)
+        return a.size < b.size ? -1 : 1;
+    if (a.truncated != b.truncated)
+        return a.truncated ? 1 : -1;   // the whole text is the longer
+    return 0;
 }

@@ -9,8 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListStore.h"
 
+class CacheListReader;
+class QTimer;
 struct HeldCacheRows;
 
 // The rows of the cache list. A list filled from the library shows the rows
@@ -18,6 +21,14 @@ struct HeldCacheRows;
 // text of a cell is made when it is asked for (for the rows on screen), with
 // the coordinates, ratings and distance formatted as the fill's settings say.
 // Rows may also be given as plain texts (appendRow, addRow and setCell).
+//
+// The whole library is shown in two steps: first the rows of a quick first
+// reading (CacheListFirstRows: codes, coordinates, the sort column), whose
+// other cells are looked up by row number when they are shown, while the
+// store is still being read (CacheListReader); then, once it is read, the
+// store's rows, which are the same rows. Whatever needs every row's cell of
+// another column (a sort by it, a search, a cell asked for by the program)
+// waits for the store.
 //
 // A row of the model stands for a record: a row of the store, or a plain row.
 // Sorting and searching reorder or choose records; sort keys are made once
@@ -34,6 +45,10 @@ public:
             int column = -1;   // the store's column (all kinds but None and Distance)
         };
         std::shared_ptr<const CacheListStore> store;
+        // The rows of the first reading, while the store is being read (store null then).
+        std::shared_ptr<CacheListFirstRows> first;
+        QStringList columns;           // the store's columns, by name
+        int codeColumn = -1;           // the store's column of the cache code
         std::vector<Source> sources;   // per list column
         double homeLat = 0;
         double homeLong = 0;
@@ -78,6 +93,14 @@ public:
     void appendRow(const QString *cells, int count);
     // During a fill: every row of the store, in its order.
     void showStore(const Cells &cells);
+    // During a fill: every row of `cells.first`, in its order, while
+    // `reading` reads the store of the same rows, which takes their place
+    // once it is read.
+    void showFirstRows(const Cells &cells, std::unique_ptr<CacheListReader> reading);
+    // The store of the rows shown is still being read.
+    bool storePending() const { return m_reading != nullptr; }
+    // Waits until it is read, and shows its rows.
+    void waitForStore();
     void endFill();
     void setRows(std::vector<QStringList> &&rows);
     bool isFilling() const { return m_filling; }
@@ -103,12 +126,13 @@ public:
     void dropHeldRows();
 
 private:
-    // A text key: the cell case-folded, kept in its column's pool. The first
-    // eight characters, packed into two numbers, settle most comparisons.
+    // A text key: the cell case-folded. The first twelve characters, packed
+    // into three numbers, settle most comparisons; the rest are kept in the
+    // column's pool.
     struct TextKey {
-        quint64 head[2] = {0, 0};
+        quint64 head[3] = {0, 0, 0};
         quint32 from = 0;
-        quint16 size = 0;        // the characters kept (at most 64)
+        quint16 size = 0;        // the characters kept (at most 64), the heads' among them
         quint16 truncated = 0;   // the text is longer than those
     };
     // The keys of one column, one per record.
@@ -125,7 +149,9 @@ private:
         const char16_t *at(quint32 from) const { return chunks[from >> 20].get() + (from & (kChunk - 1)); }
         TextKey add(QStringView folded);
         TextKey addUtf8(QByteArrayView text);   // folds the text itself
-        bool less(const TextKey &a, const TextKey &b) const;
+        // -1, 0 or 1 as the kept characters order (0: the same, both cut
+        // off or neither: only their whole texts can tell).
+        int compare(const TextKey &a, const TextKey &b) const;
         static void setHead(TextKey &key, const char16_t *units);
     };
     // The records of every row in the order the statement gave them, sorted
@@ -137,10 +163,23 @@ private:
         std::vector<quint32> records;
     };
 
-    quint32 storeRecords() const { return m_cells.store ? m_cells.store->size() : 0; }
+    quint32 storeRecords() const
+    {
+        return m_cells.store ? m_cells.store->size() : m_cells.first ? m_cells.first->size() : 0;
+    }
     quint32 records() const { return storeRecords() + quint32(m_plain.size()); }
-    QString recordCell(quint32 record, int column) const;
-    QString storeCell(quint32 record, int column) const;
+    // `shown`: for the rows on screen, which may be looked up one by one
+    // instead of waiting for the store.
+    QString recordCell(quint32 record, int column, bool shown = false) const;
+    QString storeCell(quint32 record, int column, bool shown = false) const;
+    // The stored text of a store column of a record (valid until the next call).
+    QByteArrayView rawCell(quint32 record, int storeColumn) const;
+    double latitudeOf(quint32 record) const;
+    double longitudeOf(quint32 record) const;
+    // The column's cells can be made without waiting for the store.
+    bool readyWithoutStore(int column) const;
+    void adoptStore();
+    void stopReading();
     static QString decode(QByteArrayView stored);
     static quint64 editKey(quint32 record, int column) { return (quint64(record) << 16) | quint64(column); }
     void invalidateKeys();
@@ -165,4 +204,8 @@ private:
     bool m_filling = false;
     quint64 m_fillGeneration = 0;
     std::unique_ptr<HeldCacheRows> m_held;
+    std::unique_ptr<CacheListReader> m_reading;   // reads the store of the first rows shown
+    QTimer *m_readingDone = nullptr;              // looks whether it has ended
+    // The cells of first rows looked up by row number (a few screens' worth).
+    mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;
 };

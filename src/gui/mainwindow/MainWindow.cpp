@@ -146,8 +146,13 @@ void MainWindow::observeCore()
             refreshCoordList(list.isEmpty() ? LastRefresh : list);
     });
     connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
-        if (live() && isRefreshing())
+        if (!live())
+            return;
+        if (isRefreshing())
             finishRefresh();
+        // The rows shown are looked up by their place in the library until
+        // every column is read, which a compaction may change: read first.
+        CoordList->listModel()->waitForStore();
     });
     connect(events, &CoreEvents::busy, this, [this, live](CoreEvents::Work work, const QString &what) {
         if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)

@@ -116,6 +116,12 @@ bool ThreadRefreshCoordList::showFromHeld()
     HeldCacheRows *held = model->heldRows();
     if (!m_typing || !held || held->list != listname || list->isFilling() || !tvDatabase::db)
         return false;
+    // A search looks at every column: the rows' store, once it is read.
+    if (model->storePending())
+        model->waitForStore();
+    held = model->heldRows();
+    if (!held || !held->cells.store)
+        return false;
     tvDatabase::saveChangesQuietly();
     const QString unfiltered = CacheQueries::listStatement(listname, QString());
     if (unfiltered.isEmpty() || unfiltered != held->statement || readState() != held->state)
@@ -175,7 +181,11 @@ bool ThreadRefreshCoordList::step()
                     list->listModel()->dropHeldRows();
                 }
             }
-            if (!m_fill->start(listname, m_search)) {
+            // The whole library is read on threads of its own; any other list here.
+            const int sortColumn = Preferences::prefLastSort > 0 && Preferences::prefLastSort < list->columnCount()
+                                       ? Preferences::prefLastSort
+                                       : -1;
+            if (!m_fill->startReading(listname, m_search, sortColumn) && !m_fill->start(listname, m_search)) {
                 m_fill.reset();
                 m_stage = Stage::Done;
                 return false;
@@ -202,7 +212,7 @@ bool ThreadRefreshCoordList::step()
             held->statement = m_unfiltered;
             held->state = m_state;
             held->search = m_search;
-            held->result.resize(held->cells.store->size());
+            held->result.resize(held->cells.store ? held->cells.store->size() : held->cells.first->size());
             for (quint32 r = 0; r < quint32(held->result.size()); ++r)
                 held->result[r] = r;
             list->listModel()->setHeldRows(std::move(held));
@@ -211,8 +221,9 @@ bool ThreadRefreshCoordList::step()
         tvDatabase::saveChangesQuietly();
         m_shown = Shown{true, listname, m_search, list->fillGeneration()};
         w->ShowListCount();
+        // Sorted before the window draws them.
         m_stage = Stage::Show;
-        return true;
+        [[fallthrough]];
     case Stage::Show: {
         w->ToggleUI(true);
         w->LastRefresh = listname;

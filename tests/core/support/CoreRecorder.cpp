@@ -19,6 +19,7 @@ CoreRecorder::CoreRecorder()
     connect(e, &CoreEvents::firstRun, this, [this] { events << "firstRun"; });
     connect(e, &CoreEvents::preferencesAboutToSave, this, [this] { events << "preferencesAboutToSave"; });
     connect(e, &CoreEvents::quitRequested, this, [this](int code) { events << "quitRequested:" + QString::number(code); });
+    connect(e, &CoreEvents::libraryChoiceRequested, this, [this] { events << "libraryChoiceRequested"; });
 }
 
 CoreRecorder::~CoreRecorder()

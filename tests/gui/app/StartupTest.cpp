@@ -650,11 +650,18 @@ TEST(LockedLibrary, TheStartUpQuestionCanLeadToAnotherDatabase)
 TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth)
 {
     TestHome home;
-    libraryWithCaches(home, 3000);
+    const QString path = libraryWithCaches(home, 3000);
+    {   // A list of them all: a list is filled a slice of rows at a time (the whole library is read on threads).
+        OtherConnection db(path);
+        ASSERT_TRUE(db.run("insert into cacheListKeys (cachekeyid, cachelistname, smart) values (7, 'Every One', 0)"));
+        ASSERT_TRUE(db.run("insert into cacheInLists (gcid, cachekeyid) select gcid, 7 from waypoints"));
+    }
     TestApp app;
     app.start();
     MainWindow *mw = MainWindow::instance();
+    ASSERT_TRUE(TestApp::runUntil([&] { return !mw->isRefreshing(); }, 30000));
     mw->bkgCoordRefresh->setSliceMs(0);   // one slice of rows per turn of the event loop
+    mw->refreshCoordList("Every One");
     for (int turns = 0; turns < 1000 && mw->CoordList->rowCount() == 0 && mw->isRefreshing(); ++turns)
         QCoreApplication::processEvents();
     ASSERT_GT(mw->CoordList->rowCount(), 0);

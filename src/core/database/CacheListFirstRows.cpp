@@ -1,0 +1,75 @@
+#include "core/database/CacheListFirstRows.h"
+
+#include "core/database/CacheListStore.h"
+
+void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, QByteArrayView latitude, QByteArrayView longitude,
+                                bool corrected, QByteArrayView text)
+{
+    m_rowids.push_back(rowid);
+    m_codes.append(code.data(), std::size_t(code.size()));
+    m_codeEnds.push_back(quint32(m_codes.size()));
+    m_latitude.push_back(CacheListStore::coordinateOf(latitude));
+    m_longitude.push_back(CacheListStore::coordinateOf(longitude));
+    m_corrected.push_back(corrected ? 1 : 0);
+    if (m_textColumn >= 0) {
+        m_texts.append(text.data(), std::size_t(text.size()));
+        m_textEnds.push_back(quint32(m_texts.size()));
+    }
+}
+
+void CacheListFirstRows::reserve(std::size_t rows, std::size_t codeBytes, std::size_t textBytes)
+{
+    m_rowids.reserve(rows);
+    m_codes.reserve(codeBytes);
+    m_codeEnds.reserve(rows);
+    m_latitude.reserve(rows);
+    m_longitude.reserve(rows);
+    m_corrected.reserve(rows);
+    if (m_textColumn >= 0) {
+        m_texts.reserve(textBytes);
+        m_textEnds.reserve(rows);
+    }
+}
+
+void CacheListFirstRows::absorb(CacheListFirstRows &&part)
+{
+    const quint32 codeOffset = quint32(m_codes.size());
+    const quint32 textOffset = quint32(m_texts.size());
+    m_rowids.insert(m_rowids.end(), part.m_rowids.begin(), part.m_rowids.end());
+    m_codes.append(part.m_codes);
+    for (const quint32 end : part.m_codeEnds)
+        m_codeEnds.push_back(end + codeOffset);
+    m_latitude.insert(m_latitude.end(), part.m_latitude.begin(), part.m_latitude.end());
+    m_longitude.insert(m_longitude.end(), part.m_longitude.begin(), part.m_longitude.end());
+    m_corrected.insert(m_corrected.end(), part.m_corrected.begin(), part.m_corrected.end());
+    m_texts.append(part.m_texts);
+    for (const quint32 end : part.m_textEnds)
+        m_textEnds.push_back(end + textOffset);
+    part = CacheListFirstRows();
+}
+
+void CacheListFirstRows::shrink()
+{
+    m_rowids.shrink_to_fit();
+    m_codes.shrink_to_fit();
+    m_codeEnds.shrink_to_fit();
+    m_latitude.shrink_to_fit();
+    m_longitude.shrink_to_fit();
+    m_corrected.shrink_to_fit();
+    m_texts.shrink_to_fit();
+    m_textEnds.shrink_to_fit();
+}
+
+void CacheListFirstRows::dropTexts()
+{
+    m_textColumn = -1;
+    std::string().swap(m_texts);
+    std::vector<quint32>().swap(m_textEnds);
+}
+
+std::size_t CacheListFirstRows::bytes() const
+{
+    return m_rowids.capacity() * sizeof(qint64) + m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
+           + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_corrected.capacity()
+           + m_texts.capacity() + m_textEnds.capacity() * sizeof(quint32);
+}

@@ -1,0 +1,339 @@
+#include "core/database/CacheListReader.h"
+
+#include "core/database/CacheListFirstRows.h"
+#include "core/database/CacheListStore.h"
+#include "core/database/ReadConnections.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Rows a connection reads before another one is worth opening.
+const qint64 kRowsPerConnection = 8192;
+// At most this many connections: the first reading is quick with them, and
+// the second leaves the rest of the processor to the window and the others.
+const unsigned kConnectionsAtMost = 4;
+// Each connection reads several ranges in turn, so that one slow range does not keep the others waiting.
+const int kRangesPerConnection = 4;
+
+std::mutex g_liveMutex;
+std::vector<CacheListReader *> g_live;
+
+// The second reading yields the processor to the window, which sorts and
+// draws the rows of the first meanwhile: its threads run at a lower priority.
+const int kSecondReadingNice = 10;
+
+void runBehindTheWindow()
+{
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kSecondReadingNice);
+}
+
+QByteArrayView columnBytes(sqlite3_stmt *stmt, int column)
+{
+    if (column < 0)
+        return QByteArrayView();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
+} // namespace
+
+// The statements of one of the reader's connections.
+struct CacheListReader::Connection {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *first = nullptr;   // rowid, gcid, latitude, longitude, corrected, the first reading's column
+    sqlite3_stmt *all = nullptr;     // the list statement's columns
+    std::vector<int> fields;         // the column of `all` of each kept column
+    int corrected = -1;
+    ~Connection()
+    {
+        sqlite3_finalize(first);
+        sqlite3_finalize(all);
+    }
+    bool prepare(const QByteArray &firstSql, const QByteArray &allSql, const QStringList &columns)
+    {
+        if (sqlite3_prepare_v3(db, firstSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
+            return false;
+        const int n = sqlite3_column_count(all);
+        auto find = [&](const QString &name) {
+            for (int i = 0; i < n; ++i)
+                if (name.compare(QString::fromUtf8(sqlite3_column_name(all, i)), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        for (const QString &c : columns) {
+            fields.push_back(find(c));
+            if (fields.back() < 0)
+                return false;
+        }
+        corrected = find(QStringLiteral("corrected"));
+        return corrected >= 0;
+    }
+};
+
+std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const QString &statement,
+                                                        const QStringList &columns, const QStringList &longColumns,
+                                                        const QString &firstColumn)
+{
+    // Only the whole library, read in the order of its rows.
+    static const QRegularExpression whole(QStringLiteral("^select [A-Za-z0-9_]+(,[A-Za-z0-9_]+)* from waypoints$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const int firstColumnAt = firstColumn.isEmpty() ? -1 : int(columns.indexOf(firstColumn));
+    if (!whole.match(statement).hasMatch() || (!firstColumn.isEmpty() && firstColumnAt < 0))
+        return nullptr;
+    for (const QString &c : columns)
+        if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(c).hasMatch())
+            return nullptr;
+
+    std::unique_ptr<CacheListReader> reader(new CacheListReader);
+    reader->m_columns = columns;
+    reader->m_longColumns = longColumns;
+    reader->m_firstColumn = firstColumnAt;
+    reader->m_open = ReadConnections::open(main, std::min(kConnectionsAtMost, ReadConnections::processors()),
+                                           kRowsPerConnection);
+    if (!reader->m_open)
+        return nullptr;
+    const QString range = QStringLiteral(" where rowid between ?1 and ?2");
+    const QByteArray allSql = (statement + range).toUtf8();
+    const QByteArray firstSql = (QStringLiteral("select rowid,gcid,latitude,longitude,corrected")
+                                 + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
+                                 + QStringLiteral(" from waypoints") + range)
+                                    .toUtf8();
+    for (int i = 0; i < reader->m_open->count(); ++i) {
+        auto c = std::make_unique<Connection>();
+        c->db = reader->m_open->at(i);
+        if (!c->prepare(firstSql, allSql, columns))
+            return nullptr;
+        reader->m_connections.push_back(std::move(c));
+    }
+    const int connections = reader->m_open->count();
+    reader->m_ranges = reader->m_open->ranges(connections == 1 ? 1 : connections * kRangesPerConnection);
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        g_live.push_back(reader.get());
+    }
+    reader->m_thread = std::thread([r = reader.get()] { r->run(); });
+    return reader;
+}
+
+CacheListReader::~CacheListReader()
+{
+    stop();
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+}
+
+void CacheListReader::runOnEveryConnection(void (CacheListReader::*read)(Connection &))
+{
+    m_nextRange = 0;
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < m_connections.size(); ++i)
+        helpers.emplace_back([this, read, c = m_connections[i].get()] { (this->*read)(*c); });
+    (this->*read)(*m_connections.front());
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+void CacheListReader::run()
+{
+    // The first reading: the ranges joined in order are the rows of the statement.
+    m_firstParts.resize(m_ranges.size());
+    runOnEveryConnection(&CacheListReader::readFirst);
+    std::shared_ptr<CacheListFirstRows> first;
+    if (!m_stop) {
+        first = std::make_shared<CacheListFirstRows>();
+        first->setTextColumn(m_firstColumn);
+        std::size_t rows = 0, codes = 0, texts = 0;
+        for (const std::unique_ptr<CacheListFirstRows> &part : m_firstParts) {
+            rows += part ? part->size() : 0;
+            codes += part ? part->codeBytes() : 0;
+            texts += part ? part->textBytes() : 0;
+        }
+        first->reserve(rows, codes, texts);
+        for (std::unique_ptr<CacheListFirstRows> &part : m_firstParts) {
+            if (part)
+                first->absorb(std::move(*part));
+            part.reset();
+        }
+        first->setTextColumn(m_firstColumn);
+    }
+    m_firstParts.clear();
+#ifdef __GLIBC__
+    // What the ranges took goes back to the system before the second reading.
+    malloc_trim(0);
+#endif
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_first = std::move(first);
+        m_firstDone = true;
+        m_changed.notify_all();
+    }
+
+    // The second: every column.
+    std::shared_ptr<CacheListStore> store;
+    if (!m_stop) {
+        m_parts.resize(m_ranges.size());
+        runOnEveryConnection(&CacheListReader::readAll);
+    }
+    if (!m_stop) {
+        store = std::make_shared<CacheListStore>(m_columns, m_longColumns);
+        for (std::unique_ptr<CacheListStore> &part : m_parts) {
+            if (part)
+                store->absorb(std::move(*part));
+            part.reset();
+        }
+        store->finish();
+    }
+    m_parts.clear();
+    m_connections.clear();
+    m_open.reset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store = std::move(store);
+    m_done = true;
+    m_changed.notify_all();
+}
+
+void CacheListReader::failed(Connection &c)
+{
+    // The first failure is the one told; the other threads stop.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_errorCode == 0) {
+        m_errorCode = sqlite3_extended_errcode(c.db);
+        m_errorMessage = QString::fromUtf8(sqlite3_errmsg(c.db));
+    }
+    m_stop = true;
+}
+
+void CacheListReader::readFirst(Connection &c)
+{
+    for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
+        auto part = std::make_unique<CacheListFirstRows>();
+        part->setTextColumn(m_firstColumn);
+        const std::size_t rows = std::size_t(m_ranges[r].second - m_ranges[r].first + 1);
+        part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
+        sqlite3_bind_int64(c.first, 1, m_ranges[r].first);
+        sqlite3_bind_int64(c.first, 2, m_ranges[r].second);
+        int rc;
+        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+            part->append(sqlite3_column_int64(c.first, 0), columnBytes(c.first, 1), columnBytes(c.first, 2),
+                         columnBytes(c.first, 3), CacheListStore::flagIsSet(columnBytes(c.first, 4)),
+                         m_firstColumn >= 0 ? columnBytes(c.first, 5) : QByteArrayView());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            failed(c);
+        sqlite3_reset(c.first);
+        if (m_stop)
+            return;
+        m_firstParts[r] = std::move(part);
+    }
+}
+
+void CacheListReader::readAll(Connection &c)
+{
+    runBehindTheWindow();
+    std::vector<QByteArrayView> cells(c.fields.size());
+    for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
+        auto part = std::make_unique<CacheListStore>(m_columns, m_longColumns, CacheListStore::Packing::Here);
+        sqlite3_bind_int64(c.all, 1, m_ranges[r].first);
+        sqlite3_bind_int64(c.all, 2, m_ranges[r].second);
+        int rc;
+        while ((rc = sqlite3_step(c.all)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                cells[k] = columnBytes(c.all, c.fields[k]);
+            part->append(cells.data(), CacheListStore::flagIsSet(columnBytes(c.all, c.corrected)));
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            failed(c);
+        sqlite3_reset(c.all);
+        if (m_stop)
+            return;
+        part->finish();
+        m_parts[r] = std::move(part);
+#ifdef __GLIBC__
+        // What the range's fill took in passing goes back to the system at
+        // once: the whole list is about to be kept beside the window's own.
+        malloc_trim(0);
+#endif
+    }
+}
+
+bool CacheListReader::waitFirst(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto ready = [this] { return m_firstDone || m_done; };
+    if (ms < 0)
+        m_changed.wait(lock, ready);
+    else
+        m_changed.wait_for(lock, std::chrono::milliseconds(ms), ready);
+    return ready();
+}
+
+std::shared_ptr<CacheListFirstRows> CacheListReader::takeFirst()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::move(m_first);
+}
+
+bool CacheListReader::wait(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (ms < 0)
+        m_changed.wait(lock, [this] { return m_done; });
+    else
+        m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; });
+    return m_done;
+}
+
+std::shared_ptr<CacheListStore> CacheListReader::takeStore()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::move(m_store);
+}
+
+int CacheListReader::errorCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_errorCode;
+}
+
+QString CacheListReader::errorMessage() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_errorMessage;
+}
+
+void CacheListReader::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_first.reset();
+    m_store.reset();
+    m_firstDone = true;
+    m_done = true;
+}
+
+void CacheListReader::stopAll()
+{
+    std::vector<CacheListReader *> live;
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        live = g_live;
+    }
+    for (CacheListReader *r : live)
+        r->stop();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CacheListFirstRows;
+class CacheListStore;
+class ReadConnections;
+class SqlDatabase;
+
+// Reads the rows of the whole library (the statement "select <columns> from
+// waypoints") for the cache list on threads of its own, each with a
+// connection of its own (ReadConnections: all of them the library as the
+// program's connection sees it at the start) that reads ranges of row
+// numbers; the ranges, joined in order, are the rows of the statement in its
+// order. It reads twice, both times the same library: first the few columns
+// that show and sort the list (CacheListFirstRows), then every column into a
+// CacheListStore.
+class CacheListReader {
+public:
+    ~CacheListReader();   // stops the reading first
+    CacheListReader(const CacheListReader &) = delete;
+    CacheListReader &operator=(const CacheListReader &) = delete;
+
+    // Begins reading the rows of `statement` on the library of `main`, keeping
+    // the named columns as the store does (`longColumns` are its long texts)
+    // and the column "corrected" as each row's flag. The first reading keeps
+    // the texts of `firstColumn` (one of `columns`; empty for none). Null when
+    // the rows are better read on `main` as always: another statement, a
+    // library in another journal mode, changes pending on `main`, a statement
+    // that does not compile (main then says why), a save by another program
+    // meanwhile.
+    static std::unique_ptr<CacheListReader> start(SqlDatabase &main, const QString &statement,
+                                                  const QStringList &columns, const QStringList &longColumns,
+                                                  const QString &firstColumn);
+
+    // Waits up to `ms` milliseconds (< 0: as long as it takes); true once the
+    // first reading has ended (or the whole reading has, after a failure).
+    bool waitFirst(int ms);
+    // The first reading's rows: null before its end and after a failure or a stop.
+    std::shared_ptr<CacheListFirstRows> takeFirst();
+    // The same for the whole reading, and every column's rows.
+    bool wait(int ms);
+    std::shared_ptr<CacheListStore> takeStore();
+    // What went wrong (SQLite's result code and message); 0 when nothing did.
+    int errorCode() const;
+    QString errorMessage() const;
+
+    // Stops the reading (no rows come of it) and waits for its threads.
+    void stop();
+    // Stops every reading under way: before the library's file is closed or renamed.
+    static void stopAll();
+
+private:
+    struct Connection;
+    CacheListReader() = default;
+    void run();
+    void readFirst(Connection &c);
+    void readAll(Connection &c);
+    void runOnEveryConnection(void (CacheListReader::*read)(Connection &));
+    void failed(Connection &c);
+
+    QStringList m_columns;
+    QStringList m_longColumns;
+    int m_firstColumn = -1;
+    std::unique_ptr<ReadConnections> m_open;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::vector<std::pair<qint64, qint64>> m_ranges;   // first and last row number of each range
+    std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
+    std::vector<std::unique_ptr<CacheListStore>> m_parts;
+    std::atomic<std::size_t> m_nextRange{0};
+    std::atomic<bool> m_stop{false};
+
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_firstDone = false;
+    bool m_done = false;
+    std::shared_ptr<CacheListFirstRows> m_first;
+    std::shared_ptr<CacheListStore> m_store;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};

@@ -1,0 +1,260 @@
+// The whole library read for the cache list on threads and connections of
+// their own: both readings give the rows of the list statement in its order
+// (whatever ranges and threads they were read in), as the library was when
+// the reading began, and the reading gives way where it cannot do that.
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include "CoreTest.h"
+#include "core/database/CacheListFirstRows.h"
+#include "core/database/CacheListReader.h"
+#include "core/database/CacheListStore.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/tvDatabase.h"
+
+namespace {
+
+const QStringList kLong = {"shortdesc", "longdesc"};
+
+QStringList storeColumns()
+{
+    QStringList columns;
+    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
+        columns << tvDatabase::dictTable.key(k);
+    return columns;
+}
+
+struct CacheListReaderTest : CoreLibraryTest {
+    // `n` caches with varied texts (accents, empty and missing cells, long
+    // descriptions), some corrected; every seventh row number left unused, so
+    // the ranges the reading splits the library into hold different counts.
+    void fill(int n)
+    {
+        QRandomGenerator rng(11);
+        const char *const words[] = {"oak", "Br\u00fccke", "caf\u00e9", "O'Brien", "50%", "tree", "", "STRASSE"};
+        auto insert = tvDatabase::db->prepare(
+            "insert into waypoints (rowid, waypointid, gcid, name, latitude, longitude, difficulty, terrain, hint, "
+            "shortdesc, longdesc, corrected, type) values (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        ASSERT_TRUE(insert->isValid());
+        for (int i = 0; i < n; ++i) {
+            const qint64 rowid = i + i / 6 + 1;
+            insert->reset();
+            insert->bindInt(1, rowid);
+            insert->bindText(2, QString("GC%1").arg(i, 0, 16).toUpper());
+            insert->bindText(3, QString::fromUtf8(words[rng.bounded(8)]) + " " + QString::fromUtf8(words[rng.bounded(8)]));
+            insert->bind(4, i % 50 == 0 ? QVariant() : QVariant(rng.generateDouble() * 120 - 60));
+            insert->bindText(5, QString::number(rng.generateDouble() * 360 - 180, 'f', 6));
+            insert->bind(6, QVariant(1 + rng.bounded(9) / 2.0));
+            insert->bindText(7, i % 13 == 0 ? QString() : QString::number(1 + rng.bounded(5)));
+            insert->bind(8, i % 3 == 0 ? QVariant() : QVariant(QString::fromUtf8(words[rng.bounded(8)])));
+            insert->bindText(9, QString("short %1").arg(i));
+            insert->bindText(10, QString(40 + rng.bounded(400), QChar('a' + i % 26)));
+            insert->bindInt(11, i % 17 == 0 ? 1 : 0);
+            insert->bindText(12, "Traditional Cache");
+            ASSERT_TRUE(insert->exec()) << tvDatabase::db->errorMessage().toStdString();
+        }
+        insert.reset();
+        ASSERT_TRUE(tvDatabase::db->commit());
+    }
+
+    std::unique_ptr<CacheListReader> start(const QString &firstColumn = QStringLiteral("name"))
+    {
+        return CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", QString()), storeColumns(),
+                                      kLong, firstColumn);
+    }
+
+    // The rows the list statement gives, each as the texts of the store's
+    // columns and the flag "corrected".
+    static std::vector<std::vector<QByteArray>> statementRows()
+    {
+        std::vector<std::vector<QByteArray>> rows;
+        bool built = false;
+        auto rs = CacheQueries::listRows("All", QString(), built);
+        const QStringList columns = storeColumns();
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            std::vector<QByteArray> row;
+            for (const QString &c : columns)
+                row.push_back(rs->idxFieldUtf8(rs->columnIndex(c) + 1).toByteArray());
+            row.push_back(rs->field("corrected").toUtf8());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static void expectRows(const CacheListFirstRows &first, const CacheListStore &store,
+                           const std::vector<std::vector<QByteArray>> &rows, int textColumn)
+    {
+        const QStringList columns = storeColumns();
+        const int code = int(columns.indexOf("gcid")), lat = int(columns.indexOf("latitude")),
+                  lon = int(columns.indexOf("longitude"));
+        ASSERT_EQ(first.size(), rows.size());
+        ASSERT_EQ(store.size(), rows.size());
+        for (quint32 r = 0; r < first.size(); ++r) {
+            const std::vector<QByteArray> &row = rows[r];
+            ASSERT_EQ(first.code(r).toByteArray(), row[size_t(code)]) << r;
+            EXPECT_EQ(first.latitude(r), CacheListStore::coordinateOf(row[size_t(lat)])) << r;
+            EXPECT_EQ(first.longitude(r), CacheListStore::coordinateOf(row[size_t(lon)])) << r;
+            EXPECT_EQ(first.corrected(r), row.back() == "1") << r;
+            if (textColumn >= 0)
+                EXPECT_EQ(first.text(r).toByteArray(), row[size_t(textColumn)]) << r;
+            for (int c = 0; c < columns.size(); ++c)
+                ASSERT_EQ(store.cell(r, c).toByteArray(), row[size_t(c)]) << r << " " << columns[c].toStdString();
+            EXPECT_EQ(store.corrected(r), row.back() == "1");
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
+{
+    // Enough caches for several connections, each reading several ranges.
+    fill(40000);
+    const auto rows = statementRows();
+    for (const QString &firstColumn : {QString("name"), QString("latitude"), QString()}) {
+        SCOPED_TRACE(firstColumn.toStdString());
+        std::unique_ptr<CacheListReader> reader = start(firstColumn);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(reader->waitFirst(-1));
+        std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(reader->wait(-1));
+        std::shared_ptr<CacheListStore> store = reader->takeStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(reader->errorCode(), 0);
+        expectRows(*first, *store, rows, int(storeColumns().indexOf(firstColumn)));
+        // The row numbers are those of the caches, so their other cells can be looked up.
+        for (const quint32 r : {0u, 1u, 5u, 6u, 7u, 20000u, first->size() - 1}) {
+            const std::vector<QByteArray> looked = CacheQueries::rowTexts(first->rowid(r), storeColumns());
+            ASSERT_EQ(looked.size(), size_t(storeColumns().size()));
+            for (int c = 0; c < storeColumns().size(); ++c)
+                EXPECT_EQ(looked[size_t(c)], rows[r][size_t(c)]) << r << " " << c;
+        }
+    }
+    // An empty library, and one of a few caches (one connection).
+    tvDatabase::db->execute("delete from waypoints");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    for (const int n : {0, 3}) {
+        fill(n);
+        std::unique_ptr<CacheListReader> reader = start();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(reader->wait(-1));
+        std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
+        std::shared_ptr<CacheListStore> store = reader->takeStore();
+        ASSERT_TRUE(first && store);
+        expectRows(*first, *store, statementRows(), int(storeColumns().indexOf("name")));
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(CacheListReaderTest, ReadsTheLibraryAsItWasWhenTheReadingBegan)
+{
+    fill(30000);
+    const auto before = statementRows();
+    std::unique_ptr<CacheListReader> reader = start();
+    ASSERT_NE(reader, nullptr);
+    // Saved while the threads read: none of it is in either reading.
+    tvDatabase::db->execute("update waypoints set name='Renamed', longdesc='changed' where rowid % 5 = 0");
+    tvDatabase::db->execute("delete from waypoints where rowid % 11 = 0");
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (99999, 'GCNEW', 'New')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_NE(statementRows(), before);
+    ASSERT_TRUE(reader->wait(-1));
+    std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
+    std::shared_ptr<CacheListStore> store = reader->takeStore();
+    ASSERT_TRUE(first && store);
+    expectRows(*first, *store, before, int(storeColumns().indexOf("name")));
+}
+
+TEST_F(CacheListReaderTest, GivesWayWhereItCannotReadTheLibraryAsTheProgramSeesIt)
+{
+    fill(100);
+    // Changes not yet saved: the threads would not see them.
+    tvDatabase::db->execute("update waypoints set name='pending' where rowid=1");
+    ASSERT_TRUE(tvDatabase::db->inTransaction());
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_TRUE(tvDatabase::db->commit());
+    EXPECT_NE(start(), nullptr);
+    // Another statement than the whole library's, a column that is not kept,
+    // a statement that does not compile.
+    const QStringList columns = storeColumns();
+    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", "oak"), columns, kLong, "name"),
+              nullptr);
+    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", QString()), columns, kLong,
+                                     "usernote"),
+              nullptr);
+    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, "select gcid,nosuchcolumn,corrected from waypoints", columns, kLong,
+                                     QString()),
+              nullptr);
+    // A library in another journal mode (readers there would hold up the program's saves).
+    tvDatabase::db->execute("PRAGMA journal_mode=DELETE");
+    EXPECT_EQ(start(), nullptr);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(CacheListReaderTest, AStoppedReadingGivesNoRowsAndTheFileIsLeftAlone)
+{
+    fill(30000);
+    std::unique_ptr<CacheListReader> reader = start();
+    std::unique_ptr<CacheListReader> other = start();
+    ASSERT_TRUE(reader && other);
+    reader->stop();
+    EXPECT_TRUE(reader->wait(0));
+    EXPECT_EQ(reader->takeStore(), nullptr);
+    // Closing the library stops every reading first.
+    tvDatabase::closeDB();
+    EXPECT_TRUE(other->wait(0));
+    EXPECT_EQ(other->takeStore(), nullptr);
+    EXPECT_EQ(other->errorCode(), 0);
+    // The library was closed whole: one file, no log beside it.
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/trovellaLibrary.rsd-wal"));
+}
+
+TEST_F(CacheListReaderTest, ADamagedPageIsReportedByTheReadingThatMetIt)
+{
+    fill(3000);
+    // A page of the caches' table, half-way through it, overwritten as a failing disk leaves it.
+    const qint64 page = value("select pageno from dbstat where name='waypoints' and pagetype='leaf' "
+                              "order by pageno limit 1 offset (select count(*) / 2 from dbstat "
+                              "where name='waypoints' and pagetype='leaf')")
+                            .toLongLong();
+    ASSERT_GT(page, 1);
+    tvDatabase::closeDB();
+    const QString path = libraryFolder() + "/trovellaLibrary.rsd";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek((page - 1) * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    std::unique_ptr<CacheListReader> reader = start();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->wait(-1));
+    EXPECT_EQ(reader->takeStore(), nullptr);
+    EXPECT_TRUE(tvDatabase::isDamage(reader->errorCode())) << reader->errorCode();
+    EXPECT_EQ(reader->errorMessage(), "database disk image is malformed");
+}
+
+TEST_F(CacheListReaderTest, CleanupFindsAnEmptyRatingWhereverItIs)
+{
+    // The clean-up looks for empty ratings on several threads before it
+    // updates every cache: one in any part of a large library is found.
+    fill(60000);
+    tvDatabase::db->execute("update waypoints set terrain='3' where terrain=''");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    for (const char *where : {"rowid = 1", "rowid = (select max(rowid) from waypoints)",
+                              "rowid = (select max(rowid) / 2 from waypoints)"}) {
+        SCOPED_TRACE(where);
+        tvDatabase::db->execute(QString("update waypoints set terrain='' where ") + where);
+        tvDatabase::db->execute(QString("update waypoints set difficulty='' where rowid = 9"));
+        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_EQ(count("select count(*) from waypoints where terrain=''"), 1);
+        EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+        EXPECT_EQ(count("select count(*) from waypoints where terrain='' or difficulty=''"), 0);
+        EXPECT_EQ(value(QString("select terrain from waypoints where ") + where), "0");
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
