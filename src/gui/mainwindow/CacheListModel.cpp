@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -38,62 +37,6 @@ const int kReadingLookMs = 25;
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
     return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
-}
-
-// Keys and sorts of many rows are made on several threads.
-const std::size_t kRowsForThreads = 50000;
-
-unsigned threadsFor(std::size_t n)
-{
-    if (n < kRowsForThreads)
-        return 1;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(hardware == 0 ? 2u : hardware, 1u, 8u);
-}
-
-// Runs f(begin, end, part) for `parts` consecutive ranges of [0, n), each on a thread of its own.
-template <class F>
-void inParts(std::size_t n, unsigned parts, const F &f)
-{
-    std::vector<std::thread> threads;
-    for (unsigned p = 1; p < parts; ++p)
-        threads.emplace_back([&f, n, p, parts] { f(n * p / parts, n * (p + 1) / parts, p); });
-    f(0, n / parts, 0u);
-    for (std::thread &t : threads)
-        t.join();
-}
-
-// std::stable_sort, with the ranges of `parts` threads sorted side by side and then merged
-// (a merge keeps equal items in their order, the first range's first).
-template <class T, class Less>
-void stableSort(std::vector<T> &items, const Less &less, unsigned parts)
-{
-    const std::size_t n = items.size();
-    if (parts <= 1) {
-        std::stable_sort(items.begin(), items.end(), less);
-        return;
-    }
-    std::vector<std::size_t> bound(parts + 1);
-    for (unsigned p = 0; p <= parts; ++p)
-        bound[p] = n * p / parts;
-    inParts(parts, parts, [&](std::size_t, std::size_t, unsigned p) {
-        std::stable_sort(items.begin() + std::ptrdiff_t(bound[p]), items.begin() + std::ptrdiff_t(bound[p + 1]), less);
-    });
-    std::vector<T> merged(n);
-    for (unsigned width = 1; width < parts; width *= 2) {
-        std::vector<std::thread> threads;
-        for (unsigned p = 0; p < parts; p += 2 * width) {
-            const std::size_t a = bound[p], m = bound[std::min(p + width, parts)], b = bound[std::min(p + 2 * width, parts)];
-            threads.emplace_back([&, a, m, b] {
-                std::merge(items.begin() + std::ptrdiff_t(a), items.begin() + std::ptrdiff_t(m),
-                           items.begin() + std::ptrdiff_t(m), items.begin() + std::ptrdiff_t(b),
-                           merged.begin() + std::ptrdiff_t(a), less);
-            });
-        }
-        for (std::thread &t : threads)
-            t.join();
-        items.swap(merged);
-    }
 }
 
 } // namespace
@@ -604,41 +547,49 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
 {
     // The keys are copied beside their records first, so that the sort reads
     // its memory in order; only texts that begin alike look further.
+    // The sort works in place (no second buffer as large as the rows); equal
+    // keys keep their order by their place in `records`.
     if (keys.numeric) {
-        std::vector<std::pair<double, quint32>> items(records.size());
+        struct Number {
+            double key;
+            quint32 record;
+            quint32 place;
+        };
+        std::vector<Number> items(records.size());
         for (size_t i = 0; i < records.size(); ++i)
-            items[i] = {keys.numbers[records[i]], records[i]};
-        const unsigned parts = threadsFor(items.size());
-        if (descending)
-            stableSort(items, [](const auto &a, const auto &b) { return b.first < a.first; }, parts);
-        else
-            stableSort(items, [](const auto &a, const auto &b) { return a.first < b.first; }, parts);
+            items[i] = {keys.numbers[records[i]], records[i], quint32(i)};
+        std::sort(items.begin(), items.end(), [descending](const Number &a, const Number &b) {
+            if (a.key != b.key)
+                return descending ? b.key < a.key : a.key < b.key;
+            return a.place < b.place;
+        });
         for (size_t i = 0; i < records.size(); ++i)
-            records[i] = items[i].second;
+            records[i] = items[i].record;
         return;
     }
     struct Item {
         quint64 head[3];
         quint32 record;
+        quint32 place;
     };
     std::vector<Item> items(records.size());
-    bool cut = false;   // a text longer than its key: two such are compared whole, on this thread
     for (size_t i = 0; i < records.size(); ++i) {
         const TextKey &k = keys.texts[records[i]];
-        items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i]};
-        cut = cut || k.truncated;
+        items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i], quint32(i)};
     }
-    const unsigned parts = cut ? 1 : threadsFor(items.size());
-    auto less = [&](const Item &a, const Item &b) {
+    // -1, 0 or 1 as the two records' texts order.
+    auto order = [&](const Item &a, const Item &b) {
         for (int h = 0; h < 3; ++h)
             if (a.head[h] != b.head[h])
-                return a.head[h] < b.head[h];
-        return lessRecord(keys, a.record, b.record);
+                return a.head[h] < b.head[h] ? -1 : 1;
+        if (lessRecord(keys, a.record, b.record))
+            return -1;
+        return lessRecord(keys, b.record, a.record) ? 1 : 0;
     };
-    if (descending)
-        stableSort(items, [&](const Item &a, const Item &b) { return less(b, a); }, parts);
-    else
-        stableSort(items, less, parts);
+    std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        const int c = descending ? order(b, a) : order(a, b);
+        return c != 0 ? c < 0 : a.place < b.place;
+    });
     for (size_t i = 0; i < records.size(); ++i)
         records[i] = items[i].record;
 }
