@@ -525,8 +525,9 @@ bool ThreadParseGPX::stepOnce()
         emit this->progress(progress);
     }
     if (m_wpt.recordMade && !m_companion) {
-        // The row the worker made is taken over whole, not copied.
-        rec = std::move(m_wpt.record);
+        // The row the worker made is taken over whole, not copied; the one it
+        // replaces goes back with the waypoint, to be freed by the worker.
+        std::swap(rec, m_wpt.record);
         m_wpt.recordMade = false;
         storeCache(m_wpt);
     } else {

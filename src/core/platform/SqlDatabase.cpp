@@ -174,17 +174,10 @@ void SqlStatement::bindText(int index, const QString &value)
 
 void SqlStatement::bindUtf8(int index, const QByteArray &utf8)
 {
-    if (!m_stmt)
-        return;
-    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt)) {
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    if (m_texts.size() < std::size_t(index))
-        m_texts.resize(std::size_t(index));
-    QByteArray &kept = m_texts[std::size_t(index - 1)];
-    kept = utf8;   // shared: it lives as long as the binding
-    sqlite3_bind_text(m_stmt, index, kept.constData(), int(kept.size()), SQLITE_STATIC);
+    // Read in place: nothing is copied and no reference is taken (a reference
+    // would have this thread free, in the end, what a reading thread made).
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
 }
 
 void SqlStatement::bindInt(int index, qint64 value)

@@ -49,7 +49,8 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
     void bind(int index, const QVariant &value);   // 1-based
     void bindText(int index, const QString &value);
-    // Binds a text that is UTF-8 already (the bytes are shared, not copied).
+    // Binds a text that is UTF-8 already, read where it is: the bytes must stay
+    // as they are until exec() has run (which clears the bindings).
     void bindUtf8(int index, const QByteArray &utf8);
     void bindInt(int index, qint64 value);
     // Runs a statement that returns no rows; false on error (the connection keeps the message).
