@@ -222,12 +222,13 @@ TEST_F(CacheListReaderTest, ADamagedPageIsReportedByTheReadingThatMetIt)
                               "where name='waypoints' and pagetype='leaf')")
                             .toLongLong();
     ASSERT_GT(page, 1);
+    const int pageSize = value("pragma page_size").toInt();
     tvDatabase::closeDB();
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek((page - 1) * 4096);
-    f.write(QByteArray(4096, '\x5a'));
+    f.seek((page - 1) * pageSize);
+    f.write(QByteArray(pageSize, '\x5a'));
     f.close();
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     std::unique_ptr<CacheListReader> reader = start();

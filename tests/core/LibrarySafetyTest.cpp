@@ -250,10 +250,11 @@ TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
     SqlDatabase &db = *tvDatabase::db;
     const auto freePages = [&] { return db.select("pragma freelist_count")->idxField(1).toInt(); };
     // A cache a page: 2000 pages.
+    const int pageSize = db.select("pragma page_size")->idxField(1).toInt();
     for (int i = 0; i < 2000; ++i)
         db.execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                        .arg(i)
-                       .arg(QString(3000, 'x')));
+                       .arg(QString(pageSize * 3 / 4, 'x')));
     ASSERT_TRUE(db.commit());
 
     // A few loose pages in a large file: left alone.

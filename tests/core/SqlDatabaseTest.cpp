@@ -162,8 +162,9 @@ TEST_F(SqlDatabaseTest, ALargeCommitIsCopiedIntoTheFileBesideTheConnection)
     auto db = openNew();
     db->execute("create table t (a integer, b blob)");
     ASSERT_TRUE(db->commit());
+    // A page each.
     db->execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
-                "insert into t select i, randomblob(4000) from n");
+                "insert into t select i, randomblob((select page_size from pragma_page_size) - 100) from n");
     ASSERT_TRUE(db->commit());
     db->waitForCheckpoint();
     // The file without its log, as a plain copy of it would be.

@@ -451,6 +451,10 @@ bool SqlDatabase::createDatabaseFile()
     }
     m_db = db;
     m_readOnly = false;
+    // A new library has pages of 16 KiB: a cache with its descriptions mostly
+    // fits one, and a large import writes a quarter as many log frames.
+    // (A library made before keeps its pages.)
+    sqlite3_exec(m_db, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
     configure(m_db);
     useWriteAheadLog(m_db);
     return true;
