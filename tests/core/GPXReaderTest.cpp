@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/library/GPXReadAhead.h"
 #include "core/library/GPXReader.h"
 #include "core/library/GPXhelper.h"
 
@@ -209,3 +210,68 @@ TEST(GPXReader, Utf16DocumentsWithAndWithoutByteOrderMark)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- read ahead on worker threads
+
+namespace {
+
+QString writeDoc(const QTemporaryDir &dir, const QByteArray &xml)
+{
+    const QString path = dir.path() + "/ahead.gpx";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(xml);
+    return path;
+}
+
+QByteArray manyWaypoints(int n, const QByteArray &tail = QByteArray())
+{
+    QByteArray body;
+    for (int i = 0; i < n; ++i)
+        body += "<wpt lat=\"1\" lon=\"2\"><name>GC" + QByteArray::number(i) + "</name></wpt>";
+    return gpx(body + tail);
+}
+
+} // namespace
+
+TEST(GPXReadAhead, EveryWaypointComesOnceInOrderAndPreparedAndAnErrorAfterThem)
+{
+    QTemporaryDir dir;
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken);
+        // 1000 waypoints span many batches; a broken end comes after all of them.
+        const QString path = writeDoc(dir, manyWaypoints(1000, broken ? "<wpt><name>GCX</name>" : ""));
+        GPXReadAhead ahead;
+        ASSERT_TRUE(ahead.open(path, [](GPXWaypoint &w) { w.desc = "prepared " + w.name; }));
+        GPXWaypoint w;
+        int n = 0;
+        while (ahead.next(w)) {
+            ASSERT_EQ(w.name, QString("GC%1").arg(n));
+            ASSERT_EQ(w.desc, "prepared " + w.name);
+            ++n;
+        }
+        EXPECT_EQ(n, 1000);
+        EXPECT_EQ(ahead.hasError(), broken);
+        ahead.close();
+    }
+}
+
+TEST(GPXReadAhead, ClosingHalfWayStopsBothWorkersAndTheReaderOpensAgain)
+{
+    QTemporaryDir dir;
+    const QString path = writeDoc(dir, manyWaypoints(5000));
+    GPXReadAhead ahead;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(ahead.open(path, [](GPXWaypoint &w) { w.desc = w.name; }));
+        GPXWaypoint w;
+        for (int i = 0; i < round * 7; ++i)   // the workers are ahead, waiting for room
+            ASSERT_TRUE(ahead.next(w));
+        ahead.close();   // returns: neither worker is left waiting
+    }
+    ASSERT_TRUE(ahead.open(path));
+    GPXWaypoint w;
+    int n = 0;
+    while (ahead.next(w))
+        ++n;
+    EXPECT_EQ(n, 5000);
+}

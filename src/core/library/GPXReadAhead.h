@@ -17,7 +17,10 @@
 // waypoints with next(), as from GPXReader. They pass between the threads in
 // batches, and the waypoints the caller is done with go back to the worker,
 // which frees them: memory is then freed by the thread that took it, and the
-// two threads seldom wait for the allocator's lock or for each other.
+// threads seldom wait for the allocator's lock or for each other. With a
+// `prepare` step, a second worker runs it on each batch while the first reads
+// on, and frees what it made (GPXWaypoint::dropMadeAhead) before the first
+// frees the rest.
 class GPXReadAhead {
 public:
     GPXReadAhead() = default;
@@ -26,7 +29,8 @@ public:
     GPXReadAhead &operator=(const GPXReadAhead &) = delete;
 
     // Starts reading the file; false (and errorString) when it cannot be opened.
-    // `prepare` runs on the worker on each waypoint before it is handed out.
+    // `prepare` runs on each waypoint before it is handed out, on a thread of
+    // its own (never two waypoints at once).
     bool open(const QString &path, std::function<void(GPXWaypoint &)> prepare = {});
     // The next waypoint, waiting for the worker when it is behind; false at
     // the end of the document or at an error.
@@ -39,23 +43,25 @@ public:
 
 private:
     void work(QString path, std::function<void(GPXWaypoint &)> prepare);
+    void prepareBatches(const std::function<void(GPXWaypoint &)> &prepare);
 
     using Batch = std::vector<GPXWaypoint>;
     static constexpr std::size_t Capacity = 8;     // batches read ahead
     static constexpr std::size_t BatchSize = 16;   // waypoints in a batch
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Batch> m_ready;      // read, for the caller
-    std::vector<Batch> m_spent;     // done with, for the worker to free
+    std::deque<Batch> m_parsed;     // read, for the prepare step (when there is one)
+    std::deque<Batch> m_ready;      // read and prepared, for the caller
+    std::vector<Batch> m_spent;     // done with, for the worker to free (the prepare step's first, if any)
+    std::vector<Batch> m_spentPrepared;   // done with and freed of what the prepare step made
     Batch m_taken;                  // the caller's batch: the next ones from m_takenAt on, spent ones before
     std::size_t m_takenAt = 0;
     std::thread m_worker;
     bool m_opened = false;     // the worker has tried to open the file
     bool m_openOk = false;
-    bool m_finished = false;   // the worker has read its last waypoint
+    bool m_parsedAll = false;  // the reading worker has read its last waypoint
+    bool m_finished = false;   // ... and every waypoint is in m_ready
     bool m_stop = false;
-    bool m_producerWaits = false;   // the worker waits for room
-    bool m_consumerWaits = false;   // next() waits for a waypoint
     bool m_error = false;
     QString m_errorString;
     std::atomic<int> m_percent{0};

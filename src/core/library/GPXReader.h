@@ -71,6 +71,16 @@ struct GPXWaypoint {
     // A cache's row as the file gives it, when the import has made it ahead (recordMade).
     DatabaseRecord record;
     bool recordMade = false;
+    // Frees what the import made ahead (the row and the logs' UTF-8).
+    void dropMadeAhead()
+    {
+        record.clear();
+        recordMade = false;
+        for (GPXLog &l : logs.logs) {
+            l.utf8 = {};
+            l.utf8Made = false;
+        }
+    }
 
     void clear();
 };
