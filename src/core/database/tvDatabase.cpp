@@ -359,6 +359,25 @@ void closeDB()
 
 bool isReadOnly() { return db && db->isReadOnly(); }
 
+namespace {
+
+// A save failed for good: what was not saved is given up, and the user is told
+// why (after `context`, when there is one).
+void dropUnsavedChanges(const QString &context = QString())
+{
+    const QString reason = db->errorMessage();
+    if (db->inTransaction())
+        db->rollback();
+    Notice::Message m;
+    m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
+                + QStringLiteral("The changes to the library ") + libraryName()
+                + QStringLiteral(" since it was last saved could not be stored: ") + reason;
+    m.explanation = QStringLiteral("The library holds what was saved before.");
+    Notice::tell(m);
+}
+
+} // namespace
+
 bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
 {
     if (!db || !db->inTransaction())
@@ -390,13 +409,7 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
         }
         // SQLite has given the changes up (or they cannot be written): the
         // library keeps what was saved before.
-        if (db->inTransaction())
-            db->rollback();
-        m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
-                    + QStringLiteral("The changes to the library ") + libraryName()
-                    + QStringLiteral(" since it was last saved could not be stored: ") + reason;
-        m.explanation = QStringLiteral("The library holds what was saved before.");
-        Notice::tell(m);
+        dropUnsavedChanges(context);
         return false;
     }
 }
@@ -410,14 +423,7 @@ QuitSave saveForQuit()
             return QuitSave::Saved;
         if (!db->errorIsLock() || !db->inTransaction()) {
             // Not a lock: the changes are gone already; closeDB says nothing more.
-            const QString reason = db->errorMessage();
-            if (db->inTransaction())
-                db->rollback();
-            Notice::Message m;
-            m.message = QStringLiteral("The changes to the library ") + libraryName()
-                        + QStringLiteral(" since it was last saved could not be stored: ") + reason;
-            m.explanation = QStringLiteral("The library holds what was saved before.");
-            Notice::tell(m);
+            dropUnsavedChanges();
             return QuitSave::Saved;
         }
         Notice::Message m;
@@ -453,14 +459,7 @@ bool saveChangesQuietly()
         return true;
     if (db->errorIsLock() && db->inTransaction())
         return false;
-    const QString reason = db->errorMessage();
-    if (db->inTransaction())
-        db->rollback();
-    Notice::Message m;
-    m.message = QStringLiteral("The changes to the library ") + libraryName()
-                + QStringLiteral(" since it was last saved could not be stored: ") + reason;
-    m.explanation = QStringLiteral("The library holds what was saved before.");
-    Notice::tell(m);
+    dropUnsavedChanges();
     return false;
 }
 
