@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "BenchNotices.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
@@ -39,13 +40,6 @@
 #include "core/preferences/Preferences.h"
 
 namespace {
-
-double peakMB()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 double cpuSeconds()
 {
@@ -61,21 +55,6 @@ void report(const char *mode, qint64 caches, qint64 ms, double cpu, const QStrin
                 s > 0 ? double(caches) / s : 0.0, cpu, peakMB(), note.isEmpty() ? "" : qPrintable(" " + note));
     std::fflush(stdout);
 }
-
-// What the core tells goes to the standard error, counted; questions get their default.
-struct Printer : Notice::Sink {
-    int told = 0;
-    void tell(const Notice::Message &m) override
-    {
-        ++told;
-        std::fprintf(stderr, "told: %s\n", qPrintable(m.message));
-    }
-    Notice::Answer ask(const Notice::Message &m) override
-    {
-        tell(m);
-        return Notice::Answer::Action;
-    }
-};
 
 void pointHomeAt(const QString &home)
 {

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "BenchNotices.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
@@ -35,29 +36,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-double peakMB()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-// What the core tells goes to the standard error, counted; nobody answers.
-struct Printer : Notice::Sink {
-    int told = 0;
-    void tell(const Notice::Message &m) override
-    {
-        ++told;
-        std::fprintf(stderr, "told: %s\n", qPrintable(m.message));
-    }
-    Notice::Answer ask(const Notice::Message &m) override
-    {
-        tell(m);
-        return Notice::Answer::Action;
-    }
-    void beep() override {}
-};
 
 void pointHomeAt(const QString &home)
 {

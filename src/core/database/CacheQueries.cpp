@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "core/database/tvDatabase.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/Notice.h"
@@ -390,76 +392,23 @@ std::optional<QStringList> ruleValues(const QString &column)
 
 // ---------------------------------------------------------------- edits
 
-bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes)
-{
-    SqlDatabase *db = conn();
-    if (!db)
-        return false;
-    QString sql = QStringLiteral("update waypoints set ");
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        sql += (i ? QStringLiteral(", ") : QString()) + changes[i].first + QStringLiteral("=?");
-    sql += QStringLiteral(" where waypointid=? and gcid=?");
-
-    const QString code = stored.column(QStringLiteral("gcid")).toString();
-    auto fail = [&](const QString &reason) {
-        Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql + kLineEnd
-                     + reason);
-        return false;
-    };
-
-    // Work of others on the shared connection (an import between two of its
-    // steps) is committed first, so that undoing a failed save undoes this
-    // cache's change only.
-    if (db->inTransaction()) {
-        db->commit();
-        if (db->error())
-            return fail(db->errorMessage());
-    }
-    std::unique_ptr<SqlStatement> update = db->prepare(sql);
-    bool ok = update && update->isValid();
-    if (ok) {
-        int n = 1;
-        for (const auto &change : changes)
-            update->bind(n++, change.second);
-        update->bind(n++, stored.column(QStringLiteral("waypointid")));
-        update->bind(n++, stored.column(QStringLiteral("gcid")));
-        ok = update->exec();
-    }
-    if (ok) {
-        update.reset();
-        db->commit();
-        ok = !db->error();
-    }
-    if (!ok) {
-        // Nothing of the failed save stays pending, and the write lock goes
-        // with it: another program can write to the library again.
-        const QString reason = db->errorMessage();
-        update.reset();
-        db->rollback();
-        return fail(reason);
-    }
-    return true;
-}
-
 namespace {
 
-// Runs one bound update of the cache and commits it; work of others pending
-// on the connection is saved first, so a failure undoes this change only.
-// The number of rows changed, or -1 after a told failure.
-int updateCache(const QString &sql, const QVariantList &values, const QString &code, const QString &what)
+// Runs one bound update and commits it; work of others pending on the shared
+// connection (an import between two of its steps) is committed first, so that
+// undoing a failed update undoes this change only, and the write lock goes
+// with it. The number of rows changed, or -1 after `tell` was given the reason.
+int commitUpdate(const QString &sql, const QVariantList &values, const std::function<void(const QString &)> &tell)
 {
     SqlDatabase *db = conn();
     if (!db)
         return -1;
-    auto fail = [&](const QString &reason) {
-        Notice::tell(what + QStringLiteral(" of the cache ") + code + QStringLiteral(" could not be saved.") + kLineEnd
-                     + sql + kLineEnd + reason);
-        return -1;
-    };
     if (db->inTransaction()) {
         db->commit();
-        if (db->error())
-            return fail(db->errorMessage());
+        if (db->error()) {
+            tell(db->errorMessage());
+            return -1;
+        }
     }
     std::unique_ptr<SqlStatement> update = db->prepare(sql);
     bool ok = update && update->isValid();
@@ -478,12 +427,43 @@ int updateCache(const QString &sql, const QVariantList &values, const QString &c
     if (!ok) {
         const QString reason = db->errorMessage();
         db->rollback();
-        return fail(reason);
+        tell(reason);
+        return -1;
     }
     return changed;
 }
 
+// A bound update of one cache; a failure is said naming `what` was not saved.
+int updateCache(const QString &sql, const QVariantList &values, const QString &code, const QString &what)
+{
+    return commitUpdate(sql, values, [&](const QString &reason) {
+        Notice::tell(what + QStringLiteral(" of the cache ") + code + QStringLiteral(" could not be saved.") + kLineEnd
+                     + sql + kLineEnd + reason);
+    });
+}
+
 } // namespace
+
+bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes)
+{
+    if (!conn())
+        return false;
+    QString sql = QStringLiteral("update waypoints set ");
+    QVariantList values;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        sql += (i ? QStringLiteral(", ") : QString()) + changes[i].first + QStringLiteral("=?");
+        values << changes[i].second;
+    }
+    sql += QStringLiteral(" where waypointid=? and gcid=?");
+    values << stored.column(QStringLiteral("waypointid")) << stored.column(QStringLiteral("gcid"));
+
+    const QString code = stored.column(QStringLiteral("gcid")).toString();
+    return commitUpdate(sql, values, [&](const QString &reason) {
+               Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
+                            + kLineEnd + reason);
+           })
+           >= 0;
+}
 
 bool setCorrectedCoordinates(const QString &code, double latitude, double longitude)
 {
