@@ -212,6 +212,52 @@ TEST_F(ZipUnpackTest, MembersOfOneNameInTwoFoldersAreEachImported)
     EXPECT_TRUE(QDir(SpecialFolders::temporary()).entryList({QStringLiteral("tv*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// Members of one path in one archive (a tool that appends to a zip, three
+// days' queries under one name): each member is read from its own place, not
+// the first of its name again, and written beside the first; the file keeps
+// its name, and no later member's path is taken by a repeat.
+TEST_F(ZipUnpackTest, MembersOfOnePathAreEachUnpackedFromTheirOwnPlace)
+{
+    const QString zip = archive(QStringLiteral("same.zip"),
+                                {plain("pq.gpx", "one"), plain("./pq.gpx", "two"), plain("week/pq-wpts.gpx", "w1"),
+                                 plain("../pq.gpx", "three"), plain("week/pq-wpts.gpx", "w2"),
+                                 plain("pq.gpx 2/pq.gpx", "taken")});
+    const ZipUnpack::Result r = ZipUnpack::unpack(zip, folder());
+    EXPECT_TRUE(r.refused.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.written, QStringList({"pq.gpx", "pq.gpx 3/pq.gpx", "week/pq-wpts.gpx", "pq.gpx 4/pq.gpx",
+                                      "week/pq-wpts.gpx 2/pq-wpts.gpx", "pq.gpx 2/pq.gpx"}));
+    const char *contents[] = {"one", "two", "w1", "three", "w2", "taken"};
+    for (int i = 0; i < r.written.size(); ++i) {
+        QFile f(folder() + "/" + r.written[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.written[i].toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray(contents[i])) << r.written[i].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home() + "/pq.gpx"));
+
+    // A repeat that is refused leaves no folder behind.
+    QDir(folder()).removeRecursively();
+    const ZipUnpack::Result bombed =
+        ZipUnpack::unpack(archive(QStringLiteral("b.zip"), {plain("a.gpx", "a"), bomb("a.gpx", 1024)}), folder());
+    EXPECT_EQ(bombed.written, QStringList{"a.gpx"});
+    EXPECT_EQ(bombed.refused.size(), 1);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.gpx"});
+}
+
+// Three pocket queries of one name in one archive: every one's caches arrive,
+// each in a list of its own, in the archive's order.
+TEST_F(ZipUnpackTest, MembersOfOneNameInOneFolderAreEachImported)
+{
+    import(archive(QStringLiteral("days.zip"), {plain("pq.gpx", manyCaches(2, "GCD1")),
+                                                plain("pq.gpx", manyCaches(2, "GCD2")),
+                                                plain("pq.gpx", manyCaches(2, "GCD3"))}));
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+    EXPECT_EQ(lists(), QStringList({"pq.gpx", "pq-1.gpx", "pq-2.gpx"}));
+    EXPECT_EQ(members("pq.gpx"), QStringList({"GCD10000", "GCD10001"}));
+    EXPECT_EQ(members("pq-1.gpx"), QStringList({"GCD20000", "GCD20001"}));
+    EXPECT_EQ(members("pq-2.gpx"), QStringList({"GCD30000", "GCD30001"}));
+    EXPECT_TRUE(QDir(SpecialFolders::temporary()).entryList({QStringLiteral("tv*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // Members keep their folders inside the folder, and nothing leaves it.
 TEST_F(ZipUnpackTest, MembersKeepTheirFoldersAndStayInside)
 {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <zlib.h>
@@ -79,6 +80,51 @@ QString archiveRefusal(qint64 expanded, qint64 archiveSize, const Limits &limits
 
 bool isNoRoom(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
+// The paths of the archive's files, as memberPath makes them; the directory
+// is read from its start again afterwards.
+QSet<QString> memberPaths(ZZIP_DIR *dir)
+{
+    QSet<QString> paths;
+    ZZIP_DIRENT entry;
+    while (zzip_dir_read(dir, &entry)) {
+        const QByteArray raw(entry.d_name);
+        if (!raw.endsWith('/') && !raw.endsWith('\\'))
+            paths.insert(memberPath(entry.d_name));
+    }
+    zzip_rewinddir(dir);
+    return paths;
+}
+
+// Where a member goes whose path an earlier member of the archive was written
+// to: a folder of its own beside it ("pq.gpx 2/pq.gpx"), so the file keeps
+// its name (its list is named after it, a "-wpts" file stays one) and sorts
+// after the first. No file of the archive has that path or the
+// folder's, and nothing written before does.
+QString repeatPath(const QString &name, const QSet<QString> &archivePaths, const QSet<QString> &taken)
+{
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = name.mid(slash + 1);
+    for (int n = 2;; ++n) {
+        const QString repeatFolder = name + QLatin1Char(' ') + QString::number(n);
+        const QString path = repeatFolder + QLatin1Char('/') + fileName;
+        if (!archivePaths.contains(repeatFolder) && !archivePaths.contains(path) && !taken.contains(repeatFolder)
+            && !taken.contains(path))
+            return path;
+    }
+}
+
+// zzip_file_open looks a name up from the directory's first entry on, so a
+// later member of a name already seen would open the first one again; the
+// lookup started at the member's own entry opens that member.
+ZZIP_FILE *openEntry(ZZIP_DIR *dir, zzip_dir_hdr *entry)
+{
+    zzip_dir_hdr *const first = dir->hdr0;
+    dir->hdr0 = entry;
+    ZZIP_FILE *file = zzip_file_open(dir, entry->d_name, 0);
+    dir->hdr0 = first;
+    return file;
+}
+
 } // namespace
 
 Result unpack(const QString &archive, const QString &folder, const Limits &limits)
@@ -111,12 +157,16 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         }
     };
 
+    const QSet<QString> archivePaths = memberPaths(dir);
+    QSet<QString> taken;   // the paths written, and the folders made for repeated ones
+
     ZZIP_DIRENT entry;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (;;) {
-        // The entry zzip_dir_read is about to hand out carries the checksum.
-        const quint32 statedCrc = dir->hdr ? dir->hdr->d_crc32 : 0;
-        if (!zzip_dir_read(dir, &entry))
+        // The entry zzip_dir_read is about to hand out: it carries the
+        // checksum, and the member is opened by it, not by its name.
+        zzip_dir_hdr *const header = dir->hdr;
+        if (!header || !zzip_dir_read(dir, &entry))
             break;
         const QByteArray raw(entry.d_name);
         if (raw.endsWith('/') || raw.endsWith('\\'))
@@ -124,7 +174,9 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         const QString name = memberPath(entry.d_name);
         if (name.isEmpty())
             continue;
-        const QString target = folder + QLatin1Char('/') + name;
+        // Members of one path are each kept: a later one goes into a folder of its own.
+        const QString path = taken.contains(name) ? repeatPath(name, archivePaths, taken) : name;
+        const QString target = folder + QLatin1Char('/') + path;
         const QFileInfo existing(target);
         if (existing.isDir() && !existing.isSymLink())
             continue;
@@ -144,15 +196,23 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         }
         // Its folders, made inside the folder and nowhere else.
         const QString parent = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(parent) || !(QFileInfo(parent).canonicalFilePath() + QLatin1Char('/')).startsWith(root + QLatin1Char('/')))
+        const bool repeatFolderMade = path != name && !QFileInfo::exists(parent);
+        const auto removeRepeatFolder = [&] {
+            if (repeatFolderMade)
+                QDir().rmdir(parent);
+        };
+        if (!QDir().mkpath(parent)
+            || !(QFileInfo(parent).canonicalFilePath() + QLatin1Char('/')).startsWith(root + QLatin1Char('/'))) {
+            removeRepeatFolder();
             continue;
-        ZZIP_FILE *member = zzip_file_open(dir, entry.d_name, 0);
-        if (!member)
-            continue;
-        if (existing.isSymLink() || existing.exists()) {
-            QFile::remove(target);
-            r.written.removeAll(name);
         }
+        ZZIP_FILE *member = openEntry(dir, header);
+        if (!member) {
+            removeRepeatFolder();
+            continue;
+        }
+        if (existing.isSymLink() || existing.exists())
+            QFile::remove(target);
         QFile out(target);
         bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
         qint64 expanded = 0;
@@ -177,7 +237,7 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         if (n < 0) {
             ok = false;
             refused = quotedName(name) + QStringLiteral(" could not be unpacked: its data is damaged.");
-        } else if (ok && crc != statedCrc) {
+        } else if (ok && crc != header->d_crc32) {
             ok = false;
             refused = quotedName(name) + QStringLiteral(" was not unpacked: its data does not match its checksum, "
                                                         "so the archive is damaged.");
@@ -192,9 +252,13 @@ Result unpack(const QString &archive, const QString &folder, const Limits &limit
         if (ok) {
             available -= expanded;
             archiveExpanded += expanded;
-            r.written << name;
+            r.written << path;
+            taken.insert(path);
+            if (path != name)
+                taken.insert(QFileInfo(path).path());
         } else {
             QFile::remove(target);
+            removeRepeatFolder();
             if (!refused.isEmpty())
                 r.refused << refused;
             else if (!reason.isEmpty())

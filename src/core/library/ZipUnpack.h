@@ -7,8 +7,10 @@
 // member's path is made of its names with ".", ".." and empty ones left out
 // ("\" counts as "/"), so nothing is written outside the folder and two
 // members of one name in different folders (week1/pq.gpx, week2/pq.gpx) stay
-// two files. Folders, links and names that cannot be files are left out; a
-// later member of the same path wins.
+// two files. Folders, links and names that cannot be files are left out. A
+// later member of a path already written is kept too, in a folder of its own
+// beside the first ("pq.gpx 2/pq.gpx"): every member is unpacked, each member
+// is read from its own place in the archive, and the file keeps its name.
 //
 // A member that would expand out of all proportion (a zip bomb), or that does
 // not fit in the folder's free space, is not unpacked: the sizes the archive
@@ -30,7 +32,7 @@ struct Limits {
 
 struct Result {
     bool opened = false;       // the archive could be read
-    QStringList written;       // the members written, as paths inside the folder ("week1/pq.gpx")
+    QStringList written;       // the members written, as paths inside the folder ("week1/pq.gpx", "pq.gpx 2/pq.gpx")
     QStringList refused;       // one sentence per member (or run of members) not unpacked, naming it and why
     QString error;             // what went wrong, for the user: the refusals, or the archive's fault
 };

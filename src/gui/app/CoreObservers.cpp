@@ -35,11 +35,15 @@ void watchImport(ThreadParseGPX *job)
     QObject::connect(job, &ThreadParseGPX::runStarted, job, [] {
         ProgressSheet *s = sheet();
         // The sheet keeps the main window's menu from its keys while it is up:
-        // Quit's key still reaches the program, and asks about the import.
+        // Quit's key still reaches the program, and asks about the import,
+        // whichever of its windows has the keyboard (the sheet, the main
+        // window it covers, a window beside them), as long as no other
+        // question stands in front of the sheet.
         if (!s->findChild<QShortcut *>(QStringLiteral("quitShortcut"))) {
             QAction *fileQuit = MenuBar1::item(QStringLiteral("FileQuit"));
             auto *quit = new QShortcut(fileQuit ? fileQuit->shortcut() : QKeySequence(QKeySequence::Quit), s);
             quit->setObjectName(QStringLiteral("quitShortcut"));
+            quit->setContext(Qt::ApplicationShortcut);
             QObject::connect(quit, &QShortcut::activated, s, [] {
                 if (Pellow1 *a = App())
                     a->userQuit();

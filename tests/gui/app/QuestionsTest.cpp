@@ -175,16 +175,22 @@ TEST_F(Questions, CtrlWClosesTheWindowInFrontButNeverTheProgram)
     EXPECT_FALSE((*app)->quitRequested());
 }
 
-TEST_F(Questions, QuitsKeyDuringAnImportAsksThenStopsTheImportAndQuits)
+// A GPX file of 400 caches GCQ0.. in the test's home.
+QString largeGpx(const TestHome &home)
 {
     const QString gpx = home.path() + "/large.gpx";
     QFile f(gpx);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\">\n");
     for (int i = 0; i < 400; ++i)
         f.write(QString("<wpt lat=\"1\" lon=\"2\"><name>GCQ%1</name><desc>Cache %1</desc></wpt>\n").arg(i).toUtf8());
     f.write("</gpx>\n");
-    f.close();
+    return gpx;
+}
+
+TEST_F(Questions, QuitsKeyDuringAnImportAsksThenStopsTheImportAndQuits)
+{
+    const QString gpx = largeGpx(home);
 
     ThreadParseGPX *job = LibraryManager::importThread();
     job->setSliceMs(0);   // one cache a turn of the event loop
@@ -210,6 +216,59 @@ TEST_F(Questions, QuitsKeyDuringAnImportAsksThenStopsTheImportAndQuits)
     EXPECT_FALSE(job->isBusy());
     EXPECT_EQ(count("select count(*) from waypoints where gcid like 'GCQ%'"), 0) << "the file stopped is undone";
     job->setSliceMs(15);
+}
+
+// The progress sheet covers the main window while an import runs, and its
+// menu with it: Quit's key asks about the import wherever the keyboard is,
+// at the sheet in front or at the main window when the window system hands
+// the keyboard back to it (a click on it), and the answer is kept.
+TEST_F(Questions, QuitsKeyReachesItsQuestionWhileTheProgressSheetIsUp)
+{
+    ThreadParseGPX *job = LibraryManager::importThread();
+    job->setSliceMs(0);   // one cache a turn of the event loop
+    struct Restore {
+        ThreadParseGPX *job;
+        ~Restore() { job->setSliceMs(15); }
+    } restore{job};
+    LibraryManager::importFile(largeGpx(home));
+    const auto turns = [](int n) {
+        for (int i = 0; i < n; ++i)
+            QCoreApplication::processEvents();
+    };
+    turns(6);
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    const QString question =
+        "An import is running. Stop the import and quit?\nStopping it is the same as its Cancel button.";
+
+    // The key at the sheet's focused control; Don't Quit lets the import go on.
+    ASSERT_EQ(QApplication::activeWindow(), sheet);
+    ASSERT_TRUE(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Don't Quit"});
+    EXPECT_FALSE((*app)->quitRequested());
+    EXPECT_TRUE(job->isBusy());
+    EXPECT_TRUE(sheet->isVisible());
+    const int storedBefore = count("select count(*) from waypoints where gcid like 'GCQ%'");
+    turns(6);
+    EXPECT_GT(count("select count(*) from waypoints where gcid like 'GCQ%'"), storedBefore) << "the import goes on";
+
+    // The main window has the keyboard again, the sheet still up over it:
+    // Stop Import and Quit stops the import, undoes the file and quits.
+    QApplication::setActiveWindow(w);
+    ASSERT_EQ(QApplication::activeWindow(), w);
+    ASSERT_TRUE(sheet->isVisible() && job->isBusy());
+    ASSERT_TRUE(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Action);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{question});
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Stop Import and Quit"});
+    EXPECT_TRUE((*app)->quitRequested());
+    EXPECT_FALSE(job->isBusy());
+    EXPECT_EQ(count("select count(*) from waypoints where gcid like 'GCQ%'"), 0) << "the file stopped is undone";
 }
 
 } // namespace
