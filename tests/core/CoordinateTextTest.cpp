@@ -277,4 +277,26 @@ TEST_F(CoordinateTextTest, TwoFieldsReadTogetherAndAWholePositionInEitherGivesBo
     }
 }
 
+TEST_F(CoordinateTextTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
+{
+    Preferences::SheetValues v;
+    v.homeLat = u("47.3916666667, 8.565");
+    EXPECT_TRUE(Preferences::ApplyPrefs(v));
+    EXPECT_NEAR(Preferences::prefHomeLat, 47.3916666667, 1e-9);
+    EXPECT_NEAR(Preferences::prefHomeLong, 8.565, 1e-9);
+    v.homeLat = u("S 33° 51.5");   // the form the old check refused: no minute mark
+    v.homeLon = u("151.2");
+    EXPECT_TRUE(Preferences::ApplyPrefs(v));
+    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
+    EXPECT_NEAR(Preferences::prefHomeLong, 151.2, 1e-9);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+
+    v.homeLat = u("N 95");
+    EXPECT_FALSE(Preferences::ApplyPrefs(v));
+    EXPECT_EQ(recorder.texts(), (QStringList{u("Latitude not accepted: a latitude is 90º at most (read 95º).\n"
+                                               "Read: N 95º\nExample: N 47º 23.500'"),
+                                             "Invalid Home Coord Format"}));
+    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
+}
+
 } // namespace
