@@ -138,66 +138,66 @@ TEST_F(CoordinateTextTest, AWholePositionInEveryForm)
 TEST_F(CoordinateTextTest, RefusalsSayWhatWasReadAndGiveAnExampleThatIsRead)
 {
     const struct { Field field; const char *text; const char *message; const char *read; } cases[] = {
-        {Field::Latitude, "", "Latitude not accepted: nothing was entered.", ""},
-        {Field::Latitude, "   ", "Latitude not accepted: nothing was entered.", ""},
-        {Field::Latitude, "north", "Latitude not accepted: \"north\" is not part of a coordinate.", ""},
-        {Field::Latitude, "12abc", "Latitude not accepted: \"abc\" is not part of a coordinate.", "12"},
-        {Field::Latitude, "47.5.3", "Latitude not accepted: \".\" is not part of a coordinate.", "47.5"},
-        {Field::Latitude, "N 47 # 23", "Latitude not accepted: \"#\" is not part of a coordinate.", "N 47"},
-        {Field::Latitude, "N 95 30", "Latitude not accepted: a latitude is 90º at most (read 95.5º).", "N 95º 30'"},
-        {Field::Latitude, "90.000001", "Latitude not accepted: a latitude is 90º at most (read 90.000001º).",
+        {Field::Latitude, "", "Latitude not a valid format.\nNothing was entered.", ""},
+        {Field::Latitude, "   ", "Latitude not a valid format.\nNothing was entered.", ""},
+        {Field::Latitude, "north", "Latitude not a valid format.\n\"north\" is not part of a coordinate.", ""},
+        {Field::Latitude, "12abc", "Latitude not a valid format.\n\"abc\" is not part of a coordinate.", "12"},
+        {Field::Latitude, "47.5.3", "Latitude not a valid format.\n\".\" is not part of a coordinate.", "47.5"},
+        {Field::Latitude, "N 47 # 23", "Latitude not a valid format.\n\"#\" is not part of a coordinate.", "N 47"},
+        {Field::Latitude, "N 95 30", "Latitude not a valid format.\nA latitude is 90º at most (read 95.5º).", "N 95º 30'"},
+        {Field::Latitude, "90.000001", "Latitude not a valid format.\nA latitude is 90º at most (read 90.000001º).",
          "90.000001º"},
-        {Field::Latitude, "N 47 75", "Latitude not accepted: minutes are below 60 (read 75).", "N 47º 75'"},
-        {Field::Latitude, "N 47 60", "Latitude not accepted: minutes are below 60 (read 60).", "N 47º 60'"},
-        {Field::Latitude, "N 47 23 60", "Latitude not accepted: seconds are below 60 (read 60).",
+        {Field::Latitude, "N 47 75", "Latitude not a valid format.\nMinutes are below 60 (read 75).", "N 47º 75'"},
+        {Field::Latitude, "N 47 60", "Latitude not a valid format.\nMinutes are below 60 (read 60).", "N 47º 60'"},
+        {Field::Latitude, "N 47 23 60", "Latitude not a valid format.\nSeconds are below 60 (read 60).",
          "N 47º 23' 60\""},
         {Field::Latitude, "N 47.5 30",
-         "Latitude not accepted: degrees with decimals (47.5) cannot have minutes after them.", "N 47.5º"},
+         "Latitude not a valid format.\nDegrees with decimals (47.5) cannot have minutes after them.", "N 47.5º"},
         {Field::Latitude, "N 47 23.5 10",
-         "Latitude not accepted: minutes with decimals (23.5) cannot have seconds after them.", "N 47º 23.5'"},
+         "Latitude not a valid format.\nMinutes with decimals (23.5) cannot have seconds after them.", "N 47º 23.5'"},
         {Field::Latitude, "N 47 23 30 10",
-         "Latitude not accepted: a coordinate has degrees, minutes and seconds at most.", "N 47º 23' 30\""},
-        {Field::Latitude, "47'", "Latitude not accepted: \"'\" stands after the degrees.", "47º"},
-        {Field::Latitude, "47° 23\"", "Latitude not accepted: \"\"\" stands after the minutes.", "47º 23'"},
-        {Field::Latitude, "N", "Latitude not accepted: the degrees are missing.", "N"},
-        {Field::Latitude, "° 47", "Latitude not accepted: \"°\" stands where the degrees belong.", ""},
-        {Field::Latitude, "N 47 -23", "Latitude not accepted: only the degrees can have a sign.", "N 47º"},
-        {Field::Latitude, "S -33 51", "Latitude not accepted: a sign and a hemisphere letter cannot go together.",
+         "Latitude not a valid format.\nA coordinate has degrees, minutes and seconds at most.", "N 47º 23' 30\""},
+        {Field::Latitude, "47'", "Latitude not a valid format.\n\"'\" stands after the degrees.", "47º"},
+        {Field::Latitude, "47° 23\"", "Latitude not a valid format.\n\"\"\" stands after the minutes.", "47º 23'"},
+        {Field::Latitude, "N", "Latitude not a valid format.\nThe degrees are missing.", "N"},
+        {Field::Latitude, "° 47", "Latitude not a valid format.\n\"°\" stands where the degrees belong.", ""},
+        {Field::Latitude, "N 47 -23", "Latitude not a valid format.\nOnly the degrees can have a sign.", "N 47º"},
+        {Field::Latitude, "S -33 51", "Latitude not a valid format.\nA sign and a hemisphere letter cannot go together.",
          "S -33º 51'"},
-        {Field::Latitude, "E 8 33.9", "Latitude not accepted: E and W mark a longitude, and this is the latitude.",
+        {Field::Latitude, "E 8 33.9", "Latitude not a valid format.\nE and W mark a longitude, and this is the latitude.",
          "E 8º 33.9'"},
-        {Field::Longitude, "N 47", "Longitude not accepted: N and S mark a latitude, and this is the longitude.",
+        {Field::Longitude, "N 47", "Longitude not a valid format.\nN and S mark a latitude, and this is the longitude.",
          "N 47º"},
-        {Field::Longitude, "W 190", "Longitude not accepted: a longitude is 180º at most (read 190º).", "W 190º"},
-        {Field::Either, "W 180 1", "Coordinate not accepted: a longitude is 180º at most (read 180.016667º).",
+        {Field::Longitude, "W 190", "Longitude not a valid format.\nA longitude is 180º at most (read 190º).", "W 190º"},
+        {Field::Either, "W 180 1", "Coordinate not a valid format.\nA longitude is 180º at most (read 180.016667º).",
          "W 180º 1'"},
         {Field::Either, "N 47 23.5 E 8 33.9",
-         "Coordinate not accepted: this is a whole position, and one coordinate is read here.",
+         "Coordinate not a valid format.\nThis is a whole position, and one coordinate is read here.",
          "N 47º 23.5', E 8º 33.9'"},
         // A whole position, refused.
-        {Field::Latitude, "N 47 N 8", "Position not accepted: both coordinates are latitudes (N or S).",
+        {Field::Latitude, "N 47 N 8", "Position not a valid format.\nBoth coordinates are latitudes (N or S).",
          "N 47º, N 8º"},
-        {Field::Longitude, "8 E, 9 W", "Position not accepted: both coordinates are longitudes (E or W).",
+        {Field::Longitude, "8 E, 9 W", "Position not a valid format.\nBoth coordinates are longitudes (E or W).",
          "E 8º, W 9º"},
         {Field::Latitude, "N 47, 8",
-         "Position not accepted: only one of the two coordinates has a hemisphere letter.", "N 47º, 8º"},
+         "Position not a valid format.\nOnly one of the two coordinates has a hemisphere letter.", "N 47º, 8º"},
         {Field::Latitude, "47, 8, 9",
-         "Position not accepted: a position is two coordinates with one separator between them.", ""},
-        {Field::Latitude, "47.5,", "Position not accepted: \",\" is out of place.", ""},
-        {Field::Latitude, "N 47 23.5 E 8 75", "Position not accepted: minutes are below 60 (read 75).",
+         "Position not a valid format.\nA position is two coordinates with one separator between them.", ""},
+        {Field::Latitude, "47.5,", "Position not a valid format.\n\",\" is out of place.", ""},
+        {Field::Latitude, "N 47 23.5 E 8 75", "Position not a valid format.\nMinutes are below 60 (read 75).",
          "N 47º 23.5', E 8º 75'"},
         {Field::Latitude, "47.39166, 195",
-         "Position not accepted: a longitude is 180º at most (read 195º).", "47.39166º, 195º"},
-        {Field::Position, "47.5", "Position not accepted: a position needs a latitude and a longitude.", "47.5º"},
-        {Field::Position, "N 47 23.5", "Position not accepted: a position needs a latitude and a longitude.",
+         "Position not a valid format.\nA longitude is 180º at most (read 195º).", "47.39166º, 195º"},
+        {Field::Position, "47.5", "Position not a valid format.\nA position needs a latitude and a longitude.", "47.5º"},
+        {Field::Position, "N 47 23.5", "Position not a valid format.\nA position needs a latitude and a longitude.",
          "N 47º 23.5'"},
-        {Field::Position, "", "Position not accepted: nothing was entered.", ""},
+        {Field::Position, "", "Position not a valid format.\nNothing was entered.", ""},
         // Texts that read more than one way.
         {Field::Position, "47,5,8",
-         "Position not accepted: it reads as 47.5º, 8º or as 47º, 5.8º; marks or hemisphere letters tell which.",
+         "Position not a valid format.\nIt reads as 47.5º, 8º or as 47º, 5.8º; marks or hemisphere letters tell which.",
          "47.5º, 8º"},
         {Field::Latitude, "47 23 30 8 33",
-         "Position not accepted: it reads as 47º 23', 30º 8' 33\" or as 47º 23' 30\", 8º 33'; marks or "
+         "Position not a valid format.\nIt reads as 47º 23', 30º 8' 33\" or as 47º 23' 30\", 8º 33'; marks or "
          "hemisphere letters tell which.",
          "47º 23', 30º 8' 33\""},
     };
@@ -207,8 +207,8 @@ TEST_F(CoordinateTextTest, RefusalsSayWhatWasReadAndGiveAnExampleThatIsRead)
             EXPECT_FALSE(r.ok) << name(k.field) << " " << k.text;
             EXPECT_EQ(r.read, u(k.read)) << k.text;
             const QStringList lines = r.message.split(QLatin1Char('\n'));
-            ASSERT_GE(lines.size(), 2) << k.text;
-            EXPECT_EQ(lines.first(), u(k.message)) << k.text;
+            ASSERT_GE(lines.size(), 3) << k.text;
+            EXPECT_EQ(lines.mid(0, 2).join(QLatin1Char('\n')), u(k.message)) << k.text;
             EXPECT_EQ(lines.contains("Read: " + u(k.read)), !r.read.isEmpty()) << r.message.toStdString();
             // The example is in the user's format, and the field reads it.
             ASSERT_TRUE(lines.last().startsWith("Example: ")) << r.message.toStdString();
@@ -265,15 +265,15 @@ TEST_F(CoordinateTextTest, TwoFieldsReadTogetherAndAWholePositionInEitherGivesBo
         EXPECT_NEAR(r.longitude, k.longitude, 1e-9) << k.lat;
     }
     const struct { const char *lat, *lon, *first; } refused[] = {
-        {"", "", "Latitude not accepted: nothing was entered."},
-        {"N 47", "nowhere", "Longitude not accepted: \"nowhere\" is not part of a coordinate."},
-        {"N 47", "", "Longitude not accepted: nothing was entered."},
-        {"W 47", "E 8", "Latitude not accepted: E and W mark a longitude, and this is the latitude."},
+        {"", "", "Latitude not a valid format.\nNothing was entered."},
+        {"N 47", "nowhere", "Longitude not a valid format.\n\"nowhere\" is not part of a coordinate."},
+        {"N 47", "", "Longitude not a valid format.\nNothing was entered."},
+        {"W 47", "E 8", "Latitude not a valid format.\nE and W mark a longitude, and this is the latitude."},
     };
     for (const auto &k : refused) {
         const CoordinateText::Reading r = CoordinateText::readFields(u(k.lat), u(k.lon), 2);
         EXPECT_FALSE(r.ok) << k.lat;
-        EXPECT_EQ(r.message.section(QLatin1Char('\n'), 0, 0), u(k.first)) << k.lat;
+        EXPECT_EQ(r.message.section(QLatin1Char('\n'), 0, 1), u(k.first)) << k.lat;
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(CoordinateTextTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
 
     v.homeLat = u("N 95");
     EXPECT_FALSE(Preferences::ApplyPrefs(v));
-    EXPECT_EQ(recorder.texts(), (QStringList{u("Latitude not accepted: a latitude is 90º at most (read 95º).\n"
+    EXPECT_EQ(recorder.texts(), (QStringList{u("Latitude not a valid format.\nA latitude is 90º at most (read 95º).\n"
                                                "Read: N 95º\nExample: N 47º 23.500'"),
                                              "Invalid Home Coord Format"}));
     EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);

@@ -401,7 +401,11 @@ Reading refused(Field subject, const QString &why, const QString &read, int form
 {
     Reading r;
     r.read = read;
-    r.message = subjectOf(subject) + QStringLiteral(" not accepted: ") + why + QLatin1Char('.');
+    // The first line is the one the program has always said of a coordinate it cannot read.
+    QString reason = why;
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    r.message = subjectOf(subject) + QStringLiteral(" not a valid format.\n") + reason + QLatin1Char('.');
     if (!read.isEmpty())
         r.message += QStringLiteral("\nRead: ") + read;
     r.message += QStringLiteral("\nExample: ") + example(subject, format);

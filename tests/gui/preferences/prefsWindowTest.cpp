@@ -408,7 +408,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
         replaceText(w->txtHomeLon, c(k.lon));
         replaceText(w->txtOwnerName, "applied");
         click(w->btnPrefOK);
-        const QString first = k.latFails ? "Latitude not accepted: " : "Longitude not accepted: ";
+        const QString first = k.latFails ? "Latitude not a valid format.\n" : "Longitude not a valid format.\n";
         ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
         EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first)) << k.lat;
         EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");

@@ -804,7 +804,7 @@ TEST_F(CacheEditorTest, ACorrectionIsTakenAsUsersTypeItTheFormTheMessageOffersIn
     retype(e->txtCorrectedLon, QStringLiteral("E 8d 33.9"));
     ASSERT_TRUE(UserInput::click(e->btnOK));
     EXPECT_EQ(ModalScript::shownTexts(),
-              QStringList{QStringLiteral("Latitude not accepted: minutes are below 60 (read 75).\nRead: N 47\u00BA 75'\n"
+              QStringList{QStringLiteral("Latitude not a valid format.\nMinutes are below 60 (read 75).\nRead: N 47\u00BA 75'\n"
                                          "Example: N 47\u00BA 23.500'")});
     ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
     EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 47d 75"));

@@ -103,7 +103,7 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
         {"DEC", "", nullptr, nullptr, {"0", "0", "0", "0", "0", ""}, nullptr},
         // Text that is no number is read as a coordinate, and refused with what was wrong.
         {"DEC", "north", nullptr, nullptr, {"", "", "", "", "", "north"},
-         "Coordinate not accepted: \"north\" is not part of a coordinate.\nExample: N 47\u00BA 23.500'"},
+         "Coordinate not a valid format.\n\"north\" is not part of a coordinate.\nExample: N 47\u00BA 23.500'"},
     };
     for (const ConvertCase &k : cases) {
         const std::string label = std::string(k.group) + " " + (k.in1 ? k.in1 : "") + " " + (k.in2 ? k.in2 : "")
@@ -224,12 +224,12 @@ TEST_F(CoordConverterTest, ACoordinateWrittenOutIsReadWholeAndFillsEveryGroup)
         {"DD", "47\u00B023'30\"N", "1", "2", zurich, nullptr},
         // Refused: no field changes, and the message says why.
         {"DEC", "N 95", nullptr, nullptr, {"", "", "", "", "", "N 95"},
-         "Coordinate not accepted: a latitude is 90\u00BA at most (read 95\u00BA).\nRead: N 95\u00BA\n"
+         "Coordinate not a valid format.\nA latitude is 90\u00BA at most (read 95\u00BA).\nRead: N 95\u00BA\n"
          "Example: N 47\u00BA 23.500'"},
         {"GPS", "N 47", "75", nullptr, {"N 47", "75", "", "", "", "before"},
-         "Coordinate not accepted: minutes are below 60 (read 75).\nRead: N 47\u00BA 75'\nExample: N 47\u00BA 23.500'"},
+         "Coordinate not a valid format.\nMinutes are below 60 (read 75).\nRead: N 47\u00BA 75'\nExample: N 47\u00BA 23.500'"},
         {"DEC", "N 47 23.5 E 8 33.9", nullptr, nullptr, {"", "", "", "", "", "N 47 23.5 E 8 33.9"},
-         "Coordinate not accepted: this is a whole position, and one coordinate is read here.\n"
+         "Coordinate not a valid format.\nThis is a whole position, and one coordinate is read here.\n"
          "Read: N 47\u00BA 23.5', E 8\u00BA 33.9'\nExample: N 47\u00BA 23.500'"},
     };
     for (const ConvertCase &k : cases) {

@@ -179,7 +179,7 @@ TEST_F(DistCalcTest, TypedPositionsAreReadInEveryFormAndAWholeOneFillsBothFields
     QTest::keyClicks(d->txtFromLat, QStringLiteral("N 95"));
     ASSERT_TRUE(UserInput::click(d->btnCalculate));
     EXPECT_EQ(ModalScript::shownTexts(),
-              QStringList{QStringLiteral("Latitude not accepted: a latitude is 90\u00BA at most (read 95\u00BA).\n"
+              QStringList{QStringLiteral("Latitude not a valid format.\nA latitude is 90\u00BA at most (read 95\u00BA).\n"
                                          "Read: N 95\u00BA\nExample: N 47\u00BA 23.500'")});
     EXPECT_EQ(d->txtDistance->text(), measured);
 }
