@@ -15,6 +15,7 @@ int bSymNotFound = 0;
 int bDecodeHints = 0;
 int bFilterBugs = 0;
 int bShowVer = 0;
+int bShowHelp = 0;
 int bQuietMode = 0;
 int nMaxLogs = 0;
 int nMaxDesc = kDefaultMaxDesc;
@@ -47,6 +48,8 @@ const struct option long_options[] = {
     {"excl", required_argument, nullptr, 0},
     {"filter", required_argument, nullptr, 0},
     {"radius", required_argument, nullptr, 0},
+    {"help", no_argument, nullptr, 0},
+    {"version", no_argument, nullptr, 0},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,7 +63,7 @@ void ResetOptions() {
   sInputPath.clear();
   slWaypoints.clear();
   bListWP = bOwner = bContainer = bDate = bLocation = bShowBugs = 0;
-  bSymFound = bSymNotFound = bDecodeHints = bFilterBugs = bShowVer = bQuietMode = 0;
+  bSymFound = bSymNotFound = bDecodeHints = bFilterBugs = bShowVer = bShowHelp = bQuietMode = 0;
   nMaxLogs = 0;
   nMaxDesc = kDefaultMaxDesc;
   bLogTemplate = bWriteHTML = bCacheStatus = bFiltActive = bFiltInactive = 0;

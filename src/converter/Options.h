@@ -25,6 +25,7 @@ extern int bSymNotFound;
 extern int bDecodeHints;
 extern int bFilterBugs;
 extern int bShowVer;
+extern int bShowHelp;
 extern int bQuietMode;
 extern int nMaxLogs;
 extern int nMaxDesc;
@@ -48,11 +49,13 @@ extern std::string sRadiusFilt;
 extern std::string sExcludeFilt;
 
 // Long options, in this order: state, country, cont, type, owner, sym, excl,
-// filter, radius. The index of an entry is the index into filter_str.
+// filter, radius (the filters: the index of an entry is the index into
+// filter_str), then help and version, which no filter file names.
 enum LongOption {
   kOptState, kOptCountry, kOptCont, kOptType, kOptOwner, kOptSym, kOptExcl, kOptFilter, kOptRadius,
   kLongOptionCount
 };
+enum { kOptHelp = kLongOptionCount, kOptVersion };
 extern const struct option long_options[];
 
 // The variable each long option fills; nullptr for "filter", which reads a file.

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   CSafeFile::InstallSignalHandlers();
 
   if (!ParseCommandLine(argc, argv)) return PrintUsage(argv[0]);
+  if (bShowHelp) return PrintHelp(argv[0]);
   if (bShowVer) return PrintVersion();
   if (sOutputPath.empty()) sOutputPath = GetDefaultOutputFile(sInputPath);
 

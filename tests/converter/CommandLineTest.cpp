@@ -76,6 +76,40 @@ TEST_F(CommandLineTest, VersionWinsOverEveryOtherOption) {
   }
 }
 
+TEST_F(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndExitWith0) {
+  const std::string version = Run({"-v"}).out;
+  for (auto args : {std::vector<std::string>{"--version"}, {"--vers"}, {"-q", "--version", "-N", "5x"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    RunResult r = Run(args);
+    EXPECT_EXIT_CODE(r, 0);
+    EXPECT_EQ(r.out, version);
+    EXPECT_EQ(r.err, "");
+  }
+  for (auto args : {std::vector<std::string>{"--help"}, {"--he"}, {"--help", "-N", "5x", "in.gpx"},
+                    {"-v", "--help"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    RunResult r = Run(args);
+    EXPECT_EXIT_CODE(r, 0);
+    EXPECT_EQ(r.err, "");
+    // The usage text first, then a line for every option saying what it does.
+    ASSERT_EQ(r.out.rfind(UsageText(QUILLET_BIN), 0), 0u) << r.out;
+    for (const char* option :
+         {"-a", "-A", "-b", "-B", "-C", "-d", "-D", "-f", "-F", "-h", "-H", "-l", "-L", "-N max_log_count",
+          "-o output_file", "-O", "-q", "-s", "-S", "-t", "-T", "-v, --version", "--help", "--cont=container",
+          "--country=country", "--sym=symbol", "--state=state", "--owner=cache_owner", "--type=cache_type",
+          "--radius=distance,lat,lon", "--radius=distance,waypoint", "--excl=waypoint_list", "--filter=file"}) {
+      const std::string line = std::string("\n  ") + option + " ";
+      const std::string alone = std::string("\n  ") + option + "\n";
+      EXPECT_TRUE(r.out.find(line) != std::string::npos || r.out.find(alone) != std::string::npos) << option;
+    }
+    size_t start = UsageText(QUILLET_BIN).size();  // the descriptions fit a terminal's 80 columns
+    for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << r.out.substr(start, end - start);
+  }
+  // The faulty command lines' usage text stays as it was.
+  EXPECT_EQ(Run({}).out, UsageText(QUILLET_BIN));
+}
+
 TEST_F(CommandLineTest, NegativeLogCountIsAcceptedAndStoresNoLogs) {
   Cache c;
   c.logs = Log("2024-01-02T00:00:00", "Found it", "Finder", "Nice.");

@@ -173,6 +173,8 @@ TEST_F(FilterTest, FilterFiles) {
         "radius=2mi,40,-83\n"
         "filter=other.txt\n"
         "colour=red\n"
+        "help=yes\n"      // the options that are no filters
+        "version=1\n"
         "=\n");
   RunResult r = Run({"--filter=f.txt", "-l", "in.gpx"});
   EXPECT_EXIT_CODE(r, 0);

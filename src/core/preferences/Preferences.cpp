@@ -15,7 +15,7 @@
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/tools/GPSConvert.h"
+#include "core/tools/CoordinateText.h"
 #include "core/library/LibraryManager.h"
 
 namespace Preferences {
@@ -413,11 +413,15 @@ bool ApplyPrefs(const SheetValues &v)
         prefGPSrType = v.gpsrType;
     prefVCardSync = false;
 
-    const bool homeAccepted = GPSConvert::validateCoord(v.homeLat, v.homeLon);
+    // Home is read in any form a coordinate is typed in; a whole position in
+    // either field gives both.
+    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon);
+    const bool homeAccepted = home.ok;
     if (homeAccepted) {
-        prefHomeLat = GPSConvert::processCoord(v.homeLat);
-        prefHomeLong = GPSConvert::processCoord(v.homeLon);
+        prefHomeLat = home.latitude;
+        prefHomeLong = home.longitude;
     } else {
+        Notice::tell(home.message);
         Notice::tell(QStringLiteral("Invalid Home Coord Format"));
     }
 

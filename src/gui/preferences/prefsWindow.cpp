@@ -18,6 +18,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
 #include "core/database/tvDatabase.h"
+#include "gui/tools/CoordinateFields.h"
 
 QString prefsWindow::serialDeviceFolder = QStringLiteral("/dev");
 
@@ -94,6 +95,7 @@ void prefsWindow::createControls()
     place(StaticText12, 111, 161, 100, 20);
     txtHomeLon = named(new QLineEdit(home), "txtHomeLon");
     place(txtHomeLon, 220, 161, 273, 22);
+    CoordinateFields::spreadWhenEdited(txtHomeLat, txtHomeLon, CoordinateFields::inUserFormat);
     StaticText13 = named(new QLabel(QStringLiteral("Geocaching Name:"), home), "StaticText13");
     StaticText13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(StaticText13, 53, 210, 158, 20);
@@ -239,8 +241,10 @@ void prefsWindow::InterfaceSerial_Action() { SerialSelect->setEnabled(InterfaceS
 
 void prefsWindow::InterfaceUSB_Action() { SerialSelect->setEnabled(false); }
 
-Preferences::SheetValues prefsWindow::sheetValues() const
+Preferences::SheetValues prefsWindow::sheetValues()
 {
+    // A whole position typed into either home field is shown in both first.
+    CoordinateFields::spreadPosition(txtHomeLat, txtHomeLon, CoordinateFields::inUserFormat);
     Preferences::SheetValues v;
     v.usb = InterfaceUSB->isChecked();
     v.serial = InterfaceSerial->isChecked();

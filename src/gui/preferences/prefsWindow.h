@@ -35,8 +35,9 @@ public:
     // paths, each kind in number order.
     static QStringList listSerialPorts(const QString &devFolder = QStringLiteral("/dev"));
 
-    // What the controls hold now, for Preferences::ApplyPrefs.
-    Preferences::SheetValues sheetValues() const;
+    // What the controls hold now, for Preferences::ApplyPrefs (a whole
+    // position typed into one home field is first shown in both).
+    Preferences::SheetValues sheetValues();
 
     // ---- controls (objectName = member name)
     QTabWidget *TabPanel2 = nullptr;

@@ -15,7 +15,9 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "core/preferences/Preferences.h"
+#include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/tools/CoordinateFields.h"
 
 namespace {
 
@@ -115,6 +117,9 @@ frmDistCalc::frmDistCalc(QWidget *parent)
     btnClose->setAutoDefault(false);
     place(btnClose, 20, 239, 80, 20);
 
+    CoordinateFields::spreadWhenEdited(txtFromLat, txtFromLong, CoordinateFields::inDecimalDegrees);
+    CoordinateFields::spreadWhenEdited(txtToLat, txtToLong, CoordinateFields::inDecimalDegrees);
+
     connect(cboFrom, &QComboBox::currentIndexChanged, this, &frmDistCalc::cboFrom_Change);
     connect(cboTo, &QComboBox::currentIndexChanged, this, &frmDistCalc::cboTo_Change);
     connect(btnCalculate, &QPushButton::clicked, this, &frmDistCalc::btnCalculate_Action);
@@ -180,17 +185,22 @@ void frmDistCalc::GetCoords(const QString &code, const QString &which)
     calculate();
 }
 
-void frmDistCalc::calculate()
+QString frmDistCalc::calculate()
 {
-    const QString fromLat = txtFromLat->text();
-    const QString toLat = txtToLat->text();
-    const QString fromLong = txtFromLong->text();
-    const QString toLong = txtToLong->text();
-    if (fromLat.isEmpty() || toLat.isEmpty() || fromLong.isEmpty() || toLong.isEmpty())
-        return;
-    const double miles = GPSConvert::DistanceBetween(NumberText::val(fromLat), NumberText::val(fromLong),
-                                                     NumberText::val(toLat), NumberText::val(toLong));
+    CoordinateFields::spreadPosition(txtFromLat, txtFromLong, CoordinateFields::inDecimalDegrees);
+    CoordinateFields::spreadPosition(txtToLat, txtToLong, CoordinateFields::inDecimalDegrees);
+    for (const QLineEdit *field : {txtFromLat, txtFromLong, txtToLat, txtToLong})
+        if (field->text().isEmpty())
+            return QString();
+    const CoordinateText::Reading from = CoordinateText::readFields(txtFromLat->text(), txtFromLong->text());
+    if (!from.ok)
+        return from.message;
+    const CoordinateText::Reading to = CoordinateText::readFields(txtToLat->text(), txtToLong->text());
+    if (!to.ok)
+        return to.message;
+    const double miles = GPSConvert::DistanceBetween(from.latitude, from.longitude, to.latitude, to.longitude);
     setText(txtDistance, NumberText::str(miles * Preferences::prefDisplayUnits));
+    return QString();
 }
 
 void frmDistCalc::cboFrom_Change()
@@ -205,7 +215,12 @@ void frmDistCalc::cboTo_Change()
         GetCoords(cboTo->currentText(), QStringLiteral("To"));
 }
 
-void frmDistCalc::btnCalculate_Action() { calculate(); }
+void frmDistCalc::btnCalculate_Action()
+{
+    const QString unreadable = calculate();
+    if (!unreadable.isEmpty())
+        Dialogs::msgBox(unreadable, this);
+}
 
 void frmDistCalc::btnClose_Action() { close(); }
 

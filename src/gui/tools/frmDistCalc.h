@@ -10,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // "GPS Distance Calculator": the distance between two caches of the main
-// window's cache list, or two positions typed in decimal degrees, in the
-// display unit. Reads the cache list and the database, writes nothing.
+// window's cache list, or two typed positions (shown in decimal degrees), in
+// the display unit. Reads the cache list and the database, writes nothing.
 // Taken with WindowAccessor::instance<frmDistCalc>(); making it runs Open.
 class frmDistCalc : public QDialog {
     Q_OBJECT
@@ -54,7 +54,10 @@ protected:
     // Looks the cache up and fills the "From" or "To" fields, then calculates.
     void GetCoords(const QString &code, const QString &which);
     // The distance of the four fields into txtDistance (when none is empty).
-    void calculate();
+    // A position typed in any form is read (a whole one in a latitude field
+    // fills both of its fields); one that cannot be read changes nothing and
+    // its message is returned.
+    QString calculate();
 
     void reject() override;   // the cancel key presses the cancel button
     void closeEvent(QCloseEvent *event) override;

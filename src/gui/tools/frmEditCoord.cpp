@@ -29,7 +29,9 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
+#include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/tools/CoordinateFields.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmGPSConvert.h"
 
@@ -297,6 +299,7 @@ void frmEditCoord::createControls()
         e->setToolTip(QStringLiteral("Where the cache really is (a solved puzzle, a final): the list, distances, "
                                      "the map and every export use these; the posted ones are kept."));
     }
+    CoordinateFields::spreadWhenEdited(txtCorrectedLat, txtCorrectedLon, CoordinateFields::inUserFormat);
     lblPosted = label(this, "lblPosted", QString(), 536, 60, 230, 36);
     lblPosted->setWordWrap(true);
     lblPosted->setTextFormat(Qt::PlainText);
@@ -546,12 +549,14 @@ bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok
         ok = false;
         return false;
     }
-    if (!GPSConvert::validateCoord(lat, lon)) {
+    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon);
+    if (!typed.ok) {
+        Dialogs::msgBox(typed.message, const_cast<frmEditCoord *>(this));
         ok = false;
         return false;
     }
-    latitude = GPSConvert::processCoord(lat);
-    longitude = GPSConvert::processCoord(lon);
+    latitude = typed.latitude;
+    longitude = typed.longitude;
     return true;
 }
 
@@ -599,8 +604,10 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
         return SaveResult::NotSaved;
-    // A correction that cannot be read keeps the editor on this cache, with
+    // A whole position typed into one correction field is shown in both. A
+    // correction that cannot be read keeps the editor on this cache, with
     // everything typed (its message said why).
+    CoordinateFields::spreadPosition(txtCorrectedLat, txtCorrectedLon, CoordinateFields::inUserFormat);
     double correctedLat = 0, correctedLon = 0;
     bool correctionReadable = true;
     const bool correct = typedCorrection(correctedLat, correctedLon, correctionReadable);

@@ -99,7 +99,9 @@ public:
     // original controls keep their places): corrected coordinates and the
     // user's own note.
     QLabel *StaticText26;             // "Corrected Coordinates"
-    QLineEdit *txtCorrectedLat;       // in the coordinate format of the preferences
+    // Shown in the coordinate format of the preferences, typed in any form a
+    // coordinate is written in; a whole position typed into either fills both.
+    QLineEdit *txtCorrectedLat;
     QLineEdit *txtCorrectedLon;
     QLabel *lblPosted;                // the posted coordinates while corrected
     QPushButton *btnResetPosted;      // "Reset to Posted Coordinates"

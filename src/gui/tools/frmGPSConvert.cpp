@@ -6,13 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
+#include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 
 namespace {
@@ -84,6 +87,13 @@ bool negative(const QLineEdit *field)
 QString signedText(bool withMinus, const QString &text)
 {
     return withMinus && !text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") + text : text;
+}
+
+// Empty, or one number as the groups' fields take it ("-87", "12.5", "1e3").
+bool plainNumber(const QLineEdit *field)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+    return field->text().trimmed().isEmpty() || number.match(field->text()).hasMatch();
 }
 
 } // namespace
@@ -172,8 +182,42 @@ void frmGPSConvert::Show()
     Event_Activate();
 }
 
+bool frmGPSConvert::convertWhole(std::initializer_list<QLineEdit *> group)
+{
+    if (std::all_of(group.begin(), group.end(), plainNumber))
+        return false;
+    // A field that holds degrees with their minutes (or more) is read alone;
+    // otherwise the group's fields together ("N 47" and "23.5").
+    QString text;
+    QStringList parts;
+    for (QLineEdit *field : group) {
+        if (!field->text().trimmed().isEmpty())
+            parts << field->text().trimmed();
+        if (text.isNull() && !plainNumber(field)) {
+            const CoordinateText::Reading alone = CoordinateText::read(field->text(), CoordinateText::Field::Either);
+            if (alone.ok && alone.parts > 1)
+                text = field->text();
+        }
+    }
+    if (text.isNull())
+        text = parts.join(QLatin1Char(' '));
+    const CoordinateText::Reading r = CoordinateText::read(text, CoordinateText::Field::Either);
+    if (!r.ok) {
+        Dialogs::msgBox(r.message, this);
+        return true;
+    }
+    // The other groups follow the value read (47° 23.5' keeps its 23.5 minutes);
+    // the decimal degrees show it to the decimals of the conversions.
+    const double decimal = std::round(r.value * 1e6) / 1e6;
+    setText(txtDecDegs, NumberText::str(decimal == 0 ? 0 : decimal));
+    convertDecimal(r.value);
+    return true;
+}
+
 void frmGPSConvert::btnGPSConvert_Action()
 {
+    if (convertWhole({txtGPSDeg, txtGPSMin}))
+        return;
     // A minus sign before the degrees stands for the hemisphere (south or
     // west): it belongs to the whole value, and the minutes stay positive.
     const bool south = negative(txtGPSDeg);
@@ -194,6 +238,8 @@ void frmGPSConvert::btnGPSConvert_Action()
 
 void frmGPSConvert::btnDDConvert_Action()
 {
+    if (convertWhole({txtDD, txtMM, txtSS}))
+        return;
     const bool south = negative(txtDD);
     int dd, mm, ss;
     if (!wholeNumber(txtDD, dd) || !wholeNumber(txtMM, mm) || !wholeNumber(txtSS, ss)) {
@@ -211,7 +257,12 @@ void frmGPSConvert::btnDDConvert_Action()
     }
 }
 
-void frmGPSConvert::btnConvertDecDegs_Action() { convertDecimal(NumberText::val(txtDecDegs->text())); }
+void frmGPSConvert::btnConvertDecDegs_Action()
+{
+    if (convertWhole({txtDecDegs}))
+        return;
+    convertDecimal(NumberText::val(txtDecDegs->text()));
+}
 
 void frmGPSConvert::convertDecimal(double decimal)
 {

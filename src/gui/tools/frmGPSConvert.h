@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -9,7 +11,8 @@ class QPushButton;
 
 // "Coordinate Converter": one latitude or longitude at a time between degrees
 // and decimal minutes ("GPS Coords"), whole degrees, minutes and seconds
-// ("DD : MM : SS") and decimal degrees. Values are plain signed numbers.
+// ("DD : MM : SS") and decimal degrees. Values are plain signed numbers; a
+// coordinate written out ("N 47° 23.500") is also read.
 // Taken with WindowAccessor::instance<frmGPSConvert>() and shown non-modally.
 // A caller may set initDec (decimal degrees) before showing the window: its
 // next activation converts it into all three groups and sets it back to 0.
@@ -70,4 +73,9 @@ protected:
 private:
     // Fills the "DD : MM : SS" and "GPS Coords" groups from decimal degrees.
     void convertDecimal(double decimal);
+    // A whole coordinate typed into a group (a hemisphere letter, marks, a
+    // decimal comma, degrees and minutes in one field) is read and fills
+    // every group, or is refused with its message; false when the group holds
+    // plain numbers, which its Convert button converts as they are.
+    bool convertWhole(std::initializer_list<QLineEdit *> group);
 };

@@ -329,7 +329,12 @@ TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
         {0, "-33.5", "151.25", -33.5, 151.25},
         {1, "S 33º 30' 30\"", "e 151d 15' 0\"", -33.508333333333, 151.25},
         {2, "S 33d 30.5'", "E 151º 15'", -33.508333333333, 151.25},
-        {2, "N 95º 75.5'", "W 0º 30'", 96.258333333333, -0.5},
+        // Every form is read whatever the format: the marks are optional, decimal
+        // degrees are taken beside degrees and minutes, and the equator is a place.
+        {2, "S 33d 30.5", "151.25", -33.508333333333, 151.25},
+        {1, "S 33º 30' 30", "E 151º 15' 0\"", -33.508333333333, 151.25},
+        {0, "0", "S 33º 30.5' E 151º 15'", -33.508333333333, 151.25},   // a whole position in either field
+        {0, "0", "151.25", 0, 151.25},
     };
     for (const auto &k : cases) {
         Preferences::resetToStartValues();
@@ -344,6 +349,21 @@ TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
         click(w->btnPrefCancel);
         ASSERT_TRUE(sheetGone());
     }
+}
+
+TEST_F(PrefsSheet, AWholePositionTypedIntoOneHomeFieldFillsBoth)
+{
+    Preferences::prefCoordFormat = 2;
+    prefsWindow *w = openSheet();
+    replaceText(w->txtHomeLat, "47.391667 8.565");
+    click(w->btnPrefApply);
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(w->txtHomeLat->text(), c("N 47º 23.500'"));
+    EXPECT_EQ(w->txtHomeLon->text(), c("E 8º 33.900'"));
+    EXPECT_NEAR(Preferences::prefHomeLat, 47.391667, 1e-6);
+    EXPECT_NEAR(Preferences::prefHomeLong, 8.565, 1e-6);
+    click(w->btnPrefCancel);
+    EXPECT_TRUE(sheetGone());
 }
 
 TEST_F(PrefsSheet, OpeningShowsHomeInTheCurrentFormatAndApplyingItChangesNothing)
@@ -366,12 +386,13 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
 {
     const struct { int format; const char *lat; const char *lon; bool latFails; } cases[] = {
         {0, "", "151.25", true},
-        {0, "0", "151.25", true},
-        {1, "S 33º 30' 30", "E 151º 15' 0\"", true},
+        {0, "north", "151.25", true},
+        {1, "S 33º 30' 60\"", "E 151º 15' 0\"", true},
         {1, "S 33º 30' 30\"", "", false},
         {2, "", "E 151º 15'", true},
-        {2, "S 33d 30.5", "E 151º 15'", true},
-        {2, "S 33º 30.5'", "151.25", false},
+        {2, "S 33d 75.5", "E 151º 15'", true},
+        {2, "N 95º 75.5'", "W 0º 30'", true},   // no place: minutes up to 60, latitudes up to 90
+        {2, "S 33º 30.5'", "E 181", false},
     };
     for (const auto &k : cases) {
         Preferences::resetToStartValues();
@@ -387,9 +408,9 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
         replaceText(w->txtHomeLon, c(k.lon));
         replaceText(w->txtOwnerName, "applied");
         click(w->btnPrefOK);
-        const QString first = k.latFails ? "Latitude not a valid format." : "Longitude not a valid format.";
+        const QString first = k.latFails ? "Latitude not a valid format.\n" : "Longitude not a valid format.\n";
         ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
-        EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first + "\n")) << k.lat;
+        EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first)) << k.lat;
         EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");
         EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
         EXPECT_EQ(Preferences::prefHomeLong, Preferences::kStartHomeLong);
@@ -410,12 +431,12 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
     Preferences::resetToStartValues();
     Preferences::prefCoordFormat = 2;
     prefsWindow *w = openSheet();
-    replaceText(w->txtHomeLat, c("S 33d 30.5"));
+    replaceText(w->txtHomeLat, c("S 33d 75.5"));
     replaceText(w->txtHomeLon, c("E 151º 15'"));
     click(w->btnPrefOK);
     ASSERT_FALSE(sheetGone());
     ModalScript::clear();
-    replaceText(w->txtHomeLat, c("S 33d 30.5'"));
+    replaceText(w->txtHomeLat, c("S 33d 30.5"));
     click(w->btnPrefOK);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(sheetGone());

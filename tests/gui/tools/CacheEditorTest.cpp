@@ -8,7 +8,9 @@
 #include "UserInput.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QDate>
 #include <QLineEdit>
@@ -770,4 +772,71 @@ TEST_F(CacheEditorTest, ACorrectionThatCannotBeReadKeepsTheEditorAndEverythingTy
     EXPECT_EQ(stored("GC100", "corrected"), "0");
     QTest::mouseClick(e->btnCancel, Qt::LeftButton);
     settleDeletes();
+}
+
+TEST_F(CacheEditorTest, ACorrectionIsTakenAsUsersTypeItTheFormTheMessageOffersIncluded)
+{
+    const QString degreeSign(QChar(0x00B0));
+    const struct { QString lat, lon; } cases[] = {
+        {"N 47" + degreeSign + " 23.500", "E 8" + degreeSign + " 33.900"},   // no minute mark
+        {"N 47d 23.500", "E 008d 33.900"},                                    // as the format's message offers it
+        {"47.391667", "8.565"},                                               // another format than the user's
+        {"47" + degreeSign + "23'30\"N", "8" + degreeSign + "33'54\"E"},
+    };
+    for (const auto &k : cases) {
+        frmEditCoord *e = open(QStringLiteral("GC100"));
+        ModalScript::clear();
+        retype(e->txtCorrectedLat, k.lat);
+        retype(e->txtCorrectedLon, k.lon);
+        ASSERT_TRUE(UserInput::click(e->btnOK));
+        settleDeletes();
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat.toStdString() << ": " << ModalScript::lastShown().toStdString();
+        EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>()) << k.lat.toStdString();
+        EXPECT_EQ(stored("GC100", "corrected"), "1") << k.lat.toStdString();
+        EXPECT_NEAR(stored("GC100", "latitude").toDouble(), 47.391667, 1e-6) << k.lat.toStdString();
+        EXPECT_NEAR(stored("GC100", "longitude").toDouble(), 8.565, 1e-6) << k.lat.toStdString();
+        EXPECT_EQ(stored("GC100", "oldlatitude"), "34.215066");
+    }
+    // A correction that is no place says what was read and how to write one.
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    ModalScript::clear();
+    retype(e->txtCorrectedLat, QStringLiteral("N 47d 75"));
+    retype(e->txtCorrectedLon, QStringLiteral("E 8d 33.9"));
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{QStringLiteral("Latitude not a valid format.\nMinutes are below 60 (read 75).\nRead: N 47\u00BA 75'\n"
+                                         "Example: N 47\u00BA 23.500'")});
+    ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 47d 75"));
+    QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    settleDeletes();
+}
+
+TEST_F(CacheEditorTest, AWholePositionPastedIntoTheLatitudeFillsBothFields)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    QGuiApplication::clipboard()->setText(QStringLiteral("47.391667, -8.565"));
+    ASSERT_TRUE(UserInput::click(e->txtCorrectedLat));
+    QTest::keyClick(e->txtCorrectedLat, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("47.391667, -8.565"));
+    // Leaving the field puts each coordinate in its field, in the user's format.
+    ASSERT_TRUE(UserInput::click(e->txtUserNote));
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 47\u00BA 23.500'"));
+    EXPECT_EQ(e->txtCorrectedLon->text(), QStringLiteral("W 8\u00BA 33.900'"));
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    settleDeletes();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_NEAR(stored("GC100", "latitude").toDouble(), 47.391667, 1e-6);
+    EXPECT_NEAR(stored("GC100", "longitude").toDouble(), -8.565, 1e-6);
+
+    // Typed whole into the longitude field and saved at once: both are taken.
+    e = open(QStringLiteral("GC200"));
+    retype(e->txtCorrectedLon, QStringLiteral("S 33\u00B0 51.5 W 151\u00B0 12.7"));
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    settleDeletes();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_NEAR(stored("GC200", "latitude").toDouble(), -(33 + 51.5 / 60), 1e-6);
+    EXPECT_NEAR(stored("GC200", "longitude").toDouble(), -(151 + 12.7 / 60), 1e-6);
 }

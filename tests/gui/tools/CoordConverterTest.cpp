@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "ToolsFixture.h"
+#include "UserInput.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -100,7 +101,9 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
         {"DEC", "-0.5", nullptr, nullptr, {"-0", "30", "-0", "30", "0", "-0.5"}, nullptr},
         {"DEC", "500", nullptr, nullptr, {"500", "0", "500", "0", "0", "500"}, nullptr},
         {"DEC", "", nullptr, nullptr, {"0", "0", "0", "0", "0", ""}, nullptr},
-        {"DEC", "north", nullptr, nullptr, {"0", "0", "0", "0", "0", "north"}, nullptr},
+        // Text that is no number is read as a coordinate, and refused with what was wrong.
+        {"DEC", "north", nullptr, nullptr, {"", "", "", "", "", "north"},
+         "Coordinate not a valid format.\n\"north\" is not part of a coordinate.\nExample: N 47\u00BA 23.500'"},
     };
     for (const ConvertCase &k : cases) {
         const std::string label = std::string(k.group) + " " + (k.in1 ? k.in1 : "") + " " + (k.in2 ? k.in2 : "")
@@ -120,7 +123,8 @@ TEST_F(CoordConverterTest, EachConvertButtonFillsTheOtherTwoGroups)
             QTest::mouseClick(c->btnConvertDecDegs, Qt::LeftButton);
         }
         EXPECT_EQ(all(), k.expected) << label;
-        EXPECT_EQ(ModalScript::shownTexts(), k.message ? QStringList{QLatin1String(k.message)} : QStringList()) << label;
+        EXPECT_EQ(ModalScript::shownTexts(), k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList())
+            << label;
     }
 }
 
@@ -202,4 +206,57 @@ TEST_F(CoordConverterTest, ClearButtonsEmptyTheirGroupsAndTheCancelKeyCloses)
     EXPECT_FALSE(WindowAccessor::exists<frmGPSConvert>());
     c = WindowAccessor::instance<frmGPSConvert>();
     EXPECT_EQ(all(), (QStringList{"", "", "", "", "", ""}));
+}
+
+TEST_F(CoordConverterTest, ACoordinateWrittenOutIsReadWholeAndFillsEveryGroup)
+{
+    const QStringList zurich{"47", "23.5", "47", "23", "30", "47.391667"};
+    const ConvertCase cases[] = {
+        {"DEC", "N 47\u00B0 23.500", nullptr, nullptr, zurich, nullptr},
+        {"DEC", "47d 23' 30\" n", nullptr, nullptr, zurich, nullptr},
+        {"DEC", "47,5", nullptr, nullptr, {"47", "30", "47", "30", "0", "47.5"}, nullptr},
+        {"DEC", "S 33 51.5", nullptr, nullptr, {"-33", "51.5", "-33", "51", "30", "-33.858333"}, nullptr},
+        // A group's fields are read together, unless one holds the minutes itself.
+        {"GPS", "N 47", "23.5", nullptr, zurich, nullptr},
+        {"GPS", "47", "23.5'", nullptr, zurich, nullptr},
+        {"GPS", "47\u00B0 23.500", "10", nullptr, zurich, nullptr},
+        {"DD", "W 8", "33", "54", {"-8", "33.9", "-8", "33", "54", "-8.565"}, nullptr},
+        {"DD", "47\u00B023'30\"N", "1", "2", zurich, nullptr},
+        // Refused: no field changes, and the message says why.
+        {"DEC", "N 95", nullptr, nullptr, {"", "", "", "", "", "N 95"},
+         "Coordinate not a valid format.\nA latitude is 90\u00BA at most (read 95\u00BA).\nRead: N 95\u00BA\n"
+         "Example: N 47\u00BA 23.500'"},
+        {"GPS", "N 47", "75", nullptr, {"N 47", "75", "", "", "", "before"},
+         "Coordinate not a valid format.\nMinutes are below 60 (read 75).\nRead: N 47\u00BA 75'\nExample: N 47\u00BA 23.500'"},
+        {"DEC", "N 47 23.5 E 8 33.9", nullptr, nullptr, {"", "", "", "", "", "N 47 23.5 E 8 33.9"},
+         "Coordinate not a valid format.\nThis is a whole position, and one coordinate is read here.\n"
+         "Read: N 47\u00BA 23.5', E 8\u00BA 33.9'\nExample: N 47\u00BA 23.500'"},
+    };
+    for (const ConvertCase &k : cases) {
+        const std::string label = std::string(k.group) + " " + k.in1 + " " + (k.in2 ? k.in2 : "");
+        QTest::mouseClick(c->btnClearAll, Qt::LeftButton);
+        c->txtDecDegs->setText(QStringLiteral("before"));
+        ModalScript::clearScript();
+        const QString group = QLatin1String(k.group);
+        auto typeText = [](QLineEdit *field, const char *text) {
+            field->clear();
+            QTest::keyClicks(field, QString::fromUtf8(text));
+        };
+        if (group == "GPS") {
+            typeText(c->txtGPSDeg, k.in1);
+            typeText(c->txtGPSMin, k.in2);
+            ASSERT_TRUE(UserInput::click(c->btnGPSConvert));
+        } else if (group == "DD") {
+            typeText(c->txtDD, k.in1);
+            typeText(c->txtMM, k.in2);
+            typeText(c->txtSS, k.in3);
+            ASSERT_TRUE(UserInput::click(c->btnDDConvert));
+        } else {
+            typeText(c->txtDecDegs, k.in1);
+            ASSERT_TRUE(UserInput::click(c->btnConvertDecDegs));
+        }
+        EXPECT_EQ(all(), k.expected) << label;
+        EXPECT_EQ(ModalScript::shownTexts(), k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList())
+            << label;
+    }
 }

@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "ToolsFixture.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -149,4 +150,36 @@ TEST_F(DistCalcTest, AFailedLookupIsReportedAndChangesNothing)
         "Look up failed; select latitude,longitude from waypoints where gcid='GC''3'\n"));
     EXPECT_EQ(d->txtToLat->text(), "34");
     EXPECT_EQ(d->txtDistance->text(), distance);
+}
+
+TEST_F(DistCalcTest, TypedPositionsAreReadInEveryFormAndAWholeOneFillsBothFields)
+{
+    show();
+    frmDistCalc *d = open();
+    // 35.0844, -106.6504 written in degrees and minutes.
+    d->txtFromLat->clear();
+    QTest::keyClicks(d->txtFromLat, QStringLiteral("N 35\u00B0 5.064"));
+    d->txtFromLong->clear();
+    QTest::keyClicks(d->txtFromLong, QStringLiteral("106d 39.024 W"));
+    ASSERT_TRUE(UserInput::click(d->btnCalculate));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_NEAR(d->txtDistance->text().toDouble(), GPSConvert::DistanceBetween(35.0844, -106.6504, 34, -104), 1e-6);
+
+    // A whole position typed into the To latitude fills both To fields.
+    d->txtToLat->clear();
+    QTest::keyClicks(d->txtToLat, QStringLiteral("33\u00B0 30' S, 151\u00B0 15' E"));
+    ASSERT_TRUE(UserInput::click(d->btnCalculate));
+    EXPECT_EQ(d->txtToLat->text(), "-33.5");
+    EXPECT_EQ(d->txtToLong->text(), "151.25");
+    const QString measured = d->txtDistance->text();
+    EXPECT_NEAR(measured.toDouble(), GPSConvert::DistanceBetween(35.0844, -106.6504, -33.5, 151.25), 1e-6);
+
+    // A position that is none is refused with what was read; the distance stays.
+    d->txtFromLat->clear();
+    QTest::keyClicks(d->txtFromLat, QStringLiteral("N 95"));
+    ASSERT_TRUE(UserInput::click(d->btnCalculate));
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{QStringLiteral("Latitude not a valid format.\nA latitude is 90\u00BA at most (read 95\u00BA).\n"
+                                         "Read: N 95\u00BA\nExample: N 47\u00BA 23.500'")});
+    EXPECT_EQ(d->txtDistance->text(), measured);
 }
