@@ -1,10 +1,16 @@
 // A Garmin that mounts as a drive: found among the mounted volumes (and the
 // desktop's MTP mounts, one storage down), its GPX folder read from
 // GarminDevice.xml, and the caches written there whole or not at all.
+// Nothing is read from or written to a place a link on the drive leads to
+// outside it.
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include "CoreTest.h"
 #include "FileSizeLimit.h"
@@ -182,6 +188,126 @@ TEST_F(GarminDriveTest, FieldNotesAreFoundInAnyCase)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
     EXPECT_EQ(GarminDrive::fieldNotesFile(*GarminDrive::read(root)), root + "/Garmin/GEOCACHE_VISITS.TXT");
+}
+
+// ---------------------------------------------------------------- nothing leaves the drive
+
+TEST_F(GarminDriveTest, ASendThatWouldLeaveTheDriveIsRefused)
+{
+    addCaches();
+    const QString outside = home() + "/elsewhere";
+    const auto link = [](const QString &to, const QString &at) { ASSERT_TRUE(QFile::link(to, at)); };
+    const auto tree = [&] {
+        QStringList out;
+        for (QDirIterator it(outside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            out << it.next().mid(outside.size());
+        out.sort();
+        return out;
+    };
+    struct Case {
+        const char *what;
+        QString gpxPath;
+        std::function<void(const QString &root)> plant;
+        QString refused;   // what the reason names, and where it leads below `outside`
+        QString leadsTo;
+    } cases[] = {
+        {"the GPX folder", "Garmin/GPX", [&](const QString &root) { link(outside + "/gpx", root + "/Garmin/GPX"); },
+         "Garmin/GPX", "/gpx"},
+        {"a folder to be made below it", "Garmin/GPX/Current",
+         [&](const QString &root) { link(outside + "/gpx", root + "/Garmin/GPX"); }, "Garmin/GPX", "/gpx"},
+        {"the Garmin folder", "Garmin/GPX",
+         [&](const QString &root) {
+             QDir(root + "/Garmin").removeRecursively();
+             link(outside + "/gpx", root + "/Garmin");
+         },
+         "Garmin", "/gpx"},
+        {"a relative link", "Garmin/GPX", [&](const QString &root) { link("../../../../elsewhere/gpx", root + "/Garmin/GPX"); },
+         "Garmin/GPX", "/gpx"},
+        {"the file", "Garmin/GPX",
+         [&](const QString &root) {
+             QDir().mkpath(root + "/Garmin/GPX");
+             link(outside + "/gpx/victim.txt", root + "/Garmin/GPX/Walk List.gpx");
+         },
+         "Garmin/GPX/Walk List.gpx", "/gpx/victim.txt"},
+        {"a link to nowhere yet", "Garmin/GPX", [&](const QString &root) { link(outside + "/missing", root + "/Garmin/GPX"); },
+         "Garmin/GPX", "/missing"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside + "/gpx");
+        writeFile("elsewhere/gpx/victim.txt", "precious");
+        const QStringList before = tree();
+        const QString root = drive("media/me/GARMIN" + QString::number(++n));
+        GarminDrive::Device device = *GarminDrive::read(root);
+        device.gpxPath = c.gpxPath;
+        c.plant(root);
+        const GarminDrive::SendResult r = GarminDrive::send(device, list("Walk List"), "Walk List", QDateTime::currentDateTime());
+        EXPECT_FALSE(r.ok);
+        const QString where = c.leadsTo == "/missing" ? outside + "/missing" : QFileInfo(outside + c.leadsTo).canonicalFilePath();
+        EXPECT_EQ(r.reason, c.refused + " leads out of the drive (to " + where + ").");
+        EXPECT_TRUE(r.file.startsWith(root + "/Garmin")) << r.file.toStdString();
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(bytesOf(outside + "/gpx/victim.txt"), "precious");
+        EXPECT_EQ(value("select count(*) from waypoints where ifnull(exported,'')<>''"), "0");
+    }
+
+    // A link that stays on the drive is followed.
+    const QString root = drive("media/me/LINKED");
+    QDir().mkpath(root + "/Transfers");
+    link("../Transfers", root + "/Garmin/GPX");
+    const GarminDrive::SendResult r = GarminDrive::send(*GarminDrive::read(root), list("Walk List"), "Walk List", QDateTime::currentDateTime());
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.file, root + "/Garmin/GPX/Walk List.gpx");
+    EXPECT_EQ(QDir(root + "/Transfers").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List.gpx"});
+}
+
+TEST_F(GarminDriveTest, TheDeviceFileAndTheFieldNotesAreReadOnlyFromTheDrive)
+{
+    const QString outside = home() + "/elsewhere";
+    drive("elsewhere");
+    QFile::copy(testDataPath("export/garmin-drive/Garmin/geocache_visits.txt"), outside + "/Garmin/geocache_visits.txt");
+
+    // The device file, or the Garmin folder, leading out of the drive; a pipe in the device file's place.
+    const QString fileOut = home() + "/media/FILEOUT";
+    QDir().mkpath(fileOut + "/Garmin");
+    QFile::link(outside + "/Garmin/GarminDevice.xml", fileOut + "/Garmin/GarminDevice.xml");
+    const QString folderOut = home() + "/media/FOLDEROUT";
+    QDir().mkpath(folderOut);
+    QFile::link(outside + "/Garmin", folderOut + "/Garmin");
+    const QString pipe = home() + "/media/PIPE";
+    QDir().mkpath(pipe + "/Garmin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe + "/Garmin/GarminDevice.xml").constData(), 0600), 0);
+    // A device file linked within the drive is the drive's.
+    const QString within = drive("media/WITHIN", "Garmin", "Backup.xml");
+    QFile::link("Backup.xml", within + "/Garmin/GarminDevice.xml");
+    MountedVolumes::setRoots(QStringList{fileOut, folderOut, pipe, within});
+    for (const QString &root : {fileOut, folderOut, pipe})
+        EXPECT_FALSE(GarminDrive::read(root)) << root.toStdString();
+    EXPECT_EQ(rootsOf(GarminDrive::find()), QStringList{within});
+
+    // Field notes that lead out of the drive are not read, and change nothing.
+    const GarminDrive::Device device = *GarminDrive::read(within);
+    QFile::link(outside + "/Garmin/geocache_visits.txt", within + "/Garmin/geocache_visits.txt");
+    const QString notes = GarminDrive::fieldNotesFile(device);
+    ASSERT_EQ(notes, within + "/Garmin/geocache_visits.txt");
+    const QString before = snapshot();
+    const QStringList listsBefore = lists();
+    QString error;
+    EXPECT_FALSE(GarminDrive::readFieldNotes(device, notes, QDateTime::currentDateTime(), &error));
+    EXPECT_EQ(error, "Garmin/geocache_visits.txt leads out of the drive (to "
+                         + QFileInfo(outside + "/Garmin/geocache_visits.txt").canonicalFilePath() + ").");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(lists(), listsBefore);
+
+    // The drive's own are.
+    QFile::remove(notes);
+    QFile::copy(outside + "/Garmin/geocache_visits.txt", notes);
+    const std::optional<FieldNotes::Summary> s = GarminDrive::readFieldNotes(device, notes, QDateTime::currentDateTime(), &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    EXPECT_EQ(s->read, 5);
+    EXPECT_EQ(s->file, notes);
 }
 
 } // namespace
