@@ -15,7 +15,6 @@
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
 #include "core/export/GpxExportJob.h"
-#include "core/platform/MountedVolumes.h"
 
 namespace GarminDrive {
 
@@ -64,6 +63,19 @@ QString openedPath(int fd)
     if (n <= 0 || n >= ssize_t(sizeof target) || target[0] != '/')
         return QString();
     return QFile::decodeName(QByteArray(target, int(n)));
+}
+
+// Another user's folders and files are never taken for a drive of ours; the
+// system's own (root's) are, as a drive mounted for us shows them.
+bool ours(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+bool ownedByUs(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && ours(st.st_uid);
 }
 
 QString leadsOut(const QString &relative, const QString &where)
@@ -208,13 +220,16 @@ std::optional<Device> read(const QString &root)
 {
     const QString clean = QDir::cleanPath(root);
     const QString realRoot = canonical(clean);
+    if (realRoot.isEmpty() || !ownedByUs(realRoot))
+        return std::nullopt;
     const QString garmin = childIgnoringCase(clean, QStringLiteral("Garmin"));
     const QString realGarmin = canonical(garmin);
-    if (!inside(realRoot, realGarmin) || !QFileInfo(realGarmin).isDir())
+    if (!inside(realRoot, realGarmin) || !QFileInfo(realGarmin).isDir() || !ownedByUs(realGarmin))
         return std::nullopt;
     const QString deviceFile = childIgnoringCase(garmin, QStringLiteral("GarminDevice.xml"));
     QFile file;
-    if (deviceFile.isEmpty() || !openInside(clean, deviceFile, file))
+    struct stat st {};
+    if (deviceFile.isEmpty() || !openInside(clean, deviceFile, file) || ::fstat(file.handle(), &st) != 0 || !ours(st.st_uid))
         return std::nullopt;
     const QByteArray xml = file.read(kMaxDeviceFileBytes);
     Device d;
@@ -226,7 +241,7 @@ std::optional<Device> read(const QString &root)
     return d;
 }
 
-QList<Device> find(const QStringList &roots)
+QList<Device> find(const QList<MountedVolumes::Volume> &volumes)
 {
     QList<Device> out;
     QStringList seen;
@@ -241,11 +256,12 @@ QList<Device> find(const QStringList &roots)
         }
         return false;
     };
-    for (const QString &root : roots) {
-        if (take(root) || QDir::cleanPath(root) == QLatin1String("/"))
+    for (const MountedVolumes::Volume &volume : volumes) {
+        const MountedVolumes::Reach reach = MountedVolumes::deviceReach(volume);
+        if (reach == MountedVolumes::Reach::None || take(volume.root) || reach != MountedVolumes::Reach::RootAndStorages)
             continue;
         // An MTP device shows its storages ("Internal Storage", "SD Card") as folders of its mount.
-        const QDir dir(root);
+        const QDir dir(volume.root);
         for (const QString &storage : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             take(dir.filePath(storage));
     }
@@ -254,7 +270,7 @@ QList<Device> find(const QStringList &roots)
 
 QList<Device> find()
 {
-    return find(MountedVolumes::roots());
+    return find(MountedVolumes::volumes());
 }
 
 QString fieldNotesFile(const Device &device)

@@ -10,16 +10,18 @@
 
 #include "core/export/FieldNotes.h"
 #include "core/export/GpxWriter.h"
+#include "core/platform/MountedVolumes.h"
 
-// A Garmin receiver that shows as a drive: a mounted volume (or one storage
-// of an MTP device mounted by the desktop) whose root holds
+// A Garmin receiver that shows as a drive: a volume the user plugged in (or
+// one storage of an MTP device mounted by the desktop) whose root holds
 // Garmin/GarminDevice.xml, in any letter case. The device file says where GPX
 // files go (its GPSData entry; Garmin/GPX when it says nothing). Caches are
 // sent as the program's GPX file into that folder; field notes come back
 // from Garmin/geocache_visits.txt.
 //
 // Everything read from a drive or written to it stays on that drive: a link
-// that leads out of its root is refused, never followed.
+// that leads out of its root is refused, never followed. A root, Garmin
+// folder or device file owned by another user is no drive of ours.
 namespace GarminDrive {
 
 struct Device {
@@ -29,13 +31,15 @@ struct Device {
     QString gpxPath;      // where GPX files go, relative to root ("Garmin/GPX")
 };
 
-// The Garmin drives among the mounted volumes (MountedVolumes::roots()).
+// The Garmin drives among the mounted volumes (MountedVolumes::volumes()).
 QList<Device> find();
-// The Garmin drives among these roots: each root, and each folder one level
-// below it (the storages of an MTP device), but not below the system's root.
-QList<Device> find(const QStringList &roots);
+// The Garmin drives among these volumes, each looked for where
+// MountedVolumes::deviceReach() says: at its root, and one level below an MTP
+// mount's root (its storages).
+QList<Device> find(const QList<MountedVolumes::Volume> &volumes);
 // The drive whose storage root is `root`; nothing when it holds no device
-// file, or when the Garmin folder or the device file lead out of the root.
+// file, when the Garmin folder or the device file lead out of the root, or
+// when the root, the folder or the file belong to another user.
 std::optional<Device> read(const QString &root);
 
 // What a GarminDevice.xml says: the relative folder of the GPX files that go
