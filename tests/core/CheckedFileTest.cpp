@@ -127,6 +127,33 @@ TEST_F(CheckedFileTest, NewFilesGetTheUsersModeReplacedOnesKeepTheirsLinksAreFol
     ::umask(old);
 }
 
+TEST_F(CheckedFileTest, NotFollowingLinksReplacesWhateverIsInTheFilesPlace)
+{
+    // A link to a file, a link to nowhere and a pipe: each is replaced by the
+    // new file, and nothing is written where a link pointed.
+    const QString real = writeFile("real.txt", "old");
+    const QString elsewhere = home() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(real, home() + "/to-file.txt"));
+    ASSERT_TRUE(QFile::link(elsewhere + "/made.txt", home() + "/to-nowhere.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "/pipe.txt").constData(), 0600), 0);
+    for (const QString name : {"to-file.txt", "to-nowhere.txt", "pipe.txt"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = home() + "/" + name;
+        CheckedFile file(target);
+        file.setFollowLinks(false);
+        ASSERT_TRUE(file.open()) << file.reason().toStdString();
+        file.write("in its place");
+        ASSERT_TRUE(file.commit()) << file.reason().toStdString();
+        const QFileInfo written(target);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_EQ(bytesOf(target), "in its place");
+    }
+    EXPECT_EQ(bytesOf(real), "old");
+    EXPECT_EQ(filesIn(elsewhere), QStringList());
+}
+
 TEST_F(CheckedFileTest, UniqueFilesNeverShareAName)
 {
     QSet<QString> names;

@@ -280,6 +280,11 @@ std::optional<Summary> readFile(const QString &path, const QDateTime &now, QStri
             *error = file.errorString();
         return std::nullopt;
     }
+    return read(file, path, now, error);
+}
+
+std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
+{
     if (file.size() > kMaxFileBytes) {
         if (error)
             *error = QStringLiteral("The file is too large to be a field notes file.");

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,8 @@ Summary apply(const QList<Note> &notes, const QDateTime &now);
 // Reads the file and applies its notes; nothing, with the reason in `error`,
 // when the file cannot be read.
 std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error = nullptr);
+// The same for a file already open for reading, found at `path`.
+std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error = nullptr);
 // One message for the user about a reading.
 QString summaryText(const Summary &s);
 

@@ -5,10 +5,16 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
 #include "core/export/GpxExportJob.h"
-#include "core/platform/MountedVolumes.h"
 
 namespace GarminDrive {
 
@@ -28,19 +34,82 @@ bool staysInside(const QString &path)
     return true;
 }
 
-// The folder a relative path names below root, each part in the letter case
-// the drive has (or as written when it does not exist yet).
-QString resolve(const QString &root, const QString &relative)
+QString systemWords(int error)
 {
-    QString folder = root;
-    for (const QString &part : QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        const QString existing = childIgnoringCase(folder, part);
-        folder = existing.isEmpty() ? QDir(folder).filePath(part) : existing;
-    }
-    return folder;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+QString canonical(const QString &path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+}
+
+// Whether a path with its links resolved lies in the drive (its root resolved too).
+bool inside(const QString &realRoot, const QString &realPath)
+{
+    if (realRoot.isEmpty() || realPath.isEmpty())
+        return false;
+    if (realRoot == QLatin1String("/"))
+        return realPath.startsWith(QLatin1Char('/'));
+    return realPath == realRoot || realPath.startsWith(realRoot + QLatin1Char('/'));
+}
+
+// The folder or file the system says an open descriptor is (its links
+// resolved); empty where /proc cannot tell.
+QString openedPath(int fd)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+    if (n <= 0 || n >= ssize_t(sizeof target) || target[0] != '/')
+        return QString();
+    return QFile::decodeName(QByteArray(target, int(n)));
+}
+
+// Another user's folders and files are never taken for a drive of ours; the
+// system's own (root's) are, as a drive mounted for us shows them.
+bool ours(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+bool ownedByUs(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && ours(st.st_uid);
+}
+
+QString leadsOut(const QString &relative, const QString &where)
+{
+    return relative + QStringLiteral(" leads out of the drive") + (where.isEmpty() ? QString() : QStringLiteral(" (to ") + where + QLatin1Char(')'))
+           + QLatin1Char('.');
+}
+
+QString relativeTo(const QString &root, const QString &path)
+{
+    return QDir(root).relativeFilePath(path);
+}
+
+// Where a link that cannot be resolved points, as written.
+QString linkTarget(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isSymLink() ? fi.symLinkTarget() : QString();
+}
+
+// An open folder, closed when another takes its place and when this goes.
+struct Folder {
+    int fd = -1;
+    Folder() = default;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    ~Folder() { reset(-1); }
+    void reset(int other)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = other;
+    }
+};
 
 } // namespace
 
@@ -107,18 +176,64 @@ QString gpxPathOf(const QByteArray &deviceXml, QString *model)
     return kDefaultGpxPath;
 }
 
+bool openInside(const QString &root, const QString &path, QFile &file, QString *reason)
+{
+    const QString realRoot = canonical(root);
+    const QString relative = relativeTo(root, path);
+    const auto refuse = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    // Looked at before it is opened, so nothing outside is even opened...
+    const QString before = canonical(path);
+    if (!before.isEmpty() && !inside(realRoot, before))
+        return refuse(leadsOut(relative, before));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(systemWords(errno));
+    // ...and what was opened is where it must be, whatever changed meanwhile.
+    struct stat st {};
+    QString where = openedPath(fd);
+    if (where.isEmpty())
+        where = canonical(path);
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = systemWords(errno);
+    else if (!inside(realRoot, where))
+        why = leadsOut(relative, where);
+    else if (!S_ISREG(st.st_mode))
+        why = relative + QStringLiteral(" is not a file.");
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return refuse(why);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    return true;
+}
+
 std::optional<Device> read(const QString &root)
 {
-    const QString garmin = childIgnoringCase(root, QStringLiteral("Garmin"));
-    if (garmin.isEmpty() || !QFileInfo(garmin).isDir())
+    const QString clean = QDir::cleanPath(root);
+    const QString realRoot = canonical(clean);
+    if (realRoot.isEmpty() || !ownedByUs(realRoot))
+        return std::nullopt;
+    const QString garmin = childIgnoringCase(clean, QStringLiteral("Garmin"));
+    const QString realGarmin = canonical(garmin);
+    if (!inside(realRoot, realGarmin) || !QFileInfo(realGarmin).isDir() || !ownedByUs(realGarmin))
         return std::nullopt;
     const QString deviceFile = childIgnoringCase(garmin, QStringLiteral("GarminDevice.xml"));
-    if (deviceFile.isEmpty() || !QFileInfo(deviceFile).isFile())
+    QFile file;
+    struct stat st {};
+    if (deviceFile.isEmpty() || !openInside(clean, deviceFile, file) || ::fstat(file.handle(), &st) != 0 || !ours(st.st_uid))
         return std::nullopt;
-    QFile file(deviceFile);
-    const QByteArray xml = file.open(QIODevice::ReadOnly) ? file.read(kMaxDeviceFileBytes) : QByteArray();
+    const QByteArray xml = file.read(kMaxDeviceFileBytes);
     Device d;
-    d.root = QDir::cleanPath(root);
+    d.root = clean;
     d.deviceFile = deviceFile;
     d.gpxPath = gpxPathOf(xml, &d.name);
     if (d.name.isEmpty())
@@ -126,7 +241,7 @@ std::optional<Device> read(const QString &root)
     return d;
 }
 
-QList<Device> find(const QStringList &roots)
+QList<Device> find(const QList<MountedVolumes::Volume> &volumes)
 {
     QList<Device> out;
     QStringList seen;
@@ -141,11 +256,12 @@ QList<Device> find(const QStringList &roots)
         }
         return false;
     };
-    for (const QString &root : roots) {
-        if (take(root) || QDir::cleanPath(root) == QLatin1String("/"))
+    for (const MountedVolumes::Volume &volume : volumes) {
+        const MountedVolumes::Reach reach = MountedVolumes::deviceReach(volume);
+        if (reach == MountedVolumes::Reach::None || take(volume.root) || reach != MountedVolumes::Reach::RootAndStorages)
             continue;
         // An MTP device shows its storages ("Internal Storage", "SD Card") as folders of its mount.
-        const QDir dir(root);
+        const QDir dir(volume.root);
         for (const QString &storage : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             take(dir.filePath(storage));
     }
@@ -154,7 +270,7 @@ QList<Device> find(const QStringList &roots)
 
 QList<Device> find()
 {
-    return find(MountedVolumes::roots());
+    return find(MountedVolumes::volumes());
 }
 
 QString fieldNotesFile(const Device &device)
@@ -164,17 +280,92 @@ QString fieldNotesFile(const Device &device)
     return !notes.isEmpty() && QFileInfo(notes).isFile() ? notes : QString();
 }
 
+std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
+{
+    QFile notes;
+    if (!openInside(device.root, file, notes, error))
+        return std::nullopt;
+    return FieldNotes::read(notes, file, now, error);
+}
+
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
 {
     SendResult out;
-    const QString folder = resolve(device.root, device.gpxPath);
-    out.file = QDir(folder).filePath(ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".gpx"));
-    if (!QDir().mkpath(folder)) {
-        out.reason = QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made on the drive.");
+    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".gpx");
+    const QString realRoot = canonical(device.root);
+    QString shown = QDir::cleanPath(device.root);   // the open folder as the drive names it
+    QString relative;                                // the same below the root
+    const auto refuse = [&](const QString &why) {
+        out.file = QDir(shown).filePath(fileName);
+        out.reason = why;
         return out;
+    };
+    const auto notMade = [&] { return refuse(QStringLiteral("The folder ") + shown + QStringLiteral(" could not be made on the drive.")); };
+
+    // Down the GPX folder a part at a time from the opened root, each part in
+    // the letter case the drive has: a missing one is made, a link followed
+    // only while it stays on the drive, and each folder opened is checked
+    // where it really is.
+    Folder folder;
+    QString real;      // the open folder, its links resolved
+    QString through;   // a path that reaches the open folder itself, whatever is renamed meanwhile
+    const auto enter = [&](int fd, const QString &path) {
+        folder.reset(fd);
+        const QString opened = openedPath(fd);
+        real = opened.isEmpty() ? canonical(path) : opened;
+        through = opened.isEmpty() ? real : QStringLiteral("/proc/self/fd/") + QString::number(fd);
+        return inside(realRoot, real);
+    };
+    if (realRoot.isEmpty())
+        return refuse(systemWords(ENOENT));
+    const int rootFd = ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return refuse(systemWords(errno));
+    if (!enter(rootFd, realRoot))
+        return refuse(leadsOut(shown, real));
+    for (const QString &part : QString(device.gpxPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        const QString existing = childIgnoringCase(through, part);
+        const QString entry = existing.isEmpty() ? part : QFileInfo(existing).fileName();
+        const QByteArray native = QFile::encodeName(entry);
+        shown = QDir(shown).filePath(entry);
+        relative = relative.isEmpty() ? entry : relative + QLatin1Char('/') + entry;
+        struct stat st {};
+        int next = -1;
+        QString path = QDir(real).filePath(entry);
+        if (existing.isEmpty()) {
+            if (::mkdirat(folder.fd, native.constData(), 0777) != 0 && errno != EEXIST)
+                return notMade();
+            next = ::openat(folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } else if (::fstatat(folder.fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            path = canonical(QDir(through).filePath(entry));
+            if (!inside(realRoot, path))
+                return refuse(leadsOut(relative, path.isEmpty() ? linkTarget(QDir(through).filePath(entry)) : path));
+            next = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            next = ::openat(folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            return notMade();
+        if (!enter(next, path))
+            return refuse(leadsOut(relative, real));
+    }
+    out.file = QDir(shown).filePath(fileName);
+
+    // The file itself: a link that leads out of the drive is refused; the file
+    // and its temporary file are written through the open folder, and whatever
+    // else is in the file's place is replaced, never written through.
+    const QString fileRelative = relative.isEmpty() ? fileName : relative + QLatin1Char('/') + fileName;
+    struct stat st {};
+    if (::fstatat(folder.fd, QFile::encodeName(fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        const QString link = QDir(through).filePath(fileName);
+        const QString target = canonical(link);
+        if (!inside(realRoot, target))
+            return refuse(leadsOut(fileRelative, target.isEmpty() ? linkTarget(link) : target));
     }
     GpxWriter::Options options = gpx;
-    const GpxExportJob::Result r = GpxExportJob::writeNow(options, out.file);
+    const GpxExportJob::Result r = GpxExportJob::writeNow(options, QDir(through).filePath(fileName), false);
     out.ok = r.ok;
     out.reason = r.reason;
     out.caches = r.caches;

@@ -2,19 +2,26 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "core/export/FieldNotes.h"
 #include "core/export/GpxWriter.h"
+#include "core/platform/MountedVolumes.h"
 
-// A Garmin receiver that shows as a drive: a mounted volume (or one storage
-// of an MTP device mounted by the desktop) whose root holds
+// A Garmin receiver that shows as a drive: a volume the user plugged in (or
+// one storage of an MTP device mounted by the desktop) whose root holds
 // Garmin/GarminDevice.xml, in any letter case. The device file says where GPX
 // files go (its GPSData entry; Garmin/GPX when it says nothing). Caches are
 // sent as the program's GPX file into that folder; field notes come back
 // from Garmin/geocache_visits.txt.
+//
+// Everything read from a drive or written to it stays on that drive: a link
+// that leads out of its root is refused, never followed. A root, Garmin
+// folder or device file owned by another user is no drive of ours.
 namespace GarminDrive {
 
 struct Device {
@@ -24,12 +31,15 @@ struct Device {
     QString gpxPath;      // where GPX files go, relative to root ("Garmin/GPX")
 };
 
-// The Garmin drives among the mounted volumes (MountedVolumes::roots()).
+// The Garmin drives among the mounted volumes (MountedVolumes::volumes()).
 QList<Device> find();
-// The Garmin drives among these roots: each root, and each folder one level
-// below it (the storages of an MTP device), but not below the system's root.
-QList<Device> find(const QStringList &roots);
-// The drive whose storage root is `root`; nothing when it holds no device file.
+// The Garmin drives among these volumes, each looked for where
+// MountedVolumes::deviceReach() says: at its root, and one level below an MTP
+// mount's root (its storages).
+QList<Device> find(const QList<MountedVolumes::Volume> &volumes);
+// The drive whose storage root is `root`; nothing when it holds no device
+// file, when the Garmin folder or the device file lead out of the root, or
+// when the root, the folder or the file belong to another user.
 std::optional<Device> read(const QString &root);
 
 // What a GarminDevice.xml says: the relative folder of the GPX files that go
@@ -43,6 +53,14 @@ QString childIgnoringCase(const QString &folder, const QString &name);
 
 // The field notes the device wrote (Garmin/geocache_visits.txt, any case); empty when none.
 QString fieldNotesFile(const Device &device);
+// Reads and applies the field notes file of the drive (FieldNotes::read);
+// nothing, with the reason, when it leads out of the drive or cannot be read.
+std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now,
+                                                  QString *error = nullptr);
+
+// Opens a file of the drive whose root is `root` for reading; false, with
+// the reason, when it is no file or leads out of the drive.
+bool openInside(const QString &root, const QString &path, QFile &file, QString *reason = nullptr);
 
 struct SendResult {
     bool ok = false;
@@ -54,7 +72,9 @@ struct SendResult {
 // Writes the caches as the program's GPX file <GPX folder>/<name>.gpx (the
 // folder made when missing), through a temporary file and a rename so a full
 // or pulled drive leaves no half file, and stamps the caches written as
-// exported at `now`.
+// exported at `now`. A GPX folder or file that leads out of the drive is
+// refused with the reason; the folder is opened once checked, and the file
+// written through what was opened, so it cannot be swapped for a link meanwhile.
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 } // namespace GarminDrive

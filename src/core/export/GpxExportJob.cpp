@@ -14,6 +14,7 @@ GpxExportJob::~GpxExportJob() = default;
 void GpxExportJob::begin()
 {
     m_file = std::make_unique<CheckedFile>(m_result.file);
+    m_file->setFollowLinks(m_followLinks);
     m_writer = std::make_unique<GpxWriter>(m_options);
     if (!m_file->open()) {
         m_result.reason = m_file->reason();
@@ -72,9 +73,10 @@ void GpxExportJob::cancel()
     kill();
 }
 
-GpxExportJob::Result GpxExportJob::writeNow(const GpxWriter::Options &options, const QString &file)
+GpxExportJob::Result GpxExportJob::writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks)
 {
     GpxExportJob job(options, file);
+    job.setFollowLinks(followLinks);
     job.runToEnd();
     return job.result();
 }

@@ -35,8 +35,11 @@ public:
     const Result &result() const { return m_result; }
     const GpxWriter::Options &options() const { return m_options; }
 
+    // Whether a link at the file's place is written through (the default) or replaced (CheckedFile).
+    void setFollowLinks(bool follow) { m_followLinks = follow; }
+
     // The whole file at once, on the caller's stack (no event loop runs).
-    static Result writeNow(const GpxWriter::Options &options, const QString &file);
+    static Result writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks = true);
 
 signals:
     // The share of the caches written, 0 to 100, as it changes.
@@ -54,4 +57,5 @@ private:
     Result m_result;
     bool m_begun = false;
     int m_percent = -1;
+    bool m_followLinks = true;
 };

@@ -82,15 +82,17 @@ bool CheckedFile::open(OpenMode mode)
     }
     m_reason.clear();
     m_buffer.clear();
-    m_target = resolved(m_target);
+    m_target = m_followLinks ? resolved(m_target) : QFileInfo(m_target).absoluteFilePath();
 
     struct stat st {};
     const QByteArray target = native(m_target);
-    const bool exists = ::stat(target.constData(), &st) == 0;
+    bool exists = (m_followLinks ? ::stat(target.constData(), &st) : ::lstat(target.constData(), &st)) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         fail(EISDIR);
         return false;
     }
+    if (exists && !m_followLinks && !S_ISREG(st.st_mode))
+        exists = false;   // the rename puts the file in its place
     if (exists && !S_ISREG(st.st_mode)) {
         m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (m_fd < 0) {

@@ -15,12 +15,16 @@
 // A new file gets the user's usual mode (0666 less the umask); a file that is
 // replaced keeps its mode. A target that is a link is written where the link
 // points; one that exists and is no regular file (a device) is written in place.
+// With setFollowLinks(false) nothing is written through the target: a link or
+// a device there is replaced by the new file as any earlier file is.
 class CheckedFile : public QIODevice {
     Q_OBJECT
 public:
     explicit CheckedFile(const QString &target, QObject *parent = nullptr);
     ~CheckedFile() override;   // a file not committed is dropped
 
+    // Whether a link at the target is written through (the default) or replaced; before open().
+    void setFollowLinks(bool follow) { m_followLinks = follow; }
     // Makes the temporary file (only WriteOnly is taken). False with reason().
     bool open(OpenMode mode = WriteOnly) override;
     // Writes what is buffered, syncs, closes and puts the file in place.
@@ -63,4 +67,5 @@ private:
     QString m_reason;
     int m_fd = -1;
     bool m_direct = false;   // a device, written in place
+    bool m_followLinks = true;
 };

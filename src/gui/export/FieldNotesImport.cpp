@@ -12,11 +12,12 @@ namespace FieldNotesImport {
 void run()
 {
     DebugInfo::ad(QStringLiteral("Get Field Notes"));
-    QString file, device;
+    QString file;
+    std::optional<GarminDrive::Device> device;
     for (const GarminDrive::Device &d : GarminDrive::find()) {
         file = GarminDrive::fieldNotesFile(d);
         if (!file.isEmpty()) {
-            device = d.name;
+            device = d;
             break;
         }
     }
@@ -29,14 +30,16 @@ void run()
             return;
     }
     QString error;
-    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(file, QDateTime::currentDateTime(), &error);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<FieldNotes::Summary> s = device ? GarminDrive::readFieldNotes(*device, file, now, &error)
+                                                        : FieldNotes::readFile(file, now, &error);
     if (!s) {
         Dialogs::msgBox(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
                         + error);
         return;
     }
     Dialogs::msgBox(FieldNotes::summaryText(*s) + QStringLiteral("\n\nFrom ")
-                    + (device.isEmpty() ? QString() : QStringLiteral("the ") + device + QStringLiteral(": ")) + file);
+                    + (!device ? QString() : QStringLiteral("the ") + device->name + QStringLiteral(": ")) + file);
 }
 
 } // namespace FieldNotesImport

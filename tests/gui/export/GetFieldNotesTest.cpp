@@ -65,6 +65,26 @@ TEST_F(GetFieldNotesTest, FromAConnectedGarminDrive)
     EXPECT_EQ(readFile(notes), before);
 }
 
+TEST_F(GetFieldNotesTest, FieldNotesThatLeadOutOfTheDriveAreNotRead)
+{
+    // The Garmin's notes file is a link to another file of the user's.
+    const QString garmin = makeFolder("media/GARMIN");
+    copyTree(testDataPath("export/garmin-drive"), garmin);
+    const QString other = home.path() + "/Documents/geocache_visits.txt";
+    writeFile(other, readFile(garmin + "/Garmin/geocache_visits.txt"));
+    const QString notes = garmin + "/Garmin/geocache_visits.txt";
+    QFile::remove(notes);
+    ASSERT_TRUE(QFile::link(other, notes));
+    MountedVolumes::setRoots(QStringList{garmin});
+
+    chooseMenuItem();
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"The field notes could not be read:\n" + notes + "\nGarmin/geocache_visits.txt leads out of the drive (to "
+                          + QFileInfo(other).canonicalFilePath() + ")."});
+    EXPECT_EQ(value("select count(*) from waypoints where foundstatus='Found' or ifnull(usernote,'')<>''"), "0");
+    EXPECT_FALSE(paneLists().contains("Field Notes " + today()));
+}
+
 TEST_F(GetFieldNotesTest, WithoutAGarminTheUserPicksTheFile)
 {
     MountedVolumes::setRoots(QStringList{makeFolder("media/STICK")});

@@ -399,6 +399,28 @@ TEST_F(GpsTest, UsbDriveSendWritesTheListToTheGarminAndGpsbabelReadsIt)
     EXPECT_EQ(names, QStringList({"GC1A1", "GC1A3", "PK1A1"}));
 }
 
+TEST_F(GpsTest, UsbDriveSendRefusesAGpxFolderThatLeadsOutOfTheDrive)
+{
+    fakeBabel();
+    const QString garmin = garminDrive("GARMIN");
+    const QString elsewhere = makeFolder("Documents/maps");
+    ASSERT_TRUE(QFile::link(elsewhere, garmin + "/Garmin/GPX"));
+    MountedVolumes::setRoots(QStringList{garmin});
+
+    ExportDialog *d = openSend(1);   // "Walk List"
+    click(d->rdoUSBDrive);
+    ASSERT_EQ(d->popUSBDrive->count(), 1);
+    click(d->OK);
+
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"The caches could not be written to the Trail Test 10 (" + garmin + "):\n" + garmin
+                          + "/Garmin/GPX/Walk List.gpx\nGarmin/GPX leads out of the drive (to "
+                          + QFileInfo(elsewhere).canonicalFilePath() + ")."});
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "0");
+}
+
 TEST_F(GpsTest, UsbDriveWithoutAGarminSaysSoOnceAndRunsNothing)
 {
     fakeBabel();
