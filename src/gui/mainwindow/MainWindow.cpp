@@ -13,6 +13,7 @@
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "core/library/LibraryManager.h"
+#include "core/library/ListingHtml.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
@@ -1153,13 +1154,14 @@ QString plainHtml(const QString &text)
     return out;
 }
 
-// A description as the file wrote it: its HTML when the file said so, else
-// its text; the stripped text when nothing was kept.
+// A description as the file wrote it: its HTML when the file said so (in the
+// bounded form the pane lays out at once, whatever the file held), else its
+// text; the stripped text when nothing was kept.
 QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
 {
     if (written.trimmed().isEmpty())
         return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
-    return isHtml ? QStringLiteral("<div>") + written + QStringLiteral("</div>")
+    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
                   : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
 }
 

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "OpenedUrls.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 
 #include "gui/mainwindow/DetailsBrowser.h"
 
@@ -114,4 +116,57 @@ TEST_F(DetailsPaneTest, ACacheWithoutAnyOfItShowsTheStrippedTextsAsBefore)
     showCache(QStringLiteral("GC1"));
     showCache(QStringLiteral("GC2"));
     EXPECT_EQ(find("short plain").charFormat().fontWeight(), QFont::Normal) << "no formatting left over";
+}
+
+// Listings made to crash or freeze Qt's text layout (thousands of nested
+// tables, a hundred thousand nested blocks) show at once: the click returns,
+// the pane is laid out to its end and the window answers a zero-timer, each
+// well within a bound that only keeps a regression from hanging the run.
+TEST_F(DetailsPaneTest, HostileListingsShowAtOnceWithTheirText)
+{
+    const auto nested = [](const char *open, const char *close, int levels) {
+        return QString::fromLatin1(open).repeated(levels) + "deep" + QString::fromLatin1(close).repeated(levels) + " after";
+    };
+    const std::pair<const char *, QString> listings[] = {
+        {"3,000 nested tables", nested("<table><tr><td>", "</td></tr></table>", 3000)},
+        {"22 nested tables", nested("<table><tr><td>", "</td></tr></table>", 22)},
+        {"100,000 nested div", nested("<div>", "</div>", 100000)},
+        {"50,000 nested lists", nested("<ul><li>", "</li></ul>", 50000)},
+        {"200,000 nested b", nested("<b>", "</b>", 200000)},
+        {"20,000 nested blockquote", nested("<blockquote>", "</blockquote>", 20000)},
+        {"a style sheet linked the HTML way and a picture",
+         "<p>Start at the gate.</p><link rel=\"stylesheet\" href=\"x.css\"><p>Walk to the deep pond"
+         "<img src=\"http://example.org/pond.jpg\" width=\"2000\" height=\"1500\" alt=\"The pond\"> after</p>"},
+    };
+    for (const auto &[what, html] : listings) {
+        SCOPED_TRACE(what);
+        auto update = tvDatabase::db->prepare("update waypoints set longdeschtml=?, longhtml='True' where gcid='GC2'");
+        update->bindText(1, html);
+        ASSERT_TRUE(update->exec());
+        update.reset();
+        ASSERT_TRUE(tvDatabase::db->commit());
+        showCache(QStringLiteral("GC1"));
+
+        QElapsedTimer clock;
+        clock.start();
+        showCache(QStringLiteral("GC2"));
+        QTextCursor end(w->txtDescription->document());
+        end.movePosition(QTextCursor::End);
+        w->txtDescription->setTextCursor(end);
+        w->txtDescription->ensureCursorVisible();
+        bool answered = false;
+        QTimer::singleShot(0, w, [&answered] { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 20000));
+        EXPECT_LT(clock.elapsed(), 20000);
+
+        const QString text = w->txtDescription->toPlainText();
+        EXPECT_TRUE(text.startsWith("Plain\n")) << text.left(200).toStdString();
+        EXPECT_GT(text.indexOf("after"), text.indexOf("deep")) << "the deepest text and the text after it";
+        EXPECT_GE(text.indexOf("deep"), 0);
+    }
+    // The text after the style sheet's link is shown; the picture is its alternative text, nothing the size of it.
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.contains("Start at the gate.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Walk to the deep pond[picture: The pond] after")) << text.toStdString();
+    EXPECT_LT(w->txtDescription->document()->size().width(), 1500);
 }
