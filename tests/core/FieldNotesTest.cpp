@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTimeZone>
+#include <ctime>
 
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
@@ -26,15 +27,22 @@ TEST(FieldNotesFile, EveryEncodingAGarminOrAnEditorWritesReadsTheSame)
     const QByteArray utf16le = QStringEncoder(QStringEncoder::Utf16LE)(text);
     const QByteArray utf16be = QStringEncoder(QStringEncoder::Utf16BE)(text);
     const QByteArray utf8 = text.toUtf8();
-    const std::pair<const char *, QByteArray> cases[] = {
-        {"UTF-16LE with its mark", "\xFF\xFE" + utf16le},
-        {"UTF-16BE with its mark", "\xFE\xFF" + utf16be},
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
-        {"UTF-8", utf8},
-        {"UTF-16LE without a mark", utf16le},
+    using E = FieldNotes::Encoding;
+    const std::tuple<const char *, QByteArray, E> cases[] = {
+        {"UTF-16LE with its mark", "\xFF\xFE" + utf16le, E::Utf16LE},
+        {"UTF-16BE with its mark", "\xFE\xFF" + utf16be, E::Utf16BE},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, E::Utf8},
+        {"UTF-8", utf8, E::Utf8},
+        {"UTF-16LE without a mark", utf16le, E::Utf16LE},
+        {"Windows-1252 (no UTF-16 mark, no UTF-8)", text.toLatin1(), E::Windows1252},
+        {"Windows-1252 after a UTF-8 mark", "\xEF\xBB\xBF" + text.toLatin1(), E::Windows1252},
     };
-    for (const auto &[what, bytes] : cases)
+    for (const auto &[what, bytes, encoding] : cases) {
         EXPECT_EQ(FieldNotes::decode(bytes), text) << what;
+        EXPECT_EQ(FieldNotes::encodingOf(bytes), encoding) << what;
+    }
+    // Where Windows-1252 is not Latin-1: the euro, typographic quotes, letters with a caron.
+    EXPECT_EQ(FieldNotes::decode("\x80 \x84\x93\x92\x94 \x8A\x9A\x9F \x81"), QString::fromUtf8("€ „“’” ŠšŸ \u0081"));
 }
 
 TEST(FieldNotesFile, QuotesCommasLinesAndWhatIsNoNote)
@@ -72,6 +80,31 @@ TEST(FieldNotesFile, QuotesCommasLinesAndWhatIsNoNote)
     EXPECT_TRUE(FieldNotes::isNotFound("Didn't find it"));
     EXPECT_TRUE(FieldNotes::isNotFound(QString::fromUtf8("Didn\u2019t find it")));
     EXPECT_FALSE(FieldNotes::isNotFound("Found it"));
+}
+
+TEST(FieldNotesFile, AQuoteThatDoesNotCloseBeforeTheNextNoteEndsAtItsLine)
+{
+    int unreadable = -1, unclosed = -1;
+    const QList<FieldNotes::Note> notes = FieldNotes::parse(
+        "GC1A1,2024-05-01T09:15Z,Write note,\"Took \"\"the\"\" pen\r\n"
+        "GC1A2,2024-05-01T10:00Z,Found it,\"Quick find\"\r\n"
+        "GC1A3,2024-05-01T11:00Z,Write note,\"open\r\n"
+        "not a note\r\n"
+        "gc1a4, 2024-05-01T12:00Z,Found it,\"closed\"\r\n"
+        "GC1A5,2024-05-01T13:00Z,Found it,\"two\r\nlines\"\r\n"
+        "GC1A6,2024-05-01T14:00Z,Write note,\"open to the end\r\nlast line\r\n",
+        &unreadable, &unclosed);
+    ASSERT_EQ(notes.size(), 6);
+    const std::pair<const char *, const char *> expected[] = {
+        {"GC1A1", "Took \"the\" pen"}, {"GC1A2", "Quick find"}, {"GC1A3", "open"},
+        {"GC1A4", "closed"}, {"GC1A5", "two\nlines"}, {"GC1A6", "open to the end\nlast line"},
+    };
+    for (int i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].code, expected[i].first);
+        EXPECT_EQ(notes[i].text, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(unreadable, 1);   // the line the open quote had gathered
+    EXPECT_EQ(unclosed, 2);
 }
 
 struct FieldNotesReading : CoreLibraryTest {
@@ -177,6 +210,112 @@ TEST_F(FieldNotesReading, AFileThatCannotBeReadChangesNothing)
     EXPECT_EQ(garbage->read, 0);
     EXPECT_EQ(garbage->unreadable, 1);
     EXPECT_EQ(snapshot(), before);
+}
+
+// Files from other units and tools, and files that are not what they seem:
+// each is read as written, and the summary says what was not applied or how.
+TEST_F(FieldNotesReading, HostileFilesAreReadAsWrittenAndTheSummarySaysHow)
+{
+    QByteArray manyUnknown;
+    QStringList unknownCodes;
+    for (int i = 1; i <= 25; ++i) {
+        unknownCodes << QString("GCU%1").arg(i, 2, 10, QChar('0'));
+        manyUnknown += unknownCodes.last().toLatin1() + ",2024-05-01T09:15Z,Found it,\"unknown\"\r\n";
+    }
+    manyUnknown += "GCU01,2024-05-01T09:20Z,Write note,\"again\"\r\nGC1A2,2024-05-01T10:00Z,Found it,\"known\"\r\n";
+    const QString list = "\nThe caches are in the list \"Field Notes 2024-06-01\".";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString summary;
+        QStringList members;
+        const char *sql;
+        QString value;
+    };
+    const Case cases[] = {
+        {"an unclosed quote does not swallow the find after it",
+         "GC1A1,2024-05-01T09:15Z,Write note,\"Took \"\"the\"\" pen\r\n"
+         "GC1A2,2024-05-01T10:00Z,Found it,\"Quick find\"\r\n",
+         "Field notes read: 2\nFound: 1\nNot found: 0\nUnknown caches: 0\n"
+         "1 line had a quote that did not close; it was read to its end." + list,
+         {"GC1A1", "GC1A2"},
+         "select foundstatus||'|'||usernote from waypoints where gcid='GC1A2'",
+         "Found|" + local(1, 10, 0) + " Found it: Quick find"},
+        {"Windows-1252 from an older unit",
+         "GC1A1,2024-05-01T09:15Z,Found it,\"Gr\xFC\xDF" "e aus M\xFC" "nchen \x80 5\"\r\n"
+         "GC1A2,2024-05-01T10:02Z,Didn\x92t find it,\"Zu sp\xE4t\"\r\n",
+         "Field notes read: 2\nFound: 1\nNot found: 1\nUnknown caches: 0\n"
+         "The file is neither UTF-8 nor UTF-16 and was read as Windows-1252." + list,
+         {"GC1A1", "GC1A2"},
+         "select group_concat(usernote,'|') from (select usernote from waypoints where gcid in ('GC1A1','GC1A2') "
+         "order by gcid)",
+         "Bring a pen.\n" + local(1, 9, 15) + QString::fromUtf8(" Found it: Grüße aus München € 5|") + local(1, 10, 2)
+             + QString::fromUtf8(" Didn\u2019t find it: Zu spät")},
+        {"dates far off are not applied",
+         "GC1A1,9999-12-31T23:59Z,Found it,\"far ahead\"\r\n"
+         "GC1A2,0001-01-01T00:00Z,Didn't find it,\"far back\"\r\n"
+         "GC1A3,2000-04-30T23:59Z,Found it,\"before the first cache\"\r\n"
+         "GC1A4,2024-06-04T00:00Z,Found it,\"in three days\"\r\n"
+         "GC1A4,2024-06-01T12:00Z,Found it,\"within a day\"\r\n",
+         "Field notes read: 5\nFound: 1\nNot found: 0\nUnknown caches: 0\n"
+         "4 notes have a date before 2000-05-01 or more than a day ahead and were not applied." + list,
+         {"GC1A4"},
+         "select group_concat(gcid||'|'||ifnull(lastfound,'')||'|'||ifnull(lastdnf,''),' ') from waypoints",
+         "GC1A1|| GC1A2|| GC1A3|2024-07-01 10:00:00| GC1A4|"
+             + QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc()).toLocalTime().toString("yyyy-MM-dd HH:mm:ss")
+             + "|"},
+        {"a note over two lines is read before when all its lines are there",
+         "GC1A1,2024-05-01T09:15Z,Write note,\"two\r\nlines\"\r\n"
+         "GC1A1,2024-05-01T09:15Z,Write note,\"two\r\nlines\"\r\n"
+         "GC1A1,2024-05-01T09:15Z,Write note,\"two\r\nother lines\"\r\n",
+         "Field notes read: 3\nFound: 0\nNot found: 0\nUnknown caches: 0" + list
+             + "\n1 note was read before and changed nothing.",
+         {"GC1A1"},
+         "select usernote from waypoints where gcid='GC1A1'",
+         "Bring a pen.\n" + local(1, 9, 15) + " Write note: two\nlines\n" + local(1, 9, 15) + " Write note: two\nother lines"},
+        {"many unknown caches: twenty are named",
+         manyUnknown,
+         "Field notes read: 27\nFound: 1\nNot found: 0\nUnknown caches: 26 (" + unknownCodes.mid(0, 20).join(", ")
+             + " and 5 more)" + list,
+         {"GC1A2"},
+         "select foundstatus from waypoints where gcid='GC1A2'",
+         "Found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tvDatabase::db->execute("update waypoints set foundstatus=case gcid when 'GC1A3' then 'Found' else 'Not Found' end,"
+                                "usernote=case gcid when 'GC1A1' then 'Bring a pen.' end,lastdnf=null,"
+                                "lastfound=case gcid when 'GC1A3' then '2024-07-01 10:00:00' end");
+        tvDatabase::db->execute("delete from cacheinlists");
+        tvDatabase::db->commit();
+        const auto r = FieldNotes::readFile(writeFile("visits.txt", c.bytes), now);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(FieldNotes::summaryText(*r), c.summary);
+        EXPECT_EQ(members("Field Notes 2024-06-01"), c.members);
+        EXPECT_EQ(value(c.sql), c.value);
+    }
+}
+
+// The personal note and the found time are in local time, also where the
+// clocks change between two notes.
+TEST_F(FieldNotesReading, LocalTimesAcrossAChangeOfTheClock)
+{
+    struct Zone {
+        QByteArray old = qgetenv("TZ");
+        bool had = qEnvironmentVariableIsSet("TZ");
+        Zone() { qputenv("TZ", "Europe/Berlin"), tzset(); }
+        ~Zone() { had ? qputenv("TZ", old) : qunsetenv("TZ"), tzset(); }
+    } berlin;
+    const auto r = FieldNotes::readFile(writeFile("visits.txt",
+                                                  "GC1A4,2023-10-29T00:59Z,Write note,\"summer\"\r\n"
+                                                  "GC1A4,2023-10-29T01:00Z,Write note,\"winter\"\r\n"
+                                                  "GC1A4,2024-03-31T00:59Z,Write note,\"winter\"\r\n"
+                                                  "GC1A4,2024-03-31T01:00Z,Found it,\"summer\"\r\n"),
+                                        now);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(value("select usernote||'|'||lastfound from waypoints where gcid='GC1A4'"),
+              "2023-10-29 02:59 Write note: summer\n2023-10-29 02:00 Write note: winter\n"
+              "2024-03-31 01:59 Write note: winter\n2024-03-31 03:00 Found it: summer|2024-03-31 03:00:00");
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTimeZone>
+#include <QSet>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
@@ -18,118 +22,557 @@ namespace FieldNotes {
 namespace {
 
 constexpr qint64 kMaxFileBytes = 64 << 20;
+constexpr int kUnknownCodesNamed = 20;
+constexpr qint64 kMsecsPerDay = 24 * 3600 * 1000;
 
-QDateTime noteTime(const QString &text)
+// Two digits at `at`, or -1.
+int twoDigits(QStringView text, qsizetype at)
 {
-    for (const char *format : {"yyyy-MM-ddTHH:mmZ", "yyyy-MM-ddTHH:mm:ssZ", "yyyy-MM-ddTHH:mm", "yyyy-MM-ddTHH:mm:ss"}) {
-        QDateTime t = QDateTime::fromString(text, QLatin1String(format));
-        if (t.isValid()) {
-            t.setTimeZone(QTimeZone::utc());
-            return t;
-        }
-    }
-    return QDateTime();
+    const char16_t a = text[at].unicode(), b = text[at + 1].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+// The moment a note was written: yyyy-MM-ddTHH:mm, with :ss or not, with a Z or not, in UTC.
+QDateTime noteTime(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n != 16 && n != 17 && n != 19 && n != 20)
+        return QDateTime();
+    const bool zone = n == 17 || n == 20;
+    const bool seconds = n >= 19;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || (seconds && text[16] != u':')
+        || (zone && text[n - 1] != u'Z'))
+        return QDateTime();
+    const int century = twoDigits(text, 0), year = twoDigits(text, 2), month = twoDigits(text, 5),
+              day = twoDigits(text, 8), hour = twoDigits(text, 11), minute = twoDigits(text, 14),
+              second = seconds ? twoDigits(text, 17) : 0;
+    if (century < 0 || year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return QDateTime();
+    const QDate date(century * 100 + year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// A cache code, upper case: 2 to 12 letters and digits.
+bool isCode(QStringView code)
+{
+    if (code.size() < 2 || code.size() > 12)
+        return false;
+    for (QChar c : code)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
+// True when the line starts as a note does: a code, a comma and a date.
+bool startsAsNote(QStringView line)
+{
+    line = line.trimmed();
+    const qsizetype comma = line.indexOf(u',');
+    if (comma < 0 || !isCode(line.left(comma).trimmed().toString().toUpper()))
+        return false;
+    const QStringView date = line.mid(comma + 1).trimmed();
+    if (date.size() < 10 || date[4] != u'-' || date[7] != u'-')
+        return false;
+    return twoDigits(date, 0) >= 0 && twoDigits(date, 2) >= 0 && twoDigits(date, 5) >= 0 && twoDigits(date, 8) >= 0;
 }
 
 // True when the text ends a quoted field: an odd run of quotes at its end.
-bool closesQuote(const QString &text)
+bool closesQuote(QStringView text)
 {
     int quotes = 0;
-    for (int i = int(text.size()) - 1; i >= 0 && text.at(i) == QLatin1Char('"'); --i)
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == u'"'; --i)
         ++quotes;
     return quotes % 2 == 1;
 }
 
-QString localText(const QDateTime &utc, const QString &format)
+// The notes of a file, one line at a time. A quoted text gathers lines until
+// its quote closes; a line that starts as a note ends it at its first line.
+class NoteParser {
+public:
+    explicit NoteParser(std::function<void(const Note &)> take) : m_take(std::move(take)) {}
+
+    void line(QStringView line)
+    {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (m_open) {
+            if (!startsAsNote(line)) {
+                m_quoted += u'\n';
+                m_quoted += line;
+                m_gathered += line.trimmed().isEmpty() ? 0 : 1;
+                if (closesQuote(line))
+                    close(false);
+                return;
+            }
+            // The quote never closed: the note ends at its own line, and the
+            // lines it had gathered are none (no line that starts otherwise is a note).
+            m_unreadable += m_gathered;
+            m_quoted.truncate(m_firstLength);
+            close(true);
+        }
+        start(line);
+    }
+    // The end of the text: a quote still open takes every line to the end.
+    void finish()
+    {
+        if (m_open)
+            close(false);
+    }
+    int unreadable() const { return m_unreadable; }
+    int unclosed() const { return m_unclosed; }
+
+private:
+    void start(QStringView line)
+    {
+        if (line.trimmed().isEmpty())
+            return;
+        const qsizetype c1 = line.indexOf(u',');
+        const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(u',', c1 + 1);
+        const qsizetype c3 = c2 < 0 ? -1 : line.indexOf(u',', c2 + 1);
+        if (c3 < 0) {
+            ++m_unreadable;
+            return;
+        }
+        m_note.code = line.left(c1).trimmed().toString().toUpper();
+        m_note.when = noteTime(line.mid(c1 + 1, c2 - c1 - 1).trimmed());
+        m_note.type = line.mid(c2 + 1, c3 - c2 - 1).trimmed().toString();
+        const QStringView rest = line.mid(c3 + 1);
+        if (!rest.startsWith(u'"')) {
+            m_note.text = rest.toString();
+            done();
+            return;
+        }
+        m_quoted = rest.mid(1).toString();
+        m_firstLength = m_quoted.size();
+        m_gathered = 0;
+        m_open = true;
+        if (closesQuote(m_quoted))
+            close(false);
+    }
+    void close(bool unclosed)
+    {
+        m_open = false;
+        if (!unclosed && closesQuote(m_quoted))
+            m_quoted.chop(1);
+        // "" stands for one quote.
+        m_note.text = std::exchange(m_quoted, QString()).replace(QLatin1String("\"\""), QLatin1String("\""));
+        if (done() && unclosed)
+            ++m_unclosed;
+    }
+    bool done()
+    {
+        const bool good = isCode(m_note.code) && m_note.when.isValid() && !m_note.type.isEmpty();
+        if (good)
+            m_take(m_note);
+        else
+            ++m_unreadable;
+        m_note = Note();
+        return good;
+    }
+
+    std::function<void(const Note &)> m_take;
+    Note m_note;
+    bool m_open = false;
+    QString m_quoted;              // the open quote's text so far
+    qsizetype m_firstLength = 0;   // of it, what its first line gave
+    int m_gathered = 0;            // lines it gathered after its first, but empty ones
+    int m_unreadable = 0, m_unclosed = 0;
+};
+
+// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F); the five bytes
+// it leaves out stand for the control characters of the same number.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D,
+    0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+    0x0153, 0x009D, 0x017E, 0x0178};
+
+// The text of bytes in the encoding (no byte-order mark among them).
+QString decodeBytes(QByteArrayView bytes, Encoding encoding)
 {
-    return utc.toLocalTime().toString(format);
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Windows1252: {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (const char c : bytes) {
+            const uchar b = uchar(c);
+            *out++ = b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : char16_t(b);
+        }
+        return text;
+    }
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool little = encoding == Encoding::Utf16LE;
+        const qsizetype units = bytes.size() / 2;
+        QString text(units + bytes.size() % 2, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        const uchar *in = reinterpret_cast<const uchar *>(bytes.data());
+        for (qsizetype i = 0; i < units; ++i, in += 2)
+            out[i] = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        if (bytes.size() % 2)
+            out[units] = QChar::ReplacementCharacter;   // half a character at the end
+        return text;
+    }
+    }
+    return QString();
 }
 
-// True when the note holds the line as an entry of its own (whole lines).
-bool holdsEntry(const QString &note, const QString &line)
-{
-    for (qsizetype at = note.indexOf(line); at >= 0; at = note.indexOf(line, at + 1)) {
-        const qsizetype end = at + line.size();
-        if ((at == 0 || note.at(at - 1) == QLatin1Char('\n')) && (end == note.size() || note.at(end) == QLatin1Char('\n')))
-            return true;
+// Gives the lines of the file's bytes one by one, each decoded on its own,
+// so no second copy of the whole file is made.
+class ByteLines {
+public:
+    ByteLines(QByteArrayView bytes, Encoding encoding) : m_bytes(bytes), m_encoding(encoding) {}
+    bool next(QString &line)
+    {
+        if (m_at >= m_bytes.size())
+            return false;
+        const qsizetype end = lineEnd();
+        line = decodeBytes(m_bytes.sliced(m_at, end - m_at), m_encoding);
+        m_at = end + newlineLength();
+        return true;
     }
-    return false;
+
+private:
+    bool wide() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
+    qsizetype newlineLength() const { return wide() ? 2 : 1; }
+    qsizetype lineEnd() const
+    {
+        const char *data = m_bytes.data();
+        if (!wide()) {
+            const void *nl = std::memchr(data + m_at, '\n', size_t(m_bytes.size() - m_at));
+            return nl ? static_cast<const char *>(nl) - data : m_bytes.size();
+        }
+        const qsizetype low = m_encoding == Encoding::Utf16LE ? 0 : 1;
+        qsizetype i = m_at;
+        for (; i + 1 < m_bytes.size(); i += 2)
+            if (data[i + low] == '\n' && data[i + 1 - low] == '\0')
+                return i;
+        return m_bytes.size();
+    }
+
+    QByteArrayView m_bytes;
+    Encoding m_encoding;
+    qsizetype m_at = 0;
+};
+
+// The line a note adds to the personal note, its moment in local time given.
+QString entryOf(const Note &note, const QDateTime &local)
+{
+    QString line = local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char(' ') + note.type;
+    if (!note.text.isEmpty())
+        line += QStringLiteral(": ") + note.text;
+    return line;
 }
 
 // A cache as the reading changes it.
 struct Cache {
     qint64 id = 0;
     QString code;
-    QString foundstatus, symbol, lastfound, lastdnf, usernote;
+    QString lastfound, lastdnf, usernote;
     bool changed = false;
     bool markedFound = false, foundTime = false, searchTime = false;   // what the reading set
+
+    // True when the personal note holds the entry as lines of their own.
+    bool holds(QStringView entry)
+    {
+        if (!m_indexed) {
+            indexLines(0);
+            m_indexed = true;
+        }
+        const qsizetype firstEnd = entry.indexOf(u'\n');
+        const auto [from, to] = m_lines.equal_range(qHash(entry.left(firstEnd < 0 ? entry.size() : firstEnd)));
+        for (auto it = from; it != to; ++it) {
+            const qsizetype at = it->second, end = at + entry.size();
+            if (end <= usernote.size() && QStringView(usernote).sliced(at, entry.size()) == entry
+                && (end == usernote.size() || usernote.at(end) == u'\n'))
+                return true;
+        }
+        return false;
+    }
+    // Adds the entry to the personal note, on a line of its own.
+    void add(const QString &entry)
+    {
+        if (!usernote.isEmpty())
+            usernote += u'\n';
+        const qsizetype at = usernote.size();
+        usernote += entry;
+        if (m_indexed)
+            indexLines(at);
+    }
+
+private:
+    // Indexes the lines of the personal note from `from` (a line's start) on.
+    void indexLines(qsizetype from)
+    {
+        for (qsizetype at = from; at < usernote.size();) {
+            qsizetype end = usernote.indexOf(u'\n', at);
+            if (end < 0)
+                end = usernote.size();
+            m_lines.emplace(qHash(QStringView(usernote).sliced(at, end - at)), at);
+            at = end + 1;
+        }
+    }
+    // Where each line of the personal note starts, by the hash of the line.
+    std::unordered_multimap<size_t, qsizetype> m_lines;
+    bool m_indexed = false;
+};
+
+// The local wall-clock time of moments in UTC. The system is asked for the
+// offset from UTC once a quarter of an hour (every zone changes its offset at
+// the start of one), not once a note: each asking reads the zone's file again.
+class LocalTimes {
+public:
+    // The local date and time (as a time without a zone: its date, time and text are the local ones).
+    QDateTime of(const QDateTime &utc)
+    {
+        const qint64 ms = utc.toMSecsSinceEpoch();
+        const qint64 quarter = ms >= 0 ? ms / kQuarterMs : (ms + 1) / kQuarterMs - 1;
+        auto it = m_offsets.constFind(quarter);
+        if (it == m_offsets.cend())
+            it = m_offsets.insert(quarter, utc.toLocalTime().offsetFromUtc());
+        return QDateTime::fromMSecsSinceEpoch(ms + qint64(*it) * 1000, Qt::UTC);
+    }
+
+private:
+    static constexpr qint64 kQuarterMs = 15 * 60 * 1000;
+    QHash<qint64, int> m_offsets;   // seconds, by quarter of an hour since the epoch
+};
+
+// A cache code as one number (letters and digits in base 37, most significant
+// first); codes that are none get numbers above every code's.
+class CodeKeys {
+public:
+    quint64 key(const QString &code)
+    {
+        if (code.size() <= 12) {
+            quint64 k = 0;
+            bool ok = true;
+            for (QChar c : code) {
+                const char16_t u = c.unicode();
+                const int digit = u >= u'0' && u <= u'9' ? u - u'0' + 1 : u >= u'A' && u <= u'Z' ? u - u'A' + 11 : 0;
+                ok = ok && digit > 0;
+                k = k * 37 + quint64(digit);
+            }
+            if (ok)
+                return k;
+        }
+        auto it = m_others.find(code);
+        if (it == m_others.end())
+            it = m_others.insert(code, kFirstOther + quint64(m_others.size()));
+        return *it;
+    }
+
+private:
+    static constexpr quint64 kFirstOther = 6582952005840035281ull;   // 37^12
+    QHash<QString, quint64> m_others;
+};
+
+// One reading of notes into the library: notes are taken one by one, each
+// cache is looked up once, and finish() writes what changed and commits.
+class Reading {
+public:
+    explicit Reading(const QDateTime &now)
+        : m_earliest(QDateTime(QDate(2000, 5, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()),
+          m_latest(now.toMSecsSinceEpoch() + kMsecsPerDay), m_now(now)
+    {
+        m_db = tvDatabase::db.get();
+        if (!m_db)
+            return;
+        // Work of others on the shared connection is committed first, so a failure undoes only this reading.
+        if (m_db->inTransaction())
+            m_db->commit();
+        m_lookup = m_db->prepare(
+            QStringLiteral("select waypointid,gcid,lastfound,lastdnf,usernote from waypoints "
+                           "where gcid=?1 order by waypointid limit 1"));
+        if (!m_lookup || !m_lookup->isValid()) {
+            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + m_db->errorMessage());
+            m_lookup.reset();
+            return;
+        }
+        // One transaction from the first lookup to the last change: a lookup is no transaction of its own.
+        m_db->begin();
+    }
+
+    void add(const Note &n)
+    {
+        ++m_s.read;
+        if (!m_lookup)
+            return;
+        const qint64 when = n.when.toMSecsSinceEpoch();
+        if (when < m_earliest || when > m_latest) {
+            ++m_s.farDates;
+            return;
+        }
+        const quint64 key = m_keys.key(n.code);
+        if (m_unknown.contains(key)) {
+            ++m_s.unknown;
+            return;
+        }
+        auto it = m_caches.find(key);
+        if (it == m_caches.end()) {
+            Cache c;
+            m_lookup->bindText(1, n.code);
+            const bool held = m_lookup->next();
+            if (held) {
+                c.id = m_lookup->integer(0);
+                c.code = m_lookup->text(1);
+                c.lastfound = m_lookup->text(2);
+                c.lastdnf = m_lookup->text(3);
+                c.usernote = m_lookup->text(4);
+            }
+            m_lookup->reset();
+            if (!held) {
+                m_unknown.insert(key);
+                ++m_s.unknown;
+                if (m_s.unknownCodes.size() < kUnknownCodesNamed)
+                    m_s.unknownCodes << n.code;
+                else
+                    ++m_s.moreUnknownCodes;
+                return;
+            }
+            it = m_caches.emplace(key, std::move(c)).first;
+        }
+        Cache &c = it->second;
+        const bool found = isFound(n.type);
+        const bool notFound = isNotFound(n.type);
+        m_s.found += found ? 1 : 0;
+        m_s.notFound += notFound ? 1 : 0;
+        const QDateTime local = m_localTimes.of(n.when);
+        const QString line = entryOf(n, local);
+        // Read before: its line is in the note already.
+        if (c.holds(line)) {
+            ++m_s.readBefore;
+            return;
+        }
+        c.add(line);
+        const QString moment = tvDatabase::dateTimeText(local.date(), local.time());
+        if (found) {
+            c.markedFound = true;
+            if (c.lastfound.isEmpty() || moment > c.lastfound) {
+                c.lastfound = moment;
+                c.foundTime = true;
+            }
+        } else if (notFound && (c.lastdnf.isEmpty() || moment > c.lastdnf)) {
+            c.lastdnf = moment;
+            c.searchTime = true;
+        }
+        if (!c.changed)
+            m_changed.push_back(key);
+        c.changed = true;
+    }
+
+    Summary finish()
+    {
+        if (!m_lookup)
+            return m_s;
+        m_lookup.reset();
+        m_unknown = {};
+        std::unique_ptr<SqlStatement> update = m_db->prepare(
+            // Only what the notes set is written; the rest stays as it is (a null stays null).
+            QStringLiteral("update waypoints set foundstatus=ifnull(?1,foundstatus),symbol=ifnull(?2,symbol),"
+                           "lastfound=ifnull(?3,lastfound),lastdnf=ifnull(?4,lastdnf),usernote=?5 where waypointid=?6"));
+        bool ok = update && update->isValid();
+        for (auto key = m_changed.cbegin(); ok && key != m_changed.cend(); ++key) {
+            const Cache &c = m_caches.at(*key);
+            update->bind(1, c.markedFound ? QVariant(QStringLiteral("Found")) : QVariant());
+            update->bind(2, c.markedFound ? QVariant(GPXhelper::FoundSymbol) : QVariant());
+            update->bind(3, c.foundTime ? QVariant(c.lastfound) : QVariant());
+            update->bind(4, c.searchTime ? QVariant(c.lastdnf) : QVariant());
+            update->bindText(5, c.usernote);
+            update->bindInt(6, c.id);
+            ok = update->exec();
+        }
+        update.reset();
+        if (!ok) {
+            const QString reason = m_db->errorMessage();
+            m_db->rollback();
+            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + reason);
+            m_s.readBefore = 0;
+            return m_s;
+        }
+        if (!m_changed.empty()) {
+            m_s.list = QStringLiteral("Field Notes ") + m_now.date().toString(QStringLiteral("yyyy-MM-dd"));
+            if (!LibraryManager::listExists(m_s.list))
+                LibraryManager::createPlaylist(m_s.list);
+            for (const quint64 key : m_changed)
+                LibraryManager::AddWaypointToPlaylist(m_caches.at(key).code, m_s.list);
+        }
+        m_db->commit();
+        if (!m_changed.empty()) {
+            emit CoreEvents::instance()->listsChanged();
+            emit CoreEvents::instance()->cachesChanged(QString());
+        }
+        return m_s;
+    }
+
+private:
+    const qint64 m_earliest, m_latest;   // the notes applied lie between (ms since the epoch)
+    const QDateTime m_now;
+    SqlDatabase *m_db = nullptr;
+    std::unique_ptr<SqlStatement> m_lookup;   // null when the reading cannot go on
+    Summary m_s;
+    CodeKeys m_keys;
+    LocalTimes m_localTimes;
+    std::unordered_map<quint64, Cache> m_caches;   // of the library, as the reading changes them
+    QSet<quint64> m_unknown;                        // not in the library
+    std::vector<quint64> m_changed;                 // in the order the reading first changed them
 };
 
 } // namespace
 
-QString decode(const QByteArray &bytes)
+Encoding encodingOf(QByteArrayView bytes, qsizetype *markLength)
 {
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    qsizetype skip = 0;
+    qsizetype mark = 0;
+    Encoding encoding = Encoding::Utf8;
     if (bytes.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        skip = 2;
+        encoding = Encoding::Utf16LE;
+        mark = 2;
     } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        skip = 3;
+        encoding = Encoding::Utf16BE;
+        mark = 2;
     } else if (bytes.size() >= 4 && bytes.at(1) == '\0' && bytes.at(3) == '\0' && bytes.at(0) != '\0') {
-        encoding = QStringConverter::Utf16LE;
+        encoding = Encoding::Utf16LE;
+    } else {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            mark = 3;
+        if (!bytes.sliced(mark).isValidUtf8())
+            encoding = Encoding::Windows1252;
     }
-    QStringDecoder decoder(encoding);
-    return decoder(bytes.mid(skip));
+    if (markLength)
+        *markLength = mark;
+    return encoding;
 }
 
-QList<Note> parse(const QString &text, int *unreadable)
+QString decode(const QByteArray &bytes)
+{
+    qsizetype mark = 0;
+    const Encoding encoding = encodingOf(bytes, &mark);
+    return decodeBytes(QByteArrayView(bytes).sliced(mark), encoding);
+}
+
+QList<Note> parse(const QString &text, int *unreadable, int *unclosedQuotes)
 {
     QList<Note> notes;
-    int bad = 0;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const int c1 = int(line.indexOf(QLatin1Char(',')));
-        const int c2 = c1 < 0 ? -1 : int(line.indexOf(QLatin1Char(','), c1 + 1));
-        const int c3 = c2 < 0 ? -1 : int(line.indexOf(QLatin1Char(','), c2 + 1));
-        Note n;
-        if (c3 >= 0) {
-            n.code = line.left(c1).trimmed().toUpper();
-            n.when = noteTime(line.mid(c1 + 1, c2 - c1 - 1).trimmed());
-            n.type = line.mid(c2 + 1, c3 - c2 - 1).trimmed();
-            QString rest = line.mid(c3 + 1);
-            if (rest.startsWith(QLatin1Char('"'))) {
-                // A quoted text may run over several lines; "" stands for one quote.
-                QString quoted = rest.mid(1);
-                while (!closesQuote(quoted) && i + 1 < lines.size()) {
-                    QString next = lines.at(++i);
-                    if (next.endsWith(QLatin1Char('\r')))
-                        next.chop(1);
-                    quoted += QLatin1Char('\n') + next;
-                }
-                if (closesQuote(quoted))
-                    quoted.chop(1);
-                rest = quoted.replace(QLatin1String("\"\""), QLatin1String("\""));
-            }
-            n.text = rest;
-        }
-        static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{2,12}$"));
-        if (c3 < 0 || !code.match(n.code).hasMatch() || !n.when.isValid() || n.type.isEmpty()) {
-            ++bad;
-            continue;
-        }
-        notes << n;
+    NoteParser parser([&notes](const Note &n) { notes << n; });
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf(u'\n', at);
+        if (end < 0)
+            end = all.size();
+        parser.line(all.sliced(at, end - at));
+        at = end + 1;
     }
+    parser.finish();
     if (unreadable)
-        *unreadable = bad;
+        *unreadable = parser.unreadable();
+    if (unclosedQuotes)
+        *unclosedQuotes = parser.unclosed();
     return notes;
 }
 
@@ -151,125 +594,15 @@ bool isNotFound(const QString &type)
 
 QString noteLine(const Note &note)
 {
-    QString line = localText(note.when, QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char(' ') + note.type;
-    if (!note.text.isEmpty())
-        line += QStringLiteral(": ") + note.text;
-    return line;
+    return entryOf(note, note.when.toLocalTime());
 }
 
 Summary apply(const QList<Note> &notes, const QDateTime &now)
 {
-    Summary s;
-    s.read = int(notes.size());
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return s;
-    // Work of others on the shared connection is committed first, so a failure undoes only this reading.
-    if (db->inTransaction())
-        db->commit();
-    std::unique_ptr<SqlStatement> lookup = db->prepare(
-        QStringLiteral("select waypointid,gcid,foundstatus,symbol,lastfound,lastdnf,usernote from waypoints "
-                       "where gcid=?1 order by waypointid limit 1"));
-    if (!lookup || !lookup->isValid()) {
-        Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + db->errorMessage());
-        return s;
-    }
-    QHash<QString, Cache> caches;
-    QStringList unknown, newCodes;
-    for (const Note &n : notes) {
-        auto it = caches.find(n.code);
-        if (it == caches.end()) {
-            lookup->bindText(1, n.code);
-            Cache c;
-            if (lookup->next()) {
-                c.id = lookup->integer(0);
-                c.code = lookup->text(1);
-                c.foundstatus = lookup->text(2);
-                c.symbol = lookup->text(3);
-                c.lastfound = lookup->text(4);
-                c.lastdnf = lookup->text(5);
-                c.usernote = lookup->text(6);
-            }
-            lookup->reset();
-            it = caches.insert(n.code, c);
-        }
-        Cache &c = *it;
-        if (c.code.isEmpty()) {
-            ++s.unknown;
-            if (!unknown.contains(n.code))
-                unknown << n.code;
-            continue;
-        }
-        const bool found = isFound(n.type);
-        const bool notFound = isNotFound(n.type);
-        s.found += found ? 1 : 0;
-        s.notFound += notFound ? 1 : 0;
-        const QString line = noteLine(n);
-        // Read before: its line is in the note already.
-        if (holdsEntry(c.usernote, line)) {
-            ++s.readBefore;
-            continue;
-        }
-        c.usernote += (c.usernote.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-        const QDateTime local = n.when.toLocalTime();
-        const QString moment = tvDatabase::dateTimeText(local.date(), local.time());
-        if (found) {
-            c.foundstatus = QStringLiteral("Found");
-            c.symbol = GPXhelper::FoundSymbol;
-            c.markedFound = true;
-            if (c.lastfound.isEmpty() || moment > c.lastfound) {
-                c.lastfound = moment;
-                c.foundTime = true;
-            }
-        } else if (notFound && (c.lastdnf.isEmpty() || moment > c.lastdnf)) {
-            c.lastdnf = moment;
-            c.searchTime = true;
-        }
-        c.changed = true;
-        if (!newCodes.contains(c.code))
-            newCodes << c.code;
-    }
-    lookup.reset();
-    s.unknownCodes = unknown;
-
-    std::unique_ptr<SqlStatement> update = db->prepare(
-        // Only what the notes set is written; the rest stays as it is (a null stays null).
-        QStringLiteral("update waypoints set foundstatus=ifnull(?1,foundstatus),symbol=ifnull(?2,symbol),"
-                       "lastfound=ifnull(?3,lastfound),lastdnf=ifnull(?4,lastdnf),usernote=?5 where waypointid=?6"));
-    bool ok = update && update->isValid();
-    for (auto it = caches.cbegin(); ok && it != caches.cend(); ++it) {
-        const Cache &c = *it;
-        if (!c.changed)
-            continue;
-        update->bind(1, c.markedFound ? QVariant(c.foundstatus) : QVariant());
-        update->bind(2, c.markedFound ? QVariant(c.symbol) : QVariant());
-        update->bind(3, c.foundTime ? QVariant(c.lastfound) : QVariant());
-        update->bind(4, c.searchTime ? QVariant(c.lastdnf) : QVariant());
-        update->bindText(5, c.usernote);
-        update->bindInt(6, c.id);
-        ok = update->exec();
-    }
-    update.reset();
-    if (!ok) {
-        const QString reason = db->errorMessage();
-        db->rollback();
-        Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + reason);
-        s.readBefore = 0;
-        return s;
-    }
-    if (!newCodes.isEmpty()) {
-        s.list = QStringLiteral("Field Notes ") + now.date().toString(QStringLiteral("yyyy-MM-dd"));
-        if (!LibraryManager::listExists(s.list))
-            LibraryManager::createPlaylist(s.list);
-        for (const QString &code : newCodes)
-            LibraryManager::AddWaypointToPlaylist(code, s.list);
-    }
-    db->commit();
-    if (!newCodes.isEmpty()) {
-        emit CoreEvents::instance()->listsChanged();
-        emit CoreEvents::instance()->cachesChanged(QString());
-    }
-    return s;
+    Reading reading(now);
+    for (const Note &n : notes)
+        reading.add(n);
+    return reading.finish();
 }
 
 std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error)
@@ -295,10 +628,21 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
             *error = QStringLiteral("The library is open for reading only.");
         return std::nullopt;
     }
-    int unreadable = 0;
-    const QList<Note> notes = parse(decode(file.readAll()), &unreadable);
-    Summary s = apply(notes, now);
-    s.unreadable = unreadable;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    qsizetype mark = 0;
+    const Encoding encoding = encodingOf(bytes, &mark);
+    // The notes go into the library as they are read: no text of the whole file, no list of its notes.
+    Reading reading(now);
+    NoteParser parser([&reading](const Note &n) { reading.add(n); });
+    ByteLines lines(QByteArrayView(bytes).sliced(mark), encoding);
+    for (QString line; lines.next(line);)
+        parser.line(line);
+    parser.finish();
+    Summary s = reading.finish();
+    s.unreadable = parser.unreadable();
+    s.unclosedQuotes = parser.unclosed();
+    s.encoding = encoding;
     s.file = path;
     return s;
 }
@@ -311,10 +655,24 @@ QString summaryText(const Summary &s)
     QString text = QStringLiteral("Field notes read: ") + QString::number(s.read) + QStringLiteral("\nFound: ")
                    + QString::number(s.found) + QStringLiteral("\nNot found: ") + QString::number(s.notFound)
                    + QStringLiteral("\nUnknown caches: ") + QString::number(s.unknown);
-    if (!s.unknownCodes.isEmpty())
-        text += QStringLiteral(" (") + s.unknownCodes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!s.unknownCodes.isEmpty()) {
+        text += QStringLiteral(" (") + s.unknownCodes.join(QStringLiteral(", "));
+        if (s.moreUnknownCodes > 0)
+            text += QStringLiteral(" and ") + QString::number(s.moreUnknownCodes) + QStringLiteral(" more");
+        text += QLatin1Char(')');
+    }
     if (s.unreadable > 0)
         text += QLatin1Char('\n') + count(s.unreadable, "line was", "lines were") + QStringLiteral(" not a field note.");
+    if (s.unclosedQuotes > 0)
+        text += QLatin1Char('\n')
+                + count(s.unclosedQuotes, "line had a quote that did not close; it was read to its end.",
+                        "lines had a quote that did not close; each was read to its end.");
+    if (s.farDates > 0)
+        text += QLatin1Char('\n')
+                + count(s.farDates, "note has a date before 2000-05-01 or more than a day ahead and was not applied.",
+                        "notes have a date before 2000-05-01 or more than a day ahead and were not applied.");
+    if (s.encoding == Encoding::Windows1252)
+        text += QStringLiteral("\nThe file is neither UTF-8 nor UTF-16 and was read as Windows-1252.");
     if (!s.list.isEmpty())
         text += QStringLiteral("\nThe caches are in the list \"") + s.list + QStringLiteral("\".");
     if (s.readBefore > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
 #include <QList>
@@ -10,13 +11,19 @@
 
 // Field notes: what a Garmin wrote about the caches visited
 // (Garmin/geocache_visits.txt): one note a line, CODE,YYYY-MM-DDTHH:MMZ,Type,"text",
-// as UTF-16LE with a byte-order mark (UTF-8 is taken too). Reading them marks
-// found caches Found (with the found symbol) and stamps lastfound, stamps
-// lastdnf for "Didn't find it", adds each note's text with its date to the
-// cache's personal note, and puts the caches into the list
+// as UTF-16LE with a byte-order mark (UTF-8 is taken too, and Windows-1252
+// from older units and other tools). Reading them marks found caches Found
+// (with the found symbol) and stamps lastfound, stamps lastdnf for "Didn't
+// find it", adds each note's text with its date to the cache's personal
+// note, and puts the caches into the list
 // "Field Notes YYYY-MM-DD". A note read before changes nothing: reading the
-// same file again leaves the library as it was. The file is only read.
+// same file again leaves the library as it was. A note dated before
+// geocaching began (2000-05-01) or more than a day after the reading is not
+// applied. The file is only read, one line at a time, and costs time and
+// memory in proportion to its size.
 namespace FieldNotes {
+
+enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
 struct Note {
     QString code;
@@ -33,16 +40,27 @@ struct Summary {
     int unknown = 0;      // of caches the library does not hold
     int readBefore = 0;   // of caches in the library, read before: nothing changed for them
     int unreadable = 0;   // lines that are no note
-    QStringList unknownCodes;
+    int unclosedQuotes = 0;   // notes whose quote did not close before the next note: read to the end of their line
+    int farDates = 0;     // notes dated before 2000-05-01 or more than a day after the reading: not applied
+    QStringList unknownCodes;   // the first few codes the library does not hold, in the file's order
+    int moreUnknownCodes = 0;   // the other codes the library does not hold
+    Encoding encoding = Encoding::Utf8;
     QString list;         // the list the caches went into; empty when no note was new
     QString file;
 };
 
-// The file's text: UTF-16 (either order) by its byte-order mark, UTF-8 with
-// or without one; UTF-16LE without a mark when every other byte is zero.
+// How the file's bytes are read: UTF-16 (either order) by its byte-order
+// mark; UTF-16LE without a mark when every other byte is zero; UTF-8 with or
+// without a mark when the bytes are valid UTF-8; else Windows-1252.
+// `markLength` is the length of the byte-order mark (0 when none).
+Encoding encodingOf(QByteArrayView bytes, qsizetype *markLength = nullptr);
+// The file's text, read as encodingOf says.
 QString decode(const QByteArray &bytes);
 // The notes of the text, in order; `unreadable` counts the lines that are none.
-QList<Note> parse(const QString &text, int *unreadable = nullptr);
+// A quoted text may run over several lines, but not over a line that starts
+// as a note (CODE,YYYY-MM-DD...): a quote still open there ends at the end of
+// its own line, and `unclosedQuotes` counts the notes read so.
+QList<Note> parse(const QString &text, int *unreadable = nullptr, int *unclosedQuotes = nullptr);
 
 // True for the note types that mean the cache was found.
 bool isFound(const QString &type);

@@ -125,6 +125,10 @@ public:
     // A statement for repeated use; invalid (and error() set) when it does not compile.
     std::unique_ptr<SqlStatement> prepare(const QString &sql);
 
+    // Begins the transaction now instead of at the first change: the reads
+    // that follow share one snapshot and take the file's lock once, not one
+    // statement at a time. commit() or rollback() ends it as any other.
+    bool begin() { return beginIfNeeded(QString()); }
     // True when nothing is pending afterwards. A failed commit keeps its
     // transaction when SQLite kept it (a lock: try again later), else the
     // changes are gone and inTransaction() is false.

@@ -107,4 +107,26 @@ TEST_F(GetFieldNotesTest, WithoutAGarminTheUserPicksTheFile)
     EXPECT_EQ(value("select count(*) from waypoints where foundstatus='Found'"), "2");
 }
 
+TEST_F(GetFieldNotesTest, AFileOfAnotherToolIsReadAsWrittenAndTheSummarySaysHow)
+{
+    MountedVolumes::setRoots(QStringList{makeFolder("media/STICK")});
+    const QString file = home.path() + "/Downloads/geocache_visits.txt";
+    // Windows-1252, and a quote that does not close before the next note.
+    writeFile(file, "GC1A1,2024-05-01T09:15Z,Write note,\"Gr\xFC\xDF" "e aus \"\"M\xFC" "nchen\r\n"
+                    "GC1A2,2024-05-01T10:00Z,Found it,\"Sch\xF6n\"\r\n");
+
+    ModalScript::queueFile(file);
+    chooseMenuItem();
+    ASSERT_EQ(ModalScript::shownTexts().size(), 2);
+    EXPECT_EQ(ModalScript::lastShown(),
+              "Field notes read: 2\nFound: 1\nNot found: 0\nUnknown caches: 0\n"
+              "1 line had a quote that did not close; it was read to its end.\n"
+              "The file is neither UTF-8 nor UTF-16 and was read as Windows-1252.\n"
+              "The caches are in the list \"Field Notes " + today() + "\".\n\nFrom " + file);
+    const QString when = QDateTime(QDate(2024, 5, 1), QTime(9, 15), QTimeZone::utc()).toLocalTime().toString("yyyy-MM-dd HH:mm");
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1A1'"),
+              when + QString::fromUtf8(" Write note: Grüße aus \"München"));
+    EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC1A2'"), "Found");
+}
+
 } // namespace
