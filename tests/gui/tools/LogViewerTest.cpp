@@ -119,10 +119,10 @@ TEST_F(LogViewerTest, TheFilterButtonsChooseTheKindsOfLog)
             EXPECT_EQ(shown.contains(f), c.finders.contains(f)) << c.button->text().toStdString() << " " << f.toStdString();
     }
     QTest::mouseClick(v->rdoNotFound, Qt::LeftButton);
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")), "select * from logs where gcid='GC1' and foundtype='Didn''t find it'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")), "select * from logs where gcid='GC1' and foundtype='Didn''t find it' order by FoundDate desc,FoundDateTime desc,logid desc");
     QTest::mouseClick(v->rdoOther, Qt::LeftButton);
     EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")),
-              "select * from logs where gcid='GC1' and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'");
+              "select * from logs where gcid='GC1' and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it' order by FoundDate desc,FoundDateTime desc,logid desc");
 }
 
 TEST_F(LogViewerTest, ACopyShowsItsOwnLogsAndQuotesAreDoubled)
@@ -133,10 +133,10 @@ TEST_F(LogViewerTest, ACopyShowsItsOwnLogsAndQuotesAreDoubled)
     EXPECT_EQ(v->windowTitle(), "Log Viewer: GC12AB-1");
     EXPECT_TRUE(text().contains("Copy finder"));
     EXPECT_FALSE(text().contains("Base finder"));
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid='-GC1'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid='-GC1' order by FoundDate desc,FoundDateTime desc,logid desc");
 
     v->populatePopupList(QStringLiteral("GC'Q"));
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q' order by FoundDate desc,FoundDateTime desc,logid desc");
     EXPECT_EQ(text(), "2021-02-03 - Found it - Quinn\nquoted\n\n");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
