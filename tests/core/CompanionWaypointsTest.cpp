@@ -9,6 +9,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
 
 namespace {
 
@@ -117,6 +118,54 @@ TEST_F(CompanionWaypoints, ANewFileReplacesTheImportedWaypointsAndKeepsTheUsersO
     EXPECT_EQ(childCodes("GC1PQ01"), QStringList({"PK1PQ01", "TRAILHD"}));
     EXPECT_EQ(count("select count(*) from childwaypoints"), 7);
     EXPECT_EQ(lists(), QStringList{"9876543.gpx"});
+}
+
+TEST_F(CompanionWaypoints, ASkippedCacheKeepsItsWaypoints)
+{
+    import(copyFixture("library/pocketquery.zip"));
+    const QStringList before = children("GC1PQ02");
+    ASSERT_EQ(before.size(), 3);
+
+    // Next week's query, in a folder: the multi's second stage has gone, and a
+    // new file brings the cache and a stage in one file, after it.
+    QFile f(pq("9876543-wpts.gpx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray next = f.readAll();
+    const int from = next.indexOf("  <wpt lat=\"47.382000\"");
+    next.remove(from, next.indexOf("</wpt>", from) + 7 - from);
+    const QString folder = home() + "/week2";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(pq("9876543.gpx"), folder + "/9876543.gpx"));
+    QFile wpts(folder + "/9876543-wpts.gpx");
+    ASSERT_TRUE(wpts.open(QIODevice::WriteOnly));
+    wpts.write(next);
+    wpts.close();
+    // Skipped, the caches keep their waypoints as they were.
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(folder);
+    EXPECT_EQ(recorder.duplicateQuestions, 1);
+    EXPECT_EQ(children("GC1PQ02"), before);
+
+    QByteArray oneFile;
+    {
+        QFile cache(pq("9876543.gpx"));
+        ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+        oneFile = cache.readAll();
+    }
+    oneFile.replace("</gpx>", "  <wpt lat=\"47.389000\" lon=\"8.549000\"><name>S31PQ02</name><desc>Stage 3</desc>"
+                              "<type>Waypoint|Physical Stage</type></wpt>\n</gpx>");
+    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(writeFile("again.gpx", oneFile));
+    EXPECT_EQ(children("GC1PQ02"), before);
+    EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
+
+    // Replaced, they take the file's.
+    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(writeFile("again.gpx", oneFile));
+    EXPECT_EQ(childCodes("GC1PQ02"), QStringList{"S31PQ02"});
+    EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
 }
 
 } // namespace

@@ -86,8 +86,11 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_EQ(child(cache, "groundspeak:name").text(), "Bridge & River");
     EXPECT_EQ(child(cache, "groundspeak:encoded_hints").text(), "Under the bridge");   // as stored
 
+    // The newest log first.
     const QDomElement logs = child(cache, "groundspeak:logs");
-    const QDomElement log = child(logs, "groundspeak:log");
+    const QDomElement newest = child(logs, "groundspeak:log");
+    EXPECT_EQ(newest.attribute("id"), "5002");
+    const QDomElement log = newest.nextSiblingElement();
     EXPECT_EQ(log.namespaceURI(), GS);
     EXPECT_EQ(log.attribute("id"), "5001");
     EXPECT_EQ(childNames(log),

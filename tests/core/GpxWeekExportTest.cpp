@@ -148,11 +148,11 @@ TEST_F(GpxWeekExport, CachesThenTheirCompanionsWithWhatTheUserAdded)
     const QDomElement longDesc = w[0].elementsByTagNameNS(GS, "long_description").at(0).toElement();
     EXPECT_EQ(longDesc.text(), "Step one\nStep two");
     EXPECT_EQ(longDesc.attribute("html"), "False");
-    // Log dates: as the file wrote them, else the stored date as a date and time.
+    // Log dates: as the file wrote them, else the stored date as a date and time; the newest log first.
     const QDomNodeList dates = w[0].elementsByTagNameNS(GS, "date");
     ASSERT_EQ(dates.count(), 2);
-    EXPECT_EQ(dates.at(0).toElement().text(), "2011-06-18T19:00:00Z");
-    EXPECT_EQ(dates.at(1).toElement().text(), "2011-07-02T00:00:00");
+    EXPECT_EQ(dates.at(0).toElement().text(), "2011-07-02T00:00:00");
+    EXPECT_EQ(dates.at(1).toElement().text(), "2011-06-18T19:00:00Z");
 
     // Not found, not corrected (whatever old coordinates linger), no note: no extension at all.
     EXPECT_EQ(w[1].firstChildElement("sym").text(), "Geocache");

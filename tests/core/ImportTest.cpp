@@ -88,8 +88,8 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     // The code in the description is the cache's code; an empty name takes the description;
     // the owner's own cache is marked.
     EXPECT_EQ(row("GC77AA", "descstring,name,foundstatus"), "Old mine|Old mine|Owner");
-    // The extension inside <extensions> is not the wpt's own: no cache fields.
-    EXPECT_EQ(row("GCEXT11", "name,placer,url"), "Extension inside extensions||http://www.example.com/cache/GCEXT11");
+    // The extension inside <extensions> is read, as GPX 1.1 writers put it there.
+    EXPECT_EQ(row("GCEXT11", "name,placer,url"), "Read as GPX 1.1 puts it||http://www.example.com/cache/GCEXT11");
     EXPECT_EQ(row("GCCAPS1", "descstring"), "Capital <wpt> element");
 
     EXPECT_EQ(column("select logid||'|'||gcid||'|'||FoundDate||'|'||foundType||'|'||FoundBy||'|'||FoundNote from logs "

@@ -232,10 +232,18 @@ std::optional<CacheDetails> details(const QString &code)
     return d;
 }
 
+namespace {
+
+// Logs are read newest first: by their day, then by the time the file wrote,
+// then the later id first.
+const QString kNewestFirst = QStringLiteral(" order by FoundDate desc,FoundDateTime desc,logid desc");
+
+} // namespace
+
 std::optional<std::vector<Log>> detailLogs(const QString &code)
 {
     auto rs = selectOrTell(QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
-                               + quoted(code),
+                               + quoted(code) + kNewestFirst,
                            QStringLiteral("error getting description details\n"));
     if (!rs)
         return std::nullopt;
@@ -256,7 +264,7 @@ QString logQuery(const QString &code, LogFilter filter)
     case LogFilter::Other: sql += QStringLiteral(" and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'"); break;
     case LogFilter::All: break;
     }
-    return sql;
+    return sql + kNewestFirst;
 }
 
 std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter)
@@ -269,7 +277,8 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     SqlDatabase *db = conn();
     if (!db)
         return std::nullopt;
-    auto rs = db->select(QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid=") + quoted(code));
+    auto rs = db->select(QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid=") + quoted(code)
+                         + kNewestFirst);
     if (db->error())
         return std::nullopt;
     std::vector<Log> logs;

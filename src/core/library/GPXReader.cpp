@@ -108,6 +108,41 @@ bool inGroundspeakNamespace(const Name &n)
     return last.answer;
 }
 
+// The cache extensions of other sites, known by their namespaces (never by a prefix).
+enum class Dialect : char { None, Groundspeak, Opencaching, OpencachingCom, Terra };
+
+Dialect otherDialect(const Name &n)
+{
+    if (!n.uri)
+        return Dialect::None;
+    QLatin1String uri(n.uri, qsizetype(n.uriSize));
+    for (const char *scheme : {"http://", "https://"})
+        if (uri.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            uri = uri.mid(qsizetype(std::strlen(scheme)));
+    if (uri.startsWith(QLatin1String("github.com/opencaching/gpx-extension-v1"), Qt::CaseInsensitive))
+        return Dialect::Opencaching;
+    if (uri.startsWith(QLatin1String("www.opencaching.com/xmlschemas/opencaching/1/0"), Qt::CaseInsensitive))
+        return Dialect::OpencachingCom;
+    if (uri.startsWith(QLatin1String("www.terracaching.com/gpx/1/"), Qt::CaseInsensitive))
+        return Dialect::Terra;
+    return Dialect::None;
+}
+
+bool inDialect(const Name &n, Dialect d)
+{
+    if (d == Dialect::Groundspeak)
+        return inGroundspeakNamespace(n);
+    if (!n.uri)
+        return false;
+    static thread_local NamespaceAnswer last;
+    static thread_local Dialect lastDialect = Dialect::None;
+    if (!last.sameAs(n)) {
+        lastDialect = otherDialect(n);
+        last.remember(n, true);
+    }
+    return lastDialect == d;
+}
+
 // The GSAK extension's namespace, of whatever version ("http://www.gsak.net/xmlv1/6").
 bool inGsakNamespace(const Name &n)
 {
@@ -165,6 +200,18 @@ const char *const kCacheFields[GPXWaypoint::FieldCount] = {
     "name",    "placed_by", "owner", "type",  "container",         "difficulty",
     "terrain", "country",   "state", "short_description", "long_description", "encoded_hints"};
 const char *const kLogFields[4] = {"date", "type", "finder", "text"};
+// A terracaching log's date, type, finder and text.
+const char *const kTerraLogFields[4] = {"date", "type", "user", "entry"};
+// The elements of the extensions of other sites, with the cache field (by its
+// number in kCacheFields) each fills.
+struct OtherField {
+    const char *element;
+    int field;
+};
+const OtherField kOpencachingFields[] = {{"type", 3}, {"size", 4}};
+const OtherField kOpencachingRatings[] = {{"difficulty", 5}, {"terrain", 6}};
+const OtherField kTerraFields[] = {{"name", 0},    {"owner", 2},        {"style", 3}, {"size", 4},
+                                   {"country", 7}, {"state", 8}, {"description", 10}, {"hint", 11}};
 const char *const kGsakFields[4] = {"Parent", "LatBeforeCorrect", "LonBeforeCorrect", "UserNote"};
 
 // Whether the code point is a character XML 1.0 allows.
@@ -318,7 +365,10 @@ struct GPXReader::Filter {
 // What the handlers know of the document: where they are (a stack of element
 // kinds), the waypoint being filled and the field whose first child is sought.
 struct GPXReader::State {
-    enum Kind : char { Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field };
+    enum Kind : char {
+        Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field,
+        OcCache, OcComCache, OcComRatings, TerraCache
+    };
 
     XML_Parser parser = nullptr;
     qint64 size = 0;
@@ -331,6 +381,8 @@ struct GPXReader::State {
     bool haveName = false, haveDesc = false, haveUrl = false, haveSym = false, haveEle = false;
     bool haveTime = false, haveCmt = false, haveType = false, haveUrlname = false, haveGsak = false;
     std::array<bool, GPXWaypoint::FieldCount> haveCache{};
+    bool haveGroundspeak = false, haveOc = false, haveOcCom = false, haveTerra = false;
+    Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
     std::array<bool, 4> haveGsakField{};
 
@@ -413,9 +465,61 @@ struct GPXReader::State {
         stack.push_back(Gsak);
     }
 
+    // Starts reading a field of another site's extension; false when the element is none of them.
+    template <std::size_t N>
+    bool beginOtherField(const Name &n, const OtherField (&fields)[N])
+    {
+        for (const OtherField &f : fields) {
+            if (!haveCache[std::size_t(f.field)] && sameName(n.local, n.localSize, f.element)) {
+                beginField(&wpt.cache[std::size_t(f.field)], &haveCache[std::size_t(f.field)]);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The extensions a wpt carries, directly (GPX 1.0) or inside its
+    // <extensions> (GPX 1.1): GSAK's, the cache extension and those of other
+    // sites. False when the element is none of them.
+    bool beginExtension(const Name &n, const char **atts);
     void startElement(const char *rawName, const char **atts);
     void endElement();
 };
+
+bool GPXReader::State::beginExtension(const Name &n, const char **atts)
+{
+    if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n)) {
+        beginGsak();
+        return true;
+    }
+    if (sameName(n.local, n.localSize, "cache")) {
+        if (!haveGroundspeak && inGroundspeakNamespace(n)) {
+            haveGroundspeak = wpt.hasCache = true;
+            if (const char *available = attribute(atts, "available"))
+                wpt.available = cappedText(available);
+            if (const char *archived = attribute(atts, "archived"))
+                wpt.archived = cappedText(archived);
+            stack.push_back(Cache);
+            return true;
+        }
+        if (!haveOc && inDialect(n, Dialect::Opencaching)) {
+            haveOc = wpt.hasCache = true;
+            stack.push_back(OcCache);
+            return true;
+        }
+        return false;
+    }
+    if (!haveOcCom && sameName(n.local, n.localSize, "opencaching") && inDialect(n, Dialect::OpencachingCom)) {
+        haveOcCom = wpt.hasCache = true;
+        stack.push_back(OcComCache);
+        return true;
+    }
+    if (!haveTerra && sameName(n.local, n.localSize, "terracache") && inDialect(n, Dialect::Terra)) {
+        haveTerra = wpt.hasCache = true;
+        stack.push_back(TerraCache);
+        return true;
+    }
+    return false;
+}
 
 void GPXReader::State::startElement(const char *rawName, const char **atts)
 {
@@ -440,6 +544,8 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             wpt.lon = cappedText(lon);
         haveName = haveDesc = haveUrl = haveSym = haveEle = false;
         haveTime = haveCmt = haveType = haveUrlname = haveGsak = false;
+        haveGroundspeak = haveOc = haveOcCom = haveTerra = false;
+        haveCache.fill(false);
         stack.push_back(Waypoint);
         return;
     case Waypoint:
@@ -462,18 +568,8 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         else if (!haveUrlname && sameQualifiedName(n, "urlname"))
             beginField(&wpt.urlname, &haveUrlname);
         else if (sameQualifiedName(n, "extensions"))
-            stack.push_back(Extensions);   // only the GSAK extension is read inside
-        else if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n))
-            beginGsak();
-        else if (!wpt.hasCache && sameName(n.local, n.localSize, "cache") && inGroundspeakNamespace(n)) {
-            wpt.hasCache = true;
-            if (const char *available = attribute(atts, "available"))
-                wpt.available = cappedText(available);
-            if (const char *archived = attribute(atts, "archived"))
-                wpt.archived = cappedText(archived);
-            haveCache.fill(false);
-            stack.push_back(Cache);
-        } else
+            stack.push_back(Extensions);
+        else if (!beginExtension(n, atts))
             break;
         return;
     case Cache:
@@ -481,6 +577,7 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             break;
         if (!wpt.hasLogs && sameName(n.local, n.localSize, "logs")) {
             wpt.hasLogs = true;
+            logsDialect = Dialect::Groundspeak;
             stack.push_back(Logs);
             return;
         }
@@ -506,13 +603,14 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         return;
     }
     case Log:
-        if (!inGroundspeakNamespace(n))
+        if (!inDialect(n, logsDialect))
             break;
         {
             GPXLog &log = wpt.logs.logs.back();
             QString *targets[4] = {&log.date, &log.type, &log.finder, &log.text};
+            const char *const *names = logsDialect == Dialect::Terra ? kTerraLogFields : kLogFields;
             for (int i = 0; i < 4; ++i) {
-                if (!haveLog[std::size_t(i)] && sameName(n.local, n.localSize, kLogFields[i])) {
+                if (!haveLog[std::size_t(i)] && sameName(n.local, n.localSize, names[i])) {
                     beginField(targets[i], &haveLog[std::size_t(i)]);
                     return;
                 }
@@ -520,10 +618,34 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         }
         break;
     case Extensions:
-        if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n)) {
-            beginGsak();
+        if (beginExtension(n, atts))
+            return;
+        break;
+    case OcCache:
+        if (inDialect(n, Dialect::Opencaching) && beginOtherField(n, kOpencachingFields))
+            return;
+        break;
+    case OcComCache:
+        if (inDialect(n, Dialect::OpencachingCom) && sameName(n.local, n.localSize, "ratings")) {
+            stack.push_back(OcComRatings);
             return;
         }
+        break;
+    case OcComRatings:
+        if (inDialect(n, Dialect::OpencachingCom) && beginOtherField(n, kOpencachingRatings))
+            return;
+        break;
+    case TerraCache:
+        if (!inDialect(n, Dialect::Terra))
+            break;
+        if (!wpt.hasLogs && sameName(n.local, n.localSize, "logs")) {
+            wpt.hasLogs = true;
+            logsDialect = Dialect::Terra;
+            stack.push_back(Logs);
+            return;
+        }
+        if (beginOtherField(n, kTerraFields))
+            return;
         break;
     case Gsak:
         if (!inGsakNamespace(n))

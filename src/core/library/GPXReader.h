@@ -45,7 +45,7 @@ struct GPXWaypoint {
     QString cmt;      // an additional waypoint's comment
     QString type;     // the GPX type, e.g. "Geocache|Traditional Cache" or "Waypoint|Parking Area"
     QString urlname;
-    bool hasCache = false;                        // a cache-extension element was found
+    bool hasCache = false;                        // a cache extension (of any site) was found
     std::array<QString, FieldCount> cache;        // in the order of GPXReader::cacheFields()
     // The short and long description as the file holds them (the cache fields
     // may have their HTML removed later; these keep it).
@@ -88,7 +88,11 @@ struct GPXWaypoint {
 // Reads a GPX document one wpt at a time, as a stream (expat): only the
 // current waypoint is held in memory. The waypoints are the root element's
 // children named "wpt" (any case); the cache extension is found by its
-// namespace (1.0, 1.0.1 or 1.0.2, whatever its prefix). The value of a field
+// namespace (1.0, 1.0.1 or 1.0.2, whatever its prefix), in the wpt as GPX 1.0
+// has it or inside its <extensions> as GPX 1.1 writers put it, and so are
+// GSAK's extension and the cache extensions of other sites (opencaching's
+// type and size, opencaching.com's difficulty and terrain, terracaching's
+// cache fields and logs), which fill the same fields. The value of a field
 // is the first child node of the first element of that name that has one:
 // text up to the first inner element, a CDATA section or a comment; an empty
 // text when it is an element. Text nodes of blanks only count as no node.

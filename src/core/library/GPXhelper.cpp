@@ -485,7 +485,8 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     for (const QString &f : kLogFields)
         columns << tvDatabase::dictGPXLogMap.value(f);
     const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
-                        + QStringLiteral(",FoundDateTime from logs where gcid=?1");
+                        + QStringLiteral(",FoundDateTime from logs where gcid=?1 order by ") + columns.first()
+                        + QStringLiteral(" desc,FoundDateTime desc,logid desc");
     SqlDatabase *db = tvDatabase::db.get();
     SqlStatement *stmt = PreparedStatements::get(sql);
     bool row = false;

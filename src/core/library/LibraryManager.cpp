@@ -564,6 +564,24 @@ bool listExists(const QString &listName)
            }) > 0;
 }
 
+QString storedCode(const QString &code)
+{
+    static const char *const kOtherSites[] = {"GC", "OC", "OK", "OP", "OU", "OB", "OZ", "OS",
+                                              "OR", "TC", "GA", "TP", "WM", "LC"};
+    if (code.size() >= 8)
+        return code;
+    if (code.size() > 2) {
+        const QStringView prefix = QStringView(code).left(2);
+        for (const char *site : kOtherSites)
+            if (prefix.compare(QLatin1String(site), Qt::CaseInsensitive) == 0)
+                return code;
+    }
+    // "GC" itself, or less, is no code of another site either.
+    if (code.left(2).toUpper() == QLatin1String("GC"))
+        return code;
+    return QStringLiteral("GC") + code.toUpper();
+}
+
 Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
 {
     SqlDatabase *db = conn();
@@ -578,8 +596,7 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     QString normalDesc = desc;
     if (desc.size() < 10 && desc.left(2).toUpper() == QLatin1String("GC"))
         std::swap(normal, normalDesc);
-    if (normal.size() < 8 && normal.left(2).toUpper() != QLatin1String("GC"))
-        normal = QStringLiteral("GC") + normal.toUpper();
+    normal = storedCode(normal);
 
     // The duplicate check looks at the values as they came, and at the code
     // the cache would be stored under (which a lower-case short code differs from).

@@ -59,6 +59,13 @@ enum class Added {
 // file no longer carries (logs merge by id; the file's version of a log
 // wins). Called by the import job.
 Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs);
+// The code a cache of the given code is stored under: a bare short code (fewer
+// than eight characters, "E286") gets "GC" in front, in capitals ("GCE286");
+// a code that starts with "GC" or with another site's prefix (opencaching's
+// OC, OK, OP, OU, OB, OZ, OS, OR; terracaching's TC; Geocaching Australia's
+// GA and TP; Waymarking's WM; lab caches' LC) followed by more, and every
+// longer code, stays as written.
+QString storedCode(const QString &code);
 
 // ---- cache lists
 

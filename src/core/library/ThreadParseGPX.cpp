@@ -144,11 +144,15 @@ bool hasNbsp(const QString &text)
 }
 
 // True when a log's id is a plain number the logs table can hold as it is:
-// digits only (blanks around them allowed), at most 18 of them. GUIDs, longer
-// numbers, "1e3" or "77.9" are not, and get ids of their own.
+// digits only (blanks around them allowed), at most 18 of them, with a minus
+// sign for the ids this program gives logs without one (its own GPX writes
+// them, and a re-import keeps them). GUIDs, longer numbers, "1e3" or "77.9"
+// are not, and get ids of their own.
 bool isPlainLogId(const QString &text)
 {
-    const QStringView id = QStringView(text).trimmed();
+    QStringView id = QStringView(text).trimmed();
+    if (id.startsWith(QLatin1Char('-')))
+        id = id.mid(1);
     if (id.isEmpty() || id.size() > 18)
         return false;
     for (const QChar c : id)
@@ -385,6 +389,10 @@ void ThreadParseGPX::startNext()
         for (const QFileInfo &fi : entries)
             m_items << fi.absoluteFilePath();
     }
+    // A pocket query's companion file after the caches: a cache the run skips
+    // keeps its waypoints, and they find the caches they belong to.
+    std::stable_partition(m_items.begin(), m_items.end(),
+                          [](const QString &item) { return !GPXhelper::isWaypointsFile(item); });
     m_singleStarted = false;
     m_phase = Phase::NextItem;
     run();
@@ -455,6 +463,7 @@ void ThreadParseGPX::begin()
     }
 
     m_lastProgress = -1;
+    m_skipped.clear();
     m_undoOnKill = true;
     m_undo.begin();
     emit runStarted();
@@ -524,7 +533,7 @@ bool ThreadParseGPX::stepOnce()
         m_lastProgress = progress;
         emit this->progress(progress);
     }
-    if (m_wpt.recordMade && !m_companion) {
+    if (m_wpt.recordMade && !isCompanion(m_wpt)) {
         // The row the worker made is taken over whole, not copied; the one it
         // replaces goes back with the waypoint, to be freed by the worker.
         std::swap(rec, m_wpt.record);
@@ -680,9 +689,32 @@ qint64 ThreadParseGPX::nextWaypointId()
     return id + 1;
 }
 
+bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
+{
+    if (m_companion)
+        return true;
+    if (w.hasCache)
+        return false;
+    if (!w.gsakParent.trimmed().isEmpty())
+        return true;
+    if (!w.type.trimmed().startsWith(QLatin1String("Waypoint|"), Qt::CaseInsensitive))
+        return false;
+    // A pocket query's rule: the cache's code with another two letters in front.
+    const QString code = w.name.trimmed();
+    if (code.size() < 3 || code.startsWith(QLatin1String("GC"), Qt::CaseInsensitive))
+        return false;
+    SqlStatement *known = PreparedStatements::get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
+    if (!known)
+        throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + tvDatabase::db->errorMessage());
+    known->bindText(1, QStringLiteral("GC") + code.mid(2));
+    const bool found = known->next();
+    known->reset();
+    return found;
+}
+
 void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
 {
-    if (m_companion) {
+    if (isCompanion(w)) {
         ParseChild(w);
         return;
     }
@@ -709,6 +741,8 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
+    if (added == LibraryManager::Added::Skipped)
+        m_skipped.insert(rec.column(QStringLiteral("gcid")).toString());
     // Nothing of a cache that was not stored is stored.
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
@@ -722,6 +756,9 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     QString parent = w.gsakParent.trimmed();
     if (parent.isEmpty())
         parent = QStringLiteral("GC") + code.mid(2);
+    // A cache that this run left as it was keeps its waypoints as they were.
+    if (m_skipped.contains(parent))
+        return;
     SqlDatabase *db = tvDatabase::db.get();
     if (!m_parentsSeen.contains(parent)) {
         m_undo.keepChildren(parent);
@@ -789,6 +826,8 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         m_logUpsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
                          + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
                          + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
+        m_logInsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
+                         + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do nothing");
         // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
         m_logSameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
                                       "and %3 is ?4 and %4 is ?5 limit 1")
@@ -813,6 +852,14 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         else
             stmt->bindText(7, dateTime);
     };
+    // The ids this cache's logs have taken so far, with the log that took a
+    // file's id: tools give several different logs one id, and each of them is
+    // a log of its own (an exact repeat is one log).
+    QHash<qint64, const GPXLog *> taken;
+    const auto sameLog = [](const GPXLog &a, const GPXLog &b) {
+        return a.finder == b.finder && a.type == b.type && a.text == b.text
+               && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
+    };
     for (const GPXLog &l : logs.logs) {
         QString values[4] = {l.date, l.type, l.finder, l.text};
         if (!logs.htmlStripped)
@@ -823,9 +870,21 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
 
         // A log whose id is no plain number gets one of its own below all
         // others, so that it is not taken for another log and dropped; so
-        // does one whose id another cache holds, and every log of a copy.
-        if (merge != LogMerge::Copy && isPlainLogId(l.id)) {
-            upsert->bindInt(1, l.id.trimmed().toLongLong());
+        // does one whose id another cache holds or an earlier, different log
+        // of this cache took, and every log of a copy.
+        bool ownId = merge == LogMerge::Copy || !isPlainLogId(l.id);
+        const qint64 fileId = ownId ? 0 : l.id.trimmed().toLongLong();
+        if (!ownId) {
+            const auto earlier = taken.constFind(fileId);
+            if (earlier != taken.constEnd()) {
+                if (*earlier && sameLog(**earlier, l))
+                    continue;   // the same log twice
+                ownId = true;
+            }
+        }
+        if (!ownId) {
+            taken.insert(fileId, &l);
+            upsert->bindInt(1, fileId);
             upsert->bindText(2, code);
             upsert->bind(3, date);
             bindTexts(upsert, l, values, dateTime);
@@ -847,12 +906,21 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             if (known)
                 continue;
         }
-        upsert->bindInt(1, nextOwnLogId());
-        upsert->bindText(2, code);
-        upsert->bind(3, date);
-        bindTexts(upsert, l, values, dateTime);
-        if (!upsert->exec())
-            throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+        // An id of its own is one no log holds yet (a file may have brought
+        // such ids with its logs).
+        SqlStatement *insert = PreparedStatements::get(m_logInsertSql);
+        if (!insert)
+            throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
+        do {
+            const qint64 id = nextOwnLogId();
+            taken.insert(id, nullptr);
+            insert->bindInt(1, id);
+            insert->bindText(2, code);
+            insert->bind(3, date);
+            bindTexts(insert, l, values, dateTime);
+            if (!insert->exec())
+                throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
+        } while (db->changes() == 0);
     }
 }
 

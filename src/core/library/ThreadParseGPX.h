@@ -66,12 +66,20 @@ public:
     bool inStep() const { return m_inStep; }
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
-    // In a companion file of additional waypoints it goes to ParseChild instead.
+    // An additional waypoint of a cache goes to ParseChild instead.
     void ParseWPT(const GPXWaypoint &w);
-    // Stores an additional waypoint of a cache (a pocket query's "-wpts.gpx"
-    // file): its parent is the cache whose code is the waypoint's with "GC" for
-    // its first two letters, or the one the GSAK extension names. The first of
-    // a parent's waypoints in a document replaces the parent's imported ones.
+    // Whether the waypoint is an additional waypoint of a cache, not a cache:
+    // every waypoint of a companion file (a pocket query's "-wpts.gpx"), and in
+    // any file one without a cache extension that names its cache in the GSAK
+    // extension, or whose type is "Waypoint|..." and whose code with "GC" for
+    // its first two letters is a cache of the library (stored earlier in this
+    // import or before it).
+    bool isCompanion(const GPXWaypoint &w);
+    // Stores an additional waypoint of a cache: its parent is the cache the
+    // GSAK extension names, or the one whose code is the waypoint's with "GC"
+    // for its first two letters. The first of a parent's waypoints in a
+    // document replaces the parent's imported ones, unless the run skipped
+    // that cache as a duplicate: its waypoints stay as they were.
     void ParseChild(const GPXWaypoint &w);
     // Fills rec's cache-extension fields.
     void ParseGS(const GPXWaypoint &w);
@@ -129,10 +137,12 @@ private:
     qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
     bool m_companion = false;      // the document holds additional waypoints, not caches
     QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
+    QSet<QString> m_skipped;       // caches the run skipped as duplicates
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
     QString m_logColumns[4];       // the logs' date, type, finder and text columns the texts below name
     QString m_logUpsertSql;
+    QString m_logInsertSql;
     QString m_logSameSql;
 };

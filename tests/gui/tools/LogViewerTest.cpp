@@ -80,10 +80,11 @@ TEST_F(LogViewerTest, TheLogsOfTheCacheWithBoldHeaders)
               (QStringList{"GC100 - Alpha", "GC12AB - Base", "GC12AB-1 - Copy", "GC'Q - Quote"}));
     EXPECT_EQ(v->popCaches->currentIndex(), 0);
     EXPECT_EQ(v->windowTitle(), "Log Viewer: GC100");
-    const QString expected = QStringLiteral("2020-05-06 - Found it - Ann\nNice cache\nThanks\n\n"
-                                            "2020-05-07 - Didn't find it - Bob\nNo luck\n\n"
+    // The newest first (a date that is none, as text, before every date).
+    const QString expected = QStringLiteral("someday -  - Cy\nUntyped\n\n"
                                             "2020-05-08 - Write note - \nA note\n\n"
-                                            "someday -  - Cy\nUntyped\n\n");
+                                            "2020-05-07 - Didn't find it - Bob\nNo luck\n\n"
+                                            "2020-05-06 - Found it - Ann\nNice cache\nThanks\n\n");
     EXPECT_EQ(text(), expected);
 
     // Each header line (and its line end) is bold 14-point; the texts are not.
@@ -119,10 +120,11 @@ TEST_F(LogViewerTest, TheFilterButtonsChooseTheKindsOfLog)
             EXPECT_EQ(shown.contains(f), c.finders.contains(f)) << c.button->text().toStdString() << " " << f.toStdString();
     }
     QTest::mouseClick(v->rdoNotFound, Qt::LeftButton);
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")), "select * from logs where gcid='GC1' and foundtype='Didn''t find it'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")),
+              "select * from logs where gcid='GC1' and foundtype='Didn''t find it' order by FoundDate desc,FoundDateTime desc,logid desc");
     QTest::mouseClick(v->rdoOther, Qt::LeftButton);
     EXPECT_EQ(v->getLogQuery(QStringLiteral("GC1")),
-              "select * from logs where gcid='GC1' and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it'");
+              "select * from logs where gcid='GC1' and foundtype <> 'Found it' AND foundtype <> 'Didn''t find it' order by FoundDate desc,FoundDateTime desc,logid desc");
 }
 
 TEST_F(LogViewerTest, ACopyShowsItsOwnLogsAndQuotesAreDoubled)
@@ -133,10 +135,10 @@ TEST_F(LogViewerTest, ACopyShowsItsOwnLogsAndQuotesAreDoubled)
     EXPECT_EQ(v->windowTitle(), "Log Viewer: GC12AB-1");
     EXPECT_TRUE(text().contains("Copy finder"));
     EXPECT_FALSE(text().contains("Base finder"));
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid='-GC1'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("-GC1")), "select * from logs where gcid='-GC1' order by FoundDate desc,FoundDateTime desc,logid desc");
 
     v->populatePopupList(QStringLiteral("GC'Q"));
-    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q'");
+    EXPECT_EQ(v->getLogQuery(QStringLiteral("GC'Q")), "select * from logs where gcid='GC''Q' order by FoundDate desc,FoundDateTime desc,logid desc");
     EXPECT_EQ(text(), "2021-02-03 - Found it - Quinn\nquoted\n\n");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 }
@@ -164,7 +166,7 @@ TEST_F(LogViewerTest, ACacheTheMainListDoesNotShowGetsItsOwnRow)
     v->populatePopupList(QStringLiteral("GC100"));
     EXPECT_EQ(rows(v->popCaches), (QStringList{"GC12AB - Base", "GC12AB-1 - Copy", "GC'Q - Quote", "GC100 - Alpha"}));
     EXPECT_EQ(v->popCaches->currentText(), "GC100 - Alpha");
-    EXPECT_TRUE(text().startsWith("2020-05-06 - Found it - Ann"));
+    EXPECT_TRUE(text().startsWith("someday -  - Cy"));
 
     // An empty main list and no code: nothing to show, and no earlier logs stay.
     w->CoordList->deleteAllRows();
@@ -190,7 +192,8 @@ TEST_F(LogViewerTest, FailuresLeaveTheWindowAsItWas)
     QTest::mouseClick(v->rdoFound, Qt::LeftButton);
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith(
-        "db Error: \nselect * from logs where gcid='GC100' and foundtype='Found it'\n"));
+        "db Error: \nselect * from logs where gcid='GC100' and foundtype='Found it' order by FoundDate desc,"
+        "FoundDateTime desc,logid desc\n"));
     EXPECT_EQ(text(), "");
     EXPECT_TRUE(v->isVisible());
 }
