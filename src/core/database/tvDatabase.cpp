@@ -146,6 +146,20 @@ Notice::Message damagedLibrary(const QString &reason, const QString &stay)
     return m;
 }
 
+// A new library whose file cannot be made (`reason`); the user chooses another
+// library (Action) or `stay` (Cancel).
+Notice::Message libraryNotMade(const QString &reason, const QString &stay)
+{
+    Notice::Message m;
+    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                + QStringLiteral("\" cannot be made: ") + reason;
+    m.explanation = QStringLiteral("You can choose another library.");
+    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.cancelCaption = stay;
+    m.cancelVisible = true;
+    return m;
+}
+
 QString libraryName()
 {
     return QStringLiteral("\"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
@@ -274,8 +288,14 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
 
     auto fresh = std::make_unique<SqlDatabase>();
     fresh->setDatabaseFile(path);
-    if (!QFileInfo::exists(path) && !readOnly)
-        fresh->createDatabaseFile();
+    if (!QFileInfo::exists(path) && !readOnly && !fresh->createDatabaseFile()) {
+        const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
+                                   ? fresh->errorMessage()
+                                   : QStringLiteral("it would be in a read-only folder");
+        if (Notice::ask(libraryNotMade(reason, stay)) == Notice::Answer::Action)
+            g_chooseAnother = true;
+        return false;
+    }
 
     // A file that is not a library is said once; the user chooses another
     // library (or makes a new one), and the file stays as it is. The file is
@@ -303,6 +323,11 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
                 return false;
             }
             break;
+        }
+        // A library in a read-only place is opened anew: its folder may take files now.
+        if (fresh->site() != SqlDatabase::Site::Writable && !fresh->connect(false)) {
+            Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+            return false;
         }
     }
     if (!fresh->isReadOnly()) {

@@ -31,8 +31,10 @@ QString findDbFile(const QString &name);
 // found here. The connection `conn` held is saved first and replaced only once
 // the new one is open: when its changes cannot be saved, or the new file
 // cannot be opened, `conn` stays as it was and the result is false (after a
-// message). A file that cannot be written is said with the reason; the user
-// then opens it for reading only (the default), tries again (without waiting;
+// message). A file that cannot be written is said with the reason (for a
+// file whose folder or medium cannot be written, "a read-only folder": it is
+// open for reading only already, see SqlDatabase::site); the user then opens
+// it for reading only (the default), tries again (without waiting;
 // a try that fails again says so), or asks for another database (false, and
 // chooseAnotherRequested() is true).
 bool openDB(std::unique_ptr<SqlDatabase> &conn);

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "LockHolder.h"
+#include "ReadOnlyMount.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "AppHarness.h"
@@ -681,6 +682,58 @@ TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth
 }
 
 // ---------------------------------------------------------------- two programs on one library
+
+// ---------------------------------------------------------------- libraries that cannot be used as they are
+
+namespace {
+
+// The start with the default library where nothing can be written: said
+// once, as a read-only folder; Return reads it, and the list shows its caches.
+void expectReadOnlyStart(const QString &path)
+{
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueKey(Qt::Key_Return);
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_FALSE(app->quitRequested());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be written: it is in a read-only folder"))
+        << shown[0].toStdString();
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Read Only"});
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    CacheListBox *list = MainWindow::instance()->CoordList;
+    ASSERT_EQ(list->rowCount(), 3);
+    QStringList codes;
+    for (int r = 0; r < 3; ++r)
+        codes << list->cell(r, 0);
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+}
+
+} // namespace
+
+TEST(ReadOnlyLibrary, ALibraryInAReadOnlyFolderOpensAndListsItsCaches)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    ReadOnlySite site(dataFolder(home), SqlDatabase::Site::ReadOnlyFolder);
+    expectReadOnlyStart(path);
+}
+
+TEST(ReadOnlyLibrary, ALibraryOnAReadOnlyMountOpensAndListsItsCaches)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    ReadOnlyMount mount(dataFolder(home));
+    if (!mount.active())
+        GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
+    expectReadOnlyStart(path);
+}
 
 TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
 {
