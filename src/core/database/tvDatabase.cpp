@@ -792,9 +792,14 @@ QString columnList()
     return cols;
 }
 
-// A failed list lookup ends the application in order.
+// A failed list lookup ends the application in order; a damaged library is
+// said once, with its own choice of another library or the end.
 void lookupFailed(const QString &sql)
 {
+    if (isDamage(db->errorCode())) {
+        libraryDamaged(db->errorMessage());
+        return;
+    }
     Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     emit CoreEvents::instance()->quitRequested(0);
 }

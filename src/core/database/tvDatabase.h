@@ -131,7 +131,8 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // The SELECT statement of a list: "All" (any case) for the whole library, else
 // the name of a stored cache list or smart list, narrowed by the search text
 // (as typed; empty for no search). When a list lookup fails it tells
-// "Error: ...", asks the application to quit and returns the empty text.
+// "Error: ...", asks the application to quit and returns the empty text (a
+// damaged library is said once instead: libraryDamaged).
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
 // list selects every column already.
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());

@@ -715,6 +715,37 @@ void expectReadOnlyStart(const QString &path)
     EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
 }
 
+// A second library, "spare", to choose instead.
+void makeSpare(const TestHome &home)
+{
+    SqlDatabase spare;
+    spare.setDatabaseFile(dataFolder(home) + "/spare.rsd");
+    ASSERT_TRUE(spare.createDatabaseFile());
+}
+
+// The start with a default library that cannot be used: one box, whose
+// Choose Another Database leads to the chooser and the spare library.
+QStringList startChoosingTheSpare()
+{
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Choose Another Database
+    ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        const auto rows = chooser->lstDatabases->findItems("spare", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+    });
+    app.start();
+    EXPECT_TRUE(TestApp::runUntil([] { return ModalScript::shownWindows().contains("frmSelectDB"); }));
+    EXPECT_TRUE(TestApp::runUntil([] { return MainWindow::exists() && !MainWindow::instance()->isRefreshing(); }));
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmSelectDB"});
+    EXPECT_TRUE(tvDatabase::db && tvDatabase::db->databaseFile().endsWith("/spare.rsd"));
+    return ModalScript::shownTexts();
+}
+
 } // namespace
 
 TEST(ReadOnlyLibrary, ALibraryInAReadOnlyFolderOpensAndListsItsCaches)
@@ -733,6 +764,49 @@ TEST(ReadOnlyLibrary, ALibraryOnAReadOnlyMountOpensAndListsItsCaches)
     if (!mount.active())
         GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
     expectReadOnlyStart(path);
+}
+
+TEST(UnusableLibrary, ADamagedLibraryIsSaidInOneBoxThenTheChooserLeadsToAnother)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 300);
+    {
+        // Its caches and its lists begin on pages a failing disk overwrote.
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect());
+        raw.execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('Favourites', 0, 0)");
+        ASSERT_TRUE(raw.commit());
+        const qint64 pageSize = raw.select("pragma page_size")->idxField(1).toLongLong();
+        QList<qint64> roots;
+        for (auto rs = raw.select("select rootpage from sqlite_master where name in ('waypoints', 'cacheListKeys')");
+             !rs->eof(); rs->moveNext())
+            roots << rs->idxField(1).toLongLong();
+        raw.close();
+        ASSERT_EQ(roots.size(), 2);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const qint64 root : roots) {
+            f.seek((root - 1) * pageSize);
+            f.write(QByteArray(int(pageSize), char(0x5a)));
+        }
+    }
+    // Quit: the program ends before the main window shows.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_FALSE(MainWindow::instance()->isVisible());
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    }
+    makeSpare(home);
+    const QStringList shown = startChoosingTheSpare();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be opened: database disk image is malformed"))
+        << shown[0].toStdString();
 }
 
 TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
