@@ -290,19 +290,26 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
 TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
 {
     QDir().mkpath(libraryFolder());
+    // The caches' table of the first libraries (without the owner, the status,
+    // the HTML flags and texts, the note).
+    const QStringList first = upperTypes(QStringList(
+        {"waypointid INT NOT NULL", "gcid text", "elevation text", "name text", "corrected text", "date text",
+         "descstring text", "difficulty text", "terrain text", "exported text", "hint text", "lastdnf text",
+         "lastdate text", "lastupdate text", "lastfound text", "latitude text", "longitude text", "longdesc text",
+         "oldlatitude text", "oldlongitude text", "placer text", "shortdesc text", "size text", "symbol text",
+         "type text", "URL text", "state text", "country text", "foundstatus text", "lastsaw text", "addedon text"}));
     {
         SqlDatabase old;
         old.setDatabaseFile(libraryFolder() + "/trovellaLibrary.rsd");
         ASSERT_TRUE(old.createDatabaseFile());
-        old.execute("CREATE TABLE waypoints (waypointid INT NOT NULL, gcid text, name text)");
-        old.execute("insert into waypoints values (1, 'GC1', 'First')");
+        old.execute("CREATE TABLE waypoints (" + first.join(", ") + ")");
+        old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    // Only the columns added since the first libraries are added (status, HTML, note).
+    // Only the columns added since the first libraries are added (status, HTML, note, owner).
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
-              upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text", "available text", "archived text",
-                                      "shorthtml text", "longhtml text", "shortdeschtml text", "longdeschtml text",
-                                      "usernote text"})));
+              first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
+                                              "shortdeschtml text", "longdeschtml text", "usernote text", "owner text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
     EXPECT_EQ(tableNames(*tvDatabase::db).size(), 5);
     EXPECT_TRUE(recorder.texts().isEmpty());

@@ -36,7 +36,10 @@ QString findDbFile(const QString &name);
 // open for reading only already, see SqlDatabase::site); the user then opens
 // it for reading only (the default), tries again (without waiting;
 // a try that fails again says so), or asks for another database (false, and
-// chooseAnotherRequested() is true).
+// chooseAnotherRequested() is true). A library that lacks tables or columns
+// the program reads and writes, beyond those the open adds (createDBtables),
+// is said once with them named and the damaged library's choice, and is not
+// opened; the file stays as it is.
 bool openDB(std::unique_ptr<SqlDatabase> &conn);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit

@@ -809,6 +809,25 @@ TEST(UnusableLibrary, ADamagedLibraryIsSaidInOneBoxThenTheChooserLeadsToAnother)
         << shown[0].toStdString();
 }
 
+TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChooserLeadsToAnother)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    {
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect());
+        raw.execute("alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
+        ASSERT_TRUE(raw.commit()) << raw.errorMessage().toStdString();
+    }
+    makeSpare(home);
+    const QStringList shown = startChoosingTheSpare();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith(
+        "The library \"trovellaLibrary\" cannot be opened: it lacks the columns difficulty, terrain of the table waypoints."))
+        << shown[0].toStdString();
+}
+
 TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
 {
     TestHome home;
