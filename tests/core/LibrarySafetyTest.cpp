@@ -1,9 +1,12 @@
 // The library when another program holds its file, when SQLite refuses a
 // commit, and while it is cleaned up.
+#include <QFile>
 #include <QFileInfo>
 
 #include "CoreTest.h"
 #include "LockHolder.h"
+#include "ReadOnlyMount.h"
+#include "core/database/ReadConnections.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -31,6 +34,55 @@ struct LibrarySafety : CoreTest {
         ASSERT_TRUE(tvDatabase::db->commit());
         tvDatabase::db.reset();
         recorder.clear();
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // "Shelf" (made before, with the cache GCSHELF) opens where nothing can be
+    // written: said once, as a read-only folder; read, by the list's readers
+    // too; every write refused; nothing made beside it, the file unchanged.
+    void expectReadOnlyShelf()
+    {
+        const QString path = fileOf("Shelf");
+        const QByteArray before = bytesOf(path);
+        Preferences::prefCurrentDatabase = "Shelf";
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));   // the question's default: Read Only
+        ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
+        EXPECT_TRUE(recorder.lastText().startsWith("The library \"Shelf\" cannot be written: it is in a read-only folder"))
+            << recorder.lastText().toStdString();
+        EXPECT_FALSE(recorder.said("damaged"));
+        EXPECT_EQ(recorder.notices[0].message.cancelCaption, "Read Only");
+        EXPECT_TRUE(tvDatabase::isReadOnly());
+        EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCSHELF");
+
+        std::unique_ptr<ReadConnections> readers = ReadConnections::open(*tvDatabase::db, 2, 1);
+        ASSERT_NE(readers, nullptr);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(readers->at(0), "select gcid from waypoints", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "GCSHELF");
+        sqlite3_finalize(st);
+        readers.reset();
+
+        recorder.clear();
+        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
+        EXPECT_EQ(tvDatabase::db->errorMessage(), "attempt to write a readonly database");
+        LibraryManager::importThread()->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
+        EXPECT_FALSE(LibraryManager::importThread()->isBusy());
+        EXPECT_EQ(recorder.texts(),
+                  QStringList{"The library \"Shelf\" is open for reading only, so nothing can be imported into it."});
+        EXPECT_FALSE(tvDatabase::DatabaseCleanup());
+
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        tvDatabase::closeDB();
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        EXPECT_EQ(bytesOf(path), before);
     }
 };
 
@@ -199,6 +251,60 @@ TEST_F(LibrarySafety, AWriteProtectedLibraryOpensForReadingWithTheDatabasesReaso
     EXPECT_TRUE(tvDatabase::isReadOnly());
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCRO");
     tvDatabase::db.reset();
+}
+
+TEST_F(LibrarySafety, ALibraryInAReadOnlyFolderOrOnAReadOnlyMediumOpensForReading)
+{
+    for (const SqlDatabase::Site where : {SqlDatabase::Site::ReadOnlyFolder, SqlDatabase::Site::ReadOnlyMedium}) {
+        SCOPED_TRACE(where == SqlDatabase::Site::ReadOnlyFolder ? "folder" : "medium");
+        makeLibrary("Shelf", "GCSHELF");
+        ReadOnlySite site(libraryFolder(), where);
+        expectReadOnlyShelf();
+    }
+}
+
+TEST_F(LibrarySafety, ATryAgainOnceTheFolderTakesFilesOpensTheLibraryForWriting)
+{
+    makeLibrary("Shelf", "GCSHELF");
+    ReadOnlySite restored(libraryFolder(), SqlDatabase::Site::ReadOnlyFolder);   // the real look again at the end
+    int looks = 0;   // the folder takes files from the second look on, as after a chmod
+    SqlDatabase::setSiteProbe([&looks](const QString &) {
+        return ++looks == 1 ? SqlDatabase::Site::ReadOnlyFolder : SqlDatabase::Site::Writable;
+    });
+    Preferences::prefCurrentDatabase = "Shelf";
+    recorder.answer(Notice::Answer::Action);   // Try Again
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
+    EXPECT_TRUE(recorder.lastText().contains("cannot be written: it is in a read-only folder"));
+    EXPECT_FALSE(tvDatabase::isReadOnly());
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
+    EXPECT_TRUE(tvDatabase::saveChanges());
+    tvDatabase::closeDB();
+    EXPECT_EQ(committedIn(fileOf("Shelf"), "select count(*) from waypoints"), "2");
+}
+
+TEST_F(LibrarySafety, ALibraryOnAReadOnlyMountOpensForReading)
+{
+    makeLibrary("Shelf", "GCSHELF");
+    ReadOnlyMount mount(libraryFolder());
+    if (!mount.active())
+        GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
+    expectReadOnlyShelf();
+}
+
+TEST_F(LibrarySafety, ANewLibraryInAReadOnlyFolderIsSaidAsSuch)
+{
+    makeLibrary("Shelf", "GCSHELF");
+    ReadOnlyMount mount(libraryFolder());
+    if (!mount.active())
+        GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
+    Preferences::prefCurrentDatabase = "Missing";
+    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"Missing\" cannot be made: it would be in a read-only folder"))
+        << recorder.lastText().toStdString();
+    EXPECT_FALSE(recorder.said("damaged"));
+    EXPECT_TRUE(tvDatabase::chooseAnotherRequested());   // Return
 }
 
 TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)

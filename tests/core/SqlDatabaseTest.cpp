@@ -1,6 +1,7 @@
 #include <QFileInfo>
 // The connection to a database file: changes gather until a commit, errors
 // are read back, records are read by column name; other programs and failures.
+#include <QDir>
 #include <QFile>
 
 #include "CoreTest.h"
@@ -376,6 +377,72 @@ TEST_F(SqlDatabaseTest, AReadOnlyConnectionReadsAndRefusesEveryWrite)
     EXPECT_FALSE(db.writeProblem().isEmpty());
     db.close();
     EXPECT_EQ(countRows("t"), 1);
+}
+
+TEST_F(SqlDatabaseTest, AFileWhereNothingCanBeWrittenIsReadAsItIsAndNothingIsMadeBesideIt)
+{
+    using Site = SqlDatabase::Site;
+    const QString folder = "it is in a read-only folder";
+    const QString medium = "it is in a read-only folder (its disk is mounted read-only)";
+    const struct {
+        Site site;
+        bool olderJournal;   // a library an older Trovella left in the rollback-journal mode
+        bool immutable;
+        QString problem;
+    } cases[] = {
+        {Site::ReadOnlyFolder, false, true, folder},   // no index of the log can be made beside it
+        {Site::ReadOnlyFolder, true, false, folder},   // read in its own mode, which needs nothing beside it
+        {Site::ReadOnlyMedium, false, true, medium},
+        {Site::ReadOnlyMedium, true, true, medium},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        const QString shelf = home() + "/shelf" + QString::number(n++);
+        ASSERT_TRUE(QDir().mkpath(shelf));
+        const QString file = shelf + "/t.rsd";
+        {
+            SqlDatabase made;
+            made.setDatabaseFile(file);
+            ASSERT_TRUE(made.createDatabaseFile());
+            made.execute("create table t (a integer); insert into t values (1), (2), (3)");
+        }
+        if (c.olderJournal) {
+            ASSERT_TRUE(useRollbackJournal(file));
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        ReadOnlySite site(shelf, c.site);
+        SqlDatabase db;
+        db.setDatabaseFile(file);
+        ASSERT_TRUE(db.connect()) << db.errorMessage().toStdString();   // not asked for reading only
+        EXPECT_EQ(db.site(), c.site);
+        EXPECT_TRUE(db.isReadOnly());
+        EXPECT_EQ(db.isImmutable(), c.immutable);
+        EXPECT_EQ(db.select("select count(*) from t")->idxField(1), "3");
+        EXPECT_EQ(db.writeProblem(), c.problem);
+        db.execute("insert into t values (4)");
+        EXPECT_EQ(db.errorMessage(), "attempt to write a readonly database");
+
+        // Another reader of the file, opened as this connection was.
+        sqlite3 *reader = db.openReader();
+        ASSERT_NE(reader, nullptr);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader, "select sum(a) from t", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 6);
+        sqlite3_finalize(st);
+        sqlite3_close(reader);
+
+        EXPECT_EQ(QDir(shelf).entryList(QDir::Files | QDir::Hidden), QStringList{"t.rsd"});
+        db.close();
+        EXPECT_EQ(QDir(shelf).entryList(QDir::Files | QDir::Hidden), QStringList{"t.rsd"});
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the file and its journal mode stay as they were";
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
 #include "core/platform/NumberText.h"
 #include "core/preferences/Preferences.h"
 
@@ -231,22 +234,82 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     EXPECT_EQ(fileBytes(path), bytes) << "the file stays as it is";
 }
 
+TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
+{
+    // A library whose caches and lists both begin on damaged pages.
+    const QString path = libraryFolder() + "/trovellaLibrary.rsd";
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        for (int i = 0; i < 300; ++i)
+            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
+                                        .arg(i)
+                                        .arg(QString(400, 'x')));
+        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart) values ('Favourites', 0)");
+        ASSERT_TRUE(tvDatabase::db->commit());
+        tvDatabase::closeDB();
+    }
+    {
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect(true));
+        const qint64 pageSize = raw.select("pragma page_size")->idxField(1).toLongLong();
+        QList<qint64> roots;
+        for (auto rs = raw.select("select rootpage from sqlite_master where name in ('waypoints', 'cacheListKeys')");
+             !rs->eof(); rs->moveNext())
+            roots << rs->idxField(1).toLongLong();
+        raw.close();
+        ASSERT_EQ(roots.size(), 2);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const qint64 root : roots) {
+            f.seek((root - 1) * pageSize);
+            f.write(QByteArray(int(pageSize), char(0x5a)));
+        }
+    }
+    recorder.clear();
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+
+    // What the start reads, in its order: the upgrade, the clean-up (which
+    // meets the damage first), the library pane's lists, the list's statement.
+    recorder.answer(Notice::Answer::Action);   // choose another library
+    tvDatabase::UpdateDatabase();
+    tvDatabase::DatabaseCleanup();
+    EXPECT_FALSE(LibraryManager::listNames().has_value());
+    EXPECT_EQ(tvDatabase::buildQuery("All", ""), "");
+    EXPECT_EQ(tvDatabase::buildQuery("Favourites", ""), "");
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
+    EXPECT_TRUE(recorder.lastText().startsWith(
+        "The library \"trovellaLibrary\" cannot be opened: database disk image is malformed\n"))
+        << recorder.lastText().toStdString();
+    EXPECT_EQ(recorder.events.filter("libraryChoiceRequested").size(), 1);
+    EXPECT_TRUE(recorder.events.filter("quitRequested").isEmpty()) << recorder.events.join(" ").toStdString();
+    tvDatabase::closeDB();
+}
+
 TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
 {
     QDir().mkpath(libraryFolder());
+    // The caches' table of the first libraries (without the owner, the status,
+    // the HTML flags and texts, the note).
+    const QStringList first = upperTypes(QStringList(
+        {"waypointid INT NOT NULL", "gcid text", "elevation text", "name text", "corrected text", "date text",
+         "descstring text", "difficulty text", "terrain text", "exported text", "hint text", "lastdnf text",
+         "lastdate text", "lastupdate text", "lastfound text", "latitude text", "longitude text", "longdesc text",
+         "oldlatitude text", "oldlongitude text", "placer text", "shortdesc text", "size text", "symbol text",
+         "type text", "URL text", "state text", "country text", "foundstatus text", "lastsaw text", "addedon text"}));
     {
         SqlDatabase old;
         old.setDatabaseFile(libraryFolder() + "/trovellaLibrary.rsd");
         ASSERT_TRUE(old.createDatabaseFile());
-        old.execute("CREATE TABLE waypoints (waypointid INT NOT NULL, gcid text, name text)");
-        old.execute("insert into waypoints values (1, 'GC1', 'First')");
+        old.execute("CREATE TABLE waypoints (" + first.join(", ") + ")");
+        old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    // Only the columns added since the first libraries are added (status, HTML, note).
+    // Only the columns added since the first libraries are added (status, HTML, note, owner).
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
-              upperTypes(QStringList({"waypointid INT NOT NULL", "gcid text", "name text", "available text", "archived text",
-                                      "shorthtml text", "longhtml text", "shortdeschtml text", "longdeschtml text",
-                                      "usernote text"})));
+              first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
+                                              "shortdeschtml text", "longdeschtml text", "usernote text", "owner text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
     EXPECT_EQ(tableNames(*tvDatabase::db).size(), 5);
     EXPECT_TRUE(recorder.texts().isEmpty());

@@ -29,11 +29,12 @@ QString savesSeen(sqlite3 *db)
     return QString::number(sqlite3_total_changes(db)) + QLatin1Char(' ') + firstText(db, "PRAGMA data_version");
 }
 
-// A connection that reads the file, inside a transaction that has begun reading.
-sqlite3 *openReading(const QString &path)
+// A connection that reads the file as `main` does (a library in a read-only
+// place as one that does not change), inside a transaction that has begun reading.
+sqlite3 *openReading(const SqlDatabase &main)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3 *db = main.openReader();
+    if (db) {
         sqlite3_busy_timeout(db, 1000);
         if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
             && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -60,16 +61,17 @@ unsigned ReadConnections::processors()
 std::unique_ptr<ReadConnections> ReadConnections::open(SqlDatabase &main, unsigned most, qint64 rowsEach)
 {
     sqlite3 *handle = main.handle();
+    // A file that nobody changes holds up no save either.
     if (!handle || main.inTransaction() || !sqlite3_get_autocommit(handle)
-        || firstText(handle, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        || (!main.isImmutable()
+            && firstText(handle, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0))
         return nullptr;
-    const QString path = main.databaseFile();
 
     // Every connection begins reading between two looks at the saves: when
     // nobody saved in between, they all read what `main` reads.
     std::unique_ptr<ReadConnections> out(new ReadConnections);
     const QString before = savesSeen(handle);
-    sqlite3 *first = openReading(path);
+    sqlite3 *first = openReading(main);
     if (!first)
         return nullptr;
     out->m_connections.push_back(first);
@@ -87,7 +89,7 @@ std::unique_ptr<ReadConnections> ReadConnections::open(SqlDatabase &main, unsign
     const qint64 rows = out->m_high >= out->m_low ? out->m_high - out->m_low + 1 : 0;
     const qint64 wanted = std::clamp<qint64>(rows / std::max<qint64>(rowsEach, 1), 1, std::max(most, 1u));
     while (qint64(out->m_connections.size()) < wanted) {
-        sqlite3 *more = openReading(path);
+        sqlite3 *more = openReading(main);
         if (!more)
             break;
         out->m_connections.push_back(more);

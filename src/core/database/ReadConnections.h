@@ -15,7 +15,8 @@ class SqlDatabase;
 // connection sees it: they begin reading while that connection has nothing
 // pending and no other program saves anything (open() gives up when one
 // does). Only a library in write-ahead-log mode is read so, where readers
-// never hold up the program's own saves. The connections close with this.
+// never hold up the program's own saves, or one read as a file that nobody
+// changes (in a read-only place), opened as that. The connections close with this.
 class ReadConnections {
 public:
     ~ReadConnections();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "core/database/CacheListReader.h"
 #include "core/database/LibraryLock.h"
@@ -84,14 +85,25 @@ const QString kWaypointsTable = QStringLiteral(
 // imported file said; the descriptions as the file wrote them
 // ("shortdeschtml", "longdeschtml"); the user's own note ("usernote"). Of
 // `logs`: the log's date and time as the file wrote them ("FoundDateTime").
+// The cache owner's name ("owner"), which the start-up upgrade of the first
+// libraries adds as well.
 const struct {
     const char *table;
     const char *column;
 } kAddedColumns[] = {
     {"waypoints", "available"},     {"waypoints", "archived"},      {"waypoints", "shorthtml"},
     {"waypoints", "longhtml"},      {"waypoints", "shortdeschtml"}, {"waypoints", "longdeschtml"},
-    {"waypoints", "usernote"},      {"logs", "FoundDateTime"},
+    {"waypoints", "usernote"},      {"logs", "FoundDateTime"},      {"waypoints", "owner"},
 };
+
+bool isAddedColumn(const QString &table, const QString &column)
+{
+    for (const auto &added : kAddedColumns)
+        if (table.compare(QLatin1String(added.table), Qt::CaseInsensitive) == 0
+            && column.compare(QLatin1String(added.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 // The additional waypoints of a cache (parking, stages, a final) that a
 // pocket query's companion file holds, or that the user made.
@@ -125,6 +137,79 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `childwaypoints_parent` ON `childwaypoints` (parent)",
 };
 
+// The tables the program reads and writes and the columns of each, as a new
+// library has them.
+const std::vector<std::pair<QString, QStringList>> &neededTables()
+{
+    static const std::vector<std::pair<QString, QStringList>> needed = [] {
+        std::vector<std::pair<QString, QStringList>> out;
+        sqlite3 *model = nullptr;
+        if (sqlite3_open(":memory:", &model) == SQLITE_OK) {
+            for (const QString *sql : {&kWaypointsTable, &kCacheListKeysTable, &kCacheInListsTable, &kLogsTable,
+                                       &kChildWaypointsTable})
+                sqlite3_exec(model, sql->toUtf8().constData(), nullptr, nullptr, nullptr);
+            // A column made with its table already is refused as a duplicate.
+            for (const auto &added : kAddedColumns) {
+                const QByteArray sql =
+                    QByteArray("alter table ") + added.table + " add column `" + added.column + "` text";
+                sqlite3_exec(model, sql.constData(), nullptr, nullptr, nullptr);
+            }
+            const auto text = [](sqlite3_stmt *stmt, int column) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+            };
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(model,
+                                   "select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                                   "where m.type='table' order by m.rowid, p.cid",
+                                   -1, &stmt, nullptr)
+                == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    if (out.empty() || out.back().first != text(stmt, 0))
+                        out.emplace_back(text(stmt, 0), QStringList());
+                    out.back().second << text(stmt, 1);
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(model);
+        return out;
+    }();
+    return needed;
+}
+
+// What the library lacks of the tables and columns the program reads and
+// writes, beyond what opening it adds when it can be written (the tables,
+// and the columns added since the first libraries): "the columns difficulty,
+// terrain of the table waypoints", "the table logs". Nothing when the schema
+// cannot be read (`conn` keeps the error).
+std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
+{
+    QHash<QString, QStringList> have;   // lower-case names
+    auto rs = conn.select(QStringLiteral("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                                         "where m.type in ('table', 'view')"));
+    for (; !rs->eof(); rs->moveNext())
+        have[rs->idxField(1).toLower()] << rs->idxField(2).toLower();
+    if (conn.error())
+        return std::nullopt;
+    QStringList out;
+    for (const auto &[table, columns] : neededTables()) {
+        const auto found = have.constFind(table.toLower());
+        if (found == have.constEnd()) {
+            if (!canAdd)
+                out << QStringLiteral("the table ") + table;
+            continue;
+        }
+        QStringList missing;
+        for (const QString &column : columns)
+            if (!found->contains(column.toLower()) && !(canAdd && isAddedColumn(table, column)))
+                missing << column;
+        if (!missing.isEmpty())
+            out << (missing.size() == 1 ? QStringLiteral("the column ") : QStringLiteral("the columns "))
+                       + missing.join(QStringLiteral(", ")) + QStringLiteral(" of the table ") + table;
+    }
+    return out;
+}
+
 bool g_chooseAnother = false;
 // The mark that this program writes the open library (see LibraryLock).
 std::unique_ptr<LibraryLock> g_lock;
@@ -140,6 +225,37 @@ Notice::Message damagedLibrary(const QString &reason, const QString &stay)
                 + QStringLiteral("\" cannot be opened: ") + reason;
     m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
                                    "You can choose another library or make a new one.");
+    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.cancelCaption = stay;
+    m.cancelVisible = true;
+    return m;
+}
+
+// What is said of a library that lacks tables or columns the program needs
+// (`lacking`, see lackingParts); the choice is the damaged library's.
+Notice::Message incompleteLibrary(const QStringList &lacking, bool readOnly, const QString &stay)
+{
+    Notice::Message m;
+    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                + QStringLiteral("\" cannot be opened: it lacks ") + lacking.join(QStringLiteral("; "))
+                + QLatin1Char('.');
+    m.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
+                              : QStringLiteral("The file is from an older or another program; "))
+                    + QStringLiteral("it stays as it is. You can choose another library or make a new one.");
+    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.cancelCaption = stay;
+    m.cancelVisible = true;
+    return m;
+}
+
+// A new library whose file cannot be made (`reason`); the user chooses another
+// library (Action) or `stay` (Cancel).
+Notice::Message libraryNotMade(const QString &reason, const QString &stay)
+{
+    Notice::Message m;
+    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+                + QStringLiteral("\" cannot be made: ") + reason;
+    m.explanation = QStringLiteral("You can choose another library.");
     m.actionCaption = QStringLiteral("Choose Another Database");
     m.cancelCaption = stay;
     m.cancelVisible = true;
@@ -274,8 +390,14 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
 
     auto fresh = std::make_unique<SqlDatabase>();
     fresh->setDatabaseFile(path);
-    if (!QFileInfo::exists(path) && !readOnly)
-        fresh->createDatabaseFile();
+    if (!QFileInfo::exists(path) && !readOnly && !fresh->createDatabaseFile()) {
+        const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
+                                   ? fresh->errorMessage()
+                                   : QStringLiteral("it would be in a read-only folder");
+        if (Notice::ask(libraryNotMade(reason, stay)) == Notice::Answer::Action)
+            g_chooseAnother = true;
+        return false;
+    }
 
     // A file that is not a library is said once; the user chooses another
     // library (or makes a new one), and the file stays as it is. The file is
@@ -304,6 +426,28 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
             }
             break;
         }
+        // A library in a read-only place is opened anew: its folder may take files now.
+        if (fresh->site() != SqlDatabase::Site::Writable && !fresh->connect(false)) {
+            Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
+            return false;
+        }
+    }
+    // A library that lacks what the program reads and writes (an old or a
+    // foreign file) is said once, before anything is added to it.
+    const std::optional<QStringList> lacking = lackingParts(*fresh, !fresh->isReadOnly());
+    if (!lacking && isDamage(fresh->errorCode())) {
+        const QString reason = fresh->errorMessage();
+        fresh.reset();
+        if (Notice::ask(damagedLibrary(reason, stay)) == Notice::Answer::Action)
+            g_chooseAnother = true;
+        return false;
+    }
+    if (lacking && !lacking->isEmpty()) {
+        const bool readOnlyNow = fresh->isReadOnly();
+        fresh.reset();
+        if (Notice::ask(incompleteLibrary(*lacking, readOnlyNow, stay)) == Notice::Answer::Action)
+            g_chooseAnother = true;
+        return false;
     }
     if (!fresh->isReadOnly()) {
         createDBtables(*fresh);
@@ -767,9 +911,14 @@ QString columnList()
     return cols;
 }
 
-// A failed list lookup ends the application in order.
+// A failed list lookup ends the application in order; a damaged library is
+// said once, with its own choice of another library or the end.
 void lookupFailed(const QString &sql)
 {
+    if (isDamage(db->errorCode())) {
+        libraryDamaged(db->errorMessage());
+        return;
+    }
     Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     emit CoreEvents::instance()->quitRequested(0);
 }

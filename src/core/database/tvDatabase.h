@@ -31,10 +31,15 @@ QString findDbFile(const QString &name);
 // found here. The connection `conn` held is saved first and replaced only once
 // the new one is open: when its changes cannot be saved, or the new file
 // cannot be opened, `conn` stays as it was and the result is false (after a
-// message). A file that cannot be written is said with the reason; the user
-// then opens it for reading only (the default), tries again (without waiting;
+// message). A file that cannot be written is said with the reason (for a
+// file whose folder or medium cannot be written, "a read-only folder": it is
+// open for reading only already, see SqlDatabase::site); the user then opens
+// it for reading only (the default), tries again (without waiting;
 // a try that fails again says so), or asks for another database (false, and
-// chooseAnotherRequested() is true).
+// chooseAnotherRequested() is true). A library that lacks tables or columns
+// the program reads and writes, beyond those the open adds (createDBtables),
+// is said once with them named and the damaged library's choice, and is not
+// opened; the file stays as it is.
 bool openDB(std::unique_ptr<SqlDatabase> &conn);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
@@ -129,7 +134,8 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // The SELECT statement of a list: "All" (any case) for the whole library, else
 // the name of a stored cache list or smart list, narrowed by the search text
 // (as typed; empty for no search). When a list lookup fails it tells
-// "Error: ...", asks the application to quit and returns the empty text.
+// "Error: ...", asks the application to quit and returns the empty text (a
+// damaged library is said once instead: libraryDamaged).
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
 // list selects every column already.
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());

@@ -288,7 +288,11 @@ std::optional<std::vector<ListName>> listNames()
     const QString sql = QStringLiteral("select cachelistname,smart from cachelistkeys order by NOT smart,cachelistname");
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (db->error()) {
-        Notice::tell(QStringLiteral("Error:") + sql + kLineEnd + db->errorMessage());
+        // A damaged library is said once, however many reads meet it.
+        if (tvDatabase::isDamage(db->errorCode()))
+            tvDatabase::libraryDamaged(db->errorMessage());
+        else
+            Notice::tell(QStringLiteral("Error:") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     std::vector<ListName> out;

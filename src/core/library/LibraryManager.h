@@ -92,7 +92,8 @@ struct ListName {
     bool smart = false;
 };
 // The cache lists as the library pane shows them: plain lists first, then
-// smart ones, each by name. Nothing after a told failure ("Error:").
+// smart ones, each by name. Nothing after a told failure ("Error:", or the
+// damaged library's message, said once: libraryDamaged).
 std::optional<std::vector<ListName>> listNames();
 // Whether a list other than `exceptName` already has the name `name`, ignoring case.
 bool nameTakenByAnother(const QString &name, const QString &exceptName);

@@ -1,13 +1,19 @@
 #include "core/platform/SqlDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 
 #include "core/platform/CaseBlind.h"
 
@@ -15,7 +21,46 @@ namespace {
 
 int g_defaultBusyWaitMs = 2000;
 std::function<void(int)> g_sleeper;
+std::function<SqlDatabase::Site(const QString &)> g_siteProbe;
 constexpr int kBusyStepMs = 20;
+
+// Whether the folder of the file (of the file a link leads to: SQLite puts
+// its own files there) takes new files, and whether its medium can be written.
+SqlDatabase::Site lookAtSite(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString real = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(real).absolutePath());
+    struct statvfs fs {};
+    if (::statvfs(folder.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return SqlDatabase::Site::ReadOnlyMedium;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return SqlDatabase::Site::ReadOnlyFolder;
+    return SqlDatabase::Site::Writable;
+}
+
+// The file's header says that it runs with a write-ahead log (reading it
+// needs the log's index beside it).
+bool headerSaysWal(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 && header[19] == 2;
+}
+
+// A new connection to the file; `immutable` reads it as one that nobody
+// changes (no lock, no log, nothing made beside it).
+int openConnection(const QString &path, bool readOnly, bool immutable, sqlite3 **out)
+{
+    if (!immutable)
+        return sqlite3_open_v2(path.toUtf8().constData(), out, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
+                               nullptr);
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
+                           + "?immutable=1";
+    return sqlite3_open_v2(uri.constData(), out, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+}
 
 QString trimmedStatement(const QString &sql)
 {
@@ -382,11 +427,31 @@ bool SqlDatabase::errorIsLock() const
 
 bool SqlDatabase::isReadOnly() const { return m_db && (m_readOnly || sqlite3_db_readonly(m_db, "main") == 1); }
 
+SqlDatabase::Site SqlDatabase::siteOf(const QString &file)
+{
+    return g_siteProbe ? g_siteProbe(file) : lookAtSite(file);
+}
+
+void SqlDatabase::setSiteProbe(std::function<Site(const QString &)> probe) { g_siteProbe = std::move(probe); }
+
+sqlite3 *SqlDatabase::openReader() const
+{
+    sqlite3 *db = nullptr;
+    if (m_db && openConnection(m_path, true, m_immutable, &db) == SQLITE_OK)
+        return db;
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
 QString SqlDatabase::writeProblem()
 {
     clearError();
     if (!m_db)
         return QStringLiteral("The database is not connected.");
+    if (m_site == Site::ReadOnlyFolder)
+        return QStringLiteral("it is in a read-only folder");
+    if (m_site == Site::ReadOnlyMedium)
+        return QStringLiteral("it is in a read-only folder (its disk is mounted read-only)");
     if (sqlite3_db_readonly(m_db, "main") == 1)
         return QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
     if (!sqlite3_get_autocommit(m_db))
@@ -451,6 +516,8 @@ bool SqlDatabase::createDatabaseFile()
     }
     m_db = db;
     m_readOnly = false;
+    m_immutable = false;
+    m_site = Site::Writable;
     // A new library has pages of 16 KiB: a cache with its descriptions mostly
     // fits one, and a large import writes a quarter as many log frames.
     // (A library made before keeps its pages.)
@@ -460,18 +527,44 @@ bool SqlDatabase::createDatabaseFile()
     return true;
 }
 
+int SqlDatabase::openFile(bool readOnly, bool immutable, sqlite3 **db)
+{
+    int rc = openConnection(m_path, readOnly, immutable, db);
+    if (rc == SQLITE_OK) {
+        configure(*db);
+        // A foreign file opens fine and only fails at its first read: read now.
+        rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
 bool SqlDatabase::connect(bool readOnly)
 {
     clearError();
     if (m_db)
         close();
+    m_site = siteOf(m_path);
+    const bool siteReadOnly = m_site != Site::Writable;
+    readOnly = readOnly || siteReadOnly;
+    // Nobody writes a read-only medium: its file is read as it is, unless a
+    // log left beside it holds saves (read with the file when SQLite can).
+    // In a folder that takes no file, a file in write-ahead-log mode is read
+    // so when no index of its log lies there already.
+    bool immutable = m_site == Site::ReadOnlyMedium ? QFileInfo(m_path + QStringLiteral("-wal")).size() == 0
+                     : m_site == Site::ReadOnlyFolder
+                         ? headerSaysWal(m_path) && !QFileInfo::exists(m_path + QStringLiteral("-shm"))
+                         : false;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
-                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        configure(db);
-        // A foreign file opens fine and only fails at its first read: read now.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    int rc = openFile(readOnly, immutable, &db);
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    if (rc != SQLITE_OK && siteReadOnly && !immutable
+        && ((extended & 0xff) == SQLITE_CANTOPEN || (extended & 0xff) == SQLITE_READONLY)
+        && extended != SQLITE_READONLY_ROLLBACK) {
+        // The log and its index beside the file cannot be used there: the file as it is.
+        sqlite3_close(db);
+        db = nullptr;
+        immutable = true;
+        rc = openFile(true, true, &db);
     }
     if (rc != SQLITE_OK) {
         setError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -480,6 +573,7 @@ bool SqlDatabase::connect(bool readOnly)
     }
     m_db = db;
     m_readOnly = readOnly;
+    m_immutable = immutable;
     if (!readOnly && sqlite3_db_readonly(db, "main") != 1)
         useWriteAheadLog(db);
     else
@@ -524,6 +618,7 @@ void SqlDatabase::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_inTransaction = false;
+    m_immutable = false;
 }
 
 bool SqlDatabase::beginIfNeeded(const QString &sql)

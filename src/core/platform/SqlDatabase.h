@@ -81,7 +81,9 @@ private:
 //
 // The file runs in SQLite's write-ahead-log mode with full synchronous
 // commits: another program reading it never blocks a save, and closing the
-// connection checkpoints the log, so the library is one file again.
+// connection checkpoints the log, so the library is one file again. A file
+// in a folder that takes no new file, or on a read-only medium, is only read
+// (see site()).
 // A commit is saved once its log is synced; copying the log into the file
 // (the checkpoint, once the log holds 1000 pages or more) runs beside the
 // connection's thread on a connection of its own, so a large save (an
@@ -112,9 +114,31 @@ public:
     // True when the connection can only read (opened so, or the file is write protected).
     bool isReadOnly() const;
     // Tries a write of the file and undoes it at once: empty when the file
-    // can be written, else SQLite's reason (a read-only file or folder, a
-    // lock another program holds). Only on a connection with nothing pending.
+    // can be written, else the reason (a read-only folder, else SQLite's: a
+    // read-only file, a lock another program holds). Only on a connection
+    // with nothing pending.
     QString writeProblem();
+
+    // Where a file lies: in a folder that takes new files, in one that does
+    // not (SQLite makes its log and the log's index beside the file), or on a
+    // medium mounted read-only.
+    enum class Site { Writable, ReadOnlyFolder, ReadOnlyMedium };
+    // The site of the file as connect() found it. A file whose site is not
+    // writable is opened for reading only, in the journal mode its header
+    // says (never switched): where SQLite could make no index of the log
+    // beside it, or nobody can write the medium, the file is read as one
+    // that does not change (SQLite's immutable open), so nothing is made
+    // beside it.
+    Site site() const { return m_site; }
+    // The connection reads the file as one that nobody changes.
+    bool isImmutable() const { return m_immutable; }
+    // Another connection that reads the file the way this one does (as one
+    // that does not change when this one does); null when it cannot be opened.
+    sqlite3 *openReader() const;
+    // The site of a file, found by the probe tests may put in place (null
+    // restores the look at the file system).
+    static Site siteOf(const QString &file);
+    static void setSiteProbe(std::function<Site(const QString &file)> probe);
 
     // Runs one or more statements that return no rows.
     void execute(const QString &sql);
@@ -180,6 +204,8 @@ private:
     void release(SqlStatement *st) { m_openStatements.erase(st); }
     void detachAll();
     void configure(sqlite3 *db);
+    // Opens the file into `db` and reads its schema; SQLite's result.
+    int openFile(bool readOnly, bool immutable, sqlite3 **db);
     void useWriteAheadLog(sqlite3 *db);
     static int busyHandler(void *self, int count);
     static int walCommitted(void *self, sqlite3 *db, const char *name, int pages);
@@ -193,6 +219,8 @@ private:
     QString m_path;
     bool m_inTransaction = false;
     bool m_readOnly = false;
+    bool m_immutable = false;
+    Site m_site = Site::Writable;
     int m_busyWaitMs;
     int m_waitedMs = 0;
     int m_errorCode = 0;

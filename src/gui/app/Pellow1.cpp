@@ -303,6 +303,9 @@ void Pellow1::Open()
         UpdateDatabase();
         DebugInfo::ad(QStringLiteral("Cleaning up database"));
         tvDatabase::DatabaseCleanup();
+        // The clean-up met a damaged page, and the user chose to quit.
+        if (m_quitRequested)
+            return;
     }
     prepMainWindow();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::prefShowMap);

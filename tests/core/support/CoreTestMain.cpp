@@ -3,12 +3,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "ReadOnlyMount.h"
 #include "TestFiles.h"
 
 // The core's tests run on a plain QCoreApplication: no display, no platform
-// plugin, no window. Each program gets a temporary home of its own.
+// plugin, no window. Each program gets a temporary home of its own, and a
+// mount namespace of its own where the system allows it (for read-only mounts).
 int main(int argc, char **argv)
 {
+    ReadOnlyMount::enterOwnMountNamespace();
     QTemporaryDir home;
     TestFiles::pointHomeAt(home.path());
     QDir(home.path()).mkpath("tmp");

@@ -1,7 +1,8 @@
 #pragma once
 
 // Other programs at a library file, for the tests of both layers: a second
-// connection holding a lock, waits that take no time, a write-protected file.
+// connection holding a lock, waits that take no time, a write-protected file,
+// a folder that takes no file.
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,4 +132,22 @@ private:
     }
     QString m_path;
     bool m_immutable = false;
+};
+
+// The files of one folder lie where nothing can be written (`site`: a folder
+// that takes no new file, or a medium mounted read-only), as the connection
+// sees it while the object lives; for any user, root too (whom permissions
+// do not stop).
+class ReadOnlySite {
+public:
+    ReadOnlySite(const QString &folder, SqlDatabase::Site site)
+    {
+        const QString where = QFileInfo(folder).absoluteFilePath();
+        SqlDatabase::setSiteProbe([where, site](const QString &file) {
+            return QFileInfo(file).absolutePath() == where ? site : SqlDatabase::Site::Writable;
+        });
+    }
+    ~ReadOnlySite() { SqlDatabase::setSiteProbe(nullptr); }
+    ReadOnlySite(const ReadOnlySite &) = delete;
+    ReadOnlySite &operator=(const ReadOnlySite &) = delete;
 };

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "LockHolder.h"
+#include "ReadOnlyMount.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "AppHarness.h"
@@ -681,6 +682,151 @@ TEST(LockedLibrary, OptimizeWhileTheListFillsFinishesTheFillFirstAndSaysTheTruth
 }
 
 // ---------------------------------------------------------------- two programs on one library
+
+// ---------------------------------------------------------------- libraries that cannot be used as they are
+
+namespace {
+
+// The start with the default library where nothing can be written: said
+// once, as a read-only folder; Return reads it, and the list shows its caches.
+void expectReadOnlyStart(const QString &path)
+{
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueKey(Qt::Key_Return);
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_FALSE(app->quitRequested());
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be written: it is in a read-only folder"))
+        << shown[0].toStdString();
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Read Only"});
+    EXPECT_TRUE(tvDatabase::isReadOnly());
+    CacheListBox *list = MainWindow::instance()->CoordList;
+    ASSERT_EQ(list->rowCount(), 3);
+    QStringList codes;
+    for (int r = 0; r < 3; ++r)
+        codes << list->cell(r, 0);
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+}
+
+// A second library, "spare", to choose instead.
+void makeSpare(const TestHome &home)
+{
+    SqlDatabase spare;
+    spare.setDatabaseFile(dataFolder(home) + "/spare.rsd");
+    ASSERT_TRUE(spare.createDatabaseFile());
+}
+
+// The start with a default library that cannot be used: one box, whose
+// Choose Another Database leads to the chooser and the spare library.
+QStringList startChoosingTheSpare()
+{
+    TestApp app;
+    ModalScript::clear();
+    ModalScript::queueAnswer(Dialogs::Answer::Action);   // Choose Another Database
+    ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+        auto *chooser = static_cast<frmSelectDB *>(w);
+        const auto rows = chooser->lstDatabases->findItems("spare", Qt::MatchExactly, 2);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->lstDatabases->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+    });
+    app.start();
+    EXPECT_TRUE(TestApp::runUntil([] { return ModalScript::shownWindows().contains("frmSelectDB"); }));
+    EXPECT_TRUE(TestApp::runUntil([] { return MainWindow::exists() && !MainWindow::instance()->isRefreshing(); }));
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmSelectDB"});
+    EXPECT_TRUE(tvDatabase::db && tvDatabase::db->databaseFile().endsWith("/spare.rsd"));
+    return ModalScript::shownTexts();
+}
+
+} // namespace
+
+TEST(ReadOnlyLibrary, ALibraryInAReadOnlyFolderOpensAndListsItsCaches)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    ReadOnlySite site(dataFolder(home), SqlDatabase::Site::ReadOnlyFolder);
+    expectReadOnlyStart(path);
+}
+
+TEST(ReadOnlyLibrary, ALibraryOnAReadOnlyMountOpensAndListsItsCaches)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    ReadOnlyMount mount(dataFolder(home));
+    if (!mount.active())
+        GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
+    expectReadOnlyStart(path);
+}
+
+TEST(UnusableLibrary, ADamagedLibraryIsSaidInOneBoxThenTheChooserLeadsToAnother)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 300);
+    {
+        // Its caches and its lists begin on pages a failing disk overwrote.
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect());
+        raw.execute("insert into cacheListKeys (cachelistname, smart, liveupdate) values ('Favourites', 0, 0)");
+        ASSERT_TRUE(raw.commit());
+        const qint64 pageSize = raw.select("pragma page_size")->idxField(1).toLongLong();
+        QList<qint64> roots;
+        for (auto rs = raw.select("select rootpage from sqlite_master where name in ('waypoints', 'cacheListKeys')");
+             !rs->eof(); rs->moveNext())
+            roots << rs->idxField(1).toLongLong();
+        raw.close();
+        ASSERT_EQ(roots.size(), 2);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const qint64 root : roots) {
+            f.seek((root - 1) * pageSize);
+            f.write(QByteArray(int(pageSize), char(0x5a)));
+        }
+    }
+    // Quit: the program ends before the main window shows.
+    {
+        TestApp app;
+        ModalScript::clear();
+        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+        app.start();
+        EXPECT_TRUE(app->quitRequested());
+        EXPECT_FALSE(MainWindow::instance()->isVisible());
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+        EXPECT_TRUE(ModalScript::shownWindows().isEmpty());
+    }
+    makeSpare(home);
+    const QStringList shown = startChoosingTheSpare();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The library \"trovellaLibrary\" cannot be opened: database disk image is malformed"))
+        << shown[0].toStdString();
+}
+
+TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChooserLeadsToAnother)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    {
+        SqlDatabase raw;
+        raw.setDatabaseFile(path);
+        ASSERT_TRUE(raw.connect());
+        raw.execute("alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
+        ASSERT_TRUE(raw.commit()) << raw.errorMessage().toStdString();
+    }
+    makeSpare(home);
+    const QStringList shown = startChoosingTheSpare();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith(
+        "The library \"trovellaLibrary\" cannot be opened: it lacks the columns difficulty, terrain of the table waypoints."))
+        << shown[0].toStdString();
+}
 
 TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// A folder made read-only as a disk mounted read-only is: the folder bound
+// onto itself, the binding then made read-only. Only inside a mount namespace
+// of the test program's own (enterOwnMountNamespace), so nobody else sees it
+// and nothing is left mounted when the program ends; root's privilege is
+// needed, so a test skips when active() is false.
+class ReadOnlyMount {
+public:
+    // Puts the program into a mount namespace of its own, whose mounts stay
+    // private. Called at the start of main(), before any thread exists (a
+    // thread keeps the namespace it began in); false when the system does not
+    // allow it.
+    static bool enterOwnMountNamespace();
+
+    explicit ReadOnlyMount(const QString &folder);
+    ~ReadOnlyMount();
+    ReadOnlyMount(const ReadOnlyMount &) = delete;
+    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
+
+    bool active() const { return m_active; }
+    // Why the folder could not be made read-only.
+    QString whyNot() const { return m_whyNot; }
+
+private:
+    QString m_folder;
+    bool m_active = false;
+    QString m_whyNot;
+};
