@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
+#include <tuple>
 
 #include "CoreTest.h"
 #include "FileSizeLimit.h"
@@ -18,6 +19,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
+#include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SpecialFolders.h"
@@ -179,6 +181,72 @@ TEST_F(LibraryImport, DuplicateAnswers)
     EXPECT_EQ(recorder.duplicateQuestions, 4);
 }
 
+// Each run ends with what became of its caches and additional waypoints, as
+// the status line says it: new, refreshed and skipped caches, companions
+// stored, nothing of a broken document, and a cancel as a cancel.
+TEST_F(LibraryImport, EachRunSummarizesWhatBecameOfItsCachesAndWaypoints)
+{
+    QList<ImportSummary> handed;
+    QObject listener;   // the connection ends with the test
+    QObject::connect(job, &ThreadParseGPX::runSummarized, &listener, [&](const ImportSummary &s) { handed << s; });
+    const QString nothing = writeFile("nothing.gpx", "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\"></gpx>\n");
+    const QString folder = home() + "/week";
+    QDir(home()).mkpath("week");
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/caches.gpx");
+    QFile::copy(testDataPath("library/pocketquery/9876543.gpx"), folder + "/query.gpx");
+    QFile::copy(testDataPath("library/truncated.gpx"), folder + "/truncated.gpx");   // broken: taken back
+
+    const struct {
+        const char *item;
+        DuplicateQuestion::Answer answer;
+        const char *said;
+        int added, refreshed, skipped, waypoints;
+    } runs[] = {
+        {"pocketquery/9876543.gpx", DuplicateQuestion::NotAsked, "3 caches (3 new) from 9876543.gpx", 3, 0, 0, 0},
+        {"pocketquery.zip", DuplicateQuestion::ReplaceExisting,
+         "3 caches (3 refreshed), 6 waypoints from pocketquery.zip", 0, 3, 0, 6},
+        {"week", DuplicateQuestion::SkipDuplicates, "8 caches (5 new, 3 skipped) from week", 5, 0, 3, 0},
+        {"pocketquery/9876543-wpts.gpx", DuplicateQuestion::NotAsked, "6 waypoints from 9876543-wpts.gpx", 0, 0, 0, 6},
+        {"nothing.gpx", DuplicateQuestion::NotAsked, "No caches from nothing.gpx", 0, 0, 0, 0},
+        {"caches.gpx", DuplicateQuestion::CancelImport, "Import of caches.gpx cancelled", -1, -1, -1, -1},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.item);
+        if (r.answer != DuplicateQuestion::NotAsked)
+            recorder.answerDuplicate(r.answer);
+        handed.clear();
+        const QString item(r.item);
+        import(item == "week" ? folder : item == "nothing.gpx" ? nothing : fixture(item));
+        ASSERT_EQ(handed.size(), 1);
+        EXPECT_EQ(handed[0].text(), r.said);
+        EXPECT_EQ(job->lastSummary().text(), r.said);
+        if (r.added < 0) {
+            EXPECT_EQ(handed[0].ending, ImportSummary::Ending::Cancelled);
+            continue;
+        }
+        EXPECT_EQ(handed[0].ending, ImportSummary::Ending::Finished);
+        EXPECT_EQ(std::make_tuple(handed[0].added, handed[0].refreshed, handed[0].skipped, handed[0].waypoints),
+                  std::make_tuple(r.added, r.refreshed, r.skipped, r.waypoints));
+    }
+    EXPECT_EQ(count("select count(*) from waypoints where gcid like 'GCTRUNC%'"), 0);
+}
+
+// One of each, and a failure; the words in the singular.
+TEST(ImportSummaryText, CountsInTheSingularAndEveryKind)
+{
+    ImportSummary s;
+    s.source = "x.gpx";
+    s.added = 1;
+    s.waypoints = 1;
+    EXPECT_EQ(s.text(), "1 cache (1 new), 1 waypoint from x.gpx");
+    s.refreshed = 2;
+    s.skipped = 3;
+    s.failed = 4;
+    EXPECT_EQ(s.text(), "10 caches (1 new, 2 refreshed, 3 skipped, 4 not stored), 1 waypoint from x.gpx");
+    s.ending = ImportSummary::Ending::Stopped;
+    EXPECT_EQ(s.text(), "Import of x.gpx stopped: 10 caches (1 new, 2 refreshed, 3 skipped, 4 not stored), 1 waypoint");
+}
+
 // A copy made by "Add Caches with new Name" has logs of its own, and the log
 // viewer and the GPX writer show those, not the original's.
 TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
@@ -223,6 +291,7 @@ TEST_F(LibraryImport, ACacheThatCannotBeStoredLeavesNothingOfItself)
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
     EXPECT_EQ(count("select count(*) from logs"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
+    EXPECT_EQ(job->lastSummary().text(), "5 caches (5 not stored) from caches.gpx");
 }
 
 // A UTF-16 GPX file is one whether it comes through File > Open or from

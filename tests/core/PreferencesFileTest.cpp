@@ -180,6 +180,24 @@ TEST_F(PreferencesFile, SavedSettingsComeBackAtTheNextStart)
     EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
 }
 
+// The folder File > Open was last used in is kept after the other entries,
+// which stay as they were; a file without it gives none.
+TEST_F(PreferencesFile, TheLastOpenFolderIsKeptAfterTheOtherEntries)
+{
+    using namespace Preferences;
+    ASSERT_TRUE(SavePreferences());
+    Entries before = fileEntries();
+    prefLastOpenFolder = "/home/ann/Pocket Queries & more";
+    ASSERT_TRUE(SavePreferences());
+    before.push_back({"LastOpenFolder", "/home/ann/Pocket Queries & more"});
+    EXPECT_EQ(fileEntries(), before);
+
+    resetToStartValues();
+    EXPECT_TRUE(prefLastOpenFolder.isEmpty());
+    ASSERT_TRUE(LoadPreferences());
+    EXPECT_EQ(prefLastOpenFolder, "/home/ann/Pocket Queries & more");
+}
+
 TEST_F(PreferencesFile, AnEmptyOwnerComesBackAsNotSet)
 {
     Preferences::prefOwner = "";

@@ -500,6 +500,7 @@ void importFile(const QString &item)
             r.removeAfter << folder.absoluteFilePath();
         r.document = document;
         r.listBase = QFileInfo(document).fileName().toLower();
+        r.source = fi.fileName();
         importThread()->queue(r);
     } else if (FileKind::isZipKind(kind)) {
         importZIPFile(item);
@@ -536,6 +537,7 @@ void importZIPFile(const QString &archive)
     request.folder = folder;
     request.recursive = true;
     request.removeAfter << folder;
+    request.source = name;
     importThread()->queue(request);
     emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
 }

@@ -371,6 +371,11 @@ void ThreadParseGPX::startNext()
     m_current = m_queue.front();
     m_queue.pop_front();
     m_haveCurrent = true;
+    m_summary = ImportSummary();
+    m_summary.source = !m_current.source.isEmpty()     ? m_current.source
+                       : !m_current.document.isEmpty() ? QFileInfo(m_current.document).fileName()
+                                                       : QFileInfo(m_current.folder).fileName();
+    m_beforeDocument = m_summary;
     f = m_current.folder;
     m_items.clear();
     if (!f.isEmpty() && m_current.recursive) {
@@ -434,9 +439,17 @@ void ThreadParseGPX::runEnded()
         // The list shows what the library holds now.
         emit CoreEvents::instance()->listsChanged();
         emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+        summarize(undo ? ImportSummary::Ending::Cancelled : ImportSummary::Ending::Stopped);
         return;
     }
     startNext();
+}
+
+void ThreadParseGPX::summarize(ImportSummary::Ending ending)
+{
+    m_summary.ending = ending;
+    m_lastSummary = m_summary;
+    emit runSummarized(m_lastSummary);
 }
 
 void ThreadParseGPX::runQueueToEnd()
@@ -614,6 +627,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         return;
     }
     m_undo.startDocument(nextWaypointId());
+    m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
     m_parentsSeen.clear();
@@ -652,6 +666,7 @@ void ThreadParseGPX::failDocument()
     m_reader->close();
     m_undo.undoFrom(m_undo.documentCount() - 1);
     tvDatabase::saveChangesQuietly();
+    m_summary = m_beforeDocument;
     showLoadFailure(fileName, detail);
     m_phase = Phase::NextItem;
 }
@@ -668,6 +683,7 @@ void ThreadParseGPX::finish()
     DebugInfo::ad(QStringLiteral("Import ended"));
     emit CoreEvents::instance()->listsChanged();
     emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+    summarize(ImportSummary::Ending::Finished);
 }
 
 // ---------------------------------------------------------------- one waypoint
@@ -739,6 +755,13 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     if (ownedBy(w, Preferences::prefOwner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    switch (added) {
+    case LibraryManager::Added::Stored: ++m_summary.added; break;
+    case LibraryManager::Added::Refreshed: ++m_summary.refreshed; break;
+    case LibraryManager::Added::Skipped: ++m_summary.skipped; break;
+    case LibraryManager::Added::Failed: ++m_summary.failed; break;
+    case LibraryManager::Added::Cancelled: break;
+    }
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
     if (added == LibraryManager::Added::Skipped)
@@ -782,6 +805,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     }
     if (!insert || !insert->exec())
         throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    ++m_summary.waypoints;
 }
 
 void ThreadParseGPX::ParseGS(const GPXWaypoint &w)

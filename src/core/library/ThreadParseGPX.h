@@ -8,6 +8,7 @@
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
+#include "core/library/ImportSummary.h"
 #include "core/library/ImportUndo.h"
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
@@ -20,6 +21,8 @@ struct ImportRequest {
     QString folder;         // a folder to walk; empty for a single document
     QStringList removeAfter;   // temporary files and folders removed when the work is done
     bool recursive = false; // the folder's sub-folders too (an unpacked archive)
+    QString source = {};    // the name the user knows the work by (the file or archive chosen);
+                            // empty: the document's or the folder's name
 };
 
 // The import job. Each step reads and stores one whole waypoint (its row, its
@@ -61,6 +64,8 @@ public:
     void cancel();
     // A cache in the library is about to be refreshed: kept for an undo.
     void keepCacheForUndo(const QString &code) { m_undo.keepCache(code); }
+    // What the last run that ended did (its summary is also handed out by runSummarized).
+    const ImportSummary &lastSummary() const { return m_lastSummary; }
     // True while one of the job's steps runs (a failure there ends the import,
     // not the program).
     bool inStep() const { return m_inStep; }
@@ -101,6 +106,9 @@ signals:
     void runStarted();
     void progress(int percent);
     void runStopped();
+    // A run has ended, after the library's lists and caches were said to have
+    // changed: what it did, once per run.
+    void runSummarized(const ImportSummary &summary);
 
 protected:
     void begin() override;
@@ -117,6 +125,7 @@ private:
     void endDocument();
     void failDocument();
     void startNext();
+    void summarize(ImportSummary::Ending ending);
     // Stores the cache whose row (as the file gives it) is in rec.
     void storeCache(const GPXWaypoint &w);
     qint64 nextWaypointId();
@@ -138,6 +147,9 @@ private:
     bool m_companion = false;      // the document holds additional waypoints, not caches
     QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
     QSet<QString> m_skipped;       // caches the run skipped as duplicates
+    ImportSummary m_summary;       // what the run did so far
+    ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)
+    ImportSummary m_lastSummary;
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;

@@ -36,6 +36,7 @@ QString prefOwner = QStringLiteral("Not Set");
 QString WinLoc;
 QString prefWinLoc = QStringLiteral("0,0,792,459,351");
 QString prefWindowGeometry;
+QString prefLastOpenFolder;
 QString prefColWidths = QString::fromLatin1(kDefaultColWidths);
 QString shownColWidths;
 QString prefColNames = QStringLiteral("Name");
@@ -82,6 +83,7 @@ void resetToStartValues()
     WinLoc.clear();
     prefWinLoc = QStringLiteral("0,0,792,459,351");
     prefWindowGeometry.clear();
+    prefLastOpenFolder.clear();
     prefColWidths = QString::fromLatin1(kDefaultColWidths);
     prefColNames = QStringLiteral("Name");
     prefSepDesc = true;
@@ -242,6 +244,8 @@ bool SavePreferences()
     addEntry(QStringLiteral("AskDbAtStart"), boolText(prefAskDbAtStart));
     if (!prefWindowGeometry.isEmpty())
         addEntry(QStringLiteral("WindowGeometry"), prefWindowGeometry);
+    if (!prefLastOpenFolder.isEmpty())
+        addEntry(QStringLiteral("LastOpenFolder"), prefLastOpenFolder);
 
     const QString error = writeDocument();
     if (!error.isEmpty()) {
@@ -341,6 +345,8 @@ bool LoadPreferences()
             WinLoc = v;
         } else if (is("WindowGeometry")) {
             prefWindowGeometry = v;
+        } else if (is("LastOpenFolder")) {
+            prefLastOpenFolder = v;
         } else if (is("ShowHint")) {
             prefShowHint = truthy(v);
         } else if (is("vCard")) {

@@ -31,6 +31,9 @@ extern QString prefColWidths;
 // system keeps them (Qt's saved window geometry, in base64); empty until the
 // window has been shown once. Saved under "WindowGeometry".
 extern QString prefWindowGeometry;
+// The folder File > Open was last used in; empty until then. Saved under
+// "LastOpenFolder" once it is known.
+extern QString prefLastOpenFolder;
 // The cache list's column widths as its window shows them ("w1,w2,..."), put
 // here by the window as a save begins (preferencesAboutToSave); empty when no
 // list is shown, and the save then keeps prefColWidths.

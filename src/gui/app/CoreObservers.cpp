@@ -62,6 +62,11 @@ void watchImport(ThreadParseGPX *job)
         s->UpdateProgress(QString(), 0);
         s->hide();
     });
+    // What the run did, on the main window's status line.
+    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [](const ImportSummary &summary) {
+        if (MainWindow::exists())
+            MainWindow::instance()->showImportWord(summary.text());
+    });
     ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
         if (LibraryManager::bkgParseGPX)
             LibraryManager::bkgParseGPX->cancel();

@@ -639,10 +639,30 @@ bool Pellow1::_ViewPlotvistas_Action()
     return true;
 }
 
+namespace {
+
+// The folder File > Open was last used in, while it is there.
+QString lastOpenFolder()
+{
+    return QFileInfo(Preferences::prefLastOpenFolder).isDir() ? Preferences::prefLastOpenFolder : QString();
+}
+
+void rememberOpenFolder(const QString &file)
+{
+    if (!file.isEmpty())
+        Preferences::prefLastOpenFolder = QFileInfo(file).absolutePath();
+}
+
+} // namespace
+
 bool Pellow1::_FileOpenOpenGPX_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"), QString(), nullptr,
-                                              QStringLiteral("Select XML File"));
+    // The kinds the import reads, all of them first.
+    const QString filters = QStringLiteral("Cache Files (*.gpx *.loc *.zip);;GPX Files (*.gpx);;LOC Files (*.loc);;"
+                                           "Zip Archives (*.zip);;All Files (*)");
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"), filters, nullptr,
+                                              QStringLiteral("Select XML File"), lastOpenFolder());
+    rememberOpenFolder(file);
     if (!file.isEmpty())
         LibraryManager::importFile(file);
     return true;
@@ -651,9 +671,10 @@ bool Pellow1::_FileOpenOpenGPX_Action()
 bool Pellow1::_FileOpenOpenLOC_Action()
 {
     const QString file = Dialogs::getOpenFile(QStringLiteral("Select a .LOC file to load."), QString(), nullptr,
-                                              QStringLiteral("Import .LOC File"));
+                                              QStringLiteral("Import .LOC File"), lastOpenFolder());
     if (file.isEmpty())
         return true;
+    rememberOpenFolder(file);
     const QString converted = GPXhelper::ConvertLOCFile(file);
     if (QFileInfo::exists(converted))
         LibraryManager::importFile(converted);
@@ -746,13 +767,13 @@ bool Pellow1::_EditDeleteCaches_Action()
 bool Pellow1::_HelpTrovellaHelp_Action()
 {
     if (!m_helpfile.isEmpty() && QFileInfo(m_helpfile).isFile())
-        SystemOpen::openFile(m_helpfile);
+        SystemOpen::openPage(m_helpfile);
     return true;
 }
 
 bool Pellow1::_GPSKnownWorkingDevices_Action()
 {
-    SystemOpen::openFile(SpecialFolders::resources() + QStringLiteral("/Trovella Help/pages/helpTopic4.html"));
+    SystemOpen::openPage(SpecialFolders::resources() + QStringLiteral("/Trovella Help/pages/helpTopic4.html"));
     return true;
 }
 

@@ -822,11 +822,22 @@ void MainWindow::ShowListCount()
         head = LastRefresh;
     LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
                   + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
-    StatusWindowUpdate(QString(), 0);
+    if (!m_importWord.isEmpty())
+        showImportWord(m_importWord);
+    else
+        StatusWindowUpdate(QString(), 0);
+}
+
+void MainWindow::showImportWord(const QString &word)
+{
+    const QString kept = word;   // the word may be m_importWord itself, which the update clears
+    StatusWindowUpdate(kept, 1);
+    m_importWord = kept;
 }
 
 void MainWindow::StatusWindowUpdate(const QString &message, int level)
 {
+    m_importWord.clear();
     if (level == 0) {
         txtStatusLine->setText(LibraryLine);
         txtStatusHighlight->setVisible(false);
@@ -1097,6 +1108,7 @@ void MainWindow::DeleteCoordFromList()
     }
     // Saved without waiting: another program's lock leaves it for a later save.
     tvDatabase::saveChangesQuietly();
+    m_importWord.clear();
     ShowListCount();
 }
 
@@ -1234,17 +1246,20 @@ void MainWindow::setSearch(const QString &text)
 
 void MainWindow::txtSearchField_Search(const QString &)
 {
+    m_importWord.clear();
     bkgCoordRefresh->request(LastRefresh, true);
 }
 
 void MainWindow::txtSearchField_SearchCleared()
 {
+    m_importWord.clear();
     txtSearchField->setText(QString());
     bkgCoordRefresh->request(LastRefresh, true);
 }
 
 void MainWindow::SafetxtSearchField_TextChange()
 {
+    m_importWord.clear();
     bkgCoordRefresh->request(LastRefresh, true);
 }
 
@@ -1313,8 +1328,10 @@ void MainWindow::LibraryListBox_Change()
     if (LibraryListBox->isEditing())
         return;
     const QString listName = LibraryListBox->cell(row, 1);
-    if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0)
+    if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0) {
+        m_importWord.clear();
         refreshCoordList(listName);
+    }
 }
 
 void MainWindow::LibraryListBox_DoubleClick()
@@ -1395,6 +1412,7 @@ void MainWindow::commitRename(int row)
     // The list shown under its old name is now shown under the new one.
     if (LastRefresh.compare(OldPlayName, Qt::CaseInsensitive) == 0) {
         LastRefresh = NewPlayName;
+        m_importWord.clear();
         ShowListCount();
     }
 }

@@ -52,6 +52,11 @@ public:
     void UpdateRow(const QString &code, CacheListBox *list);
     void DeleteCoordFromList();
     void ShowListCount();
+    // The word an import ends with, highlighted on the status line. It stays
+    // over the list refresh that follows the import, until the user turns to
+    // something else (a search, another list, a click in the list) or another
+    // message takes its place.
+    void showImportWord(const QString &word);
     void refreshDistances();
     QString getSearch() const;
     void setSearch(const QString &text);
@@ -223,6 +228,7 @@ protected:
 private:
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
+    QString m_importWord;         // the last import's word while it stays on the status line
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     void createControls();

@@ -101,9 +101,10 @@ QString runFileDialog(QFileDialog &dialog, const QString &prompt, const QString 
 }
 } // namespace
 
-QString getOpenFile(const QString &prompt, const QString &filter, QWidget *parent, const QString &title)
+QString getOpenFile(const QString &prompt, const QString &filter, QWidget *parent, const QString &title,
+                    const QString &folder)
 {
-    QFileDialog dialog(parent, QString(), QString(), filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return runFileDialog(dialog, prompt, title);

@@ -30,8 +30,10 @@ int askDestructive(const QString &text, int buttons = 4, const QString &title = 
 
 // File dialogs: an empty text when the user cancels. The prompt is shown in the
 // dialog; the title, where one is given, names the window (else the prompt does).
+// An open dialog starts in `folder` when one is given; `filter` holds its name
+// filters, separated by ";;".
 QString getOpenFile(const QString &prompt, const QString &filter = QString(), QWidget *parent = nullptr,
-                    const QString &title = QString());
+                    const QString &title = QString(), const QString &folder = QString());
 QString getSaveFile(const QString &prompt, const QString &defaultPath = QString(), QWidget *parent = nullptr,
                     const QString &title = QString());
 QString getFolder(const QString &prompt, QWidget *parent = nullptr, const QString &title = QString());

@@ -1,4 +1,7 @@
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QTextBrowser>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,9 @@
 #include <functional>
 #include "AppHarness.h"
 #include "TestHome.h"
+#include "UserInput.h"
+#include "core/platform/MakerSite.h"
+#include "gui/app/HelpWindow.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
@@ -170,6 +176,44 @@ TEST_F(Commands, HelpAndWebPages)
     EXPECT_EQ(OpenedUrls::list(), QStringList{"http://www.dovrik.example/faq/"});
     MenuBar1::dispatch("GPSKnownWorkingDevices");
     EXPECT_TRUE(OpenedUrls::list().last().endsWith("/Trovella Help/pages/helpTopic4.html"));
+}
+
+// With no browser on the desktop the help pages show in the program's own
+// window, and a web page says so in one line and offers its address.
+TEST_F(Commands, WithoutABrowserHelpShowsInItsOwnWindowAndWebPagesOfferTheirAddress)
+{
+    OpenedUrls::setNoBrowser(true);
+    MenuBar1::dispatch("HelpTrovellaHelp");
+    HelpWindow *help = WindowAccessor::existing<HelpWindow>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->txtPage->source().toLocalFile().endsWith("/Trovella Help/Trovella Help.html"))
+        << help->txtPage->source().toString().toStdString();
+    EXPECT_FALSE(help->txtPage->toPlainText().trimmed().isEmpty());
+
+    // Another page the program carries comes into the same window; Back returns.
+    MenuBar1::dispatch("GPSKnownWorkingDevices");
+    EXPECT_EQ(WindowAccessor::existing<HelpWindow>(), help);
+    EXPECT_TRUE(help->txtPage->source().toLocalFile().endsWith("/Trovella Help/pages/helpTopic4.html"));
+    EXPECT_TRUE(UserInput::click(help->btnBack));
+    EXPECT_TRUE(help->txtPage->source().toLocalFile().endsWith("/Trovella Help/Trovella Help.html"));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    // A web page: Copy Address puts it on the clipboard, Close leaves the clipboard be.
+    QGuiApplication::clipboard()->setText("before");
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+    MenuBar1::dispatch("HelpGoToPublicForums");
+    EXPECT_EQ(ModalScript::lastShown(), "No web browser was found to open this page.\n" + MakerSite::forumUrl());
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList{"Close"});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    ModalScript::queueAnswer(Dialogs::Answer::Action);
+    MenuBar1::dispatch("HelpGoToPublicForums");
+    EXPECT_EQ(ModalScript::pressedButtons(), QStringList({"Close", "Copy Address"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), MakerSite::forumUrl());
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());
+
+    help->close();
+    OpenedUrls::setNoBrowser(false);
 }
 
 TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)

@@ -1,6 +1,10 @@
 // The roads a user takes every week, through the real start-up: re-importing
 // a pocket query, copying caches to a list, restarting the program.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include "gui/controls/UtilityButton.h"
@@ -9,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "AppHarness.h"
 #include "ModalScript.h"
@@ -292,3 +297,92 @@ TEST(UserRoads, TheShownListKeepsItsRowSelectedInThePane)
 }
 
 } // namespace
+
+namespace {
+
+// File > Open with the file picked in its dialog, then the import and the list
+// refresh after it run to their ends.
+void openThroughTheMenu(const QString &path)
+{
+    ModalScript::queueFile(path);
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_TRUE(TestApp::runUntil([] {
+        return !LibraryManager::bkgParseGPX->isBusy() && !MainWindow::instance()->isRefreshing();
+    }));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The status line says what each import did, and still says it once the
+// list has been read again after it; a click in the list brings back the
+// library's line.
+TEST(UserRoads, TheStatusLineSaysWhatTheImportDid)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    MainWindow *w = MainWindow::instance();
+    const QString zip = home.copyFixture("library/pocketquery.zip");
+
+    openThroughTheMenu(zip);
+    EXPECT_EQ(w->CoordList->rowCount(), 3);
+    EXPECT_EQ(w->txtStatusLine->text(), "3 caches (3 new), 6 waypoints from pocketquery.zip");
+    EXPECT_TRUE(w->txtStatusHighlight->isVisible());
+
+    for (const auto &[button, said] :
+         {std::pair{int(AskDuplicate::SkipDuplicates), "3 caches (3 skipped), 6 waypoints from pocketquery.zip"},
+          std::pair{int(AskDuplicate::ReplaceExisting), "3 caches (3 refreshed), 6 waypoints from pocketquery.zip"},
+          std::pair{int(AskDuplicate::CancelImport), "Import of pocketquery.zip cancelled"}}) {
+        ModalScript::queueScript("AskDuplicate", [button = button](QWidget *d) {
+            EXPECT_TRUE(UserInput::click(duplicateButton(static_cast<AskDuplicate *>(d), button)));
+        });
+        openThroughTheMenu(zip);
+        EXPECT_EQ(w->txtStatusLine->text(), QString(said));
+        EXPECT_TRUE(w->txtStatusHighlight->isVisible());
+    }
+
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {},
+                      w->CoordList->visualRect(w->CoordList->model()->index(0, 0)).center());
+    EXPECT_TRUE(w->txtStatusLine->text().endsWith("Contains 3 caches")) << w->txtStatusLine->text().toStdString();
+    EXPECT_FALSE(w->txtStatusHighlight->isVisible());
+}
+
+// File > Open offers the kinds the import reads and starts where it was
+// last used, also after a restart.
+TEST(UserRoads, FileOpenStartsInTheFolderItWasLastUsedIn)
+{
+    TestHome home;
+    const QString folder = home.path() + "/Pocket Queries";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::copy(testDataPath("library/caches.gpx"), folder + "/caches.gpx");
+    const QStringList kinds = {"Cache Files (*.gpx *.loc *.zip)", "GPX Files (*.gpx)", "LOC Files (*.loc)",
+                               "Zip Archives (*.zip)", "All Files (*)"};
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        ModalScript::clearScript();
+        openThroughTheMenu(folder + "/caches.gpx");
+        ASSERT_EQ(ModalScript::fileDialogs().size(), 1);
+        EXPECT_NE(ModalScript::fileDialogs()[0].folder, folder);
+        EXPECT_EQ(ModalScript::fileDialogs()[0].filters, kinds);
+
+        ModalScript::queueFile("");
+        MenuBar1::dispatch("FileOpenOpenGPX");
+        ASSERT_EQ(ModalScript::fileDialogs().size(), 2);
+        EXPECT_EQ(ModalScript::fileDialogs()[1].folder, folder);
+        EXPECT_EQ(ModalScript::fileDialogs()[1].filters, kinds);
+        QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+        app->exec();
+    }
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    ModalScript::clearScript();
+    ModalScript::queueFile("");
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_EQ(ModalScript::fileDialogs().size(), 1);
+    EXPECT_EQ(ModalScript::fileDialogs()[0].folder, folder);
+}

@@ -42,7 +42,8 @@ TEST_F(ImportedLibraryTest, TheImportShowsAllWithTheFirstCacheAndItsLogs)
     EXPECT_EQ(paneNames().first(), "All");
     EXPECT_TRUE(listName.startsWith("four-caches")) << listName.toStdString();
     EXPECT_EQ(codes(), QStringList({"GC1A1", "GC1A2", "GC1A3", "GC1A4"}));
-    EXPECT_EQ(w->txtStatusLine->text(), "Library: \"testlib\" Contains 4 caches");
+    // The import's word stays over the list it shows.
+    EXPECT_EQ(w->txtStatusLine->text(), "4 caches (4 new) from four-caches.gpx");
     EXPECT_EQ(w->CoordList->listIndex(), 0);
     EXPECT_EQ(w->txtDescription->toPlainText(),
               "Old Mill Bridge\nShort text of Old Mill Bridge.\nLong text of Old Mill Bridge.");

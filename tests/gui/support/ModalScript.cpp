@@ -30,6 +30,7 @@ struct Key {
 std::deque<std::variant<Dialogs::Answer, int, Key>> answers;
 QStringList pressed;
 std::deque<QString> files;
+QList<FileDialogShown> fileDialogsShown;
 std::deque<std::pair<QString, std::function<void(QWidget *)>>> scripts;
 QStringList texts;
 QStringList windows;
@@ -230,10 +231,11 @@ public:
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             const QString info = box->informativeText();
             texts << (info.isEmpty() ? box->text() : box->text() + QLatin1Char('\n') + info);
-        } else if (qobject_cast<QFileDialog *>(w)) {
+        } else if (auto *fd = qobject_cast<QFileDialog *>(w)) {
             // What the dialog asks: its prompt, which is its title when it has no other.
             auto *prompt = w->findChild<QLabel *>(QLatin1String(Dialogs::PromptLabel));
             texts << (prompt ? prompt->text() : w->windowTitle());
+            fileDialogsShown << FileDialogShown{fd->directory().absolutePath(), fd->nameFilters()};
         } else {
             windows << w->objectName();
         }
@@ -263,6 +265,7 @@ void queueKey(int key) { answers.push_back(Key{key}); }
 QStringList pressedButtons() { return pressed; }
 void queueFile(const QString &path) { files.push_back(path); }
 QStringList shownTexts() { return texts; }
+QList<FileDialogShown> fileDialogs() { return fileDialogsShown; }
 QString lastShown() { return texts.isEmpty() ? QString() : texts.last(); }
 
 void queueScript(const QString &windowName, std::function<void(QWidget *)> script)
@@ -277,6 +280,7 @@ void clearScript()
     answers.clear();
     files.clear();
     texts.clear();
+    fileDialogsShown.clear();
     pressed.clear();
 }
 

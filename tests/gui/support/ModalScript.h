@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,12 @@ void queueFile(const QString &path);
 // prompt of every file dialog.
 QStringList shownTexts();
 QString lastShown();
+// The folder each file dialog started in and the name filters it offered, in order.
+struct FileDialogShown {
+    QString folder;
+    QStringList filters;
+};
+QList<FileDialogShown> fileDialogs();
 
 // The program's own modal windows: a script run on the next modal showing of
 // the window with this objectName. The script ends the window itself (clicks

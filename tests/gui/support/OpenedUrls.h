@@ -11,5 +11,9 @@ void clear();
 // Installs the recorder as the desktop's handler of http, https and file
 // addresses (once the application object exists).
 void install();
+// No browser or viewer on the desktop: from now on every address handed over
+// is refused (QDesktopServices::openUrl returns false) and not recorded;
+// false brings the recorder back. install() brings it back too.
+void setNoBrowser(bool none);
 
 } // namespace OpenedUrls

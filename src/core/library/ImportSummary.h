@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// What one import run did, as the main window's status line says it: how
+// many caches it read (new, refreshed, skipped as duplicates, not stored),
+// how many additional waypoints it stored, and from what the user chose.
+struct ImportSummary {
+    enum class Ending {
+        Finished,    // every document was read (a failure told on the way may have ended it early)
+        Cancelled,   // the user cancelled: the library is as it was
+        Stopped,     // the library could not be saved: what was stored waits for a later save
+    };
+    Ending ending = Ending::Finished;
+    QString source;     // the file, archive or folder's name
+    int added = 0;      // new caches (copies under a new code too)
+    int refreshed = 0;  // caches the library held, refreshed from the file (Replace)
+    int skipped = 0;    // caches the library held, left as they were (Skip)
+    int failed = 0;     // caches that could not be stored (each told)
+    int waypoints = 0;  // additional waypoints of caches (a companion "-wpts" file)
+
+    int caches() const { return added + refreshed + skipped + failed; }
+    // "12 caches (3 new, 9 refreshed), 7 waypoints from 9876543.zip",
+    // "Import of x.gpx cancelled", "No caches from x.gpx".
+    QString text() const;
+};

@@ -1,0 +1,61 @@
+#include "gui/app/HelpWindow.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/app/SystemOpen.h"
+#include "gui/platform/WindowAccessor.h"
+
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Trovella Help"));
+    resize(720, 560);
+
+    btnBack = new QPushButton(QStringLiteral("Back"), this);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setEnabled(false);
+    btnForward = new QPushButton(QStringLiteral("Forward"), this);
+    btnForward->setObjectName(QStringLiteral("btnForward"));
+    btnForward->setEnabled(false);
+    txtPage = new QTextBrowser(this);
+    txtPage->setObjectName(QStringLiteral("txtPage"));
+    // Links are followed here: the help's own pages in this window, the rest outside.
+    txtPage->setOpenLinks(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnBack);
+    buttons->addWidget(btnForward);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(txtPage, 1);
+
+    connect(btnBack, &QPushButton::clicked, txtPage, &QTextBrowser::backward);
+    connect(btnForward, &QPushButton::clicked, txtPage, &QTextBrowser::forward);
+    connect(txtPage, &QTextBrowser::backwardAvailable, btnBack, &QPushButton::setEnabled);
+    connect(txtPage, &QTextBrowser::forwardAvailable, btnForward, &QPushButton::setEnabled);
+    connect(txtPage, &QTextBrowser::anchorClicked, this, &HelpWindow::txtPage_AnchorClicked);
+}
+
+HelpWindow *HelpWindow::showPage(const QString &path)
+{
+    HelpWindow *w = WindowAccessor::instance<HelpWindow>();
+    w->txtPage->setSource(QUrl::fromLocalFile(path));
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void HelpWindow::txtPage_AnchorClicked(const QUrl &url)
+{
+    const QUrl target = txtPage->source().resolved(url);
+    if (target.isLocalFile() || target.scheme().isEmpty())
+        txtPage->setSource(target);
+    else
+        SystemOpen::openUrl(target.toString(QUrl::FullyEncoded));
+}
