@@ -1,5 +1,6 @@
 #include "core/database/CacheListReader.h"
 
+#include "core/database/CacheKind.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListStore.h"
 #include "core/database/ReadConnections.h"
@@ -58,6 +59,8 @@ struct CacheListReader::Connection {
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
+    int available = -1;   // -1: the statement lacks it
+    int archived = -1;
     ~Connection()
     {
         sqlite3_finalize(first);
@@ -81,6 +84,8 @@ struct CacheListReader::Connection {
                 return false;
         }
         corrected = find(QStringLiteral("corrected"));
+        available = find(QStringLiteral("available"));
+        archived = find(QStringLiteral("archived"));
         return corrected >= 0;
     }
 };
@@ -253,7 +258,9 @@ void CacheListReader::readAll(Connection &c)
         while ((rc = sqlite3_step(c.all)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
             for (std::size_t k = 0; k < cells.size(); ++k)
                 cells[k] = columnBytes(c.all, c.fields[k]);
-            part->append(cells.data(), CacheListStore::flagIsSet(columnBytes(c.all, c.corrected)));
+            part->append(cells.data(), CacheListStore::flagIsSet(columnBytes(c.all, c.corrected)),
+                         c.available >= 0 && !CacheKinds::flagText(columnBytes(c.all, c.available), true),
+                         c.archived >= 0 && CacheKinds::flagText(columnBytes(c.all, c.archived), false));
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
