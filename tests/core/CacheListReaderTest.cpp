@@ -105,6 +105,8 @@ struct CacheListReaderTest : CoreLibraryTest {
             EXPECT_EQ(first.longitude(r), CacheListStore::coordinateOf(row[size_t(lon)])) << r;
             const QByteArray &corrected = row[size_t(columns.size())];
             EXPECT_EQ(first.corrected(r), corrected == "1") << r;
+            EXPECT_EQ(first.unavailable(r), row[size_t(columns.size()) + 1] == "1") << r;
+            EXPECT_EQ(first.archived(r), row[size_t(columns.size()) + 2] == "1") << r;
             if (textColumn >= 0) {
                 EXPECT_EQ(first.text(r).toByteArray(), row[size_t(textColumn)]) << r;
             }
