@@ -37,7 +37,8 @@ struct CacheListReaderTest : CoreLibraryTest {
         const char *const words[] = {"oak", "Br\u00fccke", "caf\u00e9", "O'Brien", "50%", "tree", "", "STRASSE"};
         auto insert = tvDatabase::db->prepare(
             "insert into waypoints (rowid, waypointid, gcid, name, latitude, longitude, difficulty, terrain, hint, "
-            "shortdesc, longdesc, corrected, type) values (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+            "shortdesc, longdesc, corrected, type, available, archived) "
+            "values (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
         ASSERT_TRUE(insert->isValid());
         for (int i = 0; i < n; ++i) {
             const qint64 rowid = i + i / 6 + 1;
@@ -54,6 +55,9 @@ struct CacheListReaderTest : CoreLibraryTest {
             insert->bindText(10, QString(40 + rng.bounded(400), QChar('a' + i % 26)));
             insert->bindInt(11, i % 17 == 0 ? 1 : 0);
             insert->bindText(12, "Traditional Cache");
+            // Disabled and archived caches, and rows of an older library that say neither.
+            insert->bind(13, i % 11 == 0 ? QVariant() : QVariant(i % 5 == 0 ? "False" : "True"));
+            insert->bind(14, i % 19 == 0 ? QVariant() : QVariant(i % 7 == 0 ? "True" : "False"));
             ASSERT_TRUE(insert->exec()) << tvDatabase::db->errorMessage().toStdString();
         }
         insert.reset();
@@ -67,7 +71,7 @@ struct CacheListReaderTest : CoreLibraryTest {
     }
 
     // The rows the list statement gives, each as the texts of the store's
-    // columns and the flag "corrected".
+    // columns, the flag "corrected" and whether the cache is disabled and archived.
     static std::vector<std::vector<QByteArray>> statementRows()
     {
         std::vector<std::vector<QByteArray>> rows;
@@ -79,6 +83,8 @@ struct CacheListReaderTest : CoreLibraryTest {
             for (const QString &c : columns)
                 row.push_back(rs->idxFieldUtf8(rs->columnIndex(c) + 1).toByteArray());
             row.push_back(rs->field("corrected").toUtf8());
+            row.push_back(rs->field("available") == "False" ? "1" : "0");
+            row.push_back(rs->field("archived") == "True" ? "1" : "0");
             rows.push_back(row);
         }
         return rows;
@@ -97,13 +103,18 @@ struct CacheListReaderTest : CoreLibraryTest {
             ASSERT_EQ(first.code(r).toByteArray(), row[size_t(code)]) << r;
             EXPECT_EQ(first.latitude(r), CacheListStore::coordinateOf(row[size_t(lat)])) << r;
             EXPECT_EQ(first.longitude(r), CacheListStore::coordinateOf(row[size_t(lon)])) << r;
-            EXPECT_EQ(first.corrected(r), row.back() == "1") << r;
+            const QByteArray &corrected = row[size_t(columns.size())];
+            EXPECT_EQ(first.corrected(r), corrected == "1") << r;
+            EXPECT_EQ(first.unavailable(r), row[size_t(columns.size()) + 1] == "1") << r;
+            EXPECT_EQ(first.archived(r), row[size_t(columns.size()) + 2] == "1") << r;
             if (textColumn >= 0) {
                 EXPECT_EQ(first.text(r).toByteArray(), row[size_t(textColumn)]) << r;
             }
             for (int c = 0; c < columns.size(); ++c)
                 ASSERT_EQ(store.cell(r, c).toByteArray(), row[size_t(c)]) << r << " " << columns[c].toStdString();
-            EXPECT_EQ(store.corrected(r), row.back() == "1");
+            EXPECT_EQ(store.corrected(r), corrected == "1");
+            EXPECT_EQ(store.unavailable(r), row[size_t(columns.size()) + 1] == "1") << r;
+            EXPECT_EQ(store.archived(r), row[size_t(columns.size()) + 2] == "1") << r;
         }
     }
 };

@@ -3,14 +3,14 @@
 #include "core/database/CacheListStore.h"
 
 void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, QByteArrayView latitude, QByteArrayView longitude,
-                                bool corrected, QByteArrayView text)
+                                bool corrected, QByteArrayView text, bool unavailable, bool archived)
 {
     m_rowids.push_back(rowid);
     m_codes.append(code.data(), std::size_t(code.size()));
     m_codeEnds.push_back(quint32(m_codes.size()));
     m_latitude.push_back(CacheListStore::coordinateOf(latitude));
     m_longitude.push_back(CacheListStore::coordinateOf(longitude));
-    m_corrected.push_back(corrected ? 1 : 0);
+    m_flags.push_back(char((corrected ? kCorrected : 0) | (unavailable ? kUnavailable : 0) | (archived ? kArchived : 0)));
     if (m_textColumn >= 0) {
         m_texts.append(text.data(), std::size_t(text.size()));
         m_textEnds.push_back(quint32(m_texts.size()));
@@ -24,7 +24,7 @@ void CacheListFirstRows::reserve(std::size_t rows, std::size_t codeBytes, std::s
     m_codeEnds.reserve(rows);
     m_latitude.reserve(rows);
     m_longitude.reserve(rows);
-    m_corrected.reserve(rows);
+    m_flags.reserve(rows);
     if (m_textColumn >= 0) {
         m_texts.reserve(textBytes);
         m_textEnds.reserve(rows);
@@ -41,7 +41,7 @@ void CacheListFirstRows::absorb(CacheListFirstRows &&part)
         m_codeEnds.push_back(end + codeOffset);
     m_latitude.insert(m_latitude.end(), part.m_latitude.begin(), part.m_latitude.end());
     m_longitude.insert(m_longitude.end(), part.m_longitude.begin(), part.m_longitude.end());
-    m_corrected.insert(m_corrected.end(), part.m_corrected.begin(), part.m_corrected.end());
+    m_flags.insert(m_flags.end(), part.m_flags.begin(), part.m_flags.end());
     m_texts.append(part.m_texts);
     for (const quint32 end : part.m_textEnds)
         m_textEnds.push_back(end + textOffset);
@@ -55,7 +55,7 @@ void CacheListFirstRows::shrink()
     m_codeEnds.shrink_to_fit();
     m_latitude.shrink_to_fit();
     m_longitude.shrink_to_fit();
-    m_corrected.shrink_to_fit();
+    m_flags.shrink_to_fit();
     m_texts.shrink_to_fit();
     m_textEnds.shrink_to_fit();
 }
@@ -70,6 +70,6 @@ void CacheListFirstRows::dropTexts()
 std::size_t CacheListFirstRows::bytes() const
 {
     return m_rowids.capacity() * sizeof(qint64) + m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
-           + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_corrected.capacity()
+           + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_flags.capacity()
            + m_texts.capacity() + m_textEnds.capacity() * sizeof(quint32);
 }

@@ -8,7 +8,7 @@
 
 // The rows of a list as a first, quick reading gives them, in the list
 // statement's order: each row's number in the library (rowid), its cache code,
-// coordinates and correction flag, and the stored text of one more column
+// coordinates, correction flag and state (disabled, archived), and the stored text of one more column
 // (the one the list is sorted by). Enough to show and sort the list while the
 // rest of its columns are still being read.
 class CacheListFirstRows {
@@ -18,7 +18,9 @@ public:
     QByteArrayView code(quint32 row) const { return slice(m_codes, m_codeEnds, row); }
     double latitude(quint32 row) const { return m_latitude[row]; }
     double longitude(quint32 row) const { return m_longitude[row]; }
-    bool corrected(quint32 row) const { return m_corrected[row] != 0; }
+    bool corrected(quint32 row) const { return (m_flags[row] & kCorrected) != 0; }
+    bool unavailable(quint32 row) const { return (m_flags[row] & kUnavailable) != 0; }
+    bool archived(quint32 row) const { return (m_flags[row] & kArchived) != 0; }
 
     // The store column (CacheListStore's numbering) whose texts are kept; -1 when none is.
     int textColumn() const { return m_textColumn; }
@@ -30,7 +32,7 @@ public:
 
     // `latitude` and `longitude` are the stored texts (read as the store reads them).
     void append(qint64 rowid, QByteArrayView code, QByteArrayView latitude, QByteArrayView longitude, bool corrected,
-                QByteArrayView text);
+                QByteArrayView text, bool unavailable = false, bool archived = false);
     // Room for this many rows, and for this many bytes of codes and of texts.
     void reserve(std::size_t rows, std::size_t codeBytes, std::size_t textBytes);
     // The rows of `part` behind these; `part` is left empty.
@@ -43,6 +45,7 @@ public:
     std::size_t bytes() const;
 
 private:
+    enum : char { kCorrected = 1, kUnavailable = 2, kArchived = 4 };
     static QByteArrayView slice(const std::string &all, const std::vector<quint32> &ends, quint32 row)
     {
         const quint32 from = row == 0 ? 0 : ends[row - 1];
@@ -54,7 +57,7 @@ private:
     std::vector<quint32> m_codeEnds;
     std::vector<double> m_latitude;
     std::vector<double> m_longitude;
-    std::vector<char> m_corrected;
+    std::vector<char> m_flags;
     int m_textColumn = -1;
     std::string m_texts;
     std::vector<quint32> m_textEnds;

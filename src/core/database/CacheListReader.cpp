@@ -1,5 +1,6 @@
 #include "core/database/CacheListReader.h"
 
+#include "core/database/CacheKind.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListStore.h"
 #include "core/database/ReadConnections.h"
@@ -54,10 +55,13 @@ QByteArrayView columnBytes(sqlite3_stmt *stmt, int column)
 // The statements of one of the reader's connections.
 struct CacheListReader::Connection {
     sqlite3 *db = nullptr;
-    sqlite3_stmt *first = nullptr;   // rowid, gcid, latitude, longitude, corrected, the first reading's column
+    sqlite3_stmt *first = nullptr;   // rowid, gcid, latitude, longitude, corrected, available, archived,
+                                     // the first reading's column
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
+    int available = -1;   // -1: the statement lacks it
+    int archived = -1;
     ~Connection()
     {
         sqlite3_finalize(first);
@@ -81,6 +85,8 @@ struct CacheListReader::Connection {
                 return false;
         }
         corrected = find(QStringLiteral("corrected"));
+        available = find(QStringLiteral("available"));
+        archived = find(QStringLiteral("archived"));
         return corrected >= 0;
     }
 };
@@ -109,7 +115,7 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
         return nullptr;
     const QString range = QStringLiteral(" where rowid between ?1 and ?2");
     const QByteArray allSql = (statement + range).toUtf8();
-    const QByteArray firstSql = (QStringLiteral("select rowid,gcid,latitude,longitude,corrected")
+    const QByteArray firstSql = (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,available,archived")
                                  + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
                                  + QStringLiteral(" from waypoints") + range)
                                     .toUtf8();
@@ -231,7 +237,9 @@ void CacheListReader::readFirst(Connection &c)
         while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
             part->append(sqlite3_column_int64(c.first, 0), columnBytes(c.first, 1), columnBytes(c.first, 2),
                          columnBytes(c.first, 3), CacheListStore::flagIsSet(columnBytes(c.first, 4)),
-                         m_firstColumn >= 0 ? columnBytes(c.first, 5) : QByteArrayView());
+                         m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(),
+                         !CacheKinds::flagText(columnBytes(c.first, 5), true),
+                         CacheKinds::flagText(columnBytes(c.first, 6), false));
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
         sqlite3_reset(c.first);
@@ -253,7 +261,9 @@ void CacheListReader::readAll(Connection &c)
         while ((rc = sqlite3_step(c.all)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
             for (std::size_t k = 0; k < cells.size(); ++k)
                 cells[k] = columnBytes(c.all, c.fields[k]);
-            part->append(cells.data(), CacheListStore::flagIsSet(columnBytes(c.all, c.corrected)));
+            part->append(cells.data(), CacheListStore::flagIsSet(columnBytes(c.all, c.corrected)),
+                         c.available >= 0 && !CacheKinds::flagText(columnBytes(c.all, c.available), true),
+                         c.archived >= 0 && CacheKinds::flagText(columnBytes(c.all, c.archived), false));
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);

@@ -353,6 +353,13 @@ int CacheListStore::columnOf(const QString &name) const
 
 void CacheListStore::append(const QByteArrayView *cells, bool corrected)
 {
+    append(cells, corrected, false, false);
+}
+
+void CacheListStore::append(const QByteArrayView *cells, bool corrected, bool unavailable, bool archived)
+{
+    m_unavailable.push_back(unavailable);
+    m_archived.push_back(archived);
     const QByteArrayView codeText = m_codeColumn >= 0 ? cells[m_codeColumn] : QByteArrayView();
     m_codes.append(codeText.data(), std::size_t(codeText.size()));
     m_codeEnds.push_back(quint32(m_codes.size()));
@@ -460,6 +467,8 @@ void CacheListStore::absorb(CacheListStore &&part)
     m_latitude.insert(m_latitude.end(), part.m_latitude.begin(), part.m_latitude.end());
     m_longitude.insert(m_longitude.end(), part.m_longitude.begin(), part.m_longitude.end());
     m_corrected.insert(m_corrected.end(), part.m_corrected.begin(), part.m_corrected.end());
+    m_unavailable.insert(m_unavailable.end(), part.m_unavailable.begin(), part.m_unavailable.end());
+    m_archived.insert(m_archived.end(), part.m_archived.begin(), part.m_archived.end());
     m_slabs->absorb(*part.m_slabs);
     m_blocks.reserve(m_blocks.size() + part.m_blocks.size());
     for (std::unique_ptr<Block> &b : part.m_blocks) {
@@ -476,6 +485,8 @@ void CacheListStore::absorb(CacheListStore &&part)
     std::vector<double>().swap(part.m_latitude);
     std::vector<double>().swap(part.m_longitude);
     std::vector<bool>().swap(part.m_corrected);
+    std::vector<bool>().swap(part.m_unavailable);
+    std::vector<bool>().swap(part.m_archived);
     std::vector<std::unique_ptr<Block>>().swap(part.m_blocks);
     part.m_read.reset();
 }
@@ -654,7 +665,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
 std::size_t CacheListStore::bytes() const
 {
     std::size_t n = m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
-                    + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_corrected.capacity() / 8;
+                    + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + (m_corrected.capacity() + m_unavailable.capacity() + m_archived.capacity()) / 8;
     n += m_blocks.size() * sizeof(Block) + m_slabs->bytes();
     return n;
 }

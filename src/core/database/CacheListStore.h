@@ -45,6 +45,8 @@ public:
     // ---- filling
     // One row: `cells` holds columnCount() texts as the database gives them.
     void append(const QByteArrayView *cells, bool corrected);
+    // The same, with the cache's state: not available (disabled), archived.
+    void append(const QByteArrayView *cells, bool corrected, bool unavailable, bool archived);
     // Waits until every row is kept; nothing is appended afterwards.
     void finish();
     // Moves the rows of `part` (finished, with the same columns) behind the
@@ -63,6 +65,8 @@ public:
     double latitude(quint32 row) const { return m_latitude[row]; }
     double longitude(quint32 row) const { return m_longitude[row]; }
     bool corrected(quint32 row) const { return m_corrected[row]; }
+    bool unavailable(quint32 row) const { return m_unavailable[row]; }
+    bool archived(quint32 row) const { return m_archived[row]; }
     // The stored text of one cell; valid until the next call of cell().
     QByteArrayView cell(quint32 row, int column) const;
     // Calls f(row, text) for every row in order, for one column.
@@ -114,6 +118,8 @@ private:
     std::vector<double> m_latitude;
     std::vector<double> m_longitude;
     std::vector<bool> m_corrected;
+    std::vector<bool> m_unavailable;
+    std::vector<bool> m_archived;
 
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::unique_ptr<Slabs> m_slabs;   // the compressed parts' memory

@@ -47,7 +47,7 @@ QStringList firstColumn(RecordSet &rs)
 
 QString listStatement(const QString &listName, const QString &searchText)
 {
-    return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected"));
+    return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected,available,archived"));
 }
 
 std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built)

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/database/CacheKind.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheListStore.h"
@@ -151,6 +152,8 @@ void CacheListFill::prepare()
             m_searchable = false;   // the statement lacks a column its search reads
     }
     m_correctedField = m_records->columnIndex(QStringLiteral("corrected")) + 1;
+    m_availableField = m_records->columnIndex(QStringLiteral("available")) + 1;
+    m_archivedField = m_records->columnIndex(QStringLiteral("archived")) + 1;
     prepareCells(columns);
 }
 
@@ -220,7 +223,11 @@ bool CacheListFill::fillRows(int maxRows)
         for (size_t k = 0; k < m_fields.size(); ++k)
             m_values[k] = m_fields[k] > 0 ? m_records->idxFieldUtf8(m_fields[k]) : QByteArrayView();
         const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->idxFieldUtf8(m_correctedField));
-        m_store->append(m_values.data(), corrected);
+        const bool unavailable = m_availableField > 0
+                                 && !CacheKinds::flagText(m_records->idxFieldUtf8(m_availableField), true);
+        const bool archived = m_archivedField > 0
+                              && CacheKinds::flagText(m_records->idxFieldUtf8(m_archivedField), false);
+        m_store->append(m_values.data(), corrected, unavailable, archived);
         ++m_rows;
         m_records->moveNext();
         // A damaged page met on the way is said (the rows before it are shown).

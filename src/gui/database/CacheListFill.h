@@ -81,6 +81,8 @@ private:
     std::vector<int> m_fields;              // 1-based record positions of the store's columns, 0 when missing
     std::vector<QByteArrayView> m_values;   // the stored texts of the record being added
     int m_correctedField = 0;
+    int m_availableField = 0;   // the state columns, 0 when the statement lacks them
+    int m_archivedField = 0;
     bool m_searchable = false;              // the records hold every column a search looks at
     int m_rows = 0;
     bool m_filling = false;

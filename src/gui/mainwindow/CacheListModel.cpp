@@ -1,15 +1,18 @@
 #include "gui/mainwindow/CacheListModel.h"
 
+#include "core/database/CacheKind.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/controls/CacheTypeIcons.h"
 #include "gui/mainwindow/CacheListSearch.h"
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +26,8 @@ const QColor kWhite(255, 255, 255);
 // The mark of a cache with corrected coordinates: its code and coordinates in
 // italics, in this colour.
 const QColor kCorrected(176, 72, 0);
+// The text of a cache that is not available (disabled).
+const QColor kDisabled(150, 150, 150);
 
 // A text key keeps this many characters; longer texts that agree on them are
 // compared whole.
@@ -84,25 +89,102 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         // Even rows (row 0 first) are tinted, odd rows white, whatever they hold.
         return (index.row() % 2 == 0) ? kTint : kWhite;
+    case Qt::DecorationRole:
+    case KindRole:
+        if (!isCodeColumn(index.column()))
+            return QVariant();
+        return role == KindRole ? kindOf(index.row()) : iconOf(index.row());
     case Qt::FontRole:
     case Qt::ForegroundRole: {
         // A corrected cache: its code and its coordinates are marked.
-        if (!isCorrected(index.row()) || size_t(index.column()) >= m_cells.sources.size())
+        bool marked = false;
+        if (isCorrected(index.row()) && size_t(index.column()) < m_cells.sources.size()) {
+            const Cells::Source &s = m_cells.sources[size_t(index.column())];
+            marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
+                     || (s.kind == Cells::Text && s.column == m_cells.codeColumn);
+        }
+        // An archived cache is struck through, a disabled one greyed.
+        if (role == Qt::ForegroundRole) {
+            if (marked)
+                return kCorrected;
+            return isUnavailable(index.row()) ? QVariant(kDisabled) : QVariant();
+        }
+        const bool archived = isArchived(index.row());
+        if (!marked && !archived)
             return QVariant();
-        const Cells::Source &s = m_cells.sources[size_t(index.column())];
-        const bool marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
-                            || (s.kind == Cells::Text && s.column == m_cells.codeColumn);
-        if (!marked)
-            return QVariant();
-        if (role == Qt::ForegroundRole)
-            return kCorrected;
         QFont f;
-        f.setItalic(true);
+        f.setItalic(marked);
+        f.setStrikeOut(archived);
         return f;
     }
     default:
         return QVariant();
     }
+}
+
+bool CacheListModel::isCodeColumn(int column) const
+{
+    if (size_t(column) >= m_cells.sources.size() || m_cells.codeColumn < 0)
+        return false;
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    return s.kind == Cells::Text && s.column == m_cells.codeColumn;
+}
+
+int CacheListModel::listColumnOf(QLatin1String storeName) const
+{
+    for (size_t j = 0; j < m_cells.sources.size(); ++j) {
+        const Cells::Source &s = m_cells.sources[j];
+        if (s.kind == Cells::Text && s.column >= 0 && s.column < m_cells.columns.size()
+            && m_cells.columns[s.column].compare(storeName, Qt::CaseInsensitive) == 0)
+            return int(j);
+    }
+    return -1;
+}
+
+QVariant CacheListModel::kindOf(int row) const
+{
+    const int typeColumn = listColumnOf(QLatin1String("type"));
+    if (typeColumn < 0)
+        return QVariant();
+    return int(CacheKinds::fromType(recordCell(m_order[size_t(row)], typeColumn, true)));
+}
+
+QVariant CacheListModel::iconOf(int row) const
+{
+    const QVariant kind = kindOf(row);
+    if (!kind.isValid())
+        return QVariant();
+    CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
+    const int statusColumn = listColumnOf(QLatin1String("foundstatus"));
+    if (statusColumn >= 0) {
+        const QByteArray status = recordCell(m_order[size_t(row)], statusColumn, true).toUtf8();
+        if (CacheKinds::isFound(status))
+            mark = CacheTypeIcons::Found;
+        else if (CacheKinds::isOwn(status))
+            mark = CacheTypeIcons::Own;
+    }
+    const QIcon icon = CacheTypeIcons::icon(CacheKind(kind.toInt()), mark);
+    return icon.isNull() ? QVariant() : QVariant(icon);
+}
+
+bool CacheListModel::isUnavailable(int row) const
+{
+    if (row < 0 || row >= rows())
+        return false;
+    const quint32 record = m_order[size_t(row)];
+    if (m_cells.store)
+        return record < m_cells.store->size() && m_cells.store->unavailable(record);
+    return m_cells.first && record < m_cells.first->size() && m_cells.first->unavailable(record);
+}
+
+bool CacheListModel::isArchived(int row) const
+{
+    if (row < 0 || row >= rows())
+        return false;
+    const quint32 record = m_order[size_t(row)];
+    if (m_cells.store)
+        return record < m_cells.store->size() && m_cells.store->archived(record);
+    return m_cells.first && record < m_cells.first->size() && m_cells.first->archived(record);
 }
 
 QVariant CacheListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -56,6 +56,9 @@ public:
         int coordFormat = 0;
     };
 
+    // The kind of cache of a row (CacheKind, as an int), given for the cell of its code.
+    static constexpr int KindRole = Qt::UserRole + 1;
+
     explicit CacheListModel(QObject *parent = nullptr);
     ~CacheListModel() override;
 
@@ -80,6 +83,9 @@ public:
     bool isCorrected(int row) const;
     // Marks the row's cache as corrected or not (an edit since the fill).
     void setCorrected(int row, bool corrected);
+    // The cache of the row is not available (disabled), or archived (the store's flags).
+    bool isUnavailable(int row) const;
+    bool isArchived(int row) const;
 
     void clear();
     void addRow(const QString &firstCell);
@@ -174,6 +180,12 @@ private:
     QString storeCell(quint32 record, int column, bool shown = false) const;
     // The stored text of a store column of a record (valid until the next call).
     QByteArrayView rawCell(quint32 record, int storeColumn) const;
+    bool isCodeColumn(int column) const;
+    // The list column that shows the store's column of this name; -1 when none does.
+    int listColumnOf(QLatin1String storeName) const;
+    // The cell of the row's code: its kind's icon and its state's mark.
+    QVariant kindOf(int row) const;
+    QVariant iconOf(int row) const;
     double latitudeOf(quint32 record) const;
     double longitudeOf(quint32 record) const;
     // The column's cells can be made without waiting for the store.
