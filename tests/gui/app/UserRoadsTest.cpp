@@ -332,7 +332,8 @@ TEST(UserRoads, TheStatusLineSaysWhatTheImportDid)
     EXPECT_TRUE(w->txtStatusHighlight->isVisible());
 
     for (const auto &[button, said] :
-         {std::pair{int(AskDuplicate::SkipDuplicates), "3 caches (3 skipped), 6 waypoints from pocketquery.zip"},
+         // A skipped cache keeps its waypoints: only the one whose cache is not in the query is stored.
+        {std::pair{int(AskDuplicate::SkipDuplicates), "3 caches (3 skipped), 1 waypoint from pocketquery.zip"},
           std::pair{int(AskDuplicate::ReplaceExisting), "3 caches (3 refreshed), 6 waypoints from pocketquery.zip"},
           std::pair{int(AskDuplicate::CancelImport), "Import of pocketquery.zip cancelled"}}) {
         ModalScript::queueScript("AskDuplicate", [button = button](QWidget *d) {
