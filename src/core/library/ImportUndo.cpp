@@ -1,10 +1,13 @@
 #include "core/library/ImportUndo.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core/database/PreparedStatements.h"
+#include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/ImportError.h"
+#include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
 
 namespace {
@@ -77,6 +80,12 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     m_documents.push_back({firstWaypointId, -1});
     m_keptCodes.clear();
     m_keptParents.clear();
+    // The caches the run adds are indexed at its end, all at once; set aside
+    // with the document's own changes, so that what undoes them undoes it too.
+    m_firstNewId = m_firstNewId < 0 ? firstWaypointId : std::min(m_firstNewId, firstWaypointId);
+    QString reason;
+    if (SqlDatabase *db = conn(); db && !SpatialIndex::setAsideNewCaches(*db, &reason))
+        DebugInfo::ad(QStringLiteral("The index of positions takes each new cache as it comes: ") + reason);
 }
 
 void ImportUndo::listMade(qint64 cachekeyid)
@@ -153,6 +162,9 @@ bool ImportUndo::undoFrom(int first)
                               "where undo_doc>=%1)").arg(d)
             << QStringLiteral("insert into main.childwaypoints (%1) select %1 from temp.tv_undo_children u where %2 order by "
                               "u.undo_rowid").arg(children, earliestParent);
+        // The caches put back are indexed again (their rows were taken out of the index when they were deleted).
+        statements << SpatialIndex::reindexingOf(
+            *db, QStringLiteral("waypointid in (select waypointid from temp.tv_undo_waypoints where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
@@ -175,6 +187,12 @@ void ImportUndo::end()
     m_documents.clear();
     m_keptCodes.clear();
     m_keptParents.clear();
+    if (SqlDatabase *db = conn(); db && m_firstNewId >= 0) {
+        QString reason;
+        if (!SpatialIndex::indexNewCaches(*db, m_firstNewId, &reason))
+            DebugInfo::ad(QStringLiteral("The caches the import added could not be indexed: ") + reason);
+    }
+    m_firstNewId = -1;
     if (!m_ready)
         return;
     m_ready = false;

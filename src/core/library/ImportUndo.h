@@ -14,6 +14,10 @@
 // it changes a cache that was there (a refresh), or the additional waypoints
 // of a parent, their rows as they were are copied. Documents are numbered
 // from 0 in the order the run reads them.
+//
+// While a run lasts, the index of positions takes the caches it adds at the
+// run's end (SpatialIndex::setAsideNewCaches, from each document's start),
+// and a cache an undo puts back when it is put back.
 class ImportUndo {
 public:
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
@@ -47,4 +51,5 @@ private:
     QSet<QString> m_keptParents;   // of the current document
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
+    qint64 m_firstNewId = -1;   // the waypointid of the run's first new cache; -1 no run
 };
