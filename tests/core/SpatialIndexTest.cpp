@@ -11,6 +11,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sqlite3.h>
+#include <thread>
 
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
@@ -466,6 +468,28 @@ TEST_F(SpatialRows, RoutesFindWhatLiesWithinTheDistanceOfALeg)
         for (const SpatialIndex::Hit &h : a.hits)
             EXPECT_NEAR(h.km, routeKm(h.at, c.route), 1e-6);
     }
+}
+
+TEST_F(SpatialRows, AWorkerThreadAsksOnAConnectionOfItsOwn)
+{
+    const QByteArray file = tvDatabase::db->databaseFile().toUtf8();
+    SpatialIndex::Answer near, box;
+    MapClusters::View view;
+    std::thread worker([&] {
+        sqlite3 *own = nullptr;
+        if (sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            near = SpatialIndex::nearest(own, {47.5, 8.5}, 7, Of::Both);
+            box = SpatialIndex::inBox(own, {-20, 179, -15, -179}, Of::Both);
+            view = MapClusters::clusters(own, {45, 5, 50, 12}, 8);
+        }
+        sqlite3_close(own);
+    });
+    worker.join();
+    EXPECT_EQ(keys(near), keys(SpatialIndex::nearest(*tvDatabase::db, {47.5, 8.5}, 7, Of::Both)));
+    EXPECT_EQ(keys(box), keys(SpatialIndex::inBox(*tvDatabase::db, {-20, 179, -15, -179}, Of::Both)));
+    ASSERT_TRUE(view.ok()) << view.error.toStdString();
+    EXPECT_EQ(view.caches.size(), MapClusters::clusters(*tvDatabase::db, {45, 5, 50, 12}, 8).caches.size());
+    EXPECT_EQ(near.hits.size(), 7u);
 }
 
 // ---------------------------------------------------------------- clusters
