@@ -542,6 +542,7 @@ TEST_F(SpatialRows, ClustersCountEveryCacheInTheBoxOnceAtEveryZoom)
                     EXPECT_NEAR(c.mean.lat, latSum / double(c.count), 1e-9);
                 }
                 EXPECT_EQ(counted, in.size());
+                EXPECT_EQ(view.total, in.size());
 
                 // The same caches put in the cells of a Web-Mercator grid fixed to the map, one by one.
                 const double world = std::ldexp(256.0, zoom), cell = view.cellPixels;
@@ -774,6 +775,36 @@ TEST_F(SpatialInStep, ABrokenDocumentTakesBackItsCachesAndTheOthersAreIndexed)
     EXPECT_EQ(place("GCD2"), "310000000,310000000");
     EXPECT_EQ(place("GCD3"), "300000000,300000000");
     EXPECT_EQ(place("GCD4"), "");
+}
+
+TEST_F(SpatialInStep, ALargeImportIsIndexedAsItGoesAndABrokenDocumentLeavesNoGap)
+{
+    // The first file's caches are indexed with the second's first ones, while
+    // the second is read; the second breaks, and what was indexed with it goes.
+    const auto caches = [](const char *prefix, int n, double lat) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("%1%2 %3 %4").arg(prefix).arg(i, 5, 10, QLatin1Char('0')).arg(lat + i * 1e-4).arg(i * 1e-4);
+        return out;
+    };
+    QDir(home()).mkpath("pq");
+    QFile::rename(gpx("a.gpx", caches("GCA", 1500, 10)), home() + "/pq/a.gpx");
+    QFile broken(gpx("b.gpx", caches("GCB", 700, 20)));
+    ASSERT_TRUE(broken.open(QIODevice::ReadWrite));
+    const QByteArray whole = broken.readAll();
+    broken.resize(0);
+    broken.write(whole.left(whole.size() - int(strlen("</gpx>\n"))) + "<wpt>");
+    broken.close();
+    QFile::rename(broken.fileName(), home() + "/pq/b.gpx");
+    import(home() + "/pq");
+    ASSERT_TRUE(recorder.said("b.gpx"));
+    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 1500);
+    EXPECT_IN_STEP();
+
+    // A file of more caches than a batch, whole.
+    import(gpx("c.gpx", caches("GCC", 4500, 30)));
+    EXPECT_IN_STEP();
+    EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 6000);
 }
 
 using SpatialLibraryMadeBefore = CoreTest;

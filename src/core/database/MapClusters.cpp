@@ -42,6 +42,9 @@ struct Grid {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     qint64 cx0 = 0, cy0 = 0;
     int cols = 0, rows = 0;
+    // The latitudes of the rows' top edges, negated (so rising), and of the last row's bottom edge:
+    // a row is found by its latitude without projecting each cache.
+    std::vector<double> edges;
 
     explicit Grid(const Box &box, int zoom)
     {
@@ -66,6 +69,9 @@ struct Grid {
             }
             cell *= 2;
         }
+        edges.resize(std::size_t(rows) + 1);
+        for (int r = 0; r <= rows; ++r)
+            edges[std::size_t(r)] = -GeoShapes::mercatorLat(double(cy0 + r) * cell, zoom);
     }
     // Pixels on the map's last column and row stay on it.
     double clampX(double x) const { return std::min(x, std::nextafter(world * (crossing ? 2 : 1), 0.0)); }
@@ -75,9 +81,10 @@ struct Grid {
     int cellOf(Point p, bool eastPart, int zoom) const
     {
         const double x = clampX(mercatorX(p.lon, zoom) + (eastPart ? world : 0.0));
-        const double y = clampY(mercatorY(p.lat, zoom));
         const qint64 ix = std::clamp<qint64>(qint64(std::floor(x / cell)) - cx0, 0, cols - 1);
-        const qint64 iy = std::clamp<qint64>(qint64(std::floor(y / cell)) - cy0, 0, rows - 1);
+        // The row whose top edge is the last at or above the latitude (y grows southwards).
+        const qint64 iy = std::clamp<qint64>(std::upper_bound(edges.begin(), edges.end(), -p.lat) - edges.begin() - 1, 0,
+                                             rows - 1);
         return int(iy * cols + ix);
     }
 };
@@ -190,6 +197,7 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
                               SpatialIndex::fromUnits(sqlite3_column_int64(q.stmt, 1))};
                 if (!b.contains(p))
                     continue;
+                ++view.total;
                 Cell &c = cells[std::size_t(grid.cellOf(p, eastPart, zoom))];
                 // Longitudes as the map runs on: a cell at the antimeridian holds 180 and what lies east of it.
                 const double lon = eastPart ? p.lon + 360.0 : p.lon;

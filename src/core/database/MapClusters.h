@@ -72,6 +72,7 @@ struct Single {
 struct View {
     std::vector<Cluster> clusters;
     std::vector<Single> caches;
+    std::size_t total = 0;             // the caches counted: those of the clusters and the single ones
     int zoom = 0;
     double cellPixels = kCellPixels;   // the side of the cells used
     QString error;                     // why the box could not be read; empty when it was

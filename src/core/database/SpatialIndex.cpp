@@ -467,13 +467,17 @@ QStringList reindexingOf(SqlDatabase &conn, const QString &condition)
             kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE ") + condition) + kNeighboursTogether};
 }
 
+bool indexCachesFrom(SqlDatabase &conn, qint64 firstId, QString *error)
+{
+    FillingCache cache(conn);
+    return run(conn, reindexingOf(conn, QStringLiteral("waypointid>=") + QString::number(firstId)), error);
+}
+
 bool indexNewCaches(SqlDatabase &conn, qint64 firstId, QString *error)
 {
     if (!hasCacheTable(conn))
         return true;
-    FillingCache cache(conn);
-    return run(conn, reindexingOf(conn, QStringLiteral("waypointid>=") + QString::number(firstId)), error)
-           && run(conn, {triggerStatements().first()}, error);
+    return indexCachesFrom(conn, firstId, error) && run(conn, {triggerStatements().first()}, error);
 }
 
 QString tableFor(sqlite3 *db, Of kind, QString *error)

@@ -48,6 +48,10 @@ bool ensure(SqlDatabase &conn, QString *error = nullptr);
 // program ended during an import) gets the whole index anew at its next open.
 bool setAsideNewCaches(SqlDatabase &conn, QString *error = nullptr);
 bool indexNewCaches(SqlDatabase &conn, qint64 firstId, QString *error = nullptr);
+// The caches from waypointid `firstId` on indexed anew, the trigger still
+// aside (an import indexes what it stored so far every few thousand caches,
+// so that the work goes along with its reading instead of waiting at its end).
+bool indexCachesFrom(SqlDatabase &conn, qint64 firstId, QString *error = nullptr);
 // The statements that index anew the caches whose rows `condition` (a
 // condition on the columns of waypoints) selects; none without an index.
 QStringList reindexingOf(SqlDatabase &conn, const QString &condition);

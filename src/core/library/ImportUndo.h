@@ -38,6 +38,9 @@ public:
     // after it) began: what is pending is rolled back, the rest restored from
     // the notes; the caller saves. Returns false when a statement failed (told).
     bool undoFrom(int first);
+    // A new cache was stored: every few thousand, those stored so far are
+    // indexed (SpatialIndex::indexCachesFrom).
+    void newCacheStored();
     // Drops the tables at the end of the run.
     void end();
 
@@ -45,11 +48,14 @@ private:
     struct Document {
         qint64 firstWaypointId = 0;
         qint64 listKey = -1;   // the list the document made, -1 none
+        qint64 indexFrom = 0;  // the first new cache not yet indexed when it began
     };
     std::vector<Document> m_documents;
     QSet<QString> m_keptCodes;     // of the current document
     QSet<QString> m_keptParents;   // of the current document
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
-    qint64 m_firstNewId = -1;   // the waypointid of the run's first new cache; -1 no run
+    qint64 m_firstNewId = -1;   // the waypointid of the run's first new cache not yet indexed; -1 no run
+    int m_unindexed = 0;        // new caches stored since then
+    static constexpr int kIndexBatch = 2000;
 };
