@@ -777,10 +777,9 @@ TEST_F(SpatialInStep, ABrokenDocumentTakesBackItsCachesAndTheOthersAreIndexed)
     EXPECT_EQ(place("GCD4"), "");
 }
 
-TEST_F(SpatialInStep, ALargeImportIsIndexedAsItGoesAndABrokenDocumentLeavesNoGap)
+TEST_F(SpatialInStep, ARunOfSeveralFilesIndexesWhatStaysOfEach)
 {
-    // The first file's caches are indexed with the second's first ones, while
-    // the second is read; the second breaks, and what was indexed with it goes.
+    // Three files in one run: the second breaks and what it stored goes.
     const auto caches = [](const char *prefix, int n, double lat) {
         QStringList out;
         for (int i = 0; i < n; ++i)
@@ -796,15 +795,33 @@ TEST_F(SpatialInStep, ALargeImportIsIndexedAsItGoesAndABrokenDocumentLeavesNoGap
     broken.write(whole.left(whole.size() - int(strlen("</gpx>\n"))) + "<wpt>");
     broken.close();
     QFile::rename(broken.fileName(), home() + "/pq/b.gpx");
+    // The third file's caches get the numbers the second's had.
+    QFile::rename(gpx("c.gpx", caches("GCE", 300, 40)), home() + "/pq/c.gpx");
     import(home() + "/pq");
     ASSERT_TRUE(recorder.said("b.gpx"));
-    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 1500);
+    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 1800);
     EXPECT_IN_STEP();
 
-    // A file of more caches than a batch, whole.
+    // A file of thousands of caches, whole.
     import(gpx("c.gpx", caches("GCC", 4500, 30)));
     EXPECT_IN_STEP();
-    EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 6000);
+    EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 6300);
+}
+
+TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsIsNotIndexedAtItsEnd)
+{
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << QStringLiteral("GCF%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(40 + i * 0.1).arg(-3 + i * 0.05);
+    job->setSliceMs(0);   // one cache per turn of the event loop
+    LibraryManager::importFile(gpx("many.gpx", many));
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GT(LibraryRows::count("select count(*) from waypoints where gcid='GCF0001'"), 0);
+    ASSERT_TRUE(LibraryManager::RemoveCoord("GCF0001", "All"));
+    job->runQueueToEnd();
+    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 59);
+    EXPECT_IN_STEP();
 }
 
 using SpatialLibraryMadeBefore = CoreTest;

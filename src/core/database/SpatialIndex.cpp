@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/platform/SqlDatabase.h"
 
@@ -454,11 +455,6 @@ bool ensure(SqlDatabase &conn, QString *error)
     return false;
 }
 
-bool setAsideNewCaches(SqlDatabase &conn, QString *error)
-{
-    return run(conn, {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert")}, error);
-}
-
 QStringList reindexingOf(SqlDatabase &conn, const QString &condition)
 {
     if (!hasCacheTable(conn))
@@ -467,17 +463,98 @@ QStringList reindexingOf(SqlDatabase &conn, const QString &condition)
             kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE ") + condition) + kNeighboursTogether};
 }
 
-bool indexCachesFrom(SqlDatabase &conn, qint64 firstId, QString *error)
+// ---------------------------------------------------------------- the caches of a bulk writer
+
+NewCaches::NewCaches() = default;
+NewCaches::~NewCaches() = default;
+
+bool NewCaches::setAside(SqlDatabase &conn, QString *error)
 {
-    FillingCache cache(conn);
-    return run(conn, reindexingOf(conn, QStringLiteral("waypointid>=") + QString::number(firstId)), error);
+    m_active = true;
+    return run(conn, {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert")}, error);
 }
 
-bool indexNewCaches(SqlDatabase &conn, qint64 firstId, QString *error)
+void NewCaches::stored(SqlDatabase &conn, qint64 waypointid)
 {
+    if (!m_active)
+        return;
+    if (!m_readBack)
+        m_readBack = conn.prepare(cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE waypointid=?1")));
+    if (!m_readBack || !m_readBack->isValid()) {
+        m_unread = m_unread < 0 ? waypointid : std::min(m_unread, waypointid);
+        return;
+    }
+    m_readBack->bindInt(1, waypointid);
+    if (m_readBack->next()) {   // a row with a place
+        const QByteArray code = m_readBack->bytes(5);
+        m_places.push_back({waypointid, qint32(m_readBack->integer(1)), qint32(m_readBack->integer(3)),
+                            quint32(m_codes.size()), quint32(code.size())});
+        m_codes.append(code.constData(), std::size_t(code.size()));
+    } else if (conn.error()) {
+        m_unread = m_unread < 0 ? waypointid : std::min(m_unread, waypointid);
+    }
+    m_readBack->reset();
+}
+
+void NewCaches::takenBackFrom(qint64 waypointid)
+{
+    m_places.erase(std::remove_if(m_places.begin(), m_places.end(), [&](const Place &p) { return p.id >= waypointid; }),
+                   m_places.end());
+    if (m_unread >= waypointid)
+        m_unread = -1;
+}
+
+bool NewCaches::index(SqlDatabase &conn, QString *error)
+{
+    if (!m_active)
+        return true;
+    std::vector<Place> places;
+    std::string codes;
+    places.swap(m_places);
+    codes.swap(m_codes);
+    m_readBack.reset();
+    m_active = false;
+    const qint64 unread = std::exchange(m_unread, -1);
     if (!hasCacheTable(conn))
         return true;
-    return indexCachesFrom(conn, firstId, error) && run(conn, {triggerStatements().first()}, error);
+    FillingCache cache(conn);
+    if (unread >= 0) {
+        places.erase(std::remove_if(places.begin(), places.end(), [&](const Place &p) { return p.id >= unread; }),
+                     places.end());
+        if (!run(conn, reindexingOf(conn, QStringLiteral("waypointid>=") + QString::number(unread)), error))
+            return false;
+    }
+    // Neighbours together (as kNeighboursTogether orders them); a cache that
+    // is gone meanwhile is left out, one an update indexed keeps that place.
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        const int ca = a.x / 5000000, cb = b.x / 5000000;
+        return ca != cb ? ca < cb : a.y < b.y;
+    });
+    auto there = conn.prepare(QStringLiteral("SELECT 1 FROM waypoints WHERE waypointid=?1"));
+    auto insert = conn.prepare(QStringLiteral("INSERT OR IGNORE INTO spatial_caches (id,minlon,maxlon,minlat,maxlat,code) "
+                                              "VALUES (?1,?2,?2,?3,?3,?4)"));
+    if (!there || !there->isValid() || !insert || !insert->isValid()) {
+        if (error)
+            *error = conn.errorMessage();
+        return false;
+    }
+    for (const Place &p : places) {
+        there->bindInt(1, p.id);
+        const bool held = there->next();
+        there->reset();
+        if (!held)
+            continue;
+        insert->bindInt(1, p.id);
+        insert->bindInt(2, p.x);
+        insert->bindInt(3, p.y);
+        insert->bindUtf8(4, QByteArray::fromRawData(codes.data() + p.codeAt, int(p.codeSize)));
+        if (!insert->exec()) {
+            if (error)
+                *error = conn.errorMessage();
+            return false;
+        }
+    }
+    return run(conn, {triggerStatements().first()}, error);
 }
 
 QString tableFor(sqlite3 *db, Of kind, QString *error)

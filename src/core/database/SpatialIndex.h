@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/tools/GeoShapes.h"
 
 class SqlDatabase;
+class SqlStatement;
 struct sqlite3;
 
 // Where the library's caches and their additional waypoints are: an R*Tree
@@ -37,21 +40,48 @@ inline constexpr const char *kChildTable = "spatial_childwaypoints";  // id the 
 // latitude or longitude columns), nor in one open for reading only. False
 // (the reason in `error`) when it cannot be made.
 bool ensure(SqlDatabase &conn, QString *error = nullptr);
-// An import that stores many caches sets aside the trigger that indexes each
-// new cache as it is stored (a statement that fires a trigger keeps a
-// statement journal, which costs an import of many caches more than the
-// index itself), and indexes the caches it added, from waypointid `firstId`
-// on, in one statement when it is done, which puts the trigger back. Updates,
-// deletes and additional waypoints stay in step through their triggers
-// meanwhile; a cache that is put back after a delete (an undo) is indexed by
-// reindexingOf. Not committed. A library whose trigger stayed aside (the
-// program ended during an import) gets the whole index anew at its next open.
-bool setAsideNewCaches(SqlDatabase &conn, QString *error = nullptr);
-bool indexNewCaches(SqlDatabase &conn, qint64 firstId, QString *error = nullptr);
-// The caches from waypointid `firstId` on indexed anew, the trigger still
-// aside (an import indexes what it stored so far every few thousand caches,
-// so that the work goes along with its reading instead of waiting at its end).
-bool indexCachesFrom(SqlDatabase &conn, qint64 firstId, QString *error = nullptr);
+// The caches a bulk writer (an import) stores, indexed together when it is
+// done: a statement that fires a trigger keeps a statement journal, which
+// costs an import of many caches more than the index itself, and a tree that
+// takes many places at once, neighbours together, takes them faster. While
+// the writer works the trigger of new caches is set aside; each new cache's
+// place is read back from its row as it is stored (its page is still at
+// hand) and kept here; at the end those the library still holds are indexed
+// and the trigger is back. Updates, deletes and additional waypoints stay in
+// step through their triggers meanwhile (a new cache updated meanwhile keeps
+// the place its update gave it). Nothing is committed here. A library whose
+// trigger stayed aside (the program ended during an import) gets the whole
+// index anew at its next open.
+class NewCaches {
+public:
+    NewCaches();
+    ~NewCaches();
+    NewCaches(const NewCaches &) = delete;
+    NewCaches &operator=(const NewCaches &) = delete;
+
+    // Sets the trigger aside (again, after an undo that brought it back).
+    bool setAside(SqlDatabase &conn, QString *error = nullptr);
+    bool isActive() const { return m_active; }
+    // A new cache was stored with this waypointid: its place is kept.
+    void stored(SqlDatabase &conn, qint64 waypointid);
+    // The caches from this waypointid on were taken back (an undo).
+    void takenBackFrom(qint64 waypointid);
+    // Indexes the caches kept that the library still holds and puts the trigger back.
+    bool index(SqlDatabase &conn, QString *error = nullptr);
+
+private:
+    struct Place {
+        qint64 id;
+        qint32 x, y;
+        quint32 codeAt, codeSize;
+    };
+    std::vector<Place> m_places;
+    std::string m_codes;
+    std::unique_ptr<SqlStatement> m_readBack;
+    bool m_active = false;
+    qint64 m_unread = -1;   // the first waypointid whose place could not be read back; -1 none
+};
+
 // The statements that index anew the caches whose rows `condition` (a
 // condition on the columns of waypoints) selects; none without an index.
 QStringList reindexingOf(SqlDatabase &conn, const QString &condition);

@@ -1,10 +1,8 @@
 #include "core/library/ImportUndo.h"
 
 #include <QStringList>
-#include <algorithm>
 
 #include "core/database/PreparedStatements.h"
-#include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/ImportError.h"
 #include "core/platform/DebugInfo.h"
@@ -77,14 +75,13 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
 {
     if (!m_failure.isEmpty())
         throw ImportError(m_failure);
-    // The caches the run adds are indexed in batches and at its end; set aside
-    // with the document's own changes, so that what undoes them undoes it too.
-    m_firstNewId = m_firstNewId < 0 ? firstWaypointId : std::min(m_firstNewId, firstWaypointId);
-    m_documents.push_back({firstWaypointId, -1, m_firstNewId});
+    m_documents.push_back({firstWaypointId, -1});
     m_keptCodes.clear();
     m_keptParents.clear();
+    // The caches the run adds are indexed at its end; the trigger is set aside
+    // with the document's own changes, so that what undoes them undoes it too.
     QString reason;
-    if (SqlDatabase *db = conn(); db && !SpatialIndex::setAsideNewCaches(*db, &reason))
+    if (SqlDatabase *db = conn(); db && !m_newCaches.setAside(*db, &reason))
         DebugInfo::ad(QStringLiteral("The index of positions takes each new cache as it comes: ") + reason);
 }
 
@@ -122,12 +119,9 @@ bool ImportUndo::undoFrom(int first)
     if (!db || first < 0 || first >= documentCount())
         return true;
     // What is pending goes first; the notes of what was saved meanwhile are
-    // in the same state as the rows they describe. The caches indexed since
-    // the document began are indexed again at the end (what was pending of
-    // that went with the rest).
+    // in the same state as the rows they describe.
     db->rollback();
-    if (m_firstNewId >= 0)
-        m_firstNewId = std::min(m_firstNewId, m_documents[size_t(first)].indexFrom);
+    m_newCaches.takenBackFrom(m_documents[size_t(first)].firstWaypointId);
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     QStringList lists;
@@ -186,18 +180,10 @@ bool ImportUndo::undoFrom(int first)
     return ok;
 }
 
-void ImportUndo::newCacheStored()
+void ImportUndo::newCacheStored(qint64 waypointid)
 {
-    SqlDatabase *db = conn();
-    if (!db || m_firstNewId < 0 || ++m_unindexed < kIndexBatch)
-        return;
-    QString reason;
-    auto max = db->select(QStringLiteral("select max(waypointid) from main.waypoints"));
-    const qint64 next = max->idxField(1).toLongLong() + 1;
-    if (db->error() || !SpatialIndex::indexCachesFrom(*db, m_firstNewId, &reason))
-        return;   // tried again at the run's end
-    m_firstNewId = next;
-    m_unindexed = 0;
+    if (SqlDatabase *db = conn())
+        m_newCaches.stored(*db, waypointid);
 }
 
 void ImportUndo::end()
@@ -205,13 +191,11 @@ void ImportUndo::end()
     m_documents.clear();
     m_keptCodes.clear();
     m_keptParents.clear();
-    if (SqlDatabase *db = conn(); db && m_firstNewId >= 0) {
+    if (SqlDatabase *db = conn()) {
         QString reason;
-        if (!SpatialIndex::indexNewCaches(*db, m_firstNewId, &reason))
+        if (!m_newCaches.index(*db, &reason))
             DebugInfo::ad(QStringLiteral("The caches the import added could not be indexed: ") + reason);
     }
-    m_firstNewId = -1;
-    m_unindexed = 0;
     if (!m_ready)
         return;
     m_ready = false;

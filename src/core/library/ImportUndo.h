@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "core/database/SpatialIndex.h"
+
 // What an import run needs to be undone after the fact: a cancel leaves the
 // library as it was before the run (lists included), a document that turns
 // out to be broken leaves nothing of itself. A rollback alone cannot do it:
@@ -16,8 +18,8 @@
 // from 0 in the order the run reads them.
 //
 // While a run lasts, the index of positions takes the caches it adds at the
-// run's end (SpatialIndex::setAsideNewCaches, from each document's start),
-// and a cache an undo puts back when it is put back.
+// run's end (SpatialIndex::NewCaches, from each document's start), and a
+// cache an undo puts back when it is put back.
 class ImportUndo {
 public:
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
@@ -38,9 +40,8 @@ public:
     // after it) began: what is pending is rolled back, the rest restored from
     // the notes; the caller saves. Returns false when a statement failed (told).
     bool undoFrom(int first);
-    // A new cache was stored: every few thousand, those stored so far are
-    // indexed (SpatialIndex::indexCachesFrom).
-    void newCacheStored();
+    // A new cache was stored with this waypointid (it is indexed at the end).
+    void newCacheStored(qint64 waypointid);
     // Drops the tables at the end of the run.
     void end();
 
@@ -48,14 +49,11 @@ private:
     struct Document {
         qint64 firstWaypointId = 0;
         qint64 listKey = -1;   // the list the document made, -1 none
-        qint64 indexFrom = 0;  // the first new cache not yet indexed when it began
     };
     std::vector<Document> m_documents;
     QSet<QString> m_keptCodes;     // of the current document
     QSet<QString> m_keptParents;   // of the current document
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
-    qint64 m_firstNewId = -1;   // the waypointid of the run's first new cache not yet indexed; -1 no run
-    int m_unindexed = 0;        // new caches stored since then
-    static constexpr int kIndexBatch = 2000;
+    SpatialIndex::NewCaches m_newCaches;   // the run's new caches, for the index
 };

@@ -713,7 +713,7 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
     if (added == LibraryManager::Added::Stored)
-        m_undo.newCacheStored();
+        m_undo.newCacheStored(rec.column(QStringLiteral("waypointid")).toLongLong());
 }
 
 void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
