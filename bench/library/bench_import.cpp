@@ -11,6 +11,8 @@
 //                                                  import job, end steps included)
 //   bench_import reimport <file.gpx> <work dir>   the real import of the same file a second time,
 //                                                  every duplicate answered "skip"
+//   bench_import noindex  <file.gpx> <work dir>   the real import into a library without the index of
+//                                                  positions (what that index costs the import)
 //
 // The floor does nothing else: texts go into the database as the file holds
 // them (the import's HTML clean-up is work that changes the result, and is
@@ -32,6 +34,7 @@
 #include <sys/resource.h>
 
 #include "BenchNotices.h"
+#include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
@@ -288,9 +291,11 @@ qint64 runImport(const QString &file)
     return tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
 }
 
-int import(const QString &file, bool again, const Printer &printer)
+int import(const QString &file, bool again, const Printer &printer, bool withoutIndex = false)
 {
     if (!openLibrary())
+        return 1;
+    if (withoutIndex && (!SpatialIndex::remove(*tvDatabase::db) || !tvDatabase::db->commit()))
         return 1;
     if (again)
         runImport(file);
@@ -304,7 +309,7 @@ int import(const QString &file, bool again, const Printer &printer)
     const auto count = [](const char *table) {
         return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
-    report(again ? "reimport" : "import", again ? before : after - before, ms, cpu,
+    report(again ? "reimport" : withoutIndex ? "noindex" : "import", again ? before : after - before, ms, cpu,
            QStringLiteral("(stored %1, logs %2, members %3; messages %4)")
                .arg(QString::number(after), count("logs"), count("cacheinlists"))
                .arg(printer.told));
@@ -316,7 +321,7 @@ int import(const QString &file, bool again, const Printer &printer)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_import floor|import|reimport <file.gpx> <work dir>\n");
+        std::fprintf(stderr, "usage: bench_import floor|import|reimport|noindex <file.gpx> <work dir>\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -334,6 +339,8 @@ int main(int argc, char **argv)
         rc = import(file, false, printer);
     else if (mode == QLatin1String("reimport"))
         rc = import(file, true, printer);
+    else if (mode == QLatin1String("noindex"))
+        rc = import(file, false, printer, true);
     tvDatabase::db.reset();
     return rc;
 }

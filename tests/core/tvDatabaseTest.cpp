@@ -77,7 +77,11 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     EXPECT_TRUE(recorder.texts().isEmpty());
 
     SqlDatabase &conn = *tvDatabase::db;
-    EXPECT_EQ(tableNames(conn), QStringList({"cacheInLists", "cacheListKeys", "childwaypoints", "logs", "waypoints"}));
+    EXPECT_EQ(tableNames(conn),
+              QStringList({"cacheInLists", "cacheListKeys", "childwaypoints", "logs", "spatial_caches",
+                           "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+                           "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
+                           "spatial_childwaypoints_rowid", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",

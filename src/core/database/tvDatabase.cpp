@@ -18,6 +18,7 @@
 #include "core/database/CacheListReader.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/ReadConnections.h"
+#include "core/database/SpatialIndex.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -696,6 +697,9 @@ void createIndexes(SqlDatabase &conn)
     for (const char *sql : kIndexes)
         conn.execute(QString::fromLatin1(sql));
     conn.tryCommit();
+    QString problem;
+    if (!SpatialIndex::ensure(conn, &problem))
+        DebugInfo::ad(QStringLiteral("The index of positions could not be made: ") + problem);
 }
 
 // ---------------------------------------------------------------- SQL text and records

@@ -90,7 +90,8 @@ bool createDBtables(SqlDatabase &conn);
 // pictures' table, where missing (an error other than "duplicate" is told).
 void UpdateDatabase();
 // The lookup indexes every open adds after the tables (on waypoints, logs and
-// cacheInLists). Failures are ignored: the indexes only make lookups fast.
+// cacheInLists), and the index of positions (SpatialIndex) where the library
+// lacks it. Failures are ignored: the indexes only make lookups fast.
 void createIndexes(SqlDatabase &conn);
 
 // ---- SQL text and record filling

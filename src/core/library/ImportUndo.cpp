@@ -5,6 +5,7 @@
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/ImportError.h"
+#include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
 
 namespace {
@@ -77,6 +78,11 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     m_documents.push_back({firstWaypointId, -1});
     m_keptCodes.clear();
     m_keptParents.clear();
+    // The caches the run adds are indexed at its end; the trigger is set aside
+    // with the document's own changes, so that what undoes them undoes it too.
+    QString reason;
+    if (SqlDatabase *db = conn(); db && !m_newCaches.setAside(*db, &reason))
+        DebugInfo::ad(QStringLiteral("The index of positions takes each new cache as it comes: ") + reason);
 }
 
 void ImportUndo::listMade(qint64 cachekeyid)
@@ -115,6 +121,7 @@ bool ImportUndo::undoFrom(int first)
     // What is pending goes first; the notes of what was saved meanwhile are
     // in the same state as the rows they describe.
     db->rollback();
+    m_newCaches.takenBackFrom(m_documents[size_t(first)].firstWaypointId);
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     QStringList lists;
@@ -153,6 +160,9 @@ bool ImportUndo::undoFrom(int first)
                               "where undo_doc>=%1)").arg(d)
             << QStringLiteral("insert into main.childwaypoints (%1) select %1 from temp.tv_undo_children u where %2 order by "
                               "u.undo_rowid").arg(children, earliestParent);
+        // The caches put back are indexed again (their rows were taken out of the index when they were deleted).
+        statements << SpatialIndex::reindexingOf(
+            *db, QStringLiteral("waypointid in (select waypointid from temp.tv_undo_waypoints where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
@@ -170,11 +180,22 @@ bool ImportUndo::undoFrom(int first)
     return ok;
 }
 
+void ImportUndo::newCacheStored(qint64 waypointid)
+{
+    if (SqlDatabase *db = conn())
+        m_newCaches.stored(*db, waypointid);
+}
+
 void ImportUndo::end()
 {
     m_documents.clear();
     m_keptCodes.clear();
     m_keptParents.clear();
+    if (SqlDatabase *db = conn()) {
+        QString reason;
+        if (!m_newCaches.index(*db, &reason))
+            DebugInfo::ad(QStringLiteral("The caches the import added could not be indexed: ") + reason);
+    }
     if (!m_ready)
         return;
     m_ready = false;

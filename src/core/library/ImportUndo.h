@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "core/database/SpatialIndex.h"
+
 // What an import run needs to be undone after the fact: a cancel leaves the
 // library as it was before the run (lists included), a document that turns
 // out to be broken leaves nothing of itself. A rollback alone cannot do it:
@@ -14,6 +16,10 @@
 // it changes a cache that was there (a refresh), or the additional waypoints
 // of a parent, their rows as they were are copied. Documents are numbered
 // from 0 in the order the run reads them.
+//
+// While a run lasts, the index of positions takes the caches it adds at the
+// run's end (SpatialIndex::NewCaches, from each document's start), and a
+// cache an undo puts back when it is put back.
 class ImportUndo {
 public:
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
@@ -34,6 +40,8 @@ public:
     // after it) began: what is pending is rolled back, the rest restored from
     // the notes; the caller saves. Returns false when a statement failed (told).
     bool undoFrom(int first);
+    // A new cache was stored with this waypointid (it is indexed at the end).
+    void newCacheStored(qint64 waypointid);
     // Drops the tables at the end of the run.
     void end();
 
@@ -47,4 +55,5 @@ private:
     QSet<QString> m_keptParents;   // of the current document
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
+    SpatialIndex::NewCaches m_newCaches;   // the run's new caches, for the index
 };

@@ -769,6 +769,8 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     // Nothing of a cache that was not stored is stored.
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+    if (added == LibraryManager::Added::Stored)
+        m_undo.newCacheStored(rec.column(QStringLiteral("waypointid")).toLongLong());
 }
 
 void ThreadParseGPX::ParseChild(const GPXWaypoint &w)

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The index of positions: the questions of the map and of the smart lists on a
+# library of 350,000 caches spread over a continent (clusters of the whole
+# continent and of 20 pans and zooms, a radius of 50 km, the nearest, a
+# polygon of 1,000 vertices, a route of 500 km within 1 km), then what the
+# index costs the import of 100,000 and 350,000 caches (five logs each): the
+# real import into a library with the index and into one without it, each
+# in its own process (seconds, processor seconds, peak memory).
+# Usage: bench/run-map.sh [caches [import counts...]]   (run by scripts/bench, or alone)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+N=${1:-350000}
+shift || true
+COUNTS=("$@")
+[[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(100000 350000)
+BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
+if [[ ! -x "$BUILD/bench/map/bench_map" || ! -x "$BUILD/bench/library/bench_import" ]]; then
+  cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" --target bench_map bench_import >/dev/null
+fi
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+MAPWORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-map}
+mkdir -p "$MAPWORK"
+"$BUILD/bench/map/bench_map" "$MAPWORK" "$N"
+rm -rf "$MAPWORK"/home-*
+
+# The same files as the import's benchmark.
+WORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-import}
+mkdir -p "$WORK"
+seconds() { sed -n 's/.*seconds=\([0-9.]*\).*/\1/p'; }
+cpu() { sed -n 's/.*cpu=\([0-9.]*\).*/\1/p'; }
+for C in "${COUNTS[@]}"; do
+  GPX="$WORK/caches-$C.gpx"
+  [[ -f "$GPX" ]] || python3 bench/gen_gpx.py "$C" "$GPX" --logs 5
+  echo "-- import of $C caches"
+  without=$("$BUILD/bench/library/bench_import" noindex "$GPX" "$WORK"); echo "$without"
+  with=$("$BUILD/bench/library/bench_import" import "$GPX" "$WORK"); echo "$with"
+  awk -v w="$(echo "$with" | seconds)" -v o="$(echo "$without" | seconds)" \
+      -v cw="$(echo "$with" | cpu)" -v co="$(echo "$without" | cpu)" \
+      'BEGIN { printf "the index adds %.1f %% to the import (processor time %.1f %%)\n", (w / o - 1) * 100, (cw / co - 1) * 100 }'
+  rm -rf "$WORK"/home-*
+done
