@@ -828,19 +828,29 @@ using SpatialLibraryMadeBefore = CoreTest;
 
 TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
 {
-    QDir().mkpath(libraryFolder());
+    // A library as the program made it before the index: its tables and rows, no index and no triggers.
+    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
     {
-        // An early form: coordinates as texts.
-        SqlDatabase old;
-        old.setDatabaseFile(libraryFolder() + "/trovellaLibrary.rsd");
-        ASSERT_TRUE(old.createDatabaseFile());
-        old.execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
-                    "latitude varchar(20), longitude varchar(20))");
-        old.execute("insert into waypoints values (1, 'GC1', 'One', '45.5', '9.25'), (2, 'GC2', 'Two', '', ''), "
-                    "(3, 'GC3', 'Three', '-33.9', '151.2')");
-        old.execute("create table childwaypoints (code text, parent text, name text, type text, symbol text, "
-                    "latitude decimal(10,6), longitude decimal(10,6), comment text, usermade integer default 0)");
-        old.execute("insert into childwaypoints (code, parent, latitude, longitude) values ('PK1', 'GC1', 45.51, 9.26)");
+        SqlDatabase &old = *tvDatabase::db;
+        old.execute("insert into waypoints (waypointid, gcid, name, latitude, longitude) values "
+                                "(1, 'GC1', 'One', '45.5', '9.25'), (2, 'GC2', 'Two', '', ''), "
+                                "(3, 'GC3', 'Three', '-33.9', '151.2')");
+        ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
+        old.execute("insert into childwaypoints (code, parent, latitude, longitude) "
+                                "values ('PK1', 'GC1', 45.51, 9.26)");
+        ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
+        QStringList triggers;
+        for (auto rs = old.select("select name from sqlite_master where type='trigger' and name like 'spatial%'");
+             !rs->eof(); rs->moveNext())
+            triggers << rs->field("name");
+        ASSERT_FALSE(triggers.isEmpty());
+        for (const QString &t : triggers)
+            old.execute("drop trigger " + t);
+        ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
+        old.execute("drop table spatial_caches");
+        ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
+        old.execute("drop table spatial_childwaypoints");
+        ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
         ASSERT_TRUE(old.commit());
     }
     ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));

@@ -1,5 +1,6 @@
 // The library database: its files and tables, clean-up, the SQL text helpers,
 // record filling, the dictionaries and the coordinates' display text.
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -315,7 +316,8 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
               first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
-    EXPECT_EQ(tableNames(*tvDatabase::db).size(), 5);
+    // The library's five tables, and the index of positions every open makes.
+    EXPECT_EQ(tableNames(*tvDatabase::db).filter(QRegularExpression("^(?!spatial_)")).size(), 5);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
