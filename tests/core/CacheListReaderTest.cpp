@@ -98,8 +98,9 @@ struct CacheListReaderTest : CoreLibraryTest {
             EXPECT_EQ(first.latitude(r), CacheListStore::coordinateOf(row[size_t(lat)])) << r;
             EXPECT_EQ(first.longitude(r), CacheListStore::coordinateOf(row[size_t(lon)])) << r;
             EXPECT_EQ(first.corrected(r), row.back() == "1") << r;
-            if (textColumn >= 0)
+            if (textColumn >= 0) {
                 EXPECT_EQ(first.text(r).toByteArray(), row[size_t(textColumn)]) << r;
+            }
             for (int c = 0; c < columns.size(); ++c)
                 ASSERT_EQ(store.cell(r, c).toByteArray(), row[size_t(c)]) << r << " " << columns[c].toStdString();
             EXPECT_EQ(store.corrected(r), row.back() == "1");

@@ -229,7 +229,7 @@ TEST(CacheListStore, StoresFilledSideBySideAndJoinedAreOneStore)
         EXPECT_EQ(text.toByteArray(), rows[row][3]);
     });
     EXPECT_EQ(seen, joined.size());
-    for (const QString &text : {"oak", "GC1A", "caf\u00e9 x", "zzz"})
+    for (const QString text : {"oak", "GC1A", "caf\u00e9 x", "zzz"})
         EXPECT_EQ(joined.match(text), one.sqlMatch(text)) << text.toStdString();
     EXPECT_LT(joined.bytes(), one.store.bytes() * 11 / 10);
 }
