@@ -31,3 +31,15 @@ QString copyFixture(const QString &folder, const QString &relative, const QStrin
 QString testDataPath(const QString &relative) { return QStringLiteral(TROVELLA_TEST_DATA) + "/" + relative; }
 
 QString realDataPath(const QString &name) { return QStringLiteral(TROVELLA_REAL_DATA) + "/" + name; }
+
+QString realDataMissing(const QStringList &names)
+{
+    const QString folder = QStringLiteral(TROVELLA_REAL_DATA);
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("the real geocache files are not there: no folder ") + folder;
+    for (const QString &name : names) {
+        if (!QFileInfo(realDataPath(name)).isFile())
+            return QStringLiteral("the real geocache file ") + realDataPath(name) + QStringLiteral(" is not there");
+    }
+    return QString();
+}

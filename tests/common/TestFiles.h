@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Files and folders every test program uses, with nothing of the windows:
 // a temporary home and the fixtures.
@@ -16,3 +17,6 @@ QString copyFixture(const QString &folder, const QString &relative, const QStrin
 
 QString testDataPath(const QString &relative);   // tests/data/<relative>
 QString realDataPath(const QString &name);       // the shared real geocache files
+// What keeps a test from the shared real files: the folder, or the first of
+// `names` that is not in it, said with its path; empty when all are there.
+QString realDataMissing(const QStringList &names);

@@ -12,6 +12,7 @@
 
 #include "AppHarness.h"
 #include "ModalScript.h"
+#include "RealData.h"
 #include "TestHome.h"
 #include "UserInput.h"
 #include "gui/app/MenuBar1.h"
@@ -90,6 +91,7 @@ QPushButton *duplicateButton(AskDuplicate *d, int answer)
 
 TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     for (int answer : {int(AskDuplicate::AddWithNewName), int(AskDuplicate::SkipDuplicates),
                        int(AskDuplicate::ReplaceExisting), int(AskDuplicate::CancelImport)}) {
         SCOPED_TRACE(answer);
@@ -145,6 +147,7 @@ TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
 
 TEST(UserRoads, ListsAreThereAfterARestart)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     {
         TestApp app;
@@ -167,6 +170,7 @@ TEST(UserRoads, ListsAreThereAfterARestart)
 
 TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();
@@ -247,6 +251,7 @@ TEST(UserRoads, TheStatusLineCoversNoControlItLiesOver)
 
 TEST(UserRoads, RightClickOnAnotherRowShowsItsDetailsAndTheMenu)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();
@@ -268,6 +273,7 @@ TEST(UserRoads, RightClickOnAnotherRowShowsItsDetailsAndTheMenu)
 
 TEST(UserRoads, TheShownListKeepsItsRowSelectedInThePane)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();
