@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,8 +10,6 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     TestFiles::pointHomeAt(home.path());
-    QDir(home.path()).mkpath("tmp");
-    qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Trovella"));
