@@ -240,8 +240,9 @@ class GoldenTest : public QuilletTest, public ::testing::WithParamInterface<Gold
 TEST_P(GoldenTest, OutputsAreTheStoredOnes) {
   const GoldenCase& k = GetParam();
   const std::string source = k.realData ? RealData(k.input) : Fixture(k.input);
-  if (k.realData && !FileExists(RealData("README.md")))
-    GTEST_SKIP() << "no real data at " << QUILLET_REALDATA;
+  if (k.realData) {
+    SKIP_WITHOUT_REAL_DATA(k.input);
+  }
   ASSERT_TRUE(FileExists(source)) << source;
   const std::string input = Write(k.input, ReadFile(source));
   const timespec stamp[2] = {{kEpoch, 0}, {kEpoch, 0}};

@@ -276,6 +276,17 @@ bool FileExists(const std::string& path) {
 std::string Fixture(const std::string& name) { return std::string(QUILLET_FIXTURES) + "/" + name; }
 std::string RealData(const std::string& name) { return std::string(QUILLET_REALDATA) + "/" + name; }
 
+std::string RealDataMissing(const std::vector<std::string>& names) {
+  struct stat st;
+  if (stat(QUILLET_REALDATA, &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::string("the real geocache files are not there: no folder ") + QUILLET_REALDATA;
+  for (const std::string& name : names) {
+    if (stat(RealData(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return "the real geocache file " + RealData(name) + " is not there";
+  }
+  return std::string();
+}
+
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
          " [-a] [-A] [-b] [-B] [-C] [-d] [-D] [-f] [-F] [-h] [-H]\n"

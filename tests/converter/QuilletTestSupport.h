@@ -90,6 +90,12 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 std::string Fixture(const std::string& name);   // path of a file in tests/data/converter
 std::string RealData(const std::string& name);  // path of a file in the shared real data
+// What keeps a test from the shared real data: its folder, or the first of
+// `names` that is not in it, said with its path; empty when all are there.
+std::string RealDataMissing(const std::vector<std::string>& names);
+// Ends the test as skipped, saying what is missing, when the real files it reads are not all there.
+#define SKIP_WITHOUT_REAL_DATA(...) \
+  if (const std::string realDataGap = RealDataMissing({__VA_ARGS__}); !realDataGap.empty()) GTEST_SKIP() << realDataGap
 
 // The usage text for the given program path.
 std::string UsageText(const std::string& program);

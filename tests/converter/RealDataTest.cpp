@@ -63,15 +63,11 @@ TEST_F(SampleFileTest, PlainGpxAndLoc) {
   EXPECT_EQ(loc.Field(1, kCode), "GCL002");
 }
 
-class RealDataTest : public SampleFileTest {
- protected:
-  void SetUp() override {
-    SampleFileTest::SetUp();
-    if (!FileExists(RealData("README.md"))) GTEST_SKIP() << "no real data at " << QUILLET_REALDATA;
-  }
-};
+using RealDataTest = SampleFileTest;
 
 TEST_F(RealDataTest, EveryFileConverts) {
+  SKIP_WITHOUT_REAL_DATA("GC7FA4.gpx", "GCGCA8.gpx", "GCGCA8_nasty.gpx", "gc1bkp3_gpx100.gpx", "gc1bkp3_loc.loc",
+                         "geocaching.loc", "tc2012.gpx");
   struct Case {
     std::string file;
     std::vector<std::string> codes;
@@ -93,6 +89,8 @@ TEST_F(RealDataTest, EveryFileConverts) {
 }
 
 TEST_F(RealDataTest, FieldsOfRealCaches) {
+  SKIP_WITHOUT_REAL_DATA("GCGCA8.gpx", "GC7FA4.gpx", "gc1bkp3_gpx100.gpx", "GCGCA8_nasty.gpx", "gc1bkp3_loc.loc",
+                         "geocaching.loc");
   Pdb p = ConvertFile(RealData("GCGCA8.gpx"));
   ASSERT_EQ(p.count, 1);
   EXPECT_EQ(p.Field(0, kName), "Oozy rat in a sanitary zoo");
@@ -134,6 +132,7 @@ TEST_F(RealDataTest, FieldsOfRealCaches) {
 }
 
 TEST_F(RealDataTest, FilesWithTheSameStampKeepTheFirstFilesCache) {
+  SKIP_WITHOUT_REAL_DATA("GCGCA8.gpx", "GCGCA8_nasty.gpx");
   Pdb p = ConvertFile(RealData("GCGCA8.gpx") + "," + RealData("GCGCA8_nasty.gpx"));
   ASSERT_EQ(p.count, 1);
   EXPECT_NE(p.Field(0, kNotes).find("The cache is not at"), std::string::npos);

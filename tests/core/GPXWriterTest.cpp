@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include "CoreTest.h"
+#include "RealData.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
@@ -186,6 +187,7 @@ TEST_F(GPXWriter, CopiesOfACacheCarryItsLogs)
 
 TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
 {
+    SKIP_WITHOUT_REAL_DATA("GC7FA4.gpx", "GCGCA8.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx");
     // The fixture's caches and the real files' caches, with their statuses,
     // HTML flags and logs, in one library.
     for (const char *name : {"GC7FA4.gpx", "GCGCA8.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx"}) {

@@ -69,8 +69,18 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
         data + "/converter/pq_extension_1_0.gpx",
     };
     const bool write = qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1;
+    // The real files are compared when they are there; the others always.
+    QString realGap;
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
+        if (file.startsWith(real)) {
+            const QString gap = realDataMissing({QFileInfo(file).fileName()});
+            if (!gap.isEmpty()) {
+                if (realGap.isEmpty())
+                    realGap = gap;
+                continue;
+            }
+        }
         for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys"})
             tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
         tvDatabase::db->commit();
@@ -96,6 +106,8 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
             }
         }
     }
+    if (!realGap.isEmpty())
+        GTEST_SKIP() << realGap.toStdString();
 }
 
 QByteArray cacheWithLogs(const QByteArray &code, const QByteArray &logs)

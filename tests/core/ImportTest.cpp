@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "CoreTest.h"
+#include "RealData.h"
 #include "FileSizeLimit.h"
 #include "ManyCaches.h"
 #include "core/database/CacheQueries.h"
@@ -380,6 +381,7 @@ TEST_F(LibraryImport, ProgressGoesInStepsOfTwenty)
 
 TEST_F(LibraryImport, LocFileThroughGpsbabel)
 {
+    SKIP_WITHOUT_REAL_DATA("geocaching.loc", "gc1bkp3_loc.loc");
     import(realCopy("geocaching.loc"));
     EXPECT_EQ(lists(), QStringList{"geocaching.gpx"});
     EXPECT_EQ(count("select count(*) from waypoints"), 9);
@@ -398,6 +400,7 @@ TEST_F(LibraryImport, LocFileThroughGpsbabel)
 
 TEST_F(LibraryImport, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
 {
+    SKIP_WITHOUT_REAL_DATA("geocaching.loc", "gc1bkp3_loc.loc");
     // A folder holding both real LOC files, and a zip of the same two.
     const QString folder = home() + "/locs";
     QDir().mkpath(folder);
@@ -428,6 +431,7 @@ TEST_F(LibraryImport, LocFilesInAZipOrAFolderAreConvertedAsAloneOnes)
 
 TEST_F(LibraryImport, LocFileWithoutGpsbabelTellsTheConversionFailureOnce)
 {
+    SKIP_WITHOUT_REAL_DATA("geocaching.loc");
     const QByteArray path = qgetenv("PATH");
     const QByteArray resources = qgetenv("TROVELLA_RESOURCES");
     qputenv("PATH", home().toUtf8());
@@ -471,6 +475,7 @@ TEST_F(LibraryImport, ALocFileGpsbabelCannotReadIsSaidOnce)
 // place of the reader's "no element found".
 TEST_F(LibraryImport, ALocConversionWithNoRoomSaysSoAndWhere)
 {
+    SKIP_WITHOUT_REAL_DATA("geocaching.loc");
     const QString loc = realCopy("geocaching.loc");
     QString converted;
     {
@@ -658,6 +663,7 @@ TEST_F(LibraryImport, FileNameWithQuotesBlanksAndShellCharacters)
 
 TEST_F(LibraryImport, RealPocketQueryFiles)
 {
+    SKIP_WITHOUT_REAL_DATA("GC7FA4.gpx", "GCGCA8.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx", "GCGCA8_nasty.gpx");
     const struct {
         const char *file;
         int caches;

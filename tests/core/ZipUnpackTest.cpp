@@ -9,6 +9,7 @@
 
 #include "../converter/ZipBomb.h"
 #include "CoreTest.h"
+#include "RealData.h"
 #include "FileSizeLimit.h"
 #include "ManyCaches.h"
 #include "core/library/ZipUnpack.h"
@@ -66,6 +67,7 @@ struct ZipUnpackTest : CoreLibraryTest {
 
 TEST_F(ZipUnpackTest, ABombIsRefusedBeforeItExpandsAndTheOtherMembersAreUnpacked)
 {
+    SKIP_WITHOUT_REAL_DATA("GCGCA8.gpx");
     const QByteArray cache = realData(QStringLiteral("GCGCA8.gpx"));
     const QString zip = archive(QStringLiteral("pq.zip"), {bomb("bomb.gpx", 1024), plain("GCGCA8.gpx", cache)});
     ASSERT_LT(QFileInfo(zip).size(), 2 * kMB);
@@ -131,6 +133,7 @@ TEST_F(ZipUnpackTest, AMemberThatStatesLessThanItHoldsExpandsNoFurther)
 // is refused with a message; the others are unpacked and imported.
 TEST_F(ZipUnpackTest, AMemberWhoseChecksumDoesNotMatchIsRefused)
 {
+    SKIP_WITHOUT_REAL_DATA("GCGCA8.gpx", "GC7FA4.gpx");
     const QByteArray cache = realData(QStringLiteral("GCGCA8.gpx"));
     std::string bytes = zipbomb::Make({plain("GC7FA4.gpx", realData(QStringLiteral("GC7FA4.gpx"))), plain("GCGCA8.gpx", cache)});
     // The second member's checksum, in its local header and in the central directory.
@@ -295,6 +298,7 @@ TEST_F(ZipUnpackTest, AWriteFailureRemovesThePartialFileAndSaysWhy)
 
 TEST_F(ZipUnpackTest, TheImportSaysWhichMemberWasLeftOutAndImportsTheRest)
 {
+    SKIP_WITHOUT_REAL_DATA("GCGCA8.gpx");
     import(archive(QStringLiteral("pq.zip"),
                    {bomb("bomb.gpx", 1024), plain("GCGCA8.gpx", realData(QStringLiteral("GCGCA8.gpx")))}));
     QStringList told = recorder.texts();

@@ -10,13 +10,9 @@
 
 CoreTest::CoreTest()
 {
-    m_oldHome = qgetenv("HOME");
-    m_oldTmp = qgetenv("TMPDIR");
-    TestFiles::pointHomeAt(home());
-    // A temporary folder of the test's own, so tests running side by side
+    // A temporary folder of the test's own too, so tests running side by side
     // never see each other's unpacking folders.
-    QDir(home()).mkpath("tmp");
-    qputenv("TMPDIR", (home() + "/tmp").toUtf8());
+    TestFiles::pointHomeAt(home());
     tvDatabase::db.reset();
     Preferences::resetToStartValues();
     Preferences::prefOwner = QStringLiteral("Trovella Tester");
@@ -27,11 +23,6 @@ CoreTest::CoreTest()
 CoreTest::~CoreTest()
 {
     tvDatabase::db.reset();
-    qputenv("HOME", m_oldHome);
-    if (m_oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_oldTmp);
 }
 
 QString CoreTest::writeFile(const QString &name, const QByteArray &bytes) const

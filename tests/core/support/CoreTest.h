@@ -31,7 +31,7 @@ struct CoreTest : ::testing::Test {
 
 private:
     QTemporaryDir m_home;
-    QByteArray m_oldHome, m_oldTmp;
+    TestFiles::HomeVariables m_variables;
 };
 
 // A core test with an open, empty library (the default one).

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,8 +13,6 @@ int main(int argc, char **argv)
     ReadOnlyMount::enterOwnMountNamespace();
     QTemporaryDir home;
     TestFiles::pointHomeAt(home.path());
-    QDir(home.path()).mkpath("tmp");
-    qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Trovella"));

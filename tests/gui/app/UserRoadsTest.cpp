@@ -17,6 +17,7 @@
 
 #include "AppHarness.h"
 #include "ModalScript.h"
+#include "RealData.h"
 #include "TestHome.h"
 #include "UserInput.h"
 #include "gui/app/MenuBar1.h"
@@ -95,6 +96,7 @@ QPushButton *duplicateButton(AskDuplicate *d, int answer)
 
 TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     for (int answer : {int(AskDuplicate::AddWithNewName), int(AskDuplicate::SkipDuplicates),
                        int(AskDuplicate::ReplaceExisting), int(AskDuplicate::CancelImport)}) {
         SCOPED_TRACE(answer);
@@ -150,6 +152,7 @@ TEST(UserRoads, ReimportingAskOncePerRunAndEachAnswerLeavesTheLibraryAsItMeans)
 
 TEST(UserRoads, ListsAreThereAfterARestart)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     {
         TestApp app;
@@ -172,6 +175,7 @@ TEST(UserRoads, ListsAreThereAfterARestart)
 
 TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();
@@ -252,6 +256,7 @@ TEST(UserRoads, TheStatusLineCoversNoControlItLiesOver)
 
 TEST(UserRoads, RightClickOnAnotherRowShowsItsDetailsAndTheMenu)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();
@@ -273,6 +278,7 @@ TEST(UserRoads, RightClickOnAnotherRowShowsItsDetailsAndTheMenu)
 
 TEST(UserRoads, TheShownListKeepsItsRowSelectedInThePane)
 {
+    SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
     TestHome home;
     TestApp app;
     app.start();

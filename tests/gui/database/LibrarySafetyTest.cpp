@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "UserInput.h"
 #include "LockHolder.h"
 #include "DatabaseTestSupport.h"
 #include "gui/controls/UtilityButton.h"
@@ -77,7 +78,7 @@ struct ChooserSafety : DatabaseTest {
     void renameRow(int row, const QString &text)
     {
         selectRow(row);
-        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(row));
+        UserInput::doubleClick(list()->viewport(), cellCenter(row));
         typeName(text);
     }
 };
@@ -191,7 +192,7 @@ TEST_F(ChooserSafety, NothingChangesDatabaseWhileAnImportRuns)
     ModalScript::clear();
     selectRow(rowNamed("Second"));
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);   // choose
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(rowNamed("Second")));   // rename
+    UserInput::doubleClick(list()->viewport(), cellCenter(rowNamed("Second")));   // rename
     EXPECT_EQ(w->nameEditor(), nullptr);
     w->btnDeleteDB_Action();   // delete
     const QString refusal =
@@ -245,7 +246,7 @@ TEST_F(ChooserSafety, ClosingTheChooserWhileANameIsTypedEndsTheEditQuietly)
             QTest::mouseClick(w->btnAddDB, Qt::LeftButton);
         } else {
             selectRow(0);
-            QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(0));
+            UserInput::doubleClick(list()->viewport(), cellCenter(0));
         }
         ASSERT_NE(w->nameEditor(), nullptr);
         QTest::keyClicks(w->nameEditor(), "Half");

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "UserInput.h"
 #include "DatabaseTestSupport.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"
@@ -117,7 +118,7 @@ struct Chooser : DatabaseTest {
     void renameRow(int row, const QString &text)
     {
         selectRow(row);
-        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(row, NameColumn));
+        UserInput::doubleClick(list()->viewport(), cellCenter(row, NameColumn));
         typeName(text);
     }
 };
@@ -321,7 +322,7 @@ TEST_F(Chooser, RenameOntoAnotherDatabaseIsRefused)
     // A refused name is reported and the old one stays.
     ModalScript::clearScript();
     selectRow(row);
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cellCenter(row, NameColumn));
+    UserInput::doubleClick(list()->viewport(), cellCenter(row, NameColumn));
     ASSERT_NE(w->nameEditor(), nullptr);
     w->nameEditor()->selectAll();
     w->nameEditor()->insert("a:b");

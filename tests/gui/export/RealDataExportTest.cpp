@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "ExportTestSupport.h"
+#include "RealData.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +22,7 @@ struct RealDataExport : ExportTest {
     void SetUp() override
     {
         ExportTest::SetUp();
+        SKIP_WITHOUT_REAL_DATA(kRealFiles);
         for (const QString &name : kRealFiles) {
             const QString copy = home.path() + QLatin1Char('/') + name;
             ASSERT_TRUE(QFile::copy(realDataPath(name), copy));

@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "UserInput.h"
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -797,8 +798,7 @@ TEST_F(CacheListTest, DoubleClickOpensTheEditorOnThatCacheAndTheMapFollowsWhenOn
 {
     show(QStringLiteral("All"));
     const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(2, 0));
-    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    UserInput::doubleClick(w->CoordList->viewport(), cell.center());
     ASSERT_TRUE(WindowAccessor::exists<frmEditCoord>());
     frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>();
     EXPECT_EQ(editor->Mode, "Edit");

@@ -14,6 +14,7 @@
 
 #include "OpenedUrls.h"
 #include "MapTestSupport.h"
+#include "RealData.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -148,6 +149,7 @@ struct MapPageServed : MapTest {
     void SetUp() override
     {
         MapTest::SetUp();
+        SKIP_WITHOUT_REAL_DATA("tc2012.gpx");
         qunsetenv("TROVELLA_WEB_HOST");
         const QString copy = home.path() + "/tc2012.gpx";
         ASSERT_TRUE(QFile::copy(realDataPath("tc2012.gpx"), copy));

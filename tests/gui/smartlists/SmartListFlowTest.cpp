@@ -224,8 +224,10 @@ TEST_F(SmartFlowTest, ARealModalRunKeepsTheEditorUntilTheFlowHasReadIt)
         ui::type(w->txtData(1), "Spain");
         ui::click(w->btnOK);
     });
-    // Should anything else be shown, it is closed rather than waited for.
-    QTimer::singleShot(5000, [] {
+    // Should anything else be shown, it is closed rather than waited for; the
+    // guard ends with this test, and so does the timer.
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });

@@ -5,8 +5,10 @@
 
 #include "TestFiles.h"
 
-// A fresh, empty home for one test: HOME and the XDG folders point into a
-// temporary folder, so no test reads or writes the real user's files.
+// A fresh, empty home for one test: HOME, the XDG folders and the temporary
+// folder point into a temporary folder, so no test reads or writes the real
+// user's files, nor files another test left. When it goes, the program's run
+// in it ends first (ProgramRun::end), then the variables are as they were.
 class TestHome {
 public:
     TestHome();
@@ -18,6 +20,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldHome;
+    TestFiles::HomeVariables m_variables;
+    QString m_settingsBefore;
 };
-

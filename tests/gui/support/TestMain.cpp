@@ -6,12 +6,14 @@
 #include "gui/maps/MapPage.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
+#include "ProgramRun.h"
 #include "gui/app/Pellow1.h"
 
 // Every test executable runs in a temporary home with the program's own
 // application object on the offscreen platform. Modal windows run their real
 // loops and are answered from inside them; addresses handed to the desktop are
-// recorded, not opened.
+// recorded, not opened. Each test's run of the program ends as the program's
+// own end ends it (ProgramRun), so the next test starts as a new start does.
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -23,5 +25,6 @@ int main(int argc, char **argv)
     Pellow1 app(argc, argv);
     ModalScript::install();
     OpenedUrls::install();
+    ProgramRun::endAfterEveryTest();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,5 @@
 #include "TestProcess.h"
 
-#include <QDir>
-
 #include "TestFiles.h"
 
 namespace TestProcess {
@@ -9,8 +7,6 @@ namespace TestProcess {
 void useTemporaryHome(const QString &home)
 {
     TestFiles::pointHomeAt(home);
-    QDir(home).mkpath("tmp");
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -1,5 +1,6 @@
 #include "UserInput.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -35,8 +36,13 @@ bool click(QWidget *target, Qt::MouseButton button, Qt::KeyboardModifiers modifi
 bool doubleClick(QWidget *target, QPoint pos)
 {
     return send(target, pos, [&](QWidget *w, QPoint p) {
+        QPointer<QWidget> hit(w);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+        // The second press ends with its release, as the user's does; QTest's
+        // double click leaves the button held, and a later move would be a drag.
+        if (hit)
+            QTest::mouseRelease(hit, Qt::LeftButton, Qt::NoModifier, p);
     });
 }
 

@@ -14,6 +14,7 @@ namespace UserInput {
 // whether the widget at that point of the window is `target` or one of its children.
 bool click(QWidget *target, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pos = QPoint());
+// A double click: a click, then the second press and its release.
 bool doubleClick(QWidget *target, QPoint pos = QPoint());
 // The widget a user would hit at `pos` of `target`.
 QWidget *widgetAt(QWidget *target, QPoint pos = QPoint());
