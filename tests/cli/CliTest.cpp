@@ -12,6 +12,7 @@
 
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/LibraryLock.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
@@ -414,6 +415,24 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     r = cli({"send-drive", "--drive", home()});
     EXPECT_EQ(r.status, 1) << r.said();
     EXPECT_TRUE(r.err.contains("holds no Garmin drive")) << r.said();
+}
+
+TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
+{
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx")}).status, 0);
+    LibraryLock other(file);
+    ASSERT_EQ(other.take(), LibraryLock::State::Taken);
+    const QString before = tables(file);
+
+    CliRun r = cli({"--library", file, "import", "--duplicates", "replace", fixture("library/caches.gpx")});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("is open in another Trovella")) << r.said();
+    EXPECT_EQ(tables(file), before);
+
+    r = cli({"--library", file, "lists"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "caches.gpx\n");
 }
 
 // ---------------------------------------------------------------- the command line
