@@ -300,17 +300,20 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
 {
     const QString file = home() + "/lib.rsd";
     ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx"), fixture("library/pocketquery.zip")}).status, 0);
-    CliRun r = cli({"--library", file, "lists"});
-    EXPECT_EQ(r.status, 0) << r.said();
-    EXPECT_EQ(r.out, "9876543.gpx\ncaches.gpx\n");
-
-    // The codes of each line, as the core has them in the list.
+    // A smart list comes after the plain ones, whatever its name.
     tvDatabase::db = std::make_unique<SqlDatabase>();
     tvDatabase::db->setDatabaseFile(file);
-    ASSERT_TRUE(tvDatabase::db->connect(true));
+    ASSERT_TRUE(tvDatabase::db->connect());
+    ASSERT_TRUE(LibraryManager::createPlaylist("Aaa smart", true, false, QString()));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    // The codes of each line, as the core has them in the list.
     const QStringList members = LibraryRows::members("caches.gpx");
     const QString bridgeLat = LibraryRows::value("select latitude from waypoints where gcid='GC1A2B3'");
     tvDatabase::db.reset();
+
+    CliRun r = cli({"--library", file, "lists"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "9876543.gpx\ncaches.gpx\nAaa smart\n");
 
     r = cli({"--library", file, "list", "caches.gpx"});
     EXPECT_EQ(r.status, 0) << r.said();
