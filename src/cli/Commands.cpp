@@ -91,7 +91,8 @@ int import(const Options &o, PrintingSink &sink)
     ThreadParseGPX *job = LibraryManager::importThread();
     job->duplicateAnswer = DuplicateQuestion::NotAsked;
     bool ok = true;
-    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&ok](const ImportSummary &s) {
+    QList<QMetaObject::Connection> said;
+    said << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&ok](const ImportSummary &s) {
         if (showProgress())
             std::fputs("\r\033[K", stderr);
         out(s.text());
@@ -99,7 +100,7 @@ int import(const Options &o, PrintingSink &sink)
             ok = false;
     });
     if (showProgress())
-        QObject::connect(job, &ThreadParseGPX::progress, job, [job](int percent) {
+        said << QObject::connect(job, &ThreadParseGPX::progress, job, [job](int percent) {
             std::fprintf(stderr, "\r\033[KImporting %s: %d%%", qUtf8Printable(QFileInfo(job->doc).fileName()), percent);
             std::fflush(stderr);
         });
@@ -108,7 +109,8 @@ int import(const Options &o, PrintingSink &sink)
         LibraryManager::importFile(QFileInfo(item).absoluteFilePath());
         job->runQueueToEnd();
     }
-    QObject::disconnect(job, nullptr, job, nullptr);
+    for (const QMetaObject::Connection &c : said)
+        QObject::disconnect(c);
     return ok && sink.count() == toldBefore ? Done : Failed;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/PrintingSink.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +32,9 @@ void print(const Notice::Message &m, const QString &after = QString())
 
 void PrintingSink::say(const QString &text)
 {
-    std::fprintf(stderr, "trovella-cli: %s\n", qUtf8Printable(text));
+    // On a terminal, a progress line in the way goes first.
+    static const bool terminal = isatty(STDERR_FILENO) == 1;
+    std::fprintf(stderr, "%strovella-cli: %s\n", terminal ? "\r\033[K" : "", qUtf8Printable(text));
     std::fflush(stderr);
 }
 
