@@ -438,6 +438,23 @@ TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
     EXPECT_EQ(r.out, "caches.gpx\n");
 }
 
+TEST_F(CliTest, TheCoresQuestionGetsItsDefaultAnswer)
+{
+    // An unreadable preferences file: the core asks whether to reset it; the
+    // default (No) keeps it, and without the settings there is no current library.
+    const QString prefs = Preferences::preferencesFile();
+    QFile f(prefs);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<not closed");
+    f.close();
+    const CliRun r = cli({"lists"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_EQ(r.err.count("trovella-cli: "), 1) << r.said();
+    EXPECT_TRUE(r.err.contains("would you like to reset your preferences?\n(answered \"No\")")) << r.said();
+    EXPECT_TRUE(QFileInfo::exists(prefs));
+    EXPECT_FALSE(QFileInfo::exists(defaultLibrary()));
+}
+
 // ---------------------------------------------------------------- the command line
 
 TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
