@@ -22,6 +22,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/ExportText.h"
 #include "core/export/GpxExportJob.h"
+#include "core/export/TemplateExport.h"
 #include "core/platform/CheckedFile.h"
 #include "gui/controls/ProgressSheet.h"
 #include "gui/export/ExportChoices.h"
@@ -31,7 +32,7 @@
 #include "gui/export/MagellanManager.h"
 #include "core/platform/MountedVolumes.h"
 #include "gui/export/Printing.h"
-#include "gui/export/templateManager.h"
+#include "core/export/templateManager.h"
 #include "core/library/GPXhelper.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -51,7 +52,6 @@ QString templateType = QStringLiteral("None");
 namespace {
 
 constexpr int kQuilletTimeoutMs = 30 * 60 * 1000;
-const QChar kDegree(0x00BA);
 
 // The main window's search text is emptied while an export queries its list,
 // and put back when the export ends.
@@ -103,54 +103,9 @@ private:
 
 
 
-// The columns of a "Text" or "vCard" template, in the order they are filled.
-const QStringList &textColumns()
-{
-    static const QStringList c{QStringLiteral("gcid"),       QStringLiteral("name"),      QStringLiteral("latitude"),
-                               QStringLiteral("longitude"),  QStringLiteral("size"),      QStringLiteral("type"),
-                               QStringLiteral("difficulty"), QStringLiteral("terrain"),   QStringLiteral("hint"),
-                               QStringLiteral("owner"),      QStringLiteral("placer"),    QStringLiteral("shortdesc"),
-                               QStringLiteral("longdesc")};
-    return c;
-}
-
-const QStringList &vCardColumns()
-{
-    static const QStringList c = textColumns() + QStringList{QStringLiteral("url")};
-    return c;
-}
-
-// The filled template of one cache. The template's own text and the values
-// filled before the coordinates (code and name) have "º" turned into "d", as
-// the coordinates do; the values after them keep theirs. Listed HTML tags are
-// then removed from the whole text.
-QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList &columns, bool escapeValues)
-{
-    text.replace(kDegree, QLatin1Char('d'));
-    const QString filled = templateManager::fillPlaceholders(text, [&](const QString &name) -> std::optional<QString> {
-        const int order = int(columns.indexOf(name.toLower()));
-        if (order < 0)
-            return std::nullopt;
-        const QString column = columns.at(order);
-        QString value = row.field(column);
-        const bool coordinate = column == QLatin1String("latitude") || column == QLatin1String("longitude");
-        if (escapeValues) {
-            // A card's address takes only a web or mail address, as the HTML page's links do.
-            if (column == QLatin1String("url"))
-                value = ExportText::vCardAddress(value);
-            // Tags and "&nbsp;" go before the escaping, which would hide the entity's ";".
-            if (!coordinate)
-                value = ExportText::stripHtml(value);
-            value = ExportText::vCardEscape(value);
-        }
-        if (coordinate)
-            value = tvDatabase::convertStrFormat(value, column);
-        if (order <= 3)
-            value.replace(kDegree, QLatin1Char('d'));
-        return value;
-    });
-    return ExportText::stripHtml(filled);
-}
+using TemplateExport::fillCacheTemplate;
+using TemplateExport::textColumns;
+using TemplateExport::vCardColumns;
 
 } // namespace
 
@@ -633,30 +588,7 @@ namespace {
 // `failure`) when it could not be written. Nothing is left of a failed file.
 bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure)
 {
-    if (!QFileInfo(folder).isDir()) {
-        *failure = folder + QStringLiteral("\nThe folder does not exist.");
-        return false;
-    }
-    const QString code = row.field(QStringLiteral("gcid"));
-    const QString name =
-        ExportText::safeFileName(ExportText::stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
-    QString text = fillTextTemplate(templateText, row);
-
-    const auto logs = CacheQueries::exportLogs(code);
-    if (!logs) {
-        DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
-        Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
-    } else {
-        for (const CacheQueries::Log &l : *logs)
-            text += QStringLiteral("---------------\n") + l.type + QStringLiteral(" by ") + l.finder
-                    + QStringLiteral(" on ") + l.date + QLatin1Char('\n') + l.text + QStringLiteral("\n\n");
-    }
-    const QString path = folder + QLatin1Char('/') + name;
-    QString reason;
-    if (CheckedFile::save(path, text.toUtf8(), &reason))
-        return true;
-    *failure = path + QLatin1Char('\n') + reason;
-    return false;
+    return TemplateExport::writeTextFile(row, folder, templateText, failure);
 }
 
 void reportTextFileFailure(const QString &failure)

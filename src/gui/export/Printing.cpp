@@ -10,7 +10,7 @@
 
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
-#include "gui/export/templateManager.h"
+#include "core/export/templateManager.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"

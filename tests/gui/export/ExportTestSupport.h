@@ -39,7 +39,7 @@
 #include "gui/export/MagellanStampEntry.h"
 #include "core/platform/MountedVolumes.h"
 #include "gui/export/SerialPorts.h"
-#include "gui/export/templateManager.h"
+#include "core/export/templateManager.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/export/GpxWriter.h"

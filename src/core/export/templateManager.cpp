@@ -1,11 +1,11 @@
-#include "gui/export/templateManager.h"
+#include "core/export/templateManager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "core/platform/DebugInfo.h"
-#include "gui/platform/Dialogs.h"
+#include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 
 namespace templateManager {
@@ -98,7 +98,7 @@ QStringList populateTemplateArray(const QString &kind)
         return none;
     const std::optional<QStringList> items = folderItems(folder);
     if (!items) {
-        Dialogs::msgBox(kFolderFailed);
+        Notice::tell(kFolderFailed);
         return none;
     }
     QStringList names;
@@ -121,7 +121,7 @@ QString findFileName(const QString &name, const QString &kind)
         return QString();
     const std::optional<QStringList> items = folderItems(folder);
     if (!items) {
-        Dialogs::msgBox(kFolderFailed);
+        Notice::tell(kFolderFailed);
         return QString();
     }
     for (const QString &item : *items) {

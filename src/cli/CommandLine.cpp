@@ -1,0 +1,307 @@
+#include "cli/CommandLine.h"
+
+#include "core/platform/BuildInfo.h"
+
+namespace CommandLine {
+
+namespace {
+
+struct OptionRule {
+    const char *name;
+    bool takesValue;
+    const char *commands;   // the commands that take it, separated by blanks; empty: every command
+};
+
+const OptionRule kOptions[] = {
+    {"--library", true, ""},
+    {"--help", false, ""},
+    {"--version", false, ""},
+    {"--duplicates", true, "import"},
+    {"--list", true, "export send-drive"},
+    {"--format", true, "export"},
+    {"--template", true, "export"},
+    {"--limit", true, "export"},
+    {"--strip-gc", false, "export send-drive"},
+    {"--long-names", false, "export send-drive"},
+    {"--json", false, "list"},
+    {"--drive", true, "send-drive"},
+};
+
+struct CommandRule {
+    const char *name;
+    int minArguments;
+    int maxArguments;   // -1: no limit
+    const char *argumentName;
+};
+
+const CommandRule kCommands[] = {
+    {"import", 1, -1, "FILE"}, {"export", 1, 1, "FILE"},      {"lists", 0, 0, ""},
+    {"list", 1, 1, "NAME"},    {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
+};
+
+const OptionRule *findOption(const QString &name)
+{
+    for (const OptionRule &o : kOptions)
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
+
+const CommandRule *findCommand(const QString &name)
+{
+    for (const CommandRule &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+// Takes the option's value into the options; the reason when the value is refused.
+QString take(Options &o, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("--library"))
+        o.library = value;
+    else if (name == QLatin1String("--list"))
+        o.list = value;
+    else if (name == QLatin1String("--template"))
+        o.templateName = value;
+    else if (name == QLatin1String("--drive"))
+        o.drive = value;
+    else if (name == QLatin1String("--format")) {
+        if (value != QLatin1String("gpx") && value != QLatin1String("text"))
+            return QStringLiteral("unknown format \"") + value + QStringLiteral("\" (gpx or text)");
+        o.format = value;
+    } else if (name == QLatin1String("--duplicates")) {
+        if (value == QLatin1String("skip"))
+            o.duplicates = DuplicateQuestion::SkipDuplicates;
+        else if (value == QLatin1String("replace"))
+            o.duplicates = DuplicateQuestion::ReplaceExisting;
+        else if (value == QLatin1String("copy"))
+            o.duplicates = DuplicateQuestion::AddWithNewName;
+        else
+            return QStringLiteral("unknown answer \"") + value + QStringLiteral("\" for --duplicates (skip, replace or copy)");
+    } else if (name == QLatin1String("--limit")) {
+        bool ok = false;
+        o.limit = value.toInt(&ok);
+        if (!ok || o.limit < 0)
+            return QStringLiteral("--limit takes a number of caches, not \"") + value + QLatin1Char('"');
+    }
+    if (value.isEmpty())
+        return name + QStringLiteral(" needs a value");
+    return QString();
+}
+
+void setFlag(Options &o, const QString &name)
+{
+    if (name == QLatin1String("--help"))
+        o.help = true;
+    else if (name == QLatin1String("--version"))
+        o.version = true;
+    else if (name == QLatin1String("--json"))
+        o.json = true;
+    else if (name == QLatin1String("--strip-gc"))
+        o.stripGC = true;
+    else if (name == QLatin1String("--long-names"))
+        o.longNames = true;
+}
+
+} // namespace
+
+Parsed parse(const QStringList &arguments)
+{
+    Parsed p;
+    Options &o = p.options;
+    QStringList given;   // the options given, to check against the command
+    bool optionsEnd = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString arg = arguments.at(i);
+        if (!optionsEnd && arg == QLatin1String("--")) {
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && arg.startsWith(QLatin1String("-")) && arg.size() > 1) {
+            const qsizetype eq = arg.indexOf(QLatin1Char('='));
+            const QString name = arg == QLatin1String("-h") ? QStringLiteral("--help") : eq < 0 ? arg : arg.left(eq);
+            const OptionRule *rule = findOption(name);
+            if (!rule) {
+                p.error = QStringLiteral("unknown option ") + name;
+                break;
+            }
+            given << name;
+            if (!rule->takesValue) {
+                if (eq >= 0) {
+                    p.error = name + QStringLiteral(" takes no value");
+                    break;
+                }
+                setFlag(o, name);
+                continue;
+            }
+            QString value;
+            if (eq >= 0) {
+                value = arg.mid(eq + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments.at(++i);
+            } else {
+                p.error = name + QStringLiteral(" needs a value");
+                break;
+            }
+            const QString refused = take(o, name, value);
+            if (!refused.isEmpty()) {
+                p.error = refused;
+                break;
+            }
+            continue;
+        }
+        if (o.command.isEmpty())
+            o.command = arg;
+        else
+            o.arguments << arg;
+    }
+    if (o.help || o.version)
+        return p;
+    if (!p.error.isEmpty())
+        return p;
+
+    const CommandRule *command = findCommand(o.command);
+    if (o.command.isEmpty()) {
+        p.error = QStringLiteral("no command given");
+        return p;
+    }
+    if (!command) {
+        p.error = QStringLiteral("unknown command \"") + o.command + QLatin1Char('"');
+        return p;
+    }
+    for (const QString &name : given) {
+        const QString takers = QLatin1String(findOption(name)->commands);
+        if (!takers.isEmpty() && !takers.split(QLatin1Char(' ')).contains(o.command)) {
+            p.error = o.command + QStringLiteral(" takes no ") + name;
+            return p;
+        }
+    }
+    const int count = int(o.arguments.size());
+    if (count < command->minArguments)
+        p.error = o.command + QStringLiteral(" needs ") + QLatin1String(command->argumentName);
+    else if (command->maxArguments >= 0 && count > command->maxArguments)
+        p.error = command->maxArguments == 0
+                      ? o.command + QStringLiteral(" takes no argument: ") + o.arguments.first()
+                      : o.command + QStringLiteral(" takes one ") + QLatin1String(command->argumentName)
+                            + QStringLiteral(", not ") + QString::number(count);
+    else if (o.command == QLatin1String("export") && o.list.isEmpty())
+        p.error = QStringLiteral("export needs --list NAME");
+    else if (o.command == QLatin1String("export") && o.format.isEmpty())
+        p.error = QStringLiteral("export needs --format gpx or --format text");
+    return p;
+}
+
+QString usageLine()
+{
+    return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|field-notes|send-drive "
+                          "[OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+}
+
+QString versionText()
+{
+    return QStringLiteral("trovella-cli ") + QLatin1String(BuildInfo::longVersion) + QStringLiteral(" (build ")
+           + QString::number(BuildInfo::buildNumber) + QStringLiteral(") - the Trovella cache library on the command line");
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "NAME\n"
+        "    trovella-cli - the Trovella cache library on the command line\n"
+        "\n"
+        "SYNOPSIS\n"
+        "    trovella-cli [--library PATH] import [--duplicates skip|replace|copy] FILE...\n"
+        "    trovella-cli [--library PATH] export --list NAME --format gpx|text [--template NAME]\n"
+        "                 [--limit N] [--strip-gc] [--long-names] FILE\n"
+        "    trovella-cli [--library PATH] lists\n"
+        "    trovella-cli [--library PATH] list [--json] NAME\n"
+        "    trovella-cli [--library PATH] field-notes FILE\n"
+        "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--strip-gc] [--long-names]\n"
+        "    trovella-cli --help | --version\n"
+        "\n"
+        "DESCRIPTION\n"
+        "    Works on a Trovella library without its windows: imports pocket queries,\n"
+        "    writes a list as a GPX file or as text files, lists the cache lists and\n"
+        "    their caches, applies field notes and sends a list to a Garmin drive, as\n"
+        "    Trovella itself does. It is meant for scripts, timers and servers.\n"
+        "    What Trovella would show in a message is written to the standard error; a\n"
+        "    question it would ask gets the answer Return would give (the import's\n"
+        "    duplicate question the answer of --duplicates). Progress is shown on the\n"
+        "    standard error when that is a terminal.\n"
+        "\n"
+        "COMMANDS\n"
+        "    import FILE...\n"
+        "        Imports GPX and LOC files, zip archives of them and folders, each file\n"
+        "        into a list named after it, and prints what each import did. When the\n"
+        "        library file does not exist yet, it is made (and said so).\n"
+        "    export --list NAME --format gpx|text FILE\n"
+        "        Writes the caches of the list (All for the whole library): as one GPX\n"
+        "        file FILE, or as one text file per cache, filled from a Text template,\n"
+        "        into the folder FILE (made when missing).\n"
+        "    lists\n"
+        "        Prints the cache lists, the plain ones first, then the smart ones, one\n"
+        "        a line.\n"
+        "    list NAME\n"
+        "        Prints the caches of the list (All for the whole library), one a line:\n"
+        "        code, name, latitude and longitude (decimal degrees), separated by tabs.\n"
+        "    field-notes FILE\n"
+        "        Applies a field notes file (geocache_visits.txt) as Get Field Notes\n"
+        "        does and prints what it did.\n"
+        "    send-drive\n"
+        "        Writes the list (All unless --list) as a GPX file to a Garmin that\n"
+        "        shows as a drive: the first one found among the mounted volumes, or\n"
+        "        the one whose root --drive names.\n"
+        "\n"
+        "OPTIONS\n"
+        "    --library PATH\n"
+        "        The library file to work on. Without it, the library Trovella opens:\n"
+        "        the current library its preferences name. Only import makes a library\n"
+        "        that is not there.\n"
+        "    --duplicates skip|replace|copy\n"
+        "        What import does with a cache the library holds already: leave it as\n"
+        "        it is (skip, the default), refresh it from the file (replace), or add\n"
+        "        the file's one as a copy under a new code (copy).\n"
+        "    --list NAME\n"
+        "        The cache list to export or send; All is the whole library.\n"
+        "    --format gpx|text\n"
+        "        What export writes.\n"
+        "    --template NAME\n"
+        "        The Text template of a text export (default \"Basic (Default)\").\n"
+        "    --limit N\n"
+        "        A GPX export holds at most N caches.\n"
+        "    --strip-gc\n"
+        "        GPX names lose a leading \"GC\".\n"
+        "    --long-names\n"
+        "        GPX names are the caches' names, their codes the descriptions.\n"
+        "    --json\n"
+        "        list prints a JSON array of objects (code, name, latitude, longitude).\n"
+        "    --drive PATH\n"
+        "        The root of the Garmin drive to send to.\n"
+        "    -h, --help\n"
+        "        Prints this help and stops.\n"
+        "    --version\n"
+        "        Prints the version and stops.\n"
+        "    An option's value may also follow an equals sign (--list=Weekend); \"--\"\n"
+        "    ends the options.\n"
+        "\n"
+        "EXIT STATUS\n"
+        "    0   done\n"
+        "    1   failed: a file or the library could not be read or written, a list\n"
+        "        does not exist, or the import reported a problem (said on the\n"
+        "        standard error)\n"
+        "    2   a faulty command line (said on the standard error, with the usage)\n"
+        "\n"
+        "EXAMPLES\n"
+        "    Refresh the library from this week's pocket queries, replacing the caches\n"
+        "    it has:\n"
+        "        trovella-cli import --duplicates replace ~/Downloads/*.zip\n"
+        "    Write the list \"Weekend\" of another library as a GPX file:\n"
+        "        trovella-cli --library ~/club.rsd export --list Weekend --format gpx weekend.gpx\n"
+        "    The codes of the caches of a list, for a script:\n"
+        "        trovella-cli list --json Weekend | jq -r '.[].code'\n"
+        "    Send the whole library to the Garmin mounted at /media/gps:\n"
+        "        trovella-cli send-drive --drive /media/gps\n");
+}
+
+} // namespace CommandLine

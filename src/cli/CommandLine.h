@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "core/library/DuplicateQuestion.h"
+
+// The command line of trovella-cli: a command, its arguments and options,
+// and the options every command takes.
+namespace CommandLine {
+
+struct Options {
+    QString command;            // import, export, lists, list, field-notes, send-drive
+    QStringList arguments;      // the files or the list name the command works on
+    QString library;            // --library: a library file; empty for the user's current library
+    QString list;               // --list
+    QString format;             // --format: gpx or text
+    QString templateName = QStringLiteral("Basic (Default)");   // --template
+    QString drive;              // --drive: a Garmin drive's root
+    DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
+    bool json = false;          // --json
+    int limit = 0;              // --limit: at most this many caches (0 for all)
+    bool stripGC = false;       // --strip-gc
+    bool longNames = false;     // --long-names
+    bool help = false;
+    bool version = false;
+};
+
+struct Parsed {
+    Options options;
+    QString error;   // what is wrong with the command line; empty when nothing is
+};
+
+// Reads the arguments (without the program's name).
+Parsed parse(const QStringList &arguments);
+
+// The one-line synopsis shown after a faulty command line.
+QString usageLine();
+// The whole help text, laid out as a manual page.
+QString helpText();
+QString versionText();
+
+} // namespace CommandLine

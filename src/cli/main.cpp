@@ -1,0 +1,40 @@
+// trovella-cli: the Trovella library driven from a terminal, a script or a
+// timer, on the core alone (no window, no display).
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/PrintingSink.h"
+#include "core/database/tvDatabase.h"
+#include "core/platform/Notice.h"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Trovella"));
+    app.setOrganizationName(QStringLiteral("Dovrik"));
+
+    const CommandLine::Parsed parsed = CommandLine::parse(app.arguments().mid(1));
+    const CommandLine::Options &o = parsed.options;
+    if (o.help) {
+        std::fputs(qUtf8Printable(CommandLine::helpText()), stdout);
+        return Commands::Done;
+    }
+    if (o.version) {
+        std::puts(qUtf8Printable(CommandLine::versionText()));
+        return Commands::Done;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "trovella-cli: %s\n%s\n", qUtf8Printable(parsed.error),
+                     qUtf8Printable(CommandLine::usageLine()));
+        return Commands::BadArguments;
+    }
+
+    PrintingSink sink;
+    Notice::setSink(&sink);
+    tvDatabase::initDictionaries();
+    const int status = Commands::run(o, sink);
+    Notice::setSink(nullptr);
+    return status;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class RecordSet;
+
+// The exports that fill a template for each cache: the text files (one per
+// cache, named after its code and name, its logs after the filled template)
+// and the vCard contacts share the filling.
+namespace TemplateExport {
+
+// The columns of a "Text" template, in the order they are filled; a "vCard"
+// template knows the cache's address (url) too.
+const QStringList &textColumns();
+const QStringList &vCardColumns();
+
+// The filled template of one cache. The template's own text and the values
+// filled before the coordinates (code and name) have "º" turned into "d", as
+// the coordinates do; the values after them keep theirs. Listed HTML tags are
+// then removed from the whole text. `escapeValues`: each value as a vCard
+// value (an address only when it is a web or mail address).
+QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList &columns, bool escapeValues);
+
+// The text of a template of the kind ("Text", "vCard") known by its display
+// name: from the user's templates folder, else (a library used only from the
+// command line has no copy there yet) from the templates the program carries.
+// Nothing when neither holds it.
+std::optional<QString> findTemplate(const QString &name, const QString &kind);
+
+// The name of the cache's text file: its code and name without symbols.
+QString textFileName(const RecordSet &row);
+// Writes the row's cache as a text file into the folder: the filled template,
+// then its logs. False, with the file and the reason in `failure`, when it
+// could not be written; nothing is left of a failed file. Logs that cannot
+// be read are told, and the file is written without them.
+bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure);
+
+} // namespace TemplateExport

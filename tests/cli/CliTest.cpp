@@ -1,0 +1,545 @@
+// trovella-cli run as a user's script runs it: the real program as a child
+// process, its home in a temporary folder; what it leaves in the library and
+// the files it writes are compared with what the core does itself on the
+// GUI's roads (import, the GPX and text exports, Get Field Notes, the drive send).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "CoreTest.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/LibraryLock.h"
+#include "core/database/tvDatabase.h"
+#include "core/export/FieldNotes.h"
+#include "core/export/GarminDrive.h"
+#include "core/export/GpxExportJob.h"
+#include "core/export/TemplateExport.h"
+#include "core/library/DuplicateQuestion.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+    std::string said() const { return ("status " + QString::number(status) + "\nstdout:\n" + out + "\nstderr:\n" + err).toStdString(); }
+};
+
+// The program on the arguments, with the test's home; no display.
+CliRun cli(const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TROVELLA_CLI), arguments);
+    CliRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "trovella-cli did not finish: " << arguments.join(' ').toStdString();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Every row of every table of the library file, columns named, nulls told
+// apart from empty texts, sorted; the moments an import, a reading or a send
+// stamps are left out.
+QString tables(const QString &file)
+{
+    static const QStringList stamps = {"addedon", "lastupdate", "exported"};
+    SqlDatabase conn;
+    conn.setDatabaseFile(file);
+    EXPECT_TRUE(conn.connect(true)) << file.toStdString() << ": " << conn.errorMessage().toStdString();
+    QStringList names;
+    for (auto rs = conn.select("select name from sqlite_master where type='table' order by name"); !rs->eof();
+         rs->moveNext())
+        names << rs->idxField(1);
+    QStringList parts;
+    for (const QString &table : names) {
+        QStringList rows;
+        auto rs = conn.select("select * from \"" + table + "\"");
+        EXPECT_FALSE(conn.error()) << table.toStdString() << ": " << conn.errorMessage().toStdString();
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 1; i <= rs->fieldCount(); ++i)
+                if (!stamps.contains(rs->columnName(i), Qt::CaseInsensitive))
+                    row << rs->columnName(i) + '=' + (rs->isNull(rs->columnName(i)) ? "(null)" : rs->idxField(i));
+            rows << row.join('|');
+        }
+        rows.sort();
+        parts << "== " + table << rows;
+    }
+    conn.close();
+    return parts.join('\n');
+}
+
+// Every file under the folder with its bytes, by relative name.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    QStringList pending{folder};
+    while (!pending.isEmpty()) {
+        const QString dir = pending.takeFirst();
+        for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (fi.isDir()) {
+                pending << fi.filePath();
+                continue;
+            }
+            QFile f(fi.filePath());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fi.filePath().toStdString();
+            files.insert(root.relativeFilePath(fi.filePath()), f.readAll());
+        }
+    }
+    return files;
+}
+
+struct CliTest : CoreTest {
+    // The settings the program reads are the test's (the owner's name decides what an import marks as owned).
+    void SetUp() override { ASSERT_TRUE(Preferences::SavePreferences()) << told(); }
+    // The user's current library when the preferences name none.
+    QString defaultLibrary() const { return libraryFolder() + "/trovellaLibrary.rsd"; }
+    QString fixture(const QString &relative) const { return testDataPath(relative); }
+
+    // The core's own connection on the default library, as the program's start opens it.
+    void openCore()
+    {
+        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db)) << told();
+        tvDatabase::UpdateDatabase();
+        ASSERT_TRUE(tvDatabase::saveChanges()) << told();
+    }
+    static void closeCore() { tvDatabase::closeDB(); }
+    static void importInCore(const QString &item)
+    {
+        LibraryManager::importFile(item);
+        LibraryManager::importThread()->runQueueToEnd();
+    }
+    std::string told() const { return recorder.texts().join(" | ").toStdString(); }
+};
+
+// ---------------------------------------------------------------- import
+
+TEST_F(CliTest, ImportGivesTheLibraryTheCoreImportGives)
+{
+    const QStringList cases[] = {
+        {"library/caches.gpx"},
+        {"library/pocketquery.zip"},
+        {"library/pocketquery"},                                       // a folder
+        {"library/fidelity/dialect10.gpx", "library/fidelity/othersites.gpx", "library/caches.gpx"},
+    };
+    int n = 0;
+    for (const QStringList &items : cases) {
+        SCOPED_TRACE(items.join(' ').toStdString());
+        QFile::remove(defaultLibrary());
+        openCore();
+        QStringList paths;
+        for (const QString &item : items) {
+            paths << fixture(item);
+            importInCore(fixture(item));
+        }
+        closeCore();
+        EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+
+        const QString file = home() + "/cli-" + QString::number(++n) + ".rsd";
+        const CliRun r = cli(QStringList{"--library", file, "import"} + paths);
+        EXPECT_EQ(r.status, 0) << r.said();
+        // Made, and said so; nothing else on the standard error (no terminal, no progress).
+        EXPECT_EQ(r.err, "trovella-cli: A new library was made at " + file + ".\n") << r.said();
+        EXPECT_EQ(r.out.count('\n'), items.size()) << r.said();   // a word after each import
+        EXPECT_EQ(tables(file), tables(defaultLibrary()));
+    }
+}
+
+TEST_F(CliTest, TheDuplicatesOptionAnswersTheImportsQuestion)
+{
+    const QString gpx = fixture("library/caches.gpx");
+    const struct {
+        const char *option;
+        DuplicateQuestion::Answer answer;
+        const char *nameAfter;   // of the cache renamed between the two imports
+    } cases[] = {
+        {nullptr, DuplicateQuestion::SkipDuplicates, "Renamed"},
+        {"skip", DuplicateQuestion::SkipDuplicates, "Renamed"},
+        {"replace", DuplicateQuestion::ReplaceExisting, "Bridge & River"},
+        {"copy", DuplicateQuestion::AddWithNewName, "Renamed"},
+    };
+    const QString rename = "update waypoints set name='Renamed' where gcid='GC1A2B3'";
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(none)");
+        QFile::remove(defaultLibrary());
+        openCore();
+        importInCore(gpx);
+        tvDatabase::db->execute(rename);
+        tvDatabase::db->commit();
+        DuplicateQuestion::setAsker([&c] { return c.answer; });
+        importInCore(gpx);
+        DuplicateQuestion::setAsker({});
+        EXPECT_EQ(LibraryRows::value("select name from waypoints where gcid='GC1A2B3'"), c.nameAfter);
+        closeCore();
+
+        const QString file = home() + "/dup-" + QString::number(++n) + ".rsd";
+        ASSERT_EQ(cli({"--library", file, "import", gpx}).status, 0);
+        {
+            SqlDatabase conn;
+            conn.setDatabaseFile(file);
+            ASSERT_TRUE(conn.connect());
+            conn.execute(rename);
+            ASSERT_TRUE(conn.commit());
+        }
+        QStringList again = {"--library", file, "import", gpx};
+        if (c.option)
+            again << "--duplicates" << c.option;
+        const CliRun r = cli(again);
+        EXPECT_EQ(r.status, 0) << r.said();
+        EXPECT_EQ(tables(file), tables(defaultLibrary()));
+    }
+}
+
+TEST_F(CliTest, AFailedImportIsStatus1AndAMissingFileMakesNoLibrary)
+{
+    const QString file = home() + "/lib.rsd";
+    CliRun r = cli({"--library", file, "import", fixture("library/caches.gpx"), home() + "/none.gpx"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("There is no file " + home() + "/none.gpx")) << r.said();
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // A broken document: the core's message once, and status 1.
+    r = cli({"--library", file, "import", fixture("library/truncated.gpx")});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_EQ(r.err.count("trovella-cli: "), 2) << r.said();   // the new library, then the core's one message
+}
+
+// ---------------------------------------------------------------- export
+
+TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
+{
+    // The preferences name the current library: the program finds it there.
+    Preferences::prefDefaultDatabase = "Club Library";
+    ASSERT_TRUE(Preferences::SavePreferences());
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    importInCore(fixture("library/pocketquery.zip"));
+    const QString library = tvDatabase::db->databaseFile();
+    ASSERT_TRUE(library.endsWith("/Club Library.rsd")) << library.toStdString();
+
+    const struct {
+        const char *format;
+        const char *list;
+        QStringList options;
+        GpxWriter::Options gpx;
+    } cases[] = {
+        {"gpx", "All", {}, {"All", 0, false, false, true}},
+        {"gpx", "caches.gpx", {}, {"caches.gpx", 0, false, false, true}},
+        {"gpx", "All", {"--limit", "2", "--strip-gc", "--long-names"}, {"All", 2, true, true, true}},
+        {"text", "All", {}, {}},
+        {"text", "9876543.gpx", {}, {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString expected = home() + "/expected-" + QString::number(++n);
+        if (QLatin1String(c.format) == "gpx") {
+            ASSERT_TRUE(GpxExportJob::writeNow(c.gpx, expected + ".gpx").ok);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(expected));
+            const auto templateText = TemplateExport::findTemplate("Basic (Default)", "Text");
+            ASSERT_TRUE(templateText);
+            QString sql, reason, failure;
+            auto rows = CacheQueries::exportRows(c.list, sql, reason);
+            ASSERT_TRUE(rows) << reason.toStdString();
+            for (; !rows->eof(); rows->moveNext())
+                ASSERT_TRUE(TemplateExport::writeTextFile(*rows, expected, *templateText, &failure)) << failure.toStdString();
+        }
+    }
+    closeCore();
+
+    n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.list + " " + c.options.join(' ').toStdString());
+        const QString expected = home() + "/expected-" + QString::number(++n);
+        const QString written = home() + "/written-" + QString::number(n);
+        const bool gpx = QLatin1String(c.format) == "gpx";
+        const CliRun r = cli(QStringList{"export", "--list", c.list, "--format", c.format} + c.options
+                          + QStringList{gpx ? written + ".gpx" : written});
+        EXPECT_EQ(r.status, 0) << r.said();
+        EXPECT_EQ(r.err, "") << r.said();
+        if (gpx) {
+            QFile a(expected + ".gpx"), b(written + ".gpx");
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(b.readAll().toStdString(), a.readAll().toStdString());
+        } else {
+            const auto want = filesUnder(expected);
+            EXPECT_FALSE(want.isEmpty());
+            EXPECT_EQ(filesUnder(written), want);
+        }
+    }
+    // A list the library does not hold.
+    const CliRun r = cli({"export", "--list", "Nowhere", "--format", "gpx", home() + "/nowhere.gpx"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("There is no list named \"Nowhere\"")) << r.said();
+    EXPECT_FALSE(QFileInfo::exists(home() + "/nowhere.gpx"));
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
+{
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx"), fixture("library/pocketquery.zip")}).status, 0);
+    // A smart list comes after the plain ones, whatever its name.
+    tvDatabase::db = std::make_unique<SqlDatabase>();
+    tvDatabase::db->setDatabaseFile(file);
+    ASSERT_TRUE(tvDatabase::db->connect());
+    ASSERT_TRUE(LibraryManager::createPlaylist("Aaa smart", true, false, QString()));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    // The codes of each line, as the core has them in the list.
+    const QStringList members = LibraryRows::members("caches.gpx");
+    const QString bridgeLat = LibraryRows::value("select latitude from waypoints where gcid='GC1A2B3'");
+    tvDatabase::db.reset();
+
+    CliRun r = cli({"--library", file, "lists"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "9876543.gpx\ncaches.gpx\nAaa smart\n");
+
+    r = cli({"--library", file, "list", "caches.gpx"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    QStringList codes;
+    for (const QString &line : r.out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        codes << fields.first();
+        if (fields.first() == "GC1A2B3") {
+            EXPECT_EQ(fields.mid(1, 2), QStringList({"Bridge & River", bridgeLat}));
+        }
+    }
+    codes.sort();
+    EXPECT_EQ(codes, members);
+
+    r = cli({"--library", file, "list", "--json", "caches.gpx"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.said();
+    ASSERT_TRUE(json.isArray());
+    codes.clear();
+    for (const QJsonValue &v : json.array()) {
+        codes << v["code"].toString();
+        if (v["code"].toString() == "GC1A2B3") {
+            EXPECT_EQ(v["name"].toString(), "Bridge & River");
+            EXPECT_DOUBLE_EQ(v["latitude"].toDouble(), bridgeLat.toDouble());
+        }
+    }
+    codes.sort();
+    EXPECT_EQ(codes, members);
+
+    r = cli({"--library", file, "list", "Nowhere"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_EQ(r.out, "");
+}
+
+// ---------------------------------------------------------------- field notes
+
+TEST_F(CliTest, FieldNotesApplyAsGetFieldNotesDoes)
+{
+    openCore();
+    tvDatabase::db->execute(
+        "insert into waypoints (waypointid,gcid,name,foundstatus,symbol,usernote,lastfound) values "
+        "(1,'GC1A1','Old Mill Bridge','Not Found','Geocache','Bring a pen.',NULL),"
+        "(2,'GC1A2','Cleo''s Tower','Not Found','Geocache',NULL,NULL),"
+        "(3,'GC1A3','Hill view','Found','Geocache Found',NULL,'2024-07-01 10:00:00')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    closeCore();
+    const QString file = home() + "/copy.rsd";
+    ASSERT_TRUE(QFile::copy(defaultLibrary(), file));
+    const QString notes = copyFixture("export/garmin-drive/Garmin/geocache_visits.txt");
+
+    openCore();
+    QString error;
+    const auto summary = FieldNotes::readFile(notes, QDateTime::currentDateTime(), &error);
+    ASSERT_TRUE(summary) << error.toStdString();
+    closeCore();
+
+    const CliRun r = cli({"--library", file, "field-notes", notes});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, FieldNotes::summaryText(*summary) + "\n");
+    EXPECT_EQ(tables(file), tables(defaultLibrary()));
+
+    const CliRun missing = cli({"--library", file, "field-notes", home() + "/none.txt"});
+    EXPECT_EQ(missing.status, 1) << missing.said();
+    EXPECT_TRUE(missing.err.contains("The field notes could not be read")) << missing.said();
+}
+
+// ---------------------------------------------------------------- the drive send
+
+TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
+{
+    openCore();
+    importInCore(fixture("library/pocketquery.zip"));
+    importInCore(fixture("library/caches.gpx"));
+    const QString driveA = home() + "/driveA", driveB = home() + "/driveB";
+    for (const QString &drive : {driveA, driveB}) {
+        ASSERT_TRUE(QDir().mkpath(drive + "/Garmin"));
+        TestFiles::copyFixture(drive, "export/garmin-drive/Garmin/GarminDevice.xml", "Garmin/GarminDevice.xml");
+    }
+    const auto device = GarminDrive::read(driveA);
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(GarminDrive::send(*device, {"caches.gpx", 0, false, false, true}, "caches.gpx",
+                                  QDateTime::currentDateTime()).ok);
+    closeCore();
+
+    CliRun r = cli({"send-drive", "--list", "caches.gpx", "--drive", driveB});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(filesUnder(driveB), filesUnder(driveA));
+    // The program stamped the caches it sent, as the drive send does.
+    openCore();
+    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints where exported is not null and exported<>''"),
+              LibraryRows::count("select count(*) from cacheinlists k join cachelistkeys l on "
+                                 "k.cachekeyid=l.cachekeyid where l.cachelistname='caches.gpx'"));
+    closeCore();
+
+    // No drive among the mounted volumes, and a folder that is no drive.
+    r = cli({"send-drive"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("No Garmin drive was found.")) << r.said();
+    r = cli({"send-drive", "--drive", home()});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("holds no Garmin drive")) << r.said();
+}
+
+TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
+{
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx")}).status, 0);
+    LibraryLock other(file);
+    ASSERT_EQ(other.take(), LibraryLock::State::Taken);
+    const QString before = tables(file);
+
+    CliRun r = cli({"--library", file, "import", "--duplicates", "replace", fixture("library/caches.gpx")});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("is open in another Trovella")) << r.said();
+    EXPECT_EQ(tables(file), before);
+
+    r = cli({"--library", file, "lists"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "caches.gpx\n");
+}
+
+TEST_F(CliTest, TheCoresQuestionGetsItsDefaultAnswer)
+{
+    // An unreadable preferences file: the core asks whether to reset it; the
+    // default (No) keeps it, and without the settings there is no current library.
+    const QString prefs = Preferences::preferencesFile();
+    QFile f(prefs);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<not closed");
+    f.close();
+    const CliRun r = cli({"lists"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_EQ(r.err.count("trovella-cli: "), 1) << r.said();
+    EXPECT_TRUE(r.err.contains("would you like to reset your preferences?\n(answered \"No\")")) << r.said();
+    EXPECT_TRUE(QFileInfo::exists(prefs));
+    EXPECT_FALSE(QFileInfo::exists(defaultLibrary()));
+}
+
+// ---------------------------------------------------------------- the command line
+
+TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
+{
+    const QString file = home() + "/lib.rsd";
+    const struct {
+        QStringList arguments;
+        const char *said;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command \"frobnicate\""},
+        {{"lists", "--bogus"}, "unknown option --bogus"},
+        {{"export", "--list"}, "--list needs a value"},
+        {{"export", "--list", "All", "--format", "pdf", "out.pdf"}, "unknown format \"pdf\""},
+        {{"export", "--list", "All", "out.gpx"}, "export needs --format"},
+        {{"export", "--format", "gpx", "out.gpx"}, "export needs --list"},
+        {{"import"}, "import needs FILE"},
+        {{"import", "--duplicates", "maybe", "x.gpx"}, "unknown answer \"maybe\""},
+        {{"list"}, "list needs NAME"},
+        {{"list", "a", "b"}, "list takes one NAME"},
+        {{"lists", "extra"}, "lists takes no argument"},
+        {{"lists", "--json"}, "lists takes no --json"},
+        {{"--library"}, "--library needs a value"},
+        {{"--library=", "lists"}, "--library needs a value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const bool library = !c.arguments.isEmpty() && c.arguments.first().startsWith("--library");
+        const CliRun r = cli(library ? c.arguments : QStringList{"--library", file} + c.arguments);
+        EXPECT_EQ(r.status, 2) << r.said();
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << r.said();
+        EXPECT_TRUE(lines[0].startsWith("trovella-cli: ") && lines[0].contains(c.said)) << r.said();
+        EXPECT_TRUE(lines[1].startsWith("Usage: trovella-cli ")) << r.said();
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(CliTest, AMissingLibraryIsStatus1AndNoneIsMade)
+{
+    const QString file = home() + "/none.rsd";
+    const QStringList commands[] = {
+        {"lists"},
+        {"list", "All"},
+        {"export", "--list", "All", "--format", "gpx", home() + "/out.gpx"},
+        {"field-notes", copyFixture("export/garmin-drive/Garmin/geocache_visits.txt")},
+        {"send-drive", "--drive", home()},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.first().toStdString());
+        for (const bool named : {true, false}) {
+            const CliRun r = cli(named ? QStringList{"--library", file} + command : command);
+            EXPECT_EQ(r.status, 1) << r.said();
+            EXPECT_EQ(r.err, "trovella-cli: There is no library at " + (named ? file : defaultLibrary()) + ".\n")
+                << r.said();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(defaultLibrary()));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/out.gpx"));
+
+    // A file that is no library is left as it is.
+    const QString text = writeFile("notes.rsd", "not a library\n");
+    const CliRun r = cli({"--library", text, "import", fixture("library/caches.gpx")});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("is not a Trovella library")) << r.said();
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not a library\n");
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"import", "--help"}}) {
+        const CliRun r = cli(arguments);
+        EXPECT_EQ(r.status, 0) << r.said();
+        for (const char *part : {"NAME\n", "SYNOPSIS\n", "COMMANDS\n", "OPTIONS\n", "EXIT STATUS\n", "EXAMPLES\n"})
+            EXPECT_TRUE(r.out.contains(part)) << part;
+        EXPECT_EQ(r.err, "");
+    }
+    const CliRun r = cli({"--version"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_TRUE(r.out.startsWith("trovella-cli 1.")) << r.said();
+    EXPECT_FALSE(QFileInfo::exists(defaultLibrary()));
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+// trovella-cli's tests run on a plain QCoreApplication with no display, in a
+// temporary home of their own; each test points the home at a folder of its own.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    TestFiles::pointHomeAt(home.path());
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Trovella"));
+    app.setOrganizationName(QStringLiteral("Dovrik"));
+    return RUN_ALL_TESTS();
+}
