@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 #include "core/database/tvDatabase.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -29,6 +31,15 @@ public:
 private:
     GPXhelper::LostCharacters *m_saved;
 };
+
+// A writer into a text names no encoding in the declaration; the files are
+// UTF-8 and say so, as the GPX export's file does.
+void declareUtf8(QString &text)
+{
+    const QString bare = QStringLiteral("<?xml version=\"1.0\"?>");
+    if (text.startsWith(bare))
+        text.replace(0, bare.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
 
 QString field(const RecordSet &row, const QString &column)
 {
@@ -76,11 +87,10 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     m_stem = stem;
     m_zip = std::make_unique<ZipWriter>(out, QDateTime::fromString(m_time, Qt::ISODate));
 
-    m_indexText.open(QIODevice::WriteOnly);
-    m_index.setDevice(&m_indexText);
     m_index.setAutoFormatting(true);
     m_index.setAutoFormattingIndent(0);
     m_index.writeStartDocument();
+    declareUtf8(m_indexText);
     m_index.writeDefaultNamespace(Namespace);
     m_index.writeStartElement(Namespace, QStringLiteral("ggz"));
     m_index.writeTextElement(Namespace, QStringLiteral("time"), m_time);
@@ -110,12 +120,20 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
 
 void GgzWriter::openFile()
 {
-    m_file.close();
-    m_file.setData(QByteArray());
-    m_file.open(QIODevice::WriteOnly);
-    m_gpx = std::make_unique<QXmlStreamWriter>(&m_file);
+    m_bytes = QByteArray();
+    m_bytes.reserve(qsizetype(std::min<qint64>(m_limits.bytes, 4 << 20)) + 64 * 1024);
+    m_text.clear();
+    m_gpx = std::make_unique<QXmlStreamWriter>(&m_text);
     GpxWriter::startDocument(*m_gpx);
+    declareUtf8(m_text);
+    takeText();
     m_caches.clear();
+}
+
+void GgzWriter::takeText()
+{
+    m_bytes += m_text.toUtf8();
+    m_text.resize(0);
 }
 
 bool GgzWriter::step()
@@ -126,23 +144,23 @@ bool GgzWriter::step()
     const RecordSet &row = *m_rows;
     if (!m_gpx)
         openFile();
-    QByteArray &bytes = m_file.buffer();
-    qint64 start = bytes.size();
+    qint64 start = m_bytes.size();
     const GPXhelper::LostCharacters lostBefore = m_lost;
     GpxWriter::writeCache(*m_gpx, row, m_options);
+    takeText();
     // A cache that would take the file past its size goes into the next file
     // (written again there), unless it is the file's first.
-    if (!m_caches.isEmpty() && bytes.size() + kFileEnd > m_limits.bytes) {
-        bytes.truncate(start);
-        m_file.seek(start);
+    if (!m_caches.isEmpty() && m_bytes.size() + kFileEnd > m_limits.bytes) {
+        m_bytes.truncate(start);
         m_lost = lostBefore;
         if (!closeFile())
             return false;
         openFile();
-        start = m_file.buffer().size();
+        start = m_bytes.size();
         GpxWriter::writeCache(*m_gpx, row, m_options);
+        takeText();
     }
-    const QByteArray &written = m_file.buffer();
+    const QByteArray &written = m_bytes;
     Cache c;
     c.offset = written.indexOf("<wpt", start);
     c.length = written.size() - c.offset;
@@ -170,23 +188,42 @@ bool GgzWriter::closeFile()
         return true;
     m_gpx->writeEndDocument();
     m_gpx.reset();
-    const QByteArray &bytes = m_file.buffer();
+    takeText();
+    const bool ok = writePending();
     ++m_files;
-    const QString name = m_stem + QLatin1Char('_') + QString::number(m_files) + QStringLiteral(".gpx");
-    ZipWriter::Deflate deflated;
-    deflated.append(bytes);
-    deflated.finish();
-    const bool added = m_zip->add(QStringLiteral("data/") + name, deflated, bytes);
+    auto pending = std::make_unique<Pending>();
+    pending->name = m_stem + QLatin1Char('_') + QString::number(m_files) + QStringLiteral(".gpx");
+    pending->bytes = std::move(m_bytes);
+    m_bytes = QByteArray();
+    pending->caches = std::move(m_caches);
+    m_caches.clear();
+    pending->deflated = std::async(std::launch::async, [bytes = pending->bytes] {
+        auto deflated = std::make_unique<ZipWriter::Deflate>();
+        deflated->append(bytes);
+        deflated->finish();
+        return deflated;
+    });
+    m_pending = std::move(pending);
+    return ok;
+}
+
+bool GgzWriter::writePending()
+{
+    if (!m_pending)
+        return true;
+    const std::unique_ptr<Pending> file = std::move(m_pending);
+    const std::unique_ptr<ZipWriter::Deflate> deflated = file->deflated.get();
+    const bool added = m_zip->add(QStringLiteral("data/") + file->name, *deflated, file->bytes);
 
     // The file in the index, with where each of its caches lies (what its
     // texts lose is counted in the file already).
     LostTally uncounted(nullptr);
     const QString &ns = Namespace;
     m_index.writeStartElement(ns, QStringLiteral("file"));
-    m_index.writeTextElement(ns, QStringLiteral("name"), name);
-    m_index.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(deflated.crc(), 8, 16, QLatin1Char('0')).toUpper());
+    m_index.writeTextElement(ns, QStringLiteral("name"), file->name);
+    m_index.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(deflated->crc(), 8, 16, QLatin1Char('0')).toUpper());
     m_index.writeTextElement(ns, QStringLiteral("time"), m_time);
-    for (const Cache &c : std::as_const(m_caches)) {
+    for (const Cache &c : std::as_const(file->caches)) {
         m_index.writeStartElement(ns, QStringLiteral("gch"));
         GPXhelper::writeTextElement(m_index, ns, QStringLiteral("code"), c.code);
         GPXhelper::writeTextElement(m_index, ns, QStringLiteral("name"), c.name);
@@ -209,15 +246,13 @@ bool GgzWriter::closeFile()
     }
     m_index.writeEndElement();
     drainIndex(false);
-    m_caches.clear();
-    m_file.close();
-    m_file.setData(QByteArray());
     return added;
 }
 
 void GgzWriter::drainIndex(bool last)
 {
-    QByteArray &text = m_indexText.buffer();
+    const QByteArray text = m_indexText.toUtf8();
+    m_indexText.resize(0);
     m_indexDeflate.append(text);
     if (m_indexRawKept && m_indexRaw.size() + text.size() <= kIndexRawKept) {
         m_indexRaw += text;
@@ -225,8 +260,6 @@ void GgzWriter::drainIndex(bool last)
         m_indexRawKept = false;
         m_indexRaw.clear();
     }
-    text.clear();
-    m_indexText.seek(0);
     if (last)
         m_indexDeflate.finish();
 }
@@ -238,6 +271,7 @@ bool GgzWriter::finish()
     LostTally tally(&m_lost);
     m_rows.reset();
     bool ok = m_ok && closeFile();
+    ok = writePending() && ok;
     m_index.writeEndDocument();
     drainIndex(true);
     ok = m_zip->add(IndexPath, m_indexDeflate, m_indexRawKept ? QByteArrayView(m_indexRaw) : QByteArrayView()) && ok;

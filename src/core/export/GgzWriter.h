@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QXmlStreamWriter>
+#include <future>
 #include <memory>
 
 #include "core/export/GpxWriter.h"
@@ -27,8 +27,9 @@ class RecordSet;
 // place for them.
 //
 // begin() selects the caches, each step() writes one, finish() writes the
-// last file, the index and the zip's directory. Memory holds one GPX file
-// and the compressed index, whatever the number of caches.
+// last file, the index and the zip's directory. A file is deflated on a
+// thread of its own while the next one is written. Memory holds two GPX
+// files and the compressed index, whatever the number of caches.
 class GgzWriter {
 public:
     struct Limits {
@@ -73,8 +74,18 @@ private:
         bool found = false;
         qint64 offset = 0, length = 0;
     };
+    // A GPX file written, deflated on a thread of its own meanwhile.
+    struct Pending {
+        QString name;
+        QByteArray bytes;
+        QList<Cache> caches;
+        std::future<std::unique_ptr<ZipWriter::Deflate>> deflated;
+    };
     void openFile();
+    void takeText();
     bool closeFile();
+    // Puts the file deflated meanwhile into the zip and the index.
+    bool writePending();
     void drainIndex(bool last);
 
     GpxWriter::Options m_options;
@@ -85,13 +96,17 @@ private:
     std::unique_ptr<RecordSet> m_rows;
 
     // The GPX file being written, and its caches for the index.
-    QBuffer m_file;
+    // (The writer writes into a text, taken into the file's bytes after each
+    // cache: many small writes to a device cost more than the writing itself.)
+    QString m_text;
+    QByteArray m_bytes;
     std::unique_ptr<QXmlStreamWriter> m_gpx;
     QList<Cache> m_caches;
+    std::unique_ptr<Pending> m_pending;
 
     // The index, deflated as it grows; its text kept too while it is small.
-    QBuffer m_indexText;
-    QXmlStreamWriter m_index;
+    QString m_indexText;
+    QXmlStreamWriter m_index{&m_indexText};
     ZipWriter::Deflate m_indexDeflate;
     QByteArray m_indexRaw;
     bool m_indexRawKept = true;
