@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The GPX export of libraries of 10,000 and 100,000 caches (five logs each, a
 # companion waypoint for every third) as the program writes it, against a plain
-# stream writer writing the same bytes. Prints seconds, caches per second, the
-# ratio, whether the bytes are the same, and peak memory.
+# stream writer writing the same bytes, and the Garmin GGZ export of the same
+# library. Prints seconds, caches per second, the ratio, whether the bytes are
+# the same, and peak memory.
 # Usage: bench/run-export.sh [counts...]   (run by scripts/bench, or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +25,5 @@ for N in "${COUNTS[@]}"; do
   p=$(echo "$plain" | seconds); e=$(echo "$exp" | seconds)
   awk -v e="$e" -v p="$p" 'BEGIN { printf "ratio export/plain = %.2f\n", e / p }'
   if cmp -s "$DIR/plain.gpx" "$DIR/export.gpx"; then echo "same bytes: yes"; else echo "same bytes: NO"; fi
+  "$BUILD/bench/export/bench_export" ggz "$DIR"
 done

@@ -5,6 +5,8 @@
 //   bench_export export <work dir>       the program's export: GpxExportJob run by the
 //                                        event loop in its slices, through the checked
 //                                        write, into <work dir>/export.gpx
+//   bench_export ggz    <work dir>       the Garmin GGZ export: GgzExportJob the same
+//                                        way, into <work dir>/export.ggz
 //   bench_export plain  <work dir>       the floor: the same statements and the same
 //                                        elements written by a bare QXmlStreamWriter
 //                                        into a QFile, <work dir>/plain.gpx
@@ -24,6 +26,7 @@
 
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/platform/SqlDatabase.h"
@@ -149,6 +152,30 @@ int exportFile(const QString &work)
     return 0;
 }
 
+// The program's Garmin GGZ export of the library: GgzExportJob run by the
+// event loop in its slices, through the checked write, into <work dir>/export.ggz.
+int exportGgz(const QString &work)
+{
+    if (!openLibrary(work))
+        return 1;
+    const QString file = work + QStringLiteral("/export.ggz");
+    QFile::remove(file);
+    QElapsedTimer clock;
+    clock.start();
+    GgzExportJob job({QStringLiteral("All"), 0, false, false, true}, file, QDateTime::currentDateTime());
+    QEventLoop loop;
+    QObject::connect(&job, &CooperativeJob::finished, &loop, &QEventLoop::quit);
+    job.run();
+    loop.exec();
+    const qint64 ms = clock.elapsed();
+    if (!job.result().ok) {
+        std::printf("ggz failed: %s\n", qPrintable(job.result().reason));
+        return 1;
+    }
+    report("ggz", job.result().caches, ms, QFileInfo(file).size());
+    return 0;
+}
+
 // The same bytes with nothing but a stream writer: no job, no checked write, no text checks.
 int plain(const QString &work)
 {
@@ -259,7 +286,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_export make|export|plain <work dir> [caches]\n");
+        std::fprintf(stderr, "usage: bench_export make|export|plain|ggz <work dir> [caches]\n");
         return 2;
     }
     const QString work = QDir(args.at(2)).absolutePath();
@@ -269,5 +296,7 @@ int main(int argc, char **argv)
         return exportFile(work);
     if (args.at(1) == QLatin1String("plain"))
         return plain(work);
+    if (args.at(1) == QLatin1String("ggz"))
+        return exportGgz(work);
     return 2;
 }

@@ -296,6 +296,60 @@ TEST_F(FieldNotesReading, HostileFilesAreReadAsWrittenAndTheSummarySaysHow)
     }
 }
 
+// A unit that shows codes without "GC" logs them so: such a code is the one
+// cache that has it with "GC" in front, and nothing else.
+TEST_F(FieldNotesReading, ACodeWithoutGCNamesTheOneCacheThatHasIt)
+{
+    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name,foundstatus) values "
+                            "(10,'GCD2','Twice','Not Found'),(11,'GCD2','Twice again','Not Found'),"
+                            "(12,'C9','Bare','Not Found'),(13,'GCC9','With GC','Not Found')");
+    tvDatabase::db->commit();
+    struct Case {
+        const char *code;
+        const char *cache;   // the cache the note goes to; empty when it is unknown
+    };
+    const Case cases[] = {
+        {"1A2", "GC1A2"},   // stripped, one cache with GC: found
+        {"1a4", "GC1A4"},   // in any case
+        {"GC1A1", "GC1A1"}, // as it is
+        {"D2", ""},         // two caches with GC: unknown
+        {"ZZZ9", ""},       // no such cache
+        {"C9", "C9"},       // the bare code is a cache of its own: that one
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        tvDatabase::db->execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
+        tvDatabase::db->execute("delete from cacheinlists");
+        tvDatabase::db->commit();
+        const QByteArray line = QByteArray(c.code) + ",2024-05-01T09:15Z,Found it,\"here\"\r\n";
+        const auto r = FieldNotes::readFile(writeFile("visits.txt", line), now);
+        ASSERT_TRUE(r);
+        const QString cache = QString::fromLatin1(c.cache);
+        EXPECT_EQ(r->unknown, cache.isEmpty() ? 1 : 0);
+        EXPECT_EQ(r->unknownCodes, cache.isEmpty() ? QStringList{QString::fromLatin1(c.code).toUpper()} : QStringList());
+        EXPECT_EQ(members("Field Notes 2024-06-01"), cache.isEmpty() ? QStringList() : QStringList{cache});
+        EXPECT_EQ(value("select group_concat(gcid,' ') from waypoints where foundstatus='Found'"), cache);
+    }
+
+    // Notes under both names of one cache go into its one note, in order, and a reading again changes nothing.
+    tvDatabase::db->execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
+    tvDatabase::db->commit();
+    const QString both = writeFile("both.txt", "1A2,2024-05-01T09:15Z,Write note,\"first\"\r\n"
+                                               "GC1A2,2024-05-01T10:15Z,Found it,\"second\"\r\n"
+                                               "1A2,2024-05-01T11:15Z,Write note,\"third\"\r\n");
+    const auto r = FieldNotes::readFile(both, now);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->unknown, 0);
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1A2'"),
+              local(1, 9, 15) + " Write note: first\n" + local(1, 10, 15) + " Found it: second\n" + local(1, 11, 15)
+                  + " Write note: third");
+    const QString before = snapshot();
+    const auto again = FieldNotes::readFile(both, now);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->readBefore, 3);
+    EXPECT_EQ(snapshot(), before);
+}
+
 // The personal note and the found time are in local time, also where the
 // clocks change between two notes.
 TEST_F(FieldNotesReading, LocalTimesAcrossAChangeOfTheClock)

@@ -216,6 +216,52 @@ TEST_F(GarminDriveTest, SendWritesTheListIntoTheGpxFolderAndStampsItsCaches)
     EXPECT_TRUE(QFileInfo(made.file).isFile());
 }
 
+// A drive shows codes whole: "Strip GC", meant for serial units with short
+// names, never reaches it, so the field notes the unit writes name the caches
+// as the library does. The GGZ file goes into Garmin/GGZ by the same road.
+TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
+{
+    addCaches();
+    const QString root = drive("media/GARMIN");
+    const GarminDrive::Device device = *GarminDrive::read(root);
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+    GpxWriter::Options options = list("Walk List");
+    options.stripGC = true;
+    const GarminDrive::SendResult gpx = GarminDrive::send(device, options, "Walk List", now);
+    ASSERT_TRUE(gpx.ok) << gpx.reason.toStdString();
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    GPXhelper::WriteGPX(&whole, "Walk List", 0, false, false, true);
+    EXPECT_EQ(bytesOf(gpx.file), whole.data());
+    EXPECT_TRUE(whole.data().contains("<name>GC1</name>"));
+
+    tvDatabase::db->execute("update waypoints set exported=null");
+    tvDatabase::db->commit();
+    const GarminDrive::SendResult ggz = GarminDrive::sendGgz(device, options, "Walk List", now);
+    ASSERT_TRUE(ggz.ok) << ggz.reason.toStdString();
+    EXPECT_EQ(ggz.file, root + "/Garmin/GGZ/Walk List.ggz");
+    EXPECT_EQ(ggz.caches, 2);
+    EXPECT_TRUE(bytesOf(ggz.file).startsWith("PK\x03\x04"));
+    EXPECT_EQ(QDir(root + "/Garmin/GGZ").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List.ggz"});
+    EXPECT_EQ(column("select gcid||'='||ifnull(exported,'') from waypoints order by gcid"),
+              QStringList({"GC1=2024-06-01 09:30:00", "GC2=2024-06-01 09:30:00", "GC3="}));
+
+    // Neither the folder nor the file is followed off the drive.
+    const QString outside = home() + "/elsewhere";
+    QDir().mkpath(outside);
+    const QString linkedFolder = drive("media/FOLDER");
+    ASSERT_TRUE(QFile::link(outside, linkedFolder + "/Garmin/GGZ"));
+    const QString linkedFile = drive("media/FILE");
+    QDir().mkpath(linkedFile + "/Garmin/GGZ");
+    ASSERT_TRUE(QFile::link(outside + "/victim.ggz", linkedFile + "/Garmin/GGZ/Walk List.ggz"));
+    for (const QString &r : {linkedFolder, linkedFile}) {
+        const GarminDrive::SendResult refused = GarminDrive::sendGgz(*GarminDrive::read(r), options, "Walk List", now);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.reason.contains("leads out of the drive")) << refused.reason.toStdString();
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(GarminDriveTest, FieldNotesAreFoundInAnyCase)
 {
     const QString root = drive("media/GARMIN");

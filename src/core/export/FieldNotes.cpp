@@ -395,6 +395,12 @@ public:
             m_lookup.reset();
             return;
         }
+        // The cache a code without "GC" names, when exactly one has it with "GC" in front.
+        m_lookupOne = m_db->prepare(
+            QStringLiteral("select waypointid,gcid,lastfound,lastdnf,usernote from waypoints "
+                           "where gcid=?1 order by waypointid limit 2"));
+        if (m_lookupOne && !m_lookupOne->isValid())
+            m_lookupOne.reset();
         // One transaction from the first lookup to the last change: a lookup is no transaction of its own.
         m_db->begin();
     }
@@ -414,19 +420,13 @@ public:
             ++m_s.unknown;
             return;
         }
-        auto it = m_caches.find(key);
+        auto it = m_caches.find(m_aliases.value(key, key));
         if (it == m_caches.end()) {
             Cache c;
-            m_lookup->bindText(1, n.code);
-            const bool held = m_lookup->next();
-            if (held) {
-                c.id = m_lookup->integer(0);
-                c.code = m_lookup->text(1);
-                c.lastfound = m_lookup->text(2);
-                c.lastdnf = m_lookup->text(3);
-                c.usernote = m_lookup->text(4);
-            }
-            m_lookup->reset();
+            // A unit that shows codes without "GC" logs them so: such a code
+            // names the one cache with "GC" in front when no cache has the code as it is.
+            const bool held = lookUp(*m_lookup, n.code, c)
+                              || (m_lookupOne && lookUp(*m_lookupOne, QStringLiteral("GC") + n.code, c));
             if (!held) {
                 m_unknown.insert(key);
                 ++m_s.unknown;
@@ -436,7 +436,12 @@ public:
                     ++m_s.moreUnknownCodes;
                 return;
             }
-            it = m_caches.emplace(key, std::move(c)).first;
+            const quint64 cacheKey = m_keys.key(c.code);
+            if (cacheKey != key)
+                m_aliases.insert(key, cacheKey);
+            it = m_caches.find(cacheKey);
+            if (it == m_caches.end())
+                it = m_caches.emplace(cacheKey, std::move(c)).first;
         }
         Cache &c = it->second;
         const bool found = isFound(n.type);
@@ -463,7 +468,7 @@ public:
             c.searchTime = true;
         }
         if (!c.changed)
-            m_changed.push_back(key);
+            m_changed.push_back(it->first);
         c.changed = true;
     }
 
@@ -472,6 +477,7 @@ public:
         if (!m_lookup)
             return m_s;
         m_lookup.reset();
+        m_lookupOne.reset();
         m_unknown = {};
         std::unique_ptr<SqlStatement> update = m_db->prepare(
             // Only what the notes set is written; the rest stays as it is (a null stays null).
@@ -512,15 +518,35 @@ public:
     }
 
 private:
+    // The cache of that code into `c`; false when no cache has it, or (with a
+    // statement that asks for two rows) when more than one has it.
+    static bool lookUp(SqlStatement &lookup, const QString &code, Cache &c)
+    {
+        lookup.bindText(1, code);
+        bool held = lookup.next();
+        if (held) {
+            c.id = lookup.integer(0);
+            c.code = lookup.text(1);
+            c.lastfound = lookup.text(2);
+            c.lastdnf = lookup.text(3);
+            c.usernote = lookup.text(4);
+            held = !lookup.next();
+        }
+        lookup.reset();
+        return held;
+    }
+
     const qint64 m_earliest, m_latest;   // the notes applied lie between (ms since the epoch)
     const QDateTime m_now;
     SqlDatabase *m_db = nullptr;
     std::unique_ptr<SqlStatement> m_lookup;   // null when the reading cannot go on
+    std::unique_ptr<SqlStatement> m_lookupOne;   // the same, two rows, to tell one cache from several
     Summary m_s;
     CodeKeys m_keys;
     LocalTimes m_localTimes;
     std::unordered_map<quint64, Cache> m_caches;   // of the library, as the reading changes them
     QSet<quint64> m_unknown;                        // not in the library
+    QHash<quint64, quint64> m_aliases;              // a code as logged, to the cache's own it names
     std::vector<quint64> m_changed;                 // in the order the reading first changed them
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
+#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 
 namespace GarminDrive {
@@ -288,10 +290,15 @@ std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QS
     return FieldNotes::read(notes, file, now, error);
 }
 
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
+namespace {
+
+// Writes a file of the drive, `fileName` in the folder `folderPath` (relative
+// to the root), through `write`, which writes the caches to the path it is
+// given; stamps the caches written as exported at `now`.
+SendResult sendInto(const Device &device, const QString &folderPath, const QString &fileName,
+                    const std::function<GpxExportJob::Result(const QString &)> &write, const QDateTime &now)
 {
     SendResult out;
-    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".gpx");
     const QString realRoot = canonical(device.root);
     QString shown = QDir::cleanPath(device.root);   // the open folder as the drive names it
     QString relative;                                // the same below the root
@@ -323,7 +330,7 @@ SendResult send(const Device &device, const GpxWriter::Options &gpx, const QStri
         return refuse(systemWords(errno));
     if (!enter(rootFd, realRoot))
         return refuse(leadsOut(shown, real));
-    for (const QString &part : QString(device.gpxPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString &part : QString(folderPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         const QString existing = childIgnoringCase(through, part);
@@ -364,8 +371,7 @@ SendResult send(const Device &device, const GpxWriter::Options &gpx, const QStri
         if (!inside(realRoot, target))
             return refuse(leadsOut(fileRelative, target.isEmpty() ? linkTarget(link) : target));
     }
-    GpxWriter::Options options = gpx;
-    const GpxExportJob::Result r = GpxExportJob::writeNow(options, QDir(through).filePath(fileName), false);
+    const GpxExportJob::Result r = write(QDir(through).filePath(fileName));
     out.ok = r.ok;
     out.reason = r.reason;
     out.caches = r.caches;
@@ -373,6 +379,34 @@ SendResult send(const Device &device, const GpxWriter::Options &gpx, const QStri
     if (r.ok)
         ExportQueries::markExported(r.ids, now);
     return out;
+}
+
+// A Garmin that shows as a drive shows codes whole: the names keep "GC"
+// whatever the serial units' option says, so the field notes it writes name
+// the caches as the library does.
+GpxWriter::Options whole(const GpxWriter::Options &gpx)
+{
+    GpxWriter::Options options = gpx;
+    options.stripGC = false;
+    return options;
+}
+
+} // namespace
+
+SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
+{
+    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".gpx");
+    const GpxWriter::Options options = whole(gpx);
+    return sendInto(device, device.gpxPath, fileName,
+                    [&](const QString &path) { return GpxExportJob::writeNow(options, path, false); }, now);
+}
+
+SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
+{
+    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".ggz");
+    const GpxWriter::Options options = whole(gpx);
+    return sendInto(device, GgzPath, fileName,
+                    [&](const QString &path) { return GgzExportJob::writeNow(options, path, now, false); }, now);
 }
 
 } // namespace GarminDrive

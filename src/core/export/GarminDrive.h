@@ -16,7 +16,8 @@
 // one storage of an MTP device mounted by the desktop) whose root holds
 // Garmin/GarminDevice.xml, in any letter case. The device file says where GPX
 // files go (its GPSData entry; Garmin/GPX when it says nothing). Caches are
-// sent as the program's GPX file into that folder; field notes come back
+// sent as the program's GPX file into that folder, or as a GGZ file into
+// Garmin/GGZ; field notes come back
 // from Garmin/geocache_visits.txt.
 //
 // Everything read from a drive or written to it stays on that drive: a link
@@ -75,6 +76,13 @@ struct SendResult {
 // exported at `now`. A GPX folder or file that leads out of the drive is
 // refused with the reason; the folder is opened once checked, and the file
 // written through what was opened, so it cannot be swapped for a link meanwhile.
+// The names keep "GC" whatever gpx.stripGC says: a drive shows codes whole.
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
+
+// Where a Garmin reads GGZ files, relative to the root.
+inline const QString GgzPath = QStringLiteral("Garmin/GGZ");
+// The same as a Garmin GGZ file (GgzWriter), <GgzPath>/<name>.ggz, by the
+// same checked road; the names keep "GC".
+SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 } // namespace GarminDrive

@@ -30,6 +30,31 @@ private:
 
 GpxWriter::GpxWriter(const Options &options) : m_options(options) {}
 
+void GpxWriter::startDocument(QXmlStreamWriter &xml)
+{
+    // One tag a line, none indented.
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(0);
+    xml.writeStartDocument();
+    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
+    xml.writeDefaultNamespace(GPXhelper::Gpx10Namespace);
+    xml.writeNamespace(GPXhelper::GroundspeakNamespace, QStringLiteral("groundspeak"));
+    xml.writeNamespace(GPXhelper::GsakNamespace, QStringLiteral("gsak"));
+    xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("gpx"));
+    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+}
+
+void GpxWriter::writeCache(QXmlStreamWriter &xml, const RecordSet &row, const Options &options)
+{
+    xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
+    GPXhelper::MakeWPT(xml, row);
+    GPXhelper::MakeGPXFields(xml, row, options.stripGC, options.longName);
+    GPXhelper::MakeGSFields(xml, row, options.withLogs);
+    GPXhelper::MakeGSAKFields(xml, row);
+    xml.writeEndElement();
+}
+
 GpxWriter::~GpxWriter() = default;
 
 bool GpxWriter::begin(QIODevice *out)
@@ -37,17 +62,7 @@ bool GpxWriter::begin(QIODevice *out)
     LostTally tally(&m_lost);
     m_begun = true;
     m_xml.setDevice(out);
-    // One tag a line, none indented.
-    m_xml.setAutoFormatting(true);
-    m_xml.setAutoFormattingIndent(0);
-    m_xml.writeStartDocument();
-    // What a GPX 1.0 reader needs on the root, and the cache extension declared once for the whole file.
-    m_xml.writeDefaultNamespace(GPXhelper::Gpx10Namespace);
-    m_xml.writeNamespace(GPXhelper::GroundspeakNamespace, QStringLiteral("groundspeak"));
-    m_xml.writeNamespace(GPXhelper::GsakNamespace, QStringLiteral("gsak"));
-    m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("gpx"));
-    m_xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
-    m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    startDocument(m_xml);
 
     SqlDatabase *db = tvDatabase::db.get();
     QString sql;
@@ -78,12 +93,7 @@ bool GpxWriter::step()
     LostTally tally(&m_lost);
     if (m_rows && !m_rows->eof()) {
         RecordSet &row = *m_rows;
-        m_xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
-        GPXhelper::MakeWPT(m_xml, row);
-        GPXhelper::MakeGPXFields(m_xml, row, m_options.stripGC, m_options.longName);
-        GPXhelper::MakeGSFields(m_xml, row, m_options.withLogs);
-        GPXhelper::MakeGSAKFields(m_xml, row);
-        m_xml.writeEndElement();
+        writeCache(m_xml, row, m_options);
         m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
         ++m_written;
         row.moveNext();
@@ -116,18 +126,18 @@ bool GpxWriter::finish()
     return m_ok && !m_xml.hasError();
 }
 
-QString GpxWriter::lostCharactersText() const
+QString GpxWriter::lostCharactersText(const GPXhelper::LostCharacters &lost)
 {
-    if (m_lost.texts == 0)
+    if (lost.texts == 0)
         return QString();
     QStringList shown;
-    for (const char32_t c : m_lost.characters)
+    for (const char32_t c : lost.characters)
         shown << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     const int kShown = 12;
     QString list = QStringList(shown.mid(0, kShown)).join(QStringLiteral(", "));
     if (shown.size() > kShown)
         list += QStringLiteral(" and ") + QString::number(shown.size() - kShown) + QStringLiteral(" more");
-    const QString texts = m_lost.texts == 1 ? QStringLiteral("1 text") : QString::number(m_lost.texts) + QStringLiteral(" texts");
+    const QString texts = lost.texts == 1 ? QStringLiteral("1 text") : QString::number(lost.texts) + QStringLiteral(" texts");
     return texts + QStringLiteral(" held characters that a GPX file cannot carry (") + list
            + QStringLiteral("). They were left out of the file.");
 }

@@ -41,6 +41,11 @@ public:
     // a write badly.
     bool finish();
 
+    // The document's start as the GPX exports write it (the root open, the
+    // namespaces declared on it), and one cache (a row of the waypoints) as its wpt.
+    static void startDocument(QXmlStreamWriter &xml);
+    static void writeCache(QXmlStreamWriter &xml, const RecordSet &row, const Options &options);
+
     // How many caches the selection holds (known after begin) and how many are written.
     int cacheCount() const { return m_cacheCount; }
     int cachesWritten() const { return m_written; }
@@ -50,7 +55,8 @@ public:
     // Texts of which characters were left out because XML cannot carry them.
     const GPXhelper::LostCharacters &lost() const { return m_lost; }
     // One sentence for the user about those texts; empty when none lost any.
-    QString lostCharactersText() const;
+    QString lostCharactersText() const { return lostCharactersText(m_lost); }
+    static QString lostCharactersText(const GPXhelper::LostCharacters &lost);
 
 private:
     Options m_options;

@@ -67,6 +67,7 @@ ExportDialog::ExportDialog(QWidget *parent)
     popGPXExportName = place(new QComboBox(GroupBox7), "popGPXExportName", {317, 327, 143, 20});
     popGPXExportName->addItems({QStringLiteral("GC Code"), QStringLiteral("Long Name")});
     chkStripGC = place(new QCheckBox(QStringLiteral("Strip GC"), GroupBox7), "chkStripGC", {265, 360, 195, 20});
+    chkGGZ = place(new QCheckBox(QStringLiteral("Garmin GGZ"), GroupBox7), "chkGGZ", {265, 380, 195, 20});
 
     SaveAsDefault = place(new QPushButton(QStringLiteral("Save As Defaults"), this), "SaveAsDefault", {60, 358, 137, 22});
     Cancel = place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", {297, 414, 80, 22});
@@ -95,6 +96,8 @@ ExportDialog::ExportDialog(QWidget *parent)
     chkLimit200->setToolTip(QStringLiteral("Magellan eXplorist Only supports 200 caches, per file."));
     chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name.  Use this for GPS units that do "
                                           "not support more than 7 letter names (Yellow eTrex, for example.)"));
+    chkGGZ->setToolTip(QStringLiteral("Sends the caches to the Garmin drive as a GGZ file (Garmin/GGZ), which "
+                                      "geocaching Garmins read faster and in larger numbers than GPX files."));
     popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
                                                 "Geocaching devices can support long names.  Use the \"Long Name\" option "
                                                 "to give caches a full text name."));
@@ -177,6 +180,9 @@ void ExportDialog::showConnection()
     popUSBDrive->setVisible(drive);
     popSerialPort->setVisible(!drive);
     GroupBox5->setEnabled(!drive);
+    // A drive shows codes whole and takes GGZ files; a serial unit neither.
+    chkStripGC->setEnabled(!drive);
+    chkGGZ->setEnabled(drive);
 }
 
 QString ExportDialog::chosenDrive() const

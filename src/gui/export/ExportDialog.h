@@ -16,7 +16,8 @@ class QRadioButton;
 // paperless extras written after the send and a few options, preset from the
 // receiver settings. The connection "USB Drive" sends to a Garmin that shows
 // as a drive (GarminDrive): the drives found are listed in the serial ports'
-// place and no protocol is asked. OK asks for the eXplorist file name when a Magellan is on
+// place and no protocol is asked; "Garmin GGZ" sends a GGZ file instead of the
+// GPX file, and "Strip GC" does not apply (a drive shows codes whole). OK asks for the eXplorist file name when a Magellan is on
 // USB (MagellanStampEntry), offers the 200-cache limit, and hands over to
 // ExportManager::Export, which hides the window at its end. Cancel and the
 // close box close it. One instance at most: ExportDialog::instance().
@@ -56,6 +57,7 @@ public:
     QLabel *StaticText1;
     QComboBox *popGPXExportName;
     QCheckBox *chkStripGC;
+    QCheckBox *chkGGZ;           // "USB Drive": a Garmin GGZ file into Garmin/GGZ instead of the GPX file
     QPushButton *SaveAsDefault;
     QPushButton *Cancel;
     QPushButton *OK;

@@ -21,6 +21,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/ExportText.h"
+#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/platform/CheckedFile.h"
@@ -306,6 +307,7 @@ void FileExport()
     const bool contacts = dialog->rdoContacts->isChecked();
     const bool gpxFile = dialog->rdoGPX->isChecked();
     const bool stowbook = dialog->rdoStowbook->isChecked();
+    const bool ggzFile = dialog->rdoGGZ->isChecked();
 
     if (notes) {
         templateType = QStringLiteral("Text");
@@ -328,6 +330,10 @@ void FileExport()
         if (stowbook) {
             templateType.clear();
             StowbookExport(gpx, autoImport);
+        }
+        if (ggzFile) {
+            templateType.clear();
+            exportAsGGZFile(gpx);
         }
     }
     if (dialog)
@@ -369,7 +375,7 @@ void Export()
         // A Garmin that shows as a drive takes the caches as a GPX file; no protocol is asked.
         DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin drive ") + drive);
         gpx = {listName, 0, stripGC, longName, true};
-        GarminManager::SendToDrive(gpx, listName, drive);
+        GarminManager::SendToDrive(gpx, listName, drive, dialog->chkGGZ->isChecked());
     } else {
         if (garmin) {
             gpx = {listName, 0, stripGC, longName, true};
@@ -520,7 +526,7 @@ bool gpxExportRunning()
 void exportAsGPXFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
-    if (gpxExportRunning()) {
+    if (gpxExportRunning() || ggzExportRunning()) {
         Dialogs::msgBox(QStringLiteral("A GPX file is being exported. Wait until it is written, or cancel it, "
                                        "before you start another."));
         return;
@@ -549,6 +555,70 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
             s->UpdateProgress(QString(), percent);
     });
     QObject::connect(job, &CooperativeJob::finished, job, [job] { gpxExportEnded(job); });
+    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    job->run();
+}
+
+// ---------------------------------------------------------------- Garmin GGZ file
+
+namespace {
+
+// The GGZ file export that is being written; one at a time, under the progress sheet.
+QPointer<GgzExportJob> g_ggzExport;
+
+void ggzExportEnded(GgzExportJob *job)
+{
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    if (sheet && sheet->owner == GgzExportOwner) {
+        sheet->UpdateProgress(QString(), 0);
+        sheet->owner.clear();
+        sheet->hide();
+    }
+    const GgzExportJob::Result r = job->result();
+    job->deleteLater();
+    if (!r.ok && !r.cancelled)
+        Dialogs::msgBox(QStringLiteral("Error creating GGZ file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+}
+
+} // namespace
+
+bool ggzExportRunning()
+{
+    return g_ggzExport && g_ggzExport->isRunning();
+}
+
+void exportAsGGZFile(const GpxWriter::Options &gpx)
+{
+    DebugInfo::ad(QStringLiteral("exportAsGGZFile"));
+    if (gpxExportRunning() || ggzExportRunning()) {
+        Dialogs::msgBox(QStringLiteral("A file is being exported. Wait until it is written, or cancel it, "
+                                       "before you start another."));
+        return;
+    }
+    QString picked;
+    if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
+        picked = picker->cboSelectList->currentText();
+    const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".ggz");
+    const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the exported library go?"), suggested);
+    if (file.isEmpty())
+        return;
+    // Written cache by cache under the progress sheet; an earlier file of that
+    // name stays as it was unless the whole new one is written.
+    auto *job = new GgzExportJob(gpx, file, QDateTime::currentDateTime(), App());
+    g_ggzExport = job;
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->owner = GgzExportOwner;
+    sheet->txtProcess->setText(QStringLiteral("Exporting ") + (gpx.listName.isEmpty() ? QStringLiteral("Caches") : gpx.listName));
+    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    ProgressSheet::setCancelHandler(GgzExportOwner, [] {
+        if (g_ggzExport)
+            g_ggzExport->cancel();
+    });
+    QObject::connect(job, &GgzExportJob::progress, sheet, [](int percent) {
+        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == GgzExportOwner)
+            s->UpdateProgress(QString(), percent);
+    });
+    QObject::connect(job, &CooperativeJob::finished, job, [job] { ggzExportEnded(job); });
     sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
     job->run();
 }

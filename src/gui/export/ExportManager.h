@@ -52,6 +52,14 @@ bool gpxExportRunning();
 // The progress sheet's owner tag of the GPX file export.
 inline const QString GpxExportOwner = QStringLiteral("exportGPX");
 
+// ---- Garmin GGZ file
+
+// The same for a Garmin GGZ file (GgzExportJob), under the owner GgzExportOwner.
+void exportAsGGZFile(const GpxWriter::Options &gpx);
+// True while a GGZ file export is being written.
+bool ggzExportRunning();
+inline const QString GgzExportOwner = QStringLiteral("exportGGZ");
+
 // ---- text files and iPod notes
 
 void GenericTextExport(const QString &listName);

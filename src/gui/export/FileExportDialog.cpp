@@ -44,6 +44,7 @@ FileExportDialog::FileExportDialog(QWidget *parent)
     rdoContacts = place(new QRadioButton(QStringLiteral("vCard (iPod Contacts)"), GroupBox6), "rdoContacts", {41, 192, 179, 20});
     rdoHTML = place(new QRadioButton(QStringLiteral("HTML"), GroupBox6), "rdoHTML", {41, 256, 179, 20});
     rdoText = place(new QRadioButton(QStringLiteral("Text Files"), GroupBox6), "rdoText", {41, 288, 179, 20});
+    rdoGGZ = place(new QRadioButton(QStringLiteral("Garmin GGZ"), GroupBox6), "rdoGGZ", {41, 310, 179, 20});
     GroupBox7 = place(new QGroupBox(QStringLiteral("Options"), this), "GroupBox7", {250, 96, 220, 237});
     chkAutoImport = place(new QCheckBox(QStringLiteral("Automatically Launch Paperless Helper"), GroupBox7), "chkAutoImport", {265, 163, 195, 46});
     chkLimit200 =
@@ -65,6 +66,8 @@ FileExportDialog::FileExportDialog(QWidget *parent)
     chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name, if they start with \"GC\"."));
     popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Use "
                                                 "the \"Long Name\" option to give caches a full text name."));
+    rdoGGZ->setToolTip(QStringLiteral("A zip of GPX files with an index, for Garmins that read GGZ files "
+                                      "(copy it into Garmin/GGZ on the unit)."));
     popTemplates->setToolTip(QStringLiteral("Trovella supports templates when exporting certain files.  These templates "
                                             "can be customized for your personal use."));
 
@@ -80,6 +83,7 @@ FileExportDialog::FileExportDialog(QWidget *parent)
     onChosen(this, rdoContacts, &FileExportDialog::rdoContacts_Action);
     onChosen(this, rdoHTML, &FileExportDialog::rdoHTML_Action);
     onChosen(this, rdoText, &FileExportDialog::rdoText_Action);
+    onChosen(this, rdoGGZ, &FileExportDialog::rdoGGZ_Action);
     connect(OK, &QPushButton::clicked, this, &FileExportDialog::OK_Action);
     connect(Cancel, &QPushButton::clicked, this, &FileExportDialog::Cancel_Action);
 
@@ -149,6 +153,14 @@ void FileExportDialog::rdoText_Action()
 {
     setOptionsEnabled(false);
     populateTemplateList(QStringLiteral("text"));
+}
+
+void FileExportDialog::rdoGGZ_Action()
+{
+    setOptionsEnabled(true);
+    // The index names the caches by their codes: names keep "GC".
+    chkStripGC->setEnabled(false);
+    UnPopulateTemplates();
 }
 
 void FileExportDialog::populateTemplateList(const QString &kind)

@@ -35,6 +35,7 @@ public:
     QRadioButton *rdoContacts;
     QRadioButton *rdoHTML;
     QRadioButton *rdoText;
+    QRadioButton *rdoGGZ;   // a Garmin GGZ file (the caches' names keep "GC")
     QGroupBox *GroupBox7;
     QCheckBox *chkAutoImport;
     QCheckBox *chkLimit200;
@@ -55,6 +56,7 @@ public slots:
     void rdoContacts_Action();
     void rdoHTML_Action();
     void rdoText_Action();
+    void rdoGGZ_Action();
 
 protected:
     void Event_Open();

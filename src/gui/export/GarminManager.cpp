@@ -42,7 +42,7 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port)
     QFile::remove(sent.file);
 }
 
-void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot)
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz)
 {
     const QList<GarminDrive::Device> found = GarminDrive::find();
     if (found.isEmpty()) {
@@ -56,7 +56,9 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
         if (d.root == preferredRoot)
             device = d;
     ExportManager::letWindowsDraw();
-    const GarminDrive::SendResult r = GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    const GarminDrive::SendResult r =
+        ggz ? GarminDrive::sendGgz(device, gpx, listName, now) : GarminDrive::send(device, gpx, listName, now);
     const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
     if (!r.ok) {
         Dialogs::msgBox(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')

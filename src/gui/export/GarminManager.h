@@ -17,8 +17,9 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port);
 // Writes the caches as a GPX file named after the list into the GPX folder of
 // a Garmin that shows as a drive (the one whose root is `preferredRoot`, else
 // the first found), then says which device and file and how many caches; says
-// so, and writes nothing, when no such drive is connected.
-void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot);
+// so, and writes nothing, when no such drive is connected. With `ggz` the
+// caches go into its GGZ folder as a Garmin GGZ file instead.
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz = false);
 // True when gpsbabel sent the file; a failure is told.
 bool CallBabel(const QString &file, const QString &port);
 // gpsbabel's arguments for the transfer file and the port text.

@@ -295,6 +295,44 @@ TEST_F(FileExportTest, GpxExportShowsItsProgressAndCancelLeavesTheEarlierFile)
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// A Garmin GGZ file: the list's caches as the GPX export writes them, their
+// codes whole whatever "Strip GC" says, in a zip that unzip reads.
+TEST_F(FileExportTest, GgzFileOfAListHoldsTheGpxExportsFile)
+{
+    FileExportDialog *d = openDialog(1);   // "Walk List" selected in the pane
+    click(d->chkStripGC);
+    click(d->rdoGGZ);
+    EXPECT_FALSE(d->chkStripGC->isEnabled());
+    EXPECT_TRUE(d->chkLimit200->isEnabled());
+    EXPECT_EQ(rows(d->popTemplates), QStringList{"--------"});
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/walk.ggz";
+    ModalScript::queueFile(file);
+    click(d->OK);
+    ASSERT_TRUE(ExportManager::ggzExportRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (ExportManager::ggzExportRunning() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    flushDeletes();
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Where should the exported library go?"});
+    EXPECT_EQ(fileNames(folder), QStringList{"walk.ggz"});
+    EXPECT_FALSE(d->isVisible());
+    click(d->rdoGPX);
+    EXPECT_TRUE(d->chkStripGC->isEnabled());
+
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const auto test = ChildProcess::run(unzip, {"-t", file});
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const auto inside = ChildProcess::run(unzip, {"-p", file, "data/walk_1.gpx"});
+    EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
+    const auto index = ChildProcess::run(unzip, {"-p", file, "index/com/garmin/geocaches/v0/index.xml"});
+    EXPECT_EQ(index.output.count("<gch>"), 2);
+    EXPECT_TRUE(index.output.contains("<code>GC1A1</code>")) << index.output.toStdString();
+}
+
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
 {
     // What the picker shows is the suggestion, whatever list is exported; a

@@ -399,6 +399,58 @@ TEST_F(GpsTest, UsbDriveSendWritesTheListToTheGarminAndGpsbabelReadsIt)
     EXPECT_EQ(names, QStringList({"GC1A1", "GC1A3", "PK1A1"}));
 }
 
+// A drive shows codes whole: "Strip GC" (on at a first start, for serial
+// units with short names) does not reach it, so the field notes the unit
+// writes name the caches as the library does; "Garmin GGZ" sends a GGZ file
+// into Garmin/GGZ instead of the GPX file.
+TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
+{
+    fakeBabel();
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    Preferences::prefStripGC = true;
+
+    ExportDialog *d = openSend(1);   // "Walk List"
+    EXPECT_TRUE(d->chkStripGC->isChecked());
+    EXPECT_TRUE(d->chkStripGC->isEnabled());
+    EXPECT_FALSE(d->chkGGZ->isEnabled());
+    click(d->rdoUSBDrive);
+    EXPECT_FALSE(d->chkStripGC->isEnabled());
+    EXPECT_TRUE(d->chkGGZ->isEnabled());
+    EXPECT_FALSE(d->chkGGZ->isChecked());
+    click(d->OK);
+    const QString gpx = garmin + "/Garmin/GPX/Walk List.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches written to the Trail Test 10 (" + garmin + "):\n" + gpx
+                          + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(readFile(gpx), gpxBytes("Walk List"));
+    EXPECT_TRUE(readFile(gpx).contains("<name>GC1A1</name>"));
+
+    // The dialog kept its choices; now the GGZ.
+    ModalScript::clear();
+    d = openSend(1);
+    ASSERT_TRUE(d->rdoUSBDrive->isChecked());
+    click(d->chkGGZ);
+    click(d->OK);
+    const QString ggz = garmin + "/Garmin/GGZ/Walk List.ggz";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches written to the Trail Test 10 (" + garmin + "):\n" + ggz
+                          + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(QDir(garmin + "/Garmin/GGZ").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Walk List.ggz"});
+    EXPECT_TRUE(readFile(ggz).startsWith("PK\x03\x04"));
+    EXPECT_TRUE(babelArgs().isEmpty());
+    EXPECT_FALSE(d->isVisible());
+    // unzip reads it, and the GPX inside is the list's, codes whole.
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const auto test = ChildProcess::run(unzip, {"-t", ggz});
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const auto inside = ChildProcess::run(unzip, {"-p", ggz, "data/Walk List_1.gpx"});
+    EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
+}
+
 TEST_F(GpsTest, UsbDriveSendRefusesAGpxFolderThatLeadsOutOfTheDrive)
 {
     fakeBabel();
