@@ -21,7 +21,7 @@ const OptionRule kOptions[] = {
     {"--format", true, "export"},
     {"--template", true, "export"},
     {"--limit", true, "export"},
-    {"--strip-gc", false, "export send-drive"},
+    {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
     {"--json", false, "list"},
     {"--drive", true, "send-drive"},
@@ -217,7 +217,7 @@ QString helpText()
         "    trovella-cli [--library PATH] lists\n"
         "    trovella-cli [--library PATH] list [--json] NAME\n"
         "    trovella-cli [--library PATH] field-notes FILE\n"
-        "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--strip-gc] [--long-names]\n"
+        "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -271,7 +271,8 @@ QString helpText()
         "    --limit N\n"
         "        A GPX export holds at most N caches.\n"
         "    --strip-gc\n"
-        "        GPX names lose a leading \"GC\".\n"
+        "        GPX names lose a leading \"GC\" (a file export only: a drive keeps\n"
+        "        the codes as they are, as Garmin field notes name them).\n"
         "    --long-names\n"
         "        GPX names are the caches' names, their codes the descriptions.\n"
         "    --json\n"

@@ -477,6 +477,7 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"list", "a", "b"}, "list takes one NAME"},
         {{"lists", "extra"}, "lists takes no argument"},
         {{"lists", "--json"}, "lists takes no --json"},
+        {{"send-drive", "--strip-gc"}, "send-drive takes no --strip-gc"},
         {{"--library"}, "--library needs a value"},
         {{"--library=", "lists"}, "--library needs a value"},
     };
