@@ -299,6 +299,7 @@ TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
     EXPECT_EQ(history.undoName(), "Import");
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(dumpLibrary(), fixture);
+    EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
     EXPECT_FALSE(history.canRedo()) << "an import is not done again";
     EXPECT_FALSE(history.canUndo());
 

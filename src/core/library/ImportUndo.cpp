@@ -234,8 +234,12 @@ void ImportUndo::discard()
     SqlDatabase *db = conn();
     if (!db || (m_connection && db != m_connection))
         return;   // another library: its temporary tables went with its connection
+    // Only the connection's own temporary tables: nothing is left pending that was not.
+    const bool pending = db->inTransaction();
     for (const char *table : {"waypoints", "logs", "codes", "children", "parents"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
+    if (!pending)
+        db->commit();
     m_ready = false;
     m_documents.clear();
 }

@@ -683,8 +683,6 @@ void ThreadParseGPX::finish()
                                 + QStringLiteral(" could not be finished."))) {
         tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
         EditHistory::instance()->importDone(kept);
-    } else if (kept) {
-        kept->discard();
     }
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
