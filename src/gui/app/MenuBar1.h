@@ -59,4 +59,8 @@ private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QString &shortcut = QString());
     static bool editingCommand(const QString &itemName);
+    // Edit > Undo and Redo: the focused text field's typing, else the library's history.
+    static bool historyCommand(const QString &itemName);
+    // The captions and states of Undo and Redo, as the history and the focus say.
+    void updateUndoItems();
 };
