@@ -35,7 +35,14 @@ struct Failure {
 
 class Connection {
 public:
-    explicit Connection(SqlDatabase &db) : m_db(db), m_h(db.handle()) {}
+    explicit Connection(SqlDatabase &db) : m_h(db.handle()) {}
+    ~Connection()
+    {
+        for (auto &kept : m_statements)
+            sqlite3_finalize(kept.second);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 
     sqlite3 *handle() const { return m_h; }
 
@@ -69,13 +76,14 @@ public:
     // Runs a statement with bound values; false with `failure` set when it failed.
     bool run(const QString &sql, const std::vector<Value> &values, Failure &failure, int *changed = nullptr)
     {
-        sqlite3_stmt *st = prepare(sql, failure);
+        sqlite3_stmt *st = kept(sql, failure);
         if (!st)
             return false;
         for (int i = 0; i < int(values.size()); ++i)
             bindValue(st, i + 1, values[size_t(i)]);
         const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
             return false;
@@ -123,7 +131,7 @@ public:
             cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + quotedName(c);
         const QString sql = QStringLiteral("select ") + cols + QStringLiteral(" from main.") + tableName
                             + QStringLiteral(" where rowid=?1");
-        sqlite3_stmt *st = prepare(sql, failure);
+        sqlite3_stmt *st = kept(sql, failure);
         if (!st)
             return false;
         sqlite3_bind_int64(st, 1, rowid);
@@ -133,7 +141,7 @@ public:
             for (int i = 0; i < t.columns.size(); ++i)
                 row.values.push_back(columnValue(st, i));
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
             return false;
@@ -224,6 +232,18 @@ public:
     }
 
 private:
+    // A statement prepared once for this edit: the same write for each cache runs from it.
+    sqlite3_stmt *kept(const QString &sql, Failure &failure)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end())
+            return it->second;
+        sqlite3_stmt *st = prepare(sql, failure);
+        if (st)
+            m_statements.emplace(sql, st);
+        return st;
+    }
+
     sqlite3_stmt *prepare(const QString &sql, Failure &failure)
     {
         sqlite3_stmt *st = nullptr;
@@ -236,9 +256,9 @@ private:
         return st;
     }
 
-    SqlDatabase &m_db;
     sqlite3 *m_h;
     std::map<QString, Table> m_tables;
+    std::map<QString, sqlite3_stmt *> m_statements;
 };
 
 // Notes, while it lives, each row of the library's tables that a change is
