@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -158,6 +159,7 @@ void MenuBar1::Untitled1()
     connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
     connect(EditHistory::instance(), &EditHistory::changed, this, &MenuBar1::updateUndoItems);
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
+    qApp->installEventFilter(this);
     updateUndoItems();
     addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
     addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
@@ -304,6 +306,22 @@ void MenuBar1::updateUndoItems()
         redo->setText(own ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + history->redoName());
         redo->setEnabled(typing || history->canRedo());
     }
+}
+
+bool MenuBar1::eventFilter(QObject *watched, QEvent *event)
+{
+    // A text field takes the Undo and Redo keys for itself; once it has nothing
+    // left to undo (or redo), the keys go to the library's history.
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() && focusedTextField()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo), redo = key->matches(QKeySequence::Redo);
+        EditHistory *history = EditHistory::instance();
+        if ((undo || redo) && !textFieldCan(undo) && (undo ? history->canUndo() : history->canRedo())) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 bool MenuBar1::historyCommand(const QString &itemName)

@@ -45,6 +45,7 @@ public:
     ~MenuBar1() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // One building step per menu, in bar order.
     void Untitled0();   // File
     void Untitled1();   // Edit

@@ -186,9 +186,10 @@ TEST_F(Undo, TypingInAFieldIsUndoneThereFirst)
     EXPECT_EQ(field->text(), before);
     EXPECT_EQ(count("select count(*) from waypoints"), 4) << "the delete stays";
 
-    // Nothing left to undo in the field: the library's last edit is undone, whichever window is in front.
-    MenuBar1::dispatch("EditUndo");
+    // Nothing left to undo in the field: Ctrl+Z undoes the library's last edit, whichever window is in front.
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     settle();
+    EXPECT_EQ(field->text(), before);
     EXPECT_EQ(count("select count(*) from waypoints"), 5);
 }
 
