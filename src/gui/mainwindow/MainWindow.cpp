@@ -143,8 +143,13 @@ void MainWindow::observeCore()
             refreshLibraryListBox();
     });
     connect(events, &CoreEvents::cachesChanged, this, [this, live](const QString &list) {
-        if (live())
-            refreshCoordList(list.isEmpty() ? LastRefresh : list);
+        if (!live())
+            return;
+        QString shown = list.isEmpty() ? LastRefresh : list;
+        // The list shown is gone (an undo took it back): the library is shown.
+        if (!isAll(shown) && !LibraryManager::listExists(shown))
+            shown = kAll;
+        refreshCoordList(shown);
     });
     connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
         if (!live())

@@ -11,15 +11,19 @@
 
 #include "AppHarness.h"
 #include "ModalScript.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "UserInput.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
+#include "gui/controls/UtilityButton.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/tools/frmDistCalc.h"
@@ -191,6 +195,57 @@ TEST_F(Undo, TypingInAFieldIsUndoneThereFirst)
     settle();
     EXPECT_EQ(field->text(), before);
     EXPECT_EQ(count("select count(*) from waypoints"), 5);
+}
+
+TEST_F(Undo, UndoImportTakesBackTheLastImportAndIsNotDoneAgain)
+{
+    ModalScript::queueFile(TestFiles::copyFixture(home.path(), "library/caches.gpx"));
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    settle();
+    ASSERT_GT(count("select count(*) from waypoints"), 5);
+    ASSERT_EQ(count("select count(*) from cachelistkeys"), 2);
+    EXPECT_EQ(caption("EditUndo"), "Undo Import");
+    ModalScript::clearScript();
+
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(count("select count(*) from waypoints"), 5);
+    EXPECT_EQ(count("select count(*) from cachelistkeys"), 1);
+    EXPECT_EQ(count("select count(*) from logs"), 5);
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    EXPECT_EQ(caption("EditRedo"), "Redo");
+    EXPECT_FALSE(MenuBar1::item("EditRedo")->isEnabled());
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+}
+
+TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)
+{
+    ASSERT_TRUE(UserInput::click(w->AddButton1));
+    settle();
+    ASSERT_EQ(count("select count(*) from cachelistkeys where cachelistname='New Cachelist'"), 1);
+    int row = -1;
+    for (int r = 0; r < w->LibraryListBox->rowCount(); ++r)
+        if (w->LibraryListBox->cell(r, 1) == "New Cachelist")
+            row = r;
+    ASSERT_GT(row, 0);
+    w->LibraryListBox->setListIndex(row);
+    settle();
+    ASSERT_EQ(w->LastRefresh, "New Cachelist");
+    EXPECT_EQ(caption("EditUndo"), "Undo New List");
+    ModalScript::clearScript();
+
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(count("select count(*) from cachelistkeys"), 1);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+    EXPECT_EQ(w->LastRefresh, "All");
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
 }
 
 } // namespace
