@@ -8,6 +8,7 @@
 
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/FieldNotes.h"
@@ -268,6 +269,20 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSo
     ASSERT_TRUE(tvDatabase::db->commit());
     ASSERT_TRUE(history.redo() == false);
     EXPECT_EQ(recorder.texts().last(), "\"Delete Cache\" cannot be done again: the caches it changed were changed since.");
+}
+
+TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
+{
+    ASSERT_TRUE(LibraryManager::removeCaches({"GC1", "GC2"}, "All"));
+    ASSERT_EQ(count("select count(*) from spatial_caches"), 1);
+    // An import sets the index's trigger aside until its end.
+    SpatialIndex::NewCaches importing;
+    ASSERT_TRUE(importing.setAside(*tvDatabase::db));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(EditHistory::instance()->undo());
+    EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
+    ASSERT_TRUE(importing.index(*tvDatabase::db));
+    ASSERT_TRUE(tvDatabase::db->commit());
 }
 
 TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)

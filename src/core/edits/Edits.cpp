@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "core/database/SpatialIndex.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportUndo.h"
 #include "core/platform/SqlDatabase.h"
@@ -349,8 +350,8 @@ qint64 listKey(Connection &c, const QString &name, Failure &failure, bool &ok)
     return ok && !keys.empty() ? keys.front().integer : 0;
 }
 
-// The writes of an edit (every kind but Restore and Import).
-bool write(Connection &c, const Edit &e, Failure &f)
+// The writes of an edit (every kind but Import).
+bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
 {
     switch (e.kind) {
     case Kind::EditCache: {
@@ -518,6 +519,22 @@ bool write(Connection &c, const Edit &e, Failure &f)
                        values, f))
                 return false;
         }
+        // While an import runs, the index of positions takes new caches at its
+        // end, not through its trigger: the caches put back are indexed here.
+        QStringList ids;
+        for (const RowState &r : e.put)
+            if (r.present && r.table == QLatin1String("waypoints"))
+                ids << QString::number(r.rowid);
+        std::vector<Value> trigger;
+        if (ids.isEmpty()
+            || !c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and "
+                                        "name='spatial_waypoints_insert'"),
+                         {}, trigger, f))
+            return ids.isEmpty();
+        if (trigger.empty())
+            for (const QString &sql : SpatialIndex::reindexingOf(db, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
+                if (!c.run(sql, QVariantList{}, f))
+                    return false;
         return true;
     }
     case Kind::Import:
@@ -613,7 +630,7 @@ Result apply(SqlDatabase &db, const Edit &edit)
     Rows before, after;
     {
         Recorder recorder(c);
-        if (!write(c, edit, f)) {
+        if (!write(db, c, edit, f)) {
             db.rollback();
             result.sql = f.sql;
             result.reason = f.reason;
