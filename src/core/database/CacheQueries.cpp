@@ -7,6 +7,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/Notice.h"
+#include "core/edits/EditHistory.h"
 
 namespace CacheQueries {
 
@@ -403,52 +404,31 @@ std::optional<QStringList> ruleValues(const QString &column)
 
 namespace {
 
-// Runs one bound update and commits it; work of others pending on the shared
-// connection (an import between two of its steps) is committed first, so that
-// undoing a failed update undoes this change only, and the write lock goes
-// with it. The number of rows changed, or -1 after `tell` was given the reason.
-int commitUpdate(const QString &sql, const QVariantList &values, const std::function<void(const QString &)> &tell)
+// Applies a user's edit of caches through the library's history; a failure is told by `tell`.
+Edits::Result applyEdit(const Edits::Edit &edit, const std::function<void(const QString &sql, const QString &reason)> &tell)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return -1;
-    if (db->inTransaction()) {
-        db->commit();
-        if (db->error()) {
-            tell(db->errorMessage());
-            return -1;
-        }
-    }
-    std::unique_ptr<SqlStatement> update = db->prepare(sql);
-    bool ok = update && update->isValid();
-    int changed = 0;
-    if (ok) {
-        for (int i = 0; i < values.size(); ++i)
-            update->bind(i + 1, values[i]);
-        ok = update->exec();
-        changed = db->changes();
-    }
-    update.reset();
-    if (ok) {
-        db->commit();
-        ok = !db->error();
-    }
-    if (!ok) {
-        const QString reason = db->errorMessage();
-        db->rollback();
-        tell(reason);
-        return -1;
-    }
-    return changed;
+    Edits::Result r = EditHistory::instance()->apply(edit);
+    if (!r.ok)
+        tell(r.sql, r.reason);
+    return r;
 }
 
-// A bound update of one cache; a failure is said naming `what` was not saved.
-int updateCache(const QString &sql, const QVariantList &values, const QString &code, const QString &what)
+// An edit of one cache; a failure is said naming `what` was not saved.
+Edits::Result editCache(const Edits::Edit &edit, const QString &what)
 {
-    return commitUpdate(sql, values, [&](const QString &reason) {
+    const QString code = edit.codes.value(0);
+    return applyEdit(edit, [&](const QString &sql, const QString &reason) {
         Notice::tell(what + QStringLiteral(" of the cache ") + code + QStringLiteral(" could not be saved.") + kLineEnd
                      + sql + kLineEnd + reason);
     });
+}
+
+Edits::Edit cacheEdit(Edits::Kind kind, const QString &code)
+{
+    Edits::Edit e;
+    e.kind = kind;
+    e.codes = QStringList{code};
+    return e;
 }
 
 } // namespace
@@ -457,84 +437,87 @@ bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString
 {
     if (!conn())
         return false;
-    QString sql = QStringLiteral("update waypoints set ");
-    QVariantList values;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        sql += (i ? QStringLiteral(", ") : QString()) + changes[i].first + QStringLiteral("=?");
-        values << changes[i].second;
-    }
-    sql += QStringLiteral(" where waypointid=? and gcid=?");
-    values << stored.column(QStringLiteral("waypointid")) << stored.column(QStringLiteral("gcid"));
-
     const QString code = stored.column(QStringLiteral("gcid")).toString();
-    return commitUpdate(sql, values, [&](const QString &reason) {
+    Edits::Edit e = cacheEdit(Edits::Kind::EditCache, code);
+    e.waypointid = stored.column(QStringLiteral("waypointid")).toLongLong();
+    e.fields = changes;
+    return applyEdit(e, [&](const QString &sql, const QString &reason) {
                Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
                             + kLineEnd + reason);
            })
-           >= 0;
+        .ok;
 }
 
 bool setCorrectedCoordinates(const QString &code, double latitude, double longitude)
 {
-    // The expressions read the row as it was: the first correction moves the
-    // posted coordinates aside, a later one leaves them there.
-    return updateCache(QStringLiteral("update waypoints set "
-                                      "oldlatitude = case when corrected=1 then oldlatitude else latitude end, "
-                                      "oldlongitude = case when corrected=1 then oldlongitude else longitude end, "
-                                      "corrected=1, latitude=?1, longitude=?2 where gcid=?3"),
-                       {latitude, longitude, code}, code, QStringLiteral("The corrected coordinates"))
-           >= 0;
+    if (!conn())
+        return false;
+    Edits::Edit e = cacheEdit(Edits::Kind::Correction, code);
+    e.latitude = latitude;
+    e.longitude = longitude;
+    return editCache(e, QStringLiteral("The corrected coordinates")).ok;
 }
 
 bool resetToPosted(const QString &code)
 {
-    return updateCache(QStringLiteral("update waypoints set latitude=oldlatitude, longitude=oldlongitude, corrected=0, "
-                                      "oldlatitude=NULL, oldlongitude=NULL where gcid=?1 and corrected=1"),
-                       {code}, code, QStringLiteral("The posted coordinates"))
-           > 0;
+    if (!conn())
+        return false;
+    const Edits::Result r = editCache(cacheEdit(Edits::Kind::ResetCorrection, code), QStringLiteral("The posted coordinates"));
+    return r.ok && r.cacheRows > 0;
 }
 
 bool setUserNote(const QString &code, const QString &note)
 {
-    return updateCache(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
-                       {note.isEmpty() ? QVariant() : QVariant(note), code}, code, QStringLiteral("The note"))
-           >= 0;
+    if (!conn())
+        return false;
+    Edits::Edit e = cacheEdit(Edits::Kind::Note, code);
+    e.text = note;
+    return editCache(e, QStringLiteral("The note")).ok;
+}
+
+bool markFound(const QStringList &codes)
+{
+    if (!conn() || codes.isEmpty())
+        return false;
+    Edits::Edit e;
+    e.kind = Edits::Kind::Found;
+    e.codes = codes;
+    return editCache(e, QStringLiteral("The found status")).ok;
+}
+
+bool addUserWaypoint(const QString &parent, const Edits::Waypoint &waypoint)
+{
+    if (!conn())
+        return false;
+    Edits::Edit e = cacheEdit(Edits::Kind::AddWaypoint, parent);
+    e.waypoint = waypoint;
+    return editCache(e, QStringLiteral("The additional waypoint")).ok;
 }
 
 bool resetOwnerStatus(const QString &owner)
 {
-    SqlDatabase *db = conn();
-    if (!db)
+    if (!conn())
         return false;
-    QString sql = QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'");
-    db->execute(sql);
-    if (db->error()) {
-        Notice::tell(QStringLiteral("Query failed\n") + db->errorMessage() + kLineEnd + sql);
-        return false;
-    }
-    // An empty name marks nobody's caches as the user's own.
-    if (!owner.isEmpty()) {
-        sql = QStringLiteral("update waypoints set foundstatus='Owner' where owner=") + quoted(owner);
-        db->execute(sql);
-        if (db->error())
-            Notice::tell(QStringLiteral("Query failed\n") + db->errorMessage() + kLineEnd + sql);
-    }
-    return true;
+    Edits::Edit e;
+    e.kind = Edits::Kind::OwnerStatus;
+    e.text = owner;
+    return applyEdit(e, [](const QString &sql, const QString &reason) {
+               Notice::tell(QStringLiteral("Query failed\n") + reason + kLineEnd + sql);
+           })
+        .ok;
 }
 
 void resetFoundSymbols()
 {
-    SqlDatabase *db = conn();
-    if (!db)
+    if (!conn())
         return;
-    QString sql = QStringLiteral("update waypoints set foundstatus='Found' where symbol='Geocache Found'");
-    db->execute(sql);
-    if (db->error())
-        Notice::tell(QStringLiteral("Failed to update status.\n") + db->errorMessage() + kLineEnd + sql);
-    sql = QStringLiteral("update waypoints set symbol='Geocache Found' where foundstatus='Found'");
-    db->execute(sql);
-    if (db->error())
-        Notice::tell(QStringLiteral("Failed to update symbol.\n") + db->errorMessage() + kLineEnd + sql);
+    Edits::Edit e;
+    e.kind = Edits::Kind::FoundSymbols;
+    applyEdit(e, [](const QString &sql, const QString &reason) {
+        const bool status = sql.contains(QLatin1String("set foundstatus"));
+        Notice::tell((status ? QStringLiteral("Failed to update status.\n") : QStringLiteral("Failed to update symbol.\n"))
+                     + reason + kLineEnd + sql);
+    });
 }
 
 } // namespace CacheQueries

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/edits/Edit.h"
 #include "core/platform/SqlDatabase.h"
 
 // The queries and edits of caches that the windows ask for: the rows of a
@@ -151,9 +152,18 @@ bool resetToPosted(const QString &code);
 // false after a told failure.
 bool setUserNote(const QString &code, const QString &note);
 
+// Marks the caches Found, with the found symbol. Committed; false after a
+// told failure.
+bool markFound(const QStringList &codes);
+// A waypoint the user made for the cache `parent` (an additional waypoint of
+// its own, kept through imports). Committed; false after a told failure.
+bool addUserWaypoint(const QString &parent, const Edits::Waypoint &waypoint);
+
+// Every edit here goes through the library's history (EditHistory): it can be undone.
+
 // Tools menu: caches marked "Owner" become "Not Found", then those whose owner
-// is `owner` (none when empty) become "Owner". False when the first step
-// failed (told): nothing changed.
+// is `owner` (none when empty) become "Owner". False when a step failed
+// (told): nothing changed.
 bool resetOwnerStatus(const QString &owner);
 // Tools menu: the found symbol marks a cache Found, and a Found cache gets the
 // found symbol.

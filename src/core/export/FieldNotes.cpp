@@ -16,6 +16,7 @@
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
+#include "core/edits/EditHistory.h"
 
 namespace FieldNotes {
 
@@ -479,37 +480,33 @@ public:
         m_lookup.reset();
         m_lookupOne.reset();
         m_unknown = {};
-        std::unique_ptr<SqlStatement> update = m_db->prepare(
-            // Only what the notes set is written; the rest stays as it is (a null stays null).
-            QStringLiteral("update waypoints set foundstatus=ifnull(?1,foundstatus),symbol=ifnull(?2,symbol),"
-                           "lastfound=ifnull(?3,lastfound),lastdnf=ifnull(?4,lastdnf),usernote=?5 where waypointid=?6"));
-        bool ok = update && update->isValid();
-        for (auto key = m_changed.cbegin(); ok && key != m_changed.cend(); ++key) {
-            const Cache &c = m_caches.at(*key);
-            update->bind(1, c.markedFound ? QVariant(QStringLiteral("Found")) : QVariant());
-            update->bind(2, c.markedFound ? QVariant(GPXhelper::FoundSymbol) : QVariant());
-            update->bind(3, c.foundTime ? QVariant(c.lastfound) : QVariant());
-            update->bind(4, c.searchTime ? QVariant(c.lastdnf) : QVariant());
-            update->bindText(5, c.usernote);
-            update->bindInt(6, c.id);
-            ok = update->exec();
+        m_db->commit();   // the lookups' transaction: nothing is written yet
+        if (m_changed.empty())
+            return m_s;
+        // Only what the notes set is written; the rest stays as it is. One edit the user can undo.
+        Edits::Edit edit;
+        edit.kind = Edits::Kind::FieldNotes;
+        for (const quint64 key : m_changed) {
+            const Cache &c = m_caches.at(key);
+            Edits::NoteChange n;
+            n.waypointid = c.id;
+            n.code = c.code;
+            n.foundstatus = c.markedFound ? QVariant(QStringLiteral("Found")) : QVariant();
+            n.symbol = c.markedFound ? QVariant(GPXhelper::FoundSymbol) : QVariant();
+            n.lastfound = c.foundTime ? QVariant(c.lastfound) : QVariant();
+            n.lastdnf = c.searchTime ? QVariant(c.lastdnf) : QVariant();
+            n.usernote = c.usernote;
+            edit.noteChanges.push_back(n);
+            edit.codes << c.code;
         }
-        update.reset();
-        if (!ok) {
-            const QString reason = m_db->errorMessage();
-            m_db->rollback();
-            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + reason);
+        edit.list = QStringLiteral("Field Notes ") + m_now.date().toString(QStringLiteral("yyyy-MM-dd"));
+        const Edits::Result r = EditHistory::instance()->apply(edit);
+        if (!r.ok) {
+            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + r.reason);
             m_s.readBefore = 0;
             return m_s;
         }
-        if (!m_changed.empty()) {
-            m_s.list = QStringLiteral("Field Notes ") + m_now.date().toString(QStringLiteral("yyyy-MM-dd"));
-            if (!LibraryManager::listExists(m_s.list))
-                LibraryManager::createPlaylist(m_s.list);
-            for (const quint64 key : m_changed)
-                LibraryManager::AddWaypointToPlaylist(m_caches.at(key).code, m_s.list);
-        }
-        m_db->commit();
+        m_s.list = edit.list;
         if (!m_changed.empty()) {
             emit CoreEvents::instance()->listsChanged();
             emit CoreEvents::instance()->cachesChanged(QString());

@@ -1,6 +1,8 @@
 #include "core/library/ImportUndo.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
+#include <sqlite3.h>
 
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
@@ -167,7 +169,8 @@ bool ImportUndo::undoFrom(int first)
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
     bool ok = true;
-    for (const QString &sql : statements) {
+    for (QString sql : statements) {
+        sql.replace(QLatin1String("temp.tv_undo_"), QLatin1String("temp.") + m_prefix);   // a kept record's tables
         db->execute(sql);
         if (db->error()) {
             Notice::tell(failure(sql));
@@ -202,4 +205,91 @@ void ImportUndo::end()
     if (SqlDatabase *db = conn())
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
+}
+
+std::shared_ptr<ImportUndo> ImportUndo::keep()
+{
+    SqlDatabase *db = conn();
+    if (!db || !m_ready || m_documents.empty())
+        return nullptr;
+    static int serial = 0;
+    auto kept = std::make_shared<ImportUndo>();
+    kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents"}) {
+        db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));
+        if (db->error()) {
+            kept->discard();
+            return nullptr;
+        }
+    }
+    kept->m_documents = m_documents;
+    kept->m_ready = true;
+    kept->m_connection = db;
+    m_ready = false;   // the tables are the kept record's now
+    return kept;
+}
+
+void ImportUndo::discard()
+{
+    SqlDatabase *db = conn();
+    if (!db || (m_connection && db != m_connection))
+        return;   // another library: its temporary tables went with its connection
+    // Only the connection's own temporary tables: nothing is left pending that was not.
+    const bool pending = db->inTransaction();
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents"})
+        db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
+    if (!pending)
+        db->commit();
+    m_ready = false;
+    m_documents.clear();
+}
+
+QByteArray ImportUndo::fingerprint() const
+{
+    SqlDatabase *db = conn();
+    if (!db || db != m_connection || !m_ready || m_documents.empty())
+        return QByteArray();
+    const QString first = QString::number(m_documents.front().firstWaypointId);
+    QStringList keys;
+    for (const Document &d : m_documents)
+        if (d.listKey >= 0)
+            keys << QString::number(d.listKey);
+    const QString lists = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
+    const QString codes = QStringLiteral("(select gcid from main.waypoints where waypointid>=%1 union select gcid from "
+                                         "temp.%2codes)").arg(first, m_prefix);
+    const QString statements[] = {
+        QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.logs where gcid in %1 order by rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.childwaypoints where parent in %1 or parent in (select parent from "
+                       "temp.%2parents) order by rowid").arg(codes, m_prefix),
+        QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),
+        QStringLiteral("select rowid,* from main.cachelistkeys where cachekeyid in (%1) order by rowid").arg(lists),
+    };
+    // Every value with its storage class, in order: any change of a row, a row more or less, shows.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &sql : statements) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db->handle(), utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return QByteArray();
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i) {
+                const char type = char(sqlite3_column_type(st, i));
+                hash.addData(QByteArrayView(&type, 1));
+                if (type == SQLITE_NULL)
+                    continue;
+                const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, i)
+                                                    : static_cast<const void *>(sqlite3_column_text(st, i));
+                const int size = sqlite3_column_bytes(st, i);
+                hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+                hash.addData(QByteArrayView(static_cast<const char *>(p), size));
+            }
+        }
+        sqlite3_finalize(st);
+        hash.addData(QByteArrayView("\n", 1));
+    }
+    return hash.result();
 }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/database/SpatialIndex.h"
@@ -45,6 +46,17 @@ public:
     // Drops the tables at the end of the run.
     void end();
 
+    // At the normal end of a run, before end(): the record of the run, kept
+    // (its tables under names of their own) so that the run can be undone
+    // later with undoFrom(0); null when there is nothing to undo.
+    std::shared_ptr<ImportUndo> keep();
+    // Drops a kept record's tables (nothing when its library is no longer open).
+    void discard();
+    // Of a kept record: a fingerprint of every row the run's undo would touch
+    // (its caches, their logs, companions and the lists it made); changes
+    // whenever any of them changes.
+    QByteArray fingerprint() const;
+
 private:
     struct Document {
         qint64 firstWaypointId = 0;
@@ -55,5 +67,7 @@ private:
     QSet<QString> m_keptParents;   // of the current document
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
+    QString m_prefix = QStringLiteral("tv_undo_");   // of the tables in the temporary schema
+    SqlDatabase *m_connection = nullptr;            // of a kept record
     SpatialIndex::NewCaches m_newCaches;   // the run's new caches, for the index
 };

@@ -22,6 +22,7 @@
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
+#include "core/edits/EditHistory.h"
 
 namespace LibraryManager {
 
@@ -100,7 +101,20 @@ ThreadParseGPX *importThread()
 
 bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
 {
-    return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
+    // The name is looked up as before (a failed lookup ends the program); the list is made as an edit.
+    if (isAll(name))
+        return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
+    if (!conn() || listExists(name) || conn()->error())
+        return false;
+    Edits::Edit e;
+    e.kind = Edits::Kind::NewList;
+    e.text = name;
+    e.smart = smart;
+    e.liveUpdate = liveupdate;
+    e.description = XMLdescription;
+    if (!EditHistory::instance()->apply(e).ok)
+        Notice::tell(QStringLiteral("Error Creating Cachelist."));
+    return true;
 }
 
 bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
@@ -129,28 +143,25 @@ QString AutoAddList(const QString &fileName)
 void AddNewPlaylist()
 {
     const QString base = QStringLiteral("New Cachelist");
-    int r = tryCreatePlaylist(base, false, false, QString());
-    for (int n = 1; r == 0; ++n)
-        r = tryCreatePlaylist(base + QString::number(n), false, false, QString());
-    if (r == 1)
+    bool made = createPlaylist(base);
+    for (int n = 1; !made && conn() && !conn()->error(); ++n)
+        made = createPlaylist(base + QString::number(n));
+    if (made)
         emit CoreEvents::instance()->listsChanged();
 }
 
 void EditPlayName(const QString &oldName, QString &newName)
 {
     newName.remove(QLatin1Char('\''));
-    SqlDatabase *db = conn();
-    if (!db)
+    if (!conn())
         return;
-    const QString sql = QStringLiteral("update cacheListKeys set cachelistname=") + quoted(newName)
-                        + QStringLiteral(" where cachelistname=") + quoted(oldName);
-    db->execute(sql);
-    if (db->error()) {
-        Notice::tell(QStringLiteral("Error saving new playlist name.") + kLineEnd + sql + kLineEnd + db->errorMessage());
-        db->rollback();
-    } else {
-        tvDatabase::saveChangesQuietly();
-    }
+    Edits::Edit e;
+    e.kind = Edits::Kind::RenameList;
+    e.list = oldName;
+    e.text = newName;
+    const Edits::Result r = EditHistory::instance()->apply(e);
+    if (!r.ok)
+        Notice::tell(QStringLiteral("Error saving new playlist name.") + kLineEnd + r.sql + kLineEnd + r.reason);
 }
 
 bool RemovePlaylist(const QString &name)
@@ -170,14 +181,42 @@ bool RemovePlaylist(const QString &name)
     }
     if (rs->eof())
         return false;   // no such list: nothing to delete
-    const QString key = QString::number(rs->idxField(1).toLongLong());
     rs.reset();
-    if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheInLists where cachekeyid=") + key)
-        || !tvDatabase::sqlQuery(QStringLiteral("delete from cachelistKeys where cachekeyid=") + key)) {
+    Edits::Edit e;
+    e.kind = Edits::Kind::DeleteList;
+    e.list = name;
+    const Edits::Result r = EditHistory::instance()->apply(e);
+    if (!r.ok)
+        Notice::tell(QStringLiteral("Database Error:\n") + r.sql + QLatin1Char('\n') + r.reason);
+    return r.ok;
+}
+
+bool addToList(const QStringList &codes, const QString &listName)
+{
+    if (codes.isEmpty() || listName.isEmpty() || isAll(listName) || !conn())
         return false;
-    }
-    tvDatabase::saveChangesQuietly();
-    return true;
+    Edits::Edit e;
+    e.kind = Edits::Kind::AddToList;
+    e.codes = codes;
+    e.list = listName;
+    const Edits::Result r = EditHistory::instance()->apply(e);
+    if (!r.ok)
+        Notice::tell(QStringLiteral("Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
+    return r.ok;
+}
+
+bool removeCaches(const QStringList &codes, const QString &listName)
+{
+    if (codes.isEmpty() || listName.isEmpty() || !conn())
+        return false;
+    Edits::Edit e;
+    e.kind = isAll(listName) ? Edits::Kind::DeleteCaches : Edits::Kind::RemoveFromList;
+    e.codes = codes;
+    e.list = listName;
+    const Edits::Result r = EditHistory::instance()->apply(e);
+    if (!r.ok)
+        Notice::tell(QStringLiteral("Database Error:\n") + r.sql + QLatin1Char('\n') + r.reason);
+    return r.ok;
 }
 
 void AddWaypointToPlaylist(const QString &code, const QString &listName)

@@ -97,6 +97,13 @@ struct ListName {
 std::optional<std::vector<ListName>> listNames();
 // Whether a list other than `exceptName` already has the name `name`, ignoring case.
 bool nameTakenByAnother(const QString &name, const QString &exceptName);
+// Makes the caches members of a plain list (each once), as one edit the user
+// can undo. Committed; false after a told failure or for "All".
+bool addToList(const QStringList &codes, const QString &listName);
+// Takes the caches out of a list, or out of the library for "All" (with their
+// logs, list memberships and additional waypoints), as one edit the user can
+// undo. Committed; false when an argument is empty or after a told failure.
+bool removeCaches(const QStringList &codes, const QString &listName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
 // Removes a cache from a list, or from the library for "All" (with its logs,

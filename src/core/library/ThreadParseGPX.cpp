@@ -20,6 +20,7 @@
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/preferences/Preferences.h"
+#include "core/edits/EditHistory.h"
 
 namespace {
 
@@ -674,11 +675,15 @@ void ThreadParseGPX::failDocument()
 void ThreadParseGPX::finish()
 {
     duplicateAnswer = DuplicateQuestion::NotAsked;
+    // What the run recorded stays, as the undo of the import.
+    std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
-                                + QStringLiteral(" could not be finished.")))
+                                + QStringLiteral(" could not be finished."))) {
         tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
+        EditHistory::instance()->importDone(kept);
+    }
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
     emit CoreEvents::instance()->listsChanged();

@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include "core/edits/EditHistory.h"
 #include "gui/app/Pellow1.h"
 
 namespace {
@@ -151,6 +154,13 @@ void MenuBar1::Untitled1()
 {
     QMenu *m = addNamedMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
     addItem(m, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
+    addItem(m, QStringLiteral("EditRedo"), QStringLiteral("&Redo"), QStringLiteral("Cmd+Shift+Z"));
+    // Undo and Redo say what they take back or do again, whichever window is in front.
+    connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
+    connect(EditHistory::instance(), &EditHistory::changed, this, &MenuBar1::updateUndoItems);
+    connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
+    qApp->installEventFilter(this);
+    updateUndoItems();
     addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
     addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
     addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
@@ -252,6 +262,87 @@ QString MenuBar1::shortcutText(const QAction *action)
     return text;
 }
 
+namespace {
+// The text field with the focus, when it takes typing.
+QWidget *focusedTextField()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        return line->isReadOnly() ? nullptr : line;
+    if (auto *text = qobject_cast<QTextEdit *>(focus))
+        return text->isReadOnly() ? nullptr : text;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        return plain->isReadOnly() ? nullptr : plain;
+    return nullptr;
+}
+
+// Whether the focused text field can undo (or redo) its own typing.
+bool textFieldCan(bool undo)
+{
+    QWidget *field = focusedTextField();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return undo ? line->isUndoAvailable() : line->isRedoAvailable();
+    QTextDocument *doc = nullptr;
+    if (auto *text = qobject_cast<QTextEdit *>(field))
+        doc = text->document();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        doc = plain->document();
+    return doc && (undo ? doc->isUndoAvailable() : doc->isRedoAvailable());
+}
+} // namespace
+
+void MenuBar1::updateUndoItems()
+{
+    EditHistory *history = EditHistory::instance();
+    // A text field with the focus keeps the items for its own typing (what it can undo changes as one types).
+    const bool typing = focusedTextField() != nullptr;
+    if (auto *undo = findChild<QAction *>(QStringLiteral("EditUndo"), Qt::FindChildrenRecursively)) {
+        const bool own = textFieldCan(true) || !history->canUndo();
+        undo->setText(own ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + history->undoName());
+        undo->setEnabled(typing || history->canUndo());
+    }
+    if (auto *redo = findChild<QAction *>(QStringLiteral("EditRedo"), Qt::FindChildrenRecursively)) {
+        const bool own = textFieldCan(false) || !history->canRedo();
+        redo->setText(own ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + history->redoName());
+        redo->setEnabled(typing || history->canRedo());
+    }
+}
+
+bool MenuBar1::eventFilter(QObject *watched, QEvent *event)
+{
+    // A text field takes the Undo and Redo keys for itself; once it has nothing
+    // left to undo (or redo), the keys go to the library's history.
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() && focusedTextField()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo), redo = key->matches(QKeySequence::Redo);
+        EditHistory *history = EditHistory::instance();
+        if ((undo || redo) && !textFieldCan(undo) && (undo ? history->canUndo() : history->canRedo())) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
+bool MenuBar1::historyCommand(const QString &itemName)
+{
+    const bool undo = itemName == QLatin1String("EditUndo");
+    if (!undo && itemName != QLatin1String("EditRedo"))
+        return false;
+    // Typing is undone in its field while the field can; then the library's edits.
+    if (textFieldCan(undo))
+        return editingCommand(itemName);
+    EditHistory *history = EditHistory::instance();
+    if (undo ? history->canUndo() : history->canRedo()) {
+        if (undo)
+            history->undo();
+        else
+            history->redo();
+        return true;
+    }
+    return editingCommand(itemName);
+}
+
 bool MenuBar1::editingCommand(const QString &itemName)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -276,7 +367,7 @@ bool MenuBar1::editingCommand(const QString &itemName)
         return true;
     }
     static const struct { const char *item; const char *slot; } commands[] = {
-        {"EditUndo", "undo"}, {"EditCut", "cut"}, {"EditCopy", "copy"},
+        {"EditUndo", "undo"}, {"EditRedo", "redo"}, {"EditCut", "cut"}, {"EditCopy", "copy"},
         {"EditPaste", "paste"}, {"EditSelectAll", "selectAll"},
     };
     for (const auto &c : commands) {
@@ -292,6 +383,8 @@ bool MenuBar1::dispatch(const QString &itemName)
         return true;
     Pellow1 *app = App();
     if (app && app->HandleMenuCommand(itemName))
+        return true;
+    if (historyCommand(itemName))
         return true;
     if (itemName == QLatin1String("FileQuit")) {
         if (app)

@@ -45,6 +45,7 @@ public:
     ~MenuBar1() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // One building step per menu, in bar order.
     void Untitled0();   // File
     void Untitled1();   // Edit
@@ -59,4 +60,8 @@ private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QString &shortcut = QString());
     static bool editingCommand(const QString &itemName);
+    // Edit > Undo and Redo: the focused text field's typing, else the library's history.
+    static bool historyCommand(const QString &itemName);
+    // The captions and states of Undo and Redo, as the history and the focus say.
+    void updateUndoItems();
 };

@@ -143,8 +143,13 @@ void MainWindow::observeCore()
             refreshLibraryListBox();
     });
     connect(events, &CoreEvents::cachesChanged, this, [this, live](const QString &list) {
-        if (live())
-            refreshCoordList(list.isEmpty() ? LastRefresh : list);
+        if (!live())
+            return;
+        QString shown = list.isEmpty() ? LastRefresh : list;
+        // The list shown is gone (an undo took it back): the library is shown.
+        if (!isAll(shown) && !LibraryManager::listExists(shown))
+            shown = kAll;
+        refreshCoordList(shown);
     });
     connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
         if (!live())
@@ -1087,16 +1092,20 @@ void MainWindow::DeleteCoordFromList()
         return;
 
     // Bottom row first; the rows whose cache went are taken out in runs afterwards.
+    // The caches go in one edit, which Edit > Undo takes back.
     std::vector<int> gone;
+    QStringList codes;
     for (int row = CoordList->rowCount() - 1; row >= 0; --row) {
         if (!CoordList->selected(row))
             continue;
-        if (LibraryManager::RemoveCoord(CoordList->cell(row, 0), LastRefresh))
-            gone.push_back(row);
-        else
-            Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
-                                + MakerSite::supportEmail(),
-                            this);
+        gone.push_back(row);
+        codes.prepend(CoordList->cell(row, 0));
+    }
+    if (!LibraryManager::removeCaches(codes, LastRefresh)) {
+        gone.clear();
+        Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
+                            + MakerSite::supportEmail(),
+                        this);
     }
     size_t i = 0;
     while (i < gone.size()) {
@@ -1693,16 +1702,14 @@ void MainWindow::copySelectedToList()
     const QString listName = pickList();
     if (listName.isEmpty())
         return;
-    bool added = false;
+    QStringList codes;
     for (int row = 0; row < CoordList->rowCount(); ++row) {
         if (!CoordList->selected(row))
             continue;
-        LibraryManager::AddWaypointToPlaylist(CoordList->cell(row, 0), listName);
-        added = true;
+        codes << CoordList->cell(row, 0);
     }
-    // The new memberships are kept at once, not only at the next refresh.
-    if (added)
-        tvDatabase::saveChangesQuietly();
+    // The new memberships are kept at once, as one edit.
+    LibraryManager::addToList(codes, listName);
 }
 
 void MainWindow::BuildCacheContext()
@@ -1829,9 +1836,7 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
         const QString target = m_dropTarget;
         const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
         if (!listName.isEmpty()) {
-            for (const QString &code : codes)
-                LibraryManager::AddWaypointToPlaylist(code, listName);
-            tvDatabase::saveChangesQuietly();
+            LibraryManager::addToList(codes, listName);
             StatusWindowUpdate(QString::number(codes.size())
                                    + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
                                                         : QStringLiteral(" caches added to \""))

@@ -31,6 +31,7 @@
 #include "core/preferences/Preferences.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
+#include "core/edits/EditHistory.h"
 #include "gui/tools/CoordinateFields.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmGPSConvert.h"
@@ -642,6 +643,21 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         else if (m_stored.column(QStringLiteral("symbol")).toString() == QLatin1String("Geocache Found"))
             changes.push_back({QStringLiteral("symbol"), QStringLiteral("Geocache")});
     }
+    // One save is one step of Edit > Undo, named after what it changed.
+    bool fieldsChanged = false;
+    for (const QWidget *field : std::initializer_list<const QWidget *>{
+             txtCountry, txtDesc, txtElevation, txtLongDesc, txtPlacedBy, txtShortDesc, txtState, txtURL, cboTerain,
+             cboDifficulty, cboSize, cboType, txtLastSaw})
+        fieldsChanged = fieldsChanged || !unchanged(field);
+    const bool statusChanged = !unchanged(cboStatus), noteChanged = !unchanged(txtUserNote);
+    QString name = QStringLiteral("Edit Cache");
+    if (!fieldsChanged && !statusChanged && noteChanged && !correct)
+        name = QStringLiteral("Note");
+    else if (!fieldsChanged && !statusChanged && !noteChanged && correct)
+        name = QStringLiteral("Correction");
+    else if (!fieldsChanged && statusChanged && readsFound(cboStatus->currentText()) && !noteChanged && !correct)
+        name = QStringLiteral("Found");
+    EditHistory::Group save(name);
     if (!CacheQueries::saveCache(m_stored, changes))
         return SaveResult::Failed;
     const QString code = txtName->text();

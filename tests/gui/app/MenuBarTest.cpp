@@ -43,6 +43,7 @@ const std::vector<Menu> &theBar()
             {"FileQuit", "&Quit", "Cmd+Q"}}},
         {"EditMenu", "&Edit", {
             {"EditUndo", "&Undo", "Cmd+Z"},
+            {"EditRedo", "&Redo", "Cmd+Shift+Z"},
             {"UntitledMenu1", "-", ""},
             {"EditCut", "Cu&t", "Cmd+X"},
             {"EditCopy", "&Copy", "Cmd+C"},
@@ -102,7 +103,9 @@ void expectEntry(QAction *a, const Entry &e)
     qtForm.replace("Cmd", "Ctrl");
     EXPECT_EQ(a->shortcut(), QKeySequence(qtForm)) << e.name;
     EXPECT_TRUE(a->isVisible() || QString(e.name) == "mnuDebug") << e.name;
-    EXPECT_TRUE(a->isEnabled()) << e.name;
+    // Undo and Redo are disabled while there is nothing to take back or do again.
+    const bool history = QString(e.name) == "EditUndo" || QString(e.name) == "EditRedo";
+    EXPECT_EQ(a->isEnabled(), !history) << e.name;
     EXPECT_FALSE(a->isChecked()) << e.name;
 }
 

@@ -1,0 +1,121 @@
+// Times the edit path on a library of N caches (five logs, a companion
+// waypoint and a list membership each): K caches deleted from "All" as one
+// edit (every row they had noted for the undo), the undo that puts them back
+// row for row, and the redo.
+//
+//   bench_edits <caches> <deleted> <work dir>
+//
+// The line printed per step: step, caches deleted, seconds, caches per second,
+// peak memory in MB.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchNotices.h"
+#include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/preferences/Preferences.h"
+
+namespace {
+
+void report(const char *step, int caches, qint64 ms)
+{
+    const double s = double(ms) / 1000.0;
+    std::printf("%-7s caches=%d seconds=%.3f rate=%.0f/s peak=%.0fMB\n", step, caches, s,
+                s > 0 ? double(caches) / s : 0.0, peakMB());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench_edits <caches> <deleted> <work dir>\n");
+        return 2;
+    }
+    const int n = std::atoi(argv[1]);
+    const int k = std::atoi(argv[2]);
+    const QString home = QString::fromLocal8Bit(argv[3]) + QStringLiteral("/home-edits");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + "/tmp");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    Printer printer;
+    Notice::setSink(&printer);
+    Preferences::resetToStartValues();
+    tvDatabase::initDictionaries();
+    if (!tvDatabase::openDB(tvDatabase::db))
+        return 1;
+    SqlDatabase &db = *tvDatabase::db;
+    LibraryManager::createPlaylist(QStringLiteral("Bench"));
+    auto cache = db.prepare(QStringLiteral(
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude,shortdesc,longdesc,type,size) "
+        "values (?1,?2,?3,?4,?5,?6,?7,'Traditional Cache','Small')"));
+    auto log = db.prepare(QStringLiteral(
+        "insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) values (?1,?2,'Found it','Finder',"
+        "'2024-01-01',?3)"));
+    auto child = db.prepare(QStringLiteral(
+        "insert into childwaypoints (code,parent,name,type,latitude,longitude) values (?1,?2,'Parking','Parking "
+        "Area',?3,?4)"));
+    auto member = db.prepare(QStringLiteral("insert into cacheInLists (gcid,cachekeyid) values (?1,1)"));
+    const QString longText(2000, QLatin1Char('x'));
+    QStringList deleted;
+    for (int i = 0; i < n; ++i) {
+        const QString code = QStringLiteral("GCB%1").arg(i);
+        const double lat = 45 + (i % 1000) / 1000.0, lon = 9 + (i / 1000) / 1000.0;
+        cache->bindInt(1, i + 1);
+        cache->bindText(2, code);
+        cache->bindText(3, QStringLiteral("Cache %1").arg(i));
+        cache->bind(4, lat);
+        cache->bind(5, lon);
+        cache->bindText(6, QStringLiteral("short"));
+        cache->bindText(7, longText);
+        cache->exec();
+        for (int l = 0; l < 5; ++l) {
+            log->bindInt(1, qint64(i) * 5 + l + 1);
+            log->bindText(2, code);
+            log->bindText(3, QStringLiteral("A log of some length, as finders write them."));
+            log->exec();
+        }
+        child->bindText(1, QStringLiteral("PK%1").arg(i));
+        child->bindText(2, code);
+        child->bind(3, lat);
+        child->bind(4, lon);
+        child->exec();
+        member->bindText(1, code);
+        member->exec();
+        if (i % (n / k) == 0 && deleted.size() < k)
+            deleted << code;
+    }
+    cache.reset();
+    log.reset();
+    child.reset();
+    member.reset();
+    if (!db.commit())
+        return 1;
+
+    EditHistory &history = *EditHistory::instance();
+    QElapsedTimer t;
+    t.start();
+    if (!LibraryManager::removeCaches(deleted, QStringLiteral("All")))
+        return 1;
+    report("delete", int(deleted.size()), t.elapsed());
+    t.restart();
+    if (!history.undo())
+        return 1;
+    report("undo", int(deleted.size()), t.elapsed());
+    t.restart();
+    if (!history.redo())
+        return 1;
+    report("redo", int(deleted.size()), t.elapsed());
+    tvDatabase::db.reset();
+    return printer.told ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ImportUndo;
+
+// One change the user makes to the library, as a value: what kind it is, the
+// caches or lists it touches and its new values. Edits::apply carries it out
+// and gives back the edit that takes it back (a Restore).
+namespace Edits {
+
+enum class Kind {
+    EditCache,        // the cache editor's values: `fields` into the row of `codes[0]` (`waypointid`)
+    Correction,       // corrected coordinates `latitude`, `longitude` for `codes[0]`
+    ResetCorrection,  // the posted coordinates back for `codes[0]`
+    Note,             // the personal note `text` of `codes[0]` (empty clears it)
+    Found,            // `codes` marked Found, with the found symbol
+    DeleteCaches,     // `codes` out of the library (`list` empty or "All": with everything of theirs)
+    RemoveFromList,   // `codes` out of the plain list `list`
+    AddToList,        // `codes` into the plain list `list` (those there already stay once)
+    NewList,          // a list named `text` (smart, liveUpdate, description: a smart list's)
+    RenameList,       // the list `list` takes the name `text`
+    DeleteList,       // the list `list` and its memberships (not its caches)
+    AddWaypoint,      // the user's own additional waypoint `waypoint` of the cache `codes[0]`
+    FieldNotes,       // the field notes' changes `noteChanges`, their caches into the list `list`
+    OwnerStatus,      // "Owner" becomes "Not Found", then the caches of `text` (none when empty) become "Owner"
+    FoundSymbols,     // the found symbol marks a cache Found, a Found cache gets the found symbol
+    Restore,          // rows put back as they were (`put`), when the library still holds `expect`
+    Import,           // the library as it was before an import (`import` holds what the run recorded)
+};
+
+// A value as SQLite stores it: its storage class and its content.
+struct Value {
+    int type = 5;   // SQLITE_INTEGER 1, SQLITE_FLOAT 2, SQLITE_TEXT 3, SQLITE_BLOB 4, SQLITE_NULL 5
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;   // text (UTF-8) or blob
+    bool operator==(const Value &o) const
+    {
+        return type == o.type && integer == o.integer && (real == o.real || (real != real && o.real != o.real))
+               && bytes == o.bytes;
+    }
+    bool operator!=(const Value &o) const { return !(*this == o); }
+};
+
+// One row of a table by its rowid: its values in the table's column order, or
+// none (the row is not there).
+struct RowState {
+    QString table;   // as the library names it, lower case
+    qint64 rowid = 0;
+    bool present = false;
+    std::vector<Value> values;
+    bool operator==(const RowState &o) const
+    {
+        return table == o.table && rowid == o.rowid && present == o.present && values == o.values;
+    }
+};
+using Rows = std::vector<RowState>;
+
+// What a field-notes run sets in one cache (an empty value: left as it is).
+struct NoteChange {
+    qint64 waypointid = 0;
+    QString code;
+    QVariant foundstatus, symbol, lastfound, lastdnf;
+    QString usernote;
+};
+
+// An additional waypoint the user made.
+struct Waypoint {
+    QString code, name, type, symbol, comment;
+    double latitude = 0, longitude = 0;
+};
+
+struct Edit {
+    Kind kind = Kind::Restore;
+    QString name;           // what the Edit menu calls it ("Delete 3 Caches"); made from the kind when empty
+    QStringList codes;      // the caches it touches
+    QString list;           // the list it touches
+    QString text;           // a new name, a note, an owner
+    qint64 waypointid = 0;  // EditCache: the row's waypointid
+    std::vector<std::pair<QString, QVariant>> fields;   // EditCache: schema column and value
+    double latitude = 0, longitude = 0;
+    bool smart = false, liveUpdate = false;
+    QString description;    // NewList: a smart list's description
+    Waypoint waypoint;
+    std::vector<NoteChange> noteChanges;
+    Rows put, expect;       // Restore
+    std::shared_ptr<ImportUndo> import;   // Import
+    QByteArray importPrint;               // Import: the fingerprint of what the import left
+};
+
+// What the Edit menu says for an edit of this kind touching `count` caches.
+QString nameOf(const Edit &edit);
+
+} // namespace Edits

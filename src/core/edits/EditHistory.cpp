@@ -1,0 +1,164 @@
+#include "core/edits/EditHistory.h"
+
+#include "core/database/tvDatabase.h"
+#include "core/library/ImportUndo.h"
+#include "core/platform/CoreEvents.h"
+#include "core/platform/Notice.h"
+#include "core/platform/SqlDatabase.h"
+
+EditHistory *EditHistory::instance()
+{
+    static EditHistory *history = new EditHistory();
+    return history;
+}
+
+void EditHistory::follow()
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    const QString file = db ? db->databaseFile() : QString();
+    if (db == m_db && file == m_file)
+        return;
+    const bool had = !m_undo.empty() || !m_redo.empty();
+    m_undo.clear();   // the connection of their records is gone
+    m_redo.clear();
+    m_db = db;
+    m_file = file;
+    if (had)
+        emit changed();
+}
+
+void EditHistory::drop(std::vector<Entry> &entries)
+{
+    for (Entry &e : entries)
+        if (e.edit.import)
+            e.edit.import->discard();
+    entries.clear();
+}
+
+void EditHistory::clear()
+{
+    follow();
+    drop(m_undo);
+    drop(m_redo);
+    emit changed();
+}
+
+Edits::Result EditHistory::apply(const Edits::Edit &edit)
+{
+    follow();
+    Edits::Result r;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db) {
+        r.reason = QStringLiteral("The database is not connected.");
+        return r;
+    }
+    r = Edits::apply(*db, edit);
+    if (r.ok && r.undoable && !r.inverse.put.empty()) {
+        m_undo.push_back({Edits::nameOf(edit), r.inverse});
+        drop(m_redo);
+        emit changed();
+    }
+    return r;
+}
+
+void EditHistory::importDone(const std::shared_ptr<ImportUndo> &record)
+{
+    follow();
+    if (!record)
+        return;
+    Edits::Edit e;
+    e.kind = Edits::Kind::Import;
+    e.import = record;
+    e.importPrint = record->fingerprint();
+    m_undo.push_back({Edits::nameOf(e), e});
+    drop(m_redo);
+    emit changed();
+}
+
+bool EditHistory::canUndo()
+{
+    follow();
+    return !m_undo.empty();
+}
+
+bool EditHistory::canRedo()
+{
+    follow();
+    return !m_redo.empty();
+}
+
+QString EditHistory::undoName()
+{
+    follow();
+    return m_undo.empty() ? QString() : m_undo.back().name;
+}
+
+QString EditHistory::redoName()
+{
+    follow();
+    return m_redo.empty() ? QString() : m_redo.back().name;
+}
+
+bool EditHistory::undo() { return step(true); }
+bool EditHistory::redo() { return step(false); }
+
+bool EditHistory::step(bool undo)
+{
+    follow();
+    std::vector<Entry> &from = undo ? m_undo : m_redo;
+    std::vector<Entry> &to = undo ? m_redo : m_undo;
+    SqlDatabase *db = tvDatabase::db.get();
+    if (from.empty() || !db)
+        return false;
+    const Entry entry = from.back();
+    const Edits::Result r = Edits::apply(*db, entry.edit);
+    const QString done = undo ? QStringLiteral("undone") : QStringLiteral("done again");
+    if (r.refused) {
+        // Neither this nor what lies behind it can be done any more.
+        drop(from);
+        emit changed();
+        Notice::tell(QLatin1Char('"') + entry.name + QStringLiteral("\" cannot be ") + done
+                     + QStringLiteral(": the caches it changed were changed since."));
+        return false;
+    }
+    if (!r.ok) {
+        Notice::tell(QLatin1Char('"') + entry.name + QStringLiteral("\" could not be ") + done + QStringLiteral(".\n")
+                     + (r.sql.isEmpty() ? QString() : r.sql + QLatin1Char('\n')) + r.reason);
+        return false;
+    }
+    from.pop_back();
+    if (r.undoable)
+        to.push_back({entry.name, r.inverse});
+    else
+        drop(to);   // an import is not done again, nor what followed it
+    emit changed();
+    if (r.listsChanged)
+        emit CoreEvents::instance()->listsChanged();
+    emit CoreEvents::instance()->cachesChanged(QString());
+    return true;
+}
+
+EditHistory::Group::Group(const QString &name) : m_name(name)
+{
+    EditHistory *h = instance();
+    h->follow();
+    m_start = h->m_undo.size();
+    ++h->m_groups;
+}
+
+EditHistory::Group::~Group()
+{
+    EditHistory *h = instance();
+    --h->m_groups;
+    if (h->m_undo.size() <= m_start)
+        return;
+    // One Restore for the whole group (imports are never in one).
+    Entry merged = h->m_undo[m_start];
+    for (std::size_t i = m_start + 1; i < h->m_undo.size(); ++i)
+        merged.edit = Edits::merged(merged.edit, h->m_undo[i].edit);
+    merged.name = m_name;
+    h->m_undo.resize(m_start);
+    if (!merged.edit.put.empty())
+        h->m_undo.push_back(merged);
+    emit h->changed();
+}

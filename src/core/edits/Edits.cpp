@@ -1,0 +1,733 @@
+#include "core/edits/Edits.h"
+
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "core/database/SpatialIndex.h"
+#include "core/library/GPXhelper.h"
+#include "core/library/ImportUndo.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace Edits {
+
+namespace {
+
+// The tables an edit may touch; the index of positions follows them through triggers.
+const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists"};
+
+bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
+
+struct Table {
+    QStringList columns;
+    int alias = -1;   // the column that is the rowid, -1 none
+};
+
+using Key = std::pair<QString, qint64>;
+
+// A failure: the statement and the connection's reason.
+struct Failure {
+    QString sql, reason;
+};
+
+class Connection {
+public:
+    explicit Connection(SqlDatabase &db) : m_h(db.handle()) {}
+    ~Connection()
+    {
+        for (auto &kept : m_statements)
+            sqlite3_finalize(kept.second);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *handle() const { return m_h; }
+
+    const Table &table(const QString &name)
+    {
+        auto it = m_tables.find(name);
+        if (it != m_tables.end())
+            return it->second;
+        Table t;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "pragma main.table_info(" + name.toUtf8() + ")";
+        int pkCount = 0, pkAt = -1;
+        bool pkInteger = false;
+        if (sqlite3_prepare_v2(m_h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                t.columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                if (sqlite3_column_int(st, 5) > 0) {
+                    ++pkCount;
+                    pkAt = int(t.columns.size()) - 1;
+                    pkInteger = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)))
+                                    .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        if (pkCount == 1 && pkInteger)
+            t.alias = pkAt;
+        return m_tables.emplace(name, t).first->second;
+    }
+
+    // Runs a statement with bound values; false with `failure` set when it failed.
+    bool run(const QString &sql, const std::vector<Value> &values, Failure &failure, int *changed = nullptr)
+    {
+        sqlite3_stmt *st = kept(sql, failure);
+        if (!st)
+            return false;
+        for (int i = 0; i < int(values.size()); ++i)
+            bindValue(st, i + 1, values[size_t(i)]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
+            return false;
+        }
+        if (changed)
+            *changed += sqlite3_changes(m_h);
+        return true;
+    }
+    bool run(const QString &sql, const QVariantList &values, Failure &failure, int *changed = nullptr)
+    {
+        std::vector<Value> v;
+        for (const QVariant &q : values)
+            v.push_back(valueOf(q));
+        return run(sql, v, failure, changed);
+    }
+
+    // The first column of every row of a query with bound values.
+    bool column(const QString &sql, const QVariantList &values, std::vector<Value> &out, Failure &failure)
+    {
+        sqlite3_stmt *st = prepare(sql, failure);
+        if (!st)
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            bindValue(st, i + 1, valueOf(values[i]));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            out.push_back(columnValue(st, 0));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
+            return false;
+        }
+        return true;
+    }
+
+    // The row of a table as it is now.
+    bool read(const QString &tableName, qint64 rowid, RowState &row, Failure &failure)
+    {
+        const Table &t = table(tableName);
+        row = RowState();
+        row.table = tableName;
+        row.rowid = rowid;
+        QString cols;
+        for (const QString &c : t.columns)
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + quotedName(c);
+        const QString sql = QStringLiteral("select ") + cols + QStringLiteral(" from main.") + tableName
+                            + QStringLiteral(" where rowid=?1");
+        sqlite3_stmt *st = kept(sql, failure);
+        if (!st)
+            return false;
+        sqlite3_bind_int64(st, 1, rowid);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            row.present = true;
+            for (int i = 0; i < t.columns.size(); ++i)
+                row.values.push_back(columnValue(st, i));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
+            return false;
+        }
+        return true;
+    }
+
+    static QString quotedName(const QString &name)
+    {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    }
+
+    static Value valueOf(const QVariant &q)
+    {
+        Value v;
+        if (!q.isValid() || q.isNull())
+            return v;
+        switch (q.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            v.type = SQLITE_INTEGER;
+            v.integer = q.toLongLong();
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            v.type = SQLITE_FLOAT;
+            v.real = q.toDouble();
+            break;
+        case QMetaType::QByteArray:
+            v.type = SQLITE_BLOB;
+            v.bytes = q.toByteArray();
+            break;
+        default:
+            v.type = SQLITE_TEXT;
+            v.bytes = q.toString().toUtf8();
+        }
+        return v;
+    }
+
+    static Value value(sqlite3_value *s)
+    {
+        Value v;
+        v.type = sqlite3_value_type(s);
+        switch (v.type) {
+        case SQLITE_INTEGER:
+            v.integer = sqlite3_value_int64(s);
+            break;
+        case SQLITE_FLOAT:
+            v.real = sqlite3_value_double(s);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void *p = v.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(s)) : sqlite3_value_blob(s);
+            v.bytes = QByteArray(static_cast<const char *>(p), sqlite3_value_bytes(s));
+            break;
+        }
+        default:
+            v.type = SQLITE_NULL;
+        }
+        return v;
+    }
+
+    static Value columnValue(sqlite3_stmt *st, int i) { return value(sqlite3_column_value(st, i)); }
+
+    static void bindValue(sqlite3_stmt *st, int i, const Value &v)
+    {
+        switch (v.type) {
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(st, i, v.integer);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(st, i, v.real);
+            break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_bind_null(st, i);
+        }
+    }
+
+private:
+    // A statement prepared once for this edit: the same write for each cache runs from it.
+    sqlite3_stmt *kept(const QString &sql, Failure &failure)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end())
+            return it->second;
+        sqlite3_stmt *st = prepare(sql, failure);
+        if (st)
+            m_statements.emplace(sql, st);
+        return st;
+    }
+
+    sqlite3_stmt *prepare(const QString &sql, Failure &failure)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+            failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return st;
+    }
+
+    sqlite3 *m_h;
+    std::map<QString, Table> m_tables;
+    std::map<QString, sqlite3_stmt *> m_statements;
+};
+
+// Notes, while it lives, each row of the library's tables that a change is
+// about to touch, as it was before the first change (SQLite's pre-update hook).
+class Recorder {
+public:
+    explicit Recorder(Connection &c) : m_c(c)
+    {
+        for (const char *t : kTables)
+            c.table(QLatin1String(t));   // the columns known before the hook runs
+        sqlite3_preupdate_hook(c.handle(), &Recorder::hook, this);
+    }
+    ~Recorder() { sqlite3_preupdate_hook(m_c.handle(), nullptr, nullptr); }
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+
+    const std::map<Key, RowState> &before() const { return m_before; }
+
+private:
+    static void hook(void *self, sqlite3 *db, int op, const char *schema, const char *table, sqlite3_int64 oldKey,
+                     sqlite3_int64 newKey)
+    {
+        static_cast<Recorder *>(self)->noted(db, op, schema, table, oldKey, newKey);
+    }
+
+    void noted(sqlite3 *db, int op, const char *schema, const char *tableName, qint64 oldKey, qint64 newKey)
+    {
+        if (qstrcmp(schema, "main") != 0)
+            return;
+        const QString name = QString::fromUtf8(tableName).toLower();
+        bool tracked = false;
+        for (const char *t : kTables)
+            tracked = tracked || name == QLatin1String(t);
+        if (!tracked)
+            return;
+        if (op == SQLITE_UPDATE || op == SQLITE_DELETE) {
+            const Key key{name, oldKey};
+            if (!m_before.count(key)) {
+                RowState row;
+                row.table = name;
+                row.rowid = oldKey;
+                row.present = true;
+                const int n = sqlite3_preupdate_count(db);
+                const Table &t = m_c.table(name);
+                for (int i = 0; i < n; ++i) {
+                    sqlite3_value *v = nullptr;
+                    sqlite3_preupdate_old(db, i, &v);
+                    Value value = v ? Connection::value(v) : Value();
+                    if (i == t.alias) {   // the rowid itself
+                        value = Value();
+                        value.type = SQLITE_INTEGER;
+                        value.integer = oldKey;
+                    }
+                    row.values.push_back(value);
+                }
+                m_before.emplace(key, row);
+            }
+        }
+        if (op == SQLITE_INSERT || op == SQLITE_UPDATE) {
+            const Key key{name, newKey};
+            if (!m_before.count(key)) {
+                RowState row;
+                row.table = name;
+                row.rowid = newKey;
+                m_before.emplace(key, row);
+            }
+        }
+    }
+
+    Connection &m_c;
+    std::map<Key, RowState> m_before;
+};
+
+QString placeholders(int n)
+{
+    QStringList q;
+    for (int i = 1; i <= n; ++i)
+        q << QLatin1Char('?') + QString::number(i);
+    return q.join(QLatin1Char(','));
+}
+
+// The list's key; 0 when there is no such list.
+qint64 listKey(Connection &c, const QString &name, Failure &failure, bool &ok)
+{
+    std::vector<Value> keys;
+    ok = c.column(QStringLiteral("select cachekeyid from cachelistkeys where cachelistname=?1 limit 1"), {name}, keys,
+                  failure);
+    return ok && !keys.empty() ? keys.front().integer : 0;
+}
+
+// The writes of an edit (every kind but Import).
+bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
+{
+    switch (e.kind) {
+    case Kind::EditCache: {
+        const Table &t = c.table(QStringLiteral("waypoints"));
+        QString sql = QStringLiteral("update waypoints set ");
+        QVariantList values;
+        for (std::size_t i = 0; i < e.fields.size(); ++i) {
+            // Only the table's own columns are written.
+            if (!t.columns.contains(e.fields[i].first, Qt::CaseInsensitive)) {
+                f = {sql + e.fields[i].first, QStringLiteral("no such column: ") + e.fields[i].first};
+                return false;
+            }
+            sql += (i ? QStringLiteral(", ") : QString()) + e.fields[i].first + QStringLiteral("=?");
+            values << e.fields[i].second;
+        }
+        sql += QStringLiteral(" where waypointid=? and gcid=?");
+        values << e.waypointid << e.codes.value(0);
+        return e.fields.empty() || c.run(sql, values, f);
+    }
+    case Kind::Correction:
+        // The expressions read the row as it was: the first correction moves
+        // the posted coordinates aside, a later one leaves them there.
+        return c.run(QStringLiteral("update waypoints set "
+                                    "oldlatitude = case when corrected=1 then oldlatitude else latitude end, "
+                                    "oldlongitude = case when corrected=1 then oldlongitude else longitude end, "
+                                    "corrected=1, latitude=?1, longitude=?2 where gcid=?3"),
+                     QVariantList{e.latitude, e.longitude, e.codes.value(0)}, f);
+    case Kind::ResetCorrection:
+        return c.run(QStringLiteral("update waypoints set latitude=oldlatitude, longitude=oldlongitude, corrected=0, "
+                                    "oldlatitude=NULL, oldlongitude=NULL where gcid=?1 and corrected=1"),
+                     QVariantList{e.codes.value(0)}, f);
+    case Kind::Note:
+        return c.run(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
+                     QVariantList{e.text.isEmpty() ? QVariant() : QVariant(e.text), e.codes.value(0)}, f);
+    case Kind::Found:
+        for (const QString &code : e.codes)
+            if (!c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1 where gcid=?2"),
+                       QVariantList{GPXhelper::FoundSymbol, code}, f))
+                return false;
+        return true;
+    case Kind::DeleteCaches:
+    case Kind::RemoveFromList:
+        for (const QString &code : e.codes) {
+            if (e.kind == Kind::DeleteCaches && isAll(e.list)) {
+                // Left behind, the memberships would bring the cache back into old lists when it is imported again.
+                if (!c.run(QStringLiteral("delete from waypoints where gcid=?1"), QVariantList{code}, f)
+                    || !c.run(QStringLiteral("delete from logs where gcid=?1"), QVariantList{code}, f)
+                    || !c.run(QStringLiteral("delete from cacheinlists where gcid=?1"), QVariantList{code}, f)
+                    || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f))
+                    return false;
+            } else if (!c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
+                                             "from cachelistkeys where cachelistname=?2)"),
+                              QVariantList{code, e.list}, f)) {
+                return false;
+            }
+        }
+        return true;
+    case Kind::AddToList:
+    case Kind::FieldNotes: {
+        if (e.kind == Kind::FieldNotes) {
+            for (const NoteChange &n : e.noteChanges) {
+                // Only what the notes set is written; the rest stays as it is (a null stays null).
+                if (!c.run(QStringLiteral("update waypoints set foundstatus=ifnull(?1,foundstatus),"
+                                          "symbol=ifnull(?2,symbol),lastfound=ifnull(?3,lastfound),"
+                                          "lastdnf=ifnull(?4,lastdnf),usernote=?5 where waypointid=?6"),
+                           QVariantList{n.foundstatus, n.symbol, n.lastfound, n.lastdnf, n.usernote, n.waypointid}, f))
+                    return false;
+            }
+            if (e.noteChanges.empty() || e.list.isEmpty())
+                return true;
+            if (!c.run(QStringLiteral("insert into cacheListKeys (cachelistname,smart,liveupdate,xmldescription) "
+                                      "select ?1,0,0,'' where not exists (select 1 from cachelistkeys "
+                                      "where cachelistname=?1)"),
+                       QVariantList{e.list}, f))
+                return false;
+        }
+        bool ok = true;
+        const qint64 key = listKey(c, e.list, f, ok);
+        if (!ok)
+            return false;
+        if (!key)
+            return true;   // no such list (deleted meanwhile): nothing to add to
+        QStringList codes = e.codes;
+        if (e.kind == Kind::FieldNotes) {
+            codes.clear();
+            for (const NoteChange &n : e.noteChanges)
+                codes << n.code;
+        }
+        for (const QString &code : codes)
+            if (!c.run(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) select null,?1,?2 where "
+                                      "not exists (select 1 from cacheinlists where gcid=?2 and cachekeyid=?1)"),
+                       QVariantList{key, code}, f))
+                return false;
+        return true;
+    }
+    case Kind::NewList:
+        if (isAll(e.text))
+            return true;
+        return c.run(QStringLiteral("insert into cacheListKeys (cachelistname,smart,liveupdate,xmldescription) "
+                                    "select ?1,?2,?3,?4 where not exists (select 1 from cachelistkeys where "
+                                    "cachelistname=?1)"),
+                     QVariantList{e.text, e.smart, e.liveUpdate, e.description}, f);
+    case Kind::RenameList:
+        return c.run(QStringLiteral("update cacheListKeys set cachelistname=?1 where cachelistname=?2"),
+                     QVariantList{e.text, e.list}, f);
+    case Kind::DeleteList: {
+        if (isAll(e.list))
+            return true;
+        bool ok = true;
+        const qint64 key = listKey(c, e.list, f, ok);
+        if (!ok)
+            return false;
+        if (!key)
+            return true;
+        return c.run(QStringLiteral("delete from cacheInLists where cachekeyid=?1"), QVariantList{key}, f)
+               && c.run(QStringLiteral("delete from cachelistKeys where cachekeyid=?1"), QVariantList{key}, f);
+    }
+    case Kind::AddWaypoint:
+        return c.run(QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
+                                    "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,1)"),
+                     QVariantList{e.waypoint.code, e.codes.value(0), e.waypoint.name, e.waypoint.type,
+                                  e.waypoint.symbol, e.waypoint.latitude, e.waypoint.longitude, e.waypoint.comment},
+                     f);
+    case Kind::OwnerStatus:
+        if (!c.run(QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'"),
+                   QVariantList{}, f))
+            return false;
+        // An empty name marks nobody's caches as the user's own.
+        return e.text.isEmpty()
+               || c.run(QStringLiteral("update waypoints set foundstatus='Owner' where owner=?1"), QVariantList{e.text}, f);
+    case Kind::FoundSymbols:
+        return c.run(QStringLiteral("update waypoints set foundstatus='Found' where symbol=?1 and foundstatus is not "
+                                    "'Found'"),
+                     QVariantList{GPXhelper::FoundSymbol}, f)
+               && c.run(QStringLiteral("update waypoints set symbol=?1 where foundstatus='Found' and symbol is not ?1"),
+                        QVariantList{GPXhelper::FoundSymbol}, f);
+    case Kind::Restore: {
+        // Every row noted goes first, then those that were there come back with their rowids.
+        for (const RowState &r : e.put)
+            if (!c.run(QStringLiteral("delete from main.") + r.table + QStringLiteral(" where rowid=?1"),
+                       QVariantList{r.rowid}, f))
+                return false;
+        for (const RowState &r : e.put) {
+            if (!r.present)
+                continue;
+            const Table &t = c.table(r.table);
+            if (int(r.values.size()) != t.columns.size()) {
+                f = {r.table, QStringLiteral("the table's columns changed")};
+                return false;
+            }
+            QString cols = QStringLiteral("rowid");
+            std::vector<Value> values;
+            Value id;
+            id.type = SQLITE_INTEGER;
+            id.integer = r.rowid;
+            values.push_back(id);
+            for (int i = 0; i < t.columns.size(); ++i) {
+                if (i == t.alias)
+                    continue;
+                cols += QLatin1Char(',') + Connection::quotedName(t.columns[i]);
+                values.push_back(r.values[size_t(i)]);
+            }
+            if (!c.run(QStringLiteral("insert into main.") + r.table + QStringLiteral(" (") + cols
+                           + QStringLiteral(") values (") + placeholders(int(values.size())) + QLatin1Char(')'),
+                       values, f))
+                return false;
+        }
+        // While an import runs, the index of positions takes new caches at its
+        // end, not through its trigger: the caches put back are indexed here.
+        QStringList ids;
+        for (const RowState &r : e.put)
+            if (r.present && r.table == QLatin1String("waypoints"))
+                ids << QString::number(r.rowid);
+        std::vector<Value> trigger;
+        if (ids.isEmpty()
+            || !c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and "
+                                        "name='spatial_waypoints_insert'"),
+                         {}, trigger, f))
+            return ids.isEmpty();
+        if (trigger.empty())
+            for (const QString &sql : SpatialIndex::reindexingOf(db, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
+                if (!c.run(sql, QVariantList{}, f))
+                    return false;
+        return true;
+    }
+    case Kind::Import:
+        return true;
+    }
+    return true;
+}
+
+// What changed, read from the rows before and after.
+void describe(const Rows &before, const Rows &after, Result &r)
+{
+    QSet<QString> codes;
+    auto codeOf = [](const RowState &row, int column) {
+        return row.present && column < int(row.values.size()) ? QString::fromUtf8(row.values[size_t(column)].bytes)
+                                                              : QString();
+    };
+    for (const Rows *rows : {&before, &after}) {
+        for (const RowState &row : *rows) {
+            if (row.table == QLatin1String("cachelistkeys") || row.table == QLatin1String("cacheinlists"))
+                r.listsChanged = true;
+            if (row.table != QLatin1String("cachelistkeys"))
+                r.cachesChanged = true;
+            QString code;
+            if (row.table == QLatin1String("waypoints") || row.table == QLatin1String("logs"))
+                code = codeOf(row, 1);
+            else if (row.table == QLatin1String("childwaypoints"))
+                code = codeOf(row, 1);
+            else if (row.table == QLatin1String("cacheinlists"))
+                code = codeOf(row, 1);
+            if (!code.isEmpty() && !codes.contains(code)) {
+                codes.insert(code);
+                r.codes << code;
+            }
+        }
+    }
+    r.rows = int(after.size());
+    for (const RowState &row : after)
+        r.cacheRows += row.table == QLatin1String("waypoints") ? 1 : 0;
+}
+
+} // namespace
+
+Result apply(SqlDatabase &db, const Edit &edit)
+{
+    Result result;
+    if (!db.isConnected() || !db.handle()) {
+        result.reason = QStringLiteral("The database is not connected.");
+        return result;
+    }
+    // Work of others pending on the connection is saved first: a failure here undoes this edit only.
+    if (db.inTransaction()) {
+        db.commit();
+        if (db.error()) {
+            result.reason = db.errorMessage();
+            return result;
+        }
+    }
+    Connection c(db);
+    Failure f;
+
+    // A Restore (and an import's undo) finds the rows as it expects them, else it does nothing.
+    if (edit.kind == Kind::Restore) {
+        for (const RowState &expected : edit.expect) {
+            RowState now;
+            if (!c.read(expected.table, expected.rowid, now, f)) {
+                result.sql = f.sql;
+                result.reason = f.reason;
+                return result;
+            }
+            if (!(now == expected)) {
+                result.refused = true;
+                return result;
+            }
+        }
+    } else if (edit.kind == Kind::Import) {
+        if (!edit.import || edit.import->fingerprint() != edit.importPrint) {
+            result.refused = true;
+            return result;
+        }
+        const bool done = edit.import->undoFrom(0);
+        if (!done || !db.commit()) {
+            result.reason = db.errorMessage();
+            db.rollback();
+            return result;
+        }
+        edit.import->discard();
+        result.ok = true;
+        result.listsChanged = result.cachesChanged = true;
+        return result;
+    }
+
+    db.begin();
+    Rows before, after;
+    {
+        Recorder recorder(c);
+        if (!write(db, c, edit, f)) {
+            db.rollback();
+            result.sql = f.sql;
+            result.reason = f.reason;
+            return result;
+        }
+        for (const auto &noted : recorder.before())
+            before.push_back(noted.second);
+    }
+    for (const RowState &b : before) {
+        RowState now;
+        if (!c.read(b.table, b.rowid, now, f)) {
+            db.rollback();
+            result.sql = f.sql;
+            result.reason = f.reason;
+            return result;
+        }
+        after.push_back(now);
+    }
+    // A row changed and changed back is no change.
+    Rows put, expect;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (!(before[i] == after[i])) {
+            put.push_back(before[i]);
+            expect.push_back(after[i]);
+        }
+    }
+    if (!db.commit()) {
+        result.reason = db.errorMessage();
+        db.rollback();
+        return result;
+    }
+    result.ok = true;
+    describe(put, expect, result);
+    result.undoable = true;
+    result.inverse.kind = Kind::Restore;
+    result.inverse.name = nameOf(edit);
+    result.inverse.codes = result.codes;
+    result.inverse.put = std::move(put);
+    result.inverse.expect = std::move(expect);
+    return result;
+}
+
+Edit merged(const Edit &first, const Edit &second)
+{
+    Edit out = second;
+    std::map<Key, RowState> put, expect;
+    for (const RowState &r : second.put)
+        put[{r.table, r.rowid}] = r;
+    for (const RowState &r : first.put)
+        put[{r.table, r.rowid}] = r;
+    for (const RowState &r : first.expect)
+        expect[{r.table, r.rowid}] = r;
+    for (const RowState &r : second.expect)
+        expect[{r.table, r.rowid}] = r;
+    out.put.clear();
+    out.expect.clear();
+    for (auto &p : put) {
+        const RowState &e = expect[p.first];
+        if (p.second == e)
+            continue;   // back as it was: no change
+        out.put.push_back(p.second);
+        out.expect.push_back(e);
+    }
+    for (const QString &code : first.codes)
+        if (!out.codes.contains(code))
+            out.codes << code;
+    return out;
+}
+
+QString nameOf(const Edit &e)
+{
+    if (!e.name.isEmpty())
+        return e.name;
+    switch (e.kind) {
+    case Kind::EditCache: return QStringLiteral("Edit Cache");
+    case Kind::Correction:
+    case Kind::ResetCorrection: return QStringLiteral("Correction");
+    case Kind::Note: return QStringLiteral("Note");
+    case Kind::Found: return QStringLiteral("Found");
+    case Kind::DeleteCaches:
+        if (!isAll(e.list))
+            return QStringLiteral("Remove from List");
+        return e.codes.size() == 1 ? QStringLiteral("Delete Cache")
+                                   : QStringLiteral("Delete %1 Caches").arg(e.codes.size());
+    case Kind::RemoveFromList: return QStringLiteral("Remove from List");
+    case Kind::AddToList: return QStringLiteral("Add to List");
+    case Kind::NewList: return QStringLiteral("New List");
+    case Kind::RenameList: return QStringLiteral("Rename List");
+    case Kind::DeleteList: return QStringLiteral("Delete List");
+    case Kind::AddWaypoint: return QStringLiteral("New Waypoint");
+    case Kind::FieldNotes: return QStringLiteral("Field Notes");
+    case Kind::OwnerStatus: return QStringLiteral("Owner Status");
+    case Kind::FoundSymbols: return QStringLiteral("Found Symbols");
+    case Kind::Restore: return QString();
+    case Kind::Import: return QStringLiteral("Import");
+    }
+    return QString();
+}
+
+} // namespace Edits

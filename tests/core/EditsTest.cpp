@@ -1,0 +1,331 @@
+// The one edit path: every change the user makes, applied, taken back and
+// done again, with the library compared row for row; an undo refused when
+// something else changed the rows since; the undo of an import.
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <functional>
+
+#include "CoreTest.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/SpatialIndex.h"
+#include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
+#include "core/export/FieldNotes.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace {
+
+// Every table of the library (the index of positions by its rows, not its
+// inner pages), each sorted by rowid, every value with its storage class.
+QString dumpLibrary()
+{
+    sqlite3 *h = tvDatabase::db->handle();
+    QStringList tables;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "select name from sqlite_master where type='table' and name not like 'sqlite_%' and name not "
+                       "like '%\\_node' escape '\\' and name not like '%\\_rowid' escape '\\' and name not like "
+                       "'%\\_parent' escape '\\' order by name",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    QString out;
+    for (const QString &t : tables) {
+        out += "== " + t + "\n";
+        const QByteArray sql = "select rowid,* from \"" + t.toUtf8() + "\" order by rowid";
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sql.constData();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const int type = sqlite3_column_type(st, i);
+                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                cells << (type == SQLITE_NULL ? QStringLiteral("null") : QString::number(type) + ":" + text);
+            }
+            out += cells.join('|') + "\n";
+        }
+        sqlite3_finalize(st);
+    }
+    return out;
+}
+
+struct EditsTest : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        EditHistory::instance()->clear();
+        const char *const rows[] = {
+            "insert into waypoints (waypointid, gcid, name, type, latitude, longitude, foundstatus, symbol, owner, "
+            "usernote) values (1, 'GC1', 'Mystery', 'Unknown Cache', 45.5, 9.25, 'Not Found', 'Geocache', 'ann', "
+            "'bring a pen')",
+            "insert into waypoints (waypointid, gcid, name, type, latitude, longitude, foundstatus, symbol, owner) "
+            "values (2, 'GC2', 'Plain', 'Traditional Cache', 46, 10, 'Not Found', 'Geocache Found', 'me')",
+            "insert into waypoints (waypointid, gcid, name, type, latitude, longitude, oldlatitude, oldlongitude, "
+            "corrected, foundstatus, symbol) values (3, 'GC3', 'Solved', 'Unknown Cache', 47.1, 11.2, 47, 11, 1, "
+            "'Found', 'Geocache Found')",
+            "insert into logs (logid, gcid, foundType, FoundBy, FoundDate, FoundNote) values "
+            "(10, 'GC1', 'Found it', 'bob', '2024-01-02', 'TFTC'), (11, 'GC2', 'Didn''t find it', 'eve', "
+            "'2024-02-03', 'no luck'), (12, 'GC2', 'Found it', 'sam', '2024-03-04', 'there')",
+            "insert into childwaypoints (code, parent, name, type, latitude, longitude, usermade) values "
+            "('PK1', 'GC1', 'Parking', 'Parking Area', 45.51, 9.26, 0), ('S12', 'GC2', 'Stage', 'Stage', 46.01, "
+            "10.01, 1)",
+            "insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate) values (1, 'Weekend', 0, 0), "
+            "(2, 'Holiday', 0, 0)",
+            "insert into cacheInLists (gcid, cachekeyid) values ('GC1', 1), ('GC2', 1), ('GC2', 2), ('GC3', 2)",
+        };
+        for (const char *sql : rows) {
+            tvDatabase::db->execute(sql);
+            ASSERT_FALSE(tvDatabase::db->error()) << sql << tvDatabase::db->errorMessage().toStdString();
+        }
+        ASSERT_TRUE(tvDatabase::db->commit());
+        recorder.clear();
+    }
+    void TearDown() override { EditHistory::instance()->clear(); }
+};
+
+struct EditCase {
+    const char *undoName;
+    std::function<bool()> edit;
+    const char *check;     // a query on the edited library
+    const char *expected;  // what it gives
+};
+
+FieldNotes::Note note(const QString &code, const QString &type, const QString &text)
+{
+    return {code, QDateTime(QDate(2024, 5, 6), QTime(10, 30), Qt::UTC), type, text};
+}
+
+TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
+{
+    const std::vector<EditCase> cases = {
+        {"Edit Cache",
+         [] {
+             auto rs = CacheQueries::cacheRows("GC1");
+             DatabaseRecord stored;
+             stored.setColumn("waypointid", rs->value("waypointid"));
+             stored.setColumn("gcid", rs->value("gcid"));
+             return CacheQueries::saveCache(stored, {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
+         },
+         "select name || '/' || difficulty from waypoints where gcid='GC1'", "Riddle/3"},
+        {"Correction", [] { return CacheQueries::setCorrectedCoordinates("GC2", 46.5, 10.5); },
+         "select latitude || '/' || oldlatitude || '/' || corrected from waypoints where gcid='GC2'", "46.5/46/1"},
+        {"Correction", [] { return CacheQueries::resetToPosted("GC3"); },
+         "select latitude || '/' || corrected || '/' || ifnull(oldlatitude, '-') from waypoints where gcid='GC3'",
+         "47/0/-"},
+        {"Note", [] { return CacheQueries::setUserNote("GC1", QString()); },
+         "select ifnull(usernote, 'none') from waypoints where gcid='GC1'", "none"},
+        {"Found", [] { return CacheQueries::markFound({"GC1", "GC2"}); },
+         "select group_concat(foundstatus || '/' || symbol) from waypoints where gcid in ('GC1','GC2')",
+         "Found/Geocache Found,Found/Geocache Found"},
+        {"Delete 2 Caches", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "All"); },
+         "select (select count(*) from waypoints) || (select count(*) from logs) || (select count(*) from "
+         "cacheinlists) || (select count(*) from childwaypoints) || (select count(*) from spatial_caches)",
+         "10101"},
+        {"Delete Cache", [] { return LibraryManager::removeCaches({"GC3"}, "all"); },
+         "select count(*) from waypoints where gcid='GC3'", "0"},
+        {"Remove from List", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "Weekend"); },
+         "select count(*) || '/' || (select count(*) from waypoints) from cacheinlists where cachekeyid=1", "0/3"},
+        {"Add to List", [] { return LibraryManager::addToList({"GC1", "GC2", "GC3"}, "Holiday"); },
+         "select group_concat(gcid) from (select gcid from cacheinlists where cachekeyid=2 order by gcid)",
+         "GC1,GC2,GC3"},
+        {"New List", [] { LibraryManager::AddNewPlaylist(); return true; },
+         "select group_concat(cachelistname) from cachelistkeys", "Weekend,Holiday,New Cachelist"},
+        {"Rename List",
+         [] {
+             QString name = "Trip";
+             LibraryManager::EditPlayName("Weekend", name);
+             return true;
+         },
+         "select group_concat(cachelistname) from cachelistkeys", "Trip,Holiday"},
+        {"Delete List", [] { return LibraryManager::RemovePlaylist("Holiday"); },
+         "select count(*) || '/' || (select count(*) from cacheinlists) from cachelistkeys", "1/2"},
+        {"New Waypoint",
+         [] {
+             return CacheQueries::addUserWaypoint("GC3", {"FN3", "Final", "Final Location", "Final Location", "under", 47.2, 11.3});
+         },
+         "select name || '/' || usermade || '/' || (select count(*) from spatial_childwaypoints) from childwaypoints "
+         "where code='FN3'",
+         "Final/1/3"},
+        {"Field Notes",
+         [] {
+             FieldNotes::apply({note("GC1", "Found it", "in the tree"), note("GC2", "Didn't find it", "muggles")},
+                               QDateTime(QDate(2024, 5, 7), QTime(9, 0), Qt::UTC));
+             return true;
+         },
+         "select foundstatus || '/' || (select count(*) from cacheinlists where cachekeyid=(select cachekeyid from "
+         "cachelistkeys where cachelistname='Field Notes 2024-05-07')) from waypoints where gcid='GC1'",
+         "Found/2"},
+        {"Owner Status", [] { return CacheQueries::resetOwnerStatus("ann"); },
+         "select group_concat(foundstatus) from waypoints order by waypointid", "Owner,Not Found,Found"},
+        {"Found Symbols",
+         [] {
+             CacheQueries::resetFoundSymbols();
+             return true;
+         },
+         "select foundstatus from waypoints where gcid='GC2'", "Found"},
+    };
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.undoName);
+        EditHistory::instance()->clear();
+        const QString fixture = dumpLibrary();
+        EditHistory &history = *EditHistory::instance();
+        ASSERT_TRUE(c.edit());
+        EXPECT_EQ(value(c.check), c.expected);
+        EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
+        const QString edited = dumpLibrary();
+        ASSERT_NE(edited, fixture);
+        ASSERT_TRUE(history.canUndo());
+        EXPECT_EQ(history.undoName(), c.undoName);
+        EXPECT_FALSE(history.canRedo());
+
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(dumpLibrary(), fixture);
+        EXPECT_FALSE(history.canUndo());
+        ASSERT_TRUE(history.canRedo());
+        EXPECT_EQ(history.redoName(), c.undoName);
+
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(dumpLibrary(), edited);
+        EXPECT_EQ(value(c.check), c.expected);
+        EXPECT_TRUE(history.canUndo());
+        EXPECT_FALSE(history.canRedo());
+
+        // Back to the fixture for the next case.
+        while (history.canUndo())
+            ASSERT_TRUE(history.undo());
+        EXPECT_EQ(recorder.texts(), QStringList());
+        ASSERT_EQ(dumpLibrary(), fixture);
+    }
+}
+
+TEST_F(EditsTest, TheCacheEditorsSaveIsOneStepAndUndoesInReverseOrder)
+{
+    const QString fixture = dumpLibrary();
+    EditHistory &history = *EditHistory::instance();
+    ASSERT_TRUE(CacheQueries::setUserNote("GC2", "first"));
+    const QString afterNote = dumpLibrary();
+    {
+        EditHistory::Group save("Edit Cache");
+        ASSERT_TRUE(CacheQueries::setUserNote("GC2", "second"));
+        ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC2", 46.25, 10.25));
+        ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC2", 46.75, 10.75));
+    }
+    const QString saved = dumpLibrary();
+    EXPECT_EQ(history.undoName(), "Edit Cache");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary(), afterNote);
+    EXPECT_EQ(history.undoName(), "Note");
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(dumpLibrary(), saved);
+    ASSERT_TRUE(history.undo());
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary(), fixture);
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(history.redoName(), "Note");
+    // A new edit ends what could be done again.
+    ASSERT_TRUE(LibraryManager::addToList({"GC1"}, "Holiday"));
+    EXPECT_FALSE(history.canRedo());
+}
+
+TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSound)
+{
+    EditHistory &history = *EditHistory::instance();
+    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "older"));
+    ASSERT_TRUE(CacheQueries::setUserNote("GC2", "mine"));
+    ASSERT_TRUE(LibraryManager::removeCaches({"GC3"}, "All"));
+
+    // Another program changes a cache the note edit touched, and one no edit touched.
+    SqlDatabase other;
+    other.setDatabaseFile(tvDatabase::db->databaseFile());
+    ASSERT_TRUE(other.connect());
+    other.execute("update waypoints set name='Renamed elsewhere' where gcid='GC2'");
+    other.execute("update waypoints set name='Also elsewhere' where gcid='GC1'");
+    ASSERT_TRUE(other.commit());
+
+    // The delete touched neither: it is undone.
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(value("select name from waypoints where gcid='GC3'"), "Solved");
+    EXPECT_TRUE(recorder.texts().isEmpty());
+    // The note of GC2 would wipe out the other program's change: refused, nothing done.
+    const QString now = dumpLibrary();
+    EXPECT_EQ(history.undoName(), "Note");
+    EXPECT_FALSE(history.undo());
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_EQ(recorder.texts().first(), "\"Note\" cannot be undone: the caches it changed were changed since.");
+    EXPECT_EQ(dumpLibrary(), now);
+    EXPECT_EQ(value("select name || '/' || usernote from waypoints where gcid='GC2'"), "Renamed elsewhere/mine");
+    // What lies behind it is not offered any more; the redo of the delete still is.
+    EXPECT_FALSE(history.canUndo());
+    ASSERT_TRUE(history.canRedo());
+    EXPECT_EQ(history.redoName(), "Delete Cache");
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(count("select count(*) from waypoints where gcid='GC3'"), 0);
+
+    // The same edit made through this connection outside the history is a change too.
+    ASSERT_TRUE(history.undo());
+    tvDatabase::db->execute("update waypoints set name='edited' where gcid='GC3'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(history.redo() == false);
+    EXPECT_EQ(recorder.texts().last(), "\"Delete Cache\" cannot be done again: the caches it changed were changed since.");
+}
+
+TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
+{
+    ASSERT_TRUE(LibraryManager::removeCaches({"GC1", "GC2"}, "All"));
+    ASSERT_EQ(count("select count(*) from spatial_caches"), 1);
+    // An import sets the index's trigger aside until its end.
+    SpatialIndex::NewCaches importing;
+    ASSERT_TRUE(importing.setAside(*tvDatabase::db));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(EditHistory::instance()->undo());
+    EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
+    ASSERT_TRUE(importing.index(*tvDatabase::db));
+    ASSERT_TRUE(tvDatabase::db->commit());
+}
+
+TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)
+{
+    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "x"));
+    ASSERT_TRUE(EditHistory::instance()->canUndo());
+    tvDatabase::db->close();
+    tvDatabase::db.reset();
+    EXPECT_FALSE(EditHistory::instance()->canUndo());
+    EXPECT_FALSE(EditHistory::instance()->undo());
+}
+
+TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
+{
+    const QString file = copyFixture("library/caches.gpx");
+    const QString fixture = dumpLibrary();
+    EditHistory &history = *EditHistory::instance();
+
+    // An edit after the import is undone first; then the import.
+    import(file);
+    ASSERT_EQ(history.undoName(), "Import");
+    const QString imported = dumpLibrary();
+    ASSERT_NE(imported, fixture);
+    const QString someCode = value("select gcid from waypoints where waypointid>3 limit 1");
+    ASSERT_TRUE(CacheQueries::setUserNote(someCode, "after the import"));
+    EXPECT_EQ(history.undoName(), "Note");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary(), imported);
+    EXPECT_EQ(history.undoName(), "Import");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary(), fixture);
+    EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
+    EXPECT_FALSE(history.canRedo()) << "an import is not done again";
+    EXPECT_FALSE(history.canUndo());
+
+    // A change of what the import brought, made outside the history, keeps the import.
+    import(file);
+    tvDatabase::db->execute("update waypoints set name='changed' where gcid='" + someCode + "'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    recorder.clear();
+    EXPECT_FALSE(history.undo());
+    EXPECT_EQ(recorder.texts(), QStringList{"\"Import\" cannot be undone: the caches it changed were changed since."});
+    EXPECT_EQ(value("select name from waypoints where gcid='" + someCode + "'"), "changed");
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// Edit > Undo and Redo through the real start-up: caches deleted on the real
+// delete road come back with Ctrl+Z, in the list and in the details pane,
+// and go again with Ctrl+Shift+Z; typing keeps its own undo.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppHarness.h"
+#include "ModalScript.h"
+#include "TestFiles.h"
+#include "TestHome.h"
+#include "UserInput.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+#include "core/platform/SqlDatabase.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/app/Pellow1.h"
+#include "gui/controls/UtilityButton.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/tools/frmDistCalc.h"
+
+namespace {
+
+int count(const QString &sql)
+{
+    auto rs = tvDatabase::db->select(sql);
+    return rs && !rs->eof() ? rs->idxField(1).toInt() : -1;
+}
+
+QString caption(const char *item)
+{
+    QAction *a = MenuBar1::item(QLatin1String(item));
+    return a ? a->text().remove(QLatin1Char('&')) : QString();
+}
+
+// The program started on a library of five caches with a log each, GC2 and
+// GC3 in the list "Weekend"; the window shows "All".
+struct Undo : ::testing::Test {
+    TestHome home;
+    std::unique_ptr<TestApp> app;
+    MainWindow *w = nullptr;
+
+    void SetUp() override
+    {
+        {
+            TestApp first;
+            first.start();
+            ASSERT_TRUE(first->startupComplete());
+            SqlDatabase &db = *tvDatabase::db;
+            for (int i = 1; i <= 5; ++i) {
+                db.execute(QString("insert into waypoints (waypointid, gcid, name, latitude, longitude, shortdesc) "
+                                   "values (%1, 'GC%1', 'Cache %1', 45.%1, 9.%1, 'Under stone %1')")
+                               .arg(i));
+                db.execute(QString("insert into logs (logid, gcid, foundType, FoundBy, FoundDate, FoundNote) values "
+                                   "(%1, 'GC%1', 'Found it', 'Ann', '2024-01-0%1', 'Log of %1')")
+                               .arg(i));
+            }
+            ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
+            LibraryManager::AddWaypointToPlaylist("GC2", "Weekend");
+            LibraryManager::AddWaypointToPlaylist("GC3", "Weekend");
+            ASSERT_TRUE(db.commit());
+        }
+        app = std::make_unique<TestApp>();
+        app->start();
+        ASSERT_TRUE((*app)->startupComplete());
+        w = MainWindow::instance();
+        w->finishRefresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->CoordList->rowCount(), 5);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ModalScript::clear();
+    }
+    void TearDown() override { app.reset(); }
+
+    int rowOf(const QString &code)
+    {
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            if (w->CoordList->cell(r, 0) == code)
+                return r;
+        return -1;
+    }
+    QStringList shownCodes()
+    {
+        QStringList codes;
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            codes << w->CoordList->cell(r, 0);
+        codes.sort();
+        return codes;
+    }
+    void clickRow(const QString &code, Qt::KeyboardModifiers modifiers = {})
+    {
+        const int row = rowOf(code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(row, 0));
+        QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        w->finishRefresh();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Undo, DeletedCachesComeBackWithCtrlZAndGoAgainWithCtrlShiftZ)
+{
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    EXPECT_FALSE(MenuBar1::item("EditUndo")->isEnabled());
+    EXPECT_EQ(caption("EditRedo"), "Redo");
+    EXPECT_FALSE(MenuBar1::item("EditRedo")->isEnabled());
+
+    clickRow("GC2");
+    clickRow("GC3", Qt::ControlModifier);
+    clickRow("GC4", Qt::ControlModifier);
+    ASSERT_EQ(w->CoordList->selectedCount(), 3);
+    w->CoordList->setFocus();
+    ModalScript::queueAnswer(6);   // Yes
+    QTest::keyClick(w->CoordList, Qt::Key_Delete);
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("Are you sure you wish delete 3 caches?"));
+    settle();
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC5"}));
+    EXPECT_EQ(count("select count(*) from logs"), 2);
+    EXPECT_EQ(caption("EditUndo"), "Undo Delete 3 Caches");
+    EXPECT_TRUE(MenuBar1::item("EditUndo")->isEnabled());
+
+    // Ctrl+Z with the list in front: the caches, their logs and memberships are back.
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(count("select count(*) from logs"), 5);
+    EXPECT_EQ(count("select count(*) from cacheinlists"), 2);
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    EXPECT_EQ(caption("EditRedo"), "Redo Delete 3 Caches");
+    clickRow("GC3");
+    EXPECT_TRUE(w->txtDescription->toPlainText().contains("Under stone 3")) << w->txtDescription->toPlainText().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().size() == 1) << ModalScript::shownTexts().join(" / ").toStdString();
+
+    // Ctrl+Shift+Z deletes them again.
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC5"}));
+    EXPECT_EQ(count("select count(*) from waypoints"), 2);
+    EXPECT_EQ(caption("EditUndo"), "Undo Delete 3 Caches");
+    EXPECT_EQ(caption("EditRedo"), "Redo");
+    EXPECT_FALSE(MenuBar1::item("EditRedo")->isEnabled());
+}
+
+TEST_F(Undo, TypingInAFieldIsUndoneThereFirst)
+{
+    clickRow("GC5");
+    ModalScript::queueAnswer(6);
+    QTest::keyClick(w->CoordList, Qt::Key_Delete);
+    settle();
+    ASSERT_EQ(count("select count(*) from waypoints"), 4);
+
+    // A field of another window: its typing is undone there.
+    MenuBar1::dispatch("ToolsGPSDistanceCalculator");
+    QPointer<frmDistCalc> calc = WindowAccessor::existing<frmDistCalc>();
+    ASSERT_NE(calc, nullptr);
+    QApplication::setActiveWindow(calc);
+    QLineEdit *field = nullptr;
+    for (QLineEdit *e : calc->findChildren<QLineEdit *>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && !field)
+            field = e;
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->end(false);
+    const QString before = field->text();
+    QTest::keyClicks(field, "12");
+    ASSERT_EQ(field->text(), before + "12");
+    // The menu, opened now, offers the field's own undo.
+    QMenu *edit = MenuBar1::menu("EditMenu");
+    edit->popup(calc->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    edit->hide();
+    EXPECT_TRUE(MenuBar1::item("EditUndo")->isEnabled());
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), before);
+    EXPECT_EQ(count("select count(*) from waypoints"), 4) << "the delete stays";
+
+    // Nothing left to undo in the field: Ctrl+Z undoes the library's last edit, whichever window is in front.
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(field->text(), before);
+    EXPECT_EQ(count("select count(*) from waypoints"), 5);
+}
+
+TEST_F(Undo, UndoImportTakesBackTheLastImportAndIsNotDoneAgain)
+{
+    ModalScript::queueFile(TestFiles::copyFixture(home.path(), "library/caches.gpx"));
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    settle();
+    ASSERT_GT(count("select count(*) from waypoints"), 5);
+    ASSERT_EQ(count("select count(*) from cachelistkeys"), 2);
+    EXPECT_EQ(caption("EditUndo"), "Undo Import");
+    ModalScript::clearScript();
+
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(count("select count(*) from waypoints"), 5);
+    EXPECT_EQ(count("select count(*) from cachelistkeys"), 1);
+    EXPECT_EQ(count("select count(*) from logs"), 5);
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    EXPECT_EQ(caption("EditRedo"), "Redo");
+    EXPECT_FALSE(MenuBar1::item("EditRedo")->isEnabled());
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+}
+
+TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)
+{
+    ASSERT_TRUE(UserInput::click(w->AddButton1));
+    settle();
+    ASSERT_EQ(count("select count(*) from cachelistkeys where cachelistname='New Cachelist'"), 1);
+    int row = -1;
+    for (int r = 0; r < w->LibraryListBox->rowCount(); ++r)
+        if (w->LibraryListBox->cell(r, 1) == "New Cachelist")
+            row = r;
+    ASSERT_GT(row, 0);
+    w->LibraryListBox->setListIndex(row);
+    settle();
+    ASSERT_EQ(w->LastRefresh, "New Cachelist");
+    EXPECT_EQ(caption("EditUndo"), "Undo New List");
+    ModalScript::clearScript();
+
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(count("select count(*) from cachelistkeys"), 1);
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+    EXPECT_EQ(w->LastRefresh, "All");
+    EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+}
+
+} // namespace
