@@ -22,6 +22,7 @@
   var asked = 0;
   var answerTimer = null;
   var selected = null;   // the code of the cache selected in the list
+  var selectedCache = null;   // and what the program said of it: code, lat, lon, kind, state
   var drawnMarkers = {};
 
   function readJson(id) {
@@ -152,6 +153,18 @@
     items.addLayer(marker);
   }
 
+  // The selected cache stands out even where its cluster holds it: it is
+  // drawn on its own, above. True when it was drawn so.
+  function drawSelectedAlone() {
+    var s = selectedCache;
+    if (!s || selected === null || String(s.code).toUpperCase() !== selected.toUpperCase())
+      return false;
+    if (drawnMarkers[selected.toUpperCase()] || !map.getBounds().contains([s.lat, s.lon]))
+      return false;
+    drawCache([String(s.code), s.lat, s.lon, String(s.kind || 'other'), String(s.state || '')]);
+    return true;
+  }
+
   function redrawSelection() {
     Object.keys(drawnMarkers).forEach(function (key) {
       var m = drawnMarkers[key];
@@ -174,10 +187,11 @@
       (answer.waypoints || []).forEach(drawWaypoint);
       (answer.clusters || []).forEach(drawCluster);
       (answer.caches || []).forEach(drawCache);
+      var alone = drawSelectedAlone() ? 1 : 0;
       var drawn = {
         number: number,
         clusters: (answer.clusters || []).length,
-        caches: (answer.caches || []).length,
+        caches: (answer.caches || []).length + alone,
         waypoints: (answer.waypoints || []).length,
         total: answer.total
       };
@@ -186,11 +200,15 @@
       return true;
     },
     // The cache selected in the list: the map centres on it, close enough to show it alone.
-    select: function (code, lat, lon) {
-      selected = String(code);
+    // `cache`: its code, or what the program says of it (code, lat, lon, kind, state).
+    select: function (cache) {
+      var known = cache !== null && typeof cache === 'object';
+      selected = String(known ? cache.code : cache);
+      selectedCache = known && typeof cache.lat === 'number' ? cache : null;
       redrawSelection();
-      if (typeof lat === 'number' && typeof lon === 'number')
-        map.setView([lat, lon], Math.max(map.getZoom(), SELECT_ZOOM));
+      drawSelectedAlone();
+      if (selectedCache)
+        map.setView([selectedCache.lat, selectedCache.lon], Math.max(map.getZoom(), SELECT_ZOOM));
     },
     // The list changed: the view is asked for again.
     refresh: function () {
@@ -261,6 +279,7 @@
     var s = settings.selected;
     if (s && typeof s.lat === 'number') {
       selected = String(s.code);
+      selectedCache = s;
       map.setView([s.lat, s.lon], SELECT_ZOOM);
     } else if (settings.view && settings.view.length === 4) {
       map.fitBounds([[settings.view[0], settings.view[1]], [settings.view[2], settings.view[3]]]);

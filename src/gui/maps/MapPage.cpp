@@ -15,6 +15,8 @@
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/SqlDatabase.h"
 #include "core/platform/MakerSite.h"
 #include "core/platform/SpecialFolders.h"
 
@@ -170,6 +172,34 @@ bool placeOf(const QString &code, double &latitude, double &longitude)
     latitude = CacheListStore::coordinateOf(lat);
     longitude = CacheListStore::coordinateOf(lon);
     return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
+
+QJsonObject selectedCache(const QString &code)
+{
+    double lat = 0, lon = 0;
+    if (!placeOf(code, lat, lon))
+        return QJsonObject();
+    QString kind = CacheKinds::name(CacheKind::Other), state;
+    const std::unique_ptr<RecordSet> rs = LibraryManager::FindWayPoint(code);
+    if (rs && !rs->eof()) {
+        const auto field = [&](const char *name) { return rs->field(QString::fromLatin1(name)).toUtf8(); };
+        kind = CacheKinds::name(CacheKinds::fromType(QByteArrayView(field("type"))));
+        const QByteArray status = field("foundstatus");
+        const QByteArray corrected = field("corrected"), available = field("available"), archived = field("archived");
+        if (CacheKinds::isFound(status))
+            state += QLatin1Char('f');
+        if (CacheKinds::isOwn(status))
+            state += QLatin1Char('o');
+        if (CacheListStore::flagIsSet(corrected))
+            state += QLatin1Char('c');
+        if (!CacheKinds::flagText(available, true))
+            state += QLatin1Char('d');
+        if (CacheKinds::flagText(archived, false))
+            state += QLatin1Char('a');
+    }
+    return QJsonObject{{QStringLiteral("code"), code},       {QStringLiteral("lat"), lat},
+                       {QStringLiteral("lon"), lon},         {QStringLiteral("kind"), kind},
+                       {QStringLiteral("state"), state}};
 }
 
 QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &settings)

@@ -75,6 +75,10 @@ inline const char *const kListPagePath = "/maps/list.html";
 // false when it has no place on the globe or the lookup failed.
 bool placeOf(const QString &code, double &latitude, double &longitude);
 QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &settings);
+// The selected cache as the map of the list marks it: code, lat, lon, kind
+// (its icon's name) and state (letters: f found, o own, c corrected, d
+// disabled, a archived); empty when it has no place on the globe.
+QJsonObject selectedCache(const QString &code);
 
 // The picture of a cache kind's icon ("/cachetypes/<name>.svg", the names of
 // CacheKinds and the marks "found" and "own"); empty for any other name.

@@ -76,11 +76,9 @@ QJsonObject listSettings(const QUrl &url)
         settings.insert(QStringLiteral("offlineAttribution"), offline->attribution());
     }
     const QString code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    double lat = 0, lon = 0;
-    if (MapPage::placeOf(code, lat, lon))
-        settings.insert(QStringLiteral("selected"), QJsonObject{{QStringLiteral("code"), code},
-                                                                {QStringLiteral("lat"), lat},
-                                                                {QStringLiteral("lon"), lon}});
+    const QJsonObject selected = MapPage::selectedCache(code);
+    if (!selected.isEmpty())
+        settings.insert(QStringLiteral("selected"), selected);
     return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QToolButton>
 #include <QLabel>
@@ -523,14 +524,14 @@ void MapView::ShowListMap(const QString &code)
     MapViewer->setVisible(Preferences::prefAgreeMapTerms);
     ProcessGCID = code;
     watchList();
-    double lat = 0, lon = 0;
-    const bool placed = MapPage::placeOf(code, lat, lon);
     if (m_listPage && !m_loading && MapViewer->view()) {
         // The page stays: it centres on the cache.
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
+            const QJsonObject selected = MapPage::selectedCache(code);
             MapViewer->runScript(QStringLiteral("trovellaMap.select(")
-                                 + scriptArguments(placed ? QJsonArray{code, lat, lon} : QJsonArray{code})
+                                 + scriptArguments(QJsonArray{selected.isEmpty() ? QJsonValue(code) : QJsonValue(selected)})
                                  + QLatin1Char(')'));
+        }
         m_pageCode = code;
         setWindowTitle(QStringLiteral("Map of ") + code);
         ProcessGCID.clear();

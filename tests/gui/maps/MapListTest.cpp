@@ -142,6 +142,19 @@ struct MapOfTheList : MapTest {
                      "+document.querySelectorAll('.leaflet-marker-icon.cache-icon').length")
             .toInt();
     }
+    // The user clicks the cache's row in the list; the map's throttle runs out.
+    void clickRow(MapView *m, const QString &code)
+    {
+        const int row = rowOf(code);
+        ASSERT_GE(row, 0);
+        ManualCountdown *throttle = manualThrottle(m);
+        const QModelIndex cell = w->CoordList->model()->index(row, 0);
+        w->CoordList->scrollTo(cell);
+        QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, w->CoordList->visualRect(cell).center());
+        ASSERT_EQ(w->CoordList->listIndex(), row);
+        ASSERT_TRUE(throttle->isActive());
+        throttle->advance(1000);
+    }
     QString selectedCode() const { return w->CoordList->cell(w->CoordList->listIndex(), 0); }
     // Centre of a marker on the page, in the web view's coordinates.
     static QPoint markerAt(MapView *m, const QString &code)
@@ -181,13 +194,8 @@ TEST_F(MapOfTheList, ShowsTheListsCachesAndRedrawsForASearch)
 TEST_F(MapOfTheList, SelectionCentresTheMapAndAClickOnAMarkerSelects)
 {
     MapView *m = openMap();
-    ManualCountdown *throttle = manualThrottle(m);
-    const int row = rowOf("GCT14");
-    ASSERT_GE(row, 0);
-    quint64 before = m->LastDrawn.views;
-    w->CoordList->setListIndex(row);
-    ASSERT_TRUE(waitUntil([&] { return throttle->isActive(); }));
-    throttle->advance(1000);
+    const quint64 before = m->LastDrawn.views;
+    clickRow(m, "GCT14");
     ASSERT_TRUE(nextDrawn(m, before));
     ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.cache-icon.selected').length").toInt() == 1; }));
     EXPECT_EQ(js(m, "document.querySelector('.cache-icon.selected').title").toString(), "GCT14");
@@ -287,7 +295,7 @@ TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
     EXPECT_EQ(Preferences::prefOfflineMapFile, file);
 
     // Closer in than the file reaches, the online map's tiles fill in.
-    js(m, "trovellaMap.select('GCT00', 46, 7)");
+    clickRow(m, "GCT00");
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
     for (const QString &t : server.targets())
         EXPECT_TRUE(t.startsWith("/tiles/")) << t.toStdString();

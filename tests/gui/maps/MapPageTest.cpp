@@ -209,7 +209,8 @@ TEST_F(MapPageServed, PageShowsTheListAroundTheChosenCacheAndAClickSelectsOne)
 
     // The chosen cache alone and marked; every marker drawn is a cluster or a cache of the list.
     ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.views > 0; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon.selected')).map(e => e.title).join('|')").toString() == chosen; }, 10000));
+    const bool marked = waitUntil([&] { return js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon.selected')).map(e => e.title).join('|')").toString() == chosen; }, 10000);
+    ASSERT_TRUE(marked) << chosen.toStdString() << " " << js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon')).map(e => e.title + ':' + e.className).join('|')").toString().toStdString() << m->LastDrawn.total;
     EXPECT_EQ(markerCount(m), m->LastDrawn.clusters + m->LastDrawn.caches);
     QStringList listed;
     for (int r = 0; r < w->CoordList->rowCount(); ++r)
