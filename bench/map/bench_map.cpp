@@ -171,40 +171,45 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
           "hits");
 }
 
-// The map window's part of the map of "All": the worker learns the list of
-// every cache and answers its first view (the continent), then each of the
-// pans and zooms as the page asks for them (the answer the page receives, JSON).
+// The map window's part of the map of a list: the worker learns the list and
+// answers its first view (the continent); "All" needs no list of codes, a
+// list is its codes (here every cache's: the most a list can be). Then the
+// answer (JSON) to each of the pans and zooms as the page asks for them.
 void mapOfAll(SqlDatabase &db, const std::vector<QByteArray> &all, const Box &continent,
               const std::vector<std::pair<Box, int>> &pans)
 {
-    MapWorker worker;
-    QByteArray first;
-    QObject::connect(&worker, &MapWorker::answered, [&](quint64, const QByteArray &json) { first = json; });
-    QElapsedTimer t;
-    t.start();
-    if (!worker.showList(db, all)) {
-        std::fprintf(stderr, "the map's worker cannot read the library\n");
-        return;
+    for (const bool asList : {false, true}) {
+        MapWorker worker;
+        QByteArray first;
+        QObject::connect(&worker, &MapWorker::answered, [&](quint64, const QByteArray &json) { first = json; });
+        QElapsedTimer t;
+        t.start();
+        if (!(asList ? worker.showList(db, all) : worker.showEveryCache(db))) {
+            std::fprintf(stderr, "the map's worker cannot read the library\n");
+            return;
+        }
+        worker.ask(1, continent, 5);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!first.isEmpty())
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        std::printf("%-44s %7.1f ms  (%lld bytes of answer)\n",
+                    asList ? "a list of every cache: list to first answer" : "map of All: to the first view's answer",
+                    ms(t), qlonglong(first.size()));
     }
-    worker.ask(1, continent, 5);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!first.isEmpty())
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-    std::printf("%-44s %7.1f ms  (%zu caches, %lld bytes of answer)\n", "map of All: list to the first view's answer",
-                ms(t), worker.listSize(), qlonglong(first.size()));
-
     bool ok = false;
     const MapClusters::CacheSet every = MapClusters::CacheSet::ofCodes(db, all, ok);
-    print("map of All: the answer per pan or zoom", timeIt(int(pans.size()), [&](int i) {
-              const auto &[box, zoom] = pans[std::size_t(i)];
-              return double(MapWorker::answer(db.handle(), quint64(i), box, zoom, &every).size());
-          }),
-          "bytes");
+    for (const bool asList : {false, true})
+        print(asList ? "a list of every cache: answer per pan, zoom" : "map of All: the answer per pan or zoom",
+              timeIt(int(pans.size()), [&](int i) {
+                  const auto &[box, zoom] = pans[std::size_t(i)];
+                  return double(MapWorker::answer(db.handle(), quint64(i), box, zoom, asList ? &every : nullptr).size());
+              }),
+              "bytes");
 }
 
 } // namespace

@@ -153,6 +153,10 @@ TEST_F(MapOfAList, ViewsHoldExactlyTheListsCaches)
     const QJsonObject v = view(worker, ++number, {-85, -180, 85, 180}, 3);
     EXPECT_EQ(v.value("total").toInt(), 2);
     EXPECT_EQ(worker.listSize(), 2u);
+
+    // "All": nothing limits the map.
+    ASSERT_TRUE(worker.showEveryCache(*tvDatabase::db));
+    EXPECT_EQ(view(worker, ++number, {-85, -180, 85, 180}, 3).value("total").toInt(), int(caches.size()));
 }
 
 // A single cache comes with its code, place, kind and state.

@@ -13,9 +13,9 @@
 #include "core/platform/SqlDatabase.h"
 
 struct MapWorker::State {
-    sqlite3 *db = nullptr;
+    std::shared_ptr<sqlite3> db;
     MapClusters::CacheSet only;
-    ~State() { sqlite3_close_v2(db); }
+    bool every = false;   // no list to limit the map to
 };
 
 MapWorker::MapWorker(QObject *parent) : QObject(parent), m_state(std::make_shared<State>())
@@ -39,22 +39,34 @@ MapWorker::~MapWorker()
 
 bool MapWorker::showList(SqlDatabase &main, std::vector<QByteArray> codes)
 {
-    sqlite3 *fresh = nullptr;
+    return show(main, false, std::move(codes));
+}
+
+bool MapWorker::showEveryCache(SqlDatabase &main)
+{
+    return show(main, true, {});
+}
+
+bool MapWorker::show(SqlDatabase &main, bool every, std::vector<QByteArray> codes)
+{
+    // Closed wherever it ends: with the state, or unused when the thread ends first.
+    std::shared_ptr<sqlite3> fresh;
     if (!m_connected) {
-        fresh = main.openReader();
+        fresh.reset(main.openReader(), sqlite3_close_v2);
         if (!fresh)
             return false;
-        sqlite3_busy_timeout(fresh, 1000);
+        sqlite3_busy_timeout(fresh.get(), 1000);
         m_connected = true;
     }
     std::shared_ptr<State> state = m_state;
     QMetaObject::invokeMethod(
         m_context,
-        [this, state, fresh, codes = std::move(codes)] {
+        [this, state, fresh, every, codes = std::move(codes)] {
             if (fresh)
                 state->db = fresh;
             bool ok = false;
-            state->only = MapClusters::CacheSet::ofCodes(state->db, codes, ok);
+            state->every = every;
+            state->only = every ? MapClusters::CacheSet() : MapClusters::CacheSet::ofCodes(state->db.get(), codes, ok);
             m_listSize.store(state->only.size());
         },
         Qt::QueuedConnection);
@@ -70,7 +82,7 @@ void MapWorker::ask(quint64 number, const GeoShapes::Box &box, int zoom)
         [this, state, number, box, zoom] {
             if (number < m_lastAsked.load() || !state->db)
                 return;
-            emit answered(number, answer(state->db, number, box, zoom, &state->only));
+            emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only));
         },
         Qt::QueuedConnection);
 }

@@ -44,11 +44,14 @@ public:
     // false when the library cannot be read so. Questions asked afterwards
     // are answered for these caches.
     bool showList(SqlDatabase &main, std::vector<QByteArray> codes);
+    // The same for a list of every cache of the library: nothing to limit the map to.
+    bool showEveryCache(SqlDatabase &main);
     // Asks for a view; `answered` follows with the same number, unless a
     // question with a higher number came before this one's turn.
     void ask(quint64 number, const GeoShapes::Box &box, int zoom);
     quint64 lastAsked() const { return m_lastAsked.load(); }
-    // The caches of the list found in the library (valid once the first answer after showList() came).
+    // The caches of the list found in the library (valid once the first answer
+    // after showList() came); 0 for every cache.
     std::size_t listSize() const { return m_listSize.load(); }
 
     // A view as the map page reads it: JSON with the question's number, the
@@ -64,6 +67,7 @@ signals:
 
 private:
     struct State;
+    bool show(SqlDatabase &main, bool every, std::vector<QByteArray> codes);
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;              // lives on m_thread: what runs there is queued to it
     std::shared_ptr<State> m_state;            // touched on m_thread only

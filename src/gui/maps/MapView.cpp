@@ -601,12 +601,17 @@ void MapView::UpdateList()
                                  + QLatin1Char(',') + m_pageQuestion + QLatin1Char(')'));
         });
     }
+    // "All" unsearched is every cache of the library: the map needs no list of them.
+    MainWindow *m = WindowAccessor::existing<MainWindow>();
+    const bool every = m && m->LastRefresh.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0
+                       && m->getSearch().trimmed().isEmpty()
+                       && !m->CoordList->listModel()->isFilling();
     std::vector<QByteArray> codes;
-    if (watchList()) {
+    if (!every && watchList()) {
         if (auto *list = qobject_cast<CacheListModel *>(m_listModel.data()))
             codes = list->codes();
     }
-    if (m_worker->showList(*tvDatabase::db, std::move(codes)))
+    if (every ? m_worker->showEveryCache(*tvDatabase::db) : m_worker->showList(*tvDatabase::db, std::move(codes)))
         m_listDirty = false;
 }
 
