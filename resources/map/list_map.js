@@ -210,6 +210,10 @@
       if (selectedCache)
         map.setView([selectedCache.lat, selectedCache.lon], Math.max(map.getZoom(), SELECT_ZOOM));
     },
+    // Shows a box of the map whole.
+    fit: function (south, west, north, east) {
+      map.fitBounds([[south, west], [north, east]]);
+    },
     // The list changed: the view is asked for again.
     refresh: function () {
       ask();
