@@ -101,10 +101,14 @@ struct MapOfTheList : MapTest {
         for (int i = 0; i < kTown; ++i)
             addCache(QStringLiteral("GCT%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Town %1").arg(i),
                      QString::number(46.0 + 0.005 * (i / 6), 'f', 4), QString::number(7.0 + 0.006 * (i % 6), 'f', 4),
-                     "type,foundstatus", i % 4 == 0 ? "'Multi-cache','Found'" : "'Traditional Cache','Not Found'");
+                     "type,foundstatus", i % 4 == 2 ? "'Multi-cache','Found'" : "'Traditional Cache','Not Found'");
         for (int i = 0; i < 5; ++i)
             addCache(QStringLiteral("GCF%1").arg(i), QStringLiteral("Far <b>%1</b>").arg(i),
                      QString::number(-30.0 + 10 * i), QString::number(-60.0 + 25 * i));
+        // A companion waypoint beside GCT14.
+        tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude) "
+                                "values ('PK14', 'GCT14', '46.0103', '7.0124')");
+        ASSERT_TRUE(tvDatabase::db->commit());
         makeMainWindow();
         MapPageHandler::clearRequests();
     }
@@ -199,6 +203,11 @@ TEST_F(MapOfTheList, SelectionCentresTheMapAndAClickOnAMarkerSelects)
     ASSERT_TRUE(nextDrawn(m, before));
     ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.cache-icon.selected').length").toInt() == 1; }));
     EXPECT_EQ(js(m, "document.querySelector('.cache-icon.selected').title").toString(), "GCT14");
+    // Its kind's icon, its state, and close up its companion waypoint.
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon.selected').src").toString().endsWith("/cachetypes/multi.svg"));
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon.selected').classList.contains('state-found')").toBool());
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon[title=\"GCT15\"]').src").toString().endsWith("/cachetypes/traditional.svg"));
+    EXPECT_EQ(js(m, "document.querySelectorAll('.waypoint').length").toInt(), 1);
     // The selected marker lies in the middle of the map.
     const QPoint mid = markerAt(m, "GCT14");
     const QSize view = m->MapViewer->view()->size();
