@@ -88,7 +88,7 @@
     String(state || '').split('').forEach(function (s) {
       if (names[s]) out.push('state-' + names[s]);
     });
-    if (out.length === 0) out.push('state-notfound');
+    if (String(state || '').search(/[fo]/) < 0) out.push('state-notfound');
     return out.join(' ');
   }
 
