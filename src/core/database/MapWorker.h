@@ -20,6 +20,12 @@ class SqlDatabase;
 // waypoints of the single caches. A map asks for every view it moves to, one
 // after the other; a question that a later one overtook before its turn came
 // is dropped unanswered, so the answers follow the map, not its past.
+//
+// Its connection reads the library as the program's does (SqlDatabase::
+// openReader, as ReadConnections opens its own), each question in a read of
+// its own: unlike the list's readers it holds no moment of the library open,
+// which for a window open for hours would keep the write-ahead log from
+// being checkpointed; it sees every save as it is made.
 class MapWorker : public QObject {
     Q_OBJECT
 public:
