@@ -5,7 +5,8 @@
 # polygon of 1,000 vertices, a route of 500 km within 1 km), then what the
 # index costs the import of 100,000 and 350,000 caches (five logs each): the
 # real import into a library with the index and into one without it, each
-# in its own process (seconds, processor seconds, peak memory).
+# in its own process (seconds, processor seconds, peak memory). Between them
+# the map window on the map of "All" (bench_mapview: the web view, offscreen).
 # Usage: bench/run-map.sh [caches [import counts...]]   (run by scripts/bench, or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,14 +15,15 @@ shift || true
 COUNTS=("$@")
 [[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(100000 350000)
 BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
-if [[ ! -x "$BUILD/bench/map/bench_map" || ! -x "$BUILD/bench/library/bench_import" ]]; then
+if [[ ! -x "$BUILD/bench/map/bench_map" || ! -x "$BUILD/bench/map/bench_mapview" || ! -x "$BUILD/bench/library/bench_import" ]]; then
   cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target bench_map bench_import >/dev/null
+  cmake --build "$BUILD" --target bench_map bench_mapview bench_import >/dev/null
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 MAPWORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-map}
 mkdir -p "$MAPWORK"
 "$BUILD/bench/map/bench_map" "$MAPWORK" "$N"
+"$BUILD/bench/map/bench_mapview" "$MAPWORK" "$N" 2>/dev/null
 rm -rf "$MAPWORK"/home-*
 
 # The same files as the import's benchmark.

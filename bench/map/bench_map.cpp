@@ -10,11 +10,16 @@
 //   clusters of the whole continent, and of 20 random pans and zooms (median,
 //   slowest), each also limited to a list of half the caches (and the time to
 //   make that list's set of 350,000 codes); a radius of 50 km; the 10 nearest;
-//   a polygon of 1,000 vertices; a route of 500 km within 1 km.
+//   a polygon of 1,000 vertices; a route of 500 km within 1 km. Then the map
+//   of "All" as the map window's worker gives it: from the list of every
+//   cache to the answer of its first view, and the answer (JSON) to each of
+//   100 pans and zooms.
 // The line of each: what, median, slowest, items or hits (median), peak memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +30,7 @@
 
 #include "../library/BenchNotices.h"
 #include "core/database/MapClusters.h"
+#include "core/database/MapWorker.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/preferences/Preferences.h"
@@ -165,6 +171,47 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
           "hits");
 }
 
+// The map window's part of the map of a list: the worker learns the list and
+// answers its first view (the continent); "All" needs no list of codes, a
+// list is its codes (here every cache's: the most a list can be). Then the
+// answer (JSON) to each of the pans and zooms as the page asks for them.
+void mapOfAll(SqlDatabase &db, const std::vector<QByteArray> &all, const Box &continent,
+              const std::vector<std::pair<Box, int>> &pans)
+{
+    for (const bool asList : {false, true}) {
+        MapWorker worker;
+        QByteArray first;
+        QObject::connect(&worker, &MapWorker::answered, [&](quint64, const QByteArray &json) { first = json; });
+        QElapsedTimer t;
+        t.start();
+        if (!(asList ? worker.showList(db, all) : worker.showEveryCache(db))) {
+            std::fprintf(stderr, "the map's worker cannot read the library\n");
+            return;
+        }
+        worker.ask(1, continent, 5);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!first.isEmpty())
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        std::printf("%-44s %7.1f ms  (%lld bytes of answer)\n",
+                    asList ? "a list of every cache: list to first answer" : "map of All: to the first view's answer",
+                    ms(t), qlonglong(first.size()));
+    }
+    bool ok = false;
+    const MapClusters::CacheSet every = MapClusters::CacheSet::ofCodes(db, all, ok);
+    for (const bool asList : {false, true})
+        print(asList ? "a list of every cache: answer per pan, zoom" : "map of All: the answer per pan or zoom",
+              timeIt(int(pans.size()), [&](int i) {
+                  const auto &[box, zoom] = pans[std::size_t(i)];
+                  return double(MapWorker::answer(db.handle(), quint64(i), box, zoom, asList ? &every : nullptr).size());
+              }),
+              "bytes");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,6 +294,16 @@ int main(int argc, char **argv)
         std::printf("-- page cache %s\n", cacheKiB ? "of 32 MB" : "as it is (2 MB)");
         questions(db, continent, half, pans, centres);
     }
+    std::vector<QByteArray> all;
+    for (int i = 1; i <= n; ++i)
+        all.push_back(QStringLiteral("GC%1").arg(i, 6, 36, QLatin1Char('0')).toUpper().toUtf8());
+    std::vector<std::pair<Box, int>> views = pans;   // 100 views: zooms 3 to 18
+    while (views.size() < 100) {
+        const int zoom = 3 + int(uniform(0, 16));
+        views.push_back({viewAt({uniform(kSouth + 3, kNorth - 3), uniform(kWest + 3, kEast - 3)}, zoom, 1600, 1000), zoom});
+    }
+    std::printf("-- the map of the list\n");
+    mapOfAll(db, all, continent, views);
     tvDatabase::db.reset();
     return printer.told ? 1 : 0;
 }

@@ -53,6 +53,7 @@ bool prefAllowUpdateCheck = true;
 bool prefAllowBetaUpdateCheck = false;
 QString prefBuildReminder = QStringLiteral("0");
 bool prefAgreeMapTerms = false;
+QString prefOfflineMapFile;
 bool prefShowHint = false;
 bool prefVCardSync = true;
 
@@ -99,6 +100,7 @@ void resetToStartValues()
     prefAllowBetaUpdateCheck = false;
     prefBuildReminder = QStringLiteral("0");
     prefAgreeMapTerms = false;
+    prefOfflineMapFile.clear();
     prefShowHint = false;
     prefVCardSync = true;
 
@@ -240,6 +242,8 @@ bool SavePreferences()
     addEntry(QStringLiteral("AllowBetaUpdateCheck"), boolText(prefAllowBetaUpdateCheck));
     addEntry(QStringLiteral("AllowUpdateCheck"), boolText(prefAllowUpdateCheck));
     addEntry(QStringLiteral("AgreeToMapTerms"), boolText(prefAgreeMapTerms));
+    if (!prefOfflineMapFile.isEmpty())
+        addEntry(QStringLiteral("OfflineMapFile"), prefOfflineMapFile);
     addEntry(QStringLiteral("DefaultDatabase"), prefDefaultDatabase);
     addEntry(QStringLiteral("AskDbAtStart"), boolText(prefAskDbAtStart));
     if (!prefWindowGeometry.isEmpty())
@@ -390,6 +394,8 @@ bool LoadPreferences()
             prefShowMap = truthy(v);
         } else if (is("AgreeToMapTerms")) {
             prefAgreeMapTerms = truthy(v);
+        } else if (is("OfflineMapFile")) {
+            prefOfflineMapFile = v;
         } else if (is("DefaultDatabase")) {
             prefDefaultDatabase = v;
         } else if (is("AskDbAtStart")) {

@@ -53,6 +53,8 @@ extern bool prefAllowUpdateCheck;
 extern bool prefAllowBetaUpdateCheck;
 extern QString prefBuildReminder;
 extern bool prefAgreeMapTerms;
+// The MBTiles file the map draws its background from; empty: the online map.
+extern QString prefOfflineMapFile;
 extern bool prefShowHint;
 extern bool prefVCardSync;
 

@@ -573,6 +573,27 @@ void CacheListModel::showStoreRows(const Cells &cells, std::vector<quint32> rows
     endResetModel();
 }
 
+std::vector<QByteArray> CacheListModel::codes() const
+{
+    std::vector<QByteArray> out;
+    out.reserve(m_order.size());
+    // Plain rows hold their code under the heading "GC Code" (the first column when none has it).
+    int plainColumn = 0;
+    for (int c = 0; c < m_columns; ++c)
+        if (heading(c) == QLatin1String("GC Code"))
+            plainColumn = c;
+    const quint32 stored = storeRecords();
+    for (const quint32 record : m_order) {
+        if (record >= stored)
+            out.push_back(recordCell(record, plainColumn).toUtf8());
+        else if (m_cells.store)
+            out.emplace_back(m_cells.store->code(record).data(), qsizetype(m_cells.store->code(record).size()));
+        else
+            out.emplace_back(m_cells.first->code(record).data(), qsizetype(m_cells.first->code(record).size()));
+    }
+    return out;
+}
+
 void CacheListModel::setHeldRows(std::unique_ptr<HeldCacheRows> held)
 {
     m_held = std::move(held);

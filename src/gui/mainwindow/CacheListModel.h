@@ -117,6 +117,8 @@ public:
     // the one shown already.
     void showStoreRows(const Cells &cells, std::vector<quint32> rows);
     const Cells &cells() const { return m_cells; }
+    // The cache code of every row, in the rows' order (what the map of the list shows).
+    std::vector<QByteArray> codes() const;
 
     // Sorting. A column sorts by number when numericColumn(column) says so
     // (the number at the start of each cell, 0 when there is none), else by

@@ -11,7 +11,14 @@
 #include <QUrl>
 #include <QWebEngineUrlScheme>
 
+#include "core/database/CacheKind.h"
+#include "core/database/CacheListStore.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/SqlDatabase.h"
 #include "core/platform/MakerSite.h"
+#include "core/platform/SpecialFolders.h"
 
 // The page's files are compiled into the program; from a static library their
 // resource is linked only when named.
@@ -29,7 +36,9 @@ namespace MapPage {
 QByteArray pageFile(const QString &name)
 {
     initPageResources();
-    if (name != QLatin1String("view_near.html") && name != QLatin1String("map.js") && name != QLatin1String("map.css"))
+    static const QStringList files = {QStringLiteral("view_near.html"), QStringLiteral("map.js"), QStringLiteral("map.css"),
+                                      QStringLiteral("list_map.html"), QStringLiteral("list_map.js")};
+    if (!files.contains(name))
         return QByteArray();
     QFile file(QStringLiteral(":/map/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -152,6 +161,65 @@ QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, 
     return page;
 }
 
+bool placeOf(const QString &code, double &latitude, double &longitude)
+{
+    std::vector<std::optional<CacheQueries::Position>> place;
+    if (code.isEmpty() || !tvDatabase::db || !CacheQueries::positions({code}, place) || place.empty() || !place[0])
+        return false;
+    const QByteArray lat = place[0]->latitude.trimmed().toUtf8(), lon = place[0]->longitude.trimmed().toUtf8();
+    if (lat.isEmpty() || lon.isEmpty())
+        return false;
+    latitude = CacheListStore::coordinateOf(lat);
+    longitude = CacheListStore::coordinateOf(lon);
+    return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
+
+QJsonObject selectedCache(const QString &code)
+{
+    double lat = 0, lon = 0;
+    if (!placeOf(code, lat, lon))
+        return QJsonObject();
+    QString kind = CacheKinds::name(CacheKind::Other), state;
+    const std::unique_ptr<RecordSet> rs = LibraryManager::FindWayPoint(code);
+    if (rs && !rs->eof()) {
+        const auto field = [&](const char *name) { return rs->field(QString::fromLatin1(name)).toUtf8(); };
+        kind = CacheKinds::name(CacheKinds::fromType(QByteArrayView(field("type"))));
+        const QByteArray status = field("foundstatus");
+        const QByteArray corrected = field("corrected"), available = field("available"), archived = field("archived");
+        if (CacheKinds::isFound(status))
+            state += QLatin1Char('f');
+        if (CacheKinds::isOwn(status))
+            state += QLatin1Char('o');
+        if (CacheListStore::flagIsSet(corrected))
+            state += QLatin1Char('c');
+        if (!CacheKinds::flagText(available, true))
+            state += QLatin1Char('d');
+        if (CacheKinds::flagText(archived, false))
+            state += QLatin1Char('a');
+    }
+    return QJsonObject{{QStringLiteral("code"), code},       {QStringLiteral("lat"), lat},
+                       {QStringLiteral("lon"), lon},         {QStringLiteral("kind"), kind},
+                       {QStringLiteral("state"), state}};
+}
+
+QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &settings)
+{
+    QByteArray page = pageTemplate;
+    page.replace("{{SETTINGS}}", scriptSafe(QJsonDocument(settings)));
+    return page;
+}
+
+QString cacheTypeFile(const QString &name)
+{
+    QStringList names = {QStringLiteral("found"), QStringLiteral("own")};
+    for (int k = 0; k < CacheKinds::kCount; ++k)
+        names << CacheKinds::name(CacheKind(k));
+    if (!names.contains(name))
+        return QString();
+    const QFileInfo file(QDir(SpecialFolders::resources()).filePath(QStringLiteral("cachetypes/") + name + QStringLiteral(".svg")));
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
 QString leafletFile(const QString &leafletDir, const QString &relativePath)
 {
     // Folders and names of letters, digits, "_" and "-" (dots only between
@@ -170,6 +238,8 @@ QByteArray mimeType(const QString &fileName)
         return "text/javascript";
     if (fileName.endsWith(QLatin1String(".css")))
         return "text/css";
+    if (fileName.endsWith(QLatin1String(".svg")))
+        return "image/svg+xml";
     if (fileName.endsWith(QLatin1String(".png")))
         return "image/png";
     return "text/html";

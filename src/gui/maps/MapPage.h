@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QJsonObject;
 class QUrl;
 
 // The map page that the program serves itself, on a URL scheme of its own
@@ -64,6 +65,24 @@ QByteArray pageFile(const QString &name);
 // cache can end the script element it stands in.
 QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, int width, int height,
                     const QString &tiles);
+
+// The map of the list (MapView): the page "/maps/list.html" with its script
+// "/maps/list_map.js"; its settings (the map's size, the tile URL, the offline
+// file's attribution, the cache selected) put in as JSON where the template
+// holds "{{SETTINGS}}".
+inline const char *const kListPagePath = "/maps/list.html";
+// Where a cache of the library lies (its stored coordinates read as numbers);
+// false when it has no place on the globe or the lookup failed.
+bool placeOf(const QString &code, double &latitude, double &longitude);
+QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &settings);
+// The selected cache as the map of the list marks it: code, lat, lon, kind
+// (its icon's name) and state (letters: f found, o own, c corrected, d
+// disabled, a archived); empty when it has no place on the globe.
+QJsonObject selectedCache(const QString &code);
+
+// The picture of a cache kind's icon ("/cachetypes/<name>.svg", the names of
+// CacheKinds and the marks "found" and "own"); empty for any other name.
+QString cacheTypeFile(const QString &name);
 
 // The file of the Leaflet folder that a path below "/leaflet/" names; empty
 // when the path leaves the folder, names no file or no kind that the page loads.

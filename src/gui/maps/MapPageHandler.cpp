@@ -3,19 +3,32 @@
 #include <QBuffer>
 #include <QFile>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
 #include "core/database/CacheQueries.h"
+#include "core/database/OfflineTiles.h"
+#include "core/preferences/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/maps/MapPage.h"
 #include "core/platform/SqlDatabase.h"
 
 QHash<QString, QString> MapPageHandler::s_chosen;
+QStringList MapPageHandler::s_requests;
 
 namespace {
 
 constexpr int kChosenKept = 64;
+constexpr int kRequestsKept = 4096;
+
+// The offline map file in use, and the preference it was opened for.
+std::unique_ptr<OfflineTiles> g_offline;
+QString g_offlinePath;
 
 QByteArray readFile(const QString &path, bool *ok)
 {
@@ -51,7 +64,45 @@ void addNames(QList<MapPage::Cache> &caches)
     }
 }
 
+// The settings of the map of the list: the map's size, the tiles, and the
+// selected cache with its position when it has one.
+QJsonObject listSettings(const QUrl &url)
+{
+    QJsonObject settings{{QStringLiteral("width"), MapPage::sizeFromQuery(url, "x")},
+                         {QStringLiteral("height"), MapPage::sizeFromQuery(url, "y")},
+                         {QStringLiteral("tiles"), MapPage::tileUrl()}};
+    if (OfflineTiles *offline = MapPageHandler::offlineTiles()) {
+        settings.insert(QStringLiteral("offline"), true);
+        settings.insert(QStringLiteral("offlineAttribution"), offline->attribution());
+    }
+    const QString code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    const QJsonObject selected = MapPage::selectedCache(code);
+    if (!selected.isEmpty())
+        settings.insert(QStringLiteral("selected"), selected);
+    return settings;
+}
+
 } // namespace
+
+OfflineTiles *MapPageHandler::offlineTiles()
+{
+    if (Preferences::prefOfflineMapFile.isEmpty()) {
+        g_offline.reset();
+        g_offlinePath.clear();
+        return nullptr;
+    }
+    if (g_offlinePath != Preferences::prefOfflineMapFile) {
+        g_offlinePath = Preferences::prefOfflineMapFile;
+        g_offline = OfflineTiles::open(g_offlinePath);
+    }
+    return g_offline.get();
+}
+
+void MapPageHandler::useOfflineTiles(std::unique_ptr<OfflineTiles> tiles)
+{
+    g_offlinePath = tiles ? Preferences::prefOfflineMapFile : QString();
+    g_offline = std::move(tiles);
+}
 
 void MapPageHandler::install(QWebEngineProfile *profile)
 {
@@ -76,6 +127,9 @@ void MapPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
     const QString path = url.path();
+    if (s_requests.size() >= kRequestsKept)
+        s_requests.clear();
+    s_requests << url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
     if (job->requestMethod() != "GET" || url.host() != QLatin1String(MapPage::kHost)) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -94,7 +148,32 @@ void MapPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
                                     MapPage::tileUrl()));
             return;
         }
-    } else if (path == QLatin1String("/maps/map.js") || path == QLatin1String("/maps/map.css")) {
+    } else if (path == QLatin1String(MapPage::kListPagePath)) {
+        const QByteArray page = pageFile(QStringLiteral("list_map.html"), &ok);
+        if (ok) {
+            reply(job, "text/html", MapPage::listPageHtml(page, listSettings(url)));
+            return;
+        }
+    } else if (path.startsWith(QLatin1String("/tiles/"))) {
+        // "/tiles/<z>/<x>/<y>": numbers only.
+        static const QRegularExpression tilePath(QStringLiteral("^/tiles/([0-9]{1,2})/([0-9]{1,7})/([0-9]{1,7})$"));
+        const QRegularExpressionMatch m = tilePath.match(path);
+        OfflineTiles *offline = m.hasMatch() ? offlineTiles() : nullptr;
+        const QByteArray tile = offline ? offline->tile(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                                        : QByteArray();
+        if (!tile.isEmpty()) {
+            reply(job, offline->mimeType(), tile);
+            return;
+        }
+    } else if (path.startsWith(QLatin1String("/cachetypes/")) && path.endsWith(QLatin1String(".svg"))) {
+        const QString file = MapPage::cacheTypeFile(path.mid(12).chopped(4));
+        const QByteArray body = file.isEmpty() ? QByteArray() : readFile(file, &ok);
+        if (ok) {
+            reply(job, "image/svg+xml", body);
+            return;
+        }
+    } else if (path == QLatin1String("/maps/map.js") || path == QLatin1String("/maps/map.css")
+               || path == QLatin1String("/maps/list_map.js")) {
         const QByteArray body = pageFile(url.fileName(), &ok);
         if (ok) {
             reply(job, MapPage::mimeType(path), body);

@@ -29,9 +29,21 @@ QString pageUrl(const QString &coords, int viewWidth, int viewHeight)
     const QString path = QString::fromLatin1(kMapPagePath) + QStringLiteral("?coords=") + coords
                          + QStringLiteral("&x=") + QString::number(viewWidth) + QStringLiteral("&y=")
                          + QString::number(viewHeight - kDetailsOverlap);
-    if (qEnvironmentVariable("TROVELLA_WEB_HOST").trimmed().isEmpty())
+    if (ownPage())
         return MapPage::origin() + path;
     return MakerSite::webUrl(path);
+}
+
+bool ownPage()
+{
+    return qEnvironmentVariable("TROVELLA_WEB_HOST").trimmed().isEmpty();
+}
+
+QString listPageUrl(const QString &code, int viewWidth, int viewHeight)
+{
+    return MapPage::origin() + QString::fromLatin1(MapPage::kListPagePath) + QStringLiteral("?x=")
+           + QString::number(viewWidth) + QStringLiteral("&y=") + QString::number(viewHeight - kDetailsOverlap)
+           + (code.isEmpty() ? QString() : QStringLiteral("&code=") + queryValue(code));
 }
 
 QString distanceText(double miles)

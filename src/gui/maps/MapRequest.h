@@ -33,6 +33,13 @@ QString closestCaches(int count, const SortList &list);
 // the host TROVELLA_WEB_HOST names when it is set.
 QString pageUrl(const QString &coords, int viewWidth, int viewHeight);
 
+// The program serves its map pages itself (TROVELLA_WEB_HOST names no other
+// host): the map window then shows the map of the whole list (MapView).
+bool ownPage();
+// The address of the map of the list on the program's scheme, centred on the
+// cache `code` (none when empty), for the web view's size (as pageUrl).
+QString listPageUrl(const QString &code, int viewWidth, int viewHeight);
+
 // The text of a distance in miles as the working list holds it.
 QString distanceText(double miles);
 

@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,6 +21,10 @@
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/MapWorker.h"
+#include "core/database/OfflineTiles.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/maps/MapPage.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -186,6 +195,24 @@ void MapView::createControls()
     PushButton1->setGeometry(13, 0, 80, 17);
     connect(PushButton1, &QPushButton::clicked, this, &MapView::PushButton1_Action);
 
+    btnMap = new QToolButton(this);
+    btnMap->setObjectName(QStringLiteral("btnMap"));
+    btnMap->setText(QStringLiteral("Map"));
+    btnMap->setFont(small);
+    btnMap->setPopupMode(QToolButton::InstantPopup);
+    btnMap->setGeometry(100, 0, 60, 17);
+    auto *mapMenu = new QMenu(btnMap);
+    mapMenu->setObjectName(QStringLiteral("MapMenu"));
+    MapUseOfflineMapFile = mapMenu->addAction(QStringLiteral("Use Offline Map File\u2026"));
+    MapUseOfflineMapFile->setObjectName(QStringLiteral("MapUseOfflineMapFile"));
+    MapUseOnlineMap = mapMenu->addAction(QStringLiteral("Use Online Map"));
+    MapUseOnlineMap->setObjectName(QStringLiteral("MapUseOnlineMap"));
+    connect(MapUseOfflineMapFile, &QAction::triggered, this, &MapView::MapUseOfflineMapFile_Action);
+    connect(MapUseOnlineMap, &QAction::triggered, this, &MapView::MapUseOnlineMap_Action);
+    connect(mapMenu, &QMenu::aboutToShow, this,
+            [this] { MapUseOnlineMap->setEnabled(!Preferences::prefOfflineMapFile.isEmpty()); });
+    btnMap->setMenu(mapMenu);
+
     rectDetails = new QFrame(this);
     rectDetails->setObjectName(QStringLiteral("rectDetails"));
     rectDetails->setFrameShape(QFrame::NoFrame);
@@ -348,6 +375,10 @@ void MapView::ThrottleTimer_Action()
 
 void MapView::ReallyLoadCache(const QString &code)
 {
+    if (MapRequest::ownPage()) {
+        ShowListMap(code);
+        return;
+    }
     MapViewer->stop();
     MapViewer->setVisible(Preferences::prefAgreeMapTerms);
     if (code.isEmpty()) {
@@ -403,6 +434,7 @@ QString MapView::FindClosestCaches(int count, const SortList &list) const
 
 void MapView::MapViewer_DocumentBegin()
 {
+    m_loading = true;
     setWindowTitle(QString());
     MapProgress->show();
     MapViewer->hide();
@@ -413,6 +445,7 @@ void MapView::MapViewer_DocumentComplete()
     // A request made while this page loaded is still waiting for the throttle:
     // it keeps its code, and the title names the page that was loaded.
     const bool waiting = ThrottleTimer->isActive();
+    m_loading = false;
     setWindowTitle(QStringLiteral("Map of ") + (waiting ? m_pageCode : ProcessGCID));
     FocusTimer->start();
     MapProgress->hide();
@@ -434,6 +467,19 @@ void MapView::FocusTimer_Action()
 void MapView::MapViewer_TitleChanged(const QString &title)
 {
     const MapRequest::TitleCommand command = MapRequest::parseTitle(title);
+    if (command.isCommand && m_listPage && command.verb == QLatin1String("view")) {
+        AskView(title);
+        return;
+    }
+    if (command.isCommand && m_listPage && command.verb == QLatin1String("drawn")) {
+        const QStringList f = title.split(QLatin1Char(':'));
+        LastDrawn.clusters = f.value(2).toInt();
+        LastDrawn.caches = f.value(3).toInt();
+        LastDrawn.total = f.value(4).toLongLong();
+        ++LastDrawn.views;
+        emit viewDrawn(LastDrawn.clusters, LastDrawn.caches, LastDrawn.total);
+        return;
+    }
     if (!command.isShow())
         return;
     showDetailsfor(command.code);
@@ -449,6 +495,179 @@ void MapView::MapViewer_TitleChanged(const QString &title)
     }
     if (last >= 0)
         m->CoordList->setListIndex(last);
+}
+
+// ---------------------------------------------------------------- the map of the list
+
+namespace {
+
+// Values as a script's arguments: JSON, which no text can break out of.
+QString scriptArguments(const QJsonArray &values)
+{
+    const QString json = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    return json.mid(1, json.size() - 2);
+}
+
+} // namespace
+
+void MapView::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Shown without a page: the map of the list, at the selected cache.
+    if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::prefAgreeMapTerms)
+        LoadCache(mainWindow()->FindSelectWaypoint());
+}
+
+void MapView::ShowListMap(const QString &code)
+{
+    ThrottleTimer->stop();
+    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    ProcessGCID = code;
+    watchList();
+    if (m_listPage && !m_loading && MapViewer->view()) {
+        // The page stays: it centres on the cache.
+        if (!code.isEmpty()) {
+            const QJsonObject selected = MapPage::selectedCache(code);
+            MapViewer->runScript(QStringLiteral("trovellaMap.select(")
+                                 + scriptArguments(QJsonArray{selected.isEmpty() ? QJsonValue(code) : QJsonValue(selected)})
+                                 + QLatin1Char(')'));
+        }
+        m_pageCode = code;
+        setWindowTitle(QStringLiteral("Map of ") + code);
+        ProcessGCID.clear();
+        if (!rectDetails->isHidden() && !code.isEmpty())
+            showDetailsfor(code);
+        return;
+    }
+    const QString address = MapRequest::listPageUrl(code, MapViewer->width(), MapViewer->height());
+    txtURL->setText(address);
+    m_pageCode = code;
+    m_listPage = true;
+    m_listDirty = true;
+    MapViewer->stop();
+    MapViewer->load(QUrl(address));
+    if (!rectDetails->isHidden() && !code.isEmpty())
+        showDetailsfor(code);
+}
+
+bool MapView::watchList()
+{
+    MainWindow *m = WindowAccessor::existing<MainWindow>();
+    QAbstractItemModel *model = m && m->CoordList ? m->CoordList->model() : nullptr;
+    if (model == m_listModel)
+        return model != nullptr;
+    if (m_listModel)
+        disconnect(m_listModel, nullptr, this, nullptr);
+    m_listModel = model;
+    m_listDirty = true;
+    if (!model)
+        return false;
+    connect(model, &QAbstractItemModel::modelReset, this, &MapView::ListChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &MapView::ListChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &MapView::ListChanged);
+    return true;
+}
+
+void MapView::ListChanged()
+{
+    if (m_listDirty)
+        return;
+    m_listDirty = true;
+    // Once the list has settled: the worker learns its caches, and the page asks for its view again.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_listDirty || !m_listPage || m_loading)
+            return;
+        UpdateList();
+        MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.refresh()"));
+    });
+}
+
+void MapView::UpdateList()
+{
+    if (!tvDatabase::db)
+        return;
+    if (m_worker && m_workerLibrary != tvDatabase::db.get()) {
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    if (!m_worker) {
+        m_worker = new MapWorker(this);
+        m_workerLibrary = tvDatabase::db.get();
+        connect(m_worker, &MapWorker::answered, this, [this](quint64 number, const QByteArray &json) {
+            // An answer the page no longer waits for is dropped.
+            if (number != m_question || !m_listPage)
+                return;
+            MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.draw(") + QString::fromUtf8(json)
+                                 + QLatin1Char(',') + m_pageQuestion + QLatin1Char(')'));
+        });
+    }
+    // "All" unsearched is every cache of the library: the map needs no list of them.
+    MainWindow *m = WindowAccessor::existing<MainWindow>();
+    const bool every = m && m->LastRefresh.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0
+                       && m->getSearch().trimmed().isEmpty()
+                       && !m->CoordList->listModel()->isFilling();
+    std::vector<QByteArray> codes;
+    if (!every && watchList()) {
+        if (auto *list = qobject_cast<CacheListModel *>(m_listModel.data()))
+            codes = list->codes();
+    }
+    if (every ? m_worker->showEveryCache(*tvDatabase::db) : m_worker->showList(*tvDatabase::db, std::move(codes)))
+        m_listDirty = false;
+}
+
+// "tvview:<number>:<south>:<west>:<north>:<east>:<zoom>": the page asks for the view it shows.
+void MapView::AskView(const QString &title)
+{
+    const QStringList f = title.split(QLatin1Char(':'));
+    if (f.size() != 7)
+        return;
+    bool ok = true;
+    double v[4];
+    for (int i = 0; i < 4 && ok; ++i)
+        v[i] = f.at(i + 2).toDouble(&ok);
+    bool zoomOk = false, numberOk = false;
+    const int zoom = f.at(6).toInt(&zoomOk);
+    f.at(1).toULongLong(&numberOk);
+    if (!ok || !zoomOk || !numberOk || !(v[0] >= -90 && v[2] <= 90 && v[0] <= v[2]) || !(v[1] >= -180 && v[1] <= 180)
+        || !(v[3] >= -180 && v[3] <= 180))
+        return;
+    if (m_listDirty || !m_worker)
+        UpdateList();
+    if (!m_worker)
+        return;
+    m_pageQuestion = f.at(1);
+    m_worker->ask(++m_question, GeoShapes::Box{v[0], v[1], v[2], v[3]}, zoom);
+}
+
+void MapView::MapUseOfflineMapFile_Action()
+{
+    const QString file = Dialogs::getOpenFile(QStringLiteral("Choose a map file (MBTiles) for the map's background."),
+                                              QStringLiteral("MBTiles files (*.mbtiles);;All files (*)"), this,
+                                              QStringLiteral("Use Offline Map File"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    std::unique_ptr<OfflineTiles> tiles = OfflineTiles::open(file, &error);
+    if (!tiles) {
+        Dialogs::msgBox(QStringLiteral("This file cannot be used as an offline map. ") + error, this);
+        return;
+    }
+    Preferences::prefOfflineMapFile = tiles->path();
+    Preferences::SavePreferences();
+    MapPageHandler::useOfflineTiles(std::move(tiles));
+    // The page is served again with the file's background.
+    if (m_listPage)
+        MapViewer->reload();
+}
+
+void MapView::MapUseOnlineMap_Action()
+{
+    Preferences::prefOfflineMapFile.clear();
+    Preferences::SavePreferences();
+    MapPageHandler::useOfflineTiles(nullptr);
+    // The page is served again with the online background.
+    if (m_listPage)
+        MapViewer->reload();
 }
 
 // ---------------------------------------------------------------- details box

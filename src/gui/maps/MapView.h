@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "gui/maps/SortList.h"
 
+class QAbstractItemModel;
+class QAction;
 class QFrame;
+class QToolButton;
+class MapWorker;
+class SqlDatabase;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -18,6 +24,14 @@ class MainWindow;
 // The map window: an embedded web view showing the map page of the cache
 // selected in the main window with its nearest neighbours, a progress wheel,
 // a Reload button and a details box over the bottom of the web view.
+//
+// When the program serves the map itself (MapRequest::ownPage), the page is
+// the map of the whole list shown in the main window instead: the page asks
+// for every view it moves to ("tvview:..."), a MapWorker answers from the
+// library on its own thread for the list's caches, and the answer is drawn;
+// a later selection in the list centres the page rather than loading another.
+// A new list or search is drawn anew. The Map button's menu chooses an
+// offline map file (MBTiles) for the background.
 //
 // Requests (LoadCache) are throttled: the page is loaded 1000 ms after the
 // last request. The page talks back by setting its document title to
@@ -70,6 +84,21 @@ public:
     static QRect placeBeside(const QRect &main, const QSize &size, const QRect &available, const QSize &minimum,
                              const QMargins &frame);
 
+    // Chooses the offline map file (a file dialog); a file that is no MBTiles
+    // file of raster tiles is refused with a message and nothing changes.
+    void MapUseOfflineMapFile_Action();
+    // Back to the online map.
+    void MapUseOnlineMap_Action();
+
+    // What the page of the list reported drawn last (counts of -1: nothing yet).
+    struct Drawn {
+        int clusters = -1;
+        int caches = -1;
+        qint64 total = -1;
+        quint64 views = 0;   // the views drawn since the window was made
+    };
+    Drawn LastDrawn;
+
     // ---- state
     QString ProcessGCID;   // the code of the request waiting or loading; empty when none
 
@@ -81,6 +110,9 @@ public:
     Countdown *ThrottleTimer = nullptr;   // single shot, 1000 ms
     QProgressBar *MapProgress = nullptr;
     QPushButton *PushButton1 = nullptr;   // "Reload"
+    QToolButton *btnMap = nullptr;        // "Map": its menu holds the two items below
+    QAction *MapUseOfflineMapFile = nullptr;
+    QAction *MapUseOnlineMap = nullptr;
     QFrame *rectDetails = nullptr;
     QLabel *txtCode = nullptr;
     QLabel *txtName = nullptr;
@@ -93,6 +125,10 @@ public:
     QLabel *txtLatitude = nullptr;
     QLabel *txtLongitude = nullptr;
     QLabel *txtType = nullptr;
+
+signals:
+    // The page of the list drew a view: its clusters and single caches, and the caches they stand for.
+    void viewDrawn(int clusters, int caches, qint64 total);
 
 public slots:
     // web-view events
@@ -120,6 +156,12 @@ protected:
     void PlaceControls();
     void ReallyLoadCache(const QString &code);
     void showDetailsfor(const QString &code);
+    // The map of the list, centred on `code` (none when empty).
+    void ShowListMap(const QString &code);
+    void ListChanged();
+    void UpdateList();
+    void AskView(const QString &title);
+    void showEvent(QShowEvent *e) override;
 
     bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -132,4 +174,14 @@ private:
     static void setMenuMark(bool on);
 
     QString m_pageCode;   // the code of the page last asked for
+    // The map of the list
+    bool watchList();
+    bool m_listPage = false;          // the page asked for last is the map of the list
+    bool m_loading = false;           // a page is loading
+    bool m_listDirty = true;          // the list shown changed since the worker was told
+    QPointer<QAbstractItemModel> m_listModel;
+    MapWorker *m_worker = nullptr;
+    SqlDatabase *m_workerLibrary = nullptr;
+    quint64 m_question = 0;           // the number of the last question put to the worker
+    QString m_pageQuestion;           // the page's number of that question
 };

@@ -87,6 +87,12 @@ void MapWebView::reload()
         m_view->reload();
 }
 
+void MapWebView::runScript(const QString &script)
+{
+    if (m_view)
+        m_view->page()->runJavaScript(script);
+}
+
 void MapWebView::stop()
 {
     if (m_view)

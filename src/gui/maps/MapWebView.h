@@ -22,6 +22,8 @@ public:
     // Shows an HTML text (no base address).
     void setHtml(const QString &html);
     void reload();
+    // Runs a script on the page shown; nothing before the first page.
+    void runScript(const QString &script);
     // Stops a load in progress; nothing when none runs.
     void stop();
     // The page's edit commands; nothing before the first page.

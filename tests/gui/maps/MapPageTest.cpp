@@ -194,38 +194,35 @@ struct MapPageServed : MapTest {
     }
 };
 
-TEST_F(MapPageServed, PageShowsTheCachesSentAndAClickSelectsOne)
+// The window shows the map of the list, centred on the chosen cache, which
+// is marked; a click on another cache's marker selects it in the main window.
+TEST_F(MapPageServed, PageShowsTheListAroundTheChosenCacheAndAClickSelectsOne)
 {
     const QString chosen = w->CoordList->cell(3, 0);
     w->CoordList->setListIndex(0);
     MapView *m = mapOf(chosen);
     const QUrl address(m->txtURL->text());
     EXPECT_EQ(address.scheme(), "trovella");
+    EXPECT_EQ(address.path(), "/maps/list.html");
     EXPECT_EQ(m->MapViewer->view()->url().scheme(), "trovella");
     EXPECT_EQ(m->windowTitle(), "Map of " + chosen);
-    const QList<MapPage::Cache> sent = MapPage::cachesFromQuery(address);
-    ASSERT_EQ(sent.size(), 5);
 
-    // One marker per cache sent, labelled with its code and name; the chosen one marked.
-    ASSERT_TRUE(waitUntil([&] { return markerCount(m) == sent.size(); }, 10000)) << markerCount(m);
-    const QString labels = js(m, "Array.from(document.querySelectorAll('.cache-label')).map(e => e.textContent).join('|')")
-                               .toString();
-    for (const MapPage::Cache &c : sent)
-        EXPECT_TRUE(labels.contains(c.code + " " + nameOf(c.code))) << labels.toStdString();
-    EXPECT_EQ(js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon.chosen-marker')).map(e => e.title).join('|')").toString(),
-              chosen);
-    // The view is fitted to the markers: every one lies inside the map.
-    EXPECT_EQ(js(m, "(function(){var b=document.getElementById('map').getBoundingClientRect();"
-                    "return Array.from(document.querySelectorAll('.leaflet-marker-icon')).every(function(e){"
-                    "var r=e.getBoundingClientRect();return r.left>=b.left&&r.right<=b.right&&r.top>=b.top&&r.bottom<=b.bottom;})})()")
-                  .toBool(),
-              true);
+    // The chosen cache alone and marked; every marker drawn is a cluster or a cache of the list.
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.views > 0; }, 10000));
+    const bool marked = waitUntil([&] { return js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon.selected')).map(e => e.title).join('|')").toString() == chosen; }, 10000);
+    ASSERT_TRUE(marked) << chosen.toStdString() << " " << js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon')).map(e => e.title + ':' + e.className).join('|')").toString().toStdString() << m->LastDrawn.total;
+    EXPECT_EQ(markerCount(m), m->LastDrawn.clusters + m->LastDrawn.caches);
+    QStringList listed;
+    for (int r = 0; r < w->CoordList->rowCount(); ++r)
+        listed << w->CoordList->cell(r, 0);
+    const QStringList drawn = js(m, "Array.from(document.querySelectorAll('.cache-icon')).map(e => e.title).join('|')")
+                                  .toString().split('|');
+    for (const QString &code : drawn)
+        EXPECT_TRUE(listed.contains(code)) << code.toStdString();
 
     // A click on another cache's marker selects it in the main window through the page's title.
-    QString other;
-    for (const MapPage::Cache &c : sent)
-        if (c.code != chosen)
-            other = c.code;
+    const QString other = js(m, "Array.from(document.querySelectorAll('.cache-icon:not(.selected)')).map(e => e.title)[0] || ''").toString();
+    ASSERT_FALSE(other.isEmpty());
     js(m, "document.querySelector('.leaflet-marker-icon[title=\"" + other + "\"]').click()");
     ASSERT_TRUE(waitUntil([&] { return w->CoordList->cell(w->CoordList->listIndex(), 0) == other; }, 10000));
     EXPECT_EQ(m->txtCode->text(), other);
@@ -245,7 +242,9 @@ TEST_F(MapPageServed, FailingTilesLeaveTheMarkersAndANote)
     ASSERT_TRUE(waitUntil([&] { return js(m, "!document.getElementById('note').hidden").toBool(); }, 10000));
     EXPECT_EQ(js(m, "document.getElementById('note').textContent").toString(),
               "The map background needs a network connection.");
-    EXPECT_EQ(markerCount(m), 5);
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.views > 0; }, 10000));
+    EXPECT_GT(markerCount(m), 0);
+    EXPECT_EQ(markerCount(m), m->LastDrawn.clusters + m->LastDrawn.caches);
     EXPECT_TRUE(js(m, "document.querySelector('.leaflet-control-scale') !== null").toBool());
     EXPECT_TRUE(js(m, "document.querySelector('.leaflet-control-attribution').textContent").toString().contains(
         "OpenStreetMap contributors"));
@@ -264,7 +263,8 @@ TEST_F(MapPageServed, AttributionLinksOpenInTheBrowser)
     EXPECT_EQ(OpenedUrls::list(), QStringList{"https://www.openstreetmap.org/copyright"});
     runEventLoop(100);
     EXPECT_EQ(m->MapViewer->view()->url().scheme(), "trovella");
-    EXPECT_EQ(markerCount(m), 5);
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.views > 0; }, 10000));
+    EXPECT_GT(markerCount(m), 0);
 }
 
 // Tiles that come hide the note; every tile request names the program.

@@ -1,0 +1,194 @@
+// Times the map window on the map of "All": a library of N caches (350,000
+// by default) spread over a continent, the main window showing "All", then
+// from the "Show Maps ..." command until the map page reports its first drawn
+// view of the list, round the cache shown (the window waits its usual second
+// before it asks for the page; the figure is given with and without it); then
+// the whole continent until it is drawn; then a cache selected in the list
+// until the page has centred on it and drawn that view.
+//
+//   bench_mapview <work dir> [caches]
+//
+// The web view runs on the offscreen platform; no map tile is asked of the network.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "../library/BenchNotices.h"
+#include "core/database/SpatialIndex.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/preferences/Preferences.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/maps/Countdown.h"
+#include "gui/maps/MapPage.h"
+#include "gui/maps/MapView.h"
+#include "gui/maps/MapWebView.h"
+#include "gui/platform/WindowAccessor.h"
+
+namespace {
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done() || clock.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_mapview <work dir> [caches]\n");
+        return 2;
+    }
+    const int n = argc > 2 ? std::atoi(argv[2]) : 350000;
+    const QString home = QString::fromLocal8Bit(argv[1]) + "/home-mapview";
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + "/tmp");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    qunsetenv("TROVELLA_WEB_HOST");
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:1/{z}/{x}/{y}.png");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the tests run it (the web engine's sandbox refuses to run as root).
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    MapPage::registerScheme();
+    QApplication app(argc, argv);
+    Printer printer;
+    Notice::setSink(&printer);
+    Preferences::resetToStartValues();
+    Preferences::prefCurrentDatabase = QStringLiteral("benchmap");
+    Preferences::prefAgreeMapTerms = true;
+    Preferences::prefAllowUpdateCheck = false;
+    tvDatabase::initDictionaries();
+    if (!tvDatabase::openDB(tvDatabase::db))
+        return 1;
+    SqlDatabase &db = *tvDatabase::db;
+
+    // The library: as bench_map makes it, the index made in one statement after the rows.
+    QElapsedTimer t;
+    t.start();
+    if (!SpatialIndex::remove(db) || !db.commit())
+        return 1;
+    {
+        std::mt19937 rng(42);
+        const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+        std::vector<std::pair<double, double>> towns;
+        for (int i = 0; i < 400; ++i)
+            towns.push_back({uniform(38, 65), uniform(-8, 38)});
+        std::normal_distribution<double> spread(0, 0.15);
+        auto insert = db.prepare("insert into waypoints (waypointid, gcid, name, latitude, longitude, type, foundstatus, "
+                                 "available, archived) values (?,?,?,?,?,?,?,?,?)");
+        for (int i = 1; i <= n; ++i) {
+            double lat, lon;
+            if (i % 3 == 0) {
+                lat = uniform(36, 71);
+                lon = uniform(-10, 40);
+            } else {
+                const auto &town = towns[std::size_t(i) % towns.size()];
+                lat = std::clamp(town.first + spread(rng), 36.0, 71.0);
+                lon = std::clamp(town.second + 1.5 * spread(rng), -10.0, 40.0);
+            }
+            const QVariant values[] = {i, QStringLiteral("GC%1").arg(i, 6, 36, QLatin1Char('0')).toUpper(), "A cache",
+                                       QString::number(lat, 'f', 6), QString::number(lon, 'f', 6),
+                                       i % 4 ? "Traditional Cache" : "Multi-cache", i % 9 ? "Not Found" : "Found",
+                                       i % 20 ? "True" : "False", "False"};
+            for (int c = 0; c < 9; ++c)
+                insert->bind(c + 1, values[c]);
+            if (!insert->exec())
+                return 1;
+        }
+    }
+    if (!db.commit() || !SpatialIndex::ensure(db) || !db.commit())
+        return 1;
+    std::printf("%-48s %9.1f ms  (%d caches)\n", "library made", ms(t), n);
+
+    MainWindow *w = MainWindow::instance();
+    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setHeadings(LibraryManager::loadColNames());
+    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->show();
+    t.restart();
+    w->refreshCoordList(QStringLiteral("All"));
+    w->finishRefresh();
+    QCoreApplication::processEvents();
+    std::printf("%-48s %9.1f ms  (%d rows)\n", "\"All\" shown", ms(t), w->CoordList->rowCount());
+    // The map opens on the cache the main window shows (the first).
+    waitUntil([&] { return !w->CoordList->listModel()->storePending(); });
+    delete WindowAccessor::existing<MapView>();
+
+    // "Show Maps ...": until the page reports its first drawn view.
+    MapView *m = MapView::instance();
+    m->resize(1000, 760);
+    QElapsedTimer loadAsked;
+    QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] { loadAsked.start(); });
+    t.restart();
+    MapView::showMaps();
+    if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
+        std::fprintf(stderr, "the map drew nothing\n");
+        return 1;
+    }
+    const double all = ms(t), page = loadAsked.isValid() ? ms(loadAsked) : all;
+    std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
+                "map of All: opened to its first drawn view", all, page, m->LastDrawn.clusters, m->LastDrawn.caches,
+                qlonglong(m->LastDrawn.total));
+
+    // The whole continent, as the user zooms out to it: until that view is drawn.
+    {
+        const quint64 before = m->LastDrawn.views;
+        t.restart();
+        m->MapViewer->runScript(QStringLiteral("trovellaMap.fit(36, -10, 71, 40)"));
+        if (!waitUntil([&] { return m->LastDrawn.views > before && m->LastDrawn.total > n / 2; }, 60000)) {
+            std::fprintf(stderr, "the continent was not drawn\n");
+            return 1;
+        }
+        std::printf("%-48s %9.1f ms  (%d clusters, %d caches for %lld)\n", "map of All: the continent drawn", ms(t),
+                    m->LastDrawn.clusters, m->LastDrawn.caches, qlonglong(m->LastDrawn.total));
+    }
+
+    // A cache selected in the list: the page centres on it and draws that view.
+    std::vector<double> centred;
+    for (int i = 0; i < 10; ++i) {
+        const quint64 before = m->LastDrawn.views;
+        const QString code = w->CoordList->cell(i * 997 % w->CoordList->rowCount(), 0);
+        t.restart();
+        m->LoadCache(code);
+        m->ThrottleTimer_Action();
+        if (!waitUntil([&] { return m->LastDrawn.views > before && m->windowTitle() == "Map of " + code; }, 30000)) {
+            std::fprintf(stderr, "no view drawn for %s\n", qPrintable(code));
+            return 1;
+        }
+        centred.push_back(ms(t));
+    }
+    std::sort(centred.begin(), centred.end());
+    std::printf("%-48s median=%7.1f ms  slowest=%7.1f ms  peak=%.0fMB\n", "selection centred and drawn",
+                centred[centred.size() / 2], centred.back(), peakMB());
+    delete m;
+    delete w;
+    tvDatabase::db.reset();
+    return 0;
+}

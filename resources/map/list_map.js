@@ -1,0 +1,299 @@
+// The map of the list shown in the main window. The page never holds the
+// list: for every view it moves to it asks the program by setting its title
+// to "tvview:<number>:<south>:<west>:<north>:<east>:<zoom>", and the program
+// answers with trovellaMap.draw(answer): the clusters (a circle with its
+// count) and the single caches (their kind's icon, marked by their state) of
+// the view, and close up the caches' companion waypoints. An answer to a view
+// the map has left is dropped. A click on a cluster zooms into it; a click on
+// a cache sets the title to "tvshow:<code>", which the program reads.
+// Every text of a cache goes into the page as text, never as markup.
+(function () {
+  'use strict';
+
+  var PAGE_TITLE = 'Plotvista';
+  var ONLINE_ATTRIBUTION = '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors';
+  var TILE_WAIT_MS = 15000;
+  // A question not answered by then is asked again (a title change can be missed while the page loads).
+  var ANSWER_WAIT_MS = 3000;
+  var SELECT_ZOOM = 16;
+
+  var map = null;
+  var items = null;
+  var asked = 0;
+  var answerTimer = null;
+  var selected = null;   // the code of the cache selected in the list
+  var selectedCache = null;   // and what the program said of it: code, lat, lon, kind, state
+  var drawnMarkers = {};
+
+  function readJson(id) {
+    try {
+      return JSON.parse(document.getElementById(id).textContent);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function showNote(id, shown) {
+    document.getElementById(id).hidden = !shown;
+  }
+
+  function setTitle(text) {
+    document.title = text;
+  }
+
+  function sendShow(code) {
+    setTitle('tvshow:' + code);
+    setTimeout(function () { setTitle(PAGE_TITLE); }, 250);
+  }
+
+  // Text as it may stand in an attribution, which Leaflet shows as markup.
+  function escapeText(text) {
+    return String(text).replace(/[&<>"']/g, function (c) {
+      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
+    });
+  }
+
+  function wrapLon(lon) {
+    while (lon > 180) lon -= 360;
+    while (lon < -180) lon += 360;
+    return lon;
+  }
+
+  function fixed(v) {
+    return (Math.round(v * 1e6) / 1e6).toString();
+  }
+
+  // Asks for the view the map shows now.
+  function ask() {
+    var b = map.getBounds();
+    var west = b.getWest(), east = b.getEast();
+    if (east - west >= 360) {
+      west = -180;
+      east = 180;
+    } else {
+      west = wrapLon(west);
+      east = wrapLon(east);
+    }
+    var south = Math.max(-90, b.getSouth()), north = Math.min(90, b.getNorth());
+    asked += 1;
+    setTitle('tvview:' + asked + ':' + [fixed(south), fixed(west), fixed(north), fixed(east)].join(':') + ':' +
+             map.getZoom());
+    clearTimeout(answerTimer);
+    answerTimer = setTimeout(ask, ANSWER_WAIT_MS);
+  }
+
+  function stateClasses(state) {
+    var names = { f: 'found', o: 'own', c: 'corrected', d: 'disabled', a: 'archived' };
+    var out = [];
+    String(state || '').split('').forEach(function (s) {
+      if (names[s]) out.push('state-' + names[s]);
+    });
+    if (String(state || '').search(/[fo]/) < 0) out.push('state-notfound');
+    return out.join(' ');
+  }
+
+  function cacheIcon(kind, state, isSelected) {
+    var safeKind = /^[a-z]+$/.test(kind) ? kind : 'other';
+    return L.icon({
+      iconUrl: '/cachetypes/' + safeKind + '.svg',
+      iconSize: isSelected ? [32, 32] : [24, 24],
+      iconAnchor: isSelected ? [16, 16] : [12, 12],
+      className: 'cache-icon ' + stateClasses(state) + (isSelected ? ' selected' : '')
+    });
+  }
+
+  function label(text) {
+    var span = document.createElement('span');
+    span.textContent = text;
+    return span;
+  }
+
+  function drawCache(c) {
+    var code = String(c[0]);
+    var isSelected = selected !== null && code.toUpperCase() === selected.toUpperCase();
+    var marker = L.marker([c[1], c[2]], {
+      icon: cacheIcon(String(c[3]), c[4], isSelected),
+      title: code,
+      alt: code,
+      riseOnHover: true,
+      zIndexOffset: isSelected ? 1000 : 0
+    });
+    marker.on('click', function () {
+      selected = code;
+      sendShow(code);
+      redrawSelection();
+    });
+    marker.bindTooltip(label(code), { direction: 'right', offset: [12, 0], className: 'cache-label' });
+    marker.trovellaCache = c;
+    drawnMarkers[code.toUpperCase()] = marker;
+    items.addLayer(marker);
+  }
+
+  function drawCluster(c) {
+    var count = Number(c[0]);
+    var size = count < 10 ? 30 : count < 100 ? 36 : count < 1000 ? 42 : 50;
+    var marker = L.marker([c[1], c[2]], {
+      icon: L.divIcon({ html: String(count), className: 'cluster', iconSize: [size, size] }),
+      title: count + ' caches',
+      keyboard: false
+    });
+    var bounds = L.latLngBounds([c[3], c[4] > c[6] ? c[4] - 360 : c[4]], [c[5], c[6]]);
+    marker.on('click', function () {
+      // Into the cluster: its caches fill the view, at least one zoom closer.
+      var zoom = Math.max(map.getZoom() + 1, Math.min(map.getBoundsZoom(bounds), map.getMaxZoom()));
+      map.setView(bounds.getCenter(), Math.min(zoom, map.getMaxZoom()));
+    });
+    items.addLayer(marker);
+  }
+
+  function drawWaypoint(w) {
+    var marker = L.circleMarker([w[2], w[3]], { radius: 4, weight: 1, color: '#333', fillColor: '#fff', fillOpacity: 1,
+                                                className: 'waypoint' });
+    marker.bindTooltip(label(String(w[0]) + ' (' + String(w[1]) + ')'), { className: 'cache-label' });
+    items.addLayer(marker);
+  }
+
+  // The selected cache stands out even where its cluster holds it: it is
+  // drawn on its own, above. True when it was drawn so.
+  function drawSelectedAlone() {
+    var s = selectedCache;
+    if (!s || selected === null || String(s.code).toUpperCase() !== selected.toUpperCase())
+      return false;
+    if (drawnMarkers[selected.toUpperCase()] || !map.getBounds().contains([s.lat, s.lon]))
+      return false;
+    drawCache([String(s.code), s.lat, s.lon, String(s.kind || 'other'), String(s.state || '')]);
+    return true;
+  }
+
+  function redrawSelection() {
+    Object.keys(drawnMarkers).forEach(function (key) {
+      var m = drawnMarkers[key];
+      var c = m.trovellaCache;
+      var isSelected = selected !== null && key === selected.toUpperCase();
+      m.setIcon(cacheIcon(String(c[3]), c[4], isSelected));
+      m.setZIndexOffset(isSelected ? 1000 : 0);
+    });
+  }
+
+  var api = {
+    // The answer to a question; one to a question the map has asked since is dropped.
+    // `number` is the page's number of the question.
+    draw: function (answer, number) {
+      if (!answer || number !== asked)
+        return false;
+      clearTimeout(answerTimer);
+      items.clearLayers();
+      drawnMarkers = {};
+      (answer.waypoints || []).forEach(drawWaypoint);
+      (answer.clusters || []).forEach(drawCluster);
+      (answer.caches || []).forEach(drawCache);
+      var alone = drawSelectedAlone() ? 1 : 0;
+      var drawn = {
+        number: number,
+        clusters: (answer.clusters || []).length,
+        caches: (answer.caches || []).length + alone,
+        waypoints: (answer.waypoints || []).length,
+        total: answer.total
+      };
+      api.drawn = drawn;
+      setTitle('tvdrawn:' + drawn.number + ':' + drawn.clusters + ':' + drawn.caches + ':' + drawn.total);
+      return true;
+    },
+    // The cache selected in the list: the map centres on it, close enough to show it alone.
+    // `cache`: its code, or what the program says of it (code, lat, lon, kind, state).
+    select: function (cache) {
+      var known = cache !== null && typeof cache === 'object';
+      selected = String(known ? cache.code : cache);
+      selectedCache = known && typeof cache.lat === 'number' ? cache : null;
+      redrawSelection();
+      drawSelectedAlone();
+      if (selectedCache)
+        map.setView([selectedCache.lat, selectedCache.lon], Math.max(map.getZoom(), SELECT_ZOOM));
+    },
+    // Shows a box of the map whole.
+    fit: function (south, west, north, east) {
+      map.fitBounds([[south, west], [north, east]]);
+    },
+    // The list changed: the view is asked for again.
+    refresh: function () {
+      ask();
+    },
+    drawn: null
+  };
+
+  function addTiles(settings) {
+    var loaded = 0;
+    var online = settings.tiles;
+    var layer;
+    if (settings.offline) {
+      // Tiles from the offline file; where it has none, the online map's.
+      var Offline = L.TileLayer.extend({
+        createTile: function (coords, done) {
+          var tile = document.createElement('img');
+          var self = this;
+          tile.alt = '';
+          tile.setAttribute('role', 'presentation');
+          L.DomEvent.on(tile, 'load', L.Util.bind(this._tileOnLoad, this, done, tile));
+          L.DomEvent.on(tile, 'error', function (e) {
+            if (!tile.trovellaOnline && online) {
+              tile.trovellaOnline = true;
+              tile.src = L.Util.template(online, L.extend({ s: 'a' }, coords, { z: self._getZoomForUrl() }));
+            } else {
+              self._tileOnError(done, tile, e);
+            }
+          });
+          tile.src = this.getTileUrl(coords);
+          return tile;
+        }
+      });
+      var attribution = settings.offlineAttribution ? escapeText(settings.offlineAttribution) : '';
+      layer = new Offline('/tiles/{z}/{x}/{y}', { maxZoom: 19, attribution: attribution });
+      if (online)
+        map.attributionControl.addAttribution(ONLINE_ATTRIBUTION);
+    } else {
+      layer = L.tileLayer(online, { maxZoom: 19, attribution: ONLINE_ATTRIBUTION });
+    }
+    layer.on('tileload', function () {
+      loaded += 1;
+      showNote('note', false);
+    });
+    layer.on('tileerror', function () { showNote('note', true); });
+    layer.addTo(map);
+    if (!settings.offline && !navigator.onLine)
+      showNote('note', true);
+    window.addEventListener('online', function () { layer.redraw(); });
+    setTimeout(function () {
+      if (loaded === 0)
+        showNote('note', true);
+    }, TILE_WAIT_MS);
+  }
+
+  function start() {
+    var settings = readJson('settings') || {};
+    // The map fills the view, whatever size the window takes.
+    var box = document.getElementById('map');
+    if (typeof L === 'undefined') {
+      showNote('noleaflet', true);
+      return;
+    }
+    map = L.map(box, { worldCopyJump: true, maxZoom: 19 });
+    L.control.scale().addTo(map);
+    items = L.layerGroup().addTo(map);
+    window.trovellaMap = api;
+    var s = settings.selected;
+    if (s && typeof s.lat === 'number') {
+      selected = String(s.code);
+      selectedCache = s;
+      map.setView([s.lat, s.lon], SELECT_ZOOM);
+    } else if (settings.view && settings.view.length === 4) {
+      map.fitBounds([[settings.view[0], settings.view[1]], [settings.view[2], settings.view[3]]]);
+    } else {
+      map.setView([20, 0], 2);
+    }
+    map.on('moveend', ask);
+    addTiles(settings);
+    ask();
+  }
+
+  window.addEventListener('load', start);
+}());

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/database/MapClusters.h"
+#include "core/tools/GeoShapes.h"
+
+class QThread;
+class SqlDatabase;
+
+// What the map of a list shows of each view, worked out on a thread of its
+// own with a reading connection of its own, so the window goes on while the
+// library is read: the clusters and single caches of the list's caches in the
+// box at the zoom (MapClusters), and from kWaypointZoom on the companion
+// waypoints of the single caches. A map asks for every view it moves to, one
+// after the other; a question that a later one overtook before its turn came
+// is dropped unanswered, so the answers follow the map, not its past.
+//
+// Its connection reads the library as the program's does (SqlDatabase::
+// openReader, as ReadConnections opens its own), each question in a read of
+// its own: unlike the list's readers it holds no moment of the library open,
+// which for a window open for hours would keep the write-ahead log from
+// being checkpointed; it sees every save as it is made.
+class MapWorker : public QObject {
+    Q_OBJECT
+public:
+    // From this zoom on the companion waypoints of the caches shown come along.
+    static constexpr int kWaypointZoom = 15;
+    // At most this many companion waypoints per view.
+    static constexpr int kMostWaypoints = 2000;
+
+    struct Waypoint {
+        QString code;
+        QString parent;
+        GeoShapes::Point at;
+    };
+
+    explicit MapWorker(QObject *parent = nullptr);
+    // Waits for the question under way; the thread and its connection end.
+    ~MapWorker() override;
+
+    // The caches the map is limited to: those with these codes (the list
+    // shown), found in the library as it is now. Opens the reading connection
+    // from `main` (on the calling thread, which owns it) when there is none;
+    // false when the library cannot be read so. Questions asked afterwards
+    // are answered for these caches.
+    bool showList(SqlDatabase &main, std::vector<QByteArray> codes);
+    // The same for a list of every cache of the library: nothing to limit the map to.
+    bool showEveryCache(SqlDatabase &main);
+    // Asks for a view; `answered` follows with the same number, unless a
+    // question with a higher number came before this one's turn.
+    void ask(quint64 number, const GeoShapes::Box &box, int zoom);
+    quint64 lastAsked() const { return m_lastAsked.load(); }
+    // The caches of the list found in the library (valid once the first answer
+    // after showList() came); 0 for every cache.
+    std::size_t listSize() const { return m_listSize.load(); }
+
+    // A view as the map page reads it: JSON with the question's number, the
+    // zoom, the count of caches, the clusters, the caches and the waypoints.
+    static QByteArray json(quint64 number, const MapClusters::View &view, const std::vector<Waypoint> &waypoints);
+    // The view of a box at a zoom for these caches, read on this connection (any thread).
+    static QByteArray answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
+                             const MapClusters::CacheSet *only);
+
+signals:
+    // The answer to question `number` (JSON, see json()); an error is an answer with "error".
+    void answered(quint64 number, const QByteArray &json);
+
+private:
+    struct State;
+    bool show(SqlDatabase &main, bool every, std::vector<QByteArray> codes);
+    QThread *m_thread = nullptr;
+    QObject *m_context = nullptr;              // lives on m_thread: what runs there is queued to it
+    std::shared_ptr<State> m_state;            // touched on m_thread only
+    std::atomic<quint64> m_lastAsked{0};
+    std::atomic<std::size_t> m_listSize{0};
+    bool m_connected = false;
+};

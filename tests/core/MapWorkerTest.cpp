@@ -1,0 +1,284 @@
+// The map of a list: its views worked out on the map's own thread, and the
+// offline background read from an MBTiles file.
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <map>
+#include <random>
+#include <set>
+
+#include "CoreTest.h"
+#include "core/database/MapWorker.h"
+#include "core/database/OfflineTiles.h"
+#include "core/database/tvDatabase.h"
+
+namespace {
+
+struct Placed {
+    QString code;
+    double lat, lon;
+    bool listed;
+};
+
+// Runs the event loop until `done` holds or five seconds have passed.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+} // namespace
+
+// 600 caches over a region, every third one in the list shown; every cache
+// has a companion waypoint beside it.
+struct MapOfAList : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        std::mt19937 rng(31);
+        const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+        auto cache = tvDatabase::db->prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type, "
+                                             "foundstatus) values (?,?,?,?,?,?)");
+        auto child = tvDatabase::db->prepare("insert into childwaypoints (code, parent, latitude, longitude) values (?,?,?,?)");
+        for (int id = 1; id <= 600; ++id) {
+            // The first 20 lie in a small town, the rest over the region.
+            const bool town = id <= 20;
+            const Placed p{QStringLiteral("GC%1").arg(id, 4, 10, QLatin1Char('0')),
+                           town ? uniform(46.000, 46.004) : uniform(45, 50), town ? uniform(7.000, 7.004) : uniform(5, 12),
+                           id % 3 == 0};
+            const QVariant values[] = {id, p.code, QString::number(p.lat, 'f', 6), QString::number(p.lon, 'f', 6),
+                                       id % 2 ? "Traditional Cache" : "Multi-cache", id % 5 == 0 ? "Found" : "Not Found"};
+            for (int i = 0; i < 6; ++i)
+                cache->bind(i + 1, values[i]);
+            ASSERT_TRUE(cache->exec()) << tvDatabase::db->errorMessage().toStdString();
+            child->bind(1, QStringLiteral("PK%1").arg(id, 4, 10, QLatin1Char('0')));
+            child->bind(2, p.code);
+            child->bind(3, QString::number(p.lat + 0.0001, 'f', 6));
+            child->bind(4, QString::number(p.lon, 'f', 6));
+            ASSERT_TRUE(child->exec());
+            caches.push_back(p);
+            if (p.listed)
+                list.push_back(p.code.toUtf8());
+        }
+        ASSERT_TRUE(tvDatabase::db->commit());
+    }
+
+    // Asks the worker and waits for the answer to this question.
+    QJsonObject view(MapWorker &worker, quint64 number, const GeoShapes::Box &box, int zoom)
+    {
+        QByteArray got;
+        auto c = QObject::connect(&worker, &MapWorker::answered, [&](quint64 n, const QByteArray &json) {
+            if (n == number)
+                got = json;
+        });
+        worker.ask(number, box, zoom);
+        EXPECT_TRUE(waitFor([&] { return !got.isEmpty(); })) << "no answer to " << number;
+        QObject::disconnect(c);
+        return QJsonDocument::fromJson(got).object();
+    }
+
+    std::vector<Placed> caches;
+    std::vector<QByteArray> list;
+};
+
+// Every cache of the list inside the box is counted once, in a cluster or
+// alone, and no other cache is; at close zoom the single caches come with
+// their companion waypoints and nothing else's.
+TEST_F(MapOfAList, ViewsHoldExactlyTheListsCaches)
+{
+    MapWorker worker;
+    ASSERT_TRUE(worker.showList(*tvDatabase::db, list));
+    const struct {
+        const char *what;
+        GeoShapes::Box box;
+        int zoom;
+    } cases[] = {
+        {"the world", {-85, -180, 85, 180}, 0},
+        {"the region", {45, 5, 50, 12}, 6},
+        {"half the region", {45, 5, 47.5, 8.5}, 9},
+        {"a town close up", {45.999, 6.999, 46.005, 7.005}, 17},
+    };
+    quint64 number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<QString> inBox;
+        for (const Placed &p : caches)
+            if (p.listed && c.box.contains({p.lat, p.lon}))
+                inBox.insert(p.code);
+        const QJsonObject v = view(worker, ++number, c.box, c.zoom);
+        ASSERT_FALSE(v.contains("error")) << v.value("error").toString().toStdString();
+        EXPECT_EQ(v.value("number").toInt(), int(number));
+        EXPECT_EQ(v.value("total").toInt(), int(inBox.size()));
+        int counted = 0;
+        for (const QJsonValue &cl : v.value("clusters").toArray())
+            counted += cl.toArray().at(0).toInt();
+        std::set<QString> singles;
+        for (const QJsonValue &s : v.value("caches").toArray()) {
+            const QString code = s.toArray().at(0).toString();
+            EXPECT_TRUE(inBox.count(code)) << code.toStdString();
+            singles.insert(code);
+        }
+        counted += int(singles.size());
+        EXPECT_EQ(counted, int(inBox.size()));
+
+        std::set<QString> parents;
+        for (const QJsonValue &w : v.value("waypoints").toArray())
+            parents.insert(w.toArray().at(1).toString());
+        if (c.zoom >= MapWorker::kWaypointZoom) {
+            EXPECT_FALSE(singles.empty());
+            // Each single cache whose waypoint lies in the box has it along; no other cache's comes.
+            for (const QString &p : parents)
+                EXPECT_TRUE(singles.count(p)) << p.toStdString();
+            EXPECT_GE(parents.size(), singles.size() / 2);
+        } else {
+            EXPECT_TRUE(parents.empty());
+        }
+    }
+    EXPECT_EQ(worker.listSize(), list.size());
+
+    // A new list: the next views are of its caches.
+    ASSERT_TRUE(worker.showList(*tvDatabase::db, {"GC0001", "GC0002", "GCNONE"}));
+    const QJsonObject v = view(worker, ++number, {-85, -180, 85, 180}, 3);
+    EXPECT_EQ(v.value("total").toInt(), 2);
+    EXPECT_EQ(worker.listSize(), 2u);
+
+    // "All": nothing limits the map.
+    ASSERT_TRUE(worker.showEveryCache(*tvDatabase::db));
+    EXPECT_EQ(view(worker, ++number, {-85, -180, 85, 180}, 3).value("total").toInt(), int(caches.size()));
+}
+
+// A single cache comes with its code, place, kind and state.
+TEST_F(MapOfAList, ASingleCacheSaysItsKindAndState)
+{
+    MapWorker worker;
+    ASSERT_TRUE(worker.showList(*tvDatabase::db, {"GC0010", "GC0005"}));
+    const QJsonObject v = view(worker, 1, {45.999, 6.999, 46.005, 7.005}, 19);
+    std::map<QString, QJsonArray> got;
+    for (const QJsonValue &s : v.value("caches").toArray())
+        got[s.toArray().at(0).toString()] = s.toArray();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["GC0005"].at(3).toString(), "traditional");
+    EXPECT_EQ(got["GC0005"].at(4).toString(), "f");
+    EXPECT_EQ(got["GC0010"].at(3).toString(), "multi");
+    EXPECT_EQ(got["GC0010"].at(4).toString(), "f");
+    EXPECT_NEAR(got["GC0005"].at(1).toDouble(), caches[4].lat, 1e-6);
+    EXPECT_NEAR(got["GC0005"].at(2).toDouble(), caches[4].lon, 1e-6);
+}
+
+// Questions asked faster than they are answered: one overtaken before its
+// turn is dropped, the answers come in order, and the last is always answered.
+TEST_F(MapOfAList, AnOvertakenQuestionIsDropped)
+{
+    MapWorker worker;
+    ASSERT_TRUE(worker.showList(*tvDatabase::db, list));
+    std::vector<quint64> answered;
+    QObject::connect(&worker, &MapWorker::answered, [&](quint64 n, const QByteArray &) { answered.push_back(n); });
+    for (quint64 n = 1; n <= 200; ++n)
+        worker.ask(n, {45, 5, 50, 12}, int(n % 12));
+    ASSERT_TRUE(waitFor([&] { return !answered.empty() && answered.back() == 200; }));
+    EXPECT_LT(answered.size(), 200u);
+    EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+    EXPECT_EQ(worker.lastAsked(), 200u);
+}
+
+// ---------------------------------------------------------------- offline background
+
+namespace {
+
+// An MBTiles file of the given tiles (zoom, column, row counted from the south, bytes) and metadata.
+QString mbtiles(const QString &path, const std::vector<std::tuple<int, int, int, QByteArray>> &tiles,
+                const std::vector<std::pair<const char *, const char *>> &metadata)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "create table metadata (name text, value text);"
+                     "create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *t = nullptr;
+    sqlite3_prepare_v2(db, "insert into tiles values (?,?,?,?)", -1, &t, nullptr);
+    for (const auto &[z, x, y, data] : tiles) {
+        sqlite3_bind_int(t, 1, z);
+        sqlite3_bind_int(t, 2, x);
+        sqlite3_bind_int(t, 3, y);
+        sqlite3_bind_blob(t, 4, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_step(t);
+        sqlite3_reset(t);
+    }
+    sqlite3_finalize(t);
+    sqlite3_prepare_v2(db, "insert into metadata values (?,?)", -1, &t, nullptr);
+    for (const auto &[name, value] : metadata) {
+        sqlite3_bind_text(t, 1, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, 2, value, -1, SQLITE_TRANSIENT);
+        sqlite3_step(t);
+        sqlite3_reset(t);
+    }
+    sqlite3_finalize(t);
+    sqlite3_close(db);
+    return path;
+}
+
+const QByteArray kPng("\x89PNG\r\n\x1a\n-tile-", 14);
+
+} // namespace
+
+// Rows are counted from the south in the file and from the north by the map.
+TEST_F(CoreTest, OfflineTilesAreReadWithTheirRowsTurned)
+{
+    const QString file = mbtiles(home() + "/alps.mbtiles",
+                                 {{0, 0, 0, kPng + "0/0/0"}, {2, 1, 0, kPng + "2/1/south"}, {2, 1, 3, kPng + "2/1/north"}},
+                                 {{"name", "Alps"}, {"format", "png"}, {"attribution", "<a href=\"x\">Maps & Co</a>"},
+                                  {"minzoom", "0"}, {"maxzoom", "2"}});
+    QString error;
+    const auto tiles = OfflineTiles::open(file, &error);
+    ASSERT_TRUE(tiles) << error.toStdString();
+    EXPECT_EQ(tiles->tile(0, 0, 0), kPng + "0/0/0");
+    EXPECT_EQ(tiles->tile(2, 1, 0), kPng + "2/1/north");
+    EXPECT_EQ(tiles->tile(2, 1, 3), kPng + "2/1/south");
+    EXPECT_TRUE(tiles->tile(2, 2, 2).isEmpty());
+    EXPECT_TRUE(tiles->tile(2, 4, 0).isEmpty());
+    EXPECT_TRUE(tiles->tile(-1, 0, 0).isEmpty());
+    EXPECT_EQ(tiles->mimeType(), "image/png");
+    EXPECT_EQ(tiles->attribution(), "<a href=\"x\">Maps & Co</a>");
+    EXPECT_EQ(tiles->name(), "Alps");
+    EXPECT_EQ(tiles->maxZoom(), 2);
+}
+
+// A file that is no MBTiles file of raster tiles is refused with a reason.
+TEST_F(CoreTest, FilesThatAreNoRasterMBTilesAreRefused)
+{
+    sqlite3 *plain = nullptr;
+    sqlite3_open((home() + "/plain.db").toUtf8().constData(), &plain);
+    sqlite3_exec(plain, "create table t (a)", nullptr, nullptr, nullptr);
+    sqlite3_close(plain);
+    const struct {
+        const char *what;
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {"a text file", writeFile("notes.mbtiles", "just some text, no database at all\n"), "not an MBTiles file"},
+        {"a database without tiles", home() + "/plain.db", "not an MBTiles file"},
+        {"vector tiles", mbtiles(home() + "/vector.mbtiles", {{0, 0, 0, "\x1f\x8b"}}, {{"format", "pbf"}}), "raster"},
+        {"no file", home() + "/missing.mbtiles", "cannot be read"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(OfflineTiles::open(c.path, &error)) << c.what;
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+    }
+    // A file with tiles but no format named is read by its pictures.
+    const auto jpeg = OfflineTiles::open(mbtiles(home() + "/photo.mbtiles", {{0, 0, 0, "\xff\xd8\xff\xe0 jpeg"}}, {}));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->mimeType(), "image/jpeg");
+}

@@ -1,0 +1,311 @@
+// The map of the list shown: served by the program, drawn from the core's
+// clusters, following the list and its selection, over an offline map file.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "MapTestSupport.h"
+#include "ModalScript.h"
+#include "core/database/OfflineTiles.h"
+#include "core/database/tvDatabase.h"
+#include "core/preferences/Preferences.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/controls/MacOSXSearchField.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/maps/MapPageHandler.h"
+#include "gui/maps/MapView.h"
+#include "gui/maps/MapWebView.h"
+
+namespace {
+
+QVariant js(MapView *m, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    m->MapViewer->view()->page()->runJavaScript(script, [&](const QVariant &r) {
+        result = r;
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }, 5000)) << script.toStdString();
+    return result;
+}
+
+// A PNG tile of one colour.
+QByteArray tilePng(QColor colour)
+{
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return png;
+}
+
+// An MBTiles file holding every tile of zooms 0 to `zooms` (rows counted from the south).
+void writeMbtiles(const QString &path, int zooms, const char *attribution)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table metadata (name text, value text);"
+                     "create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *t = nullptr;
+    sqlite3_prepare_v2(db, "insert into metadata values (?,?)", -1, &t, nullptr);
+    const std::pair<const char *, const char *> meta[] = {{"name", "test"}, {"format", "png"}, {"attribution", attribution}};
+    for (const auto &[name, value] : meta) {
+        sqlite3_bind_text(t, 1, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, 2, value, -1, SQLITE_TRANSIENT);
+        sqlite3_step(t);
+        sqlite3_reset(t);
+    }
+    sqlite3_finalize(t);
+    const QByteArray png = tilePng(QColor(120, 200, 120));
+    sqlite3_prepare_v2(db, "insert into tiles values (?,?,?,?)", -1, &t, nullptr);
+    for (int z = 0; z <= zooms; ++z)
+        for (int x = 0; x < (1 << z); ++x)
+            for (int y = 0; y < (1 << z); ++y) {
+                sqlite3_bind_int(t, 1, z);
+                sqlite3_bind_int(t, 2, x);
+                sqlite3_bind_int(t, 3, y);
+                sqlite3_bind_blob(t, 4, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+                sqlite3_step(t);
+                sqlite3_reset(t);
+            }
+    sqlite3_finalize(t);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// Thirty caches in a town, strewn over 0.03 degrees, and five far away; the
+// map page served by the program itself.
+struct MapOfTheList : MapTest {
+    static constexpr int kTown = 30;
+
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        qunsetenv("TROVELLA_WEB_HOST");
+        for (int i = 0; i < kTown; ++i)
+            addCache(QStringLiteral("GCT%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Town %1").arg(i),
+                     QString::number(46.0 + 0.005 * (i / 6), 'f', 4), QString::number(7.0 + 0.006 * (i % 6), 'f', 4),
+                     "type,foundstatus", i % 4 == 2 ? "'Multi-cache','Found'" : "'Traditional Cache','Not Found'");
+        for (int i = 0; i < 5; ++i)
+            addCache(QStringLiteral("GCF%1").arg(i), QStringLiteral("Far <b>%1</b>").arg(i),
+                     QString::number(-30.0 + 10 * i), QString::number(-60.0 + 25 * i));
+        // A companion waypoint beside GCT14.
+        tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude) "
+                                "values ('PK14', 'GCT14', '46.0103', '7.0124')");
+        ASSERT_TRUE(tvDatabase::db->commit());
+        makeMainWindow();
+        MapPageHandler::clearRequests();
+    }
+    void TearDown() override
+    {
+        qputenv("TROVELLA_MAP_TILES", kClosedTiles);
+        Preferences::prefOfflineMapFile.clear();
+        MapPageHandler::useOfflineTiles(nullptr);
+    }
+
+    // Opens the map window with the main window's "Show Maps ..." button, no
+    // cache selected (the map shows the world), and waits for its first drawn view.
+    MapView *openMap()
+    {
+        w->CoordList->setListIndex(-1);
+        MapView *m = map();
+        ManualCountdown *throttle = manualThrottle(m);
+        m->resize(700, 600);
+        QTest::mouseClick(w->btnMaps, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(m->isVisible());
+        throttle->advance(1000);
+        EXPECT_TRUE(waitForPage(m));
+        EXPECT_TRUE(waitUntil([m] { return m->LastDrawn.views > 0; }));
+        return m;
+    }
+    // Waits for the page to draw a view after the views drawn so far.
+    static bool nextDrawn(MapView *m, quint64 after)
+    {
+        return waitUntil([m, after] { return m->LastDrawn.views > after; });
+    }
+    // The counts drawn on the page: clusters' numbers and single caches.
+    static int countedOnPage(MapView *m)
+    {
+        return js(m, "Array.from(document.querySelectorAll('.cluster')).reduce(function(s,e){return s+Number(e.textContent)},0)"
+                     "+document.querySelectorAll('.leaflet-marker-icon.cache-icon').length")
+            .toInt();
+    }
+    // The user clicks the cache's row in the list; the map's throttle runs out.
+    void clickRow(MapView *m, const QString &code)
+    {
+        const int row = rowOf(code);
+        ASSERT_GE(row, 0);
+        ManualCountdown *throttle = manualThrottle(m);
+        const QModelIndex cell = w->CoordList->model()->index(row, 0);
+        w->CoordList->scrollTo(cell);
+        QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, w->CoordList->visualRect(cell).center());
+        ASSERT_EQ(w->CoordList->listIndex(), row);
+        ASSERT_TRUE(throttle->isActive());
+        throttle->advance(1000);
+    }
+    QString selectedCode() const { return w->CoordList->cell(w->CoordList->listIndex(), 0); }
+    // Centre of a marker on the page, in the web view's coordinates.
+    static QPoint markerAt(MapView *m, const QString &code)
+    {
+        const QVariantList r = js(m, "(function(){var e=document.querySelector('.leaflet-marker-icon[title=\"" + code +
+                                         "\"]');if(!e)return [];var b=e.getBoundingClientRect();"
+                                         "return [b.left+b.width/2,b.top+b.height/2];})()")
+                                   .toList();
+        return r.size() == 2 ? QPoint(int(r[0].toDouble()), int(r[1].toDouble())) : QPoint(-1, -1);
+    }
+};
+
+// The whole list at first: every cache counted once in clusters and single
+// caches; a search draws the map anew with only the caches it finds.
+TEST_F(MapOfTheList, ShowsTheListsCachesAndRedrawsForASearch)
+{
+    MapView *m = openMap();
+    EXPECT_EQ(m->LastDrawn.total, kTown + 5);
+    EXPECT_GT(m->LastDrawn.clusters, 0);
+    EXPECT_EQ(js(m, "document.querySelectorAll('.cluster').length").toInt(), m->LastDrawn.clusters);
+    EXPECT_EQ(js(m, "document.querySelectorAll('.leaflet-marker-icon.cache-icon').length").toInt(), m->LastDrawn.caches);
+    EXPECT_EQ(countedOnPage(m), kTown + 5);
+    // Names are text on the page, never markup.
+    EXPECT_EQ(js(m, "document.querySelectorAll('b').length").toInt(), 0);
+
+    // A search for the far caches: only they are drawn.
+    const quint64 before = m->LastDrawn.views;
+    QTest::keyClicks(w->txtSearchField->Handle(), QStringLiteral("Far"));
+    ASSERT_TRUE(waitUntil([&] { return w->CoordList->rowCount() == 5; }));
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.total == 5; }));
+    EXPECT_EQ(countedOnPage(m), 5);
+}
+
+// Selecting in the list centres the map on the cache, which stands out; a
+// click on another cache's marker selects that one in the list and shows its details.
+TEST_F(MapOfTheList, SelectionCentresTheMapAndAClickOnAMarkerSelects)
+{
+    MapView *m = openMap();
+    const quint64 before = m->LastDrawn.views;
+    clickRow(m, "GCT14");
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.cache-icon.selected').length").toInt() == 1; }));
+    EXPECT_EQ(js(m, "document.querySelector('.cache-icon.selected').title").toString(), "GCT14");
+    // Its kind's icon, its state, and close up its companion waypoint.
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon.selected').src").toString().endsWith("/cachetypes/multi.svg"));
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon.selected').classList.contains('state-found')").toBool());
+    EXPECT_TRUE(js(m, "document.querySelector('.cache-icon[title=\"GCT15\"]').src").toString().endsWith("/cachetypes/traditional.svg"));
+    EXPECT_EQ(js(m, "document.querySelectorAll('.waypoint').length").toInt(), 1);
+    // The selected marker lies in the middle of the map.
+    const QPoint mid = markerAt(m, "GCT14");
+    const QSize view = m->MapViewer->view()->size();
+    EXPECT_NEAR(mid.x(), view.width() / 2, 3);
+    EXPECT_NEAR(mid.y(), view.height() / 2, 3);
+    EXPECT_EQ(m->windowTitle(), "Map of GCT14");
+
+    // A click where another cache's marker is.
+    const QPoint other = markerAt(m, "GCT15");
+    ASSERT_GE(other.x(), 0);
+    QWidget *surface = m->MapViewer->view()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, other);
+    ASSERT_TRUE(waitUntil([&] { return selectedCode() == "GCT15"; }));
+    EXPECT_EQ(m->txtCode->text(), "GCT15");
+    EXPECT_FALSE(m->rectDetails->isHidden());
+}
+
+// A click on a cluster zooms into it.
+TEST_F(MapOfTheList, ClickOnAClusterZoomsIntoIt)
+{
+    MapView *m = openMap();
+    const QVariantList r = js(m, "(function(){var e=Array.from(document.querySelectorAll('.cluster')).filter(function(e){"
+                                 "return Number(e.textContent)>=10})[0];if(!e)return [];var b=e.getBoundingClientRect();"
+                                 "return [b.left+b.width/2,b.top+b.height/2,Number(e.textContent)];})()")
+                               .toList();
+    ASSERT_EQ(r.size(), 3);
+    const quint64 before = m->LastDrawn.views;
+    const int clusters = m->LastDrawn.clusters;
+    QTest::mouseClick(m->MapViewer->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(r[0].toDouble()), int(r[1].toDouble())));
+    ASSERT_TRUE(nextDrawn(m, before));
+    // Closer in, the town's caches stand more on their own.
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.caches > 0 || m->LastDrawn.clusters > clusters; }));
+    EXPECT_LT(m->LastDrawn.total, kTown + 5);
+}
+
+// Map > Use Offline Map File...: its tiles are served through the program's
+// scheme and nothing is asked of the network while it covers the view; its
+// attribution is shown as text. A file that is not MBTiles is refused.
+TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/tiles/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/world.mbtiles";
+    writeMbtiles(file, 3, "<b>Test</b> Maps & Co");
+    const QString bad = home.path() + "/notes.mbtiles";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no database here\n");
+    }
+    MapView *m = openMap();
+
+    // Chooses an item of the Map button's menu, as the user does.
+    const auto choose = [&](const char *item) {
+        QTimer::singleShot(100, [item] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String(item))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+        });
+        QTest::mouseClick(m->btnMap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+    };
+
+    // Not MBTiles: a message, and the online map stays.
+    ModalScript::queueFile(bad);
+    choose("MapUseOfflineMapFile");
+    ASSERT_TRUE(waitUntil([] { return !ModalScript::shownTexts().isEmpty() && ModalScript::lastShown().contains("MBTiles"); }));
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("This file cannot be used as an offline map.")) << ModalScript::lastShown().toStdString();
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+
+    // The MBTiles file: the page is served again with its tiles.
+    ModalScript::queueFile(file);
+    const quint64 before = m->LastDrawn.views;
+    choose("MapUseOfflineMapFile");
+    ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+    ASSERT_TRUE(nextDrawn(m, before));
+    const int asked = server.targets().size();
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }));
+    runEventLoop(300);
+    QStringList served;
+    for (const QString &r : MapPageHandler::requests())
+        if (r.startsWith("/tiles/"))
+            served << r;
+    EXPECT_FALSE(served.isEmpty());
+    EXPECT_EQ(server.targets().size(), asked) << server.targets().join(' ').toStdString();
+    const QString attribution = js(m, "document.querySelector('.leaflet-control-attribution').textContent").toString();
+    EXPECT_TRUE(attribution.contains("<b>Test</b> Maps & Co")) << attribution.toStdString();
+    // Kept in the preferences.
+    Preferences::prefOfflineMapFile.clear();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+
+    // Closer in than the file reaches, the online map's tiles fill in.
+    clickRow(m, "GCT00");
+    ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
+    for (const QString &t : server.targets())
+        EXPECT_TRUE(t.startsWith("/tiles/")) << t.toStdString();
+}
