@@ -730,20 +730,29 @@ TEST_F(SpatialInStep, APocketQueryWithItsWaypointsAndACompactionKeepTheIndexInSt
 TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
 {
     import(gpx("a.gpx", {"GCB0001 47.1 8.1", "GCB0002 47.2 8.2"}));
+    tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) values "
+                            "('PKB0001', 'GCB0001', '47.11', '8.11', 0), ('MYB0001', 'GCB0001', '47.12', '8.12', 1)");
+    ASSERT_TRUE(tvDatabase::db->commit());
     const QStringList before = indexRows();
+    // A companion file replaces GCB0001's imported waypoint; then the two are
+    // refreshed and many caches added.
+    QDir(home()).mkpath("pq");
+    QFile::rename(gpx("a-wpts.gpx", {"S1B0001 1 2"}), home() + "/pq/a-wpts.gpx");
     QStringList many;
     for (int i = 0; i < 60; ++i)
         many << QStringLiteral("GCB%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(40 + i * 0.1).arg(-3 + i * 0.05);
-    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);   // the two are refreshed, then the rest added
+    QFile::rename(gpx("b.gpx", many), home() + "/pq/b.gpx");
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     job->setSliceMs(0);   // one cache per turn of the event loop
-    LibraryManager::importFile(gpx("many.gpx", many));
-    for (int i = 0; i < 8; ++i)
+    LibraryManager::importFile(home() + "/pq");
+    for (int turns = 0; turns < 200 && LibraryRows::count("select count(*) from waypoints") < 8; ++turns)
         QCoreApplication::processEvents();
-    ASSERT_GT(LibraryRows::count("select count(*) from waypoints"), 2);
-    // The refreshed caches moved at once; the new ones wait for the run's end.
-    EXPECT_NE(indexRows(), before);
+    ASSERT_TRUE(job->isRunning());
+    ASSERT_EQ(LibraryRows::value("select group_concat(code) from childwaypoints order by code"), "MYB0001,S1B0001");
+    // What was refreshed, replaced and added is there at once, the triggers of new rows set aside.
+    EXPECT_EQ(indexRows(), scannedRows());
     EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db));
-    // Someone saves meanwhile: the cancel puts the refreshed caches back from its notes.
+    // Someone saves meanwhile: the cancel puts the refreshed caches and the waypoints back from its notes.
     ASSERT_TRUE(tvDatabase::db->commit());
     job->cancel();
     for (int i = 0; i < 10; ++i)
@@ -808,7 +817,7 @@ TEST_F(SpatialInStep, ARunOfSeveralFilesIndexesWhatStaysOfEach)
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 6300);
 }
 
-TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsIsNotIndexedAtItsEnd)
+TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsLeavesTheIndex)
 {
     QStringList many;
     for (int i = 0; i < 60; ++i)
