@@ -398,6 +398,8 @@ bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
     return true;
 }
 
+qint64 pageSizeOf(SqlDatabase &conn) { return conn.select(QStringLiteral("pragma page_size"))->idxField(1).toLongLong(); }
+
 // The connection's page cache, made large enough for the tree while it is
 // filled with many rows, and as it was again afterwards.
 struct FillingCache {
@@ -407,8 +409,7 @@ struct FillingCache {
     {
         was = conn.select(QStringLiteral("pragma cache_size"))->idxField(1);
         const qint64 size = was.toLongLong();   // pages, or (below 0) KiB
-        const qint64 kib =
-            size < 0 ? -size : size * conn.select(QStringLiteral("pragma page_size"))->idxField(1).toLongLong() / 1024;
+        const qint64 kib = size < 0 ? -size : size * pageSizeOf(conn) / 1024;
         if (kib < kFillCacheKiB)
             conn.execute(QStringLiteral("pragma cache_size=-%1").arg(kFillCacheKiB));
         else
@@ -472,6 +473,14 @@ NewPlaces::~NewPlaces() = default;
 bool NewPlaces::setAside(SqlDatabase &conn, QString *error)
 {
     m_active = hasCacheTable(conn);
+    // The tree's pages stay in the page cache beside what the writer stores
+    // (an insert into a large tree that reads them back costs several times more).
+    if (m_active && m_cacheWas.isEmpty()) {
+        m_cacheWas = conn.select(QStringLiteral("pragma cache_size"))->idxField(1);
+        const qint64 size = m_cacheWas.toLongLong();
+        const qint64 kib = size < 0 ? -size : size * pageSizeOf(conn) / 1024;
+        conn.execute(QStringLiteral("pragma cache_size=-%1").arg(kib + kTreeCacheKiB));
+    }
     return !m_active
            || run(conn,
                   {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert"),
@@ -520,6 +529,8 @@ bool NewPlaces::putBack(SqlDatabase &conn, QString *error)
         statement.reset();
     for (auto &statement : m_insert)
         statement.reset();
+    if (!m_cacheWas.isEmpty())
+        conn.execute(QStringLiteral("pragma cache_size=") + std::exchange(m_cacheWas, QString()));
     if (!std::exchange(m_active, false))
         return true;
     const QStringList triggers = triggerStatements();

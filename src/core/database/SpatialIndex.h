@@ -15,10 +15,11 @@ struct sqlite3;
 // (SQLite's rtree module) of every cache's position (the corrected one where
 // the cache is corrected, as the columns latitude and longitude hold it) by
 // its waypointid, and of every additional waypoint's by its row. Triggers on
-// the two tables keep it in step with every write, whatever makes it (an
-// import, a refresh, an edit, a delete, an undo, another program); a row
-// whose coordinates are empty or no position is not in it. Positions are kept
-// to 1e-7 degrees (about a centimetre).
+// the two tables keep it in step with every write, whatever makes it (a
+// refresh, an edit, a delete, an undo, another program; an import puts its
+// new rows in itself as it stores them, see NewPlaces); a row whose
+// coordinates are empty or no position is not in it. Positions are kept to
+// 1e-7 degrees (about a centimetre).
 //
 // The queries take the connection to ask, so that they run on any open
 // library, and on a worker thread with a connection of its own. A library
@@ -71,6 +72,8 @@ public:
 private:
     std::unique_ptr<SqlStatement> m_readBack[2], m_insert[2];   // caches, additional waypoints
     bool m_active = false;
+    QString m_cacheWas;   // the connection's page cache before the writer began
+    static constexpr int kTreeCacheKiB = 32768;
 };
 
 // The statements that index anew the rows of a kind (Caches or Companions)

@@ -78,11 +78,12 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     m_documents.push_back({firstWaypointId, -1});
     m_keptCodes.clear();
     m_keptParents.clear();
-    // The caches the run adds are indexed at its end; the trigger is set aside
-    // with the document's own changes, so that what undoes them undoes it too.
+    // The rows the run adds go into the index as they are stored; the triggers
+    // of new rows are set aside with the document's own changes, so that what
+    // undoes them undoes that too.
     QString reason;
     if (SqlDatabase *db = conn(); db && !m_newPlaces.setAside(*db, &reason))
-        DebugInfo::ad(QStringLiteral("The index of positions takes each new cache as it comes: ") + reason);
+        DebugInfo::ad(QStringLiteral("The index of positions takes new rows by its triggers: ") + reason);
 }
 
 void ImportUndo::listMade(qint64 cachekeyid)
