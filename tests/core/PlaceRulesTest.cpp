@@ -542,6 +542,28 @@ TEST_F(PlaceFiles, ARuleTakesItsShapeFromAFileWithinItsBound)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->rules[0].shape[0].size(), rule.shape[0].size());
     }
+    // Many small rings beside a long one: each keeps its three points, together within the bound.
+    QByteArray kml = "<kml>";
+    for (int i = 0; i < 3000; ++i)
+        kml += QStringLiteral("<Polygon><outerBoundaryIs><LinearRing><coordinates>%1,1 %1,2 %2,2</coordinates>"
+                              "</LinearRing></outerBoundaryIs></Polygon>").arg(i * 0.01).arg(i * 0.01 + 0.005).toUtf8();
+    kml += "<Polygon><outerBoundaryIs><LinearRing><coordinates>";
+    for (int i = 0; i < 20000; ++i)
+        kml += QStringLiteral("%1,%2 ").arg(10 + i * 1e-4).arg(10 + (i % 5) * 1e-3).toUtf8();
+    kml += "</coordinates></LinearRing></outerBoundaryIs></Polygon></kml>";
+    SmartListRules::Rule islands = distance("Inside the polygon", "", "");
+    ASSERT_EQ(SmartListManager::takeShapeFile(islands, writeFile("islands.kml", kml)), "");
+    ASSERT_EQ(islands.shape.size(), 3001u);
+    std::size_t kept = 0;
+    for (const auto &ring : islands.shape) {
+        EXPECT_GE(ring.size(), 3u);
+        kept += ring.size();
+    }
+    EXPECT_LE(kept, std::size_t(SmartListManager::kMaxShapePoints));
+    SmartListRules withIslands;
+    withIslands.rules.push_back(islands);
+    EXPECT_TRUE(SmartListManager::readSmartXML(SmartListManager::CreateSmartXML(withIslands))->rules[0].shape.size() == 3001u);
+
     SmartListRules::Rule broken = distance("Along the route", "5", "m");
     EXPECT_TRUE(SmartListManager::takeShapeFile(broken, writeFile("x.gpx", "<gpx><trk>")).contains("not well-formed"));
     EXPECT_TRUE(broken.shape.empty());

@@ -473,9 +473,10 @@ QString takeShapeFile(SmartListRules::Rule &rule, const QString &path)
         if (polygon.rings.size() * 3 > std::size_t(kMaxShapePoints))
             return QStringLiteral("The file \"") + name + QStringLiteral("\" cannot be used. It holds more than %1 rings.")
                                                          .arg(kMaxShapePoints / 3);
+        // Each ring keeps three points and its share of the rest.
+        const std::size_t rest = std::size_t(kMaxShapePoints) - 3 * polygon.rings.size();
         for (const auto &ring : polygon.rings) {
-            // Each ring keeps its share of the points a rule keeps.
-            const std::size_t share = std::max<std::size_t>(3, ring.size() * std::size_t(kMaxShapePoints) / total);
+            const std::size_t share = 3 + std::size_t(double(ring.size()) * double(rest) / double(total));
             shape.push_back(total > std::size_t(kMaxShapePoints) ? ShapeFile::thinned(ring, share) : ring);
         }
         rule.adj = name;
