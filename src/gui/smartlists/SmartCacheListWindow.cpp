@@ -362,11 +362,12 @@ void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
     const bool hasPlace = isPlace && !same(label, "Distance from Home");
     const QStringList units = SmartListManager::placeUnits(label);
     const int top = winRect(popLabel(row)).top();
+    const bool shown = !popLabel(row)->isHidden();   // a row put away keeps its controls hidden
 
     // A field's value is as wide as the rows always had it.
     setWinRect(data, 344, winRect(data).top(), 182, 22);
-    popOperation(row)->setVisible(!hasPlace);
-    place->setVisible(hasPlace);
+    popOperation(row)->setVisible(shown && !hasPlace);
+    place->setVisible(shown && hasPlace);
     place->setReadOnly(fromFile);
     place->setText(QString());
     place->setPlaceholderText(same(label, "Distance from a point")   ? QStringLiteral("N 47 23.500 E 8 33.900")
@@ -377,8 +378,8 @@ void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
         data->setPlaceholderText(QStringLiteral("within"));
     unit->clear();
     unit->addItems(units);
-    unit->setVisible(isPlace && !units.isEmpty());
-    choose->setVisible(fromFile);
+    unit->setVisible(shown && isPlace && !units.isEmpty());
+    choose->setVisible(shown && fromFile);
     m_shapes[size_t(row - 1)].clear();
     if (!isPlace)
         return;

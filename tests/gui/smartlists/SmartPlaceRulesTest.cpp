@@ -6,6 +6,7 @@
 #include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "core/database/SpatialIndex.h"
+#include "gui/controls/UtilityButton.h"
 
 namespace {
 
