@@ -290,7 +290,7 @@ bool readCodes(sqlite3 *db, const QString &table, Of kind, std::vector<Hit> &hit
 // its distance. A candidate that more boxes give is kept once, at the least
 // distance. The codes are read for the hits alone, once they are known.
 Answer collect(sqlite3 *db, Of of, const std::vector<Box> &boxes,
-               const std::function<bool(Point, double &km)> &accept)
+               const std::function<bool(Point, double &km)> &accept, bool withCodes = true)
 {
     Answer a;
     for (const Of kind : kKinds) {
@@ -337,7 +337,7 @@ Answer collect(sqlite3 *db, Of of, const std::vector<Box> &boxes,
         }
         std::sort(a.hits.begin() + std::ptrdiff_t(start), a.hits.end(),
                   [](const Hit &x, const Hit &y) { return x.id < y.id; });
-        if (!readCodes(db, table, kind, a.hits, start, a.error))
+        if (withCodes && !readCodes(db, table, kind, a.hits, start, a.error))
             return a;
     }
     return a;
@@ -672,6 +672,11 @@ Answer inPolygon(SqlDatabase &conn, const std::vector<std::vector<Point>> &rings
 Answer alongRoute(SqlDatabase &conn, const std::vector<Point> &route, double km, Of of)
 {
     return alongRoute(conn.handle(), route, km, of);
+}
+
+Answer cachesAmong(SqlDatabase &conn, const std::vector<Box> &boxes, const std::function<bool(Point)> &accept)
+{
+    return collect(conn.handle(), Of::Caches, boxes, [&](Point p, double &) { return accept(p); }, false);
 }
 
 } // namespace SpatialIndex

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,9 @@ Answer inPolygon(sqlite3 *db, const std::vector<std::vector<Point>> &rings, Of o
 // nearest leg; caches first, by id.
 Answer alongRoute(SqlDatabase &conn, const std::vector<Point> &route, double km, Of of = Of::Caches);
 Answer alongRoute(sqlite3 *db, const std::vector<Point> &route, double km, Of of = Of::Caches);
+// The caches in the plain boxes whose places `accept` takes, by id, their
+// codes not read (a question of many caches that needs their ids alone).
+Answer cachesAmong(SqlDatabase &conn, const std::vector<Box> &boxes, const std::function<bool(Point)> &accept);
 
 // The table the questions of a kind (Caches or Companions) read on this
 // connection: the library's, or for a library open for reading only without

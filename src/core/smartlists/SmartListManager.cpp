@@ -216,7 +216,8 @@ std::optional<QString> placeCondition(const Rule &r)
     SpatialIndex::Answer answer;
     std::vector<qint64> ids;
     if (sameText(r.noun, kInPolygon)) {
-        answer = SpatialIndex::inPolygon(*db, parts->shape);
+        const GeoShapes::Polygon polygon(parts->shape);
+        answer = SpatialIndex::cachesAmong(*db, polygon.bounds(), [&](GeoShapes::Point p) { return polygon.contains(p); });
         for (const SpatialIndex::Hit &h : answer.hits)
             ids.push_back(h.id);
     } else if (sameText(r.noun, kAlongRoute)) {
@@ -226,11 +227,13 @@ std::optional<QString> placeCondition(const Rule &r)
     } else {
         if (!centre || parts->km <= 0)
             return none;
-        answer = SpatialIndex::withinRadius(*db, *centre, parts->km);
         // "Less than": a cache at the distance itself is not.
+        const GeoShapes::Point c = *centre;
+        const double km = parts->km;
+        answer = SpatialIndex::cachesAmong(*db, GeoShapes::boxesAround(c, km),
+                                           [&](GeoShapes::Point p) { return GeoShapes::distanceKm(c, p) < km; });
         for (const SpatialIndex::Hit &h : answer.hits)
-            if (h.km < parts->km)
-                ids.push_back(h.id);
+            ids.push_back(h.id);
     }
     if (!answer.ok()) {
         Notice::tell(QStringLiteral("The places of the smart list could not be found: ") + answer.error);
