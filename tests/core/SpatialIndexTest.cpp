@@ -746,32 +746,44 @@ TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
     for (int i = 0; i < 60; ++i)
         many << QStringLiteral("GCB%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(40 + i * 0.1).arg(-3 + i * 0.05);
     QFile::rename(gpx("b.gpx", many), home() + "/pq/b.gpx");
-    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
-    job->setSliceMs(0);   // one cache per turn of the event loop
-    LibraryManager::importFile(home() + "/pq");
     const auto companions = [] {
         return LibraryRows::value("select group_concat(code) from (select code from childwaypoints where parent='GCB0001' "
                                   "order by code)");
     };
-    for (int turns = 0; turns < 2000 && !companions().contains("S1B0001"); ++turns)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(job->isRunning());
-    ASSERT_EQ(companions(), "MYB0001,S1B0001");
-    ASSERT_LT(LibraryRows::count("select count(*) from childwaypoints"), 40);
-    // What was refreshed, replaced and added is there at once, the triggers of new rows set aside.
-    EXPECT_EQ(indexRows(), scannedRows());
-    EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db));
-    // Someone saves meanwhile: the cancel puts the refreshed caches and the waypoints back from its notes.
-    ASSERT_TRUE(tvDatabase::db->commit());
-    job->cancel();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(job->isBusy());
-    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 2);
-    EXPECT_EQ(companions(), "MYB0001,PKB0001");
-    EXPECT_EQ(LibraryRows::count("select count(*) from childwaypoints"), 2);
-    EXPECT_IN_STEP();
-    EXPECT_EQ(indexRows(), before);
+    // Cancelled while the caches are read, and while the companion file is;
+    // each run starts from the library as it was.
+    const struct {
+        const char *when;
+        std::function<bool()> reached;
+        QString companionsThen;
+    } cancels[] = {
+        {"among the caches", [] { return LibraryRows::count("select count(*) from waypoints") >= 8; }, "MYB0001,PKB0001"},
+        {"among the waypoints", [&] { return companions().contains("S1B0001"); }, "MYB0001,S1B0001"},
+    };
+    for (const auto &c : cancels) {
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+        job->setSliceMs(0);   // one cache per turn of the event loop
+        LibraryManager::importFile(home() + "/pq");
+        for (int turns = 0; turns < 2000 && !c.reached(); ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(job->isRunning()) << c.when;
+        ASSERT_EQ(companions(), c.companionsThen) << c.when;
+        ASSERT_LT(LibraryRows::count("select count(*) from childwaypoints"), 40) << c.when;
+        // What was refreshed, replaced and added is there at once, the triggers of new rows set aside.
+        EXPECT_EQ(indexRows(), scannedRows()) << c.when;
+        EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db)) << c.when;
+        // Someone saves meanwhile: the cancel puts the refreshed caches and the waypoints back from its notes.
+        ASSERT_TRUE(tvDatabase::db->commit());
+        job->cancel();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(job->isBusy()) << c.when;
+        EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 2) << c.when;
+        EXPECT_EQ(companions(), "MYB0001,PKB0001") << c.when;
+        EXPECT_EQ(LibraryRows::count("select count(*) from childwaypoints"), 2) << c.when;
+        EXPECT_IN_STEP();
+        EXPECT_EQ(indexRows(), before) << c.when;
+    }
 }
 
 TEST_F(SpatialInStep, ABrokenDocumentTakesBackItsCachesAndTheOthersAreIndexed)
