@@ -2,7 +2,8 @@
 # The index of positions: the questions of the map and of the smart lists on a
 # library of 350,000 caches spread over a continent (clusters of the whole
 # continent and of 20 pans and zooms, a radius of 50 km, the nearest, a
-# polygon of 1,000 vertices, a route of 500 km within 1 km), then what the
+# polygon of 1,000 vertices, a route of 500 km within 1 km; the last three and a
+# polygon round the whole continent also as smart lists), then what the
 # index costs the import of 100,000 and 350,000 caches (five logs each): the
 # real import into a library with the index and into one without it, each
 # in its own process, RUNS times (seconds, processor seconds, peak memory).
