@@ -2,11 +2,13 @@
 # The index of positions: the questions of the map and of the smart lists on a
 # library of 350,000 caches spread over a continent (clusters of the whole
 # continent and of 20 pans and zooms, a radius of 50 km, the nearest, a
-# polygon of 1,000 vertices, a route of 500 km within 1 km), then what the
+# polygon of 1,000 vertices, a route of 500 km within 1 km; the last three and a
+# polygon round the whole continent also as smart lists), then what the
 # index costs the import of 100,000 and 350,000 caches (five logs each): the
 # real import into a library with the index and into one without it, each
-# in its own process (seconds, processor seconds, peak memory). Between them
-# the map window on the map of "All" (bench_mapview: the web view, offscreen).
+# in its own process, RUNS times (seconds, processor seconds, peak memory).
+# Between them the map window on the map of "All" (bench_mapview: the web view,
+# offscreen).
 # Usage: bench/run-map.sh [caches [import counts...]]   (run by scripts/bench, or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,19 +28,26 @@ mkdir -p "$MAPWORK"
 "$BUILD/bench/map/bench_mapview" "$MAPWORK" "$N" 2>/dev/null
 rm -rf "$MAPWORK"/home-*
 
-# The same files as the import's benchmark.
+# The same files as the import's benchmark. Each import runs RUNS times (3),
+# alternately with and without the index; the medians are compared.
 WORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-import}
+RUNS=${RUNS:-3}
 mkdir -p "$WORK"
-seconds() { sed -n 's/.*seconds=\([0-9.]*\).*/\1/p'; }
-cpu() { sed -n 's/.*cpu=\([0-9.]*\).*/\1/p'; }
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for C in "${COUNTS[@]}"; do
   GPX="$WORK/caches-$C.gpx"
   [[ -f "$GPX" ]] || python3 bench/gen_gpx.py "$C" "$GPX" --logs 5
-  echo "-- import of $C caches"
-  without=$("$BUILD/bench/library/bench_import" noindex "$GPX" "$WORK"); echo "$without"
-  with=$("$BUILD/bench/library/bench_import" import "$GPX" "$WORK"); echo "$with"
-  awk -v w="$(echo "$with" | seconds)" -v o="$(echo "$without" | seconds)" \
-      -v cw="$(echo "$with" | cpu)" -v co="$(echo "$without" | cpu)" \
-      'BEGIN { printf "the index adds %.1f %% to the import (processor time %.1f %%)\n", (w / o - 1) * 100, (cw / co - 1) * 100 }'
-  rm -rf "$WORK"/home-*
+  echo "-- import of $C caches ($RUNS runs each)"
+  without=""; with=""
+  for ((r = 0; r < RUNS; r++)); do
+    line=$("$BUILD/bench/library/bench_import" noindex "$GPX" "$WORK"); echo "$line"; without+="$line"$'\n'
+    line=$("$BUILD/bench/library/bench_import" import "$GPX" "$WORK"); echo "$line"; with+="$line"$'\n'
+    rm -rf "$WORK"/home-*
+  done
+  ws=$(printf '%s' "$with" | field seconds | median); os=$(printf '%s' "$without" | field seconds | median)
+  wc=$(printf '%s' "$with" | field cpu | median); oc=$(printf '%s' "$without" | field cpu | median)
+  wp=$(printf '%s' "$with" | field peak | median); op=$(printf '%s' "$without" | field peak | median)
+  awk -v w="$ws" -v o="$os" -v cw="$wc" -v co="$oc" -v pw="$wp" -v po="$op" \
+      'BEGIN { printf "medians: %.2f s without the index, %.2f s with it: the index adds %.1f %% (processor time %.1f %%, peak memory %+.0f MB)\n", o, w, (w / o - 1) * 100, (cw / co - 1) * 100, pw - po }'
 done

@@ -10,10 +10,12 @@
 //   clusters of the whole continent, and of 20 random pans and zooms (median,
 //   slowest), each also limited to a list of half the caches (and the time to
 //   make that list's set of 350,000 codes); a radius of 50 km; the 10 nearest;
-//   a polygon of 1,000 vertices; a route of 500 km within 1 km. Then the map
-//   of "All" as the map window's worker gives it: from the list of every
-//   cache to the answer of its first view, and the answer (JSON) to each of
-//   100 pans and zooms.
+//   a polygon of 1,000 vertices; a route of 500 km within 1 km; and as smart
+//   lists (the statement made and its rows read): a radius of 50 km, the
+//   polygon, the route, and a polygon round the whole continent (beside the
+//   time to read every cache's row). Then the map of "All" as the map window's
+//   worker gives it: from the list of every cache to the answer of its first
+//   view, and the answer (JSON) to each of 100 pans and zooms.
 // The line of each: what, median, slowest, items or hits (median), peak memory.
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +36,7 @@
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
 
 namespace {
 
@@ -169,6 +172,70 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
               return hits(SpatialIndex::alongRoute(db, route, 1));
           }),
           "hits");
+
+    // The same three as smart lists: the statement made from the description
+    // (the index asked) and its rows read, as the cache list reads a list.
+    using SmartListManager::SmartListRules;
+    const auto listed = [&db](const SmartListRules::Rule &rule) {
+        SmartListRules rules;
+        rules.rules.push_back(rule);
+        const QString sql = SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules));
+        double rows = 0;
+        for (auto rs = db.select(sql); !rs->eof(); rs->moveNext())
+            rows += 1;
+        if (db.error())
+            std::fprintf(stderr, "smart list: %s\n", qPrintable(db.errorMessage()));
+        return rows;
+    };
+    print("smart list: distance from a point < 50 km", timeIt(20, [&](int i) {
+              SmartListRules::Rule r{"Distance from a point", "is less than", "50"};
+              r.unit = "km";
+              r.point = centres[std::size_t(i)];
+              return listed(r);
+          }),
+          "caches");
+    print("smart list: inside a polygon of 1,000 vertices", timeIt(10, [&](int i) {
+              SmartListRules::Rule r{"Inside the polygon", "of the file", "p.kml"};
+              std::vector<Point> ring;
+              for (int v = 0; v < 1000; ++v)
+                  ring.push_back(travel(centres[std::size_t(i)], 150 + 100 * std::sin(v * 0.37 + i), 2 * kPi * v / 1000));
+              r.shape = {ring};
+              return listed(r);
+          }),
+          "caches");
+    print("smart list: along a route of 500 km, 1 km", timeIt(10, [&](int i) {
+              SmartListRules::Rule r{"Along the route", "within", "1"};
+              r.unit = "km";
+              std::vector<Point> route{centres[std::size_t(i)]};
+              double bearing = 0.7 * i;
+              for (int leg = 0; leg < 250; ++leg) {
+                  bearing += std::sin(leg * 0.2) * 0.15;
+                  route.push_back(travel(route.back(), 2, bearing));
+              }
+              r.shape = {route};
+              return listed(r);
+          }),
+          "caches");
+    print("every cache's row read, for comparison", timeIt(3, [&](int) {
+              double rows = 0;
+              for (auto rs = db.select("select * from waypoints"); !rs->eof(); rs->moveNext())
+                  rows += 1;
+              return rows;
+          }),
+          "caches");
+    print("smart list: a polygon of the whole continent", timeIt(3, [&](int) {
+              SmartListRules::Rule r{"Inside the polygon", "of the file", "europe.kml"};
+              r.shape = {{{kSouth, kWest}, {kSouth, kEast}, {kNorth, kEast}, {kNorth, kWest}}};
+              return listed(r);
+          }),
+          "caches");
+    print("the same, its statement made alone", timeIt(3, [&](int) {
+              SmartListRules rules;
+              rules.rules.push_back({"Inside the polygon", "of the file", "europe.kml"});
+              rules.rules[0].shape = {{{kSouth, kWest}, {kSouth, kEast}, {kNorth, kEast}, {kNorth, kWest}}};
+              return double(SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules)).size());
+          }),
+          "characters");
 }
 
 // The map window's part of the map of a list: the worker learns the list and

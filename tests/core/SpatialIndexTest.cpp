@@ -730,28 +730,60 @@ TEST_F(SpatialInStep, APocketQueryWithItsWaypointsAndACompactionKeepTheIndexInSt
 TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
 {
     import(gpx("a.gpx", {"GCB0001 47.1 8.1", "GCB0002 47.2 8.2"}));
+    tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) values "
+                            "('PKB0001', 'GCB0001', '47.11', '8.11', 0), ('MYB0001', 'GCB0001', '47.12', '8.12', 1)");
+    ASSERT_TRUE(tvDatabase::db->commit());
     const QStringList before = indexRows();
+    // The two are refreshed and many caches added; then (a companion file
+    // comes after the caches of its run) GCB0001's imported waypoint is
+    // replaced and waypoints are added to the others.
+    QDir(home()).mkpath("pq");
+    QStringList waypoints;
+    for (int i = 1; i < 40; ++i)
+        waypoints << QStringLiteral("S1B%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(1 + i * 0.1).arg(2);
+    QFile::rename(gpx("a-wpts.gpx", waypoints), home() + "/pq/a-wpts.gpx");
     QStringList many;
     for (int i = 0; i < 60; ++i)
         many << QStringLiteral("GCB%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(40 + i * 0.1).arg(-3 + i * 0.05);
-    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);   // the two are refreshed, then the rest added
-    job->setSliceMs(0);   // one cache per turn of the event loop
-    LibraryManager::importFile(gpx("many.gpx", many));
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-    ASSERT_GT(LibraryRows::count("select count(*) from waypoints"), 2);
-    // The refreshed caches moved at once; the new ones wait for the run's end.
-    EXPECT_NE(indexRows(), before);
-    EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db));
-    // Someone saves meanwhile: the cancel puts the refreshed caches back from its notes.
-    ASSERT_TRUE(tvDatabase::db->commit());
-    job->cancel();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(job->isBusy());
-    EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 2);
-    EXPECT_IN_STEP();
-    EXPECT_EQ(indexRows(), before);
+    QFile::rename(gpx("b.gpx", many), home() + "/pq/b.gpx");
+    const auto companions = [] {
+        return LibraryRows::value("select group_concat(code) from (select code from childwaypoints where parent='GCB0001' "
+                                  "order by code)");
+    };
+    // Cancelled while the caches are read, and while the companion file is;
+    // each run starts from the library as it was.
+    const struct {
+        const char *when;
+        std::function<bool()> reached;
+        QString companionsThen;
+    } cancels[] = {
+        {"among the caches", [] { return LibraryRows::count("select count(*) from waypoints") >= 8; }, "MYB0001,PKB0001"},
+        {"among the waypoints", [&] { return companions().contains("S1B0001"); }, "MYB0001,S1B0001"},
+    };
+    for (const auto &c : cancels) {
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+        job->setSliceMs(0);   // one cache per turn of the event loop
+        LibraryManager::importFile(home() + "/pq");
+        for (int turns = 0; turns < 2000 && !c.reached(); ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(job->isRunning()) << c.when;
+        ASSERT_EQ(companions(), c.companionsThen) << c.when;
+        ASSERT_LT(LibraryRows::count("select count(*) from childwaypoints"), 40) << c.when;
+        // What was refreshed, replaced and added is there at once, the triggers of new rows set aside.
+        EXPECT_EQ(indexRows(), scannedRows()) << c.when;
+        EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db)) << c.when;
+        // Someone saves meanwhile: the cancel puts the refreshed caches and the waypoints back from its notes.
+        ASSERT_TRUE(tvDatabase::db->commit());
+        job->cancel();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(job->isBusy()) << c.when;
+        EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 2) << c.when;
+        EXPECT_EQ(companions(), "MYB0001,PKB0001") << c.when;
+        EXPECT_EQ(LibraryRows::count("select count(*) from childwaypoints"), 2) << c.when;
+        EXPECT_IN_STEP();
+        EXPECT_EQ(indexRows(), before) << c.when;
+    }
 }
 
 TEST_F(SpatialInStep, ABrokenDocumentTakesBackItsCachesAndTheOthersAreIndexed)
@@ -808,7 +840,7 @@ TEST_F(SpatialInStep, ARunOfSeveralFilesIndexesWhatStaysOfEach)
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 6300);
 }
 
-TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsIsNotIndexedAtItsEnd)
+TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsLeavesTheIndex)
 {
     QStringList many;
     for (int i = 0; i < 60; ++i)

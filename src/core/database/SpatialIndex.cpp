@@ -53,9 +53,6 @@ QString childRows(const QString &row, const QString &from = QString())
         .arg(row, units(row + QStringLiteral("longitude")), units(row + QStringLiteral("latitude")), from);
 }
 
-// Many rows go into the tree faster in an order that keeps neighbours together.
-const QString kNeighboursTogether = QStringLiteral(" ORDER BY CAST(x / 5000000 AS INTEGER), y");
-
 const QString kCacheInsert = QStringLiteral("INSERT INTO spatial_caches (id,minlon,maxlon,minlat,maxlat,code) ");
 const QString kChildInsert =
     QStringLiteral("INSERT INTO spatial_childwaypoints (id,minlon,maxlon,minlat,maxlat,code,parent) ");
@@ -106,8 +103,8 @@ QStringList triggerStatements()
 // Fills the index (the library's own, or the connection's where it has one) from what the library holds.
 QStringList fillStatements()
 {
-    return {kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints")) + kNeighboursTogether,
-            kChildInsert + childRows(QString(), QStringLiteral(" FROM childwaypoints")) + kNeighboursTogether};
+    return {kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints")),
+            kChildInsert + childRows(QString(), QStringLiteral(" FROM childwaypoints"))};
 }
 
 // One prepared statement, finalized at the end of its scope.
@@ -293,7 +290,7 @@ bool readCodes(sqlite3 *db, const QString &table, Of kind, std::vector<Hit> &hit
 // its distance. A candidate that more boxes give is kept once, at the least
 // distance. The codes are read for the hits alone, once they are known.
 Answer collect(sqlite3 *db, Of of, const std::vector<Box> &boxes,
-               const std::function<bool(Point, double &km)> &accept)
+               const std::function<bool(Point, double &km)> &accept, bool withCodes = true)
 {
     Answer a;
     for (const Of kind : kKinds) {
@@ -340,7 +337,7 @@ Answer collect(sqlite3 *db, Of of, const std::vector<Box> &boxes,
         }
         std::sort(a.hits.begin() + std::ptrdiff_t(start), a.hits.end(),
                   [](const Hit &x, const Hit &y) { return x.id < y.id; });
-        if (!readCodes(db, table, kind, a.hits, start, a.error))
+        if (withCodes && !readCodes(db, table, kind, a.hits, start, a.error))
             return a;
     }
     return a;
@@ -401,6 +398,8 @@ bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
     return true;
 }
 
+qint64 pageSizeOf(SqlDatabase &conn) { return conn.select(QStringLiteral("pragma page_size"))->idxField(1).toLongLong(); }
+
 // The connection's page cache, made large enough for the tree while it is
 // filled with many rows, and as it was again afterwards.
 struct FillingCache {
@@ -410,8 +409,7 @@ struct FillingCache {
     {
         was = conn.select(QStringLiteral("pragma cache_size"))->idxField(1);
         const qint64 size = was.toLongLong();   // pages, or (below 0) KiB
-        const qint64 kib =
-            size < 0 ? -size : size * conn.select(QStringLiteral("pragma page_size"))->idxField(1).toLongLong() / 1024;
+        const qint64 kib = size < 0 ? -size : size * pageSizeOf(conn) / 1024;
         if (kib < kFillCacheKiB)
             conn.execute(QStringLiteral("pragma cache_size=-%1").arg(kFillCacheKiB));
         else
@@ -455,106 +453,88 @@ bool ensure(SqlDatabase &conn, QString *error)
     return false;
 }
 
-QStringList reindexingOf(SqlDatabase &conn, const QString &condition)
+QStringList reindexingOf(SqlDatabase &conn, Of kind, const QString &condition)
 {
     if (!hasCacheTable(conn))
         return {};
+    if (kind == Of::Companions)
+        return {QStringLiteral("DELETE FROM spatial_childwaypoints WHERE id IN (SELECT rowid FROM childwaypoints WHERE %1)")
+                    .arg(condition),
+                kChildInsert + childRows(QString(), QStringLiteral(" FROM childwaypoints WHERE ") + condition)};
     return {QStringLiteral("DELETE FROM spatial_caches WHERE id IN (SELECT waypointid FROM waypoints WHERE %1)").arg(condition),
-            kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE ") + condition) + kNeighboursTogether};
+            kCacheInsert + cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE ") + condition)};
 }
 
-// ---------------------------------------------------------------- the caches of a bulk writer
+// ---------------------------------------------------------------- the rows of a bulk writer
 
-NewCaches::NewCaches() = default;
-NewCaches::~NewCaches() = default;
+NewPlaces::NewPlaces() = default;
+NewPlaces::~NewPlaces() = default;
 
-bool NewCaches::setAside(SqlDatabase &conn, QString *error)
+bool NewPlaces::setAside(SqlDatabase &conn, QString *error)
 {
-    m_active = true;
-    return run(conn, {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert")}, error);
-}
-
-void NewCaches::stored(SqlDatabase &conn, qint64 waypointid)
-{
-    if (!m_active)
-        return;
-    if (!m_readBack)
-        m_readBack = conn.prepare(cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE waypointid=?1")));
-    if (!m_readBack || !m_readBack->isValid()) {
-        m_unread = m_unread < 0 ? waypointid : std::min(m_unread, waypointid);
-        return;
+    m_active = hasCacheTable(conn);
+    // The tree's pages stay in the page cache beside what the writer stores
+    // (an insert into a large tree that reads them back costs several times more).
+    if (m_active && m_cacheWas.isEmpty()) {
+        m_cacheWas = conn.select(QStringLiteral("pragma cache_size"))->idxField(1);
+        const qint64 size = m_cacheWas.toLongLong();
+        const qint64 kib = size < 0 ? -size : size * pageSizeOf(conn) / 1024;
+        conn.execute(QStringLiteral("pragma cache_size=-%1").arg(kib + kTreeCacheKiB));
     }
-    m_readBack->bindInt(1, waypointid);
-    if (m_readBack->next()) {   // a row with a place
-        const QByteArray code = m_readBack->bytes(5);
-        m_places.push_back({waypointid, qint32(m_readBack->integer(1)), qint32(m_readBack->integer(3)),
-                            quint32(m_codes.size()), quint32(code.size())});
-        m_codes.append(code.constData(), std::size_t(code.size()));
-    } else if (conn.error()) {
-        m_unread = m_unread < 0 ? waypointid : std::min(m_unread, waypointid);
-    }
-    m_readBack->reset();
+    return !m_active
+           || run(conn,
+                  {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert"),
+                   QStringLiteral("DROP TRIGGER IF EXISTS spatial_childwaypoints_insert")},
+                  error);
 }
 
-void NewCaches::takenBackFrom(qint64 waypointid)
-{
-    m_places.erase(std::remove_if(m_places.begin(), m_places.end(), [&](const Place &p) { return p.id >= waypointid; }),
-                   m_places.end());
-    if (m_unread >= waypointid)
-        m_unread = -1;
-}
-
-bool NewCaches::index(SqlDatabase &conn, QString *error)
+bool NewPlaces::stored(SqlDatabase &conn, Of kind, qint64 id)
 {
     if (!m_active)
         return true;
-    std::vector<Place> places;
-    std::string codes;
-    places.swap(m_places);
-    codes.swap(m_codes);
-    m_readBack.reset();
-    m_active = false;
-    const qint64 unread = std::exchange(m_unread, -1);
-    if (!hasCacheTable(conn))
-        return true;
-    FillingCache cache(conn);
-    if (unread >= 0) {
-        places.erase(std::remove_if(places.begin(), places.end(), [&](const Place &p) { return p.id >= unread; }),
-                     places.end());
-        if (!run(conn, reindexingOf(conn, QStringLiteral("waypointid>=") + QString::number(unread)), error))
-            return false;
-    }
-    // Neighbours together (as kNeighboursTogether orders them); a cache that
-    // is gone meanwhile is left out, one an update indexed keeps that place.
-    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
-        const int ca = a.x / 5000000, cb = b.x / 5000000;
-        return ca != cb ? ca < cb : a.y < b.y;
-    });
-    auto there = conn.prepare(QStringLiteral("SELECT 1 FROM waypoints WHERE waypointid=?1"));
-    auto insert = conn.prepare(QStringLiteral("INSERT OR IGNORE INTO spatial_caches (id,minlon,maxlon,minlat,maxlat,code) "
-                                              "VALUES (?1,?2,?2,?3,?3,?4)"));
-    if (!there || !there->isValid() || !insert || !insert->isValid()) {
-        if (error)
-            *error = conn.errorMessage();
+    // The place read back from the row (its page is at hand), then put into
+    // the index by a statement of one row, which keeps no statement journal.
+    const bool child = kind == Of::Companions;
+    std::unique_ptr<SqlStatement> &readBack = m_readBack[child], &insert = m_insert[child];
+    if (!readBack)
+        readBack = conn.prepare(child ? childRows(QString(), QStringLiteral(" FROM childwaypoints WHERE rowid=?1"))
+                                      : cacheRows(QString(), QStringLiteral(" FROM waypoints WHERE waypointid=?1")));
+    if (!insert)
+        insert = conn.prepare(child ? QStringLiteral("INSERT OR REPLACE INTO spatial_childwaypoints "
+                                                     "(id,minlon,maxlon,minlat,maxlat,code,parent) "
+                                                     "VALUES (?1,?2,?2,?3,?3,?4,?5)")
+                                    : QStringLiteral("INSERT OR REPLACE INTO spatial_caches "
+                                                     "(id,minlon,maxlon,minlat,maxlat,code) VALUES (?1,?2,?2,?3,?3,?4)"));
+    if (!readBack->isValid() || !insert->isValid())
         return false;
+    readBack->bindInt(1, id);
+    if (!readBack->next()) {   // no place
+        readBack->reset();
+        return !conn.error();
     }
-    for (const Place &p : places) {
-        there->bindInt(1, p.id);
-        const bool held = there->next();
-        there->reset();
-        if (!held)
-            continue;
-        insert->bindInt(1, p.id);
-        insert->bindInt(2, p.x);
-        insert->bindInt(3, p.y);
-        insert->bindUtf8(4, QByteArray::fromRawData(codes.data() + p.codeAt, int(p.codeSize)));
-        if (!insert->exec()) {
-            if (error)
-                *error = conn.errorMessage();
-            return false;
-        }
-    }
-    return run(conn, {triggerStatements().first()}, error);
+    const QByteArray code = readBack->bytes(5), parent = child ? readBack->bytes(6) : QByteArray();
+    insert->bindInt(1, id);
+    insert->bindInt(2, readBack->integer(1));
+    insert->bindInt(3, readBack->integer(3));
+    insert->bindUtf8(4, code);
+    if (child)
+        insert->bindUtf8(5, parent);
+    readBack->reset();
+    return insert->exec();
+}
+
+bool NewPlaces::putBack(SqlDatabase &conn, QString *error)
+{
+    for (auto &statement : m_readBack)
+        statement.reset();
+    for (auto &statement : m_insert)
+        statement.reset();
+    if (!m_cacheWas.isEmpty())
+        conn.execute(QStringLiteral("pragma cache_size=") + std::exchange(m_cacheWas, QString()));
+    if (!std::exchange(m_active, false))
+        return true;
+    const QStringList triggers = triggerStatements();
+    return run(conn, {triggers.at(0), triggers.at(3)}, error);
 }
 
 QString tableFor(sqlite3 *db, Of kind, QString *error)
@@ -692,6 +672,11 @@ Answer inPolygon(SqlDatabase &conn, const std::vector<std::vector<Point>> &rings
 Answer alongRoute(SqlDatabase &conn, const std::vector<Point> &route, double km, Of of)
 {
     return alongRoute(conn.handle(), route, km, of);
+}
+
+Answer cachesAmong(SqlDatabase &conn, const std::vector<Box> &boxes, const std::function<bool(Point)> &accept)
+{
+    return collect(conn.handle(), Of::Caches, boxes, [&](Point p, double &) { return accept(p); }, false);
 }
 
 } // namespace SpatialIndex

@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "core/tools/GeoShapes.h"
@@ -16,10 +16,11 @@ struct sqlite3;
 // (SQLite's rtree module) of every cache's position (the corrected one where
 // the cache is corrected, as the columns latitude and longitude hold it) by
 // its waypointid, and of every additional waypoint's by its row. Triggers on
-// the two tables keep it in step with every write, whatever makes it (an
-// import, a refresh, an edit, a delete, an undo, another program); a row
-// whose coordinates are empty or no position is not in it. Positions are kept
-// to 1e-7 degrees (about a centimetre).
+// the two tables keep it in step with every write, whatever makes it (a
+// refresh, an edit, a delete, an undo, another program; an import puts its
+// new rows in itself as it stores them, see NewPlaces); a row whose
+// coordinates are empty or no position is not in it. Positions are kept to
+// 1e-7 degrees (about a centimetre).
 //
 // The queries take the connection to ask, so that they run on any open
 // library, and on a worker thread with a connection of its own. A library
@@ -40,59 +41,51 @@ inline constexpr const char *kChildTable = "spatial_childwaypoints";  // id the 
 // latitude or longitude columns), nor in one open for reading only. False
 // (the reason in `error`) when it cannot be made.
 bool ensure(SqlDatabase &conn, QString *error = nullptr);
-// The caches a bulk writer (an import) stores, indexed together when it is
-// done: a statement that fires a trigger keeps a statement journal, which
-// costs an import of many caches more than the index itself, and a tree that
-// takes many places at once, neighbours together, takes them faster. While
-// the writer works the trigger of new caches is set aside; each new cache's
-// place is read back from its row as it is stored (its page is still at
-// hand) and kept here; at the end those the library still holds are indexed
-// and the trigger is back. Updates, deletes and additional waypoints stay in
-// step through their triggers meanwhile (a new cache updated meanwhile keeps
-// the place its update gave it). Nothing is committed here. A library whose
-// trigger stayed aside (the program ended during an import) gets the whole
-// index anew at its next open.
-class NewCaches {
-public:
-    NewCaches();
-    ~NewCaches();
-    NewCaches(const NewCaches &) = delete;
-    NewCaches &operator=(const NewCaches &) = delete;
+// What the queries find.
+enum class Of { Caches = 1, Companions = 2, Both = 3 };
 
-    // Sets the trigger aside (again, after an undo that brought it back).
+// The caches and additional waypoints a bulk writer (an import) adds: a
+// statement that fires a trigger keeps a statement journal, which costs an
+// import of many rows more than the index itself. While the writer works the
+// triggers of new rows are set aside, and each new row's place is read back
+// from it as it is stored (its page is at hand) and put into the index by a
+// statement of one row, which keeps none; at the end the triggers are back.
+// Updates and deletes (an undo's too) stay in step through their triggers
+// meanwhile; a row an undo puts back is indexed by reindexingOf. Nothing is
+// committed here. A library whose triggers stayed aside (the program ended
+// during an import) gets the whole index anew at its next open.
+class NewPlaces {
+public:
+    NewPlaces();
+    ~NewPlaces();
+    NewPlaces(const NewPlaces &) = delete;
+    NewPlaces &operator=(const NewPlaces &) = delete;
+
+    // Sets the triggers aside (again, after an undo that brought them back).
     bool setAside(SqlDatabase &conn, QString *error = nullptr);
-    bool isActive() const { return m_active; }
-    // A new cache was stored with this waypointid: its place is kept.
-    void stored(SqlDatabase &conn, qint64 waypointid);
-    // The caches from this waypointid on were taken back (an undo).
-    void takenBackFrom(qint64 waypointid);
-    // Indexes the caches kept that the library still holds and puts the trigger back.
-    bool index(SqlDatabase &conn, QString *error = nullptr);
+    // A new row was stored: a cache by its waypointid, an additional waypoint
+    // (Companions) by its row. Its place goes into the index. False when a
+    // statement failed (the connection says why).
+    bool stored(SqlDatabase &conn, Of kind, qint64 id);
+    // The writer is done: the triggers are back.
+    bool putBack(SqlDatabase &conn, QString *error = nullptr);
 
 private:
-    struct Place {
-        qint64 id;
-        qint32 x, y;
-        quint32 codeAt, codeSize;
-    };
-    std::vector<Place> m_places;
-    std::string m_codes;
-    std::unique_ptr<SqlStatement> m_readBack;
+    std::unique_ptr<SqlStatement> m_readBack[2], m_insert[2];   // caches, additional waypoints
     bool m_active = false;
-    qint64 m_unread = -1;   // the first waypointid whose place could not be read back; -1 none
+    QString m_cacheWas;   // the connection's page cache before the writer began
+    static constexpr int kTreeCacheKiB = 32768;
 };
 
-// The statements that index anew the caches whose rows `condition` (a
-// condition on the columns of waypoints) selects; none without an index.
-QStringList reindexingOf(SqlDatabase &conn, const QString &condition);
+// The statements that index anew the rows of a kind (Caches or Companions)
+// that `condition` (a condition on the columns of waypoints or
+// childwaypoints) selects; none without an index.
+QStringList reindexingOf(SqlDatabase &conn, Of kind, const QString &condition);
 
 // Takes the index and its triggers out of the library (not committed).
 bool remove(SqlDatabase &conn, QString *error = nullptr);
 // The library holds the index with every trigger.
 bool exists(SqlDatabase &conn);
-
-// What the queries find.
-enum class Of { Caches = 1, Companions = 2, Both = 3 };
 
 struct Hit {
     Of kind = Of::Caches;   // a cache, or an additional waypoint (Companions)
@@ -130,6 +123,9 @@ Answer inPolygon(sqlite3 *db, const std::vector<std::vector<Point>> &rings, Of o
 // nearest leg; caches first, by id.
 Answer alongRoute(SqlDatabase &conn, const std::vector<Point> &route, double km, Of of = Of::Caches);
 Answer alongRoute(sqlite3 *db, const std::vector<Point> &route, double km, Of of = Of::Caches);
+// The caches in the plain boxes whose places `accept` takes, by id, their
+// codes not read (a question of many caches that needs their ids alone).
+Answer cachesAmong(SqlDatabase &conn, const std::vector<Box> &boxes, const std::function<bool(Point)> &accept);
 
 // The table the questions of a kind (Caches or Companions) read on this
 // connection: the library's, or for a library open for reading only without

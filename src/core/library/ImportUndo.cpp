@@ -80,11 +80,12 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     m_documents.push_back({firstWaypointId, -1});
     m_keptCodes.clear();
     m_keptParents.clear();
-    // The caches the run adds are indexed at its end; the trigger is set aside
-    // with the document's own changes, so that what undoes them undoes it too.
+    // The rows the run adds go into the index as they are stored; the triggers
+    // of new rows are set aside with the document's own changes, so that what
+    // undoes them undoes that too.
     QString reason;
-    if (SqlDatabase *db = conn(); db && !m_newCaches.setAside(*db, &reason))
-        DebugInfo::ad(QStringLiteral("The index of positions takes each new cache as it comes: ") + reason);
+    if (SqlDatabase *db = conn(); db && !m_newPlaces.setAside(*db, &reason))
+        DebugInfo::ad(QStringLiteral("The index of positions takes new rows by its triggers: ") + reason);
 }
 
 void ImportUndo::listMade(qint64 cachekeyid)
@@ -123,7 +124,6 @@ bool ImportUndo::undoFrom(int first)
     // What is pending goes first; the notes of what was saved meanwhile are
     // in the same state as the rows they describe.
     db->rollback();
-    m_newCaches.takenBackFrom(m_documents[size_t(first)].firstWaypointId);
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     QStringList lists;
@@ -162,9 +162,13 @@ bool ImportUndo::undoFrom(int first)
                               "where undo_doc>=%1)").arg(d)
             << QStringLiteral("insert into main.childwaypoints (%1) select %1 from temp.tv_undo_children u where %2 order by "
                               "u.undo_rowid").arg(children, earliestParent);
-        // The caches put back are indexed again (their rows were taken out of the index when they were deleted).
+        // What was put back is indexed again (its rows were taken out of the index when they were deleted).
         statements << SpatialIndex::reindexingOf(
-            *db, QStringLiteral("waypointid in (select waypointid from temp.tv_undo_waypoints where undo_doc>=%1)").arg(d));
+                          *db, SpatialIndex::Of::Caches,
+                          QStringLiteral("waypointid in (select waypointid from temp.tv_undo_waypoints where undo_doc>=%1)").arg(d))
+                   << SpatialIndex::reindexingOf(
+                          *db, SpatialIndex::Of::Companions,
+                          QStringLiteral("parent in (select parent from temp.tv_undo_parents where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
@@ -183,10 +187,11 @@ bool ImportUndo::undoFrom(int first)
     return ok;
 }
 
-void ImportUndo::newCacheStored(qint64 waypointid)
+void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
 {
-    if (SqlDatabase *db = conn())
-        m_newCaches.stored(*db, waypointid);
+    SqlDatabase *db = conn();
+    if (db && !m_newPlaces.stored(*db, kind, id))
+        throw ImportError(QStringLiteral("Error: a position could not be indexed.\n") + db->errorMessage());
 }
 
 void ImportUndo::end()
@@ -196,8 +201,8 @@ void ImportUndo::end()
     m_keptParents.clear();
     if (SqlDatabase *db = conn()) {
         QString reason;
-        if (!m_newCaches.index(*db, &reason))
-            DebugInfo::ad(QStringLiteral("The caches the import added could not be indexed: ") + reason);
+        if (!m_newPlaces.putBack(*db, &reason))
+            DebugInfo::ad(QStringLiteral("The triggers of the index of positions could not be put back: ") + reason);
     }
     if (!m_ready)
         return;

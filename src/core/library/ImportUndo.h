@@ -18,9 +18,9 @@
 // of a parent, their rows as they were are copied. Documents are numbered
 // from 0 in the order the run reads them.
 //
-// While a run lasts, the index of positions takes the caches it adds at the
-// run's end (SpatialIndex::NewCaches, from each document's start), and a
-// cache an undo puts back when it is put back.
+// While a run lasts, the index of positions takes the caches and additional
+// waypoints it adds without its triggers (SpatialIndex::NewPlaces, from each
+// document's start), and what an undo puts back when it is put back.
 class ImportUndo {
 public:
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
@@ -41,8 +41,9 @@ public:
     // after it) began: what is pending is rolled back, the rest restored from
     // the notes; the caller saves. Returns false when a statement failed (told).
     bool undoFrom(int first);
-    // A new cache was stored with this waypointid (it is indexed at the end).
-    void newCacheStored(qint64 waypointid);
+    // A new cache (by its waypointid) or additional waypoint (Companions, by
+    // its row) was stored: it is indexed. A failure ends the import (an ImportError).
+    void newRowStored(SpatialIndex::Of kind, qint64 id);
     // Drops the tables at the end of the run.
     void end();
 
@@ -69,5 +70,5 @@ private:
     QString m_failure;   // why the tables could not be made
     QString m_prefix = QStringLiteral("tv_undo_");   // of the tables in the temporary schema
     SqlDatabase *m_connection = nullptr;            // of a kept record
-    SpatialIndex::NewCaches m_newCaches;   // the run's new caches, for the index
+    SpatialIndex::NewPlaces m_newPlaces;   // the run's new rows, for the index
 };

@@ -775,7 +775,7 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
     if (added == LibraryManager::Added::Stored)
-        m_undo.newCacheStored(rec.column(QStringLiteral("waypointid")).toLongLong());
+        m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
 }
 
 void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
@@ -813,6 +813,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     if (!insert || !insert->exec())
         throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     ++m_summary.waypoints;
+    m_undo.newRowStored(SpatialIndex::Of::Companions, db->lastInsertRowId());
 }
 
 void ThreadParseGPX::ParseGS(const GPXWaypoint &w)

@@ -10,6 +10,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/CoreEvents.h"
 #include "core/preferences/Preferences.h"
+#include "core/smartlists/SmartListManager.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -94,6 +95,10 @@ void install()
 
     watchImport(LibraryManager::importThread());
     DuplicateQuestion::setAsker(askDuplicate);
+    // "Distance from Home" measures from the home of the preferences, as they are when a list is read.
+    SmartListManager::setHomeSource([] {
+        return std::optional<GeoShapes::Point>(GeoShapes::Point{Preferences::prefHomeLat, Preferences::prefHomeLong});
+    });
 
     QObject::connect(events, &CoreEvents::busy, app, [](CoreEvents::Work work, const QString &) {
         if (work != CoreEvents::Work::Unpacking)

@@ -28,6 +28,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/tools/CoordinateText.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const QStringList kStringOperators = {QStringLiteral("is"), QStringLiteral("is n
 const QStringList kDoubleOperators = {QStringLiteral("is"), QStringLiteral("is not"),
                                       QStringLiteral("is greater than"), QStringLiteral("is less than")};
 
-enum class FieldGroup { Text, ValueList, Numeric, Unknown };
+enum class FieldGroup { Text, ValueList, Numeric, Place, Unknown };
 
 bool same(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -66,6 +67,8 @@ FieldGroup groupOf(const QString &label)
     for (const char *l : {"Terrain", "Difficulty"})
         if (same(label, l))
             return FieldGroup::Numeric;
+    if (SmartListManager::isPlaceNoun(label))
+        return FieldGroup::Place;
     return FieldGroup::Unknown;
 }
 
@@ -169,6 +172,7 @@ void SmartCacheListWindow::createControls()
 
         auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
         label->addItems(fieldLabels());
+        label->addItems(SmartListManager::placeNouns());
         label->setCurrentIndex(0);
         popLabel.append(label);
         setWinRect(label, i == 1 ? 41 : 37, labelTop[i - 1], 131, 20);
@@ -194,6 +198,23 @@ void SmartCacheListWindow::createControls()
         adj->hide();
         popAdj.append(adj);
         setWinRect(adj, 344, adjTop[i - 1], 182, 20);
+
+        auto *place = named(new QLineEdit(rowParent), QStringLiteral("txtPlace"), i);
+        place->hide();
+        txtPlace.append(place);
+        setWinRect(place, 192, rowTop[i - 1], 131, 22);
+
+        auto *unit = named(new QComboBox(rowParent), QStringLiteral("popUnit"), i);
+        unit->hide();
+        popUnit.append(unit);
+        setWinRect(unit, 404, rowTop[i - 1], 54, 20);
+
+        auto *choose = named(new QPushButton(QStringLiteral("Choose..."), rowParent), QStringLiteral("btnPlace"), i);
+        choose->setAutoDefault(false);
+        choose->hide();
+        btnPlace.append(choose);
+        setWinRect(choose, 462, rowTop[i - 1], 64, 20);
+        connect(choose, &QPushButton::clicked, this, [this, i] { btnPlace_Action(i); });
 
         connect(label, &QComboBox::currentIndexChanged, this, [this, i](int) { popLabel_Change(i); });
         connect(adj, &QComboBox::editTextChanged, this, [this, i](const QString &) { popAdj_TextChanged(i); });
@@ -297,6 +318,7 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
     adj->hide();
     data->hide();
     const int top = winRect(popLabel(row)).top();
+    showPlaceControls(label, row);
     switch (groupOf(label)) {
     case FieldGroup::Text:
     case FieldGroup::Numeric:
@@ -313,9 +335,62 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
         FillOperation(QStringLiteral("String"), row);
         FIllPopAdj(label, row);
         break;
+    case FieldGroup::Place: {
+        QComboBox *operation = popOperation(row);
+        operation->clear();
+        operation->addItem(SmartListManager::placeOperation(label));
+        data->setText(QString());
+        if (!SmartListManager::placeUnits(label).isEmpty()) {
+            data->show();
+            setWinRect(data, 344, top, 56, 22);
+        }
+        break;
+    }
     case FieldGroup::Unknown:
         break;
     }
+}
+
+void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
+{
+    QLineEdit *place = txtPlace(row);
+    QComboBox *unit = popUnit(row);
+    QPushButton *choose = btnPlace(row);
+    QLineEdit *data = txtData(row);
+    const bool isPlace = SmartListManager::isPlaceNoun(label);
+    const bool fromFile = same(label, "Inside the polygon") || same(label, "Along the route");
+    const bool hasPlace = isPlace && !same(label, "Distance from Home");
+    const QStringList units = SmartListManager::placeUnits(label);
+    const int top = winRect(popLabel(row)).top();
+    const bool shown = !popLabel(row)->isHidden();   // a row put away keeps its controls hidden
+
+    // A field's value is as wide as the rows always had it.
+    setWinRect(data, 344, winRect(data).top(), 182, 22);
+    popOperation(row)->setVisible(shown && !hasPlace);
+    place->setVisible(shown && hasPlace);
+    place->setReadOnly(fromFile);
+    place->setText(QString());
+    place->setPlaceholderText(same(label, "Distance from a point")   ? QStringLiteral("N 47 23.500 E 8 33.900")
+                              : same(label, "Distance from a cache") ? QStringLiteral("GC code")
+                                                                      : QString());
+    data->setPlaceholderText(isPlace ? QStringLiteral("less than") : QString());
+    if (same(label, "Along the route"))
+        data->setPlaceholderText(QStringLiteral("within"));
+    unit->clear();
+    unit->addItems(units);
+    unit->setVisible(shown && isPlace && !units.isEmpty());
+    choose->setVisible(shown && fromFile);
+    m_shapes[size_t(row - 1)].clear();
+    if (!isPlace)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(place), static_cast<QWidget *>(unit), static_cast<QWidget *>(choose)}) {
+        setWinTop(w, top);
+        w->raise();
+    }
+    if (same(label, "Inside the polygon"))
+        setWinRect(place, 192, top, 262, 22);
+    else
+        setWinRect(place, 192, top, 131, 22);
 }
 
 void SmartCacheListWindow::FillOperation(const QString &kind, int row)
@@ -393,6 +468,9 @@ void SmartCacheListWindow::hideRow(int row)
     popOperation(row)->hide();
     txtData(row)->hide();
     popAdj(row)->hide();
+    txtPlace(row)->hide();
+    popUnit(row)->hide();
+    btnPlace(row)->hide();
 }
 
 void SmartCacheListWindow::MoveElements(int delta)
@@ -475,6 +553,19 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
             }
         }
     }
+    // The place rules' own parts.
+    if (const auto read = SmartListManager::readSmartXML(description)) {
+        for (int i = 1; i <= std::min(rules, int(read->rules.size())); ++i) {
+            const auto &rule = read->rules[size_t(i - 1)];
+            if (!SmartListManager::isPlaceNoun(rule.noun) || !same(popLabel(i)->currentText(), rule.noun.toUtf8().constData()))
+                continue;
+            txtPlace(i)->setText(rule.place);
+            const int unit = findItem(popUnit(i), rule.unit);
+            if (unit >= 0)
+                popUnit(i)->setCurrentIndex(unit);
+            m_shapes[size_t(i - 1)] = rule.shape;
+        }
+    }
     // A window that already showed more rows keeps only the description's.
     while (rules > 0 && VisibleBranches > rules)
         RemoveCurrBranch();
@@ -484,8 +575,24 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
 {
     SmartListManager::SmartListRules r;
     const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
-    for (int i = 1; i <= rows; ++i)
-        r.rules.push_back({popLabel(i)->currentText(), popOperation(i)->currentText(), txtData(i)->text()});
+    for (int i = 1; i <= rows; ++i) {
+        SmartListManager::SmartListRules::Rule rule{popLabel(i)->currentText(), popOperation(i)->currentText(),
+                                                    txtData(i)->text()};
+        if (SmartListManager::isPlaceNoun(rule.noun)) {
+            rule.operation = SmartListManager::placeOperation(rule.noun);
+            rule.unit = popUnit(i)->currentText();
+            rule.place = txtPlace(i)->text().trimmed();
+            rule.shape = m_shapes[size_t(i - 1)];
+            if (same(rule.noun, "Inside the polygon"))
+                rule.adj = rule.place;
+            if (same(rule.noun, "Distance from a point")) {
+                const CoordinateText::Reading at = CoordinateText::read(rule.place, CoordinateText::Field::Position);
+                if (at.ok)
+                    rule.point = GeoShapes::Point{at.latitude, at.longitude};
+            }
+        }
+        r.rules.push_back(rule);
+    }
     r.limit = chkLimit->isChecked() ? txtLimit->text() : QStringLiteral("0");
     r.liveUpdate = chkLive->isChecked();
     r.matchAny = popBooleanOperation->currentIndex() == 1;
@@ -589,8 +696,53 @@ void SmartCacheListWindow::chkMatch_Action()
 
 void SmartCacheListWindow::chkLimit_Action() { txtLimit->setEnabled(chkLimit->isChecked()); }
 
+bool SmartCacheListWindow::placesReadable()
+{
+    const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
+    for (int i = 1; i <= rows; ++i) {
+        const QString label = popLabel(i)->currentText();
+        if (same(label, "Distance from a point")) {
+            const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position);
+            if (!at.ok) {
+                Dialogs::msgBox(at.message, this);
+                return false;
+            }
+        } else if (same(label, "Distance from a cache") && txtPlace(i)->text().trimmed().isEmpty()) {
+            Dialogs::msgBox(QStringLiteral("Type the code of the cache to measure from."), this);
+            return false;
+        } else if ((same(label, "Inside the polygon") || same(label, "Along the route"))
+                   && m_shapes[size_t(i - 1)].empty()) {
+            Dialogs::msgBox(QStringLiteral("Choose the file of the ") + (same(label, "Inside the polygon") ? QStringLiteral("polygon") : QStringLiteral("route")) + QStringLiteral(" (GPX or KML)."), this);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SmartCacheListWindow::btnPlace_Action(int index)
+{
+    if (index < 1 || index > btnPlace.count())
+        return;
+    const QString label = popLabel(index)->currentText();
+    const QString path = Dialogs::getOpenFile(same(label, "Inside the polygon") ? QStringLiteral("Choose the polygon's file")
+                                                                                : QStringLiteral("Choose the route's file"),
+                                              QStringLiteral("GPX or KML (*.gpx *.kml);;All files (*)"), this);
+    if (path.isEmpty())
+        return;
+    SmartListManager::SmartListRules::Rule rule{label, SmartListManager::placeOperation(label), txtData(index)->text()};
+    const QString refusal = SmartListManager::takeShapeFile(rule, path);
+    if (!refusal.isEmpty()) {
+        Dialogs::msgBox(refusal, this);
+        return;
+    }
+    m_shapes[size_t(index - 1)] = rule.shape;
+    txtPlace(index)->setText(rule.place);
+}
+
 void SmartCacheListWindow::btnOK_Action()
 {
+    if (!placesReadable())
+        return;
     saveSmartPlaylist();
     // Hidden, not closed: the flow that showed the editor still reads its rows.
     setResult(QDialog::Accepted);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 #include "core/smartlists/SmartListManager.h"
 
@@ -68,6 +69,11 @@ public:
     ControlArray<QComboBox> popOperation;       // operators
     ControlArray<QLineEdit> txtData;            // values
     ControlArray<QComboBox> popAdj;             // library values of Type, Size, Status
+    // The place rules' (SmartListManager::placeNouns): the point typed, the
+    // cache's code or the file's name; the distance's unit; the file's choice.
+    ControlArray<QLineEdit> txtPlace;
+    ControlArray<QComboBox> popUnit;
+    ControlArray<QPushButton> btnPlace;
     UtilityButton *AddButton11 = nullptr;
     UtilityButton *RemoveButton11 = nullptr;
     QCheckBox *chkLimit = nullptr;
@@ -133,6 +139,7 @@ public slots:
     void chkLimit_Action();
     void btnOK_Action();
     void btnCancel_Action();
+    void btnPlace_Action(int index);
 
 protected:
     // Keeps the rows as the run's result.
@@ -150,7 +157,14 @@ private:
     void setWinLeft(QWidget *control, int left);
     void setWindowHeight(int height);
     void hideRow(int row);
+    void showPlaceControls(const QString &label, int row);
+    // The rows are fit to be kept: a point that cannot be read, or a polygon or
+    // route without its file, is said (the editor stays open).
+    bool placesReadable();
 
     int m_height = 206;
     std::optional<SmartListManager::SmartListRules> m_result;   // the rows at OK
+    // Each row's polygon or route, as taken from its file (or a description).
+    std::vector<std::vector<std::vector<GeoShapes::Point>>> m_shapes =
+        std::vector<std::vector<std::vector<GeoShapes::Point>>>(kMaxBranches);
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/tools/GeoShapes.h"
+
+// Polygons and routes read from files, for the place rules of smart lists.
+//
+// A polygon comes from a GPX file (each track segment a ring, else each
+// route a ring, else the file's waypoints in their order as one ring) or a
+// KML file (every Polygon's outerBoundaryIs and innerBoundaryIs rings, an
+// inner ring being a hole; without a Polygon, each LineString a ring). A
+// route comes from a GPX file (its first track, its segments joined; else its
+// first route) or a KML file (its first LineString).
+//
+// The reading is bounded: a file larger than kMaxFileBytes, with more than
+// kMaxFilePoints points or nested deeper than kMaxDepth is refused, and so is
+// one with a document type declaration (no entity of any kind is expanded).
+// A refusal says why in `error`, a sentence the user can read.
+namespace ShapeFile {
+
+using GeoShapes::Point;
+
+inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxFilePoints = 1000000;
+inline constexpr int kMaxDepth = 256;
+
+struct Polygon {
+    std::vector<std::vector<Point>> rings;
+    QString error;   // empty when read
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct Route {
+    std::vector<Point> points;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+Polygon readPolygon(const QString &path);
+Route readRoute(const QString &path);
+
+// The same from a file's bytes (`name` only for the messages).
+Polygon polygonOf(const QByteArray &bytes, const QString &name);
+Route routeOf(const QByteArray &bytes, const QString &name);
+
+// A line with at most `maxPoints` points that keeps the line's shape as
+// closely as it can (the points that stray least from their neighbours' line
+// go first); the ends stay. A line already short enough is returned as it is.
+std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints);
+
+} // namespace ShapeFile
