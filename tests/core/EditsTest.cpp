@@ -275,13 +275,13 @@ TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
 {
     ASSERT_TRUE(LibraryManager::removeCaches({"GC1", "GC2"}, "All"));
     ASSERT_EQ(count("select count(*) from spatial_caches"), 1);
-    // An import sets the index's trigger aside until its end.
-    SpatialIndex::NewCaches importing;
+    // An import sets the index's triggers of new rows aside until its end.
+    SpatialIndex::NewPlaces importing;
     ASSERT_TRUE(importing.setAside(*tvDatabase::db));
     ASSERT_TRUE(tvDatabase::db->commit());
     ASSERT_TRUE(EditHistory::instance()->undo());
     EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
-    ASSERT_TRUE(importing.index(*tvDatabase::db));
+    ASSERT_TRUE(importing.putBack(*tvDatabase::db));
     ASSERT_TRUE(tvDatabase::db->commit());
 }
 

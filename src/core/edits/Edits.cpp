@@ -519,22 +519,30 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                        values, f))
                 return false;
         }
-        // While an import runs, the index of positions takes new caches at its
-        // end, not through its trigger: the caches put back are indexed here.
-        QStringList ids;
-        for (const RowState &r : e.put)
-            if (r.present && r.table == QLatin1String("waypoints"))
-                ids << QString::number(r.rowid);
-        std::vector<Value> trigger;
-        if (ids.isEmpty()
-            || !c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and "
-                                        "name='spatial_waypoints_insert'"),
-                         {}, trigger, f))
-            return ids.isEmpty();
-        if (trigger.empty())
-            for (const QString &sql : SpatialIndex::reindexingOf(db, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
-                if (!c.run(sql, QVariantList{}, f))
-                    return false;
+        // While an import runs, the index of positions takes no new rows by its
+        // triggers (the import indexes its own): the rows put back are indexed here.
+        const struct {
+            const char *table, *trigger;
+            SpatialIndex::Of kind;
+        } indexed[] = {{"waypoints", "spatial_waypoints_insert", SpatialIndex::Of::Caches},
+                       {"childwaypoints", "spatial_childwaypoints_insert", SpatialIndex::Of::Companions}};
+        for (const auto &t : indexed) {
+            QStringList ids;
+            for (const RowState &r : e.put)
+                if (r.present && r.table == QLatin1String(t.table))
+                    ids << QString::number(r.rowid);
+            std::vector<Value> trigger;
+            if (ids.isEmpty())
+                continue;
+            if (!c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and name=?1"),
+                          {QString::fromLatin1(t.trigger)}, trigger, f))
+                return false;
+            if (trigger.empty())
+                for (const QString &sql : SpatialIndex::reindexingOf(
+                         db, t.kind, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
+                    if (!c.run(sql, QVariantList{}, f))
+                        return false;
+        }
         return true;
     }
     case Kind::Import:
