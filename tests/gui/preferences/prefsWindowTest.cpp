@@ -14,6 +14,7 @@
 #include "ModalScript.h"
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -262,6 +263,7 @@ TEST_F(PrefsSheet, BetaUpdatesNeedTheUpdateCheck)
 TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
 {
     MainWindow *main = mainWindow();
+    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
     main->LastRefresh = "Trip";
     Preferences::prefVCardSync = true;
     prefsWindow *w = openSheet();
