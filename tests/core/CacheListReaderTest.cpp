@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "CoreTest.h"
+#include "core/database/Columns.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheListStore.h"
@@ -21,10 +22,7 @@ const QStringList kLong = {"shortdesc", "longdesc"};
 
 QStringList storeColumns()
 {
-    QStringList columns;
-    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
-        columns << tvDatabase::dictTable.key(k);
-    return columns;
+    return Columns::listSqlColumns();
 }
 
 struct CacheListReaderTest : CoreLibraryTest {

@@ -96,16 +96,16 @@ TEST_F(LibraryLists, FindWayPointWarnsAboutTwins)
 
 TEST_F(LibraryLists, ColumnWidthsAndHeadings)
 {
-    LibraryManager::saveColWidths("94, 0,0,0 ,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-    EXPECT_EQ(LibraryManager::loadColWidths(), "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100,100");
+    EXPECT_EQ(LibraryManager::loadColWidths("94, 0,0,0 ,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100"),
+              "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100,100");
     const QStringList headings = LibraryManager::loadColNames().split('\t');
     ASSERT_EQ(headings.size(), 20);
     EXPECT_EQ(headings.first(), "GC Code");
     EXPECT_EQ(headings.last(), "Distance");
 
-    tvDatabase::dictColHeadings.clear();
-    EXPECT_EQ(LibraryManager::loadColWidths(), "");
-    EXPECT_EQ(LibraryManager::loadColNames(), "");
+    // Nothing given: every column 100 wide; more widths than columns are kept as given.
+    EXPECT_EQ(LibraryManager::loadColWidths(QString()), QStringList(20, "100").join(','));
+    EXPECT_EQ(LibraryManager::loadColWidths(QStringList(21, "7").join(',')), QStringList(21, "7").join(','));
 }
 
 TEST(FileKind, FirstBytesGiveTheKind)

@@ -10,6 +10,7 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
@@ -319,31 +320,14 @@ bool nameTakenByAnother(const QString &name, const QString &exceptName)
 
 // ---------------------------------------------------------------- column widths
 
-void saveColWidths(const QString &widths)
+QString loadColWidths(const QString &widths)
 {
-    if (widths.isEmpty())
-        return;
-    const QStringList fields = widths.split(QLatin1Char(','));
-    for (int i = 0; i < fields.size(); ++i)
-        tvDatabase::dictColHeadings.setValue(i + 1, fields[i].trimmed());
-}
-
-QString loadColWidths()
-{
-    const auto &d = tvDatabase::dictColHeadings;
-    QStringList out;
-    for (int i = 1; i <= d.count(); ++i)
-        out << d.value(i);
-    return out.join(QLatin1Char(','));
+    return Columns::widthsText(widths);
 }
 
 QString loadColNames()
 {
-    const auto &d = tvDatabase::dictColHeadings;
-    QStringList out;
-    for (int pos = 0; pos < d.count(); ++pos)
-        out << tvDatabase::dictKeyTable.value(d.key(pos));
-    return out.join(QLatin1Char('\t'));
+    return Columns::headingsText();
 }
 
 } // namespace LibraryManager

@@ -109,11 +109,11 @@ void deleteLogs(const QString &code);
 
 // ---- column widths and headings of the cache list
 
-// Stores the ","-separated widths into tvDatabase::dictColHeadings, by position from 1.
-void saveColWidths(const QString &widths);
-// The widths of tvDatabase::dictColHeadings joined by ","; empty before the dictionaries exist.
-QString loadColWidths();
-// All column headings joined by tabs; empty before the dictionaries exist.
+// The widths text the cache list keeps and the preferences save: the
+// ","-separated `widths` by position from the first column, each trimmed,
+// every column past them 100 wide (Columns::widthsText).
+QString loadColWidths(const QString &widths);
+// All column headings joined by tabs, in list order.
 QString loadColNames();
 
 // True when the name stands for the whole library ("All", any case).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/CoreEvents.h"
@@ -61,10 +62,9 @@ Rule readRule(const QDomElement &branch)
 // One rule as SQL: column, operator, the quoted value and what follows it.
 std::optional<QString> condition(const Rule &r)
 {
-    const int col = tvDatabase::dictSmartMap.indexOf(r.noun);
-    if (col < 0)
+    const QString column = Columns::smartRuleColumn(r.noun);
+    if (column.isEmpty())
         return std::nullopt;
-    const QString column = tvDatabase::dictSmartMap.valueAt(col);
     const QString op = r.operation.toLower();
     QString sqlOp, quoted, after;
     if (op == QLatin1String("is")) {

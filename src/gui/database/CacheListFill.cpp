@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheKind.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListReader.h"
@@ -16,7 +17,7 @@
 
 namespace {
 // The store's long texts: the descriptions.
-QStringList kLongColumns() { return {QStringLiteral("shortdesc"), QStringLiteral("longdesc")}; }
+QStringList kLongColumns() { return {Columns::sql(Columns::Id::ShortDescription), Columns::sql(Columns::Id::LongDescription)}; }
 } // namespace
 
 CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
@@ -133,10 +134,7 @@ void CacheListFill::start(RecordSet *records)
 QStringList CacheListFill::storeColumns() const
 {
     // The store keeps the columns of the list statement's search condition, in its order.
-    QStringList columns;
-    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
-        columns << tvDatabase::dictTable.key(k);
-    return columns;
+    return Columns::listSqlColumns();
 }
 
 void CacheListFill::prepare()
@@ -151,32 +149,32 @@ void CacheListFill::prepare()
         if (m_fields[size_t(k)] <= 0)
             m_searchable = false;   // the statement lacks a column its search reads
     }
-    m_correctedField = m_records->columnIndex(QStringLiteral("corrected")) + 1;
-    m_availableField = m_records->columnIndex(QStringLiteral("available")) + 1;
-    m_archivedField = m_records->columnIndex(QStringLiteral("archived")) + 1;
+    m_correctedField = m_records->columnIndex(Columns::sql(Columns::Id::Corrected)) + 1;
+    m_availableField = m_records->columnIndex(Columns::sql(Columns::Id::Available)) + 1;
+    m_archivedField = m_records->columnIndex(Columns::sql(Columns::Id::Archived)) + 1;
     prepareCells(columns);
 }
 
 void CacheListFill::prepareCells(const QStringList &columns)
 {
     m_cells.columns = columns;
-    m_cells.codeColumn = int(columns.indexOf(QStringLiteral("gcid")));
+    m_cells.codeColumn = int(columns.indexOf(Columns::sql(Columns::Id::Code)));
     // Which stored column each list column shows, and how.
-    const int n = tvDatabase::dictColHeadings.count();
+    const int n = Columns::ListCount;
     m_cells.sources.assign(size_t(n), CacheListModel::Cells::Source());
     int distanceColumn = -1;
     for (int j = 0; j < n; ++j) {
         CacheListModel::Cells::Source &s = m_cells.sources[size_t(j)];
-        if (m_list->heading(j).toLower() == QLatin1String("distance"))
+        if (m_list->heading(j).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
             distanceColumn = j;
-        if (tvDatabase::dictColHeadings.key(j) - 1 < tvDatabase::dictTable.count() && j < tvDatabase::dictTable.count()) {
-            const QString lower = tvDatabase::dictTable.key(j).toLower();
+        if (j < Columns::StoredListCount) {
+            const Columns::Id id = Columns::Id(j);
             s.column = j;
-            if (lower == QLatin1String("latitude"))
+            if (id == Columns::Id::Latitude)
                 s.kind = CacheListModel::Cells::Latitude;
-            else if (lower == QLatin1String("longitude"))
+            else if (id == Columns::Id::Longitude)
                 s.kind = CacheListModel::Cells::Longitude;
-            else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
+            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 s.kind = CacheListModel::Cells::Rating;
             else
                 s.kind = CacheListModel::Cells::Text;

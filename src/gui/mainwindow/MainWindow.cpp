@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainWindow.h"
 
+#include "core/database/Columns.h"
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -296,7 +297,7 @@ void MainWindow::createControls()
     // A column the user drags wider or narrower keeps that width through later layout passes.
     connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
         if (!m_placing)
-            LibraryManager::saveColWidths(CoordList->columnWidths());
+            CoordList->keepWidths(CoordList->columnWidths());
     });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
@@ -652,7 +653,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_content && event->type() == QEvent::Resize && m_opened) {
         // Resizing: keep the widths the user gave the columns, then lay out again.
         if (CoordList->columnCount() > 0)
-            LibraryManager::saveColWidths(CoordList->columnWidths());
+            CoordList->keepWidths(CoordList->columnWidths());
         PlaceControls();
     } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -763,7 +764,7 @@ void MainWindow::PlaceControls()
     for (int i = 0; i < CoordList->columnCount(); ++i)
         CoordList->setColumnResizable(i, CoordList->columnWidthActual(i) != 0);
     recordLocation();
-    const QString widths = LibraryManager::loadColWidths();
+    const QString widths = CoordList->keptWidths();
     if (!widths.isEmpty())
         CoordList->setColumnWidths(widths);
 
@@ -1006,17 +1007,17 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
     std::unique_ptr<RecordSet> rs = CacheQueries::cacheRows(code);
     if (!rs)
         return;
-    const int entries = tvDatabase::dictColHeadings.count();
-    const int fields = tvDatabase::dictTable.count();
+    const int entries = Columns::ListCount;
+    const int fields = Columns::StoredListCount;
     while (rs && !rs->eof()) {
         int distanceColumn = -1;
         for (int c = 0; c < entries; ++c) {
             if (list->heading(c).toLower() == QLatin1String("distance"))
                 distanceColumn = c;
-            const int p = tvDatabase::dictColHeadings.key(c) - 1;
-            if (p < 0 || p >= fields)
+            const int p = c;
+            if (p >= fields)
                 continue;
-            const QString field = tvDatabase::dictTable.key(p);
+            const QString field = Columns::sql(Columns::Id(p));
             const QString lower = field.toLower();
             const QString value = rs->field(field);
             QString text;

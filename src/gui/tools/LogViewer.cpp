@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -181,10 +182,10 @@ void LogViewer::fillLogTable()
     if (!rs)
         return;
 
-    const QString dateColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"), QStringLiteral("FoundDate"));
-    const QString typeColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("type"), QStringLiteral("foundtype"));
-    const QString finderColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("finder"), QStringLiteral("FoundBy"));
-    const QString textColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("text"), QStringLiteral("FoundNote"));
+    const QString dateColumn = Columns::logSql(Columns::LogId::Date);
+    const QString typeColumn = Columns::logSql(Columns::LogId::Type);
+    const QString finderColumn = Columns::logSql(Columns::LogId::Finder);
+    const QString textColumn = Columns::logSql(Columns::LogId::Text);
 
     // Header ranges: start offset and length including the line end.
     std::vector<std::pair<int, int>> headers;

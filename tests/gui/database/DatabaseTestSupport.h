@@ -19,7 +19,6 @@ struct DatabaseTest : ::testing::Test {
     {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
-        tvDatabase::initDictionaries();
     }
     ~DatabaseTest() override
     {

@@ -30,7 +30,6 @@ struct LibraryTest : ::testing::Test {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
-        tvDatabase::initDictionaries();
         ModalScript::clearWindows();
         LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
     }

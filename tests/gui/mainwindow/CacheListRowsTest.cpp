@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
@@ -85,7 +86,7 @@ struct CacheListRowsTest : MainWindowTest {
                     cells << NumberText::format(d * Preferences::prefDisplayUnits, QStringLiteral("#.###"));
                     continue;
                 }
-                const QString field = tvDatabase::dictTable.key(c);
+                const QString field = Columns::sql(Columns::Id(c));
                 const QString value = rs->field(field);
                 const QString lower = field.toLower();
                 if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))

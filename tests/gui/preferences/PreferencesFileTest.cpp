@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         Preferences::resetToStartValues();
-        tvDatabase::initDictionaries();
     }
     void TearDown() override
     {
