@@ -76,13 +76,13 @@ struct CacheListReaderTest : CoreLibraryTest {
         bool built = false;
         auto rs = CacheQueries::listRows("All", QString(), built);
         const QStringList columns = storeColumns();
-        for (; rs && !rs->eof(); rs->moveNext()) {
+        for (; rs && !rs->atEnd(); rs->next()) {
             std::vector<QByteArray> row;
-            for (const QString &c : columns)
-                row.push_back(rs->idxFieldUtf8(rs->columnIndex(c) + 1).toByteArray());
-            row.push_back(rs->field("corrected").toUtf8());
-            row.push_back(rs->field("available") == "False" ? "1" : "0");
-            row.push_back(rs->field("archived") == "True" ? "1" : "0");
+            for (int c = 0; c < columns.size(); ++c)
+                row.push_back(rs->utf8(rs->field(Columns::Id(c))).toByteArray());
+            row.push_back(rs->text(Columns::Id::Corrected).toUtf8());
+            row.push_back(rs->text(Columns::Id::Available) == "False" ? "1" : "0");
+            row.push_back(rs->text(Columns::Id::Archived) == "True" ? "1" : "0");
             rows.push_back(row);
         }
         return rows;

@@ -87,11 +87,12 @@ TEST_F(LibraryLists, FindWayPointWarnsAboutTwins)
 {
     tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (1,'GC1','one'),(2,'GC1','two'),"
                             "(3,'GC''Q','quote')");
-    auto twins = LibraryManager::FindWayPoint("GC1");
-    EXPECT_EQ(twins->recordCount(), 2);
+    const std::optional<Cache> twin = LibraryManager::FindWayPoint("GC1");
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->code, "GC1");
     EXPECT_EQ(recorder.texts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
-    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->field("name"), "quote");
-    EXPECT_TRUE(LibraryManager::FindWayPoint("GC9")->eof());
+    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->name, "quote");
+    EXPECT_FALSE(LibraryManager::FindWayPoint("GC9"));
 }
 
 TEST_F(LibraryLists, ColumnWidthsAndHeadings)

@@ -50,7 +50,7 @@ QString listStatement(const QString &listName, const QString &searchText)
     return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected,available,archived"));
 }
 
-std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built)
+std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built)
 {
     built = false;
     SqlDatabase *db = conn();
@@ -66,7 +66,7 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     built = true;
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (!db->error())
-        return rs;
+        return std::make_unique<CacheRows>(std::move(rs));
     if (tvDatabase::isDamage(db->errorCode()))
         tvDatabase::libraryDamaged(db->errorMessage());
     else
@@ -74,7 +74,7 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     return nullptr;
 }
 
-std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes)
+std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes)
 {
     SqlDatabase *db = conn();
     if (!db)
@@ -97,7 +97,16 @@ std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList
         db->select(QStringLiteral("select w.* from (") + statement
                    + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
                                     "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
-    return db->error() ? nullptr : std::move(rows);
+    return db->error() ? nullptr : std::make_unique<CacheRows>(std::move(rows));
+}
+
+bool tellDamage()
+{
+    SqlDatabase *db = conn();
+    if (!db || !db->error() || !tvDatabase::isDamage(db->errorCode()))
+        return false;
+    tvDatabase::libraryDamaged(db->errorMessage());
+    return true;
 }
 
 std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
@@ -134,7 +143,44 @@ QByteArray libraryStamp()
     return stamp;
 }
 
-std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason)
+CacheRows::CacheRows(std::unique_ptr<RecordSet> rows) : m_rows(std::move(rows)) {}
+
+CacheRows::~CacheRows() = default;
+
+bool CacheRows::atEnd() const { return !m_rows || m_rows->eof(); }
+
+Cache CacheRows::current() const { return atEnd() ? Cache() : Cache::fromRow(*m_rows); }
+
+void CacheRows::next()
+{
+    if (m_rows)
+        m_rows->moveNext();
+}
+
+int CacheRows::count() { return m_rows ? m_rows->recordCount() : 0; }
+
+int CacheRows::field(Columns::Id id) const
+{
+    return m_rows && id != Columns::Id::Distance ? m_rows->columnIndex(Columns::sql(id)) + 1 : 0;
+}
+
+QByteArrayView CacheRows::utf8(int field) const
+{
+    return m_rows && field > 0 ? m_rows->idxFieldUtf8(field) : QByteArrayView();
+}
+
+QString CacheRows::text(Columns::Id id) const
+{
+    const int at = field(id);
+    return at > 0 && !atEnd() ? m_rows->idxField(at) : QString();
+}
+
+bool CacheRows::has(Columns::Id id) const
+{
+    return m_rows && id != Columns::Id::Distance && m_rows->columnIndex(Columns::sql(id)) >= 0;
+}
+
+std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason)
 {
     // The list's statement; the search text plays no part in it.
     statement = tvDatabase::buildQuery(listName, QString());
@@ -146,7 +192,7 @@ std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statemen
     }
     std::unique_ptr<RecordSet> rows = db->select(statement);
     if (!db->error())
-        return rows;
+        return std::make_unique<CacheRows>(std::move(rows));
     reason = db->errorMessage();
     return nullptr;
 }
@@ -170,17 +216,21 @@ std::optional<qint64> listSize(const QString &listName)
 
 // ---------------------------------------------------------------- one cache
 
-std::unique_ptr<RecordSet> cacheRows(const QString &code)
+std::optional<std::vector<Cache>> cacheRows(const QString &code)
 {
     SqlDatabase *db = conn();
     if (!db)
-        return nullptr;
+        return std::nullopt;
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     std::unique_ptr<RecordSet> rs = db->select(sql);
-    if (!db->error())
-        return rs;
+    if (!db->error()) {
+        std::vector<Cache> caches;
+        for (; !rs->eof(); rs->moveNext())
+            caches.push_back(Cache::fromRow(*rs));
+        return caches;
+    }
     Notice::tell(QStringLiteral("Failed to find: ") + code + kLineEnd + sql + kLineEnd + db->errorMessage());
-    return nullptr;
+    return std::nullopt;
 }
 
 std::optional<Descriptions> descriptions(const QString &code)
@@ -238,6 +288,24 @@ namespace {
 // then the later id first.
 const QString kNewestFirst = QStringLiteral(" order by FoundDate desc,FoundDateTime desc,logid desc");
 
+// The log in the current row (its columns found by name; one the row lacks stays empty).
+Log logOf(const RecordSet &rs)
+{
+    const auto text = [&rs](Columns::LogId id) {
+        const QString column = Columns::logSql(id);
+        return rs.columnIndex(column) < 0 ? QString() : rs.field(column);
+    };
+    Log l;
+    l.type = text(Columns::LogId::Type);
+    l.finder = text(Columns::LogId::Finder);
+    l.date = text(Columns::LogId::Date);
+    l.text = text(Columns::LogId::Text);
+    l.id = text(Columns::LogId::Id);
+    l.code = text(Columns::LogId::Code);
+    l.dateTime = text(Columns::LogId::DateTime);
+    return l;
+}
+
 } // namespace
 
 std::optional<std::vector<Log>> detailLogs(const QString &code)
@@ -249,8 +317,7 @@ std::optional<std::vector<Log>> detailLogs(const QString &code)
         return std::nullopt;
     std::vector<Log> logs;
     for (; !rs->eof(); rs->moveNext())
-        logs.push_back({rs->field(QStringLiteral("foundType")), rs->field(QStringLiteral("FoundBy")),
-                        rs->field(QStringLiteral("FoundDate")), rs->field(QStringLiteral("FoundNote"))});
+        logs.push_back(logOf(*rs));
     return logs;
 }
 
@@ -267,9 +334,15 @@ QString logQuery(const QString &code, LogFilter filter)
     return sql + kNewestFirst;
 }
 
-std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter)
+std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter)
 {
-    return selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+    auto rs = selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+    if (!rs)
+        return std::nullopt;
+    std::vector<Log> logs;
+    for (; !rs->eof(); rs->moveNext())
+        logs.push_back(logOf(*rs));
+    return logs;
 }
 
 std::optional<std::vector<Log>> exportLogs(const QString &code)
@@ -282,8 +355,14 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     if (db->error())
         return std::nullopt;
     std::vector<Log> logs;
-    for (; !rs->eof(); rs->moveNext())
-        logs.push_back({rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4)});
+    for (; !rs->eof(); rs->moveNext()) {
+        Log l;
+        l.type = rs->idxField(1);
+        l.finder = rs->idxField(2);
+        l.date = rs->idxField(3);
+        l.text = rs->idxField(4);
+        logs.push_back(l);
+    }
     return logs;
 }
 
@@ -472,6 +551,14 @@ bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString
                             + kLineEnd + reason);
            })
            >= 0;
+}
+
+bool saveCache(const Cache &stored, const std::vector<std::pair<QString, QVariant>> &changes)
+{
+    DatabaseRecord row;
+    for (const Columns::Id id : {Columns::Id::WaypointId, Columns::Id::Code})
+        row.setColumn(Columns::sql(id), stored.stored[std::size_t(id)]);
+    return saveCache(row, changes);
 }
 
 bool setCorrectedCoordinates(const QString &code, double latitude, double longitude)

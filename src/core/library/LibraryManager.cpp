@@ -262,23 +262,25 @@ void deleteLogs(const QString &code)
         Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
 }
 
-std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
+std::optional<Cache> FindWayPoint(const QString &code)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     if (!db)
-        return nullptr;
+        return std::nullopt;
     auto rs = db->select(sql);
     if (db->error()) {
         endApplication(QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
                        + db->errorMessage());
-        return rs;
+        return std::nullopt;
     }
     const int n = rs->recordCount();
     if (n > 1)
         Notice::tell(QStringLiteral("Found more than 1 record (") + QString::number(n)
                         + QStringLiteral(") with that name: ") + code);
-    return rs;
+    if (rs->eof())
+        return std::nullopt;
+    return Cache::fromRow(*rs);
 }
 
 std::optional<std::vector<ListName>> listNames()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/Cache.h"
 #include "core/platform/SqlDatabase.h"
 
 class ThreadParseGPX;
@@ -103,8 +104,10 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName);
 // its list memberships and its additional waypoints); false when either
 // argument is empty. No commit.
 bool RemoveCoord(const QString &code, const QString &listName);
-// The waypoints rows of a cache code (a warning when there is more than one).
-std::unique_ptr<RecordSet> FindWayPoint(const QString &code);
+// The cache of that code (the first row, with a warning when there is more
+// than one); nothing when there is none, or after a lookup error (which ends
+// the program in order).
+std::optional<Cache> FindWayPoint(const QString &code);
 void deleteLogs(const QString &code);
 
 // ---- column widths and headings of the cache list

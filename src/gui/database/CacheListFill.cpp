@@ -30,7 +30,7 @@ CacheListFill::~CacheListFill()
 
 std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
 {
-    const bool whole = m_read || (m_records && m_records->eof());
+    const bool whole = m_read || (m_records && m_records->atEnd());
     if (!m_hold || !m_shown || !(m_store || m_first) || !m_searchable || !whole)
         return nullptr;
     auto held = std::make_unique<HeldCacheRows>();
@@ -52,7 +52,7 @@ void CacheListFill::runQuery(const QString &listName)
     window->ShowListCount();
 }
 
-void CacheListFill::populateListbox(CacheListBox *list, RecordSet *records)
+void CacheListFill::populateListbox(CacheListBox *list, CacheQueries::CacheRows *records)
 {
     CacheListFill fill(list);
     fill.start(records);
@@ -115,7 +115,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
     return true;
 }
 
-void CacheListFill::start(RecordSet *records)
+void CacheListFill::start(CacheQueries::CacheRows *records)
 {
     m_records = records;
     m_rows = 0;
@@ -144,14 +144,15 @@ void CacheListFill::prepare()
     m_fields.assign(size_t(columns.size()), 0);
     m_values.assign(size_t(columns.size()), QByteArrayView());
     m_searchable = true;
+    // The store's columns are the list's stored columns, in list order.
     for (int k = 0; k < columns.size(); ++k) {
-        m_fields[size_t(k)] = m_records->columnIndex(columns[k]) + 1;
+        m_fields[size_t(k)] = m_records->field(Columns::Id(k));
         if (m_fields[size_t(k)] <= 0)
             m_searchable = false;   // the statement lacks a column its search reads
     }
-    m_correctedField = m_records->columnIndex(Columns::sql(Columns::Id::Corrected)) + 1;
-    m_availableField = m_records->columnIndex(Columns::sql(Columns::Id::Available)) + 1;
-    m_archivedField = m_records->columnIndex(Columns::sql(Columns::Id::Archived)) + 1;
+    m_correctedField = m_records->field(Columns::Id::Corrected);
+    m_availableField = m_records->field(Columns::Id::Available);
+    m_archivedField = m_records->field(Columns::Id::Archived);
     prepareCells(columns);
 }
 
@@ -216,24 +217,23 @@ bool CacheListFill::fillRows(int maxRows)
     if (!m_records)
         return false;
     for (int done = 0; done < maxRows; ++done) {
-        if (m_records->eof())
+        if (m_records->atEnd())
             return false;
         for (size_t k = 0; k < m_fields.size(); ++k)
-            m_values[k] = m_fields[k] > 0 ? m_records->idxFieldUtf8(m_fields[k]) : QByteArrayView();
-        const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->idxFieldUtf8(m_correctedField));
+            m_values[k] = m_records->utf8(m_fields[k]);
+        const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->utf8(m_correctedField));
         const bool unavailable = m_availableField > 0
-                                 && !CacheKinds::flagText(m_records->idxFieldUtf8(m_availableField), true);
+                                 && !CacheKinds::flagText(m_records->utf8(m_availableField), true);
         const bool archived = m_archivedField > 0
-                              && CacheKinds::flagText(m_records->idxFieldUtf8(m_archivedField), false);
+                              && CacheKinds::flagText(m_records->utf8(m_archivedField), false);
         m_store->append(m_values.data(), corrected, unavailable, archived);
         ++m_rows;
-        m_records->moveNext();
+        m_records->next();
         // A damaged page met on the way is said (the rows before it are shown).
-        if (m_records->eof() && tvDatabase::db && tvDatabase::db->error()
-            && tvDatabase::isDamage(tvDatabase::db->errorCode()))
-            tvDatabase::libraryDamaged(tvDatabase::db->errorMessage());
+        if (m_records->atEnd())
+            CacheQueries::tellDamage();
     }
-    return !m_records->eof();
+    return !m_records->atEnd();
 }
 
 void CacheListFill::finish()

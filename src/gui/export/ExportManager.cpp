@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/Columns.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
@@ -104,19 +105,23 @@ private:
 
 
 // The columns of a "Text" or "vCard" template, in the order they are filled.
-const QStringList &textColumns()
+using Columns::Id;
+
+const std::vector<Id> &textColumns()
 {
-    static const QStringList c{QStringLiteral("gcid"),       QStringLiteral("name"),      QStringLiteral("latitude"),
-                               QStringLiteral("longitude"),  QStringLiteral("size"),      QStringLiteral("type"),
-                               QStringLiteral("difficulty"), QStringLiteral("terrain"),   QStringLiteral("hint"),
-                               QStringLiteral("owner"),      QStringLiteral("placer"),    QStringLiteral("shortdesc"),
-                               QStringLiteral("longdesc")};
+    static const std::vector<Id> c{Id::Code,       Id::Name,    Id::Latitude, Id::Longitude, Id::Size,
+                                   Id::Type,       Id::Difficulty, Id::Terrain, Id::Hint,    Id::Owner,
+                                   Id::PlacedBy,   Id::ShortDescription, Id::LongDescription};
     return c;
 }
 
-const QStringList &vCardColumns()
+const std::vector<Id> &vCardColumns()
 {
-    static const QStringList c = textColumns() + QStringList{QStringLiteral("url")};
+    static const std::vector<Id> c = [] {
+        std::vector<Id> out = textColumns();
+        out.push_back(Id::Url);
+        return out;
+    }();
     return c;
 }
 
@@ -124,19 +129,23 @@ const QStringList &vCardColumns()
 // filled before the coordinates (code and name) have "º" turned into "d", as
 // the coordinates do; the values after them keep theirs. Listed HTML tags are
 // then removed from the whole text.
-QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList &columns, bool escapeValues)
+QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Id> &columns, bool escapeValues)
 {
     text.replace(kDegree, QLatin1Char('d'));
     const QString filled = templateManager::fillPlaceholders(text, [&](const QString &name) -> std::optional<QString> {
-        const int order = int(columns.indexOf(name.toLower()));
+        // A placeholder is the column's SQL name, any case.
+        int order = -1;
+        for (std::size_t i = 0; i < columns.size() && order < 0; ++i)
+            if (name.compare(Columns::sql(columns[i]), Qt::CaseInsensitive) == 0)
+                order = int(i);
         if (order < 0)
             return std::nullopt;
-        const QString column = columns.at(order);
-        QString value = row.field(column);
-        const bool coordinate = column == QLatin1String("latitude") || column == QLatin1String("longitude");
+        const Id column = columns.at(std::size_t(order));
+        QString value = cache.value(column);
+        const bool coordinate = column == Id::Latitude || column == Id::Longitude;
         if (escapeValues) {
             // A card's address takes only a web or mail address, as the HTML page's links do.
-            if (column == QLatin1String("url"))
+            if (column == Id::Url)
                 value = ExportText::vCardAddress(value);
             // Tags and "&nbsp;" go before the escaping, which would hide the entity's ";".
             if (!coordinate)
@@ -144,7 +153,8 @@ QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList 
             value = ExportText::vCardEscape(value);
         }
         if (coordinate)
-            value = tvDatabase::convertStrFormat(value, column);
+            value = tvDatabase::convertStrFormat(value, column == Id::Latitude ? QStringLiteral("latitude")
+                                                                              : QStringLiteral("longitude"));
         if (order <= 3)
             value.replace(kDegree, QLatin1Char('d'));
         return value;
@@ -600,9 +610,9 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
 
 // ---------------------------------------------------------------- text files and iPod notes
 
-QString fillTextTemplate(const QString &templateText, const RecordSet &row)
+QString fillTextTemplate(const QString &templateText, const Cache &cache)
 {
-    return fillCacheTemplate(templateText, row, textColumns(), false);
+    return fillCacheTemplate(templateText, cache, textColumns(), false);
 }
 
 std::optional<QString> exportTemplate()
@@ -631,16 +641,16 @@ namespace {
 
 // One cache's text file in the folder; false (with the file and the reason in
 // `failure`) when it could not be written. Nothing is left of a failed file.
-bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure)
+bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
 {
     if (!QFileInfo(folder).isDir()) {
         *failure = folder + QStringLiteral("\nThe folder does not exist.");
         return false;
     }
-    const QString code = row.field(QStringLiteral("gcid"));
+    const QString code = cache.code;
     const QString name =
-        ExportText::safeFileName(ExportText::stripSymbols(code + QLatin1Char('-') + row.field(QStringLiteral("name"))), QStringLiteral("-"));
-    QString text = fillTextTemplate(templateText, row);
+        ExportText::safeFileName(ExportText::stripSymbols(code + QLatin1Char('-') + cache.name), QStringLiteral("-"));
+    QString text = fillTextTemplate(templateText, cache);
 
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {
@@ -667,11 +677,11 @@ void reportTextFileFailure(const QString &failure)
 
 // Writes the text file of every row into the folder, stopping at the first
 // that cannot be written (told once). False when one could not be written.
-bool writeTextFiles(RecordSet &rows, const QString &folder, const QString &templateText)
+bool writeTextFiles(CacheQueries::CacheRows &rows, const QString &folder, const QString &templateText)
 {
-    for (; !rows.eof(); rows.moveNext()) {
+    for (; !rows.atEnd(); rows.next()) {
         QString failure;
-        if (!writeTextFile(rows, folder, templateText, &failure)) {
+        if (!writeTextFile(rows.current(), folder, templateText, &failure)) {
             reportTextFileFailure(failure);
             return false;
         }
@@ -681,13 +691,13 @@ bool writeTextFiles(RecordSet &rows, const QString &folder, const QString &templ
 
 } // namespace
 
-bool createTextFile(RecordSet &row, const QString &folder)
+bool createTextFile(const Cache &cache, const QString &folder)
 {
     const std::optional<QString> templateText = exportTemplate();
     if (!templateText)
         return false;
     QString failure;
-    if (writeTextFile(row, folder, *templateText, &failure))
+    if (writeTextFile(cache, folder, *templateText, &failure))
         return true;
     reportTextFileFailure(failure);
     return false;
@@ -771,7 +781,7 @@ void iPodNotesExport(const QString &listName)
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db query: ") + sql);
         return;
     }
-    const int count = rows->recordCount();
+    const int count = rows->count();
     if (writeTextFiles(*rows, notes, *templateText))
         Dialogs::msgBox(QString::number(count)
                         + QStringLiteral(" caches exported.\nMake sure you eject your iPod\nbefore disconnecting."));
@@ -781,10 +791,10 @@ void iPodNotesExport(const QString &listName)
 
 namespace {
 
-QString vCardText(const RecordSet &row, const QString &templateText)
+QString vCardText(const Cache &cache, const QString &templateText)
 {
-    QString text = fillCacheTemplate(templateText, row, vCardColumns(), true);
-    const QString code = row.field(QStringLiteral("gcid"));
+    QString text = fillCacheTemplate(templateText, cache, vCardColumns(), true);
+    const QString code = cache.code;
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
@@ -800,9 +810,9 @@ QString vCardText(const RecordSet &row, const QString &templateText)
 
 } // namespace
 
-QString createvCardString(const RecordSet &row)
+QString createvCardString(const Cache &cache)
 {
-    return vCardText(row, loadTextTemplate());
+    return vCardText(cache, loadTextTemplate());
 }
 
 bool vCard(const QString &listName, const QString &file)
@@ -822,8 +832,8 @@ bool vCard(const QString &listName, const QString &file)
         return false;
     }
     QByteArray cards;
-    for (; !rows->eof(); rows->moveNext())
-        cards += vCardText(*rows, *templateText).toUtf8();
+    for (; !rows->atEnd(); rows->next())
+        cards += vCardText(rows->current(), *templateText).toUtf8();
     if (CheckedFile::save(file, cards, &reason))
         return true;
     DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));

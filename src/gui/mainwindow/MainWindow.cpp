@@ -1004,36 +1004,32 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
         Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
         return;
     }
-    std::unique_ptr<RecordSet> rs = CacheQueries::cacheRows(code);
-    if (!rs)
+    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
+    if (!caches)
         return;
-    const int entries = Columns::ListCount;
-    const int fields = Columns::StoredListCount;
-    while (rs && !rs->eof()) {
+    for (const Cache &cache : *caches) {
         int distanceColumn = -1;
-        for (int c = 0; c < entries; ++c) {
-            if (list->heading(c).toLower() == QLatin1String("distance"))
+        for (int c = 0; c < Columns::ListCount; ++c) {
+            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
                 distanceColumn = c;
-            const int p = c;
-            if (p >= fields)
+            if (c >= Columns::StoredListCount)
                 continue;
-            const QString field = Columns::sql(Columns::Id(p));
-            const QString lower = field.toLower();
-            const QString value = rs->field(field);
+            const Columns::Id id = Columns::Id(c);
+            const QString &value = cache.value(id);
             QString text;
-            if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
-                text = tvDatabase::convertStrFormat(value, lower);
-            else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
+            if (id == Columns::Id::Latitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"));
+            else if (id == Columns::Id::Longitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"));
+            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
             else
                 text = value;
             list->setCell(row, c, text);
         }
         if (distanceColumn >= 0)
-            list->setCell(row, distanceColumn,
-                          distanceText(rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude")), true));
-        list->listModel()->setCorrected(row, NumberText::val(rs->field(QStringLiteral("corrected"))) != 0);
-        rs->moveNext();
+            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
+        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
     }
     // The details of the cache shown follow what was saved.
     if (list == CoordList && CoordList->listIndex() == row)
@@ -1616,11 +1612,11 @@ void MainWindow::setHomeFromCache(const QString &code)
     double latitude = 0, longitude = 0;
     for (int c = 0; c < CoordList->columnCount(); ++c) {
         const QString heading = CoordList->heading(c);
-        const bool isLatitude = heading == QLatin1String("Latitude");
-        const bool isLongitude = heading == QLatin1String("Longitude");
+        const bool isLatitude = heading == Columns::heading(Columns::Id::Latitude);
+        const bool isLongitude = heading == Columns::heading(Columns::Id::Longitude);
         if (!isLatitude && !isLongitude)
             continue;
-        const QString field = isLatitude ? QStringLiteral("latitude") : QStringLiteral("longitude");
+        const QString field = Columns::sql(isLatitude ? Columns::Id::Latitude : Columns::Id::Longitude);
         const QString stored = tvDatabase::getField(code, field);
         double value = 0;
         if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
