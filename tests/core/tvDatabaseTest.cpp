@@ -1,5 +1,5 @@
 // The library database: its files and tables, clean-up, the SQL text helpers,
-// record filling, the dictionaries and the coordinates' display text.
+// record filling, the column catalogue and the coordinates' display text.
 #include <QRegularExpression>
 #include <QDir>
 #include <QFile>

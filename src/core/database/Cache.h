@@ -64,6 +64,14 @@ struct Cache {
     void setValue(Columns::Id id, const QString &text);
 
     bool isCorrected() const { return corrected.trimmed() == QLatin1String("1"); }
+    // The file said the short or long description is HTML ("True", any case, or "1").
+    bool shortDescriptionIsHtml() const { return flagSet(shortIsHtml); }
+    bool longDescriptionIsHtml() const { return flagSet(longIsHtml); }
+    static bool flagSet(const QString &flag)
+    {
+        const QString f = flag.trimmed();
+        return f.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || f == QLatin1String("1");
+    }
 
     // The cache in the current row of `row` (columns found by name, any case;
     // a column the row lacks stays empty).

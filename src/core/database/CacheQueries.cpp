@@ -243,7 +243,7 @@ std::optional<Descriptions> descriptions(const QString &code)
                         rs->field(QStringLiteral("longdesc"))};
 }
 
-std::optional<CacheDetails> details(const QString &code)
+std::optional<Cache> details(const QString &code)
 {
     SqlDatabase *db = conn();
     if (!db)
@@ -262,23 +262,21 @@ std::optional<CacheDetails> details(const QString &code)
             Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
-    const auto truthy = [](const QString &v) {
-        return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
-    };
-    CacheDetails d;
+    Cache d;
+    d.code = code;
     d.name = q->text(0);
-    d.shortdesc = q->text(1);
-    d.longdesc = q->text(2);
-    d.shortdeschtml = q->text(3);
-    d.longdeschtml = q->text(4);
-    d.shortIsHtml = truthy(q->text(5).trimmed());
-    d.longIsHtml = truthy(q->text(6).trimmed());
-    d.usernote = q->text(7);
-    d.corrected = q->integer(8) == 1;
+    d.shortDescription = q->text(1);
+    d.longDescription = q->text(2);
+    d.shortDescriptionHtml = q->text(3);
+    d.longDescriptionHtml = q->text(4);
+    d.shortIsHtml = q->text(5);
+    d.longIsHtml = q->text(6);
+    d.userNote = q->text(7);
+    d.corrected = q->integer(8) == 1 ? QStringLiteral("1") : QStringLiteral("0");
     d.latitude = q->text(9);
     d.longitude = q->text(10);
-    d.oldlatitude = q->text(11);
-    d.oldlongitude = q->text(12);
+    d.postedLatitude = q->text(11);
+    d.postedLongitude = q->text(12);
     return d;
 }
 

@@ -92,20 +92,12 @@ struct Descriptions {
 // such cache or after a told failure ("error getting description details").
 std::optional<Descriptions> descriptions(const QString &code);
 
-// What the details pane shows of a cache.
-struct CacheDetails {
-    QString name;
-    QString shortdesc, longdesc;           // the stripped texts
-    QString shortdeschtml, longdeschtml;   // the descriptions as the file wrote them (empty: none kept)
-    bool shortIsHtml = false, longIsHtml = false;   // the file's html flags
-    QString usernote;
-    bool corrected = false;
-    QString latitude, longitude;           // in use (the corrected ones when corrected)
-    QString oldlatitude, oldlongitude;     // the posted ones while corrected
-};
-// Nothing when there is no such cache or after a told failure ("error getting
-// description details").
-std::optional<CacheDetails> details(const QString &code);
+// What the details pane shows of a cache: its name, the descriptions (the
+// stripped texts, the forms the file wrote and its html flags), the user's
+// note, the coordinates in use, whether they are corrected and the posted
+// ones; the cache's other fields stay empty. Nothing when there is no such
+// cache or after a told failure ("error getting description details").
+std::optional<Cache> details(const QString &code);
 
 using Log = ::Log;
 // The logs the details area shows, as stored; nothing after a told failure.

@@ -268,6 +268,8 @@ void Pellow1::Open()
     if (m_quitRequested)
         return;
 
+    // The trace keeps the start-up's steps as they always were; the column
+    // catalogue is constant data and needs no building.
     DebugInfo::ad(QStringLiteral("Building field dictionaries"));
     DebugInfo::ad(QStringLiteral("Creating import thread"));
     LibraryManager::importThread();

@@ -1178,18 +1178,18 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 
 QString MainWindow::detailsHtml(const QString &code)
 {
-    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details(code);
+    const std::optional<Cache> d = CacheQueries::details(code);
     if (!d)
         return QString();
     const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
     const bool hasChildren = children && !children->empty();
-    const bool written = !d->shortdeschtml.trimmed().isEmpty() || !d->longdeschtml.trimmed().isEmpty();
-    if (!written && d->usernote.trimmed().isEmpty() && !hasChildren)
+    const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
+    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren)
         return QString();
 
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
-    if (!d->usernote.trimmed().isEmpty())
-        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->usernote) + QStringLiteral("</p>");
+    if (!d->userNote.trimmed().isEmpty())
+        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
     if (hasChildren) {
         html += QStringLiteral("<p><b>Additional Waypoints:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
                                "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
@@ -1207,8 +1207,8 @@ QString MainWindow::detailsHtml(const QString &code)
         }
         html += QStringLiteral("</table>");
     }
-    html += descriptionHtml(d->shortdeschtml, d->shortIsHtml, d->shortdesc);
-    html += descriptionHtml(d->longdeschtml, d->longIsHtml, d->longdesc);
+    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
+    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
     return html;
 }
 
