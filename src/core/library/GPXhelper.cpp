@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 
 #include <cerrno>
+#include <vector>
 
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
@@ -180,11 +181,23 @@ const QString kCacheFields[12] = {
 const QString kLogFields[4] = {QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("finder"),
                                QStringLiteral("text")};
 
-// The waypoints column the GPX element fills (Columns::gpxColumn); empty when none.
-QString gpxColumnName(const QString &element)
+// The waypoints column the GPX element fills (Columns::gpxFields, the element
+// found ignoring case); empty when none. The names are made once.
+const QString &gpxColumnName(const QString &element)
 {
-    const std::optional<Columns::Id> id = Columns::gpxColumn(element);
-    return id ? Columns::sql(*id) : QString();
+    static const std::vector<std::pair<QString, QString>> map = [] {
+        std::vector<std::pair<QString, QString>> out;
+        int count = 0;
+        const Columns::GpxField *fields = Columns::gpxFields(&count);
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(QString::fromLatin1(fields[i].element), Columns::sql(fields[i].column));
+        return out;
+    }();
+    for (const auto &[name, column] : map)
+        if (name.compare(element, Qt::CaseInsensitive) == 0)
+            return column;
+    static const QString none;
+    return none;
 }
 
 // A "True"/"False" flag the import stored from the file; empty when the

@@ -581,7 +581,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
-    // The HTML clean-up of the fields, and a cache's row as the file gives it
+    // The HTML clean-up of the fields and a cache's row as the file gives it
     // are made by the reader's worker, beside the storing.
     const bool companion = GPXhelper::isWaypointsFile(member);
     const auto strip = [companion](GPXWaypoint &w) {
