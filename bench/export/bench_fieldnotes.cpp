@@ -33,7 +33,6 @@ bool openLibrary(const QString &work)
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = QStringLiteral("bench-fieldnotes");
-    tvDatabase::initDictionaries();
     return tvDatabase::openDB(tvDatabase::db);
 }
 

@@ -60,7 +60,6 @@ bool openLibrary()
 {
     Preferences::resetToStartValues();
     Preferences::prefOwner = QStringLiteral("Bench Owner");
-    tvDatabase::initDictionaries();
     return tvDatabase::openDB(tvDatabase::db);
 }
 

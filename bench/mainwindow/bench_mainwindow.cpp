@@ -35,6 +35,7 @@
 
 #include <cstdio>
 
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -183,16 +184,15 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
-    tvDatabase::initDictionaries();
     if (!tvDatabase::openDB(tvDatabase::db))
         return 1;
 
     MainWindow *w = MainWindow::instance();
     // As start-up prepares the list: the default widths, every heading.
-    LibraryManager::saveColWidths(Preferences::prefColWidths);
-    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setColumnCount(Columns::ListCount);
     w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->CoordList->keepWidths(LibraryManager::loadColWidths(Preferences::prefColWidths));
+    w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     w->setContentSize(1200, 800);
 
     CacheListBox *list = w->CoordList;

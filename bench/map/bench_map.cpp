@@ -293,7 +293,6 @@ int main(int argc, char **argv)
     Printer printer;
     Notice::setSink(&printer);
     Preferences::resetToStartValues();
-    tvDatabase::initDictionaries();
     if (!tvDatabase::openDB(tvDatabase::db))
         return 1;
     SqlDatabase &db = *tvDatabase::db;

@@ -17,6 +17,7 @@
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
+#include "core/database/Columns.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
@@ -141,9 +142,9 @@ int exportText(const Options &o)
     if (!rows)
         return failed(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
     int written = 0;
-    for (; !rows->eof(); rows->moveNext()) {
+    for (; !rows->atEnd(); rows->next()) {
         QString failure;
-        if (!TemplateExport::writeTextFile(*rows, folder, *templateText, &failure))
+        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, &failure))
             return failed(QStringLiteral("error creating text file") + QLatin1Char('\n') + failure
                           + QStringLiteral("\nThe export was stopped."));
         ++written;
@@ -202,11 +203,11 @@ int list(const Options &o)
     if (!rows)
         return failed(QStringLiteral("The list \"") + name + QStringLiteral("\" could not be read: ") + reason);
     QJsonArray caches;
-    for (; !rows->eof(); rows->moveNext()) {
-        const QString code = rows->field(QStringLiteral("gcid"));
-        const QString cacheName = rows->field(QStringLiteral("name"));
-        const QString lat = rows->field(QStringLiteral("latitude"));
-        const QString lon = rows->field(QStringLiteral("longitude"));
+    for (; !rows->atEnd(); rows->next()) {
+        const QString code = rows->text(Columns::Id::Code);
+        const QString cacheName = rows->text(Columns::Id::Name);
+        const QString lat = rows->text(Columns::Id::Latitude);
+        const QString lon = rows->text(Columns::Id::Longitude);
         if (o.json)
             caches.append(QJsonObject{{QStringLiteral("code"), code},
                                       {QStringLiteral("name"), cacheName},

@@ -32,10 +32,10 @@ TEST_F(CacheEdits, TheFirstCorrectionKeepsThePostedCoordinatesALaterOneOnlyMoves
     ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC1", 45.2, 9.7));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || oldlatitude || '|' || oldlongitude"),
               "1|45.2|9.7|45.5|9.25");
-    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details("GC1");
+    const std::optional<Cache> d = CacheQueries::details("GC1");
     ASSERT_TRUE(d);
-    EXPECT_TRUE(d->corrected);
-    EXPECT_EQ(d->oldlatitude, "45.5");
+    EXPECT_TRUE(d->isCorrected());
+    EXPECT_EQ(d->postedLatitude, "45.5");
     EXPECT_EQ(d->latitude, "45.2");
 
     ASSERT_TRUE(CacheQueries::resetToPosted("GC1"));
@@ -52,22 +52,22 @@ TEST_F(CacheEdits, ANoteIsKeptAsWrittenAndAnEmptyOneClearsIt)
     const QString note = "Final at N 45 07.407 E 009 39.259\nIt's under the 'big' stone.";
     ASSERT_TRUE(CacheQueries::setUserNote("GC1", note));
     EXPECT_EQ(row("usernote"), note);
-    EXPECT_EQ(CacheQueries::details("GC1")->usernote, note);
+    EXPECT_EQ(CacheQueries::details("GC1")->userNote, note);
     ASSERT_TRUE(CacheQueries::setUserNote("GC1", QString()));
     EXPECT_EQ(row("coalesce(usernote, 'null')"), "null");
 }
 
 TEST_F(CacheEdits, DetailsReadTheDescriptionsAsWrittenWithTheirFlagsAndTheCompanionWaypointsByCode)
 {
-    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details("GC1");
+    const std::optional<Cache> d = CacheQueries::details("GC1");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->name, "Mystery");
-    EXPECT_EQ(d->shortdesc, "short");
-    EXPECT_EQ(d->shortdeschtml, "<b>short</b>");
-    EXPECT_EQ(d->longdeschtml, "<p>long</p>");
-    EXPECT_TRUE(d->shortIsHtml);
-    EXPECT_FALSE(d->longIsHtml);
-    EXPECT_FALSE(d->corrected);
+    EXPECT_EQ(d->shortDescription, "short");
+    EXPECT_EQ(d->shortDescriptionHtml, "<b>short</b>");
+    EXPECT_EQ(d->longDescriptionHtml, "<p>long</p>");
+    EXPECT_TRUE(d->shortDescriptionIsHtml());
+    EXPECT_FALSE(d->longDescriptionIsHtml());
+    EXPECT_FALSE(d->isCorrected());
     EXPECT_FALSE(CacheQueries::details("GC404"));
 
     tvDatabase::db->execute(

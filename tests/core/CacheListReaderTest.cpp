@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "CoreTest.h"
+#include "core/database/Columns.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheListStore.h"
@@ -21,10 +22,7 @@ const QStringList kLong = {"shortdesc", "longdesc"};
 
 QStringList storeColumns()
 {
-    QStringList columns;
-    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
-        columns << tvDatabase::dictTable.key(k);
-    return columns;
+    return Columns::listSqlColumns();
 }
 
 struct CacheListReaderTest : CoreLibraryTest {
@@ -78,13 +76,13 @@ struct CacheListReaderTest : CoreLibraryTest {
         bool built = false;
         auto rs = CacheQueries::listRows("All", QString(), built);
         const QStringList columns = storeColumns();
-        for (; rs && !rs->eof(); rs->moveNext()) {
+        for (; rs && !rs->atEnd(); rs->next()) {
             std::vector<QByteArray> row;
-            for (const QString &c : columns)
-                row.push_back(rs->idxFieldUtf8(rs->columnIndex(c) + 1).toByteArray());
-            row.push_back(rs->field("corrected").toUtf8());
-            row.push_back(rs->field("available") == "False" ? "1" : "0");
-            row.push_back(rs->field("archived") == "True" ? "1" : "0");
+            for (int c = 0; c < columns.size(); ++c)
+                row.push_back(rs->utf8(rs->field(Columns::Id(c))).toByteArray());
+            row.push_back(rs->text(Columns::Id::Corrected).toUtf8());
+            row.push_back(rs->text(Columns::Id::Available) == "False" ? "1" : "0");
+            row.push_back(rs->text(Columns::Id::Archived) == "True" ? "1" : "0");
             rows.push_back(row);
         }
         return rows;

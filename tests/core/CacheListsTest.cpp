@@ -87,25 +87,26 @@ TEST_F(LibraryLists, FindWayPointWarnsAboutTwins)
 {
     tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (1,'GC1','one'),(2,'GC1','two'),"
                             "(3,'GC''Q','quote')");
-    auto twins = LibraryManager::FindWayPoint("GC1");
-    EXPECT_EQ(twins->recordCount(), 2);
+    const std::optional<Cache> twin = LibraryManager::FindWayPoint("GC1");
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->code, "GC1");
     EXPECT_EQ(recorder.texts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
-    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->field("name"), "quote");
-    EXPECT_TRUE(LibraryManager::FindWayPoint("GC9")->eof());
+    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->name, "quote");
+    EXPECT_FALSE(LibraryManager::FindWayPoint("GC9"));
 }
 
 TEST_F(LibraryLists, ColumnWidthsAndHeadings)
 {
-    LibraryManager::saveColWidths("94, 0,0,0 ,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-    EXPECT_EQ(LibraryManager::loadColWidths(), "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100,100");
+    EXPECT_EQ(LibraryManager::loadColWidths("94, 0,0,0 ,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100"),
+              "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100,100");
     const QStringList headings = LibraryManager::loadColNames().split('\t');
     ASSERT_EQ(headings.size(), 20);
     EXPECT_EQ(headings.first(), "GC Code");
     EXPECT_EQ(headings.last(), "Distance");
 
-    tvDatabase::dictColHeadings.clear();
-    EXPECT_EQ(LibraryManager::loadColWidths(), "");
-    EXPECT_EQ(LibraryManager::loadColNames(), "");
+    // Nothing given: every column 100 wide; more widths than columns are kept as given.
+    EXPECT_EQ(LibraryManager::loadColWidths(QString()), QStringList(20, "100").join(','));
+    EXPECT_EQ(LibraryManager::loadColWidths(QStringList(21, "7").join(',')), QStringList(21, "7").join(','));
 }
 
 TEST(FileKind, FirstBytesGiveTheKind)

@@ -93,8 +93,8 @@ TEST_F(ImportFidelity, LogsAreReadShownAndWrittenNewestFirst)
     import(fixture("sharedids.gpx"));
     const QStringList newestFirst = {"Cy", "Eve", "Ann", "Bob", "Dee"};
     QStringList viewer;
-    for (auto rs = CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::All); rs && !rs->eof(); rs->moveNext())
-        viewer << rs->field("FoundBy");
+    for (const Log &l : CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
+        viewer << l.finder;
     EXPECT_EQ(viewer, newestFirst);
     QStringList exported;
     for (const CacheQueries::Log &l : CacheQueries::exportLogs("GC1ID01").value_or(std::vector<CacheQueries::Log>()))
@@ -103,8 +103,8 @@ TEST_F(ImportFidelity, LogsAreReadShownAndWrittenNewestFirst)
     EXPECT_EQ(writtenFinders("GC1ID01"), newestFirst);
     // The Found filter keeps the order.
     QStringList found;
-    for (auto rs = CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::Found); rs && !rs->eof(); rs->moveNext())
-        found << rs->field("FoundBy");
+    for (const Log &l : CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::Found).value_or(std::vector<Log>()))
+        found << l.finder;
     EXPECT_EQ(found, QStringList({"Eve", "Ann", "Dee"}));
 }
 

@@ -110,6 +110,66 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     EXPECT_TRUE(recorder.notices.isEmpty()) << told();
 }
 
+// A cache read back is what the file said, field by field, and every column
+// of the catalogue reads what the library's row holds.
+TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
+{
+    import(fixture("caches.gpx"));
+    const std::optional<Cache> c = LibraryManager::FindWayPoint("GC1A2B3");
+    ASSERT_TRUE(c);
+    const struct {
+        const char *what;
+        QString Cache::*field;
+        const char *expected;
+    } fields[] = {
+        {"code", &Cache::code, "GC1A2B3"},
+        {"name", &Cache::name, "Bridge & River"},
+        {"description", &Cache::description, "Bridge cache by Bob Example, Traditional Cache (1.5/2)"},
+        {"url", &Cache::url, "http://www.example.com/cache/GC1A2B3"},
+        {"symbol", &Cache::symbol, "Geocache Found"},
+        {"status", &Cache::status, "Found"},
+        {"placed", &Cache::placed, "2004-08-01T00:00:00"},
+        {"placed by", &Cache::placedBy, "Bob Example"},
+        {"owner", &Cache::owner, "Bob Example"},
+        {"type", &Cache::type, "Traditional Cache"},
+        {"size", &Cache::size, "Small"},
+        {"difficulty", &Cache::difficulty, "1.5"},
+        {"terrain", &Cache::terrain, "2"},
+        {"country", &Cache::country, "Switzerland"},
+        {"state", &Cache::state, "Zürich"},
+        {"hint", &Cache::hint, "Under the bridge"},
+        {"short description", &Cache::shortDescription, "Short one"},
+        {"short description as written", &Cache::shortDescriptionHtml, "<b>Short</b> one"},
+        {"short html flag", &Cache::shortIsHtml, "True"},
+        {"available", &Cache::available, "True"},
+        {"archived", &Cache::archived, "False"},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ((*c).*(f.field), QString::fromUtf8(f.expected)) << f.what;
+    EXPECT_DOUBLE_EQ(c->latitude.toDouble(), 47.12345);
+    EXPECT_DOUBLE_EQ(c->longitude.toDouble(), 8.54321);
+    EXPECT_FALSE(c->isCorrected());
+
+    for (int i = 0; i < Columns::Count; ++i) {
+        const Columns::Id id = Columns::Id(i);
+        if (id == Columns::Id::Distance)
+            continue;
+        EXPECT_EQ(c->value(id), value("select " + Columns::sql(id) + " from waypoints where gcid='GC1A2B3'"))
+            << Columns::sql(id).toStdString();
+    }
+
+    const std::optional<std::vector<Log>> logs = CacheQueries::viewerLogs("GC1A2B3", CacheQueries::LogFilter::All);
+    ASSERT_TRUE(logs);
+    ASSERT_EQ(logs->size(), 2u);
+    EXPECT_EQ(logs->at(0).finder, "Carol");
+    EXPECT_EQ(logs->at(0).type, "Didn't find it");
+    EXPECT_EQ(logs->at(0).date, "2004-10-01 00:00:00");
+    EXPECT_EQ(logs->at(0).id, "5002");
+    EXPECT_EQ(logs->at(0).code, "GC1A2B3");
+    EXPECT_EQ(logs->at(1).finder, "Alice");
+    EXPECT_EQ(logs->at(1).text, "Nice walk");
+}
+
 TEST_F(LibraryImport, AnEmptyOwnerNameMarksNoCache)
 {
     Preferences::prefOwner.clear();
@@ -261,9 +321,8 @@ TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
 
     const auto notes = [](const QString &code) {
         QStringList out;
-        auto rs = CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All);
-        for (; rs && !rs->eof(); rs->moveNext())
-            out << rs->field("FoundNote");
+        for (const Log &l : CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
+            out << l.text;
         out.sort();
         return out;
     };

@@ -37,7 +37,7 @@ using PreferencesEntries::savedWidths;
 
 struct PreferencesFile : CoreTest {
     // As at start-up: the settings hold their start values (the fixture's
-    // owner undone) and the column dictionary holds the 20 list columns, 100 wide.
+    // owner undone).
     void SetUp() override { Preferences::resetToStartValues(); }
     // Loads a file whose root holds the given entries.
     bool loadEntries(const QString &entries)

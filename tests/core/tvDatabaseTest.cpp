@@ -1,5 +1,5 @@
 // The library database: its files and tables, clean-up, the SQL text helpers,
-// record filling, the dictionaries and the coordinates' display text.
+// record filling, the column catalogue and the coordinates' display text.
 #include <QRegularExpression>
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "CoreTest.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/NumberText.h"
@@ -553,11 +554,10 @@ TEST(SqlText, DateTextIsOneForm)
     EXPECT_TRUE(QDateTime::fromString(tvDatabase::nowText(), "yyyy-MM-dd HH:mm:ss").isValid());
 }
 
-// ---------------------------------------------------------------- dictionaries
+// ---------------------------------------------------------------- the column catalogue
 
-TEST(Dictionaries, ContentsAndOrder)
+TEST(ColumnCatalogue, ContentsAndOrder)
 {
-    tvDatabase::initDictionaries();
     const QStringList headings = {"GC Code", "Latitude", "Longitude", "Elevation", "Name", "Short Description",
                                   "Long Description", "URL", "Hint", "Difficulty", "Terrain", "Placed By", "Owner",
                                   "State", "Country", "Size", "Type", "Status", "Symbol", "Distance"};
@@ -568,23 +568,22 @@ TEST(Dictionaries, ContentsAndOrder)
                                "url", "hint", "difficulty", "terrain", "placer", "owner", "state", "country",
                                "size", "type", "foundstatus", "symbol", "distance"};
 
-    ASSERT_EQ(tvDatabase::dictColHeadings.count(), 20);
-    ASSERT_EQ(tvDatabase::dictKeyTable.count(), 20);
-    ASSERT_EQ(tvDatabase::dictTable.count(), 19);
-    ASSERT_EQ(tvDatabase::dictSmartMap.count(), 20);
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(tvDatabase::dictColHeadings.key(i), i + 1);
-        EXPECT_EQ(tvDatabase::dictColHeadings.valueAt(i).toInt(), 100);
-        EXPECT_EQ(tvDatabase::dictKeyTable.key(i), i + 1);
-        EXPECT_EQ(tvDatabase::dictKeyTable.valueAt(i), headings[i]);
-        EXPECT_EQ(tvDatabase::dictSmartMap.key(i), headings[i]);
-        EXPECT_EQ(tvDatabase::dictSmartMap.valueAt(i), smart[i]);
-        if (i < 19) {
-            EXPECT_EQ(tvDatabase::dictTable.key(i), columns[i]);
-            EXPECT_EQ(tvDatabase::dictTable.valueAt(i), i + 1);
-        }
+    EXPECT_EQ(Columns::headings(), headings);
+    EXPECT_EQ(Columns::headingsText(), headings.join('\t'));
+    EXPECT_EQ(Columns::listSqlColumns(), columns);
+    for (int i = 0; i < Columns::ListCount; ++i) {
+        const Columns::Id id = Columns::Id(i);
+        EXPECT_EQ(Columns::position(id), i);
+        EXPECT_EQ(Columns::heading(id), headings[i]);
+        EXPECT_EQ(Columns::smartRuleColumn(headings[i]), smart[i]);
+        EXPECT_EQ(Columns::sql(id), i < 19 ? columns[i] : QString());
+    }
+    for (int i = Columns::ListCount; i < Columns::Count; ++i) {
+        EXPECT_EQ(Columns::position(Columns::Id(i)), -1);
+        EXPECT_TRUE(Columns::heading(Columns::Id(i)).isEmpty());
     }
 
+    // The GPX elements fill the columns they always filled, found ignoring case.
     const QStringList gpxKeys = {"name", "ele", "desc", "lat", "lon", "url", "sym", "urlname",
                                  "GROUNDSPEAKname", "GROUNDSPEAKowner", "GROUNDSPEAKplaced_by", "GROUNDSPEAKtype",
                                  "GROUNDSPEAKcontainer", "GROUNDSPEAKdifficulty", "GROUNDSPEAKterrain",
@@ -593,31 +592,61 @@ TEST(Dictionaries, ContentsAndOrder)
     const QStringList gpxColumns = {"gcid", "elevation", "descstring", "latitude", "longitude", "URL", "symbol",
                                     "URL", "name", "owner", "placer", "type", "size", "difficulty", "terrain",
                                     "country", "state", "shortdesc", "longdesc", "hint"};
-    ASSERT_EQ(tvDatabase::dictGPXMap.count(), 20);
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(tvDatabase::dictGPXMap.key(i), gpxKeys[i]);
-        EXPECT_EQ(tvDatabase::dictGPXMap.valueAt(i), gpxColumns[i]);
+    int count = 0;
+    const Columns::GpxField *fields = Columns::gpxFields(&count);
+    ASSERT_EQ(count, 20);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(QString::fromLatin1(fields[i].element), gpxKeys[i]);
+        EXPECT_EQ(Columns::sql(fields[i].column), gpxColumns[i]);
+        const std::optional<Columns::Id> found = Columns::gpxColumn(gpxKeys[i].toUpper());
+        ASSERT_TRUE(found) << gpxKeys[i].toStdString();
+        EXPECT_EQ(Columns::sql(*found), gpxColumns[i]);
     }
-    ASSERT_EQ(tvDatabase::dictGPXLogMap.count(), 4);
+    EXPECT_FALSE(Columns::gpxColumn("placed_by"));
+    EXPECT_FALSE(Columns::gpxColumn("GROUNDSPEAKunknown"));
+
     const QStringList logKeys = {"date", "type", "finder", "text"};
     const QStringList logColumns = {"FoundDate", "foundtype", "FoundBy", "FoundNote"};
+    const Columns::GpxLogField *logFields = Columns::gpxLogFields(&count);
+    ASSERT_EQ(count, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(tvDatabase::dictGPXLogMap.key(i), logKeys[i]);
-        EXPECT_EQ(tvDatabase::dictGPXLogMap.valueAt(i), logColumns[i]);
+        EXPECT_EQ(QString::fromLatin1(logFields[i].element), logKeys[i]);
+        EXPECT_EQ(Columns::logSql(logFields[i].column), logColumns[i]);
     }
 
-    // Text keys are found ignoring case; a width set later keeps its place.
-    EXPECT_EQ(tvDatabase::dictSmartMap.value("placed by"), "placer");
-    EXPECT_EQ(tvDatabase::dictTable.value("url"), 8);
-    tvDatabase::dictColHeadings.setValue(5, "286");
-    EXPECT_EQ(tvDatabase::dictColHeadings.key(4), 5);
-    EXPECT_EQ(tvDatabase::dictColHeadings.valueAt(4), "286");
-    EXPECT_EQ(tvDatabase::dictColHeadings.count(), 20);
+    // Headings are found ignoring case; no other noun names a rule's column.
+    EXPECT_EQ(Columns::smartRuleColumn("placed by"), "placer");
+    EXPECT_EQ(Columns::smartRuleColumn("placer"), "");
+    EXPECT_EQ(Columns::fromSql("url"), Columns::Id::Url);
+    EXPECT_FALSE(Columns::fromSql(""));
+}
 
-    // Building again starts from scratch.
-    tvDatabase::initDictionaries();
-    EXPECT_EQ(tvDatabase::dictColHeadings.value(5), "100");
-    EXPECT_EQ(tvDatabase::dictGPXMap.count(), 20);
+// Every column the catalogue names is a column of a fresh library's tables,
+// and every list column a search reads is one the list statement selects.
+TEST_F(LibraryTables, CatalogueColumnsExistInAFreshLibrary)
+{
+    openLibrary();
+    const auto columnsOf = [](const QString &table) {
+        QStringList names;
+        auto rs = tvDatabase::db->select("select name from pragma_table_info('" + table + "')");
+        while (rs && !rs->eof()) {
+            names << rs->idxField(1).toLower();
+            rs->moveNext();
+        }
+        return names;
+    };
+    const QStringList waypoints = columnsOf("waypoints");
+    ASSERT_FALSE(waypoints.isEmpty());
+    for (int i = 0; i < Columns::Count; ++i) {
+        const Columns::Id id = Columns::Id(i);
+        if (id == Columns::Id::Distance)
+            continue;
+        EXPECT_TRUE(waypoints.contains(Columns::sql(id).toLower())) << Columns::sql(id).toStdString();
+    }
+    const QStringList logs = columnsOf("logs");
+    for (const auto id : {Columns::LogId::Id, Columns::LogId::Code, Columns::LogId::Date, Columns::LogId::Type,
+                          Columns::LogId::Finder, Columns::LogId::Text, Columns::LogId::DateTime})
+        EXPECT_TRUE(logs.contains(Columns::logSql(id).toLower())) << Columns::logSql(id).toStdString();
 }
 
 // ---------------------------------------------------------------- coordinate display text

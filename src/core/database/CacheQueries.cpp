@@ -51,7 +51,7 @@ QString listStatement(const QString &listName, const QString &searchText)
     return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected,available,archived"));
 }
 
-std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built)
+std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built)
 {
     built = false;
     SqlDatabase *db = conn();
@@ -67,7 +67,7 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     built = true;
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (!db->error())
-        return rs;
+        return std::make_unique<CacheRows>(std::move(rs));
     if (tvDatabase::isDamage(db->errorCode()))
         tvDatabase::libraryDamaged(db->errorMessage());
     else
@@ -75,7 +75,7 @@ std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &sear
     return nullptr;
 }
 
-std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes)
+std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes)
 {
     SqlDatabase *db = conn();
     if (!db)
@@ -98,7 +98,16 @@ std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList
         db->select(QStringLiteral("select w.* from (") + statement
                    + QStringLiteral(") w where w.gcid in (select gcid from temp.tvNarrow) "
                                     "order by (select pos from temp.tvNarrow t where t.gcid = w.gcid)"));
-    return db->error() ? nullptr : std::move(rows);
+    return db->error() ? nullptr : std::make_unique<CacheRows>(std::move(rows));
+}
+
+bool tellDamage()
+{
+    SqlDatabase *db = conn();
+    if (!db || !db->error() || !tvDatabase::isDamage(db->errorCode()))
+        return false;
+    tvDatabase::libraryDamaged(db->errorMessage());
+    return true;
 }
 
 std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
@@ -135,7 +144,44 @@ QByteArray libraryStamp()
     return stamp;
 }
 
-std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason)
+CacheRows::CacheRows(std::unique_ptr<RecordSet> rows) : m_rows(std::move(rows)) {}
+
+CacheRows::~CacheRows() = default;
+
+bool CacheRows::atEnd() const { return !m_rows || m_rows->eof(); }
+
+Cache CacheRows::current() const { return atEnd() ? Cache() : Cache::fromRow(*m_rows); }
+
+void CacheRows::next()
+{
+    if (m_rows)
+        m_rows->moveNext();
+}
+
+int CacheRows::count() { return m_rows ? m_rows->recordCount() : 0; }
+
+int CacheRows::field(Columns::Id id) const
+{
+    return m_rows && id != Columns::Id::Distance ? m_rows->columnIndex(Columns::sql(id)) + 1 : 0;
+}
+
+QByteArrayView CacheRows::utf8(int field) const
+{
+    return m_rows && field > 0 ? m_rows->idxFieldUtf8(field) : QByteArrayView();
+}
+
+QString CacheRows::text(Columns::Id id) const
+{
+    const int at = field(id);
+    return at > 0 && !atEnd() ? m_rows->idxField(at) : QString();
+}
+
+bool CacheRows::has(Columns::Id id) const
+{
+    return m_rows && id != Columns::Id::Distance && m_rows->columnIndex(Columns::sql(id)) >= 0;
+}
+
+std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason)
 {
     // The list's statement; the search text plays no part in it.
     statement = tvDatabase::buildQuery(listName, QString());
@@ -147,7 +193,7 @@ std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statemen
     }
     std::unique_ptr<RecordSet> rows = db->select(statement);
     if (!db->error())
-        return rows;
+        return std::make_unique<CacheRows>(std::move(rows));
     reason = db->errorMessage();
     return nullptr;
 }
@@ -171,17 +217,21 @@ std::optional<qint64> listSize(const QString &listName)
 
 // ---------------------------------------------------------------- one cache
 
-std::unique_ptr<RecordSet> cacheRows(const QString &code)
+std::optional<std::vector<Cache>> cacheRows(const QString &code)
 {
     SqlDatabase *db = conn();
     if (!db)
-        return nullptr;
+        return std::nullopt;
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     std::unique_ptr<RecordSet> rs = db->select(sql);
-    if (!db->error())
-        return rs;
+    if (!db->error()) {
+        std::vector<Cache> caches;
+        for (; !rs->eof(); rs->moveNext())
+            caches.push_back(Cache::fromRow(*rs));
+        return caches;
+    }
     Notice::tell(QStringLiteral("Failed to find: ") + code + kLineEnd + sql + kLineEnd + db->errorMessage());
-    return nullptr;
+    return std::nullopt;
 }
 
 std::optional<Descriptions> descriptions(const QString &code)
@@ -194,7 +244,7 @@ std::optional<Descriptions> descriptions(const QString &code)
                         rs->field(QStringLiteral("longdesc"))};
 }
 
-std::optional<CacheDetails> details(const QString &code)
+std::optional<Cache> details(const QString &code)
 {
     SqlDatabase *db = conn();
     if (!db)
@@ -213,23 +263,21 @@ std::optional<CacheDetails> details(const QString &code)
             Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
-    const auto truthy = [](const QString &v) {
-        return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
-    };
-    CacheDetails d;
+    Cache d;
+    d.code = code;
     d.name = q->text(0);
-    d.shortdesc = q->text(1);
-    d.longdesc = q->text(2);
-    d.shortdeschtml = q->text(3);
-    d.longdeschtml = q->text(4);
-    d.shortIsHtml = truthy(q->text(5).trimmed());
-    d.longIsHtml = truthy(q->text(6).trimmed());
-    d.usernote = q->text(7);
-    d.corrected = q->integer(8) == 1;
+    d.shortDescription = q->text(1);
+    d.longDescription = q->text(2);
+    d.shortDescriptionHtml = q->text(3);
+    d.longDescriptionHtml = q->text(4);
+    d.shortIsHtml = q->text(5);
+    d.longIsHtml = q->text(6);
+    d.userNote = q->text(7);
+    d.corrected = q->integer(8) == 1 ? QStringLiteral("1") : QStringLiteral("0");
     d.latitude = q->text(9);
     d.longitude = q->text(10);
-    d.oldlatitude = q->text(11);
-    d.oldlongitude = q->text(12);
+    d.postedLatitude = q->text(11);
+    d.postedLongitude = q->text(12);
     return d;
 }
 
@@ -238,6 +286,24 @@ namespace {
 // Logs are read newest first: by their day, then by the time the file wrote,
 // then the later id first.
 const QString kNewestFirst = QStringLiteral(" order by FoundDate desc,FoundDateTime desc,logid desc");
+
+// The log in the current row (its columns found by name; one the row lacks stays empty).
+Log logOf(const RecordSet &rs)
+{
+    const auto text = [&rs](Columns::LogId id) {
+        const QString column = Columns::logSql(id);
+        return rs.columnIndex(column) < 0 ? QString() : rs.field(column);
+    };
+    Log l;
+    l.type = text(Columns::LogId::Type);
+    l.finder = text(Columns::LogId::Finder);
+    l.date = text(Columns::LogId::Date);
+    l.text = text(Columns::LogId::Text);
+    l.id = text(Columns::LogId::Id);
+    l.code = text(Columns::LogId::Code);
+    l.dateTime = text(Columns::LogId::DateTime);
+    return l;
+}
 
 } // namespace
 
@@ -250,8 +316,7 @@ std::optional<std::vector<Log>> detailLogs(const QString &code)
         return std::nullopt;
     std::vector<Log> logs;
     for (; !rs->eof(); rs->moveNext())
-        logs.push_back({rs->field(QStringLiteral("foundType")), rs->field(QStringLiteral("FoundBy")),
-                        rs->field(QStringLiteral("FoundDate")), rs->field(QStringLiteral("FoundNote"))});
+        logs.push_back(logOf(*rs));
     return logs;
 }
 
@@ -268,9 +333,15 @@ QString logQuery(const QString &code, LogFilter filter)
     return sql + kNewestFirst;
 }
 
-std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter)
+std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter)
 {
-    return selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+    auto rs = selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+    if (!rs)
+        return std::nullopt;
+    std::vector<Log> logs;
+    for (; !rs->eof(); rs->moveNext())
+        logs.push_back(logOf(*rs));
+    return logs;
 }
 
 std::optional<std::vector<Log>> exportLogs(const QString &code)
@@ -283,8 +354,14 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     if (db->error())
         return std::nullopt;
     std::vector<Log> logs;
-    for (; !rs->eof(); rs->moveNext())
-        logs.push_back({rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4)});
+    for (; !rs->eof(); rs->moveNext()) {
+        Log l;
+        l.type = rs->idxField(1);
+        l.finder = rs->idxField(2);
+        l.date = rs->idxField(3);
+        l.text = rs->idxField(4);
+        logs.push_back(l);
+    }
     return logs;
 }
 
@@ -446,6 +523,14 @@ bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString
                             + kLineEnd + reason);
            })
         .ok;
+}
+
+bool saveCache(const Cache &stored, const std::vector<std::pair<QString, QVariant>> &changes)
+{
+    DatabaseRecord row;
+    for (const Columns::Id id : {Columns::Id::WaypointId, Columns::Id::Code})
+        row.setColumn(Columns::sql(id), stored.stored[std::size_t(id)]);
+    return saveCache(row, changes);
 }
 
 bool setCorrectedCoordinates(const QString &code, double latitude, double longitude)

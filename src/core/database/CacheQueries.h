@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/Cache.h"
 #include "core/edits/Edit.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -18,6 +19,8 @@
 // save and the status resets of the Tools menu. Each failure is told (through
 // Notice) with the statement and SQLite's reason, as the windows showed it.
 namespace CacheQueries {
+
+class CacheRows;
 
 // ---- the cache list
 
@@ -29,10 +32,13 @@ QString listStatement(const QString &listName, const QString &searchText);
 // Pending changes are saved first, without waiting. `built` is false when no
 // statement could be made (no library, a failed list lookup; told); a
 // statement that fails is told ("Error with query: ") and gives no rows.
-std::unique_ptr<RecordSet> listRows(const QString &listName, const QString &searchText, bool &built);
+std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built);
 // The rows of a list's statement (as tvDatabase::buildQuery made it) whose
 // codes are among `codes`, in the order of `codes`; null when it failed.
-std::unique_ptr<RecordSet> rowsAmong(const QString &statement, const QStringList &codes);
+std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes);
+// The open library met a damaged page while reading (told once, as
+// tvDatabase::libraryDamaged does); false when it did not.
+bool tellDamage();
 // The stored texts of the named waypoints columns (plain column names) of
 // the cache in the library's row `rowid`, as the list statement gives them;
 // empty when there is no such row or the lookup fails (not told: the list
@@ -41,9 +47,34 @@ std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns);
 // Changes whenever the library may read differently: the file, this
 // connection and its changes, and the commits of any other connection.
 QByteArray libraryStamp();
-// The rows of a list's unfiltered statement, for an export. Null when it
+// The rows of a list's statement, read in order one at a time (a large list
+// is never held whole), their columns addressed by the catalogue's ids.
+class CacheRows {
+public:
+    explicit CacheRows(std::unique_ptr<RecordSet> rows);
+    ~CacheRows();
+    bool atEnd() const;
+    // The cache at the cursor (an empty one at the end).
+    Cache current() const;
+    void next();
+    // Where the statement has the column (from 1); 0 when it lacks it.
+    int field(Columns::Id id) const;
+    // The stored text at that place as UTF-8, without a copy; valid until next().
+    QByteArrayView utf8(int field) const;
+    // The stored text of the column in the current row (empty when the statement lacks it).
+    QString text(Columns::Id id) const;
+    // How many caches the list gives in all.
+    int count();
+    // The list's statement selects that column (a stored list selects the
+    // list's columns, a smart list every column).
+    bool has(Columns::Id id) const;
+
+private:
+    std::unique_ptr<RecordSet> m_rows;
+};
+// The caches of a list's unfiltered statement, for an export. Null when it
 // failed: `statement` and `reason` then say what and why (the caller tells).
-std::unique_ptr<RecordSet> exportRows(const QString &listName, QString &statement, QString &reason);
+std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason);
 
 // How many caches the list holds (a smart list: how many its rule finds);
 // nothing when the list cannot be read (not told).
@@ -51,9 +82,9 @@ std::optional<qint64> listSize(const QString &listName);
 
 // ---- one cache
 
-// The waypoints rows of the cache (every column); null after a told failure
-// ("Failed to find: ").
-std::unique_ptr<RecordSet> cacheRows(const QString &code);
+// Every waypoints row of the code (one, unless the library holds twins), as
+// caches; nothing after a told failure ("Failed to find: ").
+std::optional<std::vector<Cache>> cacheRows(const QString &code);
 
 struct Descriptions {
     QString name, shortdesc, longdesc;
@@ -62,24 +93,14 @@ struct Descriptions {
 // such cache or after a told failure ("error getting description details").
 std::optional<Descriptions> descriptions(const QString &code);
 
-// What the details pane shows of a cache.
-struct CacheDetails {
-    QString name;
-    QString shortdesc, longdesc;           // the stripped texts
-    QString shortdeschtml, longdeschtml;   // the descriptions as the file wrote them (empty: none kept)
-    bool shortIsHtml = false, longIsHtml = false;   // the file's html flags
-    QString usernote;
-    bool corrected = false;
-    QString latitude, longitude;           // in use (the corrected ones when corrected)
-    QString oldlatitude, oldlongitude;     // the posted ones while corrected
-};
-// Nothing when there is no such cache or after a told failure ("error getting
-// description details").
-std::optional<CacheDetails> details(const QString &code);
+// What the details pane shows of a cache: its name, the descriptions (the
+// stripped texts, the forms the file wrote and its html flags), the user's
+// note, the coordinates in use, whether they are corrected and the posted
+// ones; the cache's other fields stay empty. Nothing when there is no such
+// cache or after a told failure ("error getting description details").
+std::optional<Cache> details(const QString &code);
 
-struct Log {
-    QString type, finder, date, text;
-};
+using Log = ::Log;
 // The logs the details area shows, as stored; nothing after a told failure.
 std::optional<std::vector<Log>> detailLogs(const QString &code);
 
@@ -88,8 +109,8 @@ enum class LogFilter { All, Found, NotFound, Other };
 // The statement of the log viewer: the logs of the cache (a copy CODE-1 its
 // own), of the kind chosen.
 QString logQuery(const QString &code, LogFilter filter);
-// Runs logQuery; null after a told failure ("db Error: ").
-std::unique_ptr<RecordSet> viewerLogs(const QString &code, LogFilter filter);
+// Runs logQuery: the logs in its order; nothing after a told failure ("db Error: ").
+std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter);
 // The logs a template export writes; nothing when the lookup failed (not told:
 // the export says it).
 std::optional<std::vector<Log>> exportLogs(const QString &code);
@@ -140,6 +161,8 @@ std::optional<QStringList> ruleValues(const QString &column);
 // undoes this cache's change only; a failure is told ("Failed to save the
 // cache ") and leaves nothing pending.
 bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes);
+// The same for the cache as it was read (its waypointid and gcid as stored).
+bool saveCache(const Cache &stored, const std::vector<std::pair<QString, QVariant>> &changes);
 // Corrected coordinates (decimal degrees) for the cache: the first correction
 // keeps the posted coordinates in oldlatitude/oldlongitude and marks the
 // cache corrected; latitude/longitude hold the corrected ones, so every list,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/database/CacheListReader.h"
+#include "core/database/Columns.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/ReadConnections.h"
 #include "core/database/SpatialIndex.h"
@@ -31,12 +32,6 @@ namespace tvDatabase {
 
 std::unique_ptr<SqlDatabase> db;
 
-Dictionary<int, QString> dictColHeadings;
-Dictionary<int, QString> dictKeyTable;
-Dictionary<QString, int> dictTable;
-Dictionary<QString, QString> dictSmartMap;
-Dictionary<QString, QString> dictGPXMap;
-Dictionary<QString, QString> dictGPXLogMap;
 
 namespace {
 
@@ -737,10 +732,8 @@ std::optional<int> getNewWaypointID()
 
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec)
 {
-    const int i = dictGPXMap.indexOf(name);
-    if (i < 0)
-        return;
-    rec.setColumn(dictGPXMap.valueAt(i), value);
+    if (const std::optional<Columns::Id> id = Columns::gpxColumn(name))
+        rec.setColumn(Columns::sql(*id), value);
 }
 
 void descLog(const QString &name, const QString &value, DatabaseRecord &rec)
@@ -748,10 +741,10 @@ void descLog(const QString &name, const QString &value, DatabaseRecord &rec)
     const QString key = name.section(QLatin1Char(':'), 1, 1);
     if (key.isEmpty())
         return;
-    const int i = dictGPXLogMap.indexOf(key);
-    if (i < 0)
+    const std::optional<Columns::LogId> id = Columns::gpxLogColumn(key);
+    if (!id)
         return;
-    const QString column = dictGPXLogMap.valueAt(i);
+    const QString column = Columns::logSql(*id);
     if (key.compare(QLatin1String("date"), Qt::CaseInsensitive) != 0) {
         rec.setColumn(column, value);
         return;
@@ -905,14 +898,7 @@ namespace {
 // The waypoints columns of the cache list, in list order, joined by ",".
 QString columnList()
 {
-    QString cols;
-    for (int i = 0; i < dictColHeadings.count(); ++i) {
-        const QString heading = dictKeyTable.value(dictColHeadings.key(i));
-        if (heading.toLower() != QLatin1String("distance") && i < dictTable.count())
-            cols += dictTable.key(i) + QLatin1Char(',');
-    }
-    cols.chop(1);
-    return cols;
+    return Columns::listSqlColumns().join(QLatin1Char(','));
 }
 
 // A failed list lookup ends the application in order; a damaged library is
@@ -932,8 +918,8 @@ void lookupFailed(const QString &sql)
 QString searchCondition(const QString &quotedSearch)
 {
     QString cond;
-    for (int i = 0; i < dictTable.count(); ++i)
-        cond += QLatin1Char('(') + dictTable.key(i) + QStringLiteral(" like '%") + quotedSearch
+    for (const QString &column : Columns::listSqlColumns())
+        cond += QLatin1Char('(') + column + QStringLiteral(" like '%") + quotedSearch
                 + QStringLiteral("%' escape '/') or ");
     cond.chop(4);
     return cond;
@@ -1035,60 +1021,6 @@ QString listingUrl(const QString &code)
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
         return url.toString();
     return QString();
-}
-
-// ---------------------------------------------------------------- dictionaries
-
-void initDictionaries()
-{
-    const QStringList headings =
-        QStringLiteral("GC Code, Latitude, Longitude, Elevation, Name, Short Description, Long Description, URL, "
-                       "Hint, Difficulty, Terrain, Placed By, Owner, State, Country, Size, Type, Status, Symbol, "
-                       "Distance")
-            .split(QLatin1Char(','));
-    const QStringList columns =
-        QStringLiteral("gcid,latitude,longitude,elevation,name,shortdesc,longdesc,URL,hint,difficulty,terrain,"
-                       "placer,owner,state,country,size,type,foundstatus,symbol")
-            .split(QLatin1Char(','));
-
-    dictColHeadings = {};
-    dictSmartMap = {};
-    for (int i = 0; i < headings.size(); ++i) {
-        dictColHeadings.setValue(i + 1, QStringLiteral("100"));
-        dictSmartMap.setValue(headings[i].trimmed(), headings[i].toLower().trimmed());
-    }
-    dictSmartMap.setValue(QStringLiteral("GC Code"), QStringLiteral("gcid"));
-    dictSmartMap.setValue(QStringLiteral("Placed By"), QStringLiteral("placer"));
-    dictSmartMap.setValue(QStringLiteral("Short Description"), QStringLiteral("shortdesc"));
-    dictSmartMap.setValue(QStringLiteral("Long Description"), QStringLiteral("longdesc"));
-    dictSmartMap.setValue(QStringLiteral("Status"), QStringLiteral("foundstatus"));
-
-    dictTable = {};
-    for (int i = 0; i < columns.size(); ++i)
-        dictTable.setValue(columns[i].trimmed(), i + 1);
-
-    dictKeyTable = {};
-    for (int i = 0; i < headings.size(); ++i)
-        dictKeyTable.setValue(i + 1, headings[i].trimmed());
-
-    const auto fillMap = [](Dictionary<QString, QString> &dict, const QString &pairs, const QString &prefix) {
-        for (const QString &field : pairs.split(QLatin1Char(','))) {
-            dict.setValue(prefix + field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1, 1));
-        }
-    };
-    dictGPXMap = {};
-    fillMap(dictGPXMap,
-            QStringLiteral("name=gcid,ele=elevation,desc=descstring,lat=latitude,lon=longitude,url=URL,sym=symbol,"
-                           "urlname=URL"),
-            QString());
-    fillMap(dictGPXMap,
-            QStringLiteral("name=name,owner=owner,placed_by=placer,type=type,container=size,difficulty=difficulty,"
-                           "terrain=terrain,country=country,state=state,")
-                + QStringLiteral("short_description=shortdesc,long_description=longdesc,encoded_hints=hint"),
-            QStringLiteral("GROUNDSPEAK"));
-
-    dictGPXLogMap = {};
-    fillMap(dictGPXLogMap, QStringLiteral("date=FoundDate,type=foundtype,finder=FoundBy,text=FoundNote"), QString());
 }
 
 // ---------------------------------------------------------------- coordinate display text

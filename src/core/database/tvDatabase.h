@@ -6,11 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/database/Dictionary.h"
 #include "core/platform/SqlDatabase.h"
 
 // The cache database: the one open connection, its files in Dovrik/Trovella,
-// the tables, the SQL text helpers, the field dictionaries and the display
+// the tables, the SQL text helpers and the display
 // text of coordinates.
 namespace tvDatabase {
 
@@ -103,10 +102,10 @@ QString sqlQuote(const QString &s);
 // The number for the next waypoints row (largest + 1, 1 for an empty table);
 // nothing (after the database's message) when the lookup fails.
 [[nodiscard]] std::optional<int> getNewWaypointID();
-// Sets the waypoints column that the GPX element `name` fills (dictGPXMap) to `value`.
+// Sets the waypoints column that the GPX element `name` fills (Columns::gpxColumn) to `value`.
 // An element without a column leaves the record unchanged.
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec);
-// Sets the logs column that the log element `name` ("prefix:local") fills (dictGPXLogMap).
+// Sets the logs column that the log element `name` ("prefix:local") fills (Columns::gpxLogColumn).
 // A "date" value (YYYY-MM-DD[Thh:mm:ss...]) is stored as the date at midnight.
 void descLog(const QString &name, const QString &value, DatabaseRecord &rec);
 
@@ -151,17 +150,6 @@ QString getField(const QString &code, const QString &column);
 // The address of the cache's listing page (column URL) when it is a web
 // address (http or https); empty otherwise, or after a failed lookup (told).
 QString listingUrl(const QString &code);
-
-// ---- field dictionaries (built by initDictionaries, in this order)
-
-extern Dictionary<int, QString> dictColHeadings;   // list position 1..20 -> column width
-extern Dictionary<int, QString> dictKeyTable;      // list position 1..20 -> heading
-extern Dictionary<QString, int> dictTable;         // waypoints column of the list -> position 1..19
-extern Dictionary<QString, QString> dictSmartMap;  // heading -> column a smart-list rule tests
-extern Dictionary<QString, QString> dictGPXMap;    // GPX element ("GROUNDSPEAK" + extension name) -> waypoints column
-extern Dictionary<QString, QString> dictGPXLogMap; // GPX log element -> logs column
-
-void initDictionaries();
 
 // ---- coordinate display text and list numbers
 

@@ -19,35 +19,42 @@ namespace {
 const QChar kDegree(0x00BA);
 } // namespace
 
-const QStringList &textColumns()
+using Columns::Id;
+
+const std::vector<Id> &textColumns()
 {
-    static const QStringList c{QStringLiteral("gcid"),       QStringLiteral("name"),      QStringLiteral("latitude"),
-                               QStringLiteral("longitude"),  QStringLiteral("size"),      QStringLiteral("type"),
-                               QStringLiteral("difficulty"), QStringLiteral("terrain"),   QStringLiteral("hint"),
-                               QStringLiteral("owner"),      QStringLiteral("placer"),    QStringLiteral("shortdesc"),
-                               QStringLiteral("longdesc")};
+    static const std::vector<Id> c{Id::Code,     Id::Name,       Id::Latitude, Id::Longitude,        Id::Size,
+                                   Id::Type,     Id::Difficulty, Id::Terrain,  Id::Hint,             Id::Owner,
+                                   Id::PlacedBy, Id::ShortDescription,         Id::LongDescription};
     return c;
 }
 
-const QStringList &vCardColumns()
+const std::vector<Id> &vCardColumns()
 {
-    static const QStringList c = textColumns() + QStringList{QStringLiteral("url")};
+    static const std::vector<Id> c = [] {
+        std::vector<Id> out = textColumns();
+        out.push_back(Id::Url);
+        return out;
+    }();
     return c;
 }
 
-QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList &columns, bool escapeValues)
+QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Id> &columns, bool escapeValues)
 {
     text.replace(kDegree, QLatin1Char('d'));
     const QString filled = templateManager::fillPlaceholders(text, [&](const QString &name) -> std::optional<QString> {
-        const int order = int(columns.indexOf(name.toLower()));
+        int order = -1;
+        for (std::size_t i = 0; i < columns.size() && order < 0; ++i)
+            if (name.compare(Columns::sql(columns[i]), Qt::CaseInsensitive) == 0)
+                order = int(i);
         if (order < 0)
             return std::nullopt;
-        const QString column = columns.at(order);
-        QString value = row.field(column);
-        const bool coordinate = column == QLatin1String("latitude") || column == QLatin1String("longitude");
+        const Id column = columns.at(std::size_t(order));
+        QString value = cache.value(column);
+        const bool coordinate = column == Id::Latitude || column == Id::Longitude;
         if (escapeValues) {
             // A card's address takes only a web or mail address, as the HTML page's links do.
-            if (column == QLatin1String("url"))
+            if (column == Id::Url)
                 value = ExportText::vCardAddress(value);
             // Tags and "&nbsp;" go before the escaping, which would hide the entity's ";".
             if (!coordinate)
@@ -55,7 +62,8 @@ QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList 
             value = ExportText::vCardEscape(value);
         }
         if (coordinate)
-            value = tvDatabase::convertStrFormat(value, column);
+            value = tvDatabase::convertStrFormat(value, column == Id::Latitude ? QStringLiteral("latitude")
+                                                                              : QStringLiteral("longitude"));
         if (order <= 3)
             value.replace(kDegree, QLatin1Char('d'));
         return value;
@@ -82,21 +90,20 @@ std::optional<QString> findTemplate(const QString &name, const QString &kind)
     return std::nullopt;
 }
 
-QString textFileName(const RecordSet &row)
+QString textFileName(const Cache &cache)
 {
-    return ExportText::safeFileName(
-        ExportText::stripSymbols(row.field(QStringLiteral("gcid")) + QLatin1Char('-') + row.field(QStringLiteral("name"))),
-        QStringLiteral("-"));
+    return ExportText::safeFileName(ExportText::stripSymbols(cache.code + QLatin1Char('-') + cache.name),
+                                    QStringLiteral("-"));
 }
 
-bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure)
+bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
 {
     if (!QFileInfo(folder).isDir()) {
         *failure = folder + QStringLiteral("\nThe folder does not exist.");
         return false;
     }
-    const QString code = row.field(QStringLiteral("gcid"));
-    QString text = fillCacheTemplate(templateText, row, textColumns(), false);
+    const QString code = cache.code;
+    QString text = fillCacheTemplate(templateText, cache, textColumns(), false);
 
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {
@@ -107,7 +114,7 @@ bool writeTextFile(const RecordSet &row, const QString &folder, const QString &t
             text += QStringLiteral("---------------\n") + l.type + QStringLiteral(" by ") + l.finder
                     + QStringLiteral(" on ") + l.date + QLatin1Char('\n') + l.text + QStringLiteral("\n\n");
     }
-    const QString path = folder + QLatin1Char('/') + textFileName(row);
+    const QString path = folder + QLatin1Char('/') + textFileName(cache);
     QString reason;
     if (CheckedFile::save(path, text.toUtf8(), &reason))
         return true;

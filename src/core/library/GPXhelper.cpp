@@ -9,7 +9,9 @@
 #include <QXmlStreamWriter>
 
 #include <cerrno>
+#include <vector>
 
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
@@ -179,6 +181,25 @@ const QString kCacheFields[12] = {
 const QString kLogFields[4] = {QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("finder"),
                                QStringLiteral("text")};
 
+// The waypoints column the GPX element fills (Columns::gpxFields, the element
+// found ignoring case); empty when none. The names are made once.
+const QString &gpxColumnName(const QString &element)
+{
+    static const std::vector<std::pair<QString, QString>> map = [] {
+        std::vector<std::pair<QString, QString>> out;
+        int count = 0;
+        const Columns::GpxField *fields = Columns::gpxFields(&count);
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(QString::fromLatin1(fields[i].element), Columns::sql(fields[i].column));
+        return out;
+    }();
+    for (const auto &[name, column] : map)
+        if (name.compare(element, Qt::CaseInsensitive) == 0)
+            return column;
+    static const QString none;
+    return none;
+}
+
 // A "True"/"False" flag the import stored from the file; empty when the
 // library has no such column or the cache no value.
 QString storedFlag(const RecordSet &row, const QString &column)
@@ -347,7 +368,7 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
 {
     // In the order of GPX 1.0's waypoint, which devices read: ele, time,
     // name, desc, url, urlname, sym, type.
-    const auto field = [&row](const QString &key) { return row.field(tvDatabase::dictGPXMap.value(key)); };
+    const auto field = [&row](const QString &key) { return row.field(gpxColumnName(key)); };
     const QString elevation = field(QStringLiteral("ele"));
     if (!elevation.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("ele"), elevation);
@@ -373,7 +394,7 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
     const QString symbol = found ? FoundSymbol : field(QStringLiteral("sym"));
     if (!symbol.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("sym"), symbol);
-    const QString type = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAKtype")));
+    const QString type = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAKtype")));
     if (!type.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("type"), QStringLiteral("Geocache|") + type);
 }
@@ -388,7 +409,7 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
     xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : xmlSafe(archived));
     xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : xmlSafe(available));
     for (const QString &local : kCacheFields) {
-        QString value = row.field(tvDatabase::dictGPXMap.value(QStringLiteral("GROUNDSPEAK") + local));
+        QString value = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAK") + local));
         // A description as the file wrote it (its HTML) when the import kept
         // it, with the file's html flag; else the text the library shows.
         const bool shortDescription = local == QLatin1String("short_description");
@@ -483,7 +504,7 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     const QString &key = code;
     QStringList columns;
     for (const QString &f : kLogFields)
-        columns << tvDatabase::dictGPXLogMap.value(f);
+        columns << Columns::logSql(*Columns::gpxLogColumn(f));
     const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
                         + QStringLiteral(",FoundDateTime from logs where gcid=?1 order by ") + columns.first()
                         + QStringLiteral(" desc,FoundDateTime desc,logid desc");

@@ -10,6 +10,7 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
@@ -300,23 +301,25 @@ void deleteLogs(const QString &code)
         Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
 }
 
-std::unique_ptr<RecordSet> FindWayPoint(const QString &code)
+std::optional<Cache> FindWayPoint(const QString &code)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     if (!db)
-        return nullptr;
+        return std::nullopt;
     auto rs = db->select(sql);
     if (db->error()) {
         endApplication(QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
                        + db->errorMessage());
-        return rs;
+        return std::nullopt;
     }
     const int n = rs->recordCount();
     if (n > 1)
         Notice::tell(QStringLiteral("Found more than 1 record (") + QString::number(n)
                         + QStringLiteral(") with that name: ") + code);
-    return rs;
+    if (rs->eof())
+        return std::nullopt;
+    return Cache::fromRow(*rs);
 }
 
 std::optional<std::vector<ListName>> listNames()
@@ -358,31 +361,14 @@ bool nameTakenByAnother(const QString &name, const QString &exceptName)
 
 // ---------------------------------------------------------------- column widths
 
-void saveColWidths(const QString &widths)
+QString loadColWidths(const QString &widths)
 {
-    if (widths.isEmpty())
-        return;
-    const QStringList fields = widths.split(QLatin1Char(','));
-    for (int i = 0; i < fields.size(); ++i)
-        tvDatabase::dictColHeadings.setValue(i + 1, fields[i].trimmed());
-}
-
-QString loadColWidths()
-{
-    const auto &d = tvDatabase::dictColHeadings;
-    QStringList out;
-    for (int i = 1; i <= d.count(); ++i)
-        out << d.value(i);
-    return out.join(QLatin1Char(','));
+    return Columns::widthsText(widths);
 }
 
 QString loadColNames()
 {
-    const auto &d = tvDatabase::dictColHeadings;
-    QStringList out;
-    for (int pos = 0; pos < d.count(); ++pos)
-        out << tvDatabase::dictKeyTable.value(d.key(pos));
-    return out.join(QLatin1Char('\t'));
+    return Columns::headingsText();
 }
 
 } // namespace LibraryManager

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/Cache.h"
 #include "core/platform/SqlDatabase.h"
 
 class ThreadParseGPX;
@@ -110,17 +111,19 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName);
 // its list memberships and its additional waypoints); false when either
 // argument is empty. No commit.
 bool RemoveCoord(const QString &code, const QString &listName);
-// The waypoints rows of a cache code (a warning when there is more than one).
-std::unique_ptr<RecordSet> FindWayPoint(const QString &code);
+// The cache of that code (the first row, with a warning when there is more
+// than one); nothing when there is none, or after a lookup error (which ends
+// the program in order).
+std::optional<Cache> FindWayPoint(const QString &code);
 void deleteLogs(const QString &code);
 
 // ---- column widths and headings of the cache list
 
-// Stores the ","-separated widths into tvDatabase::dictColHeadings, by position from 1.
-void saveColWidths(const QString &widths);
-// The widths of tvDatabase::dictColHeadings joined by ","; empty before the dictionaries exist.
-QString loadColWidths();
-// All column headings joined by tabs; empty before the dictionaries exist.
+// The widths text the cache list keeps and the preferences save: the
+// ","-separated `widths` by position from the first column, each trimmed,
+// every column past them 100 wide (Columns::widthsText).
+QString loadColWidths(const QString &widths);
+// All column headings joined by tabs, in list order.
 QString loadColNames();
 
 // True when the name stands for the whole library ("All", any case).

@@ -14,7 +14,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/ImportError.h"
 #include "core/library/LibraryManager.h"
-#include "core/database/Dictionary.h"
+#include "core/database/Columns.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
@@ -181,12 +181,6 @@ QString nowTextThisSecond()
 QVariant logDate(const QString &value)
 {
     static QHash<QString, QVariant> known;
-    static QString dateColumn;
-    const QString column = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"));
-    if (column != dateColumn) {   // other dictionaries: start afresh
-        known.clear();
-        dateColumn = column;
-    }
     auto it = known.constFind(value);
     if (it == known.constEnd()) {
         if (known.size() >= 8192)
@@ -198,26 +192,31 @@ QVariant logDate(const QString &value)
     return *it;
 }
 
-using GPXMap = Dictionary<QString, QString>;
-
-// The column a GPX field goes into by the map (tvDatabase::descWaypoint with the map given).
-void setMapped(const GPXMap &map, const QString &field, const QString &value, DatabaseRecord &rec)
+// The waypoints column a GPX element fills (Columns::gpxColumn), found once for
+// each element the import fills from; empty for an element without one.
+QString mappedColumn(const char *element)
 {
-    const int i = map.indexOf(field);
-    if (i >= 0)
-        rec.setColumn(map.valueAt(i), value);
+    const std::optional<Columns::Id> id = Columns::gpxColumn(QLatin1String(element));
+    return id ? Columns::sql(*id) : QString();
+}
+
+void setMapped(const QString &column, const QString &value, DatabaseRecord &rec)
+{
+    if (!column.isEmpty())
+        rec.setColumn(column, value);
 }
 
 // The cache-extension fields of a waypoint's row.
-void fillCacheFields(const GPXWaypoint &w, const GPXMap &map, DatabaseRecord &rec)
+void fillCacheFields(const GPXWaypoint &w, DatabaseRecord &rec)
 {
-    static const QString keys[GPXWaypoint::FieldCount] = {
-        QStringLiteral("GROUNDSPEAKname"),       QStringLiteral("GROUNDSPEAKplaced_by"),
-        QStringLiteral("GROUNDSPEAKowner"),      QStringLiteral("GROUNDSPEAKtype"),
-        QStringLiteral("GROUNDSPEAKcontainer"),  QStringLiteral("GROUNDSPEAKdifficulty"),
-        QStringLiteral("GROUNDSPEAKterrain"),    QStringLiteral("GROUNDSPEAKcountry"),
-        QStringLiteral("GROUNDSPEAKstate"),      QStringLiteral("GROUNDSPEAKshort_description"),
-        QStringLiteral("GROUNDSPEAKlong_description"), QStringLiteral("GROUNDSPEAKencoded_hints")};
+    // The columns of the twelve fields, in the reader's order (GPXReader::cacheFields).
+    static const QString columns[GPXWaypoint::FieldCount] = {
+        mappedColumn("GROUNDSPEAKname"),       mappedColumn("GROUNDSPEAKplaced_by"),
+        mappedColumn("GROUNDSPEAKowner"),      mappedColumn("GROUNDSPEAKtype"),
+        mappedColumn("GROUNDSPEAKcontainer"),  mappedColumn("GROUNDSPEAKdifficulty"),
+        mappedColumn("GROUNDSPEAKterrain"),    mappedColumn("GROUNDSPEAKcountry"),
+        mappedColumn("GROUNDSPEAKstate"),      mappedColumn("GROUNDSPEAKshort_description"),
+        mappedColumn("GROUNDSPEAKlong_description"), mappedColumn("GROUNDSPEAKencoded_hints")};
     for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
         QString value = w.cache[size_t(i)];
         if (!w.htmlStripped)
@@ -225,9 +224,9 @@ void fillCacheFields(const GPXWaypoint &w, const GPXMap &map, DatabaseRecord &re
         // difficulty (5) and terrain (6): an empty rating is 0.0, as the clean-up
         // would make it (the import's end spares the library that pass).
         if ((i == 5 || i == 6) && value.isEmpty())
-            rec.setColumn(map.value(keys[i]), 0.0);
+            rec.setColumn(columns[i], 0.0);
         else
-            setMapped(map, keys[i], value, rec);
+            setMapped(columns[i], value, rec);
     }
     // The descriptions as the file wrote them, beside the stripped texts above.
     rec.setColumn(QStringLiteral("shortdeschtml"), w.htmlStripped ? w.shortDescHtml : w.cache[9]);
@@ -251,19 +250,21 @@ bool ownedBy(const GPXWaypoint &w, const QString &owner)
 
 // A cache's row as the file gives it, in the order of its columns: all but the
 // values of the store (its number and the time of the import, left empty in
-// their places) and the owner's mark. Made on the reader's worker, from a copy of the map.
-void fillFromFile(const GPXWaypoint &w, const QString &code, const GPXMap &map, DatabaseRecord &rec)
+// their places) and the owner's mark. Made on the reader's worker.
+void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec)
 {
+    static const QString desc = mappedColumn("desc"), url = mappedColumn("url"), sym = mappedColumn("sym"),
+                         ele = mappedColumn("ele");
     rec.clear();
     rec.setColumn(QStringLiteral("waypointid"), QVariant());
     rec.setColumn(QStringLiteral("gcid"), code);
     rec.setColumn(QStringLiteral("latitude"), w.lat);
     rec.setColumn(QStringLiteral("longitude"), w.lon);
-    setMapped(map, QStringLiteral("desc"), w.desc, rec);
-    setMapped(map, QStringLiteral("url"), w.url, rec);
-    setMapped(map, QStringLiteral("sym"), w.sym, rec);
+    setMapped(desc, w.desc, rec);
+    setMapped(url, w.url, rec);
+    setMapped(sym, w.sym, rec);
     if (!w.ele.isEmpty())
-        setMapped(map, QStringLiteral("ele"), w.ele, rec);
+        setMapped(ele, w.ele, rec);
     // The status and the descriptions' HTML flags as the file gives them, for the exports (nothing when missing).
     const std::pair<const char *, const QString *> flags[] = {
         {"available", &w.available}, {"archived", &w.archived}, {"shorthtml", &w.shortHtml}, {"longhtml", &w.longHtml}};
@@ -290,7 +291,7 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, const GPXMap &map, 
     if (!w.userNote.isEmpty())
         rec.setColumn(QStringLiteral("usernote"), w.userNote);
     if (w.hasCache)
-        fillCacheFields(w, map, rec);
+        fillCacheFields(w, rec);
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -581,10 +582,10 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     if (!m_reader)
         m_reader = std::make_unique<GPXReadAhead>();
-    // The HTML clean-up of the fields, and a cache's row as the file gives it
-    // (by a copy of the map), are made by the reader's worker, beside the storing.
+    // The HTML clean-up of the fields and a cache's row as the file gives it
+    // are made by the reader's worker, beside the storing.
     const bool companion = GPXhelper::isWaypointsFile(member);
-    const auto strip = [companion, map = tvDatabase::dictGPXMap](GPXWaypoint &w) {
+    const auto strip = [companion](GPXWaypoint &w) {
         for (QString &field : w.cache)
             stripHtml(field);
         w.htmlStripped = true;
@@ -594,7 +595,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         w.logs.htmlStripped = true;
         const QString code = w.name.trimmed();
         if (!companion && !code.isEmpty()) {
-            fillFromFile(w, code, map, w.record);
+            fillFromFile(w, code, w.record);
             w.record.makeUtf8();
             w.recordMade = true;
             for (GPXLog &l : w.logs.logs) {
@@ -746,7 +747,7 @@ void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
     if (w.recordMade)
         rec = w.record;
     else
-        fillFromFile(w, code, tvDatabase::dictGPXMap, rec);
+        fillFromFile(w, code, rec);
     storeCache(w);
 }
 
@@ -820,7 +821,7 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
 {
     if (!w.hasCache)
         return;
-    fillCacheFields(w, tvDatabase::dictGPXMap, rec);
+    fillCacheFields(w, rec);
     if (ownedBy(w, Preferences::prefOwner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
 }
@@ -842,9 +843,8 @@ qint64 ThreadParseGPX::nextOwnLogId()
 void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
 {
     SqlDatabase *db = tvDatabase::db.get();
-    const auto &map = tvDatabase::dictGPXLogMap;
-    const QString names[4] = {map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
-                              map.value(QStringLiteral("finder")), map.value(QStringLiteral("text"))};
+    static const QString names[4] = {Columns::logSql(Columns::LogId::Date), Columns::logSql(Columns::LogId::Type),
+                                     Columns::logSql(Columns::LogId::Finder), Columns::logSql(Columns::LogId::Text)};
     // The statements' texts, made again only when the columns are others.
     if (m_logUpsertSql.isEmpty() || !std::equal(std::begin(names), std::end(names), std::begin(m_logColumns))) {
         std::copy(std::begin(names), std::end(names), std::begin(m_logColumns));

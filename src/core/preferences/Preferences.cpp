@@ -193,12 +193,10 @@ QString writeDocument()
 }
 
 // The text saved under "ColWidths": the widths the cache list shows (the
-// settings' own when none are shown) stored into the column dictionary by
-// position and read back from it.
+// settings' own when none are shown), one for each of the list's columns.
 QString columnWidthsToSave()
 {
-    LibraryManager::saveColWidths(shownColWidths.isEmpty() ? prefColWidths : shownColWidths);
-    return LibraryManager::loadColWidths();
+    return LibraryManager::loadColWidths(shownColWidths.isEmpty() ? prefColWidths : shownColWidths);
 }
 
 const char *const kDefaultColumnNames[] = {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/database/Columns.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
@@ -257,10 +258,9 @@ std::optional<QString> condition(const Rule &r)
 {
     if (isPlaceNoun(r.noun))
         return placeCondition(r);
-    const int col = tvDatabase::dictSmartMap.indexOf(r.noun);
-    if (col < 0)
+    const QString column = Columns::smartRuleColumn(r.noun);
+    if (column.isEmpty())
         return std::nullopt;
-    const QString column = tvDatabase::dictSmartMap.valueAt(col);
     const QString op = r.operation.toLower();
     QString sqlOp, quoted, after;
     if (op == QLatin1String("is")) {

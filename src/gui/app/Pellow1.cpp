@@ -4,6 +4,7 @@
 #include "gui/export/ExportManager.h"
 #include "gui/export/FileExportDialog.h"
 #include "gui/maps/MapView.h"
+#include "core/database/Columns.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "gui/tools/frmDistCalc.h"
@@ -267,8 +268,9 @@ void Pellow1::Open()
     if (m_quitRequested)
         return;
 
+    // The trace keeps the start-up's steps as they always were; the column
+    // catalogue is constant data and needs no building.
     DebugInfo::ad(QStringLiteral("Building field dictionaries"));
-    tvDatabase::initDictionaries();
     DebugInfo::ad(QStringLiteral("Creating import thread"));
     LibraryManager::importThread();
 
@@ -377,11 +379,11 @@ void Pellow1::prepMainWindow()
     if (mw->menuWidget() != MenuBar1::instance())
         mw->setMenuBar(MenuBar1::instance());
 
-    LibraryManager::saveColWidths(Preferences::prefColWidths);
     CacheListBox *list = mw->CoordList;
-    list->setColumnCount(tvDatabase::dictColHeadings.count());
+    list->setColumnCount(Columns::ListCount);
     list->setHeadings(LibraryManager::loadColNames());
-    list->setColumnWidths(LibraryManager::loadColWidths());
+    list->keepWidths(LibraryManager::loadColWidths(Preferences::prefColWidths));
+    list->setColumnWidths(list->keptWidths());
     // Where the window was (its saved geometry), else the place an older
     // preferences file gives, else a sensible part of the screen; never
     // beyond the screen's edges.

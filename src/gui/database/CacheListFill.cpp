@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheKind.h"
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListReader.h"
@@ -16,7 +17,7 @@
 
 namespace {
 // The store's long texts: the descriptions.
-QStringList kLongColumns() { return {QStringLiteral("shortdesc"), QStringLiteral("longdesc")}; }
+QStringList kLongColumns() { return {Columns::sql(Columns::Id::ShortDescription), Columns::sql(Columns::Id::LongDescription)}; }
 } // namespace
 
 CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
@@ -29,7 +30,7 @@ CacheListFill::~CacheListFill()
 
 std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
 {
-    const bool whole = m_read || (m_records && m_records->eof());
+    const bool whole = m_read || (m_records && m_records->atEnd());
     if (!m_hold || !m_shown || !(m_store || m_first) || !m_searchable || !whole)
         return nullptr;
     auto held = std::make_unique<HeldCacheRows>();
@@ -51,7 +52,7 @@ void CacheListFill::runQuery(const QString &listName)
     window->ShowListCount();
 }
 
-void CacheListFill::populateListbox(CacheListBox *list, RecordSet *records)
+void CacheListFill::populateListbox(CacheListBox *list, CacheQueries::CacheRows *records)
 {
     CacheListFill fill(list);
     fill.start(records);
@@ -114,7 +115,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
     return true;
 }
 
-void CacheListFill::start(RecordSet *records)
+void CacheListFill::start(CacheQueries::CacheRows *records)
 {
     m_records = records;
     m_rows = 0;
@@ -133,10 +134,7 @@ void CacheListFill::start(RecordSet *records)
 QStringList CacheListFill::storeColumns() const
 {
     // The store keeps the columns of the list statement's search condition, in its order.
-    QStringList columns;
-    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
-        columns << tvDatabase::dictTable.key(k);
-    return columns;
+    return Columns::listSqlColumns();
 }
 
 void CacheListFill::prepare()
@@ -146,37 +144,38 @@ void CacheListFill::prepare()
     m_fields.assign(size_t(columns.size()), 0);
     m_values.assign(size_t(columns.size()), QByteArrayView());
     m_searchable = true;
+    // The store's columns are the list's stored columns, in list order.
     for (int k = 0; k < columns.size(); ++k) {
-        m_fields[size_t(k)] = m_records->columnIndex(columns[k]) + 1;
+        m_fields[size_t(k)] = m_records->field(Columns::Id(k));
         if (m_fields[size_t(k)] <= 0)
             m_searchable = false;   // the statement lacks a column its search reads
     }
-    m_correctedField = m_records->columnIndex(QStringLiteral("corrected")) + 1;
-    m_availableField = m_records->columnIndex(QStringLiteral("available")) + 1;
-    m_archivedField = m_records->columnIndex(QStringLiteral("archived")) + 1;
+    m_correctedField = m_records->field(Columns::Id::Corrected);
+    m_availableField = m_records->field(Columns::Id::Available);
+    m_archivedField = m_records->field(Columns::Id::Archived);
     prepareCells(columns);
 }
 
 void CacheListFill::prepareCells(const QStringList &columns)
 {
     m_cells.columns = columns;
-    m_cells.codeColumn = int(columns.indexOf(QStringLiteral("gcid")));
+    m_cells.codeColumn = int(columns.indexOf(Columns::sql(Columns::Id::Code)));
     // Which stored column each list column shows, and how.
-    const int n = tvDatabase::dictColHeadings.count();
+    const int n = Columns::ListCount;
     m_cells.sources.assign(size_t(n), CacheListModel::Cells::Source());
     int distanceColumn = -1;
     for (int j = 0; j < n; ++j) {
         CacheListModel::Cells::Source &s = m_cells.sources[size_t(j)];
-        if (m_list->heading(j).toLower() == QLatin1String("distance"))
+        if (m_list->heading(j).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
             distanceColumn = j;
-        if (tvDatabase::dictColHeadings.key(j) - 1 < tvDatabase::dictTable.count() && j < tvDatabase::dictTable.count()) {
-            const QString lower = tvDatabase::dictTable.key(j).toLower();
+        if (j < Columns::StoredListCount) {
+            const Columns::Id id = Columns::Id(j);
             s.column = j;
-            if (lower == QLatin1String("latitude"))
+            if (id == Columns::Id::Latitude)
                 s.kind = CacheListModel::Cells::Latitude;
-            else if (lower == QLatin1String("longitude"))
+            else if (id == Columns::Id::Longitude)
                 s.kind = CacheListModel::Cells::Longitude;
-            else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
+            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 s.kind = CacheListModel::Cells::Rating;
             else
                 s.kind = CacheListModel::Cells::Text;
@@ -218,24 +217,23 @@ bool CacheListFill::fillRows(int maxRows)
     if (!m_records)
         return false;
     for (int done = 0; done < maxRows; ++done) {
-        if (m_records->eof())
+        if (m_records->atEnd())
             return false;
         for (size_t k = 0; k < m_fields.size(); ++k)
-            m_values[k] = m_fields[k] > 0 ? m_records->idxFieldUtf8(m_fields[k]) : QByteArrayView();
-        const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->idxFieldUtf8(m_correctedField));
+            m_values[k] = m_records->utf8(m_fields[k]);
+        const bool corrected = m_correctedField > 0 && CacheListStore::flagIsSet(m_records->utf8(m_correctedField));
         const bool unavailable = m_availableField > 0
-                                 && !CacheKinds::flagText(m_records->idxFieldUtf8(m_availableField), true);
+                                 && !CacheKinds::flagText(m_records->utf8(m_availableField), true);
         const bool archived = m_archivedField > 0
-                              && CacheKinds::flagText(m_records->idxFieldUtf8(m_archivedField), false);
+                              && CacheKinds::flagText(m_records->utf8(m_archivedField), false);
         m_store->append(m_values.data(), corrected, unavailable, archived);
         ++m_rows;
-        m_records->moveNext();
+        m_records->next();
         // A damaged page met on the way is said (the rows before it are shown).
-        if (m_records->eof() && tvDatabase::db && tvDatabase::db->error()
-            && tvDatabase::isDamage(tvDatabase::db->errorCode()))
-            tvDatabase::libraryDamaged(tvDatabase::db->errorMessage());
+        if (m_records->atEnd())
+            CacheQueries::tellDamage();
     }
-    return !m_records->eof();
+    return !m_records->atEnd();
 }
 
 void CacheListFill::finish()

@@ -11,8 +11,10 @@ class CacheListBox;
 class CacheListFirstRows;
 class CacheListReader;
 class CacheListStore;
-class RecordSet;
 struct HeldCacheRows;
+namespace CacheQueries {
+class CacheRows;
+}
 
 // Fills the main window's cache list with the caches of one list: one row per
 // record, coordinates in the chosen display format, ratings with one decimal
@@ -41,9 +43,9 @@ public:
     // every column is read on (CacheListModel::showFirstRows). False (nothing
     // done) when the list is another or cannot be read so: start() then.
     bool startReading(const QString &listName, const QString &searchText, int sortColumn);
-    // Empties the list and fills it from records already selected (not owned;
-    // null for none). The record set must live until finish().
-    void start(RecordSet *records);
+    // Empties the list and fills it from rows already selected (not owned;
+    // null for none). The rows must live until finish().
+    void start(CacheQueries::CacheRows *records);
     // Adds up to maxRows rows (or, for rows being read, waits a few
     // milliseconds for them); true while rows remain.
     bool fillRows(int maxRows);
@@ -56,7 +58,7 @@ public:
     // window's search text, and updates the status line.
     static void runQuery(const QString &listName);
     // Replaces every row of the list with one row per record (null: no records).
-    static void populateListbox(CacheListBox *list, RecordSet *records);
+    static void populateListbox(CacheListBox *list, CacheQueries::CacheRows *records);
 
     // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
@@ -70,12 +72,12 @@ private:
     QStringList storeColumns() const;
 
     CacheListBox *m_list;
-    std::unique_ptr<RecordSet> m_owned;
+    std::unique_ptr<CacheQueries::CacheRows> m_owned;
     std::unique_ptr<CacheListReader> m_reader;
     QString m_statement;                    // the statement being read by m_reader
     std::shared_ptr<CacheListFirstRows> m_first;   // the rows of its first reading
     bool m_read = false;                    // m_reader has given every row's first reading
-    RecordSet *m_records = nullptr;
+    CacheQueries::CacheRows *m_records = nullptr;
     std::shared_ptr<CacheListStore> m_store;
     CacheListModel::Cells m_cells;
     std::vector<int> m_fields;              // 1-based record positions of the store's columns, 0 when missing

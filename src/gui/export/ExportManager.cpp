@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/Columns.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
@@ -625,9 +626,9 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
 
 // ---------------------------------------------------------------- text files and iPod notes
 
-QString fillTextTemplate(const QString &templateText, const RecordSet &row)
+QString fillTextTemplate(const QString &templateText, const Cache &cache)
 {
-    return fillCacheTemplate(templateText, row, textColumns(), false);
+    return fillCacheTemplate(templateText, cache, textColumns(), false);
 }
 
 std::optional<QString> exportTemplate()
@@ -656,9 +657,9 @@ namespace {
 
 // One cache's text file in the folder; false (with the file and the reason in
 // `failure`) when it could not be written. Nothing is left of a failed file.
-bool writeTextFile(const RecordSet &row, const QString &folder, const QString &templateText, QString *failure)
+bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
 {
-    return TemplateExport::writeTextFile(row, folder, templateText, failure);
+    return TemplateExport::writeTextFile(cache, folder, templateText, failure);
 }
 
 void reportTextFileFailure(const QString &failure)
@@ -669,11 +670,11 @@ void reportTextFileFailure(const QString &failure)
 
 // Writes the text file of every row into the folder, stopping at the first
 // that cannot be written (told once). False when one could not be written.
-bool writeTextFiles(RecordSet &rows, const QString &folder, const QString &templateText)
+bool writeTextFiles(CacheQueries::CacheRows &rows, const QString &folder, const QString &templateText)
 {
-    for (; !rows.eof(); rows.moveNext()) {
+    for (; !rows.atEnd(); rows.next()) {
         QString failure;
-        if (!writeTextFile(rows, folder, templateText, &failure)) {
+        if (!writeTextFile(rows.current(), folder, templateText, &failure)) {
             reportTextFileFailure(failure);
             return false;
         }
@@ -683,13 +684,13 @@ bool writeTextFiles(RecordSet &rows, const QString &folder, const QString &templ
 
 } // namespace
 
-bool createTextFile(RecordSet &row, const QString &folder)
+bool createTextFile(const Cache &cache, const QString &folder)
 {
     const std::optional<QString> templateText = exportTemplate();
     if (!templateText)
         return false;
     QString failure;
-    if (writeTextFile(row, folder, *templateText, &failure))
+    if (writeTextFile(cache, folder, *templateText, &failure))
         return true;
     reportTextFileFailure(failure);
     return false;
@@ -773,7 +774,7 @@ void iPodNotesExport(const QString &listName)
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db query: ") + sql);
         return;
     }
-    const int count = rows->recordCount();
+    const int count = rows->count();
     if (writeTextFiles(*rows, notes, *templateText))
         Dialogs::msgBox(QString::number(count)
                         + QStringLiteral(" caches exported.\nMake sure you eject your iPod\nbefore disconnecting."));
@@ -783,10 +784,10 @@ void iPodNotesExport(const QString &listName)
 
 namespace {
 
-QString vCardText(const RecordSet &row, const QString &templateText)
+QString vCardText(const Cache &cache, const QString &templateText)
 {
-    QString text = fillCacheTemplate(templateText, row, vCardColumns(), true);
-    const QString code = row.field(QStringLiteral("gcid"));
+    QString text = fillCacheTemplate(templateText, cache, vCardColumns(), true);
+    const QString code = cache.code;
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
@@ -802,9 +803,9 @@ QString vCardText(const RecordSet &row, const QString &templateText)
 
 } // namespace
 
-QString createvCardString(const RecordSet &row)
+QString createvCardString(const Cache &cache)
 {
-    return vCardText(row, loadTextTemplate());
+    return vCardText(cache, loadTextTemplate());
 }
 
 bool vCard(const QString &listName, const QString &file)
@@ -824,8 +825,8 @@ bool vCard(const QString &listName, const QString &file)
         return false;
     }
     QByteArray cards;
-    for (; !rows->eof(); rows->moveNext())
-        cards += vCardText(*rows, *templateText).toUtf8();
+    for (; !rows->atEnd(); rows->next())
+        cards += vCardText(rows->current(), *templateText).toUtf8();
     if (CheckedFile::save(file, cards, &reason))
         return true;
     DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));

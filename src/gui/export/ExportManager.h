@@ -7,7 +7,7 @@
 #include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
 
-class RecordSet;
+struct Cache;
 
 // The export module behind File > Export (FileExport, from FileExportDialog's
 // OK) and the send to a GPS receiver (Export, from ExportDialog's OK), with
@@ -66,17 +66,17 @@ void GenericTextExport(const QString &listName);
 void iPodNotesExport(const QString &listName);
 // Writes one cache's text file with the current template; false, once the
 // user has been told which file could not be written and why.
-bool createTextFile(RecordSet &row, const QString &folder);
+bool createTextFile(const Cache &cache, const QString &folder);
 // The Notes folder of the first mounted iPod (after offering to empty it); empty when none.
 QString CheckForIpod();
 // The cache's text: the filled "Text" template (without its logs).
-QString fillTextTemplate(const QString &templateText, const RecordSet &row);
+QString fillTextTemplate(const QString &templateText, const Cache &cache);
 
 // ---- vCard
 
 void iPodExport(const QString &listName, bool autoImport);
 bool vCard(const QString &listName, const QString &file);
-QString createvCardString(const RecordSet &row);
+QString createvCardString(const Cache &cache);
 
 // ---- HTML pages
 

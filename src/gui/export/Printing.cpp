@@ -1,5 +1,6 @@
 #include "gui/export/Printing.h"
 
+#include "core/database/Columns.h"
 #include "core/export/ExportText.h"
 #include "core/platform/CheckedFile.h"
 
@@ -116,16 +117,18 @@ QString escapeAttribute(const QString &text)
     return out;
 }
 
-QString processTemplate(const RecordSet &rows, const QString &part)
+QString processTemplate(const CacheQueries::CacheRows &rows, const QString &part)
 {
+    // The cache at the cursor (the head shows the first, the foot none).
+    const Cache cache = rows.current();
     const QString &source = part == QLatin1String("head")   ? templateHeader
                             : part == QLatin1String("body") ? templateBody
                                                             : templateFoot;
     QString text = templateManager::fillPlaceholdersAt(source, [&](const QString &name, int at) -> std::optional<QString> {
-        const int column = rows.columnIndex(name);
-        if (column < 0)
+        const std::optional<Columns::Id> column = Columns::fromSql(name);
+        if (!column || !rows.has(*column))
             return std::nullopt;
-        const QString value = rows.eof() ? QString() : rows.idxField(column + 1);
+        const QString value = cache.value(*column);
         // Values are text: nothing of a cache becomes markup, script or a link of another kind.
         const Place place = placeOf(source, at);
         switch (place.kind) {
@@ -176,7 +179,7 @@ bool generateHTML(const QString &listName, const QString &file)
             ok = page.write((processTemplate(*rows, part) + QLatin1Char('\n')).toUtf8()) >= 0;
     };
     put(QStringLiteral("head"));
-    for (; ok && !rows->eof(); rows->moveNext())
+    for (; ok && !rows->atEnd(); rows->next())
         put(QStringLiteral("body"));
     put(QStringLiteral("foot"));
     ok = ok && page.commit();

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class RecordSet;
+namespace CacheQueries {
+class CacheRows;
+}
 
 // The HTML page of a list, made from the three templates of the set "Basic"
 // in Templates/HTML: the head once, the body once per cache, the foot once.
@@ -28,7 +30,7 @@ bool generateHTML(const QString &listName, const QString &file);
 // an attribute's value (a link attribute begun by a value takes only an http,
 // https or mailto address, ExportText::isSafeAddress; event handlers and styles take nothing), never
 // elsewhere inside a tag.
-QString processTemplate(const RecordSet &rows, const QString &part);
+QString processTemplate(const CacheQueries::CacheRows &rows, const QString &part);
 
 // "&", "<", ">" and both quotes as character references.
 QString escapeText(const QString &text);

@@ -2,6 +2,8 @@
 
 #include "gui/mainwindow/CacheListModel.h"
 
+#include "core/database/Columns.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -182,6 +184,22 @@ void CacheListBox::setColumnWidths(const QString &commaSeparated)
         }
     }
     m_settingWidths = false;
+}
+
+void CacheListBox::keepWidths(const QString &commaSeparated)
+{
+    if (commaSeparated.isEmpty())
+        return;
+    // The given widths by position from the first column; the others stay as kept.
+    QStringList kept = Columns::widthsText(m_keptWidths).split(QLatin1Char(','));
+    const QStringList given = commaSeparated.split(QLatin1Char(','));
+    for (int i = 0; i < given.size(); ++i) {
+        if (i < kept.size())
+            kept[i] = given[i].trimmed();
+        else
+            kept << given[i].trimmed();
+    }
+    m_keptWidths = kept.join(QLatin1Char(','));
 }
 
 int CacheListBox::columnWidthActual(int column) const

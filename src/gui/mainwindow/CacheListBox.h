@@ -55,6 +55,12 @@ public:
     QString columnWidths() const;                    // the widths in pixels joined by "," ("100,0,80")
     void setColumnWidths(const QString &commaSeparated);   // a width of 0 hides the column
     int columnWidthActual(int column) const;         // 0 for a hidden column
+    // The widths the user gave the columns (and the preferences brought), kept
+    // over layout passes that change what is shown: "," between, one per
+    // column of the catalogue (Columns::widthsText), 0 for a hidden column;
+    // empty until some are kept.
+    QString keptWidths() const { return m_keptWidths; }
+    void keepWidths(const QString &commaSeparated);
     void setColumnResizable(int column, bool resizable);
     bool columnResizable(int column) const;
 
@@ -122,4 +128,5 @@ private:
     std::vector<int> m_sortDirections;
     std::vector<bool> m_resizable;
     bool m_settingWidths = false;
+    QString m_keptWidths;
 };

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/CacheListModel.h"
 
+#include "core/database/Columns.h"
 #include "core/database/CacheKind.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
@@ -143,7 +144,7 @@ int CacheListModel::listColumnOf(QLatin1String storeName) const
 
 QVariant CacheListModel::kindOf(int row) const
 {
-    const int typeColumn = listColumnOf(QLatin1String("type"));
+    const int typeColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Type));
     if (typeColumn < 0)
         return QVariant();
     return int(CacheKinds::fromType(recordCell(m_order[size_t(row)], typeColumn, true)));
@@ -155,7 +156,7 @@ QVariant CacheListModel::iconOf(int row) const
     if (!kind.isValid())
         return QVariant();
     CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
-    const int statusColumn = listColumnOf(QLatin1String("foundstatus"));
+    const int statusColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
     if (statusColumn >= 0) {
         const QByteArray status = recordCell(m_order[size_t(row)], statusColumn, true).toUtf8();
         if (CacheKinds::isFound(status))

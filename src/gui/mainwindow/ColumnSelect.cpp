@@ -1,5 +1,6 @@
 #include "gui/mainwindow/ColumnSelect.h"
 
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -166,14 +167,15 @@ void ColumnSelect::showEvent(QShowEvent *e)
 void ColumnSelect::Event_Activate()
 {
     CoList->clear();
-    const int n = tvDatabase::dictColHeadings.count();
-    for (int i = 1; i <= n; ++i) {
+    const QStringList widths =
+        Columns::widthsText(MainWindow::instance()->CoordList->keptWidths()).split(QLatin1Char(','));
+    for (int i = 1; i <= Columns::ListCount; ++i) {
         auto *item = new QTreeWidgetItem(CoList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
         item->setTextAlignment(kCheckColumn, Qt::AlignRight | Qt::AlignVCenter);
-        const int width = int(NumberText::val(tvDatabase::dictColHeadings.value(i)));
+        const int width = int(NumberText::val(widths.value(i - 1)));
         item->setCheckState(kCheckColumn, width > 0 ? Qt::Checked : Qt::Unchecked);
-        item->setText(kHeadingColumn, tvDatabase::dictKeyTable.value(i));
+        item->setText(kHeadingColumn, Columns::heading(Columns::Id(i - 1)));
     }
     chkSepDesc->setChecked(Preferences::prefSepDesc);
     // Anything but a factor above 1.1 (a value that is no number included) is miles.
@@ -217,6 +219,7 @@ void ColumnSelect::Apply()
     MainWindow *main = MainWindow::instance();
     CacheListBox *list = main->CoordList;
     const QStringList widths = list->columnWidths().split(QLatin1Char(','));
+    QStringList kept;
 
     for (int r = 0; r < rowCount(); ++r) {
         // A column the list does not have (yet) counts as hidden.
@@ -228,10 +231,11 @@ void ColumnSelect::Apply()
             width = w;   // the cache-code column stays as it is
         else
             width = QStringLiteral("0");
-        tvDatabase::dictColHeadings.setValue(r + 1, width);
+        kept << width;
     }
 
-    list->setColumnWidths(LibraryManager::loadColWidths());
+    list->keepWidths(kept.join(QLatin1Char(',')));
+    list->setColumnWidths(list->keptWidths());
     // A hidden column cannot be dragged open.
     for (int c = 0; c < list->columnCount(); ++c)
         list->setColumnResizable(c, list->columnWidthActual(c) != 0);

@@ -11,7 +11,7 @@ class QTreeWidget;
 // "Select Displayed Columns": which columns of the main window's cache list are
 // shown (a column of width 0 is hidden) and whether distances are in miles or
 // kilometres. Keeps no data of its own: every activation reads the widths of
-// tvDatabase::dictColHeadings, the headings of tvDatabase::dictKeyTable and
+// the cache list keeps (CacheListBox::keptWidths), the catalogue's headings and
 // Preferences::prefDisplayUnits; Apply and OK write them back, give the cache
 // list its widths and refresh the list shown. Not modal. OK and Cancel hide the
 // window; its close box destroys it. One instance at most: instance().

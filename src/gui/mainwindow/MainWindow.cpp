@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainWindow.h"
 
+#include "core/database/Columns.h"
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -301,7 +302,7 @@ void MainWindow::createControls()
     // A column the user drags wider or narrower keeps that width through later layout passes.
     connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
         if (!m_placing)
-            LibraryManager::saveColWidths(CoordList->columnWidths());
+            CoordList->keepWidths(CoordList->columnWidths());
     });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
@@ -657,7 +658,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_content && event->type() == QEvent::Resize && m_opened) {
         // Resizing: keep the widths the user gave the columns, then lay out again.
         if (CoordList->columnCount() > 0)
-            LibraryManager::saveColWidths(CoordList->columnWidths());
+            CoordList->keepWidths(CoordList->columnWidths());
         PlaceControls();
     } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -768,7 +769,7 @@ void MainWindow::PlaceControls()
     for (int i = 0; i < CoordList->columnCount(); ++i)
         CoordList->setColumnResizable(i, CoordList->columnWidthActual(i) != 0);
     recordLocation();
-    const QString widths = LibraryManager::loadColWidths();
+    const QString widths = CoordList->keptWidths();
     if (!widths.isEmpty())
         CoordList->setColumnWidths(widths);
 
@@ -1008,36 +1009,32 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
         Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
         return;
     }
-    std::unique_ptr<RecordSet> rs = CacheQueries::cacheRows(code);
-    if (!rs)
+    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
+    if (!caches)
         return;
-    const int entries = tvDatabase::dictColHeadings.count();
-    const int fields = tvDatabase::dictTable.count();
-    while (rs && !rs->eof()) {
+    for (const Cache &cache : *caches) {
         int distanceColumn = -1;
-        for (int c = 0; c < entries; ++c) {
-            if (list->heading(c).toLower() == QLatin1String("distance"))
+        for (int c = 0; c < Columns::ListCount; ++c) {
+            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
                 distanceColumn = c;
-            const int p = tvDatabase::dictColHeadings.key(c) - 1;
-            if (p < 0 || p >= fields)
+            if (c >= Columns::StoredListCount)
                 continue;
-            const QString field = tvDatabase::dictTable.key(p);
-            const QString lower = field.toLower();
-            const QString value = rs->field(field);
+            const Columns::Id id = Columns::Id(c);
+            const QString &value = cache.value(id);
             QString text;
-            if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
-                text = tvDatabase::convertStrFormat(value, lower);
-            else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
+            if (id == Columns::Id::Latitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"));
+            else if (id == Columns::Id::Longitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"));
+            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
             else
                 text = value;
             list->setCell(row, c, text);
         }
         if (distanceColumn >= 0)
-            list->setCell(row, distanceColumn,
-                          distanceText(rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude")), true));
-        list->listModel()->setCorrected(row, NumberText::val(rs->field(QStringLiteral("corrected"))) != 0);
-        rs->moveNext();
+            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
+        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
     }
     // The details of the cache shown follow what was saved.
     if (list == CoordList && CoordList->listIndex() == row)
@@ -1190,18 +1187,18 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 
 QString MainWindow::detailsHtml(const QString &code)
 {
-    const std::optional<CacheQueries::CacheDetails> d = CacheQueries::details(code);
+    const std::optional<Cache> d = CacheQueries::details(code);
     if (!d)
         return QString();
     const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
     const bool hasChildren = children && !children->empty();
-    const bool written = !d->shortdeschtml.trimmed().isEmpty() || !d->longdeschtml.trimmed().isEmpty();
-    if (!written && d->usernote.trimmed().isEmpty() && !hasChildren)
+    const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
+    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren)
         return QString();
 
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
-    if (!d->usernote.trimmed().isEmpty())
-        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->usernote) + QStringLiteral("</p>");
+    if (!d->userNote.trimmed().isEmpty())
+        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
     if (hasChildren) {
         html += QStringLiteral("<p><b>Additional Waypoints:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
                                "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
@@ -1219,8 +1216,8 @@ QString MainWindow::detailsHtml(const QString &code)
         }
         html += QStringLiteral("</table>");
     }
-    html += descriptionHtml(d->shortdeschtml, d->shortIsHtml, d->shortdesc);
-    html += descriptionHtml(d->longdeschtml, d->longIsHtml, d->longdesc);
+    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
+    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
     return html;
 }
 
@@ -1624,11 +1621,11 @@ void MainWindow::setHomeFromCache(const QString &code)
     double latitude = 0, longitude = 0;
     for (int c = 0; c < CoordList->columnCount(); ++c) {
         const QString heading = CoordList->heading(c);
-        const bool isLatitude = heading == QLatin1String("Latitude");
-        const bool isLongitude = heading == QLatin1String("Longitude");
+        const bool isLatitude = heading == Columns::heading(Columns::Id::Latitude);
+        const bool isLongitude = heading == Columns::heading(Columns::Id::Longitude);
         if (!isLatitude && !isLongitude)
             continue;
-        const QString field = isLatitude ? QStringLiteral("latitude") : QStringLiteral("longitude");
+        const QString field = Columns::sql(isLatitude ? Columns::Id::Latitude : Columns::Id::Longitude);
         const QString stored = tvDatabase::getField(code, field);
         double value = 0;
         if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {

@@ -1,6 +1,7 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 
 #include "gui/database/CacheListFill.h"
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -102,8 +103,8 @@ QByteArray ThreadRefreshCoordList::readState() const
     CacheListBox *list = m_window->CoordList;
     for (int c = 0; c < list->columnCount(); ++c)
         state += list->heading(c).toUtf8() + '\t';
-    for (int k = 0; k < tvDatabase::dictTable.count(); ++k)
-        state += tvDatabase::dictTable.key(k).toUtf8() + ',';
+    for (const QString &column : Columns::listSqlColumns())
+        state += column.toUtf8() + ',';
     return state;
 }
 

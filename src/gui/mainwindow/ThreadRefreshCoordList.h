@@ -7,7 +7,9 @@
 #include <memory>
 
 class CacheListFill;
-class RecordSet;
+namespace CacheQueries {
+class CacheRows;
+}
 class MainWindow;
 
 // The cache-list refresh: shows one list in the main window's cache list
@@ -62,7 +64,7 @@ private:
     MainWindow *m_window;
     Stage m_stage = Stage::Query;
     std::unique_ptr<CacheListFill> m_fill;
-    std::unique_ptr<RecordSet> m_records;   // the rows of a narrowed fill
+    std::unique_ptr<CacheQueries::CacheRows> m_records;   // the rows of a narrowed fill
     quint64 m_generation = 0;
     bool m_typing = false;
     QString m_search;                       // the search text the running fill was built with

@@ -674,20 +674,19 @@ void MapView::MapUseOnlineMap_Action()
 
 void MapView::showDetailsfor(const QString &code)
 {
-    std::unique_ptr<RecordSet> rs = LibraryManager::FindWayPoint(code);
+    const std::optional<Cache> cache = LibraryManager::FindWayPoint(code);
     rectDetails->show();
     // A code without a record empties the box.
-    const bool found = rs && !rs->eof();
-    auto field = [&](const char *name) { return found ? rs->field(QString::fromLatin1(name)) : QString(); };
-    txtCode->setText(field("gcid").trimmed());
-    txtName->setText(field("name").trimmed());
-    txtLatitude->setText(found ? tvDatabase::convertStrFormat(field("latitude"), QStringLiteral("latitude")) : QString());
-    txtLongitude->setText(found ? tvDatabase::convertStrFormat(field("longitude"), QStringLiteral("longitude")) : QString());
-    txtTerrain->setText(field("terrain"));
-    txtDifficulty->setText(field("difficulty"));
-    txtSize->setText(field("size"));
-    txtType->setText(field("type"));
-    txtStatus->setText(field("foundstatus"));
+    const Cache c = cache.value_or(Cache());
+    txtCode->setText(c.code.trimmed());
+    txtName->setText(c.name.trimmed());
+    txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) : QString());
+    txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude")) : QString());
+    txtTerrain->setText(c.terrain);
+    txtDifficulty->setText(c.difficulty);
+    txtSize->setText(c.size);
+    txtType->setText(c.type);
+    txtStatus->setText(c.status);
     rectDetails->update();
 }
 

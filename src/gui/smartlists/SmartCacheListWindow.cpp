@@ -20,6 +20,7 @@
 
 #include "gui/app/ModalShow.h"
 #include "gui/controls/UtilityButton.h"
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -76,12 +77,9 @@ FieldGroup groupOf(const QString &label)
 // so that nothing but these three fixed names ever reaches the statement.
 QString valueListColumn(const QString &label)
 {
-    if (same(label, "Type"))
-        return QStringLiteral("type");
-    if (same(label, "Size"))
-        return QStringLiteral("size");
-    if (same(label, "Status"))
-        return QStringLiteral("foundstatus");
+    for (const Columns::Id id : {Columns::Id::Type, Columns::Id::Size, Columns::Id::Status})
+        if (label.compare(Columns::heading(id), Qt::CaseInsensitive) == 0)
+            return Columns::sql(id);
     return QString();
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -135,7 +136,7 @@ void LogViewer::populatePopupList(const QString &code)
         // gets a row of its own, so that the logs shown are always those of
         // the cache the title names.
         if (index < 0 && !code.isEmpty()) {
-            popCaches->addItem(code + kRowSeparator + tvDatabase::getField(code, QStringLiteral("name")));
+            popCaches->addItem(code + kRowSeparator + tvDatabase::getField(code, Columns::sql(Columns::Id::Name)));
             index = popCaches->count() - 1;
         }
         popCaches->setCurrentIndex(-1);
@@ -177,27 +178,20 @@ void LogViewer::fillLogTable()
         return;
     const QString row = popCaches->currentText();
     const int cut = int(row.indexOf(kRowSeparator));
-    auto rs = CacheQueries::viewerLogs(cut >= 0 ? row.left(cut) : row, logFilter());
-    if (!rs)
+    const std::optional<std::vector<Log>> logs = CacheQueries::viewerLogs(cut >= 0 ? row.left(cut) : row, logFilter());
+    if (!logs)
         return;
-
-    const QString dateColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("date"), QStringLiteral("FoundDate"));
-    const QString typeColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("type"), QStringLiteral("foundtype"));
-    const QString finderColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("finder"), QStringLiteral("FoundBy"));
-    const QString textColumn = tvDatabase::dictGPXLogMap.value(QStringLiteral("text"), QStringLiteral("FoundNote"));
 
     // Header ranges: start offset and length including the line end.
     std::vector<std::pair<int, int>> headers;
     cursor.movePosition(QTextCursor::End);
-    while (rs && !rs->eof()) {
+    for (const Log &l : *logs) {
         const int start = cursor.position();
-        cursor.insertText(logDate(rs->field(dateColumn)) + kRowSeparator + rs->field(typeColumn) + kRowSeparator
-                          + lineEnds(rs->field(finderColumn)).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                          + QStringLiteral("\n"));
+        cursor.insertText(logDate(l.date) + kRowSeparator + l.type + kRowSeparator
+                          + lineEnds(l.finder).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\n"));
         const int length = cursor.position() - start;
-        cursor.insertText(lineEnds(rs->field(textColumn)) + QStringLiteral("\n\n"));
+        cursor.insertText(lineEnds(l.text) + QStringLiteral("\n\n"));
         headers.emplace_back(start, length);
-        rs->moveNext();
     }
 
     QTextCharFormat header;

@@ -371,24 +371,24 @@ void appendDistinct(QComboBox *box, const QString &column, bool removeRowsFirst)
 
 void frmEditCoord::FillTypes()
 {
-    appendDistinct(cboType, QStringLiteral("type"), false);
+    appendDistinct(cboType, Columns::sql(Columns::Id::Type), false);
 }
 
 void frmEditCoord::FillSizes()
 {
-    appendDistinct(cboSize, QStringLiteral("size"), true);
+    appendDistinct(cboSize, Columns::sql(Columns::Id::Size), true);
 }
 
-void frmEditCoord::loadText(QWidget *control, const QString &column)
+void frmEditCoord::loadText(QWidget *control, Columns::Id column)
 {
-    const QString stored = rs.column(column).toString();
+    const QString stored = rs ? rs->value(column) : QString();
     QString shown = stored;
     if (control == txtHint)
         shown = GPXhelper::Rot13(stored);
     else if (control == txtLatitude)
-        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"));
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"));
     else if (control == txtLongitude)
-        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"));
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"));
 
     if (auto *e = qobject_cast<QLineEdit *>(control)) {
         e->setText(shown);
@@ -401,9 +401,9 @@ void frmEditCoord::loadText(QWidget *control, const QString &column)
     remember(control, column);
 }
 
-void frmEditCoord::remember(const QWidget *control, const QString &column)
+void frmEditCoord::remember(const QWidget *control, Columns::Id column)
 {
-    m_loaded[control] = Loaded{m_stored.column(column), shownText(control)};
+    m_loaded[control] = Loaded{rs ? rs->stored[std::size_t(column)] : QVariant(), shownText(control)};
 }
 
 QString frmEditCoord::shownText(const QWidget *control) const
@@ -444,50 +444,43 @@ void frmEditCoord::FillFields(const QString &code)
     // the database while the window is shown.
     // Beside the texts the controls show, the values are kept as stored (NULL,
     // number or text), so that a field left alone is written back unchanged.
-    rs.clear();
-    m_stored.clear();
     m_loaded.clear();
-    if (std::unique_ptr<RecordSet> found = LibraryManager::FindWayPoint(code); found && !found->eof()) {
-        for (int i = 1; i <= found->fieldCount(); ++i) {
-            const QString name = found->columnName(i);
-            rs.setColumn(name, found->idxField(i));
-            m_stored.setColumn(name, found->value(name));
-        }
-    }
-    const bool hasRecord = !rs.names().isEmpty();
+    rs = LibraryManager::FindWayPoint(code);
+    const bool hasRecord = rs.has_value();
     // No record (no cache selected, or one deleted since the list was filled):
     // empty fields, nothing to edit and nothing to save.
     setRecordControlsEnabled(hasRecord);
-    auto column = [this](const char *name) { return rs.column(QLatin1String(name)).toString(); };
+    using Id = Columns::Id;
+    const Cache shown = rs.value_or(Cache());
 
-    loadText(txtCountry, QStringLiteral("country"));
-    loadText(txtDesc, QStringLiteral("name"));
-    loadText(txtElevation, QStringLiteral("elevation"));
-    loadText(txtHint, QStringLiteral("hint"));
-    loadText(txtLatitude, QStringLiteral("latitude"));
-    loadText(txtLongitude, QStringLiteral("longitude"));
-    loadText(txtLongDesc, QStringLiteral("longdesc"));
-    loadText(txtName, QStringLiteral("gcid"));
-    loadText(txtPlacedBy, QStringLiteral("placer"));
-    loadText(txtShortDesc, QStringLiteral("shortdesc"));
-    loadText(txtState, QStringLiteral("state"));
-    loadText(txtURL, QStringLiteral("URL"));
-    loadText(txtUserNote, QStringLiteral("usernote"));
+    loadText(txtCountry, Id::Country);
+    loadText(txtDesc, Id::Name);
+    loadText(txtElevation, Id::Elevation);
+    loadText(txtHint, Id::Hint);
+    loadText(txtLatitude, Id::Latitude);
+    loadText(txtLongitude, Id::Longitude);
+    loadText(txtLongDesc, Id::LongDescription);
+    loadText(txtName, Id::Code);
+    loadText(txtPlacedBy, Id::PlacedBy);
+    loadText(txtShortDesc, Id::ShortDescription);
+    loadText(txtState, Id::State);
+    loadText(txtURL, Id::Url);
+    loadText(txtUserNote, Id::UserNote);
     loadCorrection();
 
     if (hasRecord) {
-        selectNumber(cboTerain, column("terrain"));
-        remember(cboTerain, QStringLiteral("terrain"));
-        selectNumber(cboDifficulty, column("difficulty"));
-        remember(cboDifficulty, QStringLiteral("difficulty"));
-        selectText(cboSize, column("size"));
-        remember(cboSize, QStringLiteral("size"));
+        selectNumber(cboTerain, shown.terrain);
+        remember(cboTerain, Id::Terrain);
+        selectNumber(cboDifficulty, shown.difficulty);
+        remember(cboDifficulty, Id::Difficulty);
+        selectText(cboSize, shown.size);
+        remember(cboSize, Id::Size);
     }
     txtURL->setToolTip(txtURL->text());
     txtDesc->setToolTip(txtDesc->text());
     if (hasRecord) {
-        selectText(cboType, column("type"));
-        remember(cboType, QStringLiteral("type"));
+        selectText(cboType, shown.type);
+        remember(cboType, Id::Type);
     }
 
     if (Preferences::prefShowHint) {
@@ -502,36 +495,37 @@ void frmEditCoord::FillFields(const QString &code)
     if (hasRecord) {
         // A change of the status runs the status rule (today under Last Saw
         // for a found cache).
-        selectText(cboStatus, column("foundstatus"));
+        selectText(cboStatus, shown.status);
         // A found cache keeps the date it was last seen: only a cache without
         // one takes today's date.
         if (readsFound(cboStatus->currentText())) {
-            const QDate seen = storedDate(column("lastsaw"));
+            const QDate seen = storedDate(shown.lastSaw);
             txtLastSaw->setText((seen.isValid() ? seen : QDate::currentDate()).toString(kDateForm));
         }
-        remember(cboStatus, QStringLiteral("foundstatus"));
-        remember(txtLastSaw, QStringLiteral("lastsaw"));
+        remember(cboStatus, Id::Status);
+        remember(txtLastSaw, Id::LastSaw);
     }
 
-    const QDate added = storedDate(column("lastupdate"));
+    const QDate added = storedDate(shown.lastUpdate);
     txtDBUpdate->setText(added.isValid() ? added.toString(kDateForm) : QString());
 }
 
 void frmEditCoord::loadCorrection()
 {
-    const bool corrected = rs.column(QStringLiteral("corrected")).toString().trimmed() == QLatin1String("1");
-    const auto shown = [this](const char *column, const char *kind) {
-        return tvDatabase::convertStrFormat(rs.column(QLatin1String(column)).toString(), QLatin1String(kind));
+    const Cache c = rs.value_or(Cache());
+    const bool corrected = c.isCorrected();
+    const auto shown = [](const QString &value, const char *kind) {
+        return tvDatabase::convertStrFormat(value, QLatin1String(kind));
     };
-    txtCorrectedLat->setText(corrected ? shown("latitude", "latitude") : QString());
-    txtCorrectedLon->setText(corrected ? shown("longitude", "longitude") : QString());
+    txtCorrectedLat->setText(corrected ? shown(c.latitude, "latitude") : QString());
+    txtCorrectedLon->setText(corrected ? shown(c.longitude, "longitude") : QString());
     for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon})
         e->setCursorPosition(0);
     m_loaded[txtCorrectedLat] = Loaded{QVariant(), txtCorrectedLat->text()};
     m_loaded[txtCorrectedLon] = Loaded{QVariant(), txtCorrectedLon->text()};
-    lblPosted->setText(corrected ? QStringLiteral("Posted: ") + shown("oldlatitude", "latitude") + QLatin1Char(' ')
-                                       + shown("oldlongitude", "longitude")
-                                 : (rs.names().isEmpty() ? QString() : QStringLiteral("The posted coordinates are in use.")));
+    lblPosted->setText(corrected ? QStringLiteral("Posted: ") + shown(c.postedLatitude, "latitude") + QLatin1Char(' ')
+                                       + shown(c.postedLongitude, "longitude")
+                                 : (!rs ? QString() : QStringLiteral("The posted coordinates are in use.")));
     btnResetPosted->setEnabled(corrected);
 }
 
@@ -575,15 +569,15 @@ void frmEditCoord::btnResetPosted_Action()
     if (!CacheQueries::resetToPosted(code))
         return;
     // The coordinates are read again; the other fields keep what the user typed.
-    if (std::unique_ptr<RecordSet> found = LibraryManager::FindWayPoint(code); found && !found->eof()) {
-        for (const char *column : {"latitude", "longitude", "oldlatitude", "oldlongitude", "corrected"}) {
-            const QString name = QLatin1String(column);
-            rs.setColumn(name, found->field(name));
-            m_stored.setColumn(name, found->value(name));
+    if (const std::optional<Cache> found = LibraryManager::FindWayPoint(code); found && rs) {
+        using Id = Columns::Id;
+        for (const Id id : {Id::Latitude, Id::Longitude, Id::PostedLatitude, Id::PostedLongitude, Id::Corrected}) {
+            rs->setValue(id, found->value(id));
+            rs->stored[std::size_t(id)] = found->stored[std::size_t(id)];
         }
     }
-    loadText(txtLatitude, QStringLiteral("latitude"));
-    loadText(txtLongitude, QStringLiteral("longitude"));
+    loadText(txtLatitude, Columns::Id::Latitude);
+    loadText(txtLongitude, Columns::Id::Longitude);
     loadCorrection();
     if (MainWindow *w = mainWindow())
         w->UpdateRow(code, w->CoordList);
@@ -601,7 +595,7 @@ void frmEditCoord::cboStatus_Change()
 frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (rs.names().isEmpty() || !tvDatabase::db)
+    if (!rs || !tvDatabase::db)
         return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
         return SaveResult::NotSaved;
@@ -617,31 +611,33 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 
     // A field the user left alone goes back exactly as it was stored (an empty
     // column stays NULL, a number stays a number); an edited one as its text.
+    using Id = Columns::Id;
+    const auto sql = [](Id id) { return Columns::sql(id); };
     std::vector<std::pair<QString, QVariant>> changes = {
-        {QStringLiteral("country"), valueToSave(txtCountry)},     {QStringLiteral("name"), valueToSave(txtDesc)},
-        {QStringLiteral("elevation"), valueToSave(txtElevation)}, {QStringLiteral("longdesc"), valueToSave(txtLongDesc)},
-        {QStringLiteral("placer"), valueToSave(txtPlacedBy)},     {QStringLiteral("shortdesc"), valueToSave(txtShortDesc)},
-        {QStringLiteral("state"), valueToSave(txtState)},         {QStringLiteral("URL"), valueToSave(txtURL)},
-        {QStringLiteral("terrain"), valueToSave(cboTerain)},      {QStringLiteral("difficulty"), valueToSave(cboDifficulty)},
-        {QStringLiteral("size"), valueToSave(cboSize)},           {QStringLiteral("type"), valueToSave(cboType)},
+        {sql(Id::Country), valueToSave(txtCountry)},     {sql(Id::Name), valueToSave(txtDesc)},
+        {sql(Id::Elevation), valueToSave(txtElevation)}, {sql(Id::LongDescription), valueToSave(txtLongDesc)},
+        {sql(Id::PlacedBy), valueToSave(txtPlacedBy)},   {sql(Id::ShortDescription), valueToSave(txtShortDesc)},
+        {sql(Id::State), valueToSave(txtState)},         {sql(Id::Url), valueToSave(txtURL)},
+        {sql(Id::Terrain), valueToSave(cboTerain)},      {sql(Id::Difficulty), valueToSave(cboDifficulty)},
+        {sql(Id::Size), valueToSave(cboSize)},           {sql(Id::Type), valueToSave(cboType)},
     };
     if (readsFound(cboStatus->currentText())) {
         if (unchanged(cboStatus) && unchanged(txtLastSaw)) {
-            changes.push_back({QStringLiteral("lastsaw"), m_stored.column(QStringLiteral("lastsaw"))});
+            changes.push_back({sql(Id::LastSaw), rs->stored[std::size_t(Id::LastSaw)]});
         } else {
             const QDate seen = QDate::fromString(txtLastSaw->text(), kDateForm);
             if (seen.isValid())
-                changes.push_back({QStringLiteral("lastsaw"), tvDatabase::dateTimeText(seen, now.time())});
+                changes.push_back({sql(Id::LastSaw), tvDatabase::dateTimeText(seen, now.time())});
         }
     }
-    changes.push_back({QStringLiteral("foundstatus"), valueToSave(cboStatus)});
+    changes.push_back({sql(Id::Status), valueToSave(cboStatus)});
     // A cache marked Found here also gets the found symbol (the exports and
     // the receiver show it found); one marked otherwise loses it.
     if (!unchanged(cboStatus)) {
         if (readsFound(cboStatus->currentText()))
-            changes.push_back({QStringLiteral("symbol"), QStringLiteral("Geocache Found")});
-        else if (m_stored.column(QStringLiteral("symbol")).toString() == QLatin1String("Geocache Found"))
-            changes.push_back({QStringLiteral("symbol"), QStringLiteral("Geocache")});
+            changes.push_back({sql(Id::Symbol), QStringLiteral("Geocache Found")});
+        else if (rs->stored[std::size_t(Id::Symbol)].toString() == QLatin1String("Geocache Found"))
+            changes.push_back({sql(Id::Symbol), QStringLiteral("Geocache")});
     }
     // One save is one step of Edit > Undo, named after what it changed.
     bool fieldsChanged = false;
@@ -658,7 +654,7 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
     else if (!fieldsChanged && statusChanged && readsFound(cboStatus->currentText()) && !noteChanged && !correct)
         name = QStringLiteral("Found");
     EditHistory::Group save(name);
-    if (!CacheQueries::saveCache(m_stored, changes))
+    if (!CacheQueries::saveCache(*rs, changes))
         return SaveResult::Failed;
     const QString code = txtName->text();
     if (!unchanged(txtUserNote) && !CacheQueries::setUserNote(code, txtUserNote->toPlainText()))

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "core/database/Cache.h"
 #include "core/platform/SqlDatabase.h"
 
 class QCheckBox;
@@ -33,9 +34,9 @@ public:
     // ---- properties
     QString Mode;
     QString Wayname;   // the code of the cache shown
-    // The row of the cache shown, as read when it was loaded (column -> text);
-    // empty when the code has no record.
-    DatabaseRecord rs;
+    // The cache shown, as read when it was loaded; nothing when the code has
+    // no record.
+    std::optional<Cache> rs;
 
     // Loads the cache into the controls and makes its row the current rs.
     void FillFields(const QString &code);
@@ -154,9 +155,9 @@ private:
     // A text control filled from a column: what is stored and what the control
     // showed right after loading, so an untouched field writes back the stored
     // text exactly (a text control may change line ends or blanks).
-    void loadText(QWidget *control, const QString &column);
+    void loadText(QWidget *control, Columns::Id column);
     // Notes the stored value of the column and what the control shows of it now.
-    void remember(const QWidget *control, const QString &column);
+    void remember(const QWidget *control, Columns::Id column);
     QString shownText(const QWidget *control) const;
     // The stored value when the control still shows what loading put there,
     // else the control's text.
@@ -175,6 +176,4 @@ private:
         QString shown;
     };
     std::map<const QWidget *, Loaded> m_loaded;
-    // The cache's row as stored (NULL, numbers and texts as they are).
-    DatabaseRecord m_stored;
 };

@@ -16,7 +16,6 @@ CoreTest::CoreTest()
     tvDatabase::db.reset();
     Preferences::resetToStartValues();
     Preferences::prefOwner = QStringLiteral("Trovella Tester");
-    tvDatabase::initDictionaries();
     LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
 }
 

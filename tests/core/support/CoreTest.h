@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 
 // A core test: a fresh home and temporary folder of its own, start-value
-// settings, built dictionaries and a recorder in place of the windows. The
+// settings and a recorder in place of the windows. The
 // library is not open; CoreLibraryTest opens an empty one.
 struct CoreTest : ::testing::Test {
     CoreTest();

@@ -11,7 +11,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/preferences/Preferences.h"
 
-// A fresh home, start-value settings, built dictionaries and no open database.
+// A fresh home, start-value settings and no open database.
 struct DatabaseTest : ::testing::Test {
     TestHome home;
 
@@ -19,7 +19,6 @@ struct DatabaseTest : ::testing::Test {
     {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
-        tvDatabase::initDictionaries();
     }
     ~DatabaseTest() override
     {

@@ -6,6 +6,7 @@
 #include "ModalScript.h"
 #include "DatabaseTestSupport.h"
 #include "gui/database/CacheListFill.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -24,11 +25,8 @@ struct ListFill : DatabaseTest {
     {
         openLibrary();
         list = MainWindow::instance()->CoordList;
-        QStringList headings;
-        for (int i = 0; i < tvDatabase::dictKeyTable.count(); ++i)
-            headings << tvDatabase::dictKeyTable.valueAt(i);
         list->setColumnCount(20);
-        list->setHeadings(headings.join('\t'));
+        list->setHeadings(Columns::headings().join('\t'));
         list->deleteAllRows();
         Preferences::prefHomeLat = 0;
         Preferences::prefHomeLong = 180;

@@ -99,7 +99,6 @@ struct ExportTest : ::testing::Test {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("exportlib");
-        tvDatabase::initDictionaries();
         ModalScript::clearScript();
         ModalScript::clearWindows();
         OpenedUrls::clear();

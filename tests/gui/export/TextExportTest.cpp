@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 
+#include "core/database/Cache.h"
 #include "core/library/GPXhelper.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(TextExportTest, TemplateEndAndHtmlRulesOfOneCacheFile)
     ExportManager::templateType = "Text";
     const QString folder = makeFolder("glued");
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A3'");
-    ExportManager::createTextFile(*rows, folder);
+    ExportManager::createTextFile(Cache::fromRow(*rows), folder);
     // The template's tags go, "º" in the template and the name become "d", the
     // long description keeps its "º", and the first log is glued to the text.
     EXPECT_EQ(QString::fromUtf8(readFile(folder + "/GC1A3-Hill 45\u00BA view")),
@@ -71,7 +72,7 @@ TEST_F(TextExportTest, MissingFolderAndCancelledChoice)
     ExportManager::templateString = "Basic (Default)";
     ExportManager::templateType = "Text";
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
-    EXPECT_FALSE(ExportManager::createTextFile(*rows, home.path() + "/gone"));
+    EXPECT_FALSE(ExportManager::createTextFile(Cache::fromRow(*rows), home.path() + "/gone"));
     EXPECT_EQ(ModalScript::lastShown(),
               "error creating text file\n" + home.path() + "/gone\nThe folder does not exist.\nThe export was stopped.");
 
@@ -91,7 +92,7 @@ TEST_F(TextExportTest, LogsOfACacheCodeWithAQuoteAreFound)
     ExportManager::templateType = "Text";
     const QString folder = makeFolder("quote");
     auto rows = tvDatabase::db->select("select * from waypoints where name='Quote'");
-    ExportManager::createTextFile(*rows, folder);
+    ExportManager::createTextFile(Cache::fromRow(*rows), folder);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     EXPECT_TRUE(readFile(folder + "/GCQ-Quote").contains("Found the quoted one."));
 }
@@ -282,9 +283,9 @@ TEST_F(TextExportTest, VCardOfACacheWithoutLogsEndsWithTheClosingLine)
     ExportManager::templateString = "Plain";
     ExportManager::templateType = "vCard";
     auto rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A2'");
-    EXPECT_EQ(ExportManager::createvCardString(*rows), "BEGIN:VCARD\nNOTE:|Start at the gate.\nEND:VCARD\n");
+    EXPECT_EQ(ExportManager::createvCardString(Cache::fromRow(*rows)), "BEGIN:VCARD\nNOTE:|Start at the gate.\nEND:VCARD\n");
     rows = tvDatabase::db->select("select * from waypoints where gcid='GC1A1'");
-    EXPECT_EQ(ExportManager::createvCardString(*rows).replace("\n ", ""),
+    EXPECT_EQ(ExportManager::createvCardString(Cache::fromRow(*rows)).replace("\n ", ""),
               "BEGIN:VCARD\nNOTE:Under the stone|Line onehere\\n<pre>keep</pre>\\nsemi\\; colon\\nend"
               "\\n---------------\\nFound it by Bert on 2024-04-01 00:00:00\\nEasy\\; find\\nat the bridge.\\n"
               "\\n---------------\\nDidn't find it by Cleo\\; C. on 2024-03-01 00:00:00\\nMuggles.\\n"

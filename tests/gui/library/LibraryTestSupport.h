@@ -13,7 +13,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/preferences/Preferences.h"
 
-// A fresh home with an open, empty library, built dictionaries, start-value
+// A fresh home with an open, empty library, start-value
 // settings and no scripted answers left over: the library's windows with the
 // real application object. The library's data is tested on the core
 // (tests/core, CoreLibraryTest).
@@ -30,7 +30,6 @@ struct LibraryTest : ::testing::Test {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
-        tvDatabase::initDictionaries();
         ModalScript::clearWindows();
         LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
     }

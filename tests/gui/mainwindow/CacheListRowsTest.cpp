@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
@@ -72,21 +73,21 @@ struct CacheListRowsTest : MainWindowTest {
     QList<QStringList> statementRows(const QString &list, const QString &search)
     {
         bool built = false;
-        std::unique_ptr<RecordSet> rs = CacheQueries::listRows(list, search, built);
+        std::unique_ptr<CacheQueries::CacheRows> rs = CacheQueries::listRows(list, search, built);
         EXPECT_TRUE(built && rs);
         QList<QStringList> rows;
-        for (; rs && !rs->eof(); rs->moveNext()) {
+        for (; rs && !rs->atEnd(); rs->next()) {
             QStringList cells;
             for (int c = 0; c < w->CoordList->columnCount(); ++c) {
                 if (w->CoordList->heading(c) == QLatin1String("Distance")) {
-                    const double d = GPSConvert::DistanceBetween(NumberText::val(rs->field("latitude")),
-                                                                 NumberText::val(rs->field("longitude")),
+                    const double d = GPSConvert::DistanceBetween(NumberText::val(rs->text(Columns::Id::Latitude)),
+                                                                 NumberText::val(rs->text(Columns::Id::Longitude)),
                                                                  Preferences::prefHomeLat, Preferences::prefHomeLong);
                     cells << NumberText::format(d * Preferences::prefDisplayUnits, QStringLiteral("#.###"));
                     continue;
                 }
-                const QString field = tvDatabase::dictTable.key(c);
-                const QString value = rs->field(field);
+                const QString field = Columns::sql(Columns::Id(c));
+                const QString value = rs->text(Columns::Id(c));
                 const QString lower = field.toLower();
                 if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
                     cells << tvDatabase::convertStrFormat(value, lower);

@@ -1,3 +1,4 @@
+#include "core/database/Columns.h"
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -42,8 +43,10 @@ struct ColumnSelectTest : MainWindowTest {
 
     void setWidth(const QString &heading, int width)
     {
-        tvDatabase::dictColHeadings.setValue(int(kHeadings.indexOf(heading)) + 1, QString::number(width));
-        w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+        QStringList widths = Columns::widthsText(w->CoordList->keptWidths()).split(',');
+        widths[kHeadings.indexOf(heading)] = QString::number(width);
+        w->CoordList->keepWidths(widths.join(','));
+        w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     }
     int width(const QString &heading) const { return w->CoordList->columnWidthActual(column(heading)); }
     int row(const QString &heading) const { return int(kHeadings.indexOf(heading)); }
@@ -115,11 +118,12 @@ TEST_F(ColumnSelectTest, ApplyShowsTheTickedColumnsAndHidesTheOthers)
     EXPECT_FALSE(w->CoordList->columnResizable(column("Owner")));
     EXPECT_TRUE(w->CoordList->columnResizable(column("Hint")));
     EXPECT_EQ(w->CoordList->headings().split('\t'), kHeadings);
-    EXPECT_EQ(tvDatabase::dictColHeadings.value(row("Owner") + 1), "0");
-    EXPECT_EQ(tvDatabase::dictColHeadings.value(row("Hint") + 1), "100");
+    const QStringList kept = w->CoordList->keptWidths().split(',');
+    EXPECT_EQ(kept.value(row("Owner")), "0");
+    EXPECT_EQ(kept.value(row("Hint")), "100");
 
     // The widths reach the preferences file at its next save.
-    const QString widths = LibraryManager::loadColWidths();
+    const QString widths = w->CoordList->keptWidths();
     EXPECT_EQ(widths, w->CoordList->columnWidths());
     ASSERT_TRUE(Preferences::SavePreferences());
     QFile file(Preferences::preferencesFile());

@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowSize)
 TEST_F(MainWindowTest, LayoutKeepsHiddenColumnsClosedAndTheUsersWidths)
 {
     w->CoordList->setColumnWidths(QStringLiteral("90,0,0,0,250"));
-    LibraryManager::saveColWidths(w->CoordList->columnWidths());
+    w->CoordList->keepWidths(w->CoordList->columnWidths());
     w->show();
     w->setContentSize(900, 500);
     QCoreApplication::processEvents();
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, LayoutKeepsHiddenColumnsClosedAndTheUsersWidths)
     w->CoordList->setColumnWidth(4, 320);
     QTest::mouseClick(w->popUpDetails, Qt::LeftButton);
     EXPECT_EQ(w->CoordList->columnWidthActual(4), 320);
-    EXPECT_TRUE(LibraryManager::loadColWidths().startsWith(QStringLiteral("90,0,0,0,320")));
+    EXPECT_TRUE(w->CoordList->keptWidths().startsWith(QStringLiteral("90,0,0,0,320")));
 }
 
 TEST_F(MainWindowTest, DebugCornerAndMenuItemsOfTheRefresh)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "gui/app/ModalShow.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -187,7 +188,6 @@ MapTest::MapTest()
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = QStringLiteral("maptest");
     Preferences::prefAgreeMapTerms = true;
-    tvDatabase::initDictionaries();
     ModalScript::clearScript();
     ModalScript::clearWindows();
 }
@@ -227,11 +227,10 @@ void MapTest::addCache(const QString &code, const QString &name, const QString &
 void MapTest::makeMainWindow()
 {
     w = MainWindow::instance();
-    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
-        tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
-    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setColumnCount(Columns::ListCount);
     w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->CoordList->keepWidths(LibraryManager::loadColWidths(QString()));
+    w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     w->refreshCoordList(QStringLiteral("All"));
     w->finishRefresh();
     QCoreApplication::processEvents();

@@ -28,12 +28,10 @@ using PreferencesEntries::savedWidths;
 
 class PreferencesFile : public ::testing::Test {
 protected:
-    // As at start-up: the settings hold their start values and the column
-    // dictionary holds the 20 list columns, 100 wide.
+    // As at start-up: the settings hold their start values.
     void SetUp() override
     {
         Preferences::resetToStartValues();
-        tvDatabase::initDictionaries();
     }
     void TearDown() override
     {

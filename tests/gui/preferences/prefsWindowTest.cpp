@@ -13,6 +13,7 @@
 
 #include "ModalScript.h"
 #include "TestHome.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -81,7 +82,6 @@ protected:
     MainWindow *mainWindow()
     {
         if (!tvDatabase::db) {
-            tvDatabase::initDictionaries();
             EXPECT_TRUE(tvDatabase::openDB(tvDatabase::db));
         }
         return MainWindow::instance();
@@ -474,9 +474,7 @@ TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
     ASSERT_TRUE(tvDatabase::sqlQuery("insert into waypoints (waypointid, gcid, latitude, longitude, name) "
                                      "values (1, 'GC1', '35', '-104', 'North')"));
     tvDatabase::db->commit();
-    QStringList headings;
-    for (int i = 1; i <= tvDatabase::dictKeyTable.count(); ++i)
-        headings << tvDatabase::dictKeyTable.value(i);
+    const QStringList headings = Columns::headings();
     main->CoordList->setHeadings(headings.join('\t'));
     const int distance = int(headings.indexOf("Distance"));
     ASSERT_GE(distance, 0);

@@ -50,7 +50,6 @@ struct SmartListTest : ::testing::Test {
         tvDatabase::db.reset();
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("smartlib");
-        tvDatabase::initDictionaries();
         ModalScript::clearScript();
         ModalScript::clearWindows();
     }

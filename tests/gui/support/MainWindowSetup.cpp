@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "gui/app/Pellow1.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -18,18 +19,16 @@ void freshLibrary(const QString &name)
     tvDatabase::db.reset();
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = name;
-    tvDatabase::initDictionaries();
     ModalScript::clear();
 }
 
 MainWindow *preparedWindow()
 {
     MainWindow *w = MainWindow::instance();
-    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
-        tvDatabase::dictColHeadings.setValue(tvDatabase::dictColHeadings.key(i), QStringLiteral("100"));
-    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setColumnCount(Columns::ListCount);
     w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->CoordList->keepWidths(LibraryManager::loadColWidths(QString()));
+    w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     return w;
 }
 
@@ -38,7 +37,7 @@ MainWindow *startProgram(const QString &name)
     freshLibrary(name);
     Preferences::prefAllowUpdateCheck = false;
     QStringList widths;
-    for (int i = 0; i < tvDatabase::dictColHeadings.count(); ++i)
+    for (int i = 0; i < Columns::ListCount; ++i)
         widths << QStringLiteral("100");
     Preferences::prefColWidths = widths.join(QLatin1Char(','));
     // Written before the start, as an earlier run of the program leaves it.

@@ -8,10 +8,10 @@ class MainWindow;
 namespace MainWindowSetup {
 
 // No open library, the preferences as a first start has them, the library to
-// open named `name`, the dictionaries loaded and no scripted answers left.
+// open named `name` and no scripted answers left.
 void freshLibrary(const QString &name);
 // The main window, prepared as start-up prepares it: every column shown 100
-// wide, the headings and widths from the dictionaries.
+// wide, the headings from the column catalogue.
 MainWindow *preparedWindow();
 // The program started as a user starts it, in the start-up's own order: the
 // main window made (hidden), then the application object's start-up, which

@@ -1,0 +1,183 @@
+#include "core/database/Columns.h"
+
+#include <iterator>
+
+namespace Columns {
+
+namespace {
+
+constexpr Column kColumns[] = {
+    {Id::Code, "GC Code", "gcid", Kind::Text, 0, "gcid"},
+    {Id::Latitude, "Latitude", "latitude", Kind::Coordinate, 1, "latitude"},
+    {Id::Longitude, "Longitude", "longitude", Kind::Coordinate, 2, "longitude"},
+    {Id::Elevation, "Elevation", "elevation", Kind::Number, 3, "elevation"},
+    {Id::Name, "Name", "name", Kind::Text, 4, "name"},
+    {Id::ShortDescription, "Short Description", "shortdesc", Kind::Html, 5, "shortdesc"},
+    {Id::LongDescription, "Long Description", "longdesc", Kind::Html, 6, "longdesc"},
+    {Id::Url, "URL", "URL", Kind::Text, 7, "url"},
+    {Id::Hint, "Hint", "hint", Kind::Text, 8, "hint"},
+    {Id::Difficulty, "Difficulty", "difficulty", Kind::Number, 9, "difficulty"},
+    {Id::Terrain, "Terrain", "terrain", Kind::Number, 10, "terrain"},
+    {Id::PlacedBy, "Placed By", "placer", Kind::Text, 11, "placer"},
+    {Id::Owner, "Owner", "owner", Kind::Text, 12, "owner"},
+    {Id::State, "State", "state", Kind::Text, 13, "state"},
+    {Id::Country, "Country", "country", Kind::Text, 14, "country"},
+    {Id::Size, "Size", "size", Kind::Text, 15, "size"},
+    {Id::Type, "Type", "type", Kind::Text, 16, "type"},
+    {Id::Status, "Status", "foundstatus", Kind::Text, 17, "foundstatus"},
+    {Id::Symbol, "Symbol", "symbol", Kind::Text, 18, "symbol"},
+    {Id::Distance, "Distance", "", Kind::Computed, 19, "distance"},
+    {Id::WaypointId, "", "waypointid", Kind::Number, -1, ""},
+    {Id::Description, "", "descstring", Kind::Text, -1, ""},
+    {Id::Corrected, "", "corrected", Kind::Flag, -1, ""},
+    {Id::Placed, "", "date", Kind::Date, -1, ""},
+    {Id::Exported, "", "exported", Kind::Date, -1, ""},
+    {Id::LastDnf, "", "lastdnf", Kind::Date, -1, ""},
+    {Id::LastDate, "", "lastdate", Kind::Date, -1, ""},
+    {Id::LastUpdate, "", "lastupdate", Kind::Date, -1, ""},
+    {Id::LastFound, "", "lastfound", Kind::Date, -1, ""},
+    {Id::PostedLatitude, "", "oldlatitude", Kind::Coordinate, -1, ""},
+    {Id::PostedLongitude, "", "oldlongitude", Kind::Coordinate, -1, ""},
+    {Id::LastSaw, "", "lastsaw", Kind::Date, -1, ""},
+    {Id::AddedOn, "", "addedon", Kind::Date, -1, ""},
+    {Id::Available, "", "available", Kind::Flag, -1, ""},
+    {Id::Archived, "", "archived", Kind::Flag, -1, ""},
+    {Id::ShortIsHtml, "", "shorthtml", Kind::Flag, -1, ""},
+    {Id::LongIsHtml, "", "longhtml", Kind::Flag, -1, ""},
+    {Id::ShortDescriptionHtml, "", "shortdeschtml", Kind::Html, -1, ""},
+    {Id::LongDescriptionHtml, "", "longdeschtml", Kind::Html, -1, ""},
+    {Id::UserNote, "", "usernote", Kind::Text, -1, ""},
+};
+static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
+
+constexpr bool inIdOrder()
+{
+    for (int i = 0; i < Count; ++i)
+        if (int(kColumns[i].id) != i || (i < ListCount && kColumns[i].position != i)
+            || (i >= ListCount && kColumns[i].position != -1))
+            return false;
+    return true;
+}
+static_assert(inIdOrder(), "the table is indexed by id; the list's columns are the first, in list order");
+
+constexpr GpxField kGpxFields[] = {
+    {"name", Id::Code},
+    {"ele", Id::Elevation},
+    {"desc", Id::Description},
+    {"lat", Id::Latitude},
+    {"lon", Id::Longitude},
+    {"url", Id::Url},
+    {"sym", Id::Symbol},
+    {"urlname", Id::Url},
+    {"GROUNDSPEAKname", Id::Name},
+    {"GROUNDSPEAKowner", Id::Owner},
+    {"GROUNDSPEAKplaced_by", Id::PlacedBy},
+    {"GROUNDSPEAKtype", Id::Type},
+    {"GROUNDSPEAKcontainer", Id::Size},
+    {"GROUNDSPEAKdifficulty", Id::Difficulty},
+    {"GROUNDSPEAKterrain", Id::Terrain},
+    {"GROUNDSPEAKcountry", Id::Country},
+    {"GROUNDSPEAKstate", Id::State},
+    {"GROUNDSPEAKshort_description", Id::ShortDescription},
+    {"GROUNDSPEAKlong_description", Id::LongDescription},
+    {"GROUNDSPEAKencoded_hints", Id::Hint},
+};
+
+constexpr GpxLogField kGpxLogFields[] = {
+    {"date", LogId::Date},
+    {"type", LogId::Type},
+    {"finder", LogId::Finder},
+    {"text", LogId::Text},
+};
+
+const char *const kLogColumns[] = {"logid", "gcid", "FoundDate", "foundtype", "FoundBy", "FoundNote", "FoundDateTime"};
+
+bool sameName(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const Column &column(Id id) { return kColumns[int(id)]; }
+
+QString sql(Id id) { return QString::fromLatin1(column(id).sql); }
+
+QString heading(Id id) { return QString::fromLatin1(column(id).heading); }
+
+QStringList headings()
+{
+    QStringList out;
+    for (int i = 0; i < ListCount; ++i)
+        out << QString::fromLatin1(kColumns[i].heading);
+    return out;
+}
+
+QStringList listSqlColumns()
+{
+    QStringList out;
+    for (int i = 0; i < StoredListCount; ++i)
+        out << QString::fromLatin1(kColumns[i].sql);
+    return out;
+}
+
+std::optional<Id> fromSql(const QString &sqlName)
+{
+    for (const Column &c : kColumns)
+        if (*c.sql && sameName(sqlName, c.sql))
+            return c.id;
+    return std::nullopt;
+}
+
+QString smartRuleColumn(const QString &heading)
+{
+    for (int i = 0; i < ListCount; ++i)
+        if (sameName(heading, kColumns[i].heading))
+            return QString::fromLatin1(kColumns[i].smartRule);
+    return QString();
+}
+
+QString logSql(LogId id) { return QString::fromLatin1(kLogColumns[int(id)]); }
+
+const GpxField *gpxFields(int *count)
+{
+    *count = int(std::size(kGpxFields));
+    return kGpxFields;
+}
+
+const GpxLogField *gpxLogFields(int *count)
+{
+    *count = int(std::size(kGpxLogFields));
+    return kGpxLogFields;
+}
+
+std::optional<Id> gpxColumn(const QString &element)
+{
+    for (const GpxField &f : kGpxFields)
+        if (sameName(element, f.element))
+            return f.column;
+    return std::nullopt;
+}
+
+std::optional<LogId> gpxLogColumn(const QString &element)
+{
+    for (const GpxLogField &f : kGpxLogFields)
+        if (sameName(element, f.element))
+            return f.column;
+    return std::nullopt;
+}
+
+QString widthsText(const QString &widths)
+{
+    QStringList out;
+    const QStringList given = widths.isEmpty() ? QStringList() : widths.split(QLatin1Char(','));
+    for (const QString &w : given)
+        out << w.trimmed();
+    while (out.size() < ListCount)
+        out << QStringLiteral("100");
+    return out.join(QLatin1Char(','));
+}
+
+QString headingsText() { return headings().join(QLatin1Char('\t')); }
+
+} // namespace Columns

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The catalogue of a cache's columns: one constant table that says, for every
+// column of the waypoints table the program reads, its SQL name and its kind,
+// and for the twenty columns of the cache list its heading as the list shows
+// it, its place in the list and the column a smart-list rule on that heading
+// tests. Beside it, as data too: which waypoints column each GPX element
+// fills and which logs column each log element fills. Nothing here changes
+// while the program runs.
+namespace Columns {
+
+// The cache list's columns first, in list order (the id is the list position
+// from 0), then the waypoints columns the list does not show.
+enum class Id {
+    Code,
+    Latitude,
+    Longitude,
+    Elevation,
+    Name,
+    ShortDescription,
+    LongDescription,
+    Url,
+    Hint,
+    Difficulty,
+    Terrain,
+    PlacedBy,
+    Owner,
+    State,
+    Country,
+    Size,
+    Type,
+    Status,
+    Symbol,
+    Distance,   // worked out from home; no column of its own
+    // not in the list
+    WaypointId,
+    Description,
+    Corrected,
+    Placed,
+    Exported,
+    LastDnf,
+    LastDate,
+    LastUpdate,
+    LastFound,
+    PostedLatitude,
+    PostedLongitude,
+    LastSaw,
+    AddedOn,
+    Available,
+    Archived,
+    ShortIsHtml,
+    LongIsHtml,
+    ShortDescriptionHtml,
+    LongDescriptionHtml,
+    UserNote,
+};
+
+// How a column's value reads.
+enum class Kind {
+    Text,
+    Html,         // a description's text or the HTML the file wrote
+    Number,       // difficulty, terrain, elevation, the row's number
+    Coordinate,   // decimal degrees
+    Date,         // "YYYY-MM-DD HH:MM:SS" (the placed date as the file wrote it)
+    Flag,         // "1"/"0" or "True"/"False"
+    Computed,     // the distance: made when the list is filled
+};
+
+struct Column {
+    Id id;
+    const char *heading;     // the cache list's heading; empty for a column the list does not show
+    const char *sql;         // the waypoints column; empty for the distance
+    Kind kind;
+    int position;            // in the cache list, from 0; -1 when not shown
+    const char *smartRule;   // the column a smart-list rule on the heading tests; empty when none
+};
+
+constexpr int ListCount = 20;     // the cache list's columns, the distance last
+constexpr int StoredListCount = 19;   // the list's columns the waypoints table holds (all but the distance)
+constexpr int Count = int(Id::UserNote) + 1;
+
+const Column &column(Id id);
+inline const Column &atPosition(int position) { return column(Id(position)); }
+
+// The SQL name of a waypoints column, e.g. "gcid", "URL".
+QString sql(Id id);
+inline QLatin1String sqlLatin1(Id id) { return QLatin1String(column(id).sql); }
+QString heading(Id id);
+inline Kind kind(Id id) { return column(id).kind; }
+inline int position(Id id) { return column(id).position; }
+
+// The list's headings in list order.
+QStringList headings();
+// The waypoints columns of the list, in list order (the distance left out).
+QStringList listSqlColumns();
+// The column of that SQL name (any case), if the catalogue has one.
+std::optional<Id> fromSql(const QString &sqlName);
+// The column a smart-list rule on `heading` (any case) tests, e.g. "Placed By"
+// -> "placer"; empty when the heading is none of the list's.
+QString smartRuleColumn(const QString &heading);
+
+// ---- the logs table
+
+enum class LogId { Id, Code, Date, Type, Finder, Text, DateTime };
+// The SQL name of a logs column: "logid", "gcid", "FoundDate", "foundtype", "FoundBy", "FoundNote", "FoundDateTime".
+QString logSql(LogId id);
+
+// ---- the GPX elements
+
+struct GpxField {
+    const char *element;   // a wpt's child, or "GROUNDSPEAK" + a cache extension's child
+    Id column;
+};
+struct GpxLogField {
+    const char *element;   // the log element's local name
+    LogId column;
+};
+// In the order the import has always listed them.
+const GpxField *gpxFields(int *count);
+const GpxLogField *gpxLogFields(int *count);
+// The waypoints column a GPX element fills (element names compared ignoring case).
+std::optional<Id> gpxColumn(const QString &element);
+// The logs column a log element's local name fills (ignoring case).
+std::optional<LogId> gpxLogColumn(const QString &element);
+
+// ---- the list's column widths (the window keeps them; this is their text's form)
+
+// The widths text ("," between, one per list column) of `widths`: each given
+// width trimmed, every column past the given ones 100 wide (more widths than
+// columns are kept as given).
+QString widthsText(const QString &widths);
+// The headings joined by tabs, as the list takes them.
+QString headingsText();
+
+} // namespace Columns
