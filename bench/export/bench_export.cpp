@@ -54,7 +54,7 @@ bool openLibrary(const QString &work)
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = QStringLiteral("bench-export");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::db);
+    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
 }
 
 QString text(const char *word, int n, int length)

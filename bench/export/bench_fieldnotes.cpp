@@ -34,7 +34,7 @@ bool openLibrary(const QString &work)
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = QStringLiteral("bench-fieldnotes");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::db);
+    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
 }
 
 QByteArray code(qint64 n) { return "GC" + QByteArray::number(n + 36 * 36 * 36 * 36 * 36LL, 36).toUpper(); }

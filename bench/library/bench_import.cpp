@@ -74,7 +74,7 @@ bool openLibrary()
     Preferences::resetToStartValues();
     Preferences::prefOwner = QStringLiteral("Bench Owner");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::db);
+    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
 }
 
 // ---- the floor
@@ -341,6 +341,6 @@ int main(int argc, char **argv)
         rc = import(file, true, printer);
     else if (mode == QLatin1String("noindex"))
         rc = import(file, false, printer, true);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return rc;
 }

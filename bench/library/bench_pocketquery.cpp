@@ -61,7 +61,7 @@ bool openLibrary()
     Preferences::resetToStartValues();
     Preferences::prefOwner = QStringLiteral("Bench Owner");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::db);
+    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
 }
 
 } // namespace
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         QFile::copy(file, kept);
     } else {
         QDir().mkpath(QFileInfo(file).path());
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
                 (long long)number("select count(*) from childwaypoints"), double(ms) / 1000.0, cpu, peakMB(),
                 printer.told, double(unpackMs) / 1000.0, double(cleanupMs) / 1000.0);
     std::fflush(stdout);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     Notice::setSink(nullptr);
     return 0;
 }

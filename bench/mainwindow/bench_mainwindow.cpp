@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
     tvDatabase::initDictionaries();
-    if (!tvDatabase::openDB(tvDatabase::db))
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings()))
         return 1;
 
     MainWindow *w = MainWindow::instance();
@@ -249,7 +249,7 @@ int main(int argc, char **argv)
         const bool saved = w->grab().save(QString::fromLocal8Bit(argv[3]));
         std::printf("screenshot %s: %s\n", argv[3], saved ? "saved" : "FAILED");
         delete w;
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         return saved ? 0 : 1;
     }
 
@@ -349,6 +349,6 @@ int main(int argc, char **argv)
     std::printf("library: %d caches\n", caches);
     w->CoordList->deleteAllRows();
     delete w;
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return 0;
 }

@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     Notice::setSink(&printer);
     Preferences::resetToStartValues();
     tvDatabase::initDictionaries();
-    if (!tvDatabase::openDB(tvDatabase::db))
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings()))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
 
@@ -247,6 +247,6 @@ int main(int argc, char **argv)
         std::printf("-- page cache %s\n", cacheKiB ? "of 32 MB" : "as it is (2 MB)");
         questions(db, continent, half, pans, centres);
     }
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return printer.told ? 1 : 0;
 }

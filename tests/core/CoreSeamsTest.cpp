@@ -123,7 +123,7 @@ TEST_F(CoreTest, SettingsTellTheFirstRunAndTakeTheShownWidthsAtASave)
     EXPECT_TRUE(Preferences::prefColWidths.startsWith("120,0,45")) << Preferences::prefColWidths.toStdString();
 }
 
-TEST_F(CoreTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
+TEST_F(CoreLibraryTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
 {
     Preferences::SheetValues v;
     v.serial = true;

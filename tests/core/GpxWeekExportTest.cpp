@@ -193,8 +193,8 @@ TEST_F(GpxWeekExport, GpsbabelReadsTheFileWithItsCompanionsAndTheImportTakesItBa
     EXPECT_EQ(again.readAll().count("<wpt "), 5);
 
     // The import reads the caches back with their coordinates and logs.
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "second";
+    ASSERT_TRUE(openTestLibrary());
     import(path);
     EXPECT_EQ(value("select latitude||','||longitude from waypoints where gcid='GC100A'"), "47.5,8.25");
     EXPECT_EQ(value("select symbol from waypoints where gcid='GC100A'"), "Geocache Found");

@@ -16,10 +16,9 @@
 #include "core/library/LibraryManager.h"
 #include "core/database/Dictionary.h"
 #include "core/database/PreparedStatements.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -316,15 +315,23 @@ void removeTemporary(const QString &path)
 
 } // namespace
 
-ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
+ThreadParseGPX *Library::importJob()
+{
+    if (!m_import)
+        m_import = new ThreadParseGPX(this);
+    return static_cast<ThreadParseGPX *>(m_import);
+}
+
+ThreadParseGPX *Library::existingImportJob() const { return static_cast<ThreadParseGPX *>(m_import); }
+
+ThreadParseGPX::ThreadParseGPX(Library *library) : CooperativeJob(library), m_library(library)
 {
     connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
-    if (!LibraryManager::bkgParseGPX)
-        LibraryManager::bkgParseGPX = this;
 }
 
 void ThreadParseGPX::cancel()
 {
+    const Library::WorkingOn on(m_library);
     const bool wasRunning = isRunning();
     kill();
     duplicateAnswer = DuplicateQuestion::NotAsked;
@@ -340,18 +347,15 @@ void ThreadParseGPX::cancel()
     emit runStopped();
 }
 
-ThreadParseGPX::~ThreadParseGPX()
-{
-    if (LibraryManager::bkgParseGPX == this)
-        LibraryManager::bkgParseGPX = nullptr;
-}
+ThreadParseGPX::~ThreadParseGPX() = default;
 
 // ---------------------------------------------------------------- the queue
 
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
-    if (tvDatabase::isReadOnly()) {
-        Notice::tell(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+    const Library::WorkingOn on(m_library);
+    if (m_library->isReadOnly()) {
+        Notice::tell(QStringLiteral("The library \"") + m_library->settings().name
                         + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
         for (const QString &p : request.removeAfter)
             removeTemporary(p);
@@ -407,6 +411,7 @@ void ThreadParseGPX::runEnded()
 {
     if (isRunning() || !m_haveCurrent)
         return;
+    const Library::WorkingOn on(m_library);
 
     const bool killed = wasKilled();
     // A cancel leaves the library as it was before the request (another
@@ -417,8 +422,8 @@ void ThreadParseGPX::runEnded()
     m_undo.end();
     if (undo)
         tvDatabase::saveChangesQuietly();
-    if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
-        db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
+    if (!m_cacheSize.isEmpty())
+        m_library->connection().execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
     if (m_reader)
         m_reader->close();
@@ -437,8 +442,8 @@ void ThreadParseGPX::runEnded()
         duplicateAnswer = DuplicateQuestion::NotAsked;
         emit runStopped();
         // The list shows what the library holds now.
-        emit CoreEvents::instance()->listsChanged();
-        emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+        emit m_library->listsChanged();
+        emit m_library->cachesChanged(QStringLiteral("All"));
         summarize(undo ? ImportSummary::Ending::Cancelled : ImportSummary::Ending::Stopped);
         return;
     }
@@ -454,6 +459,7 @@ void ThreadParseGPX::summarize(ImportSummary::Ending ending)
 
 void ThreadParseGPX::runQueueToEnd()
 {
+    const Library::WorkingOn on(m_library);
     for (;;) {
         if (!isRunning() && !m_haveCurrent)
             startNext();
@@ -468,9 +474,10 @@ void ThreadParseGPX::runQueueToEnd()
 
 void ThreadParseGPX::begin()
 {
+    const Library::WorkingOn on(m_library);
     DebugInfo::ad(QStringLiteral("Import started"));
     // A larger page cache while the run lasts.
-    if (SqlDatabase *db = tvDatabase::db.get()) {
+    if (SqlDatabase *db = &m_library->connection()) {
         m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
         db->execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
     }
@@ -489,6 +496,7 @@ bool ThreadParseGPX::step()
         explicit InStep(bool &f) : flag(f) { flag = true; }
         ~InStep() { flag = false; }
     } inStep(m_inStep);
+    const Library::WorkingOn on(m_library);
     try {
         return stepOnce();
     } catch (const ImportError &e) {
@@ -503,8 +511,8 @@ bool ThreadParseGPX::step()
 
 bool ThreadParseGPX::stepOnce()
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
+    SqlDatabase *db = &m_library->connection();
+    if (!db->isConnected())
         throw ImportError(QStringLiteral("Error: The database is not connected."));
 
     switch (m_phase) {
@@ -616,7 +624,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         return;
     }
 
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     // Each document starts on a saved library; one that cannot be saved ends the run here.
     if (!tvDatabase::saveChanges(QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
                                  QStringLiteral("Stop the Import"))) {
@@ -673,6 +681,7 @@ void ThreadParseGPX::failDocument()
 
 void ThreadParseGPX::finish()
 {
+    const Library::WorkingOn on(m_library);
     duplicateAnswer = DuplicateQuestion::NotAsked;
     m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
@@ -681,8 +690,8 @@ void ThreadParseGPX::finish()
         tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
-    emit CoreEvents::instance()->listsChanged();
-    emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+    emit m_library->listsChanged();
+    emit m_library->cachesChanged(QStringLiteral("All"));
     summarize(ImportSummary::Ending::Finished);
 }
 
@@ -690,7 +699,7 @@ void ThreadParseGPX::finish()
 
 qint64 ThreadParseGPX::nextWaypointId()
 {
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     SqlStatement *max = PreparedStatements::get(QStringLiteral("select max(waypointid) from waypoints"));
     qint64 id = 0;
     bool row = false;
@@ -721,7 +730,7 @@ bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
         return false;
     SqlStatement *known = PreparedStatements::get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
     if (!known)
-        throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + tvDatabase::db->errorMessage());
+        throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + m_library->connection().errorMessage());
     known->bindText(1, QStringLiteral("GC") + code.mid(2));
     const bool found = known->next();
     known->reset();
@@ -752,9 +761,9 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
     rec.setColumn(QStringLiteral("addedon"), now);
-    if (ownedBy(w, Preferences::prefOwner.toLower()))
+    if (ownedBy(w, m_library->settings().owner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
-    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(*this, rec, w.hasLogs ? &w.logs : nullptr);
     switch (added) {
     case LibraryManager::Added::Stored: ++m_summary.added; break;
     case LibraryManager::Added::Refreshed: ++m_summary.refreshed; break;
@@ -784,7 +793,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     // A cache that this run left as it was keeps its waypoints as they were.
     if (m_skipped.contains(parent))
         return;
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     if (!m_parentsSeen.contains(parent)) {
         m_undo.keepChildren(parent);
         // What an earlier import brought goes; the user's own waypoints stay.
@@ -815,7 +824,7 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
     if (!w.hasCache)
         return;
     fillCacheFields(w, tvDatabase::dictGPXMap, rec);
-    if (ownedBy(w, Preferences::prefOwner.toLower()))
+    if (ownedBy(w, m_library->settings().owner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
 }
 
@@ -835,7 +844,7 @@ qint64 ThreadParseGPX::nextOwnLogId()
 
 void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
 {
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     const auto &map = tvDatabase::dictGPXLogMap;
     const QString names[4] = {map.value(QStringLiteral("date")), map.value(QStringLiteral("type")),
                               map.value(QStringLiteral("finder")), map.value(QStringLiteral("text"))};

@@ -12,6 +12,7 @@
 #include "core/platform/DebugInfo.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
@@ -432,7 +433,8 @@ bool ApplyPrefs(const SheetValues &v)
     }
 
     // Distances follow the home coordinates: the list shown is shown again.
-    emit CoreEvents::instance()->cachesChanged(QString());
+    if (Library *library = Library::current())
+        emit library->cachesChanged(QString());
 
     prefOwner = v.owner;
     prefAllowUpdateCheck = v.updateCheck;

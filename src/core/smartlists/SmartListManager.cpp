@@ -9,7 +9,7 @@
 
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 
@@ -216,7 +216,8 @@ QString createSmartList(const QString &description, bool liveUpdate)
         name = base + QLatin1Char('-') + QString::number(n);
         made = LibraryManager::createPlaylist(name, true, liveUpdate, description);
     }
-    emit CoreEvents::instance()->listsChanged();
+    if (Library *library = Library::inUse())
+        emit library->listsChanged();
     return name;
 }
 

@@ -8,6 +8,7 @@
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/database/Library.h"
 #include "core/platform/CoreEvents.h"
 #include "core/preferences/Preferences.h"
 #include "gui/app/MenuBar1.h"
@@ -67,10 +68,6 @@ void watchImport(ThreadParseGPX *job)
         if (MainWindow::exists())
             MainWindow::instance()->showImportWord(summary.text());
     });
-    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
-        if (LibraryManager::bkgParseGPX)
-            LibraryManager::bkgParseGPX->cancel();
-    });
 }
 
 DuplicateQuestion::Answer askDuplicate()
@@ -85,6 +82,44 @@ DuplicateQuestion::Answer askDuplicate()
                                                    : DuplicateQuestion::Answer(ask->Response);
 }
 
+// What a library says, shown while it is the library the windows show.
+void observe(Library *library)
+{
+    if (!library)
+        return;
+    QObject *app = App();
+    watchImport(library->importJob());
+    QObject::connect(library, &Library::busy, app, [](Library::Work work, const QString &) {
+        if (work != Library::Work::Unpacking)
+            return;
+        TempLoading *wait = WindowAccessor::instance<TempLoading>();
+        if (!wait->isVisible())
+            wait->show();
+    });
+    QObject::connect(library, &Library::idle, app, [](Library::Work work) {
+        if (work == Library::Work::Unpacking)
+            if (TempLoading *wait = WindowAccessor::existing<TempLoading>())
+                wait->hide();
+    });
+    QObject::connect(library, &Library::databaseAdded, app, [](const QString &) {
+        frmSelectDB *chooser = frmSelectDB::instance();
+        chooser->initTheseDBNames();
+        chooser->show();
+    });
+    QObject::connect(library, &Library::quitRequested, app, [](int exitCode) {
+        if (Pellow1 *a = App())
+            a->quitApplication(exitCode);
+    });
+    // Once the work that found the damage has returned.
+    QObject::connect(
+        library, &Library::libraryChoiceRequested, app,
+        [] {
+            if (Pellow1 *a = App())
+                a->chooseAnotherLibrary();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void install()
@@ -92,27 +127,17 @@ void install()
     CoreEvents *events = CoreEvents::instance();
     QObject *app = App();
 
-    watchImport(LibraryManager::importThread());
     DuplicateQuestion::setAsker(askDuplicate);
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
+        if (Library *library = Library::current())
+            if (ThreadParseGPX *job = library->existingImportJob())
+                job->cancel();
+    });
+    // The windows follow the library they show.
+    QObject::connect(CurrentLibrary::instance(), &CurrentLibrary::changed, app, [](Library *library) { observe(library); });
+    observe(Library::current());
 
-    QObject::connect(events, &CoreEvents::busy, app, [](CoreEvents::Work work, const QString &) {
-        if (work != CoreEvents::Work::Unpacking)
-            return;
-        TempLoading *wait = WindowAccessor::instance<TempLoading>();
-        if (!wait->isVisible())
-            wait->show();
-    });
-    QObject::connect(events, &CoreEvents::idle, app, [](CoreEvents::Work work) {
-        if (work == CoreEvents::Work::Unpacking)
-            if (TempLoading *wait = WindowAccessor::existing<TempLoading>())
-                wait->hide();
-    });
     QObject::connect(events, &CoreEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
-    QObject::connect(events, &CoreEvents::databaseAdded, app, [](const QString &) {
-        frmSelectDB *chooser = frmSelectDB::instance();
-        chooser->initTheseDBNames();
-        chooser->show();
-    });
     QObject::connect(events, &CoreEvents::preferencesAboutToSave, app, [] {
         // A sheet that does not exist is not made only to be hidden: it would
         // keep stale values for its next showing.
@@ -125,18 +150,6 @@ void install()
         if (MainWindow::exists() && MainWindow::instance()->isVisible())
             Preferences::prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
     });
-    QObject::connect(events, &CoreEvents::quitRequested, app, [](int exitCode) {
-        if (Pellow1 *a = App())
-            a->quitApplication(exitCode);
-    });
-    // Once the work that found the damage has returned.
-    QObject::connect(
-        events, &CoreEvents::libraryChoiceRequested, app,
-        [] {
-            if (Pellow1 *a = App())
-                a->chooseAnotherLibrary();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace CoreObservers

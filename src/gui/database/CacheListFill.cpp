@@ -1,4 +1,5 @@
 #include "gui/database/CacheListFill.h"
+#include "core/database/Library.h"
 
 #include <limits>
 
@@ -72,7 +73,7 @@ bool CacheListFill::start(const QString &listName, const QString &searchText)
 
 bool CacheListFill::startReading(const QString &listName, const QString &searchText, int sortColumn)
 {
-    if (!tvDatabase::db)
+    if (!Library::current())
         return false;
     // As listRows() does: what is pending is saved first, without waiting.
     tvDatabase::saveChangesQuietly();
@@ -92,7 +93,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
             firstColumn = columns.value(s.column);
     }
     std::unique_ptr<CacheListReader> reader =
-        CacheListReader::start(*tvDatabase::db, statement, columns, kLongColumns(), firstColumn);
+        CacheListReader::start(Library::current()->connection(), statement, columns, kLongColumns(), firstColumn);
     if (!reader) {
         m_cells = CacheListModel::Cells();
         return false;
@@ -231,9 +232,9 @@ bool CacheListFill::fillRows(int maxRows)
         ++m_rows;
         m_records->moveNext();
         // A damaged page met on the way is said (the rows before it are shown).
-        if (m_records->eof() && tvDatabase::db && tvDatabase::db->error()
-            && tvDatabase::isDamage(tvDatabase::db->errorCode()))
-            tvDatabase::libraryDamaged(tvDatabase::db->errorMessage());
+        if (m_records->eof() && Library::current() && Library::current()->connection().error()
+            && tvDatabase::isDamage(Library::current()->connection().errorCode()))
+            tvDatabase::libraryDamaged(Library::current()->connection().errorMessage());
     }
     return !m_records->eof();
 }

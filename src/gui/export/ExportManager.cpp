@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/platform/DebugInfo.h"
+#include "core/preferences/Preferences.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/TempTrans.h"
@@ -144,7 +145,7 @@ QString fillCacheTemplate(QString text, const RecordSet &row, const QStringList 
             value = ExportText::vCardEscape(value);
         }
         if (coordinate)
-            value = tvDatabase::convertStrFormat(value, column);
+            value = tvDatabase::convertStrFormat(value, column, Preferences::prefCoordFormat);
         if (order <= 3)
             value.replace(kDegree, QLatin1Char('d'));
         return value;

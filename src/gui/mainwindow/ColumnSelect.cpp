@@ -1,6 +1,7 @@
 #include "gui/mainwindow/ColumnSelect.h"
 
 #include "core/database/tvDatabase.h"
+#include "gui/app/LibraryOpening.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -237,6 +238,7 @@ void ColumnSelect::Apply()
         list->setColumnResizable(c, list->columnWidthActual(c) != 0);
 
     Preferences::prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
+    LibraryOpening::preferencesChanged();
     main->refreshCoordList(main->LastRefresh);
 }
 

@@ -26,7 +26,7 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/tools/GPSConvert.h"
@@ -135,18 +135,26 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 void MainWindow::observeCore()
 {
-    // The window shows what the core says changed, while it is the live window.
-    CoreEvents *events = CoreEvents::instance();
+    // The window follows the library it shows.
+    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, &MainWindow::observeLibrary);
+    observeLibrary(Library::current());
+}
+
+void MainWindow::observeLibrary(Library *library)
+{
+    if (!library)
+        return;
+    // The window shows what the library says changed, while it is the live window.
     const auto live = [this] { return !WindowAccessor::isClosed(this); };
-    connect(events, &CoreEvents::listsChanged, this, [this, live] {
+    connect(library, &Library::listsChanged, this, [this, live] {
         if (live())
             refreshLibraryListBox();
     });
-    connect(events, &CoreEvents::cachesChanged, this, [this, live](const QString &list) {
+    connect(library, &Library::cachesChanged, this, [this, live](const QString &list) {
         if (live())
             refreshCoordList(list.isEmpty() ? LastRefresh : list);
     });
-    connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
+    connect(library, &Library::aboutToWrite, this, [this, live] {
         if (!live())
             return;
         if (isRefreshing())
@@ -155,16 +163,16 @@ void MainWindow::observeCore()
         // every column is read, which a compaction may change: read first.
         CoordList->listModel()->waitForStore();
     });
-    connect(events, &CoreEvents::busy, this, [this, live](CoreEvents::Work work, const QString &what) {
-        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+    connect(library, &Library::busy, this, [this, live](Library::Work work, const QString &what) {
+        if (!live() || work != Library::Work::Exporting || !txtStatusLine)
             return;
         m_statusBeforeWork = txtStatusLine->text();
         txtStatusLine->setText(what);
         if (txtStatusHighlight)
             txtStatusHighlight->setVisible(true);
     });
-    connect(events, &CoreEvents::idle, this, [this, live](CoreEvents::Work work) {
-        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+    connect(library, &Library::idle, this, [this, live](Library::Work work) {
+        if (!live() || work != Library::Work::Exporting || !txtStatusLine)
             return;
         txtStatusLine->setText(m_statusBeforeWork);
         if (txtStatusHighlight)
@@ -1021,7 +1029,7 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
             const QString value = rs->field(field);
             QString text;
             if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
-                text = tvDatabase::convertStrFormat(value, lower);
+                text = tvDatabase::convertStrFormat(value, lower, Preferences::prefCoordFormat);
             else if (lower == QLatin1String("terrain") || lower == QLatin1String("difficulty"))
                 text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
             else
@@ -1049,7 +1057,7 @@ void MainWindow::refreshDistances()
         if (codeColumn < 0 && h == QLatin1String("GC Code"))
             codeColumn = c;
     }
-    if (distanceColumn < 0 || codeColumn < 0 || !tvDatabase::db)
+    if (distanceColumn < 0 || codeColumn < 0 || !Library::current())
         return;
     QStringList codes;
     for (int r = 0; r < CoordList->rowCount(); ++r)
@@ -1201,8 +1209,8 @@ QString MainWindow::detailsHtml(const QString &code)
             const QString type = c.type.section(QLatin1Char('|'), -1);
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
                                       ? QString()
-                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) + QLatin1Char(' ')
-                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"));
+                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) + QLatin1Char(' ')
+                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat);
             html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
                     + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
                     + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
@@ -1625,7 +1633,7 @@ void MainWindow::setHomeFromCache(const QString &code)
         if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
             // A failed look-up has shown its own message; an empty or unreadable
             // coordinate is named here. The home stays where it was.
-            if (!tvDatabase::db || !tvDatabase::db->error())
+            if (!Library::current() || !Library::current()->connection().error())
                 Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
                                     + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
                                 this);

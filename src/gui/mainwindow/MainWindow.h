@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Library;
 class CacheListBox;
 class DetailsBrowser;
 class LibraryPaneBox;
@@ -228,6 +229,7 @@ protected:
 private:
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
+    void observeLibrary(Library *library);
     QString m_importWord;         // the last import's word while it stays on the status line
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;

@@ -1,4 +1,5 @@
 #include "gui/maps/MapPageHandler.h"
+#include "core/database/Library.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -42,7 +43,7 @@ void reply(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArra
 // The names of the caches from the library, one bound lookup per code.
 void addNames(QList<MapPage::Cache> &caches)
 {
-    if (!tvDatabase::db)
+    if (!Library::current())
         return;
     for (MapPage::Cache &c : caches) {
         const QString name = CacheQueries::nameOf(c.code);

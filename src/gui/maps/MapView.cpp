@@ -1,4 +1,5 @@
 #include "gui/maps/MapView.h"
+#include "core/database/Library.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,7 +359,7 @@ void MapView::ReallyLoadCache(const QString &code)
     ProcessGCID = code;
 
     std::vector<std::optional<CacheQueries::Position>> place;
-    if (!tvDatabase::db || !CacheQueries::positions({code}, place)) {
+    if (!Library::current() || !CacheQueries::positions({code}, place)) {
         // Nothing loads now: the wheel of a cancelled load goes away.
         MapProgress->hide();
         Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);
@@ -462,8 +463,8 @@ void MapView::showDetailsfor(const QString &code)
     auto field = [&](const char *name) { return found ? rs->field(QString::fromLatin1(name)) : QString(); };
     txtCode->setText(field("gcid").trimmed());
     txtName->setText(field("name").trimmed());
-    txtLatitude->setText(found ? tvDatabase::convertStrFormat(field("latitude"), QStringLiteral("latitude")) : QString());
-    txtLongitude->setText(found ? tvDatabase::convertStrFormat(field("longitude"), QStringLiteral("longitude")) : QString());
+    txtLatitude->setText(found ? tvDatabase::convertStrFormat(field("latitude"), QStringLiteral("latitude"), Preferences::prefCoordFormat) : QString());
+    txtLongitude->setText(found ? tvDatabase::convertStrFormat(field("longitude"), QStringLiteral("longitude"), Preferences::prefCoordFormat) : QString());
     txtTerrain->setText(field("terrain"));
     txtDifficulty->setText(field("difficulty"));
     txtSize->setText(field("size"));

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/platform/DebugInfo.h"
+#include "gui/app/LibraryOpening.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/preferences/Preferences.h"
@@ -33,7 +34,7 @@ W *named(W *w, const char *name)
 
 QString homeText(double value, const char *kind)
 {
-    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind));
+    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind), Preferences::prefCoordFormat);
 }
 
 } // namespace
@@ -267,7 +268,9 @@ void prefsWindow::btnPrefOK_Action()
 {
     // Refused home coordinates keep the sheet open with what was typed, until
     // they read correctly or the user cancels.
-    if (!Preferences::ApplyPrefs(sheetValues())) {
+    const bool applied = Preferences::ApplyPrefs(sheetValues());
+    LibraryOpening::preferencesChanged();
+    if (!applied) {
         txtHomeLat->setFocus();
         return;
     }
@@ -275,7 +278,11 @@ void prefsWindow::btnPrefOK_Action()
     accept();
 }
 
-void prefsWindow::btnPrefApply_Action() { Preferences::ApplyPrefs(sheetValues()); }
+void prefsWindow::btnPrefApply_Action()
+{
+    Preferences::ApplyPrefs(sheetValues());
+    LibraryOpening::preferencesChanged();
+}
 
 void prefsWindow::btnPrefCancel_Action() { reject(); }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/database/tvDatabase.h"
+#include "core/preferences/Preferences.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
@@ -25,7 +26,8 @@ double toSixDecimals(double value)
 QString inUserFormat(double value, bool latitude)
 {
     return tvDatabase::convertStrFormat(NumberText::str(value),
-                                        latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"));
+                                        latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
+                                        Preferences::prefCoordFormat);
 }
 
 QString inDecimalDegrees(double value, bool) { return NumberText::str(toSixDecimals(value)); }

@@ -1,4 +1,5 @@
 #include "gui/tools/frmEditCoord.h"
+#include "core/database/Library.h"
 
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -385,9 +386,9 @@ void frmEditCoord::loadText(QWidget *control, const QString &column)
     if (control == txtHint)
         shown = GPXhelper::Rot13(stored);
     else if (control == txtLatitude)
-        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"));
+        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"), Preferences::prefCoordFormat);
     else if (control == txtLongitude)
-        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"));
+        shown = rs.names().isEmpty() ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"), Preferences::prefCoordFormat);
 
     if (auto *e = qobject_cast<QLineEdit *>(control)) {
         e->setText(shown);
@@ -520,7 +521,7 @@ void frmEditCoord::loadCorrection()
 {
     const bool corrected = rs.column(QStringLiteral("corrected")).toString().trimmed() == QLatin1String("1");
     const auto shown = [this](const char *column, const char *kind) {
-        return tvDatabase::convertStrFormat(rs.column(QLatin1String(column)).toString(), QLatin1String(kind));
+        return tvDatabase::convertStrFormat(rs.column(QLatin1String(column)).toString(), QLatin1String(kind), Preferences::prefCoordFormat);
     };
     txtCorrectedLat->setText(corrected ? shown("latitude", "latitude") : QString());
     txtCorrectedLon->setText(corrected ? shown("longitude", "longitude") : QString());
@@ -600,7 +601,7 @@ void frmEditCoord::cboStatus_Change()
 frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (rs.names().isEmpty() || !tvDatabase::db)
+    if (rs.names().isEmpty() || !Library::current())
         return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
         return SaveResult::NotSaved;

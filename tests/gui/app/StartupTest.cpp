@@ -97,7 +97,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/trovellaLibrary.rsd"));
     ASSERT_TRUE(tvDatabase::db);
     EXPECT_TRUE(tvDatabase::db->isConnected());
-    EXPECT_NE(LibraryManager::bkgParseGPX, nullptr);
+    EXPECT_NE(LibraryManager::importThread(), nullptr);
     EXPECT_EQ(Preferences::AppString,
               "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
     EXPECT_TRUE(MainWindow::instance()->isVisible());
@@ -123,7 +123,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     const QStringList expected = {
         "Setting development options", "Checking for GPSBabel", "LoadPreferences", "createPreferences",
         "CHecking for Templates",      "Checking for help files", "Calling UpdateChecK",
-        "Building field dictionaries", "Creating import thread", "Opening database",
+        "Building field dictionaries", "Opening database",
         "Perfoming Database Update: v1.1", "Cleaning up database", "Prepping MainWindow",
     };
     QStringList steps;
@@ -327,8 +327,8 @@ TEST(Documents, APathOnTheCommandLineReachesTheImportAfterStartUp)
     app.start();
     ASSERT_TRUE(app->startupComplete());
     EXPECT_TRUE(app->pendingDocuments().isEmpty());
-    ASSERT_NE(LibraryManager::bkgParseGPX, nullptr);
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_NE(LibraryManager::importThread(), nullptr);
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     auto rs = tvDatabase::db->select("select gcid from waypoints");
     ASSERT_FALSE(rs->eof()) << "the document given on the command line was not imported";
     EXPECT_EQ(rs->field("gcid"), "GC1ABC");

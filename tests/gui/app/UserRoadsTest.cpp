@@ -47,7 +47,7 @@ int count(const QString &sql)
 void importAndWait(const QString &path)
 {
     LibraryManager::importFile(path);
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     MainWindow::instance()->finishRefresh();
 }
 
@@ -313,7 +313,7 @@ void openThroughTheMenu(const QString &path)
     ModalScript::queueFile(path);
     MenuBar1::dispatch("FileOpenOpenGPX");
     ASSERT_TRUE(TestApp::runUntil([] {
-        return !LibraryManager::bkgParseGPX->isBusy() && !MainWindow::instance()->isRefreshing();
+        return !LibraryManager::importThread()->isBusy() && !MainWindow::instance()->isRefreshing();
     }));
     QCoreApplication::processEvents();
 }

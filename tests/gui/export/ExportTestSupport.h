@@ -96,7 +96,7 @@ struct ExportTest : ::testing::Test {
 
     ExportTest()
     {
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("exportlib");
         tvDatabase::initDictionaries();
@@ -132,7 +132,7 @@ struct ExportTest : ::testing::Test {
         delete WindowAccessor::existing<GPSrImport>();
         delete WindowAccessor::existing<MagellanStampEntry>();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         MountedVolumes::setRoots(std::nullopt);
         SerialPorts::deviceFolder = QStringLiteral("/dev");
         ExportManager::fbabel.clear();

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
@@ -27,17 +28,16 @@ struct LibraryTest : ::testing::Test {
         m_oldTmp = qgetenv("TMPDIR");
         QDir(home.path()).mkpath("tmp");
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
         tvDatabase::initDictionaries();
         ModalScript::clearWindows();
-        LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
     }
     ~LibraryTest() override
     {
         ModalScript::clearWindows();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
         else
@@ -46,7 +46,7 @@ struct LibraryTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(LibraryOpening::openFromPreferences());
         ModalScript::clearScript();
     }
 

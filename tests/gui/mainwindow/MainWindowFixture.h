@@ -46,7 +46,7 @@ struct MainWindowTest : ::testing::Test {
     ~MainWindowTest() override
     {
         closeWindow();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearScript();
     }
 

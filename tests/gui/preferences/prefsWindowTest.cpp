@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -65,7 +66,7 @@ protected:
             MainWindow::instance()->finishRefresh();
             delete MainWindow::instance();
         }
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         prefsWindow::serialDeviceFolder = "/dev";
         Preferences::resetToStartValues();
     }
@@ -81,7 +82,7 @@ protected:
     {
         if (!tvDatabase::db) {
             tvDatabase::initDictionaries();
-            EXPECT_TRUE(tvDatabase::openDB(tvDatabase::db));
+            EXPECT_TRUE(LibraryOpening::openFromPreferences());
         }
         return MainWindow::instance();
     }

@@ -47,7 +47,7 @@ struct SmartListTest : ::testing::Test {
 
     SmartListTest()
     {
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("smartlib");
         tvDatabase::initDictionaries();
@@ -72,7 +72,7 @@ struct SmartListTest : ::testing::Test {
     {
         SmartCacheListWindow::closeEditor();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearWindows();
         ModalScript::clearScript();
     }

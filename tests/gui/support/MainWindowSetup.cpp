@@ -15,7 +15,7 @@ namespace MainWindowSetup {
 
 void freshLibrary(const QString &name)
 {
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = name;
     tvDatabase::initDictionaries();

@@ -46,7 +46,7 @@ struct ToolsTest : ::testing::Test {
     {
         closeAll();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearScript();
         OpenedUrls::clear();
     }
