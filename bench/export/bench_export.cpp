@@ -27,7 +27,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

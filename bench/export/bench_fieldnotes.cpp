@@ -22,7 +22,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXSearchField.h"

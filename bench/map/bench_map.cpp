@@ -27,7 +27,7 @@
 #include "core/database/MapClusters.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 

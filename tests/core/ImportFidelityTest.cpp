@@ -11,7 +11,6 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/NumberText.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -624,7 +623,6 @@ TEST(Dictionaries, ContentsAndOrder)
 
 TEST(CoordinateText, AllThreeFormats)
 {
-    Preferences::resetToStartValues();
     const QString deg = QString::fromUtf8("\xC2\xBA");
     const struct {
         const char *value, *kind, *dms, *dm;

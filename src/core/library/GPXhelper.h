@@ -62,7 +62,7 @@ extern LostCharacters *lostCharacters;
 // date-times), and a gsak:wptExtension with the posted coordinates of a
 // corrected cache and the user's note; then the companion waypoints of those
 // caches. A limit of 0 or less writes every cache. Shows "Exporting <list>..."
-// in the status line meanwhile (CoreEvents::busy).
+// in the status line meanwhile (Library::busy).
 // The document the writer's bytes make (tests read it; exports write the bytes).
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 // The same document written straight to a device as the GPX file's bytes

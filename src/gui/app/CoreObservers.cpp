@@ -9,8 +9,8 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/database/Library.h"
-#include "core/platform/CoreEvents.h"
-#include "core/preferences/Preferences.h"
+#include "settings/SettingsEvents.h"
+#include "settings/Preferences.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -124,7 +124,7 @@ void observe(Library *library)
 
 void install()
 {
-    CoreEvents *events = CoreEvents::instance();
+    SettingsEvents *events = SettingsEvents::instance();
     QObject *app = App();
 
     DuplicateQuestion::setAsker(askDuplicate);
@@ -137,14 +137,20 @@ void install()
     QObject::connect(CurrentLibrary::instance(), &CurrentLibrary::changed, app, [](Library *library) { observe(library); });
     observe(Library::current());
 
-    QObject::connect(events, &CoreEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
-    QObject::connect(events, &CoreEvents::preferencesAboutToSave, app, [] {
+    QObject::connect(events, &SettingsEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
+    QObject::connect(events, &SettingsEvents::preferencesAboutToSave, app, [] {
         // A sheet that does not exist is not made only to be hidden: it would
         // keep stale values for its next showing.
         if (prefsWindow *s = WindowAccessor::existing<prefsWindow>())
             s->hide();
         if (MainWindow::exists() && MainWindow::instance()->CoordList)
             Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+        // The widths go into the column dictionary by position (the columns
+        // the list does not have keep theirs), and are saved as it holds them.
+        LibraryManager::saveColWidths(Preferences::shownColWidths.isEmpty() ? Preferences::prefColWidths
+                                                                            : Preferences::shownColWidths);
+        if (const QString widths = LibraryManager::loadColWidths(); !widths.isEmpty())
+            Preferences::shownColWidths = widths;
         // The window's place as the window system keeps it (frame, screen,
         // maximised), once it has been shown.
         if (MainWindow::exists() && MainWindow::instance()->isVisible())

@@ -2,7 +2,7 @@
 
 #include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace LibraryOpening {
 

@@ -50,7 +50,7 @@
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
 Pellow1 *App()

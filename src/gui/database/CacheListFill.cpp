@@ -10,7 +10,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/platform/DebugInfo.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/TempTrans.h"

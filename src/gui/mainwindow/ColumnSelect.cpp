@@ -7,7 +7,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QCheckBox>
 #include <QEvent>

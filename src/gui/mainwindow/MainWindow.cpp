@@ -25,7 +25,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/database/Library.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"

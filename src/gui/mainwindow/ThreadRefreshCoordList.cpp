@@ -8,7 +8,7 @@
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 
 

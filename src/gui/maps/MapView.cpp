@@ -28,7 +28,7 @@
 #include "gui/maps/MapWebView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
 namespace {

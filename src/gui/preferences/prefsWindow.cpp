@@ -14,10 +14,11 @@
 #include <algorithm>
 
 #include "core/platform/DebugInfo.h"
+#include "core/database/Library.h"
 #include "gui/app/LibraryOpening.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/tools/CoordinateFields.h"
 
@@ -268,9 +269,7 @@ void prefsWindow::btnPrefOK_Action()
 {
     // Refused home coordinates keep the sheet open with what was typed, until
     // they read correctly or the user cancels.
-    const bool applied = Preferences::ApplyPrefs(sheetValues());
-    LibraryOpening::preferencesChanged();
-    if (!applied) {
+    if (!apply()) {
         txtHomeLat->setFocus();
         return;
     }
@@ -278,10 +277,16 @@ void prefsWindow::btnPrefOK_Action()
     accept();
 }
 
-void prefsWindow::btnPrefApply_Action()
+void prefsWindow::btnPrefApply_Action() { apply(); }
+
+bool prefsWindow::apply()
 {
-    Preferences::ApplyPrefs(sheetValues());
+    const bool applied = Preferences::ApplyPrefs(sheetValues());
     LibraryOpening::preferencesChanged();
+    // Distances follow the home coordinates: the list shown is shown again.
+    if (Library *library = Library::current())
+        emit library->cachesChanged(QString());
+    return applied;
 }
 
 void prefsWindow::btnPrefCancel_Action() { reject(); }

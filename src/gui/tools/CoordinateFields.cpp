@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
@@ -36,7 +36,7 @@ bool spreadPosition(QLineEdit *latitude, QLineEdit *longitude, Shown shown)
 {
     for (const auto &[field, kind] : {std::pair{latitude, CoordinateText::Field::Latitude},
                                       std::pair{longitude, CoordinateText::Field::Longitude}}) {
-        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind);
+        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind, Preferences::prefCoordFormat);
         if (!r.ok || !r.pair)
             continue;
         latitude->setText(shown(r.latitude, true));

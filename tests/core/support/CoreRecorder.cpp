@@ -9,9 +9,6 @@ CoreRecorder::CoreRecorder()
     // The library the windows would show: followed as it changes.
     connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, [this](Library *library) { watch(library); });
     watch(Library::current());
-    CoreEvents *e = CoreEvents::instance();
-    connect(e, &CoreEvents::firstRun, this, [this] { events << "firstRun"; });
-    connect(e, &CoreEvents::preferencesAboutToSave, this, [this] { events << "preferencesAboutToSave"; });
 }
 
 void CoreRecorder::watch(Library *library, const QString &prefix)

@@ -8,7 +8,6 @@
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/database/Library.h"
-#include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 
 // Stands in for the windows in a core test: it records what the core tells

@@ -6,7 +6,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 
 LibrarySettings &testSettings()
 {
@@ -22,7 +21,6 @@ CoreTest::CoreTest()
     // never see each other's unpacking folders.
     TestFiles::pointHomeAt(home());
     Library::setCurrent(nullptr);
-    Preferences::resetToStartValues();
     testSettings() = LibrarySettings();
     testSettings().owner = QStringLiteral("Trovella Tester");
     tvDatabase::initDictionaries();

@@ -16,7 +16,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 TestApp::TestApp(const QStringList &arguments)
 {

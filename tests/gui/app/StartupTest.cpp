@@ -40,7 +40,7 @@
 #include "core/platform/CooperativeJob.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/HttpGet.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 

@@ -10,7 +10,7 @@
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A fresh home, start-value settings, built dictionaries and no open database.
 struct DatabaseTest : ::testing::Test {

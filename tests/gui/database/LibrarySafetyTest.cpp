@@ -17,7 +17,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // The chooser's renames and choices when other programs hold a library file,
 // when a crash left a journal beside one, and while an import runs. What the

@@ -22,7 +22,7 @@
 #include "gui/database/frmSelectDB.h"
 #include "core/database/tvDatabase.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

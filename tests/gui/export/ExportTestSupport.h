@@ -49,7 +49,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A folder nobody may write into, for as long as this lives: its mode is
 // made read-only and, when the tests run as root, the calling thread gives up

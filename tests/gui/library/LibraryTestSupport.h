@@ -12,7 +12,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A fresh home with an open, empty library, built dictionaries, start-value
 // settings and no scripted answers left over: the library's windows with the

@@ -20,7 +20,7 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/smartlists/SmartListManager.h"
 

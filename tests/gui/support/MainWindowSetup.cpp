@@ -8,7 +8,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "ModalScript.h"
 
 namespace MainWindowSetup {

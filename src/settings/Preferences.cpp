@@ -1,4 +1,4 @@
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +11,11 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/CheckedFile.h"
-#include "core/platform/CoreEvents.h"
-#include "core/database/Library.h"
+#include "settings/SettingsEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/tools/CoordinateText.h"
-#include "core/library/LibraryManager.h"
 
 namespace Preferences {
 
@@ -191,14 +189,9 @@ QString writeDocument()
     return QString();
 }
 
-// The text saved under "ColWidths": the widths the cache list shows (the
-// settings' own when none are shown) stored into the column dictionary by
-// position and read back from it.
-QString columnWidthsToSave()
-{
-    LibraryManager::saveColWidths(shownColWidths.isEmpty() ? prefColWidths : shownColWidths);
-    return LibraryManager::loadColWidths();
-}
+// The text saved under "ColWidths": the widths the cache list shows, the
+// settings' own when none are shown.
+QString columnWidthsToSave() { return shownColWidths.isEmpty() ? prefColWidths : shownColWidths; }
 
 const char *const kDefaultColumnNames[] = {
     "Name", "Latitude", "Longitude", "Elevation", "Description", "Short", "Long",
@@ -217,7 +210,7 @@ bool SavePreferences()
 {
     DebugInfo::ad(QStringLiteral("SavePreferences"));
     shownColWidths.clear();
-    emit CoreEvents::instance()->preferencesAboutToSave();
+    emit SettingsEvents::instance()->preferencesAboutToSave();
     newDocument();
     addEntry(QStringLiteral("UseUSB"), boolText(prefUSB));
     addEntry(QStringLiteral("UseSerial"), prefUseSerial);
@@ -260,7 +253,7 @@ bool SavePreferences()
 bool createPreferences()
 {
     DebugInfo::ad(QStringLiteral("createPreferences"));
-    emit CoreEvents::instance()->preferencesAboutToSave();
+    emit SettingsEvents::instance()->preferencesAboutToSave();
     newDocument();
     QStringList widths;
     for (int i = 0; i < 19; ++i)
@@ -292,7 +285,7 @@ bool LoadPreferences()
     debugMenuWanted = false;
     const QString path = preferencesFile();
     if (!QFileInfo::exists(path)) {
-        emit CoreEvents::instance()->firstRun();
+        emit SettingsEvents::instance()->firstRun();
         createPreferences();
     }
     xPreferences = QDomDocument();
@@ -422,7 +415,7 @@ bool ApplyPrefs(const SheetValues &v)
 
     // Home is read in any form a coordinate is typed in; a whole position in
     // either field gives both.
-    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon);
+    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon, prefCoordFormat);
     const bool homeAccepted = home.ok;
     if (homeAccepted) {
         prefHomeLat = home.latitude;
@@ -431,10 +424,6 @@ bool ApplyPrefs(const SheetValues &v)
         Notice::tell(home.message);
         Notice::tell(QStringLiteral("Invalid Home Coord Format"));
     }
-
-    // Distances follow the home coordinates: the list shown is shown again.
-    if (Library *library = Library::current())
-        emit library->cachesChanged(QString());
 
     prefOwner = v.owner;
     prefAllowUpdateCheck = v.updateCheck;

@@ -6,10 +6,10 @@
 // What the settings tell the application (a library's own news comes from
 // its Library). The GUI connects directly, so a handler has run when the emit
 // returns; with none connected, every signal is a no-op.
-class CoreEvents : public QObject {
+class SettingsEvents : public QObject {
     Q_OBJECT
 public:
-    static CoreEvents *instance();
+    static SettingsEvents *instance();
 
 signals:
     // The first start of the program, before its preferences file is made.
@@ -20,5 +20,5 @@ signals:
     void preferencesAboutToSave();
 
 private:
-    CoreEvents() = default;
+    SettingsEvents() = default;
 };
