@@ -7,6 +7,7 @@
 
 #include "CoreTest.h"
 #include "RealData.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "CoreTest.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "CoreTest.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"

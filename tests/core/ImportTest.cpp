@@ -18,6 +18,7 @@
 #include "RealData.h"
 #include "FileSizeLimit.h"
 #include "ManyCaches.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"

@@ -52,7 +52,7 @@ TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
 
     tvDatabase::UpdateDatabase();
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
     const QStringList schema = schemaOf(*tvDatabase::db);
     EXPECT_EQ(schema, (QStringList{
                           "plotvistas: mapid , gcid text, imageData blob",

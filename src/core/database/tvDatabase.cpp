@@ -24,7 +24,7 @@
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/smartlists/SmartListManager.h"
+#include "core/database/SmartSql.h"
 
 namespace tvDatabase {
 

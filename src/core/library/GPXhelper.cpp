@@ -14,13 +14,12 @@
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
-#include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
 #include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/smartlists/SmartListManager.h"
+#include "core/database/SmartSql.h"
 
 namespace GPXhelper {
 
@@ -316,30 +315,6 @@ bool ListStatement(const QString &listName, int limit, QString &sql)
                          "(select cachekeyid from cachelistkeys where cachelistname='")
           + escaped + QStringLiteral("'))") + limitText;
     return true;
-}
-
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    GpxWriter writer({listName, limit, stripGC, longName, withLogs});
-    const bool begun = writer.begin(out);
-    while (writer.step()) {
-    }
-    return writer.finish() && begun;
-}
-
-QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    if (Library *library = Library::inUse())
-        emit library->busy(Library::Work::Exporting, QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
-    buffer.close();
-    QDomDocument doc;
-    doc.setContent(buffer.data(), true);
-    if (Library *library = Library::inUse())
-        emit library->idle(Library::Work::Exporting);
-    return doc;
 }
 
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row)

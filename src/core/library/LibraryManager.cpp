@@ -25,8 +25,6 @@
 
 namespace LibraryManager {
 
-QString WorkAround;
-
 namespace {
 
 const QString kLineEnd = QStringLiteral("\n");

@@ -15,11 +15,6 @@ struct GPXLogs;
 // the cache list's column widths and headings.
 namespace LibraryManager {
 
-// ---- module properties
-
-// The cache codes of a drag from the cache list, joined by ",".
-extern QString WorkAround;
-
 // The import job of the library in use (Library::importJob, made on first
 // use); nullptr when no library is open.
 ThreadParseGPX *importThread();

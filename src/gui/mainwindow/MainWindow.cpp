@@ -294,7 +294,7 @@ void MainWindow::createControls()
             QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
         } else {
             // A drag that ended anywhere but on the pane carries nothing further.
-            LibraryManager::WorkAround.clear();
+            WorkAround.clear();
             m_dragCodes.clear();
         }
     });
@@ -1788,7 +1788,7 @@ bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
         if (CoordList->selected(row))
             m_dragCodes.append(CoordList->cell(row, 0));
     }
-    LibraryManager::WorkAround = m_dragCodes.join(QLatin1Char(','));
+    WorkAround = m_dragCodes.join(QLatin1Char(','));
     if (drag)
         drag->setText(m_dragCodes.join(QLatin1Char('\n')));
     return true;
@@ -1830,9 +1830,9 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
     refreshLibraryListBox();
     // The codes as they were taken, so a code holding a comma stays one code.
     QStringList codes = m_dragCodes;
-    if (codes.join(QLatin1Char(',')) != LibraryManager::WorkAround)
-        codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
-                                                     : LibraryManager::WorkAround.split(QLatin1Char(','));
+    if (codes.join(QLatin1Char(',')) != WorkAround)
+        codes = WorkAround.isEmpty() ? QStringList()
+                                                     : WorkAround.split(QLatin1Char(','));
     if (!codes.isEmpty()) {
         const QString target = m_dropTarget;
         const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
@@ -1849,7 +1849,7 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
     }
     m_dropTarget.clear();
     hideDropFeedback();
-    LibraryManager::WorkAround.clear();
+    WorkAround.clear();
     m_dragCodes.clear();
     m_paneDropPending = false;
 }

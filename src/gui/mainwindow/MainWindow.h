@@ -39,6 +39,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The cache codes of a drag from the cache list, joined by ",".
+    QString WorkAround;
+
     // ---- public interface used by the other subsystems
     void refreshLibraryListBox();
     // Asks for the named list ("All" or a cache list's name) to be shown. Returns

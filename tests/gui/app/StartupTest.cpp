@@ -51,7 +51,7 @@ QString preferencesFile(const TestHome &home) { return home.path() + "/.config/t
 QStringList traceMessages()
 {
     QStringList out;
-    for (const QString &entry : DebugInfo::DebugDesc) {
+    for (const QString &entry : DebugInfo::trace().DebugDesc) {
         if (!entry.isEmpty())
             out.prepend(entry.section(':', 1));
     }
@@ -85,7 +85,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     TestHome home;
     ASSERT_FALSE(QFileInfo::exists(preferencesFile(home)));
     TestApp app;
-    DebugInfo::arraySize = 40;   // keep every step of the start in the trace
+    DebugInfo::trace().arraySize = 40;   // keep every step of the start in the trace
     app.start();
 
     EXPECT_FALSE(app->quitRequested());
@@ -369,8 +369,8 @@ TEST(FatalError, TheMessageCarriesTheTrace)
     const QString text = Pellow1::fatalErrorText();
     EXPECT_TRUE(text.startsWith("A fatal error has occured.  Please send a screenshot with this window to "));
     EXPECT_TRUE(text.endsWith(DebugInfo::getDebugString()));
-    EXPECT_TRUE(text.contains(QString::number(DebugInfo::index) + ":second\n"
-                              + QString::number(DebugInfo::index - 1) + ":first\n"));
+    EXPECT_TRUE(text.contains(QString::number(DebugInfo::trace().index) + ":second\n"
+                              + QString::number(DebugInfo::trace().index - 1) + ":first\n"));
 }
 
 TEST(FatalError, AnUncaughtExceptionInAnEventShowsTheReportAndQuits)

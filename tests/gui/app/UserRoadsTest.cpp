@@ -201,7 +201,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     // A drop of a third cache on the pane asks the picker too.
     ASSERT_TRUE(LibraryManager::createPlaylist("Holiday"));
     w->refreshLibraryListBox();
-    LibraryManager::WorkAround = w->CoordList->cell(2, 0);
+    w->WorkAround = w->CoordList->cell(2, 0);
     answerPicker("Holiday");
     w->LibraryListBox_DropObject(nullptr, 0);
     EXPECT_EQ(count("select count(*) from cacheinlists where cachekeyid="

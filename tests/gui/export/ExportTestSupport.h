@@ -28,6 +28,7 @@
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "TestHome.h"
+#include "core/export/GpxDocument.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/SystemOpen.h"
@@ -351,14 +352,14 @@ struct ExportTest : ::testing::Test {
     static bool tracedLike(const QString &pattern)
     {
         const QRegularExpression re(pattern);
-        for (const QString &e : DebugInfo::DebugDesc)
+        for (const QString &e : DebugInfo::trace().DebugDesc)
             if (re.match(e).hasMatch())
                 return true;
         return false;
     }
     static bool traced(const QString &text)
     {
-        for (const QString &e : DebugInfo::DebugDesc)
+        for (const QString &e : DebugInfo::trace().DebugDesc)
             if (e.endsWith(text))
                 return true;
         return false;

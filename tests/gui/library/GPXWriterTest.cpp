@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "LibraryTestSupport.h"
+#include "core/export/GpxDocument.h"
 #include "core/library/GPXhelper.h"
 #include "core/database/Library.h"
 #include "gui/mainwindow/MainWindow.h"
