@@ -27,7 +27,6 @@
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/platform/SqlDatabase.h"
-#include "settings/Preferences.h"
 
 namespace {
 
@@ -51,10 +50,10 @@ bool openLibrary(const QString &work)
     qputenv("HOME", work.toUtf8());
     qputenv("XDG_DATA_HOME", (work + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("bench-export");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
+    LibrarySettings settings;
+    settings.name = QStringLiteral("bench-export");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 QString text(const char *word, int n, int length)

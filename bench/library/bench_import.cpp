@@ -40,7 +40,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
-#include "settings/Preferences.h"
 
 namespace {
 
@@ -71,10 +70,10 @@ void pointHomeAt(const QString &home)
 
 bool openLibrary()
 {
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = QStringLiteral("Bench Owner");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
+    LibrarySettings settings;
+    settings.owner = QStringLiteral("Bench Owner");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 // ---- the floor

@@ -25,7 +25,6 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
-#include "settings/Preferences.h"
 
 namespace {
 
@@ -58,10 +57,10 @@ void runImport(const QString &item)
 
 bool openLibrary()
 {
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = QStringLiteral("Bench Owner");
     tvDatabase::initDictionaries();
-    return tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings());
+    LibrarySettings settings;
+    settings.owner = QStringLiteral("Bench Owner");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 } // namespace
@@ -84,7 +83,7 @@ int main(int argc, char **argv)
 
     // The large library, made once and copied for each run.
     const QString kept = work + "/library-" + QFileInfo(libraryGpx).completeBaseName() + ".rsd";
-    const QString file = SpecialFolders::libraryFolder() + "/" + Preferences::prefDefaultDatabase + ".rsd";
+    const QString file = SpecialFolders::libraryFolder() + "/" + LibrarySettings().name + ".rsd";
     if (!QFileInfo::exists(kept)) {
         if (!openLibrary())
             return 1;

@@ -184,7 +184,9 @@ int main(int argc, char **argv)
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
     tvDatabase::initDictionaries();
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings()))
+    LibrarySettings settings;
+    settings.name = QStringLiteral("benchlib");
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
         return 1;
 
     MainWindow *w = MainWindow::instance();

@@ -27,7 +27,6 @@
 #include "core/database/MapClusters.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
-#include "settings/Preferences.h"
 
 namespace {
 
@@ -178,9 +177,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    Preferences::resetToStartValues();
     tvDatabase::initDictionaries();
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(LibrarySettings().name), LibrarySettings()))
+    LibrarySettings settings;
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
 
