@@ -18,7 +18,7 @@
 #include "core/edits/EditHistory.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -51,7 +51,6 @@ int main(int argc, char **argv)
     Printer printer;
     Notice::setSink(&printer);
     Preferences::resetToStartValues();
-    tvDatabase::initDictionaries();
     if (!tvDatabase::openDB(tvDatabase::db))
         return 1;
     SqlDatabase &db = *tvDatabase::db;

@@ -30,7 +30,6 @@
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -54,9 +53,9 @@ bool openLibrary(const QString &work)
     qputenv("HOME", work.toUtf8());
     qputenv("XDG_DATA_HOME", (work + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("bench-export");
-    return tvDatabase::openDB(tvDatabase::db);
+    LibrarySettings settings;
+    settings.name = QStringLiteral("bench-export");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 QString text(const char *word, int n, int length)

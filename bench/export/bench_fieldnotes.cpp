@@ -22,7 +22,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -31,9 +30,9 @@ bool openLibrary(const QString &work)
     qputenv("HOME", work.toUtf8());
     qputenv("XDG_DATA_HOME", (work + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("bench-fieldnotes");
-    return tvDatabase::openDB(tvDatabase::db);
+    LibrarySettings settings;
+    settings.name = QStringLiteral("bench-fieldnotes");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 QByteArray code(qint64 n) { return "GC" + QByteArray::number(n + 36 * 36 * 36 * 36 * 36LL, 36).toUpper(); }

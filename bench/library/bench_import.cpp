@@ -40,7 +40,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -71,9 +70,9 @@ void pointHomeAt(const QString &home)
 
 bool openLibrary()
 {
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = QStringLiteral("Bench Owner");
-    return tvDatabase::openDB(tvDatabase::db);
+    LibrarySettings settings;
+    settings.owner = QStringLiteral("Bench Owner");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 // ---- the floor
@@ -340,6 +339,6 @@ int main(int argc, char **argv)
         rc = import(file, true, printer);
     else if (mode == QLatin1String("noindex"))
         rc = import(file, false, printer, true);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return rc;
 }

@@ -25,7 +25,6 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -58,9 +57,9 @@ void runImport(const QString &item)
 
 bool openLibrary()
 {
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = QStringLiteral("Bench Owner");
-    return tvDatabase::openDB(tvDatabase::db);
+    LibrarySettings settings;
+    settings.owner = QStringLiteral("Bench Owner");
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
 }
 
 } // namespace
@@ -83,7 +82,7 @@ int main(int argc, char **argv)
 
     // The large library, made once and copied for each run.
     const QString kept = work + "/library-" + QFileInfo(libraryGpx).completeBaseName() + ".rsd";
-    const QString file = SpecialFolders::libraryFolder() + "/" + Preferences::prefDefaultDatabase + ".rsd";
+    const QString file = SpecialFolders::libraryFolder() + "/" + LibrarySettings().name + ".rsd";
     if (!QFileInfo::exists(kept)) {
         if (!openLibrary())
             return 1;
@@ -92,7 +91,7 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         QFile::copy(file, kept);
     } else {
         QDir().mkpath(QFileInfo(file).path());
@@ -130,7 +129,7 @@ int main(int argc, char **argv)
                 (long long)number("select count(*) from childwaypoints"), double(ms) / 1000.0, cpu, peakMB(),
                 printer.told, double(unpackMs) / 1000.0, double(cleanupMs) / 1000.0);
     std::fflush(stdout);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     Notice::setSink(nullptr);
     return 0;
 }

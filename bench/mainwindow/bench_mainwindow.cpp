@@ -39,7 +39,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXSearchField.h"
@@ -184,7 +184,9 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
-    if (!tvDatabase::openDB(tvDatabase::db))
+    LibrarySettings settings;
+    settings.name = QStringLiteral("benchlib");
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
         return 1;
 
     MainWindow *w = MainWindow::instance();
@@ -249,7 +251,7 @@ int main(int argc, char **argv)
         const bool saved = w->grab().save(QString::fromLocal8Bit(argv[3]));
         std::printf("screenshot %s: %s\n", argv[3], saved ? "saved" : "FAILED");
         delete w;
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         return saved ? 0 : 1;
     }
 
@@ -349,6 +351,6 @@ int main(int argc, char **argv)
     std::printf("library: %d caches\n", caches);
     w->CoordList->deleteAllRows();
     delete w;
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return 0;
 }

@@ -35,7 +35,6 @@
 #include "core/database/MapWorker.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
 #include "core/smartlists/SmartListManager.h"
 
 namespace {
@@ -292,8 +291,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    Preferences::resetToStartValues();
-    if (!tvDatabase::openDB(tvDatabase::db))
+    LibrarySettings settings;
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
 
@@ -370,6 +369,6 @@ int main(int argc, char **argv)
     }
     std::printf("-- the map of the list\n");
     mapOfAll(db, all, continent, views);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     return printer.told ? 1 : 0;
 }

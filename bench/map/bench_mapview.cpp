@@ -22,9 +22,10 @@
 
 #include "../library/BenchNotices.h"
 #include "core/database/SpatialIndex.h"
+#include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -84,7 +85,6 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchmap");
     Preferences::prefAgreeMapTerms = true;
     Preferences::prefAllowUpdateCheck = false;
-    tvDatabase::initDictionaries();
     if (!tvDatabase::openDB(tvDatabase::db))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
@@ -128,9 +128,10 @@ int main(int argc, char **argv)
     std::printf("%-48s %9.1f ms  (%d caches)\n", "library made", ms(t), n);
 
     MainWindow *w = MainWindow::instance();
-    w->CoordList->setColumnCount(tvDatabase::dictColHeadings.count());
+    w->CoordList->setColumnCount(Columns::ListCount);
     w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->setColumnWidths(LibraryManager::loadColWidths());
+    w->CoordList->keepWidths(LibraryManager::loadColWidths(QString()));
+    w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     w->show();
     t.restart();
     w->refreshCoordList(QStringLiteral("All"));

@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "cli/PrintingSink.h"
+#include "core/database/Library.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace LibraryFile {
 
@@ -14,6 +15,18 @@ namespace {
 
 // The mark that this program writes the library, held while it is open.
 std::unique_ptr<LibraryLock> g_lock;
+
+// What the user's settings tell a library (start values when the preferences
+// were not read).
+LibrarySettings settingsFor(const QString &path)
+{
+    LibrarySettings s;
+    s.name = QFileInfo(path).completeBaseName();
+    s.owner = Preferences::prefOwner;
+    s.coordFormat = Preferences::prefCoordFormat;
+    s.displayUnits = Preferences::prefDisplayUnits;
+    return s;
+}
 
 bool fail(QString *error, const QString &text)
 {
@@ -88,8 +101,9 @@ bool open(const QString &path, Use use, QString *error)
         return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" could not be prepared."));
     if (!conn->isReadOnly())
         tvDatabase::createIndexes(*conn);
-    tvDatabase::db = std::move(conn);
-    if (!tvDatabase::db->isReadOnly()) {
+    const bool writable = !conn->isReadOnly();
+    Library::setCurrent(Library::adopt(std::move(conn), settingsFor(file.absoluteFilePath())));
+    if (writable) {
         tvDatabase::UpdateDatabase();
         tvDatabase::saveChanges();
         g_lock = std::move(lock);
@@ -99,8 +113,10 @@ bool open(const QString &path, Use use, QString *error)
 
 void close()
 {
-    if (tvDatabase::db)
+    if (Library::current()) {
         tvDatabase::closeDB();
+        Library::setCurrent(nullptr);
+    }
     g_lock.reset();
 }
 

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The library the command works on, opened by its path into the core's one
-// connection (tvDatabase::db), with the tables, indexes and upgrade the
-// program's own open gives it.
+// The library the command works on, opened by its path as the current
+// Library, with the tables, indexes and upgrade the program's own open gives
+// it, and the user's settings (owner, coordinate format) as the windows give
+// them.
 namespace LibraryFile {
 
 // Reads the user's settings from the preferences file (start values when

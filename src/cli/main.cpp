@@ -33,7 +33,6 @@ int main(int argc, char **argv)
 
     PrintingSink sink;
     Notice::setSink(&sink);
-    tvDatabase::initDictionaries();
     const int status = Commands::run(o, sink);
     Notice::setSink(nullptr);
     return status;

@@ -13,6 +13,7 @@
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/LibraryLock.h"
+#include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
@@ -22,7 +23,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -110,7 +111,12 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
 
 struct CliTest : CoreTest {
     // The settings the program reads are the test's (the owner's name decides what an import marks as owned).
-    void SetUp() override { ASSERT_TRUE(Preferences::SavePreferences()) << told(); }
+    void SetUp() override
+    {
+        Preferences::resetToStartValues();
+        Preferences::prefOwner = testSettings().owner;
+        ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    }
     // The user's current library when the preferences name none.
     QString defaultLibrary() const { return libraryFolder() + "/trovellaLibrary.rsd"; }
     QString fixture(const QString &relative) const { return testDataPath(relative); }
@@ -118,7 +124,7 @@ struct CliTest : CoreTest {
     // The core's own connection on the default library, as the program's start opens it.
     void openCore()
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db)) << told();
+        ASSERT_TRUE(openTestLibrary()) << told();
         tvDatabase::UpdateDatabase();
         ASSERT_TRUE(tvDatabase::saveChanges()) << told();
     }
@@ -261,8 +267,8 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
             QString sql, reason, failure;
             auto rows = CacheQueries::exportRows(c.list, sql, reason);
             ASSERT_TRUE(rows) << reason.toStdString();
-            for (; !rows->eof(); rows->moveNext())
-                ASSERT_TRUE(TemplateExport::writeTextFile(*rows, expected, *templateText, &failure)) << failure.toStdString();
+            for (; !rows->atEnd(); rows->next())
+                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText, &failure)) << failure.toStdString();
         }
     }
     closeCore();
@@ -301,15 +307,16 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
     const QString file = home() + "/lib.rsd";
     ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx"), fixture("library/pocketquery.zip")}).status, 0);
     // A smart list comes after the plain ones, whatever its name.
-    tvDatabase::db = std::make_unique<SqlDatabase>();
-    tvDatabase::db->setDatabaseFile(file);
-    ASSERT_TRUE(tvDatabase::db->connect());
+    auto conn = std::make_unique<SqlDatabase>();
+    conn->setDatabaseFile(file);
+    ASSERT_TRUE(conn->connect());
+    Library::setCurrent(Library::adopt(std::move(conn), testSettings()));
     ASSERT_TRUE(LibraryManager::createPlaylist("Aaa smart", true, false, QString()));
     ASSERT_TRUE(tvDatabase::db->commit());
     // The codes of each line, as the core has them in the list.
     const QStringList members = LibraryRows::members("caches.gpx");
     const QString bridgeLat = LibraryRows::value("select latitude from waypoints where gcid='GC1A2B3'");
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 
     CliRun r = cli({"--library", file, "lists"});
     EXPECT_EQ(r.status, 0) << r.said();

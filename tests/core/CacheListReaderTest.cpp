@@ -240,7 +240,7 @@ TEST_F(CacheListReaderTest, ADamagedPageIsReportedByTheReadingThatMetIt)
     f.seek((page - 1) * pageSize);
     f.write(QByteArray(pageSize, '\x5a'));
     f.close();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     std::unique_ptr<CacheListReader> reader = start();
     ASSERT_NE(reader, nullptr);
     ASSERT_TRUE(reader->wait(-1));

@@ -17,7 +17,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/platform/CheckedFile.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -168,28 +167,6 @@ TEST_F(CheckedFileTest, UniqueFilesNeverShareAName)
     }
     EXPECT_EQ(names.size(), 50);
     EXPECT_TRUE(CheckedFile::uniqueFile(home() + "/none", "x", ".y").isEmpty());
-}
-
-TEST_F(CheckedFileTest, PreferencesOnAFullDiskStayWholeAndTheUserIsTold)
-{
-    Preferences::prefOwner = "Before";
-    ASSERT_TRUE(Preferences::SavePreferences());
-    const QByteArray before = bytesOf(Preferences::preferencesFile());
-    ASSERT_GT(before.size(), 500);
-    Preferences::prefOwner = "After";
-    recorder.clear();
-    bool saved = true;
-    {
-        const FileSizeLimit limit(100);
-        saved = Preferences::SavePreferences();
-    }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(bytesOf(Preferences::preferencesFile()), before);
-    ASSERT_EQ(recorder.texts().size(), 1);
-    EXPECT_EQ(recorder.lastText(), "Your preferences could not be saved.\n" + Preferences::preferencesFile() + "\n"
-                                       + QString::fromLocal8Bit(strerror(EFBIG)));
-    EXPECT_EQ(filesIn(QFileInfo(Preferences::preferencesFile()).absolutePath()),
-              QStringList{"trovella preferences.plist"});
 }
 
 struct CheckedGpxExport : CoreLibraryTest {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "CoreTest.h"
-#include "core/preferences/Preferences.h"
 #include "core/tools/CoordinateText.h"
 
 namespace {
@@ -68,7 +67,7 @@ TEST_F(CoordinateTextTest, OneCoordinateInEveryForm)
         {Field::Either, "170", 170},
     };
     for (const auto &k : cases) {
-        const CoordinateText::Reading r = CoordinateText::read(u(k.text), k.field);
+        const CoordinateText::Reading r = CoordinateText::read(u(k.text), k.field, 2);
         EXPECT_TRUE(r.ok) << name(k.field) << " " << k.text << ": " << r.message.toStdString();
         EXPECT_FALSE(r.pair) << k.text;
         EXPECT_NEAR(r.value, k.value, 1e-9) << k.text;
@@ -81,11 +80,11 @@ TEST_F(CoordinateTextTest, OneCoordinateInEveryForm)
         EXPECT_TRUE(r.message.isEmpty()) << k.text;
     }
     // What was read, written out; and how many numbers it had.
-    const CoordinateText::Reading r = CoordinateText::read(u("47°23'30\"N"), Field::Latitude);
+    const CoordinateText::Reading r = CoordinateText::read(u("47°23'30\"N"), Field::Latitude, 2);
     EXPECT_EQ(r.read, u("N 47º 23' 30\""));
     EXPECT_EQ(r.parts, 3);
-    EXPECT_EQ(CoordinateText::read(u("-33.85"), Field::Latitude).read, u("-33.85º"));
-    EXPECT_EQ(CoordinateText::read(u("-33.85"), Field::Latitude).parts, 1);
+    EXPECT_EQ(CoordinateText::read(u("-33.85"), Field::Latitude, 2).read, u("-33.85º"));
+    EXPECT_EQ(CoordinateText::read(u("-33.85"), Field::Latitude, 2).parts, 1);
 }
 
 TEST_F(CoordinateTextTest, AWholePositionInEveryForm)
@@ -117,7 +116,7 @@ TEST_F(CoordinateTextTest, AWholePositionInEveryForm)
     };
     for (const auto &k : cases) {
         for (Field f : {Field::Position, Field::Latitude, Field::Longitude}) {
-            const CoordinateText::Reading r = CoordinateText::read(u(k.text), f);
+            const CoordinateText::Reading r = CoordinateText::read(u(k.text), f, 2);
             // In a latitude or longitude field, a text that is one coordinate is that one.
             const bool one = f != Field::Position
                 && (std::string(k.text) == "47,5" || std::string(k.text) == "47 8");
@@ -131,7 +130,7 @@ TEST_F(CoordinateTextTest, AWholePositionInEveryForm)
             EXPECT_NEAR(r.longitude, k.lon, 1e-9) << name(f) << " " << k.text;
         }
     }
-    EXPECT_EQ(CoordinateText::read(u("47°23'30\"N 8°33'54\"E"), Field::Position).read,
+    EXPECT_EQ(CoordinateText::read(u("47°23'30\"N 8°33'54\"E"), Field::Position, 2).read,
               u("N 47º 23' 30\", E 8º 33' 54\""));
 }
 
@@ -241,9 +240,7 @@ TEST_F(CoordinateTextTest, TheExamplesAreOnePlaceInEachFormat)
     }
     EXPECT_EQ(CoordinateText::example(Field::Latitude, 2), u("N 47º 23.500'"));
     EXPECT_EQ(CoordinateText::example(Field::Position, 0), u("47.391667, 8.565"));
-    // The preferences' format when none is given.
-    Preferences::prefCoordFormat = 1;
-    EXPECT_TRUE(CoordinateText::read("nowhere", Field::Longitude).message.endsWith(u("\nExample: E 8º 33' 54.000\"")));
+    EXPECT_TRUE(CoordinateText::read("nowhere", Field::Longitude, 1).message.endsWith(u("\nExample: E 8º 33' 54.000\"")));
 }
 
 TEST_F(CoordinateTextTest, TwoFieldsReadTogetherAndAWholePositionInEitherGivesBoth)
@@ -275,28 +272,6 @@ TEST_F(CoordinateTextTest, TwoFieldsReadTogetherAndAWholePositionInEitherGivesBo
         EXPECT_FALSE(r.ok) << k.lat;
         EXPECT_EQ(r.message.section(QLatin1Char('\n'), 0, 1), u(k.first)) << k.lat;
     }
-}
-
-TEST_F(CoordinateTextTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
-{
-    Preferences::SheetValues v;
-    v.homeLat = u("47.3916666667, 8.565");
-    EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_NEAR(Preferences::prefHomeLat, 47.3916666667, 1e-9);
-    EXPECT_NEAR(Preferences::prefHomeLong, 8.565, 1e-9);
-    v.homeLat = u("S 33° 51.5");   // the form the old check refused: no minute mark
-    v.homeLon = u("151.2");
-    EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
-    EXPECT_NEAR(Preferences::prefHomeLong, 151.2, 1e-9);
-    EXPECT_TRUE(recorder.texts().isEmpty());
-
-    v.homeLat = u("N 95");
-    EXPECT_FALSE(Preferences::ApplyPrefs(v));
-    EXPECT_EQ(recorder.texts(), (QStringList{u("Latitude not a valid format.\nA latitude is 90º at most (read 95º).\n"
-                                               "Read: N 95º\nExample: N 47º 23.500'"),
-                                             "Invalid Home Coord Format"}));
-    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
 }
 
 } // namespace

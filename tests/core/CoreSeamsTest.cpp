@@ -6,7 +6,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 #include "core/smartlists/SmartListManager.h"
 
 namespace {
@@ -107,45 +106,6 @@ TEST_F(Seams, TheSmartListEditorsRowsAreAValue)
     EXPECT_EQ(count("select count(*) from cachelistkeys where smart and liveupdate"), 1);
     EXPECT_EQ(SmartListManager::GetXMLDesc("New Smart Cachelist"), xml);
     EXPECT_EQ(recorder.events.count("listsChanged"), 2);
-}
-
-TEST_F(CoreTest, SettingsTellTheFirstRunAndTakeTheShownWidthsAtASave)
-{
-    ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(recorder.events.first(), "firstRun");
-
-    // The window puts the widths it shows in as the save begins.
-    QObject::connect(CoreEvents::instance(), &CoreEvents::preferencesAboutToSave, &recorder,
-                     [] { Preferences::shownColWidths = "120,0,45"; });
-    Preferences::prefColWidths = "1,2,3";
-    ASSERT_TRUE(Preferences::SavePreferences());
-    ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_TRUE(Preferences::prefColWidths.startsWith("120,0,45")) << Preferences::prefColWidths.toStdString();
-}
-
-TEST_F(CoreTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
-{
-    Preferences::SheetValues v;
-    v.serial = true;
-    v.serialPort = "/dev/ttyUSB0";
-    v.gpsrType = "Magellan";
-    v.homeLat = QString("N 45") + QChar(0xBA) + " 30.000'";
-    v.homeLon = QString("E 9") + QChar(0xBA) + " 15.000'";
-    v.owner = "Me";
-    v.updateCheck = false;
-    v.betaUpdateCheck = true;
-    EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_EQ(Preferences::prefUseSerial, "/dev/ttyUSB0");
-    EXPECT_EQ(Preferences::prefGPSrType, "Magellan");
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLong, 9.25);
-    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
-    EXPECT_TRUE(recorder.events.contains("cachesChanged:"));
-
-    v.homeLat = "north";
-    EXPECT_FALSE(Preferences::ApplyPrefs(v));
-    EXPECT_TRUE(recorder.said("Invalid Home Coord Format"));
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/SpatialIndex.h"
+#include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/FieldNotes.h"
@@ -102,11 +103,9 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
     const std::vector<EditCase> cases = {
         {"Edit Cache",
          [] {
-             auto rs = CacheQueries::cacheRows("GC1");
-             DatabaseRecord stored;
-             stored.setColumn("waypointid", rs->value("waypointid"));
-             stored.setColumn("gcid", rs->value("gcid"));
-             return CacheQueries::saveCache(stored, {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
+             const auto rows = CacheQueries::cacheRows("GC1");
+             return rows && !rows->empty()
+                    && CacheQueries::saveCache(rows->front(), {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
          },
          "select name || '/' || difficulty from waypoints where gcid='GC1'", "Riddle/3"},
         {"Correction", [] { return CacheQueries::setCorrectedCoordinates("GC2", 46.5, 10.5); },
@@ -289,8 +288,7 @@ TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)
 {
     ASSERT_TRUE(CacheQueries::setUserNote("GC1", "x"));
     ASSERT_TRUE(EditHistory::instance()->canUndo());
-    tvDatabase::db->close();
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     EXPECT_FALSE(EditHistory::instance()->canUndo());
     EXPECT_FALSE(EditHistory::instance()->undo());
 }

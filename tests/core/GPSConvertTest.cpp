@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "CoreTest.h"
-#include "core/preferences/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
 namespace {
@@ -22,7 +21,7 @@ using GPSConvertTest = CoreTest;
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
 {
-    Preferences::prefCoordFormat = 2;
+    const int format = 2;
     const struct { const char *text; double value; } cases[] = {
         {"N 34º 12.345'", 34.20575},
         {"n 34d 12.345'", 34.20575},
@@ -47,13 +46,13 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesAndDecimalMinutes)
         {"", 0},
     };
     for (const auto &k : cases)
-        EXPECT_NEAR(GPSConvert::processCoord(c(k.text)), k.value, 1e-9) << k.text;
+        EXPECT_NEAR(GPSConvert::processCoord(c(k.text), format), k.value, 1e-9) << k.text;
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDegreesMinutesAndSeconds)
 {
-    Preferences::prefCoordFormat = 1;
+    const int format = 1;
     const struct { const char *text; double value; } cases[] = {
         {"N 34º 12' 54.232\"", 34.2150644444444},
         {"S 34d 12.5' 30\"", -34.2083333333333}, // the half minute is dropped
@@ -67,18 +66,16 @@ TEST_F(GPSConvertTest, ProcessCoordReadsDegreesMinutesAndSeconds)
         {"", 0},
     };
     for (const auto &k : cases)
-        EXPECT_NEAR(GPSConvert::processCoord(c(k.text)), k.value, 1e-9) << k.text;
+        EXPECT_NEAR(GPSConvert::processCoord(c(k.text), format), k.value, 1e-9) << k.text;
 }
 
 TEST_F(GPSConvertTest, ProcessCoordReadsDecimalDegreesAndNothingInOtherFormats)
 {
-    Preferences::prefCoordFormat = 0;
-    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("-104.2342"), -104.2342);
-    EXPECT_DOUBLE_EQ(GPSConvert::processCoord(" 34.5 "), 34.5);
-    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("abc"), 0);
-    Preferences::prefCoordFormat = 3;
-    EXPECT_DOUBLE_EQ(GPSConvert::processCoord(c("N 34º 12.345'")), 0);
-    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("34.5"), 0);
+    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("-104.2342", 0), -104.2342);
+    EXPECT_DOUBLE_EQ(GPSConvert::processCoord(" 34.5 ", 0), 34.5);
+    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("abc", 0), 0);
+    EXPECT_DOUBLE_EQ(GPSConvert::processCoord(c("N 34º 12.345'"), 3), 0);
+    EXPECT_DOUBLE_EQ(GPSConvert::processCoord("34.5", 3), 0);
 }
 
 TEST_F(GPSConvertTest, ShapeTests)
@@ -134,8 +131,7 @@ TEST_F(GPSConvertTest, ValidateCoordAcceptsAndRefusesWithTheFormatsMessage)
     };
     for (const auto &k : cases) {
         recorder.clear();
-        Preferences::prefCoordFormat = k.format;
-        EXPECT_EQ(GPSConvert::validateCoord(c(k.lat), c(k.lon)), k.message.isEmpty()) << k.lat << " " << k.lon;
+        EXPECT_EQ(GPSConvert::validateCoord(c(k.lat), c(k.lon), k.format), k.message.isEmpty()) << k.lat << " " << k.lon;
         if (k.message.isEmpty()) {
             EXPECT_TRUE(recorder.texts().isEmpty()) << k.lat;
         } else {

@@ -7,13 +7,13 @@
 
 #include "CoreTest.h"
 #include "RealData.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -243,8 +243,8 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
     const QStringList logsBefore = column("select logid||'|'||gcid||'|'||foundType||'|'||FoundBy||'|'||FoundDate||'|'||"
                                           "FoundNote||'|'||ifnull(FoundDateTime,'') from logs order by logid");
 
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "second";
+    ASSERT_TRUE(openTestLibrary());
     import(path);
     EXPECT_EQ(codes().size(), 20);
     for (const QString &c : columns) {
@@ -292,8 +292,8 @@ TEST_F(GPXWriter, CarriageReturnsComeBackAndCharactersXmlCannotCarryAreLeftOutAn
     EXPECT_EQ(r.lostCharacters, recorder.lastText());
 
     // Read back, the texts are as they were, less what XML cannot carry.
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "second";
+    ASSERT_TRUE(openTestLibrary());
     import(path);
     EXPECT_EQ(value("select name from waypoints where gcid='GCCR1'"), "Two\r\nlines\rand one");
     EXPECT_EQ(value("select hint from waypoints where gcid='GCCR1'"), "Up\rDown");

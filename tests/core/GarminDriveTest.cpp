@@ -17,6 +17,7 @@
 #include "CoreTest.h"
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GarminDrive.h"
 #include "core/library/GPXhelper.h"

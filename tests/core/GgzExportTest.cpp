@@ -19,6 +19,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GgzWriter.h"
+#include "core/export/GpxDocument.h"
 #include "core/export/ZipWriter.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "CoreTest.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
@@ -16,7 +17,6 @@
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -193,8 +193,8 @@ TEST_F(GpxWeekExport, GpsbabelReadsTheFileWithItsCompanionsAndTheImportTakesItBa
     EXPECT_EQ(again.readAll().count("<wpt "), 5);
 
     // The import reads the caches back with their coordinates and logs.
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "second";
+    ASSERT_TRUE(openTestLibrary());
     import(path);
     EXPECT_EQ(value("select latitude||','||longitude from waypoints where gcid='GC100A'"), "47.5,8.25");
     EXPECT_EQ(value("select symbol from waypoints where gcid='GC100A'"), "Geocache Found");

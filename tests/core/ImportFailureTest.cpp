@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSignalSpy>
 #include <cstring>
 #include <sqlite3.h>
@@ -17,11 +18,16 @@
 namespace {
 
 struct ImportFailure : CoreLibraryTest {
-    ThreadParseGPX *job = LibraryManager::importThread();
+    // The open library's import job (gone when a test closes the library).
+    QPointer<ThreadParseGPX> job = LibraryManager::importThread();
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy stopped{job, &ThreadParseGPX::runStopped};
 
-    ~ImportFailure() override { job->setSliceMs(15); }
+    ~ImportFailure() override
+    {
+        if (job)
+            job->setSliceMs(15);
+    }
 
     // Starts the import of the folder, one cache per turn of the event loop,
     // and lets it run until `stored` caches of the library are reached.
@@ -82,8 +88,8 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
 
     // Nothing of the cancelled import comes back with a later save or a quit.
     EXPECT_TRUE(tvDatabase::saveChanges());
-    tvDatabase::db.reset();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    Library::setCurrent(nullptr);
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_EQ(snapshot(), before);
 
     // The same folder again makes its lists under their own names.

@@ -6,12 +6,12 @@
 #include <QRegularExpression>
 
 #include "CoreTest.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -201,8 +201,8 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     }
 
     // Into a fresh library: the same rows.
-    Preferences::prefCurrentDatabase = "second";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "second";
+    ASSERT_TRUE(openTestLibrary());
     import(path);
     ASSERT_TRUE(recorder.notices.isEmpty()) << told();
     const QStringList fresh = tables();
@@ -211,8 +211,8 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     EXPECT_EQ(lists(), QStringList{"export.gpx"});
 
     // Into the library it came from, replacing: nothing changes.
-    Preferences::prefCurrentDatabase = QString();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = LibrarySettings().name;   // the default library
+    ASSERT_TRUE(openTestLibrary());
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(path);
     EXPECT_EQ(recorder.duplicateQuestions, 1);

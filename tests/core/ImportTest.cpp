@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "RealData.h"
 #include "FileSizeLimit.h"
 #include "ManyCaches.h"
+#include "core/export/GpxDocument.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
@@ -24,18 +26,22 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
 struct LibraryImport : CoreLibraryTest {
-    ThreadParseGPX *job = LibraryManager::importThread();
+    // The open library's import job (gone when a test closes the library).
+    QPointer<ThreadParseGPX> job = LibraryManager::importThread();
     // What the import says of its runs.
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy progress{job, &ThreadParseGPX::progress};
     QSignalSpy stopped{job, &ThreadParseGPX::runStopped};
 
-    ~LibraryImport() override { job->setSliceMs(15); }
+    ~LibraryImport() override
+    {
+        if (job)
+            job->setSliceMs(15);
+    }
 
     QString fixture(const QString &name, const QString &as = QString()) const
     {
@@ -172,7 +178,8 @@ TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
 
 TEST_F(LibraryImport, AnEmptyOwnerNameMarksNoCache)
 {
-    Preferences::prefOwner.clear();
+    testSettings().owner.clear();
+    Library::current()->setSettings(testSettings());
     import(fixture("caches.gpx"));
     EXPECT_EQ(count("select count(*) from waypoints where foundstatus='Owner'"), 0);
     EXPECT_EQ(row("GC77AA", "foundstatus"), "Not Found");

@@ -10,7 +10,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -21,18 +20,18 @@ struct LibrarySafety : CoreTest {
 
     void openLibrary()
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(openTestLibrary());
         recorder.clear();
     }
 
     // A library with its tables and one committed cache.
     void makeLibrary(const QString &name, const QString &code)
     {
-        Preferences::prefCurrentDatabase = name;
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        testSettings().name = name;
+        ASSERT_TRUE(openTestLibrary());
         tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
         ASSERT_TRUE(tvDatabase::db->commit());
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         recorder.clear();
     }
 
@@ -49,8 +48,8 @@ struct LibrarySafety : CoreTest {
     {
         const QString path = fileOf("Shelf");
         const QByteArray before = bytesOf(path);
-        Preferences::prefCurrentDatabase = "Shelf";
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));   // the question's default: Read Only
+        testSettings().name = "Shelf";
+        ASSERT_TRUE(openTestLibrary());   // the question's default: Read Only
         ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
         EXPECT_TRUE(recorder.lastText().startsWith("The library \"Shelf\" cannot be written: it is in a read-only folder"))
             << recorder.lastText().toStdString();
@@ -197,12 +196,12 @@ TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
     makeLibrary("Locked", "GCLOCK");
     OtherProgram writer(fileOf("Locked"));
     ASSERT_TRUE(writer.holdWrite());
-    Preferences::prefCurrentDatabase = "Locked";
+    testSettings().name = "Locked";
 
     // Try again (still locked), then read it.
     recorder.answer(Notice::Answer::Action);
     recorder.answer(Notice::Answer::Cancel);
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].startsWith("The library \"Locked\" cannot be written: database is locked\n"))
@@ -220,10 +219,10 @@ TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
     EXPECT_TRUE(recorder.events.filter("quitRequested").isEmpty());
 
     // Choosing another database instead: nothing is opened, the caller offers the chooser.
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     recorder.clear();
     recorder.answer(Notice::Answer::Alternate);
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_FALSE(openTestLibrary());
     EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
     EXPECT_EQ(tvDatabase::db, nullptr);
     EXPECT_EQ(recorder.texts().size(), 1);
@@ -231,7 +230,7 @@ TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
     // Once the other program is done, it opens as always, without a word.
     writer.release();
     recorder.clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_FALSE(tvDatabase::isReadOnly());
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -242,15 +241,15 @@ TEST_F(LibrarySafety, AWriteProtectedLibraryOpensForReadingWithTheDatabasesReaso
     WriteProtected protect(fileOf("Protected"));
     if (!protect.active())
         GTEST_SKIP() << "no way to write-protect a file here";
-    Preferences::prefCurrentDatabase = "Protected";
+    testSettings().name = "Protected";
     recorder.answer(Notice::Answer::Cancel);
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().contains("cannot be written: attempt to write a readonly database"))
         << recorder.lastText().toStdString();
     EXPECT_TRUE(tvDatabase::isReadOnly());
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GCRO");
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 TEST_F(LibrarySafety, ALibraryInAReadOnlyFolderOrOnAReadOnlyMediumOpensForReading)
@@ -271,9 +270,9 @@ TEST_F(LibrarySafety, ATryAgainOnceTheFolderTakesFilesOpensTheLibraryForWriting)
     SqlDatabase::setSiteProbe([&looks](const QString &) {
         return ++looks == 1 ? SqlDatabase::Site::ReadOnlyFolder : SqlDatabase::Site::Writable;
     });
-    Preferences::prefCurrentDatabase = "Shelf";
+    testSettings().name = "Shelf";
     recorder.answer(Notice::Answer::Action);   // Try Again
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
     EXPECT_TRUE(recorder.lastText().contains("cannot be written: it is in a read-only folder"));
     EXPECT_FALSE(tvDatabase::isReadOnly());
@@ -298,8 +297,8 @@ TEST_F(LibrarySafety, ANewLibraryInAReadOnlyFolderIsSaidAsSuch)
     ReadOnlyMount mount(libraryFolder());
     if (!mount.active())
         GTEST_SKIP() << "no read-only mount here: " << mount.whyNot().toStdString();
-    Preferences::prefCurrentDatabase = "Missing";
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "Missing";
+    EXPECT_FALSE(openTestLibrary());
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The library \"Missing\" cannot be made: it would be in a read-only folder"))
         << recorder.lastText().toStdString();
@@ -314,21 +313,21 @@ TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)
     ASSERT_TRUE(useRollbackJournal(fileOf("First")));   // an older library, read by another program
     OtherProgram reader(fileOf("First"));
     ASSERT_TRUE(reader.holdRead());
-    Preferences::prefCurrentDatabase = "First";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "First";
+    ASSERT_TRUE(openTestLibrary());
     SqlDatabase *const first = tvDatabase::db.get();
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
 
-    Preferences::prefCurrentDatabase = "Second";
+    testSettings().name = "Second";
     recorder.answer(Notice::Answer::Cancel);   // "Keep This Database"
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_FALSE(openTestLibrary());
     EXPECT_TRUE(recorder.lastText().contains("database is locked"));
     EXPECT_EQ(tvDatabase::db.get(), first);
     EXPECT_TRUE(tvDatabase::db->inTransaction());
 
     reader.release();
     recorder.clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(committedIn(fileOf("First"), "select count(*) from waypoints where gcid='GCNEW'"), "1");
 }

@@ -115,9 +115,9 @@ TEST(CooperativeJob, AKilledJobRunsNoEndSteps)
 
 TEST(DebugInfo, KeepsTheTenNewestEntriesNewestFirst)
 {
-    DebugInfo::DebugDesc.clear();
-    DebugInfo::index = 0;
-    DebugInfo::Inited = false;
+    DebugInfo::trace().DebugDesc.clear();
+    DebugInfo::trace().index = 0;
+    DebugInfo::trace().Inited = false;
     DebugInfo::ad("early");
     EXPECT_EQ(DebugInfo::getDebugString(), "Debugger Not Initilized");
     DebugInfo::InitDebug();
@@ -130,8 +130,8 @@ TEST(DebugInfo, KeepsTheTenNewestEntriesNewestFirst)
     ASSERT_EQ(lines.size(), 11);   // ten lines, each ending in a line end
     EXPECT_EQ(lines.first(), "15:m15");
     EXPECT_EQ(lines.at(9), "6:m6");
-    EXPECT_EQ(DebugInfo::DebugDesc.size(), 11);
-    EXPECT_EQ(DebugInfo::DebugDesc.last(), "5:m5");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.size(), 11);
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.last(), "5:m5");
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ std::unique_ptr<SqlDatabase> freshDatabase(const QString &path)
 
 TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
 {
-    tvDatabase::db = freshDatabase(home() + "/old.rsd");
+    Library::setCurrent(Library::adopt(freshDatabase(home() + "/old.rsd")));
     // The form of an earlier version: waypoints without owner and ownerid.
     tvDatabase::db->execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
                             "latitude varchar(20), longitude varchar(20))");
@@ -53,7 +52,7 @@ TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
 
     tvDatabase::UpdateDatabase();
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
     const QStringList schema = schemaOf(*tvDatabase::db);
     EXPECT_EQ(schema, (QStringList{
                           "plotvistas: mapid , gcid text, imageData blob",
@@ -63,12 +62,12 @@ TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
     auto rs = tvDatabase::db->select("select name, owner from waypoints");
     EXPECT_EQ(rs->field("name"), "Old cache");
     EXPECT_EQ(rs->field("owner"), "");
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 TEST_F(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
 {
-    tvDatabase::db = freshDatabase(home() + "/current.rsd");
+    Library::setCurrent(Library::adopt(freshDatabase(home() + "/current.rsd")));
     ASSERT_TRUE(tvDatabase::createDBtables(*tvDatabase::db));
     const QStringList made = schemaOf(*tvDatabase::db);
     ASSERT_TRUE(made.join("\n").contains("owner"));
@@ -85,19 +84,19 @@ TEST_F(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
     tvDatabase::UpdateDatabase();
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(schemaOf(*tvDatabase::db), upgraded);
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 TEST_F(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
 {
-    tvDatabase::db = freshDatabase(home() + "/empty.rsd");   // no waypoints table at all
+    Library::setCurrent(Library::adopt(freshDatabase(home() + "/empty.rsd")));   // no waypoints table at all
     tvDatabase::UpdateDatabase();
     const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0), "alter table waypoints add column ownerid integer\nno such table: waypoints");
     EXPECT_EQ(shown.at(1), "alter table waypoints add column owner varchar(50)\nno such table: waypoints");
     EXPECT_EQ(schemaOf(*tvDatabase::db), QStringList{"plotvistas: mapid , gcid text, imageData blob"});
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndStaysAsItIs)
@@ -121,9 +120,9 @@ TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndSt
     const QString folder = home() + "/.local/share/Dovrik/Trovella";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Preferences::prefCurrentDatabase = c.name;
+        testSettings().name = c.name;
         const QString path = folder + "/" + c.name + ".rsd";
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(openTestLibrary());
         tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
         tvDatabase::db->execute(c.cut);
         ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
@@ -141,7 +140,7 @@ TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndSt
         if (c.readOnly)
             recorder.answer(Notice::Answer::Cancel);   // Read Only
         recorder.answer(Notice::Answer::Action);       // choose another library
-        const bool opened = tvDatabase::openDB(tvDatabase::db);
+        const bool opened = openTestLibrary();
         const QStringList said = recorder.texts();
         if (c.lacking.isEmpty()) {
             EXPECT_TRUE(opened);

@@ -110,7 +110,7 @@ TEST_F(SmartSql, UnreadableDescriptionsSelectNothingAfterAMessage)
 
 TEST_F(SmartSql, StatementsSelectTheRightCaches)
 {
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     auto &db = *tvDatabase::db;
     const struct {
         int id;
@@ -146,7 +146,7 @@ TEST_F(SmartSql, StatementsSelectTheRightCaches)
     EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(
                   description({{"Country", "is", "Spain"}, {"Country", "is", "France"}}, "3", "or"))),
               QStringList({"GC2", "GC3", "GC4"}));
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 } // namespace

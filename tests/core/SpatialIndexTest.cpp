@@ -21,7 +21,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -861,7 +860,7 @@ using SpatialLibraryMadeBefore = CoreTest;
 TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
 {
     // A library as the program made it before the index: its tables and rows, no index and no triggers.
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     {
         SqlDatabase &old = *tvDatabase::db;
         old.execute("insert into waypoints (waypointid, gcid, name, latitude, longitude) values "
@@ -885,7 +884,7 @@ TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
         ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
         ASSERT_TRUE(old.commit());
     }
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_IN_STEP();
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 2);
@@ -894,14 +893,14 @@ TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
     tvDatabase::db->execute("update waypoints set latitude='45.6' where gcid='GC1'");
     EXPECT_IN_STEP();
     const QString schema = LibraryRows::column("select sql from sqlite_master order by name").join('\n');
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_EQ(LibraryRows::column("select sql from sqlite_master order by name").join('\n'), schema);
     EXPECT_IN_STEP();
 
     // An index that lost a part is made anew.
     tvDatabase::db->execute("drop trigger spatial_waypoints_delete");
     ASSERT_TRUE(tvDatabase::db->commit());
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_IN_STEP();
     tvDatabase::db->execute("delete from waypoints where gcid='GC1'");
     EXPECT_IN_STEP();
@@ -909,13 +908,13 @@ TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
 
 TEST_F(SpatialLibraryMadeBefore, OpenForReadingOnlyItIsAnsweredFromAnIndexOfTheConnectionsOwn)
 {
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid, latitude, longitude) values (1, 'GC1', '45.5', "
                             "'9.25'), (2, 'GC2', '-33.9', '151.2')");
     ASSERT_TRUE(SpatialIndex::remove(*tvDatabase::db));
     ASSERT_TRUE(tvDatabase::db->commit());
     const QString file = tvDatabase::db->databaseFile();
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 
     SqlDatabase reader;
     reader.setDatabaseFile(file);

@@ -12,7 +12,6 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/NumberText.h"
-#include "core/preferences/Preferences.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ QByteArray fileBytes(const QString &path)
 struct LibraryTables : CoreTest {
     void openLibrary()
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(openTestLibrary());
         recorder.clear();
     }
 };
@@ -73,8 +72,8 @@ using LibraryFile = LibraryTables;
 TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 {
     ASSERT_FALSE(QFileInfo::exists(libraryFolder()));
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "trovellaLibrary");
+    ASSERT_TRUE(openTestLibrary());
+    EXPECT_EQ(testSettings().name, "trovellaLibrary");
     EXPECT_TRUE(QFileInfo(libraryFolder() + "/trovellaLibrary.rsd").isFile());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
@@ -115,7 +114,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
 TEST_F(LibraryFile, SecondOpenChangesNothingAndKeepsRows)
 {
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
     auto schema = [] {
         QStringList s;
@@ -126,7 +125,7 @@ TEST_F(LibraryFile, SecondOpenChangesNothingAndKeepsRows)
     };
     const QStringList before = schema();
     // Opening again releases the old connection, which commits the pending insert.
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_EQ(schema(), before);
     EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -141,8 +140,8 @@ TEST_F(LibraryFile, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
         ASSERT_TRUE(other.createDatabaseFile());
         other.execute("create table marker (x)");
     }
-    Preferences::prefCurrentDatabase = "Beta";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "Beta";
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_EQ(tvDatabase::db->databaseFile(), libraryFolder() + "/beta.RSD");
     EXPECT_TRUE(tableNames(*tvDatabase::db).contains("marker"));
     EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/trovellaLibrary.rsd"));
@@ -158,8 +157,8 @@ TEST_F(LibraryFile, NamesThatLeaveTheFolderAreRefused)
     EXPECT_EQ(tvDatabase::findDbFile("My Caches"), libraryFolder() + "/My Caches.rsd");
     EXPECT_EQ(tvDatabase::findDbFile(""), libraryFolder() + "/.rsd");
 
-    Preferences::prefCurrentDatabase = "../outside";
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    testSettings().name = "../outside";
+    EXPECT_FALSE(openTestLibrary());
     EXPECT_TRUE(recorder.lastText().startsWith("Database Connection Error:\n"));
     EXPECT_FALSE(QFileInfo::exists(home() + "/.local/share/Dovrik/outside.rsd"));
 }
@@ -176,12 +175,12 @@ TEST_F(LibraryFile, ForeignFileDoesNotOpenAndStaysUnchanged)
         f.write(junk);
     }
     // Said once; Return chooses another library.
-    EXPECT_FALSE(tvDatabase::openDB(tvDatabase::db));
+    EXPECT_FALSE(openTestLibrary());
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The library \"trovellaLibrary\" cannot be opened: file is not a database\n"))
         << recorder.lastText().toStdString();
     EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     EXPECT_EQ(fileBytes(path), junk);
 }
 
@@ -189,7 +188,7 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
 {
     // A library with a page of its caches overwritten, as a failing disk leaves it.
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(openTestLibrary());
         for (int i = 0; i < 300; ++i)
             tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                                         .arg(i)
@@ -211,7 +210,7 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     // The open does not read the whole file (seconds for a large library):
     // the damage is said where the start's first reading of the caches meets it.
     recorder.clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_TRUE(recorder.texts().isEmpty());
     auto rows = tvDatabase::db->select("select gcid, longdesc from waypoints");
     while (!rows->eof())
@@ -231,7 +230,7 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     EXPECT_EQ(recorder.events, QStringList({"quitRequested:0"}));
 
     // Opened again, the damage is said again; Return chooses another library.
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     recorder.clear();
     tvDatabase::libraryDamaged(reason);
     ASSERT_EQ(recorder.texts().size(), 1);
@@ -245,7 +244,7 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
     // A library whose caches and lists both begin on damaged pages.
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(openTestLibrary());
         for (int i = 0; i < 300; ++i)
             tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                                         .arg(i)
@@ -273,7 +272,7 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
         }
     }
     recorder.clear();
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
     // What the start reads, in its order: the upgrade, the clean-up (which
@@ -311,7 +310,7 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
         old.execute("CREATE TABLE waypoints (" + first.join(", ") + ")");
         old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(openTestLibrary());
     // Only the columns added since the first libraries are added (status, HTML, note, owner).
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
               first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
@@ -653,7 +652,6 @@ TEST_F(LibraryTables, CatalogueColumnsExistInAFreshLibrary)
 
 TEST(CoordinateText, AllThreeFormats)
 {
-    Preferences::resetToStartValues();
     const QString deg = QString::fromUtf8("\xC2\xBA");
     const struct {
         const char *value, *kind, *dms, *dm;
@@ -673,16 +671,11 @@ TEST(CoordinateText, AllThreeFormats)
         {"10.25abc", "Longitude", "E 10º 15' .000\"", "E 10º 15.000'"},
     };
     for (const auto &c : cases) {
-        Preferences::prefCoordFormat = 1;
-        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString::fromUtf8(c.dms)) << c.value;
-        Preferences::prefCoordFormat = 2;
-        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString::fromUtf8(c.dm)) << c.value;
-        Preferences::prefCoordFormat = 0;
-        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString(c.value));
-        Preferences::prefCoordFormat = 3;
-        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind), QString());
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 1), QString::fromUtf8(c.dms)) << c.value;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 2), QString::fromUtf8(c.dm)) << c.value;
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 0), QString(c.value));
+        EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 3), QString());
     }
-    Preferences::prefCoordFormat = 2;
     EXPECT_TRUE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains(deg));
     EXPECT_FALSE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains('-'));
 }

@@ -17,20 +17,25 @@
 
 #include "core/database/CacheListReader.h"
 #include "core/database/Columns.h"
+#include "core/database/Library.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/ReadConnections.h"
 #include "core/database/SpatialIndex.h"
-#include "core/platform/CoreEvents.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
-#include "core/smartlists/SmartListManager.h"
+#include "core/database/SmartSql.h"
 
 namespace tvDatabase {
 
-std::unique_ptr<SqlDatabase> db;
+const CurrentConnection db;
+
+SqlDatabase *CurrentConnection::get() const
+{
+    Library *library = Library::inUse();
+    return library ? &library->connection() : nullptr;
+}
 
 
 namespace {
@@ -206,18 +211,15 @@ std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
     return out;
 }
 
+// The last openDB ended because the user asked for another database.
 bool g_chooseAnother = false;
-// The mark that this program writes the open library (see LibraryLock).
-std::unique_ptr<LibraryLock> g_lock;
-
-bool g_damageSaid = false;
 
 // What is said of a library whose file is damaged or is not a library; the
 // user chooses another library (Action) or `stay` (Cancel).
-Notice::Message damagedLibrary(const QString &reason, const QString &stay)
+Notice::Message damagedLibrary(const QString &name, const QString &reason, const QString &stay)
 {
     Notice::Message m;
-    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+    m.message = QStringLiteral("The library \"") + name
                 + QStringLiteral("\" cannot be opened: ") + reason;
     m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
                                    "You can choose another library or make a new one.");
@@ -229,10 +231,11 @@ Notice::Message damagedLibrary(const QString &reason, const QString &stay)
 
 // What is said of a library that lacks tables or columns the program needs
 // (`lacking`, see lackingParts); the choice is the damaged library's.
-Notice::Message incompleteLibrary(const QStringList &lacking, bool readOnly, const QString &stay)
+Notice::Message incompleteLibrary(const QString &name, const QStringList &lacking, bool readOnly,
+                                  const QString &stay)
 {
     Notice::Message m;
-    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+    m.message = QStringLiteral("The library \"") + name
                 + QStringLiteral("\" cannot be opened: it lacks ") + lacking.join(QStringLiteral("; "))
                 + QLatin1Char('.');
     m.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
@@ -246,10 +249,10 @@ Notice::Message incompleteLibrary(const QStringList &lacking, bool readOnly, con
 
 // A new library whose file cannot be made (`reason`); the user chooses another
 // library (Action) or `stay` (Cancel).
-Notice::Message libraryNotMade(const QString &reason, const QString &stay)
+Notice::Message libraryNotMade(const QString &name, const QString &reason, const QString &stay)
 {
     Notice::Message m;
-    m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+    m.message = QStringLiteral("The library \"") + name
                 + QStringLiteral("\" cannot be made: ") + reason;
     m.explanation = QStringLiteral("You can choose another library.");
     m.actionCaption = QStringLiteral("Choose Another Database");
@@ -260,7 +263,8 @@ Notice::Message libraryNotMade(const QString &reason, const QString &stay)
 
 QString libraryName()
 {
-    return QStringLiteral("\"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
+    Library *library = Library::inUse();
+    return QStringLiteral("\"") + (library ? library->settings().name : QString()) + QStringLiteral("\"");
 }
 
 // The file cannot be written: said with the reason, and again after a Try
@@ -343,43 +347,57 @@ QString findDbFile(const QString &name)
     return exact;
 }
 
-bool openDB(std::unique_ptr<SqlDatabase> &conn)
+bool openDB(const QString &path, const LibrarySettings &settings)
 {
     g_chooseAnother = false;
-    if (Preferences::prefCurrentDatabase.isEmpty())
-        Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
-
     // The open library keeps its connection until its changes are saved.
-    if (&conn == &db && conn && conn->isConnected() && conn->inTransaction()
+    if (Library *open = Library::current(); open && open->connection().inTransaction()
         && !saveChanges(QString(), QStringLiteral("Keep This Database")))
         return false;
-
-    const QString path = findDbFile(Preferences::prefCurrentDatabase);
     if (path.isEmpty()) {
-        Notice::tell(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"")
-                        + Preferences::prefCurrentDatabase + QStringLiteral("\" cannot be used for a database."));
+        Notice::tell(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"") + settings.name
+                     + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
-    const bool switching = &conn == &db && conn && conn->isConnected();
+    std::unique_ptr<Library> library = Library::open(path, settings, &g_chooseAnother);
+    if (!library)
+        return false;
+    Library::setCurrent(std::move(library));
+    return true;
+}
+
+} // namespace tvDatabase
+
+// The open logic lives beside the schema it checks and makes.
+std::unique_ptr<Library> Library::open(const QString &path, const LibrarySettings &settings, bool *chooseAnother)
+{
+    using namespace tvDatabase;
+    bool ignored = false;
+    bool &another = chooseAnother ? *chooseAnother : ignored;
+    another = false;
+    const QString &name = settings.name;
+    Library *open = current();
+    const bool switching = open && open->connection().isConnected();
     const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
 
     // Another Trovella writing the library is said before anything is opened.
+    // The current library's own mark is taken over when it is opened again.
     std::unique_ptr<LibraryLock> lock;
+    const bool markHeldHere = open && open->m_lock && open->m_lock->libraryFile() == path;
     bool readOnly = false;
-    if (!(g_lock && g_lock->libraryFile() == path)) {
+    if (!markHeldHere) {
         lock = std::make_unique<LibraryLock>(path);
         if (lock->take() == LibraryLock::State::HeldElsewhere) {
             lock.reset();
             Notice::Message m;
-            m.message = QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
-                        + QStringLiteral("\" is open in another Trovella.");
+            m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" is open in another Trovella.");
             m.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
                                            "You can open it for reading only here.");
             m.actionCaption = QStringLiteral("Open Read Only");
             m.cancelCaption = stay;
             m.cancelVisible = true;
             if (Notice::ask(m) != Notice::Answer::Action)
-                return false;
+                return nullptr;
             readOnly = true;
         }
     }
@@ -390,42 +408,42 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
         const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
                                    ? fresh->errorMessage()
                                    : QStringLiteral("it would be in a read-only folder");
-        if (Notice::ask(libraryNotMade(reason, stay)) == Notice::Answer::Action)
-            g_chooseAnother = true;
-        return false;
+        if (Notice::ask(libraryNotMade(name, reason, stay)) == Notice::Answer::Action)
+            another = true;
+        return nullptr;
     }
 
     // A file that is not a library is said once; the user chooses another
     // library (or makes a new one), and the file stays as it is. The file is
     // not read whole here (a large library would take seconds): a damaged
-    // page is said where a statement meets it (libraryDamaged).
+    // page is said where a statement meets it (damaged).
     if (!fresh->connect(readOnly)) {
         const QString reason = fresh->errorMessage();
         fresh.reset();
-        if (Notice::ask(damagedLibrary(reason, stay)) == Notice::Answer::Action)
-            g_chooseAnother = true;
-        return false;
+        if (Notice::ask(damagedLibrary(name, reason, stay)) == Notice::Answer::Action)
+            another = true;
+        return nullptr;
     }
     bool again = false;
     for (QString problem = readOnly ? QString() : fresh->writeProblem(); !problem.isEmpty();
          problem = writeProblemNow(*fresh)) {
-        const Notice::Answer a = askAboutUnwritable(Preferences::prefCurrentDatabase, problem, again);
+        const Notice::Answer a = askAboutUnwritable(name, problem, again);
         again = true;
         if (a == Notice::Answer::Alternate) {
-            g_chooseAnother = true;
-            return false;
+            another = true;
+            return nullptr;
         }
         if (a == Notice::Answer::Cancel) {
             if (!fresh->connect(true)) {
                 Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
-                return false;
+                return nullptr;
             }
             break;
         }
         // A library in a read-only place is opened anew: its folder may take files now.
         if (fresh->site() != SqlDatabase::Site::Writable && !fresh->connect(false)) {
             Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
-            return false;
+            return nullptr;
         }
     }
     // A library that lacks what the program reads and writes (an old or a
@@ -434,37 +452,40 @@ bool openDB(std::unique_ptr<SqlDatabase> &conn)
     if (!lacking && isDamage(fresh->errorCode())) {
         const QString reason = fresh->errorMessage();
         fresh.reset();
-        if (Notice::ask(damagedLibrary(reason, stay)) == Notice::Answer::Action)
-            g_chooseAnother = true;
-        return false;
+        if (Notice::ask(damagedLibrary(name, reason, stay)) == Notice::Answer::Action)
+            another = true;
+        return nullptr;
     }
     if (lacking && !lacking->isEmpty()) {
         const bool readOnlyNow = fresh->isReadOnly();
         fresh.reset();
-        if (Notice::ask(incompleteLibrary(*lacking, readOnlyNow, stay)) == Notice::Answer::Action)
-            g_chooseAnother = true;
-        return false;
+        if (Notice::ask(incompleteLibrary(name, *lacking, readOnlyNow, stay)) == Notice::Answer::Action)
+            another = true;
+        return nullptr;
     }
     if (!fresh->isReadOnly()) {
         createDBtables(*fresh);
         createIndexes(*fresh);
     }
-    // The old connection has nothing pending any more: closing it loses nothing.
-    if (&conn == &db) {
-        // Rows still being read from the old file are no longer wanted.
-        CacheListReader::stopAll();
-        g_damageSaid = false;
-    }
-    conn = std::move(fresh);
-    if (&conn == &db) {
-        // The mark goes with the library: kept when it is open for writing.
-        if (conn->isReadOnly())
-            g_lock.reset();
-        else if (lock)
-            g_lock = std::move(lock);
-    }
-    return true;
+    std::unique_ptr<Library> library(new Library(path, std::move(fresh), settings));
+    // The mark goes with the library: kept when it is open for writing.
+    if (!library->isReadOnly())
+        library->m_lock = markHeldHere ? std::move(open->m_lock) : std::move(lock);
+    return library;
 }
+
+void Library::damaged(const QString &reason)
+{
+    if (m_damageSaid)
+        return;
+    m_damageSaid = true;
+    if (Notice::ask(tvDatabase::damagedLibrary(m_settings.name, reason, QStringLiteral("Quit"))) == Notice::Answer::Action)
+        emit libraryChoiceRequested();
+    else
+        emit quitRequested(0);
+}
+
+namespace tvDatabase {
 
 bool chooseAnotherRequested() { return g_chooseAnother; }
 
@@ -476,13 +497,8 @@ bool isDamage(int sqliteCode)
 
 void libraryDamaged(const QString &reason)
 {
-    if (g_damageSaid)
-        return;
-    g_damageSaid = true;
-    if (Notice::ask(damagedLibrary(reason, QStringLiteral("Quit"))) == Notice::Answer::Action)
-        emit CoreEvents::instance()->libraryChoiceRequested();
-    else
-        emit CoreEvents::instance()->quitRequested(0);
+    if (Library *library = Library::inUse())
+        library->damaged(reason);
 }
 
 void closeDB()
@@ -493,8 +509,7 @@ void closeDB()
     if (!saveChanges(QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
         db->rollback();
     db->close();
-    db.reset();
-    g_lock.reset();
+    Library::setCurrent(nullptr);
 }
 
 bool isReadOnly() { return db && db->isReadOnly(); }
@@ -839,7 +854,7 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
     if (!db || !db->isConnected() || db->isReadOnly())
         return false;
     // A list still being read holds a statement that the compaction cannot run beside.
-    emit CoreEvents::instance()->aboutToWrite();
+    emit Library::inUse()->aboutToWrite();
     // What is pending is the user's work: saved first, so the clean-up's own
     // changes can be undone alone.
     if (userAsked ? !saveChanges() : !saveChangesQuietly())
@@ -910,7 +925,7 @@ void lookupFailed(const QString &sql)
         return;
     }
     Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-    emit CoreEvents::instance()->quitRequested(0);
+    emit Library::inUse()->quitRequested(0);
 }
 
 } // namespace
@@ -1061,7 +1076,8 @@ QString formatFixed(double value, int minDecimals, int maxDecimals)
 
 QString convertStrFormat(const QString &value, const QString &kind)
 {
-    return convertStrFormat(value, kind, Preferences::prefCoordFormat);
+    const Library *library = Library::inUse();
+    return convertStrFormat(value, kind, library ? library->settings().coordFormat : LibrarySettings().coordFormat);
 }
 
 QString convertStrFormat(const QString &value, const QString &kind, int format)

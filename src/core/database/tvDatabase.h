@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/database/Library.h"
 #include "core/platform/SqlDatabase.h"
 
 // The cache database: the one open connection, its files in Dovrik/Trovella,
@@ -15,31 +16,34 @@ namespace tvDatabase {
 
 // ---- the connection and its files
 
-// The one open cache database, used by every part of the program.
-extern std::unique_ptr<SqlDatabase> db;
+// The connection of the library in use (Library::inUse()), read through:
+// the current library's, or during an import step that of the library
+// importing. Empty (false, nullptr) when no library is open.
+class CurrentConnection {
+public:
+    SqlDatabase *get() const;
+    SqlDatabase *operator->() const { return get(); }
+    SqlDatabase &operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+};
+inline bool operator==(const CurrentConnection &c, std::nullptr_t) { return !c; }
+inline bool operator!=(const CurrentConnection &c, std::nullptr_t) { return bool(c); }
+
+extern const CurrentConnection db;
 
 // The file of the database `name` ("<name>.rsd") in the database folder, whose
 // folder levels are made when missing. An existing file is found ignoring case.
 // Empty when the name would lead out of the folder (a path separator, "..",
 // NUL or another control character).
 QString findDbFile(const QString &name);
-// Opens the current database (Preferences::prefCurrentDatabase, or the default
-// one when that is empty) into `conn`, creating the file and its tables when
-// missing. The file is not read whole: a damaged page is found where a
-// statement meets it (libraryDamaged); a file that is no library at all is
-// found here. The connection `conn` held is saved first and replaced only once
-// the new one is open: when its changes cannot be saved, or the new file
-// cannot be opened, `conn` stays as it was and the result is false (after a
-// message). A file that cannot be written is said with the reason (for a
-// file whose folder or medium cannot be written, "a read-only folder": it is
-// open for reading only already, see SqlDatabase::site); the user then opens
-// it for reading only (the default), tries again (without waiting;
-// a try that fails again says so), or asks for another database (false, and
-// chooseAnotherRequested() is true). A library that lacks tables or columns
-// the program reads and writes, beyond those the open adds (createDBtables),
-// is said once with them named and the damaged library's choice, and is not
-// opened; the file stays as it is.
-bool openDB(std::unique_ptr<SqlDatabase> &conn);
+// Opens the library file `path` (Library::open, its messages naming it by
+// settings.name) and makes it the current library. An empty path (a name
+// findDbFile refused) is said as a name that cannot be used. The current
+// library is saved first and replaced only once the new one is open: when its
+// changes cannot be saved, or the new file cannot be opened, it stays as it
+// was and the result is false (after a message); chooseAnotherRequested()
+// then says whether the user asked for another database.
+bool openDB(const QString &path, const LibrarySettings &settings);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
 // Without Saving") loses the changes and is said.
@@ -48,11 +52,8 @@ void closeDB();
 bool chooseAnotherRequested();
 // The SQLite result code says that the file is damaged or is not a library.
 bool isDamage(int sqliteCode);
-// A statement met a damaged page of the open library (`reason`, SQLite's
-// message): said once for the library as openDB says it of a file it cannot
-// open. The user chooses another library (CoreEvents::libraryChoiceRequested)
-// or quits (CoreEvents::quitRequested); the file stays as it is. Opening a
-// library lets the next damage be said again.
+// A statement met a damaged page of the library in use (`reason`, SQLite's
+// message): Library::damaged.
 void libraryDamaged(const QString &reason);
 // The open database can only be read (opened so by the user, or write protected).
 bool isReadOnly();
@@ -160,7 +161,8 @@ QString listingUrl(const QString &code);
 QString formatFixed(double value, int minDecimals, int maxDecimals);
 
 // A stored decimal-degree coordinate as the user sees it in the format of
-// Preferences::prefCoordFormat. `kind` is "latitude" or "longitude".
+// the library in use (its settings' coordFormat; decimal degrees and minutes
+// when none is open). `kind` is "latitude" or "longitude".
 QString convertStrFormat(const QString &value, const QString &kind);
 // The same in the display format `format` (a value of prefCoordFormat).
 QString convertStrFormat(const QString &value, const QString &kind, int format);

@@ -2,7 +2,7 @@
 
 #include "core/database/tvDatabase.h"
 #include "core/library/ImportUndo.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -132,9 +132,11 @@ bool EditHistory::step(bool undo)
     else
         drop(to);   // an import is not done again, nor what followed it
     emit changed();
-    if (r.listsChanged)
-        emit CoreEvents::instance()->listsChanged();
-    emit CoreEvents::instance()->cachesChanged(QString());
+    if (Library *library = Library::inUse()) {
+        if (r.listsChanged)
+            emit library->listsChanged();
+        emit library->cachesChanged(QString());
+    }
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/edits/EditHistory.h"
@@ -508,8 +508,10 @@ public:
         }
         m_s.list = edit.list;
         if (!m_changed.empty()) {
-            emit CoreEvents::instance()->listsChanged();
-            emit CoreEvents::instance()->cachesChanged(QString());
+            if (Library *library = Library::inUse())
+                emit library->listsChanged();
+            if (Library *library = Library::inUse())
+                emit library->cachesChanged(QString());
         }
         return m_s;
     }

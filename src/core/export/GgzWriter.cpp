@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/database/tvDatabase.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -111,7 +111,8 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     if (db->error()) {
         m_rows.reset();
         Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-        emit CoreEvents::instance()->quitRequested(1);
+        if (Library *library = Library::inUse())
+            emit library->quitRequested(1);
         m_ok = false;
         return false;
     }

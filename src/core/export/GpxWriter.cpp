@@ -4,7 +4,7 @@
 
 #include "core/database/tvDatabase.h"
 #include "core/export/ExportQueries.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -81,7 +81,8 @@ bool GpxWriter::begin(QIODevice *out)
     if (db->error()) {
         m_rows.reset();
         Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-        emit CoreEvents::instance()->quitRequested(1);
+        if (Library *library = Library::inUse())
+            emit library->quitRequested(1);
         m_ok = false;
         return false;
     }

@@ -16,13 +16,12 @@
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
-#include "core/export/GpxWriter.h"
 #include "core/platform/ChildProcess.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/smartlists/SmartListManager.h"
+#include "core/database/SmartSql.h"
 
 namespace GPXhelper {
 
@@ -139,13 +138,15 @@ QString ConvertLOCFile(const QString &loc)
 
 void ImportGPXFile(const QString &folder)
 {
-    emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
+    if (Library *library = Library::inUse())
+        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
     const QFileInfo fi(folder);
     if (fi.isDir())
         LibraryManager::queueFolder(folder);
     else if (!fi.exists())
         Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
-    emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
+    if (Library *library = Library::inUse())
+        emit library->idle(Library::Work::Unpacking);
 }
 
 bool isGPXFile(const QString &item)
@@ -211,7 +212,8 @@ QString storedFlag(const RecordSet &row, const QString &column)
 void writerFailure(const QString &sql)
 {
     Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
-    emit CoreEvents::instance()->quitRequested(1);
+    if (Library *library = Library::inUse())
+        emit library->quitRequested(1);
 }
 
 // A character XML 1.0 can carry (a surrogate only as half of a pair).
@@ -334,28 +336,6 @@ bool ListStatement(const QString &listName, int limit, QString &sql)
                          "(select cachekeyid from cachelistkeys where cachelistname='")
           + escaped + QStringLiteral("'))") + limitText;
     return true;
-}
-
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    GpxWriter writer({listName, limit, stripGC, longName, withLogs});
-    const bool begun = writer.begin(out);
-    while (writer.step()) {
-    }
-    return writer.finish() && begun;
-}
-
-QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    emit CoreEvents::instance()->busy(CoreEvents::Work::Exporting, QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
-    buffer.close();
-    QDomDocument doc;
-    doc.setContent(buffer.data(), true);
-    emit CoreEvents::instance()->idle(CoreEvents::Work::Exporting);
-    return doc;
 }
 
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row)

@@ -53,21 +53,7 @@ struct LostCharacters {
 // GpxWriter points it at its own tally while it writes.
 extern LostCharacters *lostCharacters;
 
-// The caches of "All", a cache list or a smart list as a GPX 1.0 document
-// (version, creator and the three namespaces on the root): one wpt per cache
-// with lat/lon (the corrected ones of a corrected cache), ele, time (placed),
-// name, desc, url, urlname, sym (the found symbol for a found cache), type, a
-// groundspeak:cache element with the cache's status, the descriptions as the
-// file wrote them with their html flags, its logs on request (dates as full
-// date-times), and a gsak:wptExtension with the posted coordinates of a
-// corrected cache and the user's note; then the companion waypoints of those
-// caches. A limit of 0 or less writes every cache. Shows "Exporting <list>..."
-// in the status line meanwhile (CoreEvents::busy).
-// The document the writer's bytes make (tests read it; exports write the bytes).
-QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
-// The same document written straight to a device as the GPX file's bytes
-// (GpxWriter; no tree in memory). False when a statement failed.
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
+// The whole document of a list: GenerateGPX and WriteGPX (export/GpxDocument).
 // The statement that selects the list's caches; false after a failed
 // statement (told, and the program asked to quit). An empty statement (a
 // smart list that gives none) selects nothing.

@@ -11,6 +11,7 @@
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/Columns.h"
+#include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
@@ -19,16 +20,12 @@
 #include "core/database/PreparedStatements.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/library/ZipUnpack.h"
-#include "core/platform/CoreEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/edits/EditHistory.h"
 
 namespace LibraryManager {
-
-ThreadParseGPX *bkgParseGPX = nullptr;
-QString WorkAround;
 
 namespace {
 
@@ -44,7 +41,8 @@ QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::es
 void endApplication(const QString &message)
 {
     DebugInfo::ad(QStringLiteral("Library: database failure"));
-    if (bkgParseGPX && bkgParseGPX->inStep())
+    Library *library = Library::inUse();
+    if (ThreadParseGPX *job = library ? library->existingImportJob() : nullptr; job && job->inStep())
         throw ImportError(message);
     Notice::tell(message);
 }
@@ -93,9 +91,8 @@ bool isAll(const QString &listName) { return listName.compare(QLatin1String("All
 
 ThreadParseGPX *importThread()
 {
-    if (!bkgParseGPX)
-        bkgParseGPX = new ThreadParseGPX(QCoreApplication::instance());
-    return bkgParseGPX;
+    Library *library = Library::inUse();
+    return library ? library->importJob() : nullptr;
 }
 
 // ---------------------------------------------------------------- cache lists
@@ -148,7 +145,7 @@ void AddNewPlaylist()
     for (int n = 1; !made && conn() && !conn()->error(); ++n)
         made = createPlaylist(base + QString::number(n));
     if (made)
-        emit CoreEvents::instance()->listsChanged();
+        emit Library::inUse()->listsChanged();
 }
 
 void EditPlayName(const QString &oldName, QString &newName)
@@ -434,12 +431,21 @@ qint64 countOf(const QString &sql, std::initializer_list<QString> values, ShownS
     return n;
 }
 
+// Queues the work on the import job of the library in use.
+void queueImport(const ImportRequest &request)
+{
+    if (ThreadParseGPX *job = importThread())
+        job->queue(request);
+    else
+        Notice::tell(QStringLiteral("The database is not connected."));
+}
+
 enum class Refresh { Done, NoSuchCache, Failed };
 
 // "Replace Existing Caches": the cache's row takes what the file says, and
 // keeps what is the user's. Its row number and when it came stay; so do its
 // memberships, logs and additional waypoints, which are not in this row.
-Refresh refreshCache(DatabaseRecord &rec, const QString &code)
+Refresh refreshCache(ThreadParseGPX &run, DatabaseRecord &rec, const QString &code)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral(
@@ -461,8 +467,7 @@ Refresh refreshCache(DatabaseRecord &rec, const QString &code)
     const QString longitude = old->text(4);
     const QString note = old->text(5);
     old->reset();
-    if (bkgParseGPX)
-        bkgParseGPX->keepCacheForUndo(code);
+    run.keepCacheForUndo(code);
 
     // A correction of the user's stays; what the file gives are the posted coordinates.
     if (corrected) {
@@ -497,7 +502,7 @@ void queueFolder(const QString &folder, const QStringList &removeAfter)
     ImportRequest r;
     r.folder = folder;
     r.removeAfter = removeAfter;
-    importThread()->queue(r);
+    queueImport(r);
 }
 
 void importFile(const QString &item)
@@ -526,7 +531,7 @@ void importFile(const QString &item)
         r.document = document;
         r.listBase = QFileInfo(document).fileName().toLower();
         r.source = fi.fileName();
-        importThread()->queue(r);
+        queueImport(r);
     } else if (FileKind::isZipKind(kind)) {
         importZIPFile(item);
     } else if (FileKind::isSQLiteKind(kind)) {
@@ -556,15 +561,18 @@ void importZIPFile(const QString &archive)
     }
     if (!r.refused.isEmpty())
         loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
-    emit CoreEvents::instance()->busy(CoreEvents::Work::Unpacking, QStringLiteral("Importing File"));
+    Library *library = Library::inUse();
+    if (library)
+        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
     // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
     ImportRequest request;
     request.folder = folder;
     request.recursive = true;
     request.removeAfter << folder;
     request.source = name;
-    importThread()->queue(request);
-    emit CoreEvents::instance()->idle(CoreEvents::Work::Unpacking);
+    queueImport(request);
+    if (library)
+        emit library->idle(Library::Work::Unpacking);
 }
 
 void importDBFile(const QString &file)
@@ -579,7 +587,8 @@ void importDBFile(const QString &file)
     }
     QFile::copy(file, destination);
     if (QFileInfo(destination).isFile()) {
-        emit CoreEvents::instance()->databaseAdded(destination);
+        if (Library *library = Library::inUse())
+            emit library->databaseAdded(destination);
     } else {
         Notice::tell(QStringLiteral("Failed to import Trovella database file."));
     }
@@ -613,9 +622,9 @@ QString storedCode(const QString &code)
     return QStringLiteral("GC") + code.toUpper();
 }
 
-Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
+Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLogs *logs)
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = &run.library()->connection();
     const QString gcidCol = QStringLiteral("gcid");
     const QString descCol = QStringLiteral("descstring");
     QString code = rec.column(gcidCol).toString();
@@ -650,20 +659,17 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
     ThreadParseGPX::LogMerge logMerge = ThreadParseGPX::LogMerge::New;
     if (count > 0) {
         // One question per run: its answer holds for the rest of the import.
-        DuplicateQuestion::Answer answer = bkgParseGPX ? bkgParseGPX->duplicateAnswer : DuplicateQuestion::NotAsked;
+        DuplicateQuestion::Answer answer = run.duplicateAnswer;
         if (answer == DuplicateQuestion::NotAsked) {
             answer = DuplicateQuestion::ask();
-            if (bkgParseGPX) {
-                bkgParseGPX->duplicateAnswer = answer;
-                if (!bkgParseGPX->isRunning())
-                    return Added::Cancelled;   // the import was stopped meanwhile
-            }
+            run.duplicateAnswer = answer;
+            if (!run.isRunning())
+                return Added::Cancelled;   // the import was stopped meanwhile
         }
         switch (answer) {
         case DuplicateQuestion::CancelImport:
             db->rollback();
-            if (bkgParseGPX)
-                bkgParseGPX->cancel();
+            run.cancel();
             return Added::Cancelled;
         case DuplicateQuestion::AddWithNewName: {
             const QString base = code;
@@ -681,10 +687,10 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
         case DuplicateQuestion::SkipDuplicates:
             return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
-            switch (refreshCache(rec, code)) {
+            switch (refreshCache(run, rec, code)) {
             case Refresh::Done:
-                if (logs && bkgParseGPX)
-                    bkgParseGPX->ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
+                if (logs)
+                    run.ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
                 return Added::Refreshed;
             case Refresh::Failed:
                 Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
@@ -703,8 +709,8 @@ Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs)
         Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
         return Added::Failed;
     }
-    if (logs && bkgParseGPX)
-        bkgParseGPX->ParseLogs(*logs, code, logMerge);
+    if (logs)
+        run.ParseLogs(*logs, code, logMerge);
     return Added::Stored;
 }
 

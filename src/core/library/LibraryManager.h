@@ -16,15 +16,8 @@ struct GPXLogs;
 // the cache list's column widths and headings.
 namespace LibraryManager {
 
-// ---- module properties
-
-// The one import job; start-up makes it (importThread() makes it on first use
-// when start-up has not). Imports run one at a time on it; a request made
-// while one runs waits its turn.
-extern ThreadParseGPX *bkgParseGPX;
-// The cache codes of a drag from the cache list, joined by ",".
-extern QString WorkAround;
-
+// The import job of the library in use (Library::importJob, made on first
+// use); nullptr when no library is open.
 ThreadParseGPX *importThread();
 
 // ---- import
@@ -58,8 +51,9 @@ enum class Added {
 // become the posted ones in oldlatitude/oldlongitude), the personal note,
 // the additional waypoints, when the cache came (addedon), and the logs the
 // file no longer carries (logs merge by id; the file's version of a log
-// wins). Called by the import job.
-Added AddWaypointToLibrary(DatabaseRecord &rec, const GPXLogs *logs);
+// wins). Called by the import job `run`, whose library it stores into and
+// whose duplicate answer, cancel, undo and log store it uses.
+Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLogs *logs);
 // The code a cache of the given code is stored under: a bare short code (fewer
 // than eight characters, "E286") gets "GC" in front, in capitals ("GCE286");
 // a code that starts with "GC" or with another site's prefix (opencaching's

@@ -16,10 +16,9 @@
 #include "core/library/LibraryManager.h"
 #include "core/database/Columns.h"
 #include "core/database/PreparedStatements.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
-#include "core/preferences/Preferences.h"
 #include "core/edits/EditHistory.h"
 
 namespace {
@@ -318,15 +317,23 @@ void removeTemporary(const QString &path)
 
 } // namespace
 
-ThreadParseGPX::ThreadParseGPX(QObject *parent) : CooperativeJob(parent)
+ThreadParseGPX *Library::importJob()
+{
+    if (!m_import)
+        m_import = new ThreadParseGPX(this);
+    return static_cast<ThreadParseGPX *>(m_import);
+}
+
+ThreadParseGPX *Library::existingImportJob() const { return static_cast<ThreadParseGPX *>(m_import); }
+
+ThreadParseGPX::ThreadParseGPX(Library *library) : CooperativeJob(library), m_library(library)
 {
     connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
-    if (!LibraryManager::bkgParseGPX)
-        LibraryManager::bkgParseGPX = this;
 }
 
 void ThreadParseGPX::cancel()
 {
+    const Library::WorkingOn on(m_library);
     const bool wasRunning = isRunning();
     kill();
     duplicateAnswer = DuplicateQuestion::NotAsked;
@@ -342,18 +349,15 @@ void ThreadParseGPX::cancel()
     emit runStopped();
 }
 
-ThreadParseGPX::~ThreadParseGPX()
-{
-    if (LibraryManager::bkgParseGPX == this)
-        LibraryManager::bkgParseGPX = nullptr;
-}
+ThreadParseGPX::~ThreadParseGPX() = default;
 
 // ---------------------------------------------------------------- the queue
 
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
-    if (tvDatabase::isReadOnly()) {
-        Notice::tell(QStringLiteral("The library \"") + Preferences::prefCurrentDatabase
+    const Library::WorkingOn on(m_library);
+    if (m_library->isReadOnly()) {
+        Notice::tell(QStringLiteral("The library \"") + m_library->settings().name
                         + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
         for (const QString &p : request.removeAfter)
             removeTemporary(p);
@@ -409,6 +413,7 @@ void ThreadParseGPX::runEnded()
 {
     if (isRunning() || !m_haveCurrent)
         return;
+    const Library::WorkingOn on(m_library);
 
     const bool killed = wasKilled();
     // A cancel leaves the library as it was before the request (another
@@ -419,8 +424,8 @@ void ThreadParseGPX::runEnded()
     m_undo.end();
     if (undo)
         tvDatabase::saveChangesQuietly();
-    if (SqlDatabase *db = tvDatabase::db.get(); db && !m_cacheSize.isEmpty())
-        db->execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
+    if (!m_cacheSize.isEmpty())
+        m_library->connection().execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
     if (m_reader)
         m_reader->close();
@@ -439,8 +444,8 @@ void ThreadParseGPX::runEnded()
         duplicateAnswer = DuplicateQuestion::NotAsked;
         emit runStopped();
         // The list shows what the library holds now.
-        emit CoreEvents::instance()->listsChanged();
-        emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+        emit m_library->listsChanged();
+        emit m_library->cachesChanged(QStringLiteral("All"));
         summarize(undo ? ImportSummary::Ending::Cancelled : ImportSummary::Ending::Stopped);
         return;
     }
@@ -456,6 +461,7 @@ void ThreadParseGPX::summarize(ImportSummary::Ending ending)
 
 void ThreadParseGPX::runQueueToEnd()
 {
+    const Library::WorkingOn on(m_library);
     for (;;) {
         if (!isRunning() && !m_haveCurrent)
             startNext();
@@ -470,9 +476,10 @@ void ThreadParseGPX::runQueueToEnd()
 
 void ThreadParseGPX::begin()
 {
+    const Library::WorkingOn on(m_library);
     DebugInfo::ad(QStringLiteral("Import started"));
     // A larger page cache while the run lasts.
-    if (SqlDatabase *db = tvDatabase::db.get()) {
+    if (SqlDatabase *db = &m_library->connection()) {
         m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
         db->execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
     }
@@ -491,6 +498,7 @@ bool ThreadParseGPX::step()
         explicit InStep(bool &f) : flag(f) { flag = true; }
         ~InStep() { flag = false; }
     } inStep(m_inStep);
+    const Library::WorkingOn on(m_library);
     try {
         return stepOnce();
     } catch (const ImportError &e) {
@@ -505,8 +513,8 @@ bool ThreadParseGPX::step()
 
 bool ThreadParseGPX::stepOnce()
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
+    SqlDatabase *db = &m_library->connection();
+    if (!db->isConnected())
         throw ImportError(QStringLiteral("Error: The database is not connected."));
 
     switch (m_phase) {
@@ -618,7 +626,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         return;
     }
 
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     // Each document starts on a saved library; one that cannot be saved ends the run here.
     if (!tvDatabase::saveChanges(QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
                                  QStringLiteral("Stop the Import"))) {
@@ -675,6 +683,7 @@ void ThreadParseGPX::failDocument()
 
 void ThreadParseGPX::finish()
 {
+    const Library::WorkingOn on(m_library);
     duplicateAnswer = DuplicateQuestion::NotAsked;
     // What the run recorded stays, as the undo of the import.
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
@@ -687,8 +696,8 @@ void ThreadParseGPX::finish()
     }
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
-    emit CoreEvents::instance()->listsChanged();
-    emit CoreEvents::instance()->cachesChanged(QStringLiteral("All"));
+    emit m_library->listsChanged();
+    emit m_library->cachesChanged(QStringLiteral("All"));
     summarize(ImportSummary::Ending::Finished);
 }
 
@@ -696,7 +705,7 @@ void ThreadParseGPX::finish()
 
 qint64 ThreadParseGPX::nextWaypointId()
 {
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     SqlStatement *max = PreparedStatements::get(QStringLiteral("select max(waypointid) from waypoints"));
     qint64 id = 0;
     bool row = false;
@@ -727,7 +736,7 @@ bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
         return false;
     SqlStatement *known = PreparedStatements::get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
     if (!known)
-        throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + tvDatabase::db->errorMessage());
+        throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + m_library->connection().errorMessage());
     known->bindText(1, QStringLiteral("GC") + code.mid(2));
     const bool found = known->next();
     known->reset();
@@ -758,9 +767,9 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
     rec.setColumn(QStringLiteral("addedon"), now);
-    if (ownedBy(w, Preferences::prefOwner.toLower()))
+    if (ownedBy(w, m_library->settings().owner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
-    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(rec, w.hasLogs ? &w.logs : nullptr);
+    const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(*this, rec, w.hasLogs ? &w.logs : nullptr);
     switch (added) {
     case LibraryManager::Added::Stored: ++m_summary.added; break;
     case LibraryManager::Added::Refreshed: ++m_summary.refreshed; break;
@@ -790,7 +799,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     // A cache that this run left as it was keeps its waypoints as they were.
     if (m_skipped.contains(parent))
         return;
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     if (!m_parentsSeen.contains(parent)) {
         m_undo.keepChildren(parent);
         // What an earlier import brought goes; the user's own waypoints stay.
@@ -822,7 +831,7 @@ void ThreadParseGPX::ParseGS(const GPXWaypoint &w)
     if (!w.hasCache)
         return;
     fillCacheFields(w, rec);
-    if (ownedBy(w, Preferences::prefOwner.toLower()))
+    if (ownedBy(w, m_library->settings().owner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
 }
 
@@ -842,7 +851,7 @@ qint64 ThreadParseGPX::nextOwnLogId()
 
 void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
 {
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &m_library->connection();
     static const QString names[4] = {Columns::logSql(Columns::LogId::Date), Columns::logSql(Columns::LogId::Type),
                                      Columns::logSql(Columns::LogId::Finder), Columns::logSql(Columns::LogId::Text)};
     // The statements' texts, made again only when the columns are others.

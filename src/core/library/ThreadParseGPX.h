@@ -13,6 +13,8 @@
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
 
+class Library;
+
 // The work of one import request: a GPX document with the name its cache list is
 // made from, or a folder whose visible files are imported one list per file.
 struct ImportRequest {
@@ -32,11 +34,13 @@ struct ImportRequest {
 // leaves nothing of itself. A run says when it starts, how far it is and when it
 // ends (the GUI shows its progress sheet meanwhile); its end commits, cleans
 // the database up and tells that the lists and caches changed. Requests
-// queued while a run is going start, in turn, after it.
+// queued while a run is going start, in turn, after it. Each library has its
+// own job (Library::importJob), a child of the library: everything a run does
+// and says is of that library, whichever one the windows show.
 class ThreadParseGPX : public CooperativeJob {
     Q_OBJECT
 public:
-    explicit ThreadParseGPX(QObject *parent = nullptr);
+    explicit ThreadParseGPX(Library *library);
     ~ThreadParseGPX() override;
 
     // The connection's page cache while a run lasts, in KiB: a large library's
@@ -69,6 +73,8 @@ public:
     // True while one of the job's steps runs (a failure there ends the import,
     // not the program).
     bool inStep() const { return m_inStep; }
+    // The library the job imports into.
+    Library *library() const { return m_library; }
 
     // Reads one waypoint into rec and stores it (through LibraryManager::AddWaypointToLibrary).
     // An additional waypoint of a cache goes to ParseChild instead.
@@ -132,6 +138,7 @@ private:
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
 
+    Library *m_library;
     std::deque<ImportRequest> m_queue;
     ImportRequest m_current;
     bool m_haveCurrent = false;

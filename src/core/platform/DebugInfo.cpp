@@ -2,37 +2,43 @@
 
 namespace DebugInfo {
 
-QStringList DebugDesc;
-int arraySize = 10;
-int index = 0;
-bool Inited = false;
+Trace &trace()
+{
+    static Trace t;
+    return t;
+}
 
 namespace {
 void resizeToUpperBound()
 {
-    while (DebugDesc.size() > arraySize + 1)
-        DebugDesc.removeLast();
-    while (DebugDesc.size() < arraySize + 1)
-        DebugDesc.append(QString());
+    Trace &t = trace();
+    while (t.DebugDesc.size() > t.arraySize + 1)
+        t.DebugDesc.removeLast();
+    while (t.DebugDesc.size() < t.arraySize + 1)
+        t.DebugDesc.append(QString());
 }
 } // namespace
 
 void InitDebug()
 {
     resizeToUpperBound();
-    Inited = true;
+    trace().Inited = true;
 }
 
 void ad(const QString &message)
 {
-    ++index;
-    DebugDesc.prepend(QString::number(index) + QLatin1Char(':') + message);
+    Trace &t = trace();
+    ++t.index;
+    t.DebugDesc.prepend(QString::number(t.index) + QLatin1Char(':') + message);
     resizeToUpperBound();
 }
 
 QString getDebugString()
 {
-    if (!Inited)
+    const Trace &t = trace();
+    const QStringList &DebugDesc = t.DebugDesc;
+    const int arraySize = t.arraySize;
+    if (!t.Inited)
         return QStringLiteral("Debugger Not Initilized");
     QString s;
     for (int i = 0; i < arraySize; ++i) {

@@ -7,10 +7,15 @@
 // in memory only and shown by the fatal-error message.
 namespace DebugInfo {
 
-extern QStringList DebugDesc;   // newest first
-extern int arraySize;           // lines shown; also the highest index kept
-extern int index;               // running number of the last entry
-extern bool Inited;
+// The trace of the process: one for the whole program, as its fatal-error
+// message is one.
+struct Trace {
+    QStringList DebugDesc;   // newest first
+    int arraySize = 10;      // lines shown; also the highest index kept
+    int index = 0;           // running number of the last entry
+    bool Inited = false;
+};
+Trace &trace();
 
 void InitDebug();
 void ad(const QString &message);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "core/platform/NumberText.h"
-#include "core/preferences/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
 namespace CoordinateText {
@@ -443,7 +442,6 @@ QString example(Field field, int format)
     return latitude + (format == 0 ? QStringLiteral(", ") : QStringLiteral(" ")) + longitude;
 }
 
-Reading read(const QString &text, Field field) { return read(text, field, Preferences::prefCoordFormat); }
 
 Reading read(const QString &text, Field field, int format)
 {
@@ -540,11 +538,6 @@ Reading read(const QString &text, Field field, int format)
     if (best && !single.inValue && (looksLikeTwo || best->depth >= 3))
         return refused(Field::Position, best->problem, best->read, format);
     return refused(field, single.problem, written(single.axis), format);
-}
-
-Reading readFields(const QString &latitude, const QString &longitude)
-{
-    return readFields(latitude, longitude, Preferences::prefCoordFormat);
 }
 
 Reading readFields(const QString &latitude, const QString &longitude, int format)

@@ -44,14 +44,12 @@ struct Reading {
 // Reads the text as the field takes it. In a latitude or longitude field a
 // text that is one coordinate is read as that one; a whole position only
 // when it is not. The refusal's example is in the given coordinate format
-// (Preferences::prefCoordFormat when none is given).
-Reading read(const QString &text, Field field);
+// (LibrarySettings::coordFormat).
 Reading read(const QString &text, Field field, int format);
 
 // A latitude field and a longitude field read together. A whole position in
 // either (the latitude field's first) gives both coordinates, whatever the
 // other field holds.
-Reading readFields(const QString &latitude, const QString &longitude);
 Reading readFields(const QString &latitude, const QString &longitude, int format);
 
 // The example a refusal gives: a place that exists, in the coordinate format.

@@ -6,7 +6,6 @@
 
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
-#include "core/preferences/Preferences.h"
 
 namespace GPSConvert {
 
@@ -212,7 +211,6 @@ bool validateGPSFormat(const QString &text) { return shapeState(text, false) == 
 
 bool validateDMSFormat(const QString &text) { return shapeState(text, true) == 3; }
 
-double processCoord(const QString &text) { return processCoord(text, Preferences::prefCoordFormat); }
 
 double processCoord(const QString &text, int format)
 {
@@ -282,9 +280,8 @@ QString invalidCoordMessage(int format, bool latitude)
     return first + QLatin1Char('\n') + form + QLatin1Char('\n') + example;
 }
 
-bool validateCoord(const QString &latitude, const QString &longitude)
+bool validateCoord(const QString &latitude, const QString &longitude, int format)
 {
-    const int format = Preferences::prefCoordFormat;
     auto valid = [format](const QString &text) {
         switch (format) {
         case 0: return NumberText::val(text) != 0;

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Coordinates: reading and testing coordinate text in the three formats of
-// Preferences::prefCoordFormat (0 decimal degrees, 1 degrees minutes seconds,
+// the user's settings (LibrarySettings::coordFormat: 0 decimal degrees, 1 degrees minutes seconds,
 // 2 degrees and decimal minutes), converting between the representations and
 // the distance between two positions. Keeps no state.
 namespace GPSConvert {
@@ -32,7 +32,7 @@ bool cvtGPStoDEC(double degrees, double minutes, double &decimal);
 
 // Miles between two positions (decimal degrees) by the spherical law of cosines,
 // radius 3959, degrees / 57.3. No display unit applied: callers multiply by
-// Preferences::prefDisplayUnits. Identical points are 0 apart.
+// the display unit factor (LibrarySettings::displayUnits). Identical points are 0 apart.
 double DistanceBetween(double lat1, double lon1, double lat2, double lon2);
 
 double convertDMStoDec(const QString &hemisphere, double degrees, double minutes, double seconds);
@@ -44,14 +44,12 @@ double convertGPStoDec(const QString &hemisphere, double degrees, double minutes
 bool validateGPSFormat(const QString &text);
 bool validateDMSFormat(const QString &text);
 
-// Decimal degrees of a text in the current format; 0 for empty or invalid text.
-double processCoord(const QString &text);
-// The same for a given format (what processCoord does for prefCoordFormat).
+// Decimal degrees of a text in the given format; 0 for empty or invalid text.
 double processCoord(const QString &text, int format);
 
-// Tests latitude then longitude in the current format; at the first failure
+// Tests latitude then longitude in the given format; at the first failure
 // shows its message and returns false.
-bool validateCoord(const QString &latitude, const QString &longitude);
+bool validateCoord(const QString &latitude, const QString &longitude, int format);
 
 // The message validateCoord shows for a failing text of the given format;
 // empty for a format without a check.

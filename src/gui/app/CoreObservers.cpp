@@ -8,9 +8,10 @@
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/platform/CoreEvents.h"
-#include "core/preferences/Preferences.h"
+#include "core/database/Library.h"
 #include "core/smartlists/SmartListManager.h"
+#include "settings/SettingsEvents.h"
+#include "settings/Preferences.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -68,10 +69,6 @@ void watchImport(ThreadParseGPX *job)
         if (MainWindow::exists())
             MainWindow::instance()->showImportWord(summary.text());
     });
-    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
-        if (LibraryManager::bkgParseGPX)
-            LibraryManager::bkgParseGPX->cancel();
-    });
 }
 
 DuplicateQuestion::Answer askDuplicate()
@@ -86,62 +83,81 @@ DuplicateQuestion::Answer askDuplicate()
                                                    : DuplicateQuestion::Answer(ask->Response);
 }
 
-} // namespace
-
-void install()
+// What a library says, shown while it is the library the windows show.
+void observe(Library *library)
 {
-    CoreEvents *events = CoreEvents::instance();
+    if (!library)
+        return;
     QObject *app = App();
-
-    watchImport(LibraryManager::importThread());
-    DuplicateQuestion::setAsker(askDuplicate);
-    // "Distance from Home" measures from the home of the preferences, as they are when a list is read.
-    SmartListManager::setHomeSource([] {
-        return std::optional<GeoShapes::Point>(GeoShapes::Point{Preferences::prefHomeLat, Preferences::prefHomeLong});
-    });
-
-    QObject::connect(events, &CoreEvents::busy, app, [](CoreEvents::Work work, const QString &) {
-        if (work != CoreEvents::Work::Unpacking)
+    watchImport(library->importJob());
+    QObject::connect(library, &Library::busy, app, [](Library::Work work, const QString &) {
+        if (work != Library::Work::Unpacking)
             return;
         TempLoading *wait = WindowAccessor::instance<TempLoading>();
         if (!wait->isVisible())
             wait->show();
     });
-    QObject::connect(events, &CoreEvents::idle, app, [](CoreEvents::Work work) {
-        if (work == CoreEvents::Work::Unpacking)
+    QObject::connect(library, &Library::idle, app, [](Library::Work work) {
+        if (work == Library::Work::Unpacking)
             if (TempLoading *wait = WindowAccessor::existing<TempLoading>())
                 wait->hide();
     });
-    QObject::connect(events, &CoreEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
-    QObject::connect(events, &CoreEvents::databaseAdded, app, [](const QString &) {
+    QObject::connect(library, &Library::databaseAdded, app, [](const QString &) {
         frmSelectDB *chooser = frmSelectDB::instance();
         chooser->initTheseDBNames();
         chooser->show();
     });
-    QObject::connect(events, &CoreEvents::preferencesAboutToSave, app, [] {
+    QObject::connect(library, &Library::quitRequested, app, [](int exitCode) {
+        if (Pellow1 *a = App())
+            a->quitApplication(exitCode);
+    });
+    // Once the work that found the damage has returned.
+    QObject::connect(
+        library, &Library::libraryChoiceRequested, app,
+        [] {
+            if (Pellow1 *a = App())
+                a->chooseAnotherLibrary();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void install()
+{
+    SettingsEvents *events = SettingsEvents::instance();
+    QObject *app = App();
+
+    DuplicateQuestion::setAsker(askDuplicate);
+    // "Distance from Home" measures from the home of the preferences, as they are when a list is read.
+    SmartListManager::setHomeSource([] {
+        return std::optional<GeoShapes::Point>(GeoShapes::Point{Preferences::prefHomeLat, Preferences::prefHomeLong});
+    });
+    ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
+        if (Library *library = Library::current())
+            if (ThreadParseGPX *job = library->existingImportJob())
+                job->cancel();
+    });
+    // The windows follow the library they show.
+    QObject::connect(CurrentLibrary::instance(), &CurrentLibrary::changed, app, [](Library *library) { observe(library); });
+    observe(Library::current());
+
+    QObject::connect(events, &SettingsEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
+    QObject::connect(events, &SettingsEvents::preferencesAboutToSave, app, [] {
         // A sheet that does not exist is not made only to be hidden: it would
         // keep stale values for its next showing.
         if (prefsWindow *s = WindowAccessor::existing<prefsWindow>())
             s->hide();
         if (MainWindow::exists() && MainWindow::instance()->CoordList)
             Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+        // One width for each of the list's columns, as the preferences keep them.
+        Preferences::shownColWidths = LibraryManager::loadColWidths(
+            Preferences::shownColWidths.isEmpty() ? Preferences::prefColWidths : Preferences::shownColWidths);
         // The window's place as the window system keeps it (frame, screen,
         // maximised), once it has been shown.
         if (MainWindow::exists() && MainWindow::instance()->isVisible())
             Preferences::prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
     });
-    QObject::connect(events, &CoreEvents::quitRequested, app, [](int exitCode) {
-        if (Pellow1 *a = App())
-            a->quitApplication(exitCode);
-    });
-    // Once the work that found the damage has returned.
-    QObject::connect(
-        events, &CoreEvents::libraryChoiceRequested, app,
-        [] {
-            if (Pellow1 *a = App())
-                a->chooseAnotherLibrary();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace CoreObservers

@@ -1,4 +1,6 @@
 #include "gui/app/Pellow1.h"
+#include "core/database/Library.h"
+#include "gui/app/LibraryOpening.h"
 
 #include "gui/controls/Pictures.h"
 #include "gui/export/ExportManager.h"
@@ -49,7 +51,7 @@
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
 Pellow1 *App()
@@ -86,9 +88,8 @@ Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
 Pellow1::~Pellow1()
 {
     Close();
-    // The import job lives as long as the application object.
-    delete LibraryManager::bkgParseGPX;
-    LibraryManager::bkgParseGPX = nullptr;
+    // The library (and its import job) is closed before the windows go.
+    Library::setCurrent(nullptr);
     // Windows still open go before the application object.
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : topLevelWidgets())
@@ -182,7 +183,7 @@ bool Pellow1::confirmQuit()
 {
     if (m_quitRequested)
         return true;
-    ThreadParseGPX *job = LibraryManager::bkgParseGPX;
+    ThreadParseGPX *job = Library::current() ? Library::current()->existingImportJob() : nullptr;
     if (job && job->isBusy()) {
         Dialogs::Message m;
         m.message = QStringLiteral("An import is running. Stop the import and quit?");
@@ -271,8 +272,6 @@ void Pellow1::Open()
     // The trace keeps the start-up's steps as they always were; the column
     // catalogue is constant data and needs no building.
     DebugInfo::ad(QStringLiteral("Building field dictionaries"));
-    DebugInfo::ad(QStringLiteral("Creating import thread"));
-    LibraryManager::importThread();
 
     if (!Preferences::prefDefaultDatabase.isEmpty() && Preferences::prefAskDbAtStart) {
         // No database is open yet: the chooser only records the user's choice.
@@ -285,7 +284,7 @@ void Pellow1::Open()
     }
 
     DebugInfo::ad(QStringLiteral("Opening database"));
-    while (!tvDatabase::openDB(tvDatabase::db)) {
+    while (!LibraryOpening::openFromPreferences()) {
         // A library that cannot be opened or written: the user asked for
         // another one. Closing the chooser without choosing ends the program.
         QPointer<frmSelectDB> chooser = frmSelectDB::instance();
@@ -787,7 +786,7 @@ bool Pellow1::_ToolsResetOwnerData_Action()
                                        4);
     if (answer != 6)
         return true;
-    if (!tvDatabase::db || !CacheQueries::resetOwnerStatus(Preferences::prefOwner))
+    if (!Library::current() || !CacheQueries::resetOwnerStatus(Preferences::prefOwner))
         return true;
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
@@ -806,7 +805,7 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
         Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
-    if (!tvDatabase::db)
+    if (!Library::current())
         return true;
     CacheQueries::resetFoundSymbols();
     MainWindow *mw = MainWindow::instance();
@@ -816,7 +815,7 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
 
 bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
 {
-    if (!tvDatabase::db)
+    if (!Library::current())
         return true;
     if (tvDatabase::isReadOnly()) {
         Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));

@@ -70,7 +70,7 @@ public:
     void prepMainWindow();
     void checkForTemplates();
     void checkForHelp();
-    // Brings a database of an earlier form up to the current schema (tvDatabase::db).
+    // Brings a database of an earlier form up to the current schema (the current library).
     void UpdateDatabase();
     void UpdateBetaCheck(bool userInitiated);
     // The update check asks for its page and returns at once; the outcome is

@@ -10,7 +10,7 @@
 #include "gui/app/ModalShow.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/app/UpdateWindowParts.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint

@@ -8,7 +8,7 @@
 
 #include "gui/app/UpdateAvailableWindow.h"
 #include "gui/controls/Pictures.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace UpdateWindowParts {
 

@@ -8,7 +8,7 @@
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 void WelcomeSheet::showFirstRun()
 {

@@ -1,4 +1,5 @@
 #include "gui/database/CacheListFill.h"
+#include "core/database/Library.h"
 
 #include <limits>
 
@@ -10,7 +11,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -73,7 +74,7 @@ bool CacheListFill::start(const QString &listName, const QString &searchText)
 
 bool CacheListFill::startReading(const QString &listName, const QString &searchText, int sortColumn)
 {
-    if (!tvDatabase::db)
+    if (!Library::current())
         return false;
     // As listRows() does: what is pending is saved first, without waiting.
     tvDatabase::saveChangesQuietly();
@@ -93,7 +94,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
             firstColumn = columns.value(s.column);
     }
     std::unique_ptr<CacheListReader> reader =
-        CacheListReader::start(*tvDatabase::db, statement, columns, kLongColumns(), firstColumn);
+        CacheListReader::start(Library::current()->connection(), statement, columns, kLongColumns(), firstColumn);
     if (!reader) {
         m_cells = CacheListModel::Cells();
         return false;

@@ -1,4 +1,6 @@
 #include "gui/database/frmSelectDB.h"
+#include "core/database/Library.h"
+#include "gui/app/LibraryOpening.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -28,7 +30,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ void quitApplication()
 // for. A list refresh only reads: it is finished first.
 bool refuseWhileWorkRuns(QWidget *parent)
 {
-    if (LibraryManager::bkgParseGPX && LibraryManager::bkgParseGPX->isBusy()) {
+    if (Library::current() && Library::current()->existingImportJob() && Library::current()->existingImportJob()->isBusy()) {
         Dialogs::msgBox(QStringLiteral("An import is running. Databases can be chosen, renamed or deleted once it "
                                        "has ended."),
                         parent);
@@ -566,7 +568,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         }
         if (open) {
             Preferences::prefCurrentDatabase = renamed ? newName : oldName;
-            if (!tvDatabase::openDB(tvDatabase::db)) {
+            if (!LibraryOpening::openFromPreferences()) {
                 quitApplication();
                 return;
             }
@@ -656,9 +658,9 @@ void frmSelectDB::btnSelect_Action()
     Preferences::prefDefaultDatabase = rowItem(def)->text(NameColumn);
     DebugInfo::ad(QStringLiteral("Opening DB: ") + Preferences::prefCurrentDatabase);
     if (running) {
-        if (!tvDatabase::openDB(tvDatabase::db)) {
+        if (!LibraryOpening::openFromPreferences()) {
             // The open library stays open (it said why); the chooser stays up.
-            if (tvDatabase::db && tvDatabase::db->isConnected()) {
+            if (Library::current() && Library::current()->connection().isConnected()) {
                 Preferences::prefCurrentDatabase = previous;
                 fillDbListBox();
                 return;

@@ -6,7 +6,7 @@
 #include "gui/export/WindowPlacement.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 using WindowPlacement::selectRow;
 

@@ -17,7 +17,7 @@
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/export/WindowPlacement.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 using WindowPlacement::place;
 using WindowPlacement::selectRow;

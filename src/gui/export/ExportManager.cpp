@@ -16,6 +16,7 @@
 
 #include "core/database/Columns.h"
 #include "core/platform/DebugInfo.h"
+#include "settings/Preferences.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/controls/TempTrans.h"

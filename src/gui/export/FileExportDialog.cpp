@@ -11,7 +11,7 @@
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportManager.h"
 #include "core/export/templateManager.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/export/WindowPlacement.h"
 

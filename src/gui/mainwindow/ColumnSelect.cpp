@@ -2,12 +2,13 @@
 
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
+#include "gui/app/LibraryOpening.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -241,6 +242,7 @@ void ColumnSelect::Apply()
         list->setColumnResizable(c, list->columnWidthActual(c) != 0);
 
     Preferences::prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
+    LibraryOpening::preferencesChanged();
     main->refreshCoordList(main->LastRefresh);
 }
 

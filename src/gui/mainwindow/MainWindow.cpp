@@ -26,8 +26,8 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
-#include "core/platform/CoreEvents.h"
+#include "settings/Preferences.h"
+#include "core/database/Library.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/tools/GPSConvert.h"
@@ -136,14 +136,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 void MainWindow::observeCore()
 {
-    // The window shows what the core says changed, while it is the live window.
-    CoreEvents *events = CoreEvents::instance();
+    // The window follows the library it shows.
+    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, &MainWindow::observeLibrary);
+    observeLibrary(Library::current());
+}
+
+void MainWindow::observeLibrary(Library *library)
+{
+    if (!library)
+        return;
+    // The window shows what the library says changed, while it is the live window.
     const auto live = [this] { return !WindowAccessor::isClosed(this); };
-    connect(events, &CoreEvents::listsChanged, this, [this, live] {
+    connect(library, &Library::listsChanged, this, [this, live] {
         if (live())
             refreshLibraryListBox();
     });
-    connect(events, &CoreEvents::cachesChanged, this, [this, live](const QString &list) {
+    connect(library, &Library::cachesChanged, this, [this, live](const QString &list) {
         if (!live())
             return;
         QString shown = list.isEmpty() ? LastRefresh : list;
@@ -152,7 +160,7 @@ void MainWindow::observeCore()
             shown = kAll;
         refreshCoordList(shown);
     });
-    connect(events, &CoreEvents::aboutToWrite, this, [this, live] {
+    connect(library, &Library::aboutToWrite, this, [this, live] {
         if (!live())
             return;
         if (isRefreshing())
@@ -161,16 +169,16 @@ void MainWindow::observeCore()
         // every column is read, which a compaction may change: read first.
         CoordList->listModel()->waitForStore();
     });
-    connect(events, &CoreEvents::busy, this, [this, live](CoreEvents::Work work, const QString &what) {
-        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+    connect(library, &Library::busy, this, [this, live](Library::Work work, const QString &what) {
+        if (!live() || work != Library::Work::Exporting || !txtStatusLine)
             return;
         m_statusBeforeWork = txtStatusLine->text();
         txtStatusLine->setText(what);
         if (txtStatusHighlight)
             txtStatusHighlight->setVisible(true);
     });
-    connect(events, &CoreEvents::idle, this, [this, live](CoreEvents::Work work) {
-        if (!live() || work != CoreEvents::Work::Exporting || !txtStatusLine)
+    connect(library, &Library::idle, this, [this, live](Library::Work work) {
+        if (!live() || work != Library::Work::Exporting || !txtStatusLine)
             return;
         txtStatusLine->setText(m_statusBeforeWork);
         if (txtStatusHighlight)
@@ -292,7 +300,7 @@ void MainWindow::createControls()
             QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
         } else {
             // A drag that ended anywhere but on the pane carries nothing further.
-            LibraryManager::WorkAround.clear();
+            WorkAround.clear();
             m_dragCodes.clear();
         }
     });
@@ -1051,7 +1059,7 @@ void MainWindow::refreshDistances()
         if (codeColumn < 0 && h == QLatin1String("GC Code"))
             codeColumn = c;
     }
-    if (distanceColumn < 0 || codeColumn < 0 || !tvDatabase::db)
+    if (distanceColumn < 0 || codeColumn < 0 || !Library::current())
         return;
     QStringList codes;
     for (int r = 0; r < CoordList->rowCount(); ++r)
@@ -1207,8 +1215,8 @@ QString MainWindow::detailsHtml(const QString &code)
             const QString type = c.type.section(QLatin1Char('|'), -1);
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
                                       ? QString()
-                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) + QLatin1Char(' ')
-                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"));
+                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) + QLatin1Char(' ')
+                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat);
             html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
                     + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
                     + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
@@ -1631,7 +1639,7 @@ void MainWindow::setHomeFromCache(const QString &code)
         if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
             // A failed look-up has shown its own message; an empty or unreadable
             // coordinate is named here. The home stays where it was.
-            if (!tvDatabase::db || !tvDatabase::db->error())
+            if (!Library::current() || !Library::current()->connection().error())
                 Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
                                     + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
                                 this);
@@ -1784,7 +1792,7 @@ bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
         if (CoordList->selected(row))
             m_dragCodes.append(CoordList->cell(row, 0));
     }
-    LibraryManager::WorkAround = m_dragCodes.join(QLatin1Char(','));
+    WorkAround = m_dragCodes.join(QLatin1Char(','));
     if (drag)
         drag->setText(m_dragCodes.join(QLatin1Char('\n')));
     return true;
@@ -1826,9 +1834,9 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
     refreshLibraryListBox();
     // The codes as they were taken, so a code holding a comma stays one code.
     QStringList codes = m_dragCodes;
-    if (codes.join(QLatin1Char(',')) != LibraryManager::WorkAround)
-        codes = LibraryManager::WorkAround.isEmpty() ? QStringList()
-                                                     : LibraryManager::WorkAround.split(QLatin1Char(','));
+    if (codes.join(QLatin1Char(',')) != WorkAround)
+        codes = WorkAround.isEmpty() ? QStringList()
+                                                     : WorkAround.split(QLatin1Char(','));
     if (!codes.isEmpty()) {
         const QString target = m_dropTarget;
         const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
@@ -1843,7 +1851,7 @@ void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
     }
     m_dropTarget.clear();
     hideDropFeedback();
-    LibraryManager::WorkAround.clear();
+    WorkAround.clear();
     m_dragCodes.clear();
     m_paneDropPending = false;
 }

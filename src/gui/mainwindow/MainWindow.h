@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Library;
 class CacheListBox;
 class DetailsBrowser;
 class LibraryPaneBox;
@@ -37,6 +38,9 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The cache codes of a drag from the cache list, joined by ",".
+    QString WorkAround;
 
     // ---- public interface used by the other subsystems
     void refreshLibraryListBox();
@@ -228,6 +232,7 @@ protected:
 private:
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
+    void observeLibrary(Library *library);
     QString m_importWord;         // the last import's word while it stays on the status line
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "core/database/Library.h"
 
 #include "gui/database/CacheListFill.h"
 #include "core/database/Columns.h"
@@ -8,7 +9,7 @@
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 
 
@@ -70,7 +71,7 @@ bool ThreadRefreshCoordList::startNarrowed()
     CacheListBox *list = m_window->CoordList;
     if (!m_typing || !m_shown.complete || m_shown.list != listname || m_shown.search.isEmpty()
         || m_search == m_shown.search || !m_search.contains(m_shown.search)
-        || list->fillGeneration() != m_shown.generation || list->isFilling() || !tvDatabase::db)
+        || list->fillGeneration() != m_shown.generation || list->isFilling() || !Library::current())
         return false;
     tvDatabase::saveChangesQuietly();
     const QString sql = CacheQueries::listStatement(listname, m_search);
@@ -115,7 +116,7 @@ bool ThreadRefreshCoordList::showFromHeld()
     CacheListBox *list = m_window->CoordList;
     CacheListModel *model = list->listModel();
     HeldCacheRows *held = model->heldRows();
-    if (!m_typing || !held || held->list != listname || list->isFilling() || !tvDatabase::db)
+    if (!m_typing || !held || held->list != listname || list->isFilling() || !Library::current())
         return false;
     // A search looks at every column: the rows' store, once it is read.
     if (model->storePending())
@@ -171,7 +172,7 @@ bool ThreadRefreshCoordList::step()
             if (HeldCacheRows *held = list->listModel()->heldRows();
                 held && (held->list != listname || held->state != m_state))
                 list->listModel()->dropHeldRows();
-            if (tvDatabase::db) {
+            if (Library::current()) {
                 const QString unfiltered = CacheQueries::listStatement(listname, QString());
                 if (!unfiltered.isEmpty() && !unfiltered.contains(QLatin1String(" limit "), Qt::CaseInsensitive)
                     && CacheQueries::listStatement(listname, m_search) == unfiltered) {

@@ -1,5 +1,7 @@
 #include "gui/maps/MapPage.h"
 
+#include "core/database/Library.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -164,7 +166,7 @@ QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, 
 bool placeOf(const QString &code, double &latitude, double &longitude)
 {
     std::vector<std::optional<CacheQueries::Position>> place;
-    if (code.isEmpty() || !tvDatabase::db || !CacheQueries::positions({code}, place) || place.empty() || !place[0])
+    if (code.isEmpty() || !Library::current() || !CacheQueries::positions({code}, place) || place.empty() || !place[0])
         return false;
     const QByteArray lat = place[0]->latitude.trimmed().toUtf8(), lon = place[0]->longitude.trimmed().toUtf8();
     if (lat.isEmpty() || lon.isEmpty())
@@ -180,21 +182,18 @@ QJsonObject selectedCache(const QString &code)
     if (!placeOf(code, lat, lon))
         return QJsonObject();
     QString kind = CacheKinds::name(CacheKind::Other), state;
-    const std::unique_ptr<RecordSet> rs = LibraryManager::FindWayPoint(code);
-    if (rs && !rs->eof()) {
-        const auto field = [&](const char *name) { return rs->field(QString::fromLatin1(name)).toUtf8(); };
-        kind = CacheKinds::name(CacheKinds::fromType(QByteArrayView(field("type"))));
-        const QByteArray status = field("foundstatus");
-        const QByteArray corrected = field("corrected"), available = field("available"), archived = field("archived");
+    if (const std::optional<::Cache> c = LibraryManager::FindWayPoint(code)) {
+        kind = CacheKinds::name(CacheKinds::fromType(QByteArrayView(c->type.toUtf8())));
+        const QByteArray status = c->status.toUtf8();
         if (CacheKinds::isFound(status))
             state += QLatin1Char('f');
         if (CacheKinds::isOwn(status))
             state += QLatin1Char('o');
-        if (CacheListStore::flagIsSet(corrected))
+        if (CacheListStore::flagIsSet(c->corrected.toUtf8()))
             state += QLatin1Char('c');
-        if (!CacheKinds::flagText(available, true))
+        if (!CacheKinds::flagText(c->available.toUtf8(), true))
             state += QLatin1Char('d');
-        if (CacheKinds::flagText(archived, false))
+        if (CacheKinds::flagText(c->archived.toUtf8(), false))
             state += QLatin1Char('a');
     }
     return QJsonObject{{QStringLiteral("code"), code},       {QStringLiteral("lat"), lat},

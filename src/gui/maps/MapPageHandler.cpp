@@ -1,4 +1,5 @@
 #include "gui/maps/MapPageHandler.h"
+#include "core/database/Library.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +14,7 @@
 
 #include "core/database/CacheQueries.h"
 #include "core/database/OfflineTiles.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/maps/MapPage.h"
 #include "core/platform/SqlDatabase.h"
@@ -55,7 +56,7 @@ void reply(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArra
 // The names of the caches from the library, one bound lookup per code.
 void addNames(QList<MapPage::Cache> &caches)
 {
-    if (!tvDatabase::db)
+    if (!Library::current())
         return;
     for (MapPage::Cache &c : caches) {
         const QString name = CacheQueries::nameOf(c.code);

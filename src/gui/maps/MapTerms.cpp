@@ -7,7 +7,7 @@
 
 #include "gui/maps/MapView.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

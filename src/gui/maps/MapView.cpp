@@ -1,4 +1,5 @@
 #include "gui/maps/MapView.h"
+#include "core/database/Library.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@
 #include "gui/maps/MapWebView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
 namespace {
@@ -389,7 +390,7 @@ void MapView::ReallyLoadCache(const QString &code)
     ProcessGCID = code;
 
     std::vector<std::optional<CacheQueries::Position>> place;
-    if (!tvDatabase::db || !CacheQueries::positions({code}, place)) {
+    if (!Library::current() || !CacheQueries::positions({code}, place)) {
         // Nothing loads now: the wheel of a cancelled load goes away.
         MapProgress->hide();
         Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);
@@ -584,15 +585,17 @@ void MapView::ListChanged()
 
 void MapView::UpdateList()
 {
-    if (!tvDatabase::db)
+    Library *library = Library::current();
+    if (!library)
         return;
-    if (m_worker && m_workerLibrary != tvDatabase::db.get()) {
+    SqlDatabase &conn = library->connection();
+    if (m_worker && m_workerLibrary != &conn) {
         delete m_worker;
         m_worker = nullptr;
     }
     if (!m_worker) {
         m_worker = new MapWorker(this);
-        m_workerLibrary = tvDatabase::db.get();
+        m_workerLibrary = &conn;
         connect(m_worker, &MapWorker::answered, this, [this](quint64 number, const QByteArray &json) {
             // An answer the page no longer waits for is dropped.
             if (number != m_question || !m_listPage)
@@ -611,7 +614,7 @@ void MapView::UpdateList()
         if (auto *list = qobject_cast<CacheListModel *>(m_listModel.data()))
             codes = list->codes();
     }
-    if (every ? m_worker->showEveryCache(*tvDatabase::db) : m_worker->showList(*tvDatabase::db, std::move(codes)))
+    if (every ? m_worker->showEveryCache(conn) : m_worker->showList(conn, std::move(codes)))
         m_listDirty = false;
 }
 

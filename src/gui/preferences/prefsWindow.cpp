@@ -14,9 +14,11 @@
 #include <algorithm>
 
 #include "core/platform/DebugInfo.h"
+#include "core/database/Library.h"
+#include "gui/app/LibraryOpening.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/tools/CoordinateFields.h"
 
@@ -33,7 +35,7 @@ W *named(W *w, const char *name)
 
 QString homeText(double value, const char *kind)
 {
-    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind));
+    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind), Preferences::prefCoordFormat);
 }
 
 } // namespace
@@ -267,7 +269,7 @@ void prefsWindow::btnPrefOK_Action()
 {
     // Refused home coordinates keep the sheet open with what was typed, until
     // they read correctly or the user cancels.
-    if (!Preferences::ApplyPrefs(sheetValues())) {
+    if (!apply()) {
         txtHomeLat->setFocus();
         return;
     }
@@ -275,7 +277,17 @@ void prefsWindow::btnPrefOK_Action()
     accept();
 }
 
-void prefsWindow::btnPrefApply_Action() { Preferences::ApplyPrefs(sheetValues()); }
+void prefsWindow::btnPrefApply_Action() { apply(); }
+
+bool prefsWindow::apply()
+{
+    const bool applied = Preferences::ApplyPrefs(sheetValues());
+    LibraryOpening::preferencesChanged();
+    // Distances follow the home coordinates: the list shown is shown again.
+    if (Library *library = Library::current())
+        emit library->cachesChanged(QString());
+    return applied;
+}
 
 void prefsWindow::btnPrefCancel_Action() { reject(); }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 class QCheckBox;
 class QComboBox;
@@ -84,6 +84,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The sheet's values into the settings, and the library told of them; false
+    // when the home coordinates were refused (Preferences::ApplyPrefs).
+    bool apply();
     void createControls();
     // Puts `w` at its design position, given in the sheet's coordinates.
     void place(QWidget *w, int left, int top, int width, int height);

@@ -27,7 +27,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/tools/CoordinateText.h"
 
@@ -584,7 +584,7 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
             if (same(rule.noun, "Inside the polygon"))
                 rule.adj = rule.place;
             if (same(rule.noun, "Distance from a point")) {
-                const CoordinateText::Reading at = CoordinateText::read(rule.place, CoordinateText::Field::Position);
+                const CoordinateText::Reading at = CoordinateText::read(rule.place, CoordinateText::Field::Position, Preferences::prefCoordFormat);
                 if (at.ok)
                     rule.point = GeoShapes::Point{at.latitude, at.longitude};
             }
@@ -700,7 +700,7 @@ bool SmartCacheListWindow::placesReadable()
     for (int i = 1; i <= rows; ++i) {
         const QString label = popLabel(i)->currentText();
         if (same(label, "Distance from a point")) {
-            const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position);
+            const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position, Preferences::prefCoordFormat);
             if (!at.ok) {
                 Dialogs::msgBox(at.message, this);
                 return false;

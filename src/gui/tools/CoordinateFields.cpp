@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/database/tvDatabase.h"
+#include "settings/Preferences.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
@@ -25,7 +26,8 @@ double toSixDecimals(double value)
 QString inUserFormat(double value, bool latitude)
 {
     return tvDatabase::convertStrFormat(NumberText::str(value),
-                                        latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"));
+                                        latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
+                                        Preferences::prefCoordFormat);
 }
 
 QString inDecimalDegrees(double value, bool) { return NumberText::str(toSixDecimals(value)); }
@@ -34,7 +36,7 @@ bool spreadPosition(QLineEdit *latitude, QLineEdit *longitude, Shown shown)
 {
     for (const auto &[field, kind] : {std::pair{latitude, CoordinateText::Field::Latitude},
                                       std::pair{longitude, CoordinateText::Field::Longitude}}) {
-        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind);
+        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind, Preferences::prefCoordFormat);
         if (!r.ok || !r.pair)
             continue;
         latitude->setText(shown(r.latitude, true));

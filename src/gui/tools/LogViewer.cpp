@@ -1,4 +1,5 @@
 #include "gui/tools/LogViewer.h"
+#include "core/database/Library.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -174,7 +175,7 @@ void LogViewer::fillLogTable()
     cursor.setCharFormat(plain);
 
     // No cache to show (an empty list): the text stays empty.
-    if (popCaches->currentIndex() < 0 || !tvDatabase::db)
+    if (popCaches->currentIndex() < 0 || !Library::current())
         return;
     const QString row = popCaches->currentText();
     const int cut = int(row.indexOf(kRowSeparator));

@@ -14,7 +14,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/tools/CoordinateFields.h"
@@ -192,10 +192,10 @@ QString frmDistCalc::calculate()
     for (const QLineEdit *field : {txtFromLat, txtFromLong, txtToLat, txtToLong})
         if (field->text().isEmpty())
             return QString();
-    const CoordinateText::Reading from = CoordinateText::readFields(txtFromLat->text(), txtFromLong->text());
+    const CoordinateText::Reading from = CoordinateText::readFields(txtFromLat->text(), txtFromLong->text(), Preferences::prefCoordFormat);
     if (!from.ok)
         return from.message;
-    const CoordinateText::Reading to = CoordinateText::readFields(txtToLat->text(), txtToLong->text());
+    const CoordinateText::Reading to = CoordinateText::readFields(txtToLat->text(), txtToLong->text(), Preferences::prefCoordFormat);
     if (!to.ok)
         return to.message;
     const double miles = GPSConvert::DistanceBetween(from.latitude, from.longitude, to.latitude, to.longitude);

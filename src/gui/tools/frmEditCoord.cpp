@@ -1,4 +1,5 @@
 #include "gui/tools/frmEditCoord.h"
+#include "core/database/Library.h"
 
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -28,7 +29,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 #include "core/edits/EditHistory.h"
@@ -544,7 +545,7 @@ bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok
         ok = false;
         return false;
     }
-    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon);
+    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon, Preferences::prefCoordFormat);
     if (!typed.ok) {
         Dialogs::msgBox(typed.message, const_cast<frmEditCoord *>(this));
         ok = false;
@@ -595,9 +596,9 @@ void frmEditCoord::cboStatus_Change()
 frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (!rs || !tvDatabase::db)
+    if (!rs || !Library::current())
         return SaveResult::NotSaved;
-    if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text()))
+    if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text(), Preferences::prefCoordFormat))
         return SaveResult::NotSaved;
     // A whole position typed into one correction field is shown in both. A
     // correction that cannot be read keeps the editor on this cache, with

@@ -15,6 +15,7 @@
 
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
+#include "settings/Preferences.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 
@@ -194,14 +195,14 @@ bool frmGPSConvert::convertWhole(std::initializer_list<QLineEdit *> group)
         if (!field->text().trimmed().isEmpty())
             parts << field->text().trimmed();
         if (text.isNull() && !plainNumber(field)) {
-            const CoordinateText::Reading alone = CoordinateText::read(field->text(), CoordinateText::Field::Either);
+            const CoordinateText::Reading alone = CoordinateText::read(field->text(), CoordinateText::Field::Either, Preferences::prefCoordFormat);
             if (alone.ok && alone.parts > 1)
                 text = field->text();
         }
     }
     if (text.isNull())
         text = parts.join(QLatin1Char(' '));
-    const CoordinateText::Reading r = CoordinateText::read(text, CoordinateText::Field::Either);
+    const CoordinateText::Reading r = CoordinateText::read(text, CoordinateText::Field::Either, Preferences::prefCoordFormat);
     if (!r.ok) {
         Dialogs::msgBox(r.message, this);
         return true;

@@ -6,20 +6,27 @@ CoreRecorder::CoreRecorder()
 {
     Notice::setSink(this);
     DuplicateQuestion::setAsker([this] { return askDuplicate(); });
-    CoreEvents *e = CoreEvents::instance();
-    const auto work = [](CoreEvents::Work w) {
-        return QString::fromLatin1(QMetaEnum::fromType<CoreEvents::Work>().valueToKey(int(w)));
+    // The library the windows would show: followed as it changes.
+    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, [this](Library *library) { watch(library); });
+    watch(Library::current());
+}
+
+void CoreRecorder::watch(Library *library, const QString &prefix)
+{
+    if (!library)
+        return;
+    const auto work = [](Library::Work w) {
+        return QString::fromLatin1(QMetaEnum::fromType<Library::Work>().valueToKey(int(w)));
     };
-    connect(e, &CoreEvents::listsChanged, this, [this] { events << "listsChanged"; });
-    connect(e, &CoreEvents::cachesChanged, this, [this](const QString &list) { events << "cachesChanged:" + list; });
-    connect(e, &CoreEvents::aboutToWrite, this, [this] { events << "aboutToWrite"; });
-    connect(e, &CoreEvents::busy, this, [this, work](CoreEvents::Work w, const QString &) { events << "busy:" + work(w); });
-    connect(e, &CoreEvents::idle, this, [this, work](CoreEvents::Work w) { events << "idle:" + work(w); });
-    connect(e, &CoreEvents::databaseAdded, this, [this](const QString &f) { events << "databaseAdded:" + f; });
-    connect(e, &CoreEvents::firstRun, this, [this] { events << "firstRun"; });
-    connect(e, &CoreEvents::preferencesAboutToSave, this, [this] { events << "preferencesAboutToSave"; });
-    connect(e, &CoreEvents::quitRequested, this, [this](int code) { events << "quitRequested:" + QString::number(code); });
-    connect(e, &CoreEvents::libraryChoiceRequested, this, [this] { events << "libraryChoiceRequested"; });
+    Library *l = library;
+    connect(l, &Library::listsChanged, this, [this, prefix] { events << prefix + "listsChanged"; });
+    connect(l, &Library::cachesChanged, this, [this, prefix](const QString &list) { events << prefix + "cachesChanged:" + list; });
+    connect(l, &Library::aboutToWrite, this, [this, prefix] { events << prefix + "aboutToWrite"; });
+    connect(l, &Library::busy, this, [this, prefix, work](Library::Work w, const QString &) { events << prefix + "busy:" + work(w); });
+    connect(l, &Library::idle, this, [this, prefix, work](Library::Work w) { events << prefix + "idle:" + work(w); });
+    connect(l, &Library::databaseAdded, this, [this, prefix](const QString &f) { events << prefix + "databaseAdded:" + f; });
+    connect(l, &Library::quitRequested, this, [this, prefix](int code) { events << prefix + "quitRequested:" + QString::number(code); });
+    connect(l, &Library::libraryChoiceRequested, this, [this, prefix] { events << prefix + "libraryChoiceRequested"; });
 }
 
 CoreRecorder::~CoreRecorder()

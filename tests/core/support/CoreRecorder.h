@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "core/library/DuplicateQuestion.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "core/platform/Notice.h"
 
 // Stands in for the windows in a core test: it records what the core tells
@@ -30,6 +30,10 @@ public:
     void tell(const Notice::Message &m) override;
     Notice::Answer ask(const Notice::Message &m) override;
     void beep() override { ++beeps; }
+
+    // Writes down what `library` says too, each entry after `prefix` (the
+    // current library is watched already, with no prefix).
+    void watch(Library *library, const QString &prefix = QString());
 
     // The next questions get these answers, in turn.
     void answer(Notice::Answer a) { m_answers.push_back(a); }

@@ -6,22 +6,28 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+
+LibrarySettings &testSettings()
+{
+    static LibrarySettings settings;
+    return settings;
+}
+
+bool openTestLibrary() { return tvDatabase::openDB(tvDatabase::findDbFile(testSettings().name), testSettings()); }
 
 CoreTest::CoreTest()
 {
     // A temporary folder of the test's own too, so tests running side by side
     // never see each other's unpacking folders.
     TestFiles::pointHomeAt(home());
-    tvDatabase::db.reset();
-    Preferences::resetToStartValues();
-    Preferences::prefOwner = QStringLiteral("Trovella Tester");
-    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    Library::setCurrent(nullptr);
+    testSettings() = LibrarySettings();
+    testSettings().owner = QStringLiteral("Trovella Tester");
 }
 
 CoreTest::~CoreTest()
 {
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
 }
 
 QString CoreTest::writeFile(const QString &name, const QByteArray &bytes) const
@@ -33,9 +39,11 @@ QString CoreTest::writeFile(const QString &name, const QByteArray &bytes) const
     return path;
 }
 
+CoreLibraryTest::CoreLibraryTest() : m_opened(openTestLibrary()) {}
+
 void CoreLibraryTest::SetUp()
 {
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db)) << recorder.texts().join(" | ").toStdString();
+    ASSERT_TRUE(m_opened) << recorder.texts().join(" | ").toStdString();
     recorder.clear();
 }
 

@@ -7,8 +7,16 @@
 #include <ostream>
 
 #include "CoreRecorder.h"
+#include "core/database/LibrarySettings.h"
 #include "LibraryRows.h"
 #include "TestFiles.h"
+
+// The settings the tests' libraries open with: start values for every test,
+// the owner "Trovella Tester".
+LibrarySettings &testSettings();
+// Opens the library testSettings() names in the database folder and makes it
+// the current one (tvDatabase::openDB); false after a message.
+bool openTestLibrary();
 
 // A core test: a fresh home and temporary folder of its own, start-value
 // settings and a recorder in place of the windows. The
@@ -36,6 +44,9 @@ private:
 
 // A core test with an open, empty library (the default one).
 struct CoreLibraryTest : CoreTest {
+    // The library is open before the fixture's own members are made (they
+    // may take its import job).
+    CoreLibraryTest();
     void SetUp() override;
 
     // Imports the item and runs the import (and whatever it queued) to its end.
@@ -48,6 +59,9 @@ struct CoreLibraryTest : CoreTest {
     static QStringList members(const QString &list) { return LibraryRows::members(list); }
     static QStringList codes() { return LibraryRows::codes(); }
     static QString snapshot() { return LibraryRows::snapshot(); }
+
+private:
+    bool m_opened = false;
 };
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

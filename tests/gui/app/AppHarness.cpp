@@ -16,7 +16,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 TestApp::TestApp(const QStringList &arguments)
 {
@@ -30,9 +30,9 @@ TestApp::TestApp(const QStringList &arguments)
 
     // Module state as at program start.
     Preferences::resetToStartValues();
-    DebugInfo::DebugDesc.clear();
-    DebugInfo::Inited = false;
-    DebugInfo::arraySize = 10;
+    DebugInfo::trace().DebugDesc.clear();
+    DebugInfo::trace().Inited = false;
+    DebugInfo::trace().arraySize = 10;
     ModalScript::clearWindows();
     OpenedUrls::clear();
 

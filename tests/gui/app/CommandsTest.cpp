@@ -30,7 +30,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 #include "gui/platform/WindowAccessor.h"
 
@@ -232,7 +232,7 @@ TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)
         GTEST_SKIP() << "the import does not know GPX files yet (GPXhelper::isGPXFile, LibraryManager::importFile)";
     ModalScript::queueFile(gpx);
     MenuBar1::dispatch("FileOpenOpenGPX");
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     EXPECT_EQ(column("GC9ZZ", "gcid"), "GC9ZZ");
 }
 

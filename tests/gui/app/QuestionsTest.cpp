@@ -27,7 +27,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/tools/frmDistCalc.h"
 
 namespace {

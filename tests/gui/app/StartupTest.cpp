@@ -40,7 +40,7 @@
 #include "core/platform/CooperativeJob.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ QString preferencesFile(const TestHome &home) { return home.path() + "/.config/t
 QStringList traceMessages()
 {
     QStringList out;
-    for (const QString &entry : DebugInfo::DebugDesc) {
+    for (const QString &entry : DebugInfo::trace().DebugDesc) {
         if (!entry.isEmpty())
             out.prepend(entry.section(':', 1));
     }
@@ -85,7 +85,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     TestHome home;
     ASSERT_FALSE(QFileInfo::exists(preferencesFile(home)));
     TestApp app;
-    DebugInfo::arraySize = 40;   // keep every step of the start in the trace
+    DebugInfo::trace().arraySize = 40;   // keep every step of the start in the trace
     app.start();
 
     EXPECT_FALSE(app->quitRequested());
@@ -97,7 +97,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     EXPECT_TRUE(QFileInfo::exists(dataFolder(home) + "/trovellaLibrary.rsd"));
     ASSERT_TRUE(tvDatabase::db);
     EXPECT_TRUE(tvDatabase::db->isConnected());
-    EXPECT_NE(LibraryManager::bkgParseGPX, nullptr);
+    EXPECT_NE(LibraryManager::importThread(), nullptr);
     EXPECT_EQ(Preferences::AppString,
               "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
     EXPECT_TRUE(MainWindow::instance()->isVisible());
@@ -123,7 +123,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     const QStringList expected = {
         "Setting development options", "Checking for GPSBabel", "LoadPreferences", "createPreferences",
         "CHecking for Templates",      "Checking for help files", "Calling UpdateChecK",
-        "Building field dictionaries", "Creating import thread", "Opening database",
+        "Building field dictionaries", "Opening database",
         "Perfoming Database Update: v1.1", "Cleaning up database", "Prepping MainWindow",
     };
     QStringList steps;
@@ -327,8 +327,8 @@ TEST(Documents, APathOnTheCommandLineReachesTheImportAfterStartUp)
     app.start();
     ASSERT_TRUE(app->startupComplete());
     EXPECT_TRUE(app->pendingDocuments().isEmpty());
-    ASSERT_NE(LibraryManager::bkgParseGPX, nullptr);
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_NE(LibraryManager::importThread(), nullptr);
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     auto rs = tvDatabase::db->select("select gcid from waypoints");
     ASSERT_FALSE(rs->eof()) << "the document given on the command line was not imported";
     EXPECT_EQ(rs->field("gcid"), "GC1ABC");
@@ -369,8 +369,8 @@ TEST(FatalError, TheMessageCarriesTheTrace)
     const QString text = Pellow1::fatalErrorText();
     EXPECT_TRUE(text.startsWith("A fatal error has occured.  Please send a screenshot with this window to "));
     EXPECT_TRUE(text.endsWith(DebugInfo::getDebugString()));
-    EXPECT_TRUE(text.contains(QString::number(DebugInfo::index) + ":second\n"
-                              + QString::number(DebugInfo::index - 1) + ":first\n"));
+    EXPECT_TRUE(text.contains(QString::number(DebugInfo::trace().index) + ":second\n"
+                              + QString::number(DebugInfo::trace().index - 1) + ":first\n"));
 }
 
 TEST(FatalError, AnUncaughtExceptionInAnEventShowsTheReportAndQuits)

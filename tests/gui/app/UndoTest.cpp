@@ -201,7 +201,7 @@ TEST_F(Undo, UndoImportTakesBackTheLastImportAndIsNotDoneAgain)
 {
     ModalScript::queueFile(TestFiles::copyFixture(home.path(), "library/caches.gpx"));
     MenuBar1::dispatch("FileOpenOpenGPX");
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     settle();
     ASSERT_GT(count("select count(*) from waypoints"), 5);
     ASSERT_EQ(count("select count(*) from cachelistkeys"), 2);

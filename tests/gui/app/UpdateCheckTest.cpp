@@ -23,7 +23,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/HttpGet.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 
@@ -183,8 +183,8 @@ TEST(UpdateCheck, BetaPageIsReadInsteadWhenBetaBuildsAreWanted)
     EXPECT_EQ(seen.dialog, "");
     EXPECT_EQ(seen.messages, QStringList{kBetaUpToDate});
     EXPECT_EQ(server.requestedPaths(), (QStringList{"/betaversion.html", "/betaversion.html"}));
-    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling Update Beta Check");
-    EXPECT_EQ(DebugInfo::DebugDesc.value(1).section(':', 1), "Calling UpdateChecK");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.value(0).section(':', 1), "Calling Update Beta Check");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.value(1).section(':', 1), "Calling UpdateChecK");
 }
 
 TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
@@ -201,7 +201,7 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     Seen seen = check(false);
     EXPECT_EQ(seen.dialog, "");
     EXPECT_TRUE(server.requestedPaths().isEmpty());
-    EXPECT_EQ(DebugInfo::DebugDesc.value(0).section(':', 1), "Calling UpdateChecK");
+    EXPECT_EQ(DebugInfo::trace().DebugDesc.value(0).section(':', 1), "Calling UpdateChecK");
 
     ModalScript::clear();
     ModalScript::queueScript("UpdateAvailableWindow", [&seen](QWidget *w) { seen.dialog = w->objectName(); });

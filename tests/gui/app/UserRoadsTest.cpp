@@ -47,7 +47,7 @@ int count(const QString &sql)
 void importAndWait(const QString &path)
 {
     LibraryManager::importFile(path);
-    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::bkgParseGPX->isBusy(); }));
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
     MainWindow::instance()->finishRefresh();
 }
 
@@ -201,7 +201,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     // A drop of a third cache on the pane asks the picker too.
     ASSERT_TRUE(LibraryManager::createPlaylist("Holiday"));
     w->refreshLibraryListBox();
-    LibraryManager::WorkAround = w->CoordList->cell(2, 0);
+    w->WorkAround = w->CoordList->cell(2, 0);
     answerPicker("Holiday");
     w->LibraryListBox_DropObject(nullptr, 0);
     EXPECT_EQ(count("select count(*) from cacheinlists where cachekeyid="
@@ -313,7 +313,7 @@ void openThroughTheMenu(const QString &path)
     ModalScript::queueFile(path);
     MenuBar1::dispatch("FileOpenOpenGPX");
     ASSERT_TRUE(TestApp::runUntil([] {
-        return !LibraryManager::bkgParseGPX->isBusy() && !MainWindow::instance()->isRefreshing();
+        return !LibraryManager::importThread()->isBusy() && !MainWindow::instance()->isRefreshing();
     }));
     QCoreApplication::processEvents();
 }

@@ -20,7 +20,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

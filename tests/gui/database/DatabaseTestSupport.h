@@ -5,11 +5,12 @@
 #include <ostream>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A fresh home, start-value settings and no open database.
 struct DatabaseTest : ::testing::Test {
@@ -17,7 +18,7 @@ struct DatabaseTest : ::testing::Test {
 
     DatabaseTest()
     {
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
     }
     ~DatabaseTest() override
@@ -26,13 +27,13 @@ struct DatabaseTest : ::testing::Test {
         // the test, so no refresh of it runs in the next one.
         if (MainWindow::exists())
             delete MainWindow::instance();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
     }
 
     // Opens the default library (made on the spot) into tvDatabase::db.
     void openLibrary()
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(LibraryOpening::openFromPreferences());
         ModalScript::clearScript();
     }
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "UserInput.h"
 #include "LockHolder.h"
 #include "DatabaseTestSupport.h"
@@ -16,7 +17,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // The chooser's renames and choices when other programs hold a library file,
 // when a crash left a journal beside one, and while an import runs. What the
@@ -36,10 +37,10 @@ struct ChooserSafety : DatabaseTest {
     void makeLibrary(const QString &name, const QString &code)
     {
         Preferences::prefCurrentDatabase = name;
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(LibraryOpening::openFromPreferences());
         tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
         ASSERT_TRUE(tvDatabase::db->commit());
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clear();
     }
 
@@ -119,13 +120,13 @@ QString integrity(const QString &path)
 TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
 {
     Preferences::prefCurrentDatabase = "Source";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     for (int i = 0; i < 400; ++i)
         tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                                     .arg(i)
                                     .arg(QString(500, 'a')));
     ASSERT_TRUE(tvDatabase::db->commit());
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     // An older library's rollback journal, as a crash leaves it beside the file.
     ASSERT_TRUE(useRollbackJournal(fileOf("Source")));
     leaveCrashedCopy(fileOf("Source"), fileOf("Crashed"));
@@ -138,7 +139,7 @@ TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
 
     Preferences::prefCurrentDatabase = "Source";
     Preferences::prefDefaultDatabase = "Source";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     openChooser();
     renameRow(rowNamed("Crashed"), "Renamed");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
@@ -154,7 +155,7 @@ TEST_F(ChooserSafety, AFileAnotherProgramIsWritingKeepsItsName)
     makeLibrary("Busy", "GCB");
     makeLibrary("Other", "GCO");
     Preferences::prefCurrentDatabase = "Other";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     OtherProgram writer(fileOf("Busy"));
     ASSERT_TRUE(writer.holdWrite());
     openChooser();
@@ -171,7 +172,7 @@ TEST_F(ChooserSafety, NothingChangesDatabaseWhileAnImportRuns)
     makeLibrary("Second", "GC2");
     Preferences::prefCurrentDatabase = "First";
     Preferences::prefDefaultDatabase = "First";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     SqlDatabase *const first = tvDatabase::db.get();
 
     QFile gpx(home.path() + "/some.gpx");
@@ -216,7 +217,7 @@ TEST_F(ChooserSafety, ARefusedNewNameLeavesTheActiveDatabaseSelected)
     makeLibrary("Gamma", "GCG");
     Preferences::prefCurrentDatabase = "Beta";
     Preferences::prefDefaultDatabase = "Beta";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     openChooser();
     const int beta = rowNamed("Beta");
     ASSERT_EQ(w->selectedRow(), beta);
@@ -239,7 +240,7 @@ TEST_F(ChooserSafety, ClosingTheChooserWhileANameIsTypedEndsTheEditQuietly)
 {
     makeLibrary("Alpha", "GCA");
     Preferences::prefCurrentDatabase = "Alpha";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     for (const bool newRow : {true, false}) {
         openChooser();
         if (newRow) {

@@ -15,13 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "UserInput.h"
 #include "DatabaseTestSupport.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/database/frmSelectDB.h"
 #include "core/database/tvDatabase.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(Chooser, EmptyFolderFallsBackToTheDefaultLibraryAndHides)
     EXPECT_EQ(Preferences::prefCurrentDatabase, "Default Trovella Library");
     EXPECT_EQ(Preferences::prefDefaultDatabase, "Default Trovella Library");
     EXPECT_FALSE(w->isVisible());
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     EXPECT_TRUE(QFileInfo::exists(fileOf("Default Trovella Library")));
 }
 
@@ -346,7 +347,7 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
     Preferences::prefCurrentDatabase = "Alpha";
     Preferences::prefDefaultDatabase = "Alpha";
     ASSERT_TRUE(Preferences::SavePreferences());
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");   // not yet committed
     openChooser();
     const int row = rowNamed("Alpha");
@@ -374,7 +375,7 @@ TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
     makeDatabase("Gamma.rsd");
     Preferences::prefCurrentDatabase = "Alpha";
     Preferences::prefDefaultDatabase = "Gamma";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     ModalScript::clearScript();
     openChooser();
 
@@ -514,7 +515,7 @@ TEST_F(Chooser, SelectWhileRunningOpensTheChosenDatabase)
     makeDatabase("Beta.rsd");
     Preferences::prefCurrentDatabase = "Alpha";
     Preferences::prefDefaultDatabase = "Alpha";
-    ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+    ASSERT_TRUE(LibraryOpening::openFromPreferences());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
     openChooser();
     ASSERT_TRUE(w->btnCancel->isVisible());

@@ -28,6 +28,7 @@
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "TestHome.h"
+#include "core/export/GpxDocument.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/SystemOpen.h"
@@ -49,7 +50,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A folder nobody may write into, for as long as this lives: its mode is
 // made read-only and, when the tests run as root, the calling thread gives up
@@ -96,7 +97,7 @@ struct ExportTest : ::testing::Test {
 
     ExportTest()
     {
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("exportlib");
         ModalScript::clearScript();
@@ -131,7 +132,7 @@ struct ExportTest : ::testing::Test {
         delete WindowAccessor::existing<GPSrImport>();
         delete WindowAccessor::existing<MagellanStampEntry>();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         MountedVolumes::setRoots(std::nullopt);
         SerialPorts::deviceFolder = QStringLiteral("/dev");
         ExportManager::fbabel.clear();
@@ -350,14 +351,14 @@ struct ExportTest : ::testing::Test {
     static bool tracedLike(const QString &pattern)
     {
         const QRegularExpression re(pattern);
-        for (const QString &e : DebugInfo::DebugDesc)
+        for (const QString &e : DebugInfo::trace().DebugDesc)
             if (re.match(e).hasMatch())
                 return true;
         return false;
     }
     static bool traced(const QString &text)
     {
-        for (const QString &e : DebugInfo::DebugDesc)
+        for (const QString &e : DebugInfo::trace().DebugDesc)
             if (e.endsWith(text))
                 return true;
         return false;

@@ -207,7 +207,7 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     QDir(ipod).mkpath("iPod_Control");
     QDir(ipod).mkpath("Notes");
     MountedVolumes::setRoots(QStringList{ipod});
-    DebugInfo::arraySize = 200;
+    DebugInfo::trace().arraySize = 200;
     DebugInfo::InitDebug();
 
     ExportDialog *d = openSend(1);
@@ -235,7 +235,7 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     EXPECT_FALSE(d->isVisible());
     EXPECT_FALSE(WindowAccessor::instance<TempTrans>()->isVisible());
 
-    const QStringList trace = DebugInfo::DebugDesc;
+    const QStringList trace = DebugInfo::trace().DebugDesc;
     auto at = [&](const QString &t) {
         for (int i = 0; i < trace.size(); ++i)
             if (trace.at(i).endsWith(t))
@@ -245,7 +245,7 @@ TEST_F(GpsTest, GarminOverUsbThenTheExtrasInOrder)
     // Newest first: the notes come after the send.
     ASSERT_GE(at("ExportManager.Export:  Garmin/USB"), 0);
     EXPECT_LT(at("iPod Notes Export"), at("ExportManager.Export:  Garmin/USB"));
-    DebugInfo::arraySize = 10;
+    DebugInfo::trace().arraySize = 10;
     DebugInfo::InitDebug();
 }
 
@@ -524,7 +524,7 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-f", temporary("send_to_gps-*.gpx"), "-o", "magellan", "-F", device("ttyUSB0")}));
     bool tracedCommand = false;
-    for (const QString &e : DebugInfo::DebugDesc)
+    for (const QString &e : DebugInfo::trace().DebugDesc)
         tracedCommand = tracedCommand
                         || QRegularExpression("Magellan.CallBabel, cmd: " + QRegularExpression::escape(ExportManager::fbabel)
                                               + " -i gpx -f " + QRegularExpression::escape(temporary("send_to_gps-"))

@@ -5,8 +5,9 @@
 #include <QLabel>
 
 #include "LibraryTestSupport.h"
+#include "core/export/GpxDocument.h"
 #include "core/library/GPXhelper.h"
-#include "core/platform/CoreEvents.h"
+#include "core/database/Library.h"
 #include "gui/mainwindow/MainWindow.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_F(Writer, TheStatusLineTellsOfTheExportAndGetsItsTextBack)
     // Connected after the window, so it sees the line as the window left it.
     QString meanwhile;
     bool highlighted = false;
-    const auto seen = QObject::connect(CoreEvents::instance(), &CoreEvents::busy, [&] {
+    const auto seen = QObject::connect(Library::current(), &Library::busy, [&] {
         meanwhile = w->txtStatusLine->text();
         highlighted = !w->txtStatusHighlight->isHidden();
     });

@@ -7,11 +7,12 @@
 #include <ostream>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // A fresh home with an open, empty library, start-value
 // settings and no scripted answers left over: the library's windows with the
@@ -27,16 +28,15 @@ struct LibraryTest : ::testing::Test {
         m_oldTmp = qgetenv("TMPDIR");
         QDir(home.path()).mkpath("tmp");
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefOwner = QStringLiteral("Trovella Tester");
         ModalScript::clearWindows();
-        LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
     }
     ~LibraryTest() override
     {
         ModalScript::clearWindows();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
         else
@@ -45,7 +45,7 @@ struct LibraryTest : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(tvDatabase::openDB(tvDatabase::db));
+        ASSERT_TRUE(LibraryOpening::openFromPreferences());
         ModalScript::clearScript();
     }
 

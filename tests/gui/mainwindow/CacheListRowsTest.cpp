@@ -90,7 +90,7 @@ struct CacheListRowsTest : MainWindowTest {
                 const QString value = rs->text(Columns::Id(c));
                 const QString lower = field.toLower();
                 if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
-                    cells << tvDatabase::convertStrFormat(value, lower);
+                    cells << tvDatabase::convertStrFormat(value, lower, Preferences::prefCoordFormat);
                 else if (lower == QLatin1String("difficulty") || lower == QLatin1String("terrain"))
                     cells << NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
                 else

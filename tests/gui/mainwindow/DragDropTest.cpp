@@ -23,7 +23,7 @@ struct DragDropTest : MainWindowTest {
     {
         MainWindowTest::SetUp();
         ModalScript::clearWindows();
-        LibraryManager::WorkAround.clear();
+        MainWindow::instance()->WorkAround.clear();
         addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
         addCache(QStringLiteral("GC200"), QStringLiteral("Mill"), 45.0, 9.0);
         addCache(QStringLiteral("GC3,00"), QStringLiteral("Oak"), 46.0, 9.0);
@@ -105,7 +105,7 @@ TEST_F(DragDropTest, CachesDroppedOnAListRowJoinThatList)
     selectRows({0, 2, 3});
     std::unique_ptr<QMimeData> data(startDrag());
     EXPECT_TRUE(feedbackShown());
-    EXPECT_EQ(LibraryManager::WorkAround, "GC100,GC3,00,GC400");
+    EXPECT_EQ(MainWindow::instance()->WorkAround, "GC100,GC3,00,GC400");
     EXPECT_EQ(data->text(), "GC100\nGC3,00\nGC400");
     // The blue line runs along the pane's left edge, from its top to its bottom.
     const QRect pane = w->winRect(w->LibraryListBox);
@@ -123,7 +123,7 @@ TEST_F(DragDropTest, CachesDroppedOnAListRowJoinThatList)
     // Every code once, in row order; the code with a comma stays one code.
     EXPECT_EQ(members(QStringLiteral("Mine")), QStringList({"GC200", "GC100", "GC3,00", "GC400"}));
     EXPECT_TRUE(feedbackHidden());
-    EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
+    EXPECT_TRUE(MainWindow::instance()->WorkAround.isEmpty());
     // The pane was refilled, and the list shown keeps its row selected.
     EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow(w->LastRefresh));
 }
@@ -148,7 +148,7 @@ TEST_F(DragDropTest, ADropElsewhereAsksWhichListAndNeverSilentlyDoesNothing)
         EXPECT_TRUE(drop(w->LibraryListBox, data.get()));
         EXPECT_EQ(count("select count(*) from cacheinlists"), 3);
         EXPECT_TRUE(feedbackHidden());
-        EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
+        EXPECT_TRUE(MainWindow::instance()->WorkAround.isEmpty());
         EXPECT_EQ(ModalScript::shownTexts().size(), answer.isEmpty() ? 0 : 1);
     }
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Nothing was added: \"All\" is the whole library"));
@@ -191,7 +191,7 @@ TEST_F(DragDropTest, ADragEndingElsewhereLeavesTheFeedbackUntilThePointerMovesOv
     std::unique_ptr<QMimeData> data(startDrag());
     emit w->CoordList->dragEnded();   // dropped outside the pane
     dragging = false;
-    EXPECT_TRUE(LibraryManager::WorkAround.isEmpty());
+    EXPECT_TRUE(MainWindow::instance()->WorkAround.isEmpty());
     EXPECT_TRUE(w->dragCodes().isEmpty());
     EXPECT_TRUE(feedbackShown());
 
@@ -201,7 +201,7 @@ TEST_F(DragDropTest, ADragEndingElsewhereLeavesTheFeedbackUntilThePointerMovesOv
     // The next drag carries only its own codes.
     selectRows({3});
     data.reset(startDrag());
-    EXPECT_EQ(LibraryManager::WorkAround, "GC400");
+    EXPECT_EQ(MainWindow::instance()->WorkAround, "GC400");
     pickerAnswers(QStringLiteral("Bob's"));
     EXPECT_TRUE(drop(w->LibraryListBox, data.get()));
     EXPECT_EQ(members(QStringLiteral("Bob's")), QStringList({"GC400"}));

@@ -21,7 +21,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
@@ -46,7 +46,7 @@ struct MainWindowTest : ::testing::Test {
     ~MainWindowTest() override
     {
         closeWindow();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearScript();
     }
 

@@ -19,7 +19,7 @@
 #include "ModalScript.h"
 #include "core/database/OfflineTiles.h"
 #include "core/database/tvDatabase.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/MainWindow.h"

@@ -11,7 +11,7 @@
 #include "gui/maps/MapTerms.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 

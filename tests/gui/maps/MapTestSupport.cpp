@@ -21,7 +21,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ void MapPageServer::release()
 
 MapTest::MapTest()
 {
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = QStringLiteral("maptest");
     Preferences::prefAgreeMapTerms = true;
@@ -198,7 +198,7 @@ MapTest::~MapTest()
     delete WindowAccessor::existing<MapView>();
     delete WindowAccessor::existing<MainWindow>();
     flushDeletes();
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     ModalScript::clearScript();
     ModalScript::clearWindows();
 }

@@ -27,7 +27,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "core/tools/GPSConvert.h"
 
 namespace {
@@ -293,8 +293,8 @@ TEST_F(MapTest, DetailsBoxShowsTheCache)
     m->MapViewer_TitleChanged("tvshow: GC77 ");
     EXPECT_EQ(m->txtCode->text(), "GC77");
     EXPECT_EQ(m->txtName->text(), "Spaced name");
-    EXPECT_EQ(m->txtLatitude->text(), tvDatabase::convertStrFormat("45.5", "latitude"));
-    EXPECT_EQ(m->txtLongitude->text(), tvDatabase::convertStrFormat("-9.25", "longitude"));
+    EXPECT_EQ(m->txtLatitude->text(), tvDatabase::convertStrFormat("45.5", "latitude", Preferences::prefCoordFormat));
+    EXPECT_EQ(m->txtLongitude->text(), tvDatabase::convertStrFormat("-9.25", "longitude", Preferences::prefCoordFormat));
     EXPECT_TRUE(m->txtLongitude->text().startsWith("W "));
     EXPECT_EQ(m->txtTerrain->text(), "2.5");
     EXPECT_EQ(m->txtDifficulty->text(), "1.5");

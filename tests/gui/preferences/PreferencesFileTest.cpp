@@ -13,7 +13,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
 // What the windows give and do as the preferences are saved or made at the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalScript.h"
+#include "gui/app/LibraryOpening.h"
 #include "TestHome.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
@@ -21,7 +22,7 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 
 namespace {
@@ -67,7 +68,7 @@ protected:
             MainWindow::instance()->finishRefresh();
             delete MainWindow::instance();
         }
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         prefsWindow::serialDeviceFolder = "/dev";
         Preferences::resetToStartValues();
     }
@@ -82,7 +83,7 @@ protected:
     MainWindow *mainWindow()
     {
         if (!tvDatabase::db) {
-            EXPECT_TRUE(tvDatabase::openDB(tvDatabase::db));
+            EXPECT_TRUE(LibraryOpening::openFromPreferences());
         }
         return MainWindow::instance();
     }

@@ -22,7 +22,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/smartlists/SmartListManager.h"
 
@@ -47,7 +47,7 @@ struct SmartListTest : ::testing::Test {
 
     SmartListTest()
     {
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
         Preferences::prefCurrentDatabase = QStringLiteral("smartlib");
         ModalScript::clearScript();
@@ -71,7 +71,7 @@ struct SmartListTest : ::testing::Test {
     {
         SmartCacheListWindow::closeEditor();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearWindows();
         ModalScript::clearScript();
     }

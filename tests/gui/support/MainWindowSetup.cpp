@@ -9,14 +9,14 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "ModalScript.h"
 
 namespace MainWindowSetup {
 
 void freshLibrary(const QString &name)
 {
-    tvDatabase::db.reset();
+    Library::setCurrent(nullptr);
     Preferences::resetToStartValues();
     Preferences::prefCurrentDatabase = name;
     ModalScript::clear();

@@ -3,7 +3,7 @@
 #include "ToolsFixture.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 #include "gui/maps/MapView.h"
 #include "UserInput.h"
 

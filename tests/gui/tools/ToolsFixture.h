@@ -18,7 +18,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
@@ -46,7 +46,7 @@ struct ToolsTest : ::testing::Test {
     {
         closeAll();
         delete WindowAccessor::existing<MainWindow>();
-        tvDatabase::db.reset();
+        Library::setCurrent(nullptr);
         ModalScript::clearScript();
         OpenedUrls::clear();
     }

@@ -1,4 +1,4 @@
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +11,11 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/CheckedFile.h"
-#include "core/platform/CoreEvents.h"
+#include "settings/SettingsEvents.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/tools/CoordinateText.h"
-#include "core/library/LibraryManager.h"
 
 namespace Preferences {
 
@@ -192,12 +191,9 @@ QString writeDocument()
     return QString();
 }
 
-// The text saved under "ColWidths": the widths the cache list shows (the
-// settings' own when none are shown), one for each of the list's columns.
-QString columnWidthsToSave()
-{
-    return LibraryManager::loadColWidths(shownColWidths.isEmpty() ? prefColWidths : shownColWidths);
-}
+// The text saved under "ColWidths": the widths the cache list shows, the
+// settings' own when none are shown.
+QString columnWidthsToSave() { return shownColWidths.isEmpty() ? prefColWidths : shownColWidths; }
 
 const char *const kDefaultColumnNames[] = {
     "Name", "Latitude", "Longitude", "Elevation", "Description", "Short", "Long",
@@ -216,7 +212,7 @@ bool SavePreferences()
 {
     DebugInfo::ad(QStringLiteral("SavePreferences"));
     shownColWidths.clear();
-    emit CoreEvents::instance()->preferencesAboutToSave();
+    emit SettingsEvents::instance()->preferencesAboutToSave();
     newDocument();
     addEntry(QStringLiteral("UseUSB"), boolText(prefUSB));
     addEntry(QStringLiteral("UseSerial"), prefUseSerial);
@@ -261,7 +257,7 @@ bool SavePreferences()
 bool createPreferences()
 {
     DebugInfo::ad(QStringLiteral("createPreferences"));
-    emit CoreEvents::instance()->preferencesAboutToSave();
+    emit SettingsEvents::instance()->preferencesAboutToSave();
     newDocument();
     QStringList widths;
     for (int i = 0; i < 19; ++i)
@@ -293,7 +289,7 @@ bool LoadPreferences()
     debugMenuWanted = false;
     const QString path = preferencesFile();
     if (!QFileInfo::exists(path)) {
-        emit CoreEvents::instance()->firstRun();
+        emit SettingsEvents::instance()->firstRun();
         createPreferences();
     }
     xPreferences = QDomDocument();
@@ -425,7 +421,7 @@ bool ApplyPrefs(const SheetValues &v)
 
     // Home is read in any form a coordinate is typed in; a whole position in
     // either field gives both.
-    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon);
+    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon, prefCoordFormat);
     const bool homeAccepted = home.ok;
     if (homeAccepted) {
         prefHomeLat = home.latitude;
@@ -434,9 +430,6 @@ bool ApplyPrefs(const SheetValues &v)
         Notice::tell(home.message);
         Notice::tell(QStringLiteral("Invalid Home Coord Format"));
     }
-
-    // Distances follow the home coordinates: the list shown is shown again.
-    emit CoreEvents::instance()->cachesChanged(QString());
 
     prefOwner = v.owner;
     prefAllowUpdateCheck = v.updateCheck;

@@ -102,7 +102,7 @@ bool SavePreferences();
 bool createPreferences();
 
 // Reads the settings from the preferences file at start-up. A first run is
-// told (CoreEvents::firstRun: the welcome sheet) and the first-run file written. False when the file
+// told (SettingsEvents::firstRun: the welcome sheet) and the first-run file written. False when the file
 // could not be read: the user has been asked whether to reset it (Yes deletes
 // it; the question's default, No, keeps it) and the caller must quit at once
 // with exit status 0.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/preferences/Preferences.h"
+#include "settings/Preferences.h"
 
 // The preferences file as a test reads it back.
 namespace PreferencesEntries {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "CoreTest.h"
-#include "core/preferences/Preferences.h"
+#include "SettingsTest.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ void writeFileAt(const QString &path, const QByteArray &bytes)
 }
 
 using PreferencesEntries::fileEntries;
-using PreferencesEntries::savedWidths;
 
-struct PreferencesFile : CoreTest {
+struct PreferencesFile : SettingsTest {
     // As at start-up: the settings hold their start values (the fixture's
     // owner undone).
     void SetUp() override { Preferences::resetToStartValues(); }
@@ -102,7 +101,7 @@ TEST_F(PreferencesFile, SaveWritesTheKeysInOrderWithTheirTextForms)
     const Entries expected = {
         {"UseUSB", "True"}, {"UseSerial", "/dev/ttyUSB0"}, {"GPSrType", "GPX"}, {"ShowHint", "False"},
         {"SepDesc", "True"}, {"Vcard", "True"}, {"WinLoc", "5,6,700,500,300"},
-        {"ColWidths", savedWidths("10,20,30")},
+        {"ColWidths", "10,20,30"},   // as the settings hold them: the windows fit them to the list
         {"DistanceFroms", "Home Coordinates,Home Coordinates, Clear, ----"}, {"DisplayUnits", "1.609"},
         {"LastSort", "3"}, {"SortDir", "-1"}, {"HomeCoord", "39.5/-105.25"}, {"Limit200", "False"},
         {"StripGC", "False"}, {"GPXExportName", "1"}, {"iPodNotes", "False"}, {"Owner", ""},

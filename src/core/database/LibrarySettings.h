@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What a library is told of the user's settings: handed to Library::open and
+// again (Library::setSettings) whenever the user changes them. The core reads
+// these and no settings file.
+struct LibrarySettings {
+    // The name the user knows the library by, for messages ("The library \"x\" ...").
+    QString name = QStringLiteral("trovellaLibrary");
+    // The owner's name: an imported cache whose owner or placer it is counts as found.
+    QString owner = QStringLiteral("Not Set");
+    // How coordinates are shown and typed: 0 decimal degrees, 1 degrees minutes
+    // seconds, 2 degrees and decimal minutes.
+    int coordFormat = 2;
+    // The factor from miles to the unit distances are shown in.
+    double displayUnits = 1.0;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/tools/GeoShapes.h"
+
+// Smart cache lists: lists defined by rules instead of by membership. A list's
+// rules are kept as an XML description (root SmartList, one Branch per rule with
+// noun, operation, adj, Limit, LiveUpdate and booleanOperation) in the
+// XMLdescription column of cacheListKeys.
+namespace SmartListManager {
+
+// The SELECT statement of a smart list's description. It begins
+// "select * from waypoints where ", joins one condition per rule with " and " or
+// " or " (no parentheses around the whole) and, when limited, ends with
+// " limit " and a whole number. `maxLimit` above 0 caps the number of caches.
+// A description that cannot be read is reported in a message box and gives
+// "select * from waypoints where waypointid < 0", which selects nothing.
+QString CreateSmartSQL(const QString &description, int maxLimit = 0);
+
+// ---- place rules
+//
+// Beside the rules on a column, a rule may test where a cache is (its noun
+// one of the place nouns below, which a program that knows only the columns
+// refuses as a description it cannot read):
+//   "Distance from Home"    "is less than" <adj> the distance, <unit> km or mi
+//   "Distance from a point" "is less than" <adj>, <unit> km or mi, <place lat= lon=> the point as typed
+//   "Distance from a cache" "is less than" <adj>, <unit> km or mi, <place> the cache's code
+//   "Inside the polygon"    "of the file"  <adj> and <place> the file's name, <shape> with a <ring> each ring
+//   "Along the route"       "within"       <adj>, <unit> m, km or mi, <place> the file's name, <shape> with one <line>
+// A ring or line is its points as "lat,lon" pairs separated by blanks, so the
+// rule keeps working when the file is gone; a rule keeps at most
+// kMaxShapePoints points (a description with more is not read).
+// The condition such a rule becomes is "waypointid in (...)": the caches the
+// index of positions finds (SpatialIndex), tested exactly there.
+
+inline constexpr int kMaxShapePoints = 10000;
+
+// The place nouns, as the editor offers them.
+const QStringList &placeNouns();
+bool isPlaceNoun(const QString &noun);
+// The operation a place noun takes.
+QString placeOperation(const QString &noun);
+// The units a place noun's distance takes, the first the usual one; none for the polygon.
+QStringList placeUnits(const QString &noun);
+
+// Where home is, asked whenever a list with a "Distance from Home" rule is
+// read (the program installs the preferences' home coordinates); without an
+// answer such a rule finds nothing.
+using HomeSource = std::function<std::optional<GeoShapes::Point>()>;
+void setHomeSource(HomeSource source);
+
+// ---- the rule editor's result
+
+// The rows of the rule editor as a value: one rule a row, the limit, the
+// live-update box and whether any rule (or) or every rule (and) must hold.
+struct SmartListRules {
+    struct Rule {
+        QString noun, operation, adj;
+        // A place rule's (see above): the distance's unit, the place as the
+        // user gave it (the point as typed, the cache's code, the file's
+        // name), a point's position, and a polygon's rings or a route's points
+        // (one ring).
+        QString unit = {};
+        QString place = {};
+        std::optional<GeoShapes::Point> point = {};
+        std::vector<std::vector<GeoShapes::Point>> shape = {};
+    };
+    std::vector<Rule> rules;             // the rows shown, at least one
+    QString limit = QStringLiteral("0"); // the limit as typed when limited, else "0"
+    bool liveUpdate = false;
+    bool matchAny = false;
+};
+
+// Takes a polygon ("Inside the polygon") or route ("Along the route") from a
+// GPX or KML file (see ShapeFile) into the rule: its shape, thinned to
+// kMaxShapePoints points where the file holds more, and the file's name as its
+// place (and a polygon's adj). Returns why the file cannot be used (for the
+// caller to tell), empty when it was taken.
+QString takeShapeFile(SmartListRules::Rule &rule, const QString &path);
+
+// The description of the rules: the XML the list keeps (one Branch per rule;
+// a rule list without rows gives one empty Branch).
+QString CreateSmartXML(const SmartListRules &rules);
+// The rules of a description, as the editor shows them; nothing when it cannot be read.
+std::optional<SmartListRules> readSmartXML(const QString &description);
+
+} // namespace SmartListManager

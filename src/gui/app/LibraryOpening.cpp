@@ -1,0 +1,37 @@
+#include "gui/app/LibraryOpening.h"
+
+#include "core/database/Library.h"
+#include "core/database/tvDatabase.h"
+#include "settings/Preferences.h"
+
+namespace LibraryOpening {
+
+LibrarySettings fromPreferences()
+{
+    if (Preferences::prefCurrentDatabase.isEmpty())
+        Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
+    LibrarySettings s;
+    s.name = Preferences::prefCurrentDatabase;
+    s.owner = Preferences::prefOwner;
+    s.coordFormat = Preferences::prefCoordFormat;
+    s.displayUnits = Preferences::prefDisplayUnits;
+    return s;
+}
+
+bool openFromPreferences()
+{
+    const LibrarySettings settings = fromPreferences();
+    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+}
+
+void preferencesChanged()
+{
+    if (Library *library = Library::current()) {
+        LibrarySettings s = fromPreferences();
+        // The name stays the one the library was opened by.
+        s.name = library->settings().name;
+        library->setSettings(s);
+    }
+}
+
+} // namespace LibraryOpening

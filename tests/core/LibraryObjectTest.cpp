@@ -1,0 +1,182 @@
+// The Library object: opened by path, two at once kept apart, settings handed in.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <memory>
+
+#include "CoreTest.h"
+#include "core/database/Library.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
+
+namespace {
+
+// Every row of every table of a library (the index of positions included), to
+// show that nothing in it changed.
+QString everyTable(SqlDatabase &db)
+{
+    QStringList parts;
+    QStringList tables;
+    for (auto rs = db.select("select name from sqlite_master where type='table' order by name"); !rs->eof();
+         rs->moveNext())
+        tables << rs->idxField(1);
+    for (const QString &table : tables) {
+        parts << "== " + table;
+        for (auto rs = db.select("select * from \"" + table + "\" order by rowid"); !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 1; i <= rs->fieldCount(); ++i)
+                row << (rs->isNull(rs->columnName(i)) ? QStringLiteral("(null)") : rs->idxField(i));
+            parts << row.join('|');
+        }
+    }
+    return parts.join('\n');
+}
+
+struct LibraryObject : CoreLibraryTest {
+    // A library in a folder of its own, outside the database folder.
+    std::unique_ptr<Library> openElsewhere(const QString &name, const LibrarySettings &settings)
+    {
+        QDir(home()).mkpath("elsewhere");
+        return Library::open(home() + "/elsewhere/" + name + ".rsd", settings);
+    }
+    // Imports the fixture into `library` through its own import job, run by
+    // the event loop as the program runs it.
+    void importInto(Library &library, const QString &fixture)
+    {
+        ThreadParseGPX *job = library.importJob();
+        job->queue(ImportRequest{copyFixture("library/" + fixture), fixture, {}, {}});
+        for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();   // the run's end
+        EXPECT_FALSE(job->isBusy());
+    }
+    static QStringList codesOf(SqlDatabase &db, const QString &where = "1")
+    {
+        QStringList out;
+        for (auto rs = db.select("select gcid from waypoints where " + where + " order by gcid"); !rs->eof();
+             rs->moveNext())
+            out << rs->idxField(1);
+        return out;
+    }
+};
+
+TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
+{
+    import(copyFixture("library/notes.gpx"));
+    Library *shown = Library::current();
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = openElsewhere("Other", settings);
+    ASSERT_TRUE(other) << recorder.texts().join(" | ").toStdString();
+    recorder.watch(other.get(), "other:");
+    recorder.clear();
+    const QString shownBefore = everyTable(shown->connection());
+    const QString otherEmpty = everyTable(other->connection());
+
+    // Into the other library through its own job: the shown one is unchanged,
+    // and only the other one says that its lists and caches changed.
+    importInto(*other, "caches.gpx");
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(Library::current(), shown);
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_EQ(codesOf(other->connection()).size(), 5);
+    EXPECT_EQ(other->importJob()->lastSummary().added, 5);
+    EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
+    EXPECT_TRUE(recorder.events.contains("other:cachesChanged:All"));
+    EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
+        << recorder.events.join(" ").toStdString();
+    EXPECT_EQ(codesOf(shown->connection(), "gcid='GC1A2B3'"), QStringList());
+
+    // And the other way round: the shown library's own import leaves the other one alone.
+    const QString otherBefore = everyTable(other->connection());
+    EXPECT_NE(otherBefore, otherEmpty);
+    recorder.clear();
+    import(copyFixture("library/caches.gpx", "again.gpx"));
+    EXPECT_EQ(everyTable(other->connection()), otherBefore);
+    EXPECT_EQ(codesOf(shown->connection(), "gcid='GC1A2B3'"), QStringList{"GC1A2B3"});
+    EXPECT_TRUE(recorder.events.contains("listsChanged"));
+    EXPECT_TRUE(recorder.events.filter("other:").isEmpty()) << recorder.events.join(" ").toStdString();
+}
+
+TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderOpensByItsPath)
+{
+    LibrarySettings settings = testSettings();
+    settings.name = "Travel";
+    std::unique_ptr<Library> travel = openElsewhere("Travel", settings);
+    ASSERT_TRUE(travel) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(travel->path(), home() + "/elsewhere/Travel.rsd");
+    EXPECT_TRUE(QFile::exists(home() + "/elsewhere/Travel.rsd"));
+    EXPECT_FALSE(QFile::exists(libraryFolder() + "/Travel.rsd"));
+    EXPECT_EQ(codesOf(travel->connection()), QStringList());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+
+    // Made current, the module functions work on it.
+    Library::setCurrent(std::move(travel));
+    EXPECT_EQ(tvDatabase::db->databaseFile(), home() + "/elsewhere/Travel.rsd");
+    EXPECT_TRUE(LibraryManager::createPlaylist("Trip"));
+    EXPECT_EQ(lists(), QStringList{"Trip"});
+}
+
+TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
+{
+    LibrarySettings settings = testSettings();
+    settings.name = "Nowhere";
+    bool another = false;
+    recorder.answer(Notice::Answer::Action);   // Choose Another Database
+    EXPECT_FALSE(Library::open(home() + "/no such folder/Nowhere.rsd", settings, &another));
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"Nowhere\" cannot be made: "))
+        << recorder.lastText().toStdString();
+    EXPECT_TRUE(another);
+    EXPECT_FALSE(QDir(home() + "/no such folder").exists());
+
+    recorder.clear();
+    settings.name = "Letter";
+    const QString letter = writeFile("letter.rsd", QByteArray("Dear reader, this is no library at all.\n").repeated(200));
+    EXPECT_FALSE(Library::open(letter, settings, &another));
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"Letter\" cannot be opened: "))
+        << recorder.lastText().toStdString();
+    EXPECT_EQ(recorder.notices[0].message.cancelCaption, "Keep This Database");   // a library is open
+    EXPECT_TRUE(another);   // the default answer: another library
+    EXPECT_TRUE(Library::current());
+}
+
+TEST_F(LibraryObject, TheOwnerNameOfItsSettingsMarksTheOwnersCaches)
+{
+    LibrarySettings settings = testSettings();
+    settings.name = "Bobs";
+    settings.owner = "Bob Example";
+    std::unique_ptr<Library> bobs = openElsewhere("Bobs", settings);
+    ASSERT_TRUE(bobs);
+    importInto(*bobs, "caches.gpx");
+    EXPECT_EQ(codesOf(bobs->connection(), "foundstatus='Owner'"), QStringList{"GC1A2B3"});
+
+    // The shown library's own owner ("Trovella Tester"), and a changed one.
+    import(copyFixture("library/caches.gpx"));
+    EXPECT_EQ(codesOf(*tvDatabase::db, "foundstatus='Owner'"), QStringList{"GC77AA"});
+    settings.owner = "Dave";
+    bobs->setSettings(settings);
+    importInto(*bobs, "notes.gpx");   // other caches: Dave owns none of them
+    settings.name = "Daves";
+    std::unique_ptr<Library> daves = openElsewhere("Daves", settings);
+    ASSERT_TRUE(daves);
+    importInto(*daves, "caches.gpx");
+    EXPECT_EQ(codesOf(daves->connection(), "foundstatus='Owner'").size(), 1);
+    EXPECT_EQ(codesOf(daves->connection(), "foundstatus='Owner'"), codesOf(daves->connection(), "placer='Dave'"));
+}
+
+TEST_F(LibraryObject, CoordinatesShowInTheFormatOfTheLibrarysSettings)
+{
+    LibrarySettings settings = Library::current()->settings();
+    settings.coordFormat = 1;
+    Library::current()->setSettings(settings);
+    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"), QString::fromUtf8("N 47º 30' .000\""));
+    settings.coordFormat = 0;
+    Library::current()->setSettings(settings);
+    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"), "47.5");
+}
+
+} // namespace
