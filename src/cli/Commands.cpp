@@ -19,6 +19,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/database/Columns.h"
 #include "core/export/TemplateExport.h"
+#include "settings/Preferences.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
 #include "core/library/ImportSummary.h"
@@ -144,7 +145,7 @@ int exportText(const Options &o)
     int written = 0;
     for (; !rows->atEnd(); rows->next()) {
         QString failure;
-        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, &failure))
+        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::prefCoordFormat, &failure))
             return failed(QStringLiteral("error creating text file") + QLatin1Char('\n') + failure
                           + QStringLiteral("\nThe export was stopped."));
         ++written;

@@ -36,10 +36,21 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
+// The user's settings, read once (start values when there is no preferences
+// file; none is made). False, after the reason is told, when the file cannot be read.
+static bool readSettings()
+{
+    static int read = -1;
+    if (read < 0) {
+        Preferences::resetToStartValues();
+        read = !QFileInfo::exists(Preferences::preferencesFile()) || Preferences::LoadPreferences();
+    }
+    return read == 1;
+}
+
 QString currentLibrary()
 {
-    Preferences::resetToStartValues();
-    if (QFileInfo::exists(Preferences::preferencesFile()) && !Preferences::LoadPreferences())
+    if (!readSettings())
         return QString();
     const QString name = Preferences::prefCurrentDatabase.isEmpty() ? Preferences::prefDefaultDatabase
                                                                     : Preferences::prefCurrentDatabase;
@@ -52,6 +63,8 @@ QString currentLibrary()
 bool open(const QString &path, Use use, QString *error)
 {
     close();
+    // The owner's name and the coordinate format are the user's, as the windows have them.
+    readSettings();
     const QFileInfo file(path);
     const bool exists = file.exists();
     if (!exists && use != Use::Create)

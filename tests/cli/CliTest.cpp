@@ -268,7 +268,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
             auto rows = CacheQueries::exportRows(c.list, sql, reason);
             ASSERT_TRUE(rows) << reason.toStdString();
             for (; !rows->atEnd(); rows->next())
-                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText, &failure)) << failure.toStdString();
+                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText, Preferences::prefCoordFormat, &failure)) << failure.toStdString();
         }
     }
     closeCore();

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "core/database/Cache.h"
-#include "core/edits/Edit.h"
 #include "core/platform/SqlDatabase.h"
+
+namespace Edits {
+struct Waypoint;
+}
 
 // The queries and edits of caches that the windows ask for: the rows of a
 // list, one cache's row, descriptions and logs for the details area, places

@@ -1,7 +1,7 @@
 #include "core/edits/EditHistory.h"
 
 #include "core/database/tvDatabase.h"
-#include "core/library/ImportUndo.h"
+#include "core/edits/ImportUndo.h"
 #include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"

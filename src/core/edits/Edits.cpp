@@ -9,9 +9,13 @@
 #include <map>
 
 #include "core/database/SpatialIndex.h"
-#include "core/library/GPXhelper.h"
-#include "core/library/ImportUndo.h"
+#include "core/edits/ImportUndo.h"
 #include "core/platform/SqlDatabase.h"
+
+namespace {
+// The symbol of a found cache, as the GPX files and the import write it.
+const QString kFoundSymbol = QStringLiteral("Geocache Found");
+} // namespace
 
 namespace Edits {
 
@@ -389,7 +393,7 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::Found:
         for (const QString &code : e.codes)
             if (!c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1 where gcid=?2"),
-                       QVariantList{GPXhelper::FoundSymbol, code}, f))
+                       QVariantList{kFoundSymbol, code}, f))
                 return false;
         return true;
     case Kind::DeleteCaches:
@@ -485,9 +489,9 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::FoundSymbols:
         return c.run(QStringLiteral("update waypoints set foundstatus='Found' where symbol=?1 and foundstatus is not "
                                     "'Found'"),
-                     QVariantList{GPXhelper::FoundSymbol}, f)
+                     QVariantList{kFoundSymbol}, f)
                && c.run(QStringLiteral("update waypoints set symbol=?1 where foundstatus='Found' and symbol is not ?1"),
-                        QVariantList{GPXhelper::FoundSymbol}, f);
+                        QVariantList{kFoundSymbol}, f);
     case Kind::Restore: {
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)

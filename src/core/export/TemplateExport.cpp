@@ -39,7 +39,8 @@ const std::vector<Id> &vCardColumns()
     return c;
 }
 
-QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Id> &columns, bool escapeValues)
+QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Id> &columns, bool escapeValues,
+                          int coordFormat)
 {
     text.replace(kDegree, QLatin1Char('d'));
     const QString filled = templateManager::fillPlaceholders(text, [&](const QString &name) -> std::optional<QString> {
@@ -62,8 +63,8 @@ QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Id
             value = ExportText::vCardEscape(value);
         }
         if (coordinate)
-            value = tvDatabase::convertStrFormat(value, column == Id::Latitude ? QStringLiteral("latitude")
-                                                                              : QStringLiteral("longitude"));
+            value = tvDatabase::convertStrFormat(
+                value, column == Id::Latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"), coordFormat);
         if (order <= 3)
             value.replace(kDegree, QLatin1Char('d'));
         return value;
@@ -96,14 +97,15 @@ QString textFileName(const Cache &cache)
                                     QStringLiteral("-"));
 }
 
-bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
+bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
+                   QString *failure)
 {
     if (!QFileInfo(folder).isDir()) {
         *failure = folder + QStringLiteral("\nThe folder does not exist.");
         return false;
     }
     const QString code = cache.code;
-    QString text = fillCacheTemplate(templateText, cache, textColumns(), false);
+    QString text = fillCacheTemplate(templateText, cache, textColumns(), false, coordFormat);
 
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {

@@ -23,8 +23,10 @@ const std::vector<Columns::Id> &vCardColumns();
 // the coordinates do; the values after them keep theirs. Listed HTML tags are
 // then removed from the whole text. `escapeValues`: each value as a vCard
 // value (an address only when it is a web or mail address). A placeholder is
-// the column's SQL name, any case.
-QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Columns::Id> &columns, bool escapeValues);
+// the column's SQL name, any case. Coordinates are written in the display
+// format `coordFormat` (tvDatabase::convertStrFormat).
+QString fillCacheTemplate(QString text, const Cache &cache, const std::vector<Columns::Id> &columns, bool escapeValues,
+                          int coordFormat);
 
 // The text of a template of the kind ("Text", "vCard") known by its display
 // name: from the user's templates folder, else (a library used only from the
@@ -38,6 +40,7 @@ QString textFileName(const Cache &cache);
 // then its logs. False, with the file and the reason in `failure`, when it
 // could not be written; nothing is left of a failed file. Logs that cannot
 // be read are told, and the file is written without them.
-bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure);
+bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
+                   QString *failure);
 
 } // namespace TemplateExport

@@ -16,7 +16,7 @@
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
 #include "core/library/GPXhelper.h"
-#include "core/library/ImportError.h"
+#include "core/edits/ImportError.h"
 #include "core/database/PreparedStatements.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/library/ZipUnpack.h"

@@ -12,7 +12,7 @@
 #include "core/platform/MakerSite.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
-#include "core/library/ImportError.h"
+#include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/Columns.h"
 #include "core/database/PreparedStatements.h"

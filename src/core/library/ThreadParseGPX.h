@@ -9,7 +9,7 @@
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
 #include "core/library/ImportSummary.h"
-#include "core/library/ImportUndo.h"
+#include "core/edits/ImportUndo.h"
 #include "core/platform/CooperativeJob.h"
 #include "core/platform/SqlDatabase.h"
 

@@ -1031,9 +1031,9 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
             const QString &value = cache.value(id);
             QString text;
             if (id == Columns::Id::Latitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"));
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::prefCoordFormat);
             else if (id == Columns::Id::Longitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"));
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::prefCoordFormat);
             else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
             else

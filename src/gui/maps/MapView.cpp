@@ -683,8 +683,8 @@ void MapView::showDetailsfor(const QString &code)
     const Cache c = cache.value_or(Cache());
     txtCode->setText(c.code.trimmed());
     txtName->setText(c.name.trimmed());
-    txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude")) : QString());
-    txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude")) : QString());
+    txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) : QString());
+    txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat) : QString());
     txtTerrain->setText(c.terrain);
     txtDifficulty->setText(c.difficulty);
     txtSize->setText(c.size);

@@ -387,9 +387,9 @@ void frmEditCoord::loadText(QWidget *control, Columns::Id column)
     if (control == txtHint)
         shown = GPXhelper::Rot13(stored);
     else if (control == txtLatitude)
-        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"));
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"), Preferences::prefCoordFormat);
     else if (control == txtLongitude)
-        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"));
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"), Preferences::prefCoordFormat);
 
     if (auto *e = qobject_cast<QLineEdit *>(control)) {
         e->setText(shown);
@@ -516,7 +516,7 @@ void frmEditCoord::loadCorrection()
     const Cache c = rs.value_or(Cache());
     const bool corrected = c.isCorrected();
     const auto shown = [](const QString &value, const char *kind) {
-        return tvDatabase::convertStrFormat(value, QLatin1String(kind));
+        return tvDatabase::convertStrFormat(value, QLatin1String(kind), Preferences::prefCoordFormat);
     };
     txtCorrectedLat->setText(corrected ? shown(c.latitude, "latitude") : QString());
     txtCorrectedLon->setText(corrected ? shown(c.longitude, "longitude") : QString());

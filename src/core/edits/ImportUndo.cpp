@@ -1,4 +1,4 @@
-#include "core/library/ImportUndo.h"
+#include "core/edits/ImportUndo.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -6,7 +6,7 @@
 
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
-#include "core/library/ImportError.h"
+#include "core/edits/ImportError.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
 
