@@ -237,6 +237,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
     // The preferences name the current library: the program finds it there.
     Preferences::prefDefaultDatabase = "Club Library";
     ASSERT_TRUE(Preferences::SavePreferences());
+    testSettings().name = "Club Library";
     openCore();
     importInCore(fixture("library/caches.gpx"));
     importInCore(fixture("library/pocketquery.zip"));
