@@ -1,9 +1,10 @@
 # Fails when a window's source names what only the core may handle: raw rows
-# of the library (RecordSet, DatabaseRecord). Windows read Cache and Log values
-# and the list's rows by column id (core/database/Columns.h).
+# of the library (RecordSet, DatabaseRecord) or the connection of the library
+# in use (tvDatabase::db). Windows read Cache and Log values and the list's rows
+# by column id (core/database/Columns.h), and ask Library::current().
 #   cmake -DFOLDER=<src/gui> -P GuiReadsNoRows.cmake
 # A name joins the list below to be kept out of the windows as well.
-set(FORBIDDEN RecordSet DatabaseRecord)
+set(FORBIDDEN RecordSet DatabaseRecord tvDatabase::db)
 
 if(NOT FOLDER OR NOT IS_DIRECTORY "${FOLDER}")
   message(FATAL_ERROR "no folder to check: '${FOLDER}'")
