@@ -2,83 +2,48 @@
 
 #include <QFileInfo>
 
-#include "core/platform/CheckedFile.h"
-#include "core/platform/Notice.h"
+namespace {
+
+// The GGZ writer as an export job drives it: the GPX files inside are named
+// after the file.
+class GgzFileWriter : public ExportFileWriter {
+public:
+    GgzFileWriter(const GpxWriter::Options &options, const QDateTime &now, const GgzWriter::Limits &limits,
+                  const QString &file)
+        : m_writer(options, now, limits), m_file(file)
+    {
+    }
+    bool begin(QIODevice *out) override
+    {
+        QString stem = QFileInfo(m_file).completeBaseName();
+        if (stem.isEmpty())
+            stem = QStringLiteral("Caches");
+        return m_writer.begin(out, stem);
+    }
+    bool step() override { return m_writer.step(); }
+    bool finish() override { return m_writer.finish(); }
+    int cacheCount() const override { return m_writer.cacheCount(); }
+    int cachesWritten() const override { return m_writer.cachesWritten(); }
+    int companionsWritten() const override { return 0; }   // the index has no place for them
+    QList<qint64> writtenIds() const override { return m_writer.writtenIds(); }
+    QString lostCharactersText() const override { return m_writer.lostCharactersText(); }
+    QString reason() const override { return m_writer.reason(); }
+
+private:
+    GgzWriter m_writer;
+    QString m_file;
+};
+
+} // namespace
 
 GgzExportJob::GgzExportJob(const GpxWriter::Options &options, const QString &file, const QDateTime &now, QObject *parent)
-    : CooperativeJob(parent), m_options(options), m_now(now)
+    : GpxExportJob(
+          options, file,
+          [this, options, now, file] { return std::make_unique<GgzFileWriter>(options, now, m_limits, file); }, parent)
 {
-    m_result.file = file;
 }
 
 GgzExportJob::~GgzExportJob() = default;
-
-void GgzExportJob::begin()
-{
-    m_file = std::make_unique<CheckedFile>(m_result.file);
-    m_file->setFollowLinks(m_followLinks);
-    m_writer = std::make_unique<GgzWriter>(m_options, m_now, m_limits);
-    if (!m_file->open()) {
-        m_result.reason = m_file->reason();
-        return;
-    }
-    // The GPX files inside are named after the file.
-    QString stem = QFileInfo(m_result.file).completeBaseName();
-    if (stem.isEmpty())
-        stem = QStringLiteral("Caches");
-    m_begun = m_writer->begin(m_file.get(), stem);
-}
-
-bool GgzExportJob::step()
-{
-    if (!m_begun || m_file->failed())
-        return false;
-    if (!m_writer->step())
-        return false;
-    const int count = m_writer->cacheCount();
-    const int percent = count > 0 ? int(qint64(m_writer->cachesWritten()) * 100 / count) : 0;
-    if (percent != m_percent) {
-        m_percent = percent;
-        emit progress(percent);
-    }
-    return true;
-}
-
-void GgzExportJob::finish()
-{
-    if (!m_file->isOpen()) {
-        m_result.ok = false;   // never opened: the reason is known
-        return;
-    }
-    const bool written = m_writer->finish() && m_begun;
-    m_result.ok = written && m_file->commit();
-    if (!written)
-        m_file->cancel();
-    if (!m_result.ok && m_result.reason.isEmpty())
-        m_result.reason = m_file->reason();
-    if (!m_result.ok && m_result.reason.isEmpty())
-        m_result.reason = m_writer->reason();
-    if (!m_result.ok && m_result.reason.isEmpty())
-        m_result.reason = QStringLiteral("The caches could not be read from the library.");
-    m_result.caches = m_writer->cachesWritten();
-    m_result.ids = m_writer->writtenIds();
-    if (m_result.ok) {
-        m_result.lostCharacters = m_writer->lostCharactersText();
-        if (!m_result.lostCharacters.isEmpty())
-            Notice::tell(m_result.lostCharacters);
-    }
-}
-
-void GgzExportJob::cancel()
-{
-    if (!isRunning())
-        return;
-    if (m_file)
-        m_file->cancel();
-    m_result.ok = false;
-    m_result.cancelled = true;
-    kill();
-}
 
 GgzExportJob::Result GgzExportJob::writeNow(const GpxWriter::Options &options, const QString &file, const QDateTime &now,
                                             bool followLinks)

@@ -3,8 +3,36 @@
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
 
+namespace {
+
+// The GPX writer as an export job drives it.
+class GpxFileWriter : public ExportFileWriter {
+public:
+    explicit GpxFileWriter(const GpxWriter::Options &options) : m_writer(options) {}
+    bool begin(QIODevice *out) override { return m_writer.begin(out); }
+    bool step() override { return m_writer.step(); }
+    bool finish() override { return m_writer.finish(); }
+    int cacheCount() const override { return m_writer.cacheCount(); }
+    int cachesWritten() const override { return m_writer.cachesWritten(); }
+    int companionsWritten() const override { return m_writer.companionsWritten(); }
+    QList<qint64> writtenIds() const override { return m_writer.writtenIds(); }
+    QString lostCharactersText() const override { return m_writer.lostCharactersText(); }
+    QString reason() const override { return QString(); }
+
+private:
+    GpxWriter m_writer;
+};
+
+} // namespace
+
 GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent)
-    : CooperativeJob(parent), m_options(options)
+    : GpxExportJob(options, file, [options] { return std::make_unique<GpxFileWriter>(options); }, parent)
+{
+}
+
+GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file,
+                           std::function<std::unique_ptr<ExportFileWriter>()> makeWriter, QObject *parent)
+    : CooperativeJob(parent), m_options(options), m_makeWriter(std::move(makeWriter))
 {
     m_result.file = file;
 }
@@ -15,7 +43,7 @@ void GpxExportJob::begin()
 {
     m_file = std::make_unique<CheckedFile>(m_result.file);
     m_file->setFollowLinks(m_followLinks);
-    m_writer = std::make_unique<GpxWriter>(m_options);
+    m_writer = m_makeWriter();
     if (!m_file->open()) {
         m_result.reason = m_file->reason();
         return;
@@ -50,6 +78,8 @@ void GpxExportJob::finish()
         m_file->cancel();
     if (!m_result.ok && m_result.reason.isEmpty())
         m_result.reason = m_file->reason();
+    if (!m_result.ok && m_result.reason.isEmpty())
+        m_result.reason = m_writer->reason();
     if (!m_result.ok && m_result.reason.isEmpty())
         m_result.reason = QStringLiteral("The caches could not be read from the library.");
     m_result.caches = m_writer->cachesWritten();

@@ -2,12 +2,31 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/export/GpxWriter.h"
 #include "core/platform/CooperativeJob.h"
 
 class CheckedFile;
+class QIODevice;
+
+// What an export job writes into its file, one cache a step (a GPX file, a
+// GGZ file).
+class ExportFileWriter {
+public:
+    virtual ~ExportFileWriter() = default;
+    virtual bool begin(QIODevice *out) = 0;
+    virtual bool step() = 0;
+    virtual bool finish() = 0;
+    virtual int cacheCount() const = 0;
+    virtual int cachesWritten() const = 0;
+    virtual int companionsWritten() const = 0;
+    virtual QList<qint64> writtenIds() const = 0;
+    virtual QString lostCharactersText() const = 0;
+    // Why the writing failed, when the writer knows better than the file.
+    virtual QString reason() const = 0;
+};
 
 // A GPX file written as a cooperative job: one cache a step, through the
 // checked write, so the file appears whole or not at all. A cancel leaves
@@ -46,13 +65,17 @@ signals:
     void progress(int percent);
 
 protected:
+    // A job whose file another writer fills (GgzExportJob).
+    GpxExportJob(const GpxWriter::Options &options, const QString &file,
+                 std::function<std::unique_ptr<ExportFileWriter>()> makeWriter, QObject *parent);
     void begin() override;
     bool step() override;
     void finish() override;
 
 private:
     GpxWriter::Options m_options;
-    std::unique_ptr<GpxWriter> m_writer;
+    std::function<std::unique_ptr<ExportFileWriter>()> m_makeWriter;
+    std::unique_ptr<ExportFileWriter> m_writer;
     std::unique_ptr<CheckedFile> m_file;
     Result m_result;
     bool m_begun = false;
