@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <functional>
 
 #include "CoreTest.h"
@@ -282,6 +283,32 @@ TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
     EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
     ASSERT_TRUE(importing.putBack(*tvDatabase::db));
     ASSERT_TRUE(tvDatabase::db->commit());
+}
+
+TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
+{
+    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "x"));
+    QDir(home()).mkpath("elsewhere");
+    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", testSettings());
+    ASSERT_TRUE(other);
+    {
+        const Library::WorkingOn on(other.get());
+        ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
+    }
+    EditHistory *mine = EditHistory::of(Library::current()), *its = EditHistory::of(other.get());
+    EXPECT_EQ(mine->undoName(), "Note");
+    EXPECT_EQ(its->undoName(), "New List");
+    // Undone from the windows' library, the other one's edit is taken back in its own file.
+    const auto trips = [&other] {
+        const Library::WorkingOn on(other.get());
+        return count("select count(*) from cachelistkeys where cachelistname='Trip'");
+    };
+    ASSERT_EQ(trips(), 1);
+    ASSERT_TRUE(its->undo());
+    EXPECT_EQ(trips(), 0);
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "x");
+    EXPECT_EQ(mine->undoName(), "Note");
+    EXPECT_EQ(its->redoName(), "New List");
 }
 
 TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)

@@ -6,15 +6,25 @@
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
-EditHistory *EditHistory::instance()
+EditHistory::EditHistory(Library *library) : QObject(library), m_library(library) {}
+
+EditHistory *EditHistory::of(Library *library)
 {
-    static EditHistory *history = new EditHistory();
-    return history;
+    if (!library) {
+        static EditHistory *none = new EditHistory(nullptr);
+        return none;
+    }
+    if (auto *history = library->findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
+        return history;
+    return new EditHistory(library);
 }
+
+EditHistory *EditHistory::instance() { return of(Library::inUse()); }
 
 void EditHistory::follow()
 {
-    SqlDatabase *db = tvDatabase::db.get();
+    // The edits work on this history's library, whichever the windows show.
+    SqlDatabase *db = m_library ? &m_library->connection() : nullptr;
     const QString file = db ? db->databaseFile() : QString();
     if (db == m_db && file == m_file)
         return;
@@ -47,7 +57,8 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
 {
     follow();
     Edits::Result r;
-    SqlDatabase *db = tvDatabase::db.get();
+    const Library::WorkingOn on(m_library);
+    SqlDatabase *db = m_db;
     if (!db) {
         r.reason = QStringLiteral("The database is not connected.");
         return r;
@@ -107,7 +118,8 @@ bool EditHistory::step(bool undo)
     follow();
     std::vector<Entry> &from = undo ? m_undo : m_redo;
     std::vector<Entry> &to = undo ? m_redo : m_undo;
-    SqlDatabase *db = tvDatabase::db.get();
+    const Library::WorkingOn on(m_library);
+    SqlDatabase *db = m_db;
     if (from.empty() || !db)
         return false;
     const Entry entry = from.back();
@@ -132,10 +144,10 @@ bool EditHistory::step(bool undo)
     else
         drop(to);   // an import is not done again, nor what followed it
     emit changed();
-    if (Library *library = Library::inUse()) {
+    if (m_library) {
         if (r.listsChanged)
-            emit library->listsChanged();
-        emit library->cachesChanged(QString());
+            emit m_library->listsChanged();
+        emit m_library->cachesChanged(QString());
     }
     return true;
 }

@@ -8,21 +8,26 @@
 #include "core/edits/Edits.h"
 
 class ImportUndo;
+class Library;
 class SqlDatabase;
 
-// The Undo and Redo of the open library: every edit applied through it keeps
-// its inverse here, in memory. Opening another library (or a new start)
-// begins an empty history. An undo first checks that the rows it would put
+// The Undo and Redo of an open library: every edit applied through it keeps
+// its inverse here, in memory; each open library has its own (a child of the
+// Library), so it goes with the library, and opening another library (or a
+// new start) begins an empty history. An undo first checks that the rows it would put
 // back are still as the edit left them; when something outside the history
 // changed them since (an import, another program), it says so and does
 // nothing, and what cannot be undone any more leaves the history.
 class EditHistory : public QObject {
     Q_OBJECT
 public:
+    // The history of the library the module functions work on
+    // (Library::inUse()); with no library open, an empty one that does nothing.
     static EditHistory *instance();
+    // The history of that library (made on first use).
+    static EditHistory *of(Library *library);
 
-    // Applies the edit to the open library (tvDatabase::db) and keeps its
-    // inverse when it changed something.
+    // Applies the edit to its library and keeps its inverse when it changed something.
     Edits::Result apply(const Edits::Edit &edit);
     // An import ended normally: its record becomes the undo of "Import".
     void importDone(const std::shared_ptr<ImportUndo> &record);
@@ -57,7 +62,7 @@ signals:
     void changed();
 
 private:
-    EditHistory() = default;
+    explicit EditHistory(Library *library);
     struct Entry {
         QString name;
         Edits::Edit edit;
@@ -68,6 +73,7 @@ private:
     static void drop(std::vector<Entry> &entries);
 
     std::vector<Entry> m_undo, m_redo;
+    Library *m_library = nullptr;   // null: the history of no library
     SqlDatabase *m_db = nullptr;
     QString m_file;
     int m_groups = 0;

@@ -1,5 +1,7 @@
 #include "gui/app/MenuBar1.h"
 
+#include "core/database/Library.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -157,10 +159,17 @@ void MenuBar1::Untitled1()
     addItem(m, QStringLiteral("EditRedo"), QStringLiteral("&Redo"), QStringLiteral("Cmd+Shift+Z"));
     // Undo and Redo say what they take back or do again, whichever window is in front.
     connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
-    connect(EditHistory::instance(), &EditHistory::changed, this, &MenuBar1::updateUndoItems);
+    // The history is the current library's: followed as the windows follow the library.
+    const auto followHistory = [this] {
+        if (Library *library = Library::current())
+            connect(EditHistory::of(library), &EditHistory::changed, this, &MenuBar1::updateUndoItems,
+                    Qt::UniqueConnection);
+        updateUndoItems();
+    };
+    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, followHistory);
+    followHistory();
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
     qApp->installEventFilter(this);
-    updateUndoItems();
     addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
     addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
     addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
