@@ -134,12 +134,19 @@ TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesL
     exec(source.connection(), "update logs set FoundNote='No luck, muggles' where logid=5002");
     exec(source.connection(), "insert into logs (logid,gcid,foundType,FoundBy,FoundNote) values "
                               "(5003,'GC1A2B3','Found it','Erin','At last')");
+    // A source that says nothing of Found leaves the target's Found too, and
+    // where the target is not Found the source's own value goes in.
+    exec(target, "update waypoints set foundstatus='Found' where gcid='GCEXT11'");
+    exec(target, "update waypoints set foundstatus='Not Found' where gcid='GCCAPS1'");
+    exec(source.connection(), "update waypoints set foundstatus=null where gcid in ('GCEXT11','GCCAPS1')");
     const QString sourceBefore = everyTable(source.connection());
 
-    const LibraryCopy::Result r = LibraryCopy::copyCaches(source, *other, {"GC1A2B3"});
+    const LibraryCopy::Result r = LibraryCopy::copyCaches(source, *other, {"GC1A2B3", "GCEXT11", "GCCAPS1"});
     EXPECT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.added, 0);
-    EXPECT_EQ(r.refreshed, 1);
+    EXPECT_EQ(r.refreshed, 3);
+    EXPECT_EQ(rowsOf(target, "select gcid, foundstatus from waypoints where gcid in ('GCEXT11','GCCAPS1') order by gcid"),
+              QStringList({"gcid=GCCAPS1|foundstatus=(null)", "gcid=GCEXT11|foundstatus=Found"}));
 
     EXPECT_EQ(rowsOf(target, "select name, usernote, foundstatus from waypoints where gcid='GC1A2B3'"),
               QStringList{"name=Bridge renamed|usernote=Mine|foundstatus=Found"});
@@ -156,7 +163,7 @@ TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesL
 
     // Copied again, nothing doubles.
     const QString once = everyTable(target);
-    EXPECT_TRUE(LibraryCopy::copyCaches(source, *other, {"GC1A2B3"}).ok);
+    EXPECT_TRUE(LibraryCopy::copyCaches(source, *other, {"GC1A2B3", "GCEXT11", "GCCAPS1"}).ok);
     EXPECT_EQ(everyTable(target), once);
 }
 

@@ -234,8 +234,27 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             if (rows.empty())
                 continue;
             DatabaseRecord &rec = rows.front();
-            switch (LibraryManager::refreshCache(nullptr, rec, code)) {
+            // A Found of the target stays unless the source says Found too,
+            // whatever else (or nothing) the source says.
+            const QString foundColumn = QStringLiteral("foundstatus");
+            const QVariant found = rec.column(foundColumn);
+            const QString notFound = QStringLiteral("Not Found");
+            const bool sourceFound = found.toString() == QLatin1String("Found");
+            if (!sourceFound)
+                rec.setColumn(foundColumn, notFound);
+            const LibraryManager::Refresh refresh = LibraryManager::refreshCache(nullptr, rec, code);
+            const bool ownValue = !sourceFound && rec.column(foundColumn).toString() == notFound;
+            if (ownValue)
+                rec.setColumn(foundColumn, found);
+            switch (refresh) {
             case LibraryManager::Refresh::Done:
+                if (ownValue) {
+                    // The target was not Found: the source's own value goes in, as it is.
+                    SqlStatement *fix = targetStatement(db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+                    fix->bind(1, found);
+                    fix->bindText(2, code);
+                    run(fix, db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+                }
                 ++result.refreshed;
                 break;
             case LibraryManager::Refresh::Failed:
