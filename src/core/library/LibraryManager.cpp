@@ -440,12 +440,12 @@ void queueImport(const ImportRequest &request)
         Notice::tell(QStringLiteral("The database is not connected."));
 }
 
-enum class Refresh { Done, NoSuchCache, Failed };
+} // namespace
 
 // "Replace Existing Caches": the cache's row takes what the file says, and
 // keeps what is the user's. Its row number and when it came stay; so do its
 // memberships, logs and additional waypoints, which are not in this row.
-Refresh refreshCache(ThreadParseGPX &run, DatabaseRecord &rec, const QString &code)
+Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
 {
     SqlDatabase *db = conn();
     const QString sql = QStringLiteral(
@@ -467,7 +467,8 @@ Refresh refreshCache(ThreadParseGPX &run, DatabaseRecord &rec, const QString &co
     const QString longitude = old->text(4);
     const QString note = old->text(5);
     old->reset();
-    run.keepCacheForUndo(code);
+    if (run)
+        run->keepCacheForUndo(code);
 
     // A correction of the user's stays; what the file gives are the posted coordinates.
     if (corrected) {
@@ -494,8 +495,6 @@ Refresh refreshCache(ThreadParseGPX &run, DatabaseRecord &rec, const QString &co
         return Refresh::Failed;
     return Refresh::Done;
 }
-
-} // namespace
 
 void queueFolder(const QString &folder, const QStringList &removeAfter)
 {
@@ -687,7 +686,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
         case DuplicateQuestion::SkipDuplicates:
             return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
-            switch (refreshCache(run, rec, code)) {
+            switch (refreshCache(&run, rec, code)) {
             case Refresh::Done:
                 if (logs)
                     run.ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);

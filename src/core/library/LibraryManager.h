@@ -54,6 +54,13 @@ enum class Added {
 // wins). Called by the import job `run`, whose library it stores into and
 // whose duplicate answer, cancel, undo and log store it uses.
 Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLogs *logs);
+// "Replace Existing Caches" on the row of the cache `code` in the library in
+// use: `rec` (a whole waypoints row) takes its place under the rules of
+// AddWaypointToLibrary (its list memberships, logs and additional waypoints
+// are not in this row). `run`, when given, keeps the cache for the import's
+// undo. A failed lookup throws ImportError; no commit.
+enum class Refresh { Done, NoSuchCache, Failed };
+Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code);
 // The code a cache of the given code is stored under: a bare short code (fewer
 // than eight characters, "E286") gets "GC" in front, in capitals ("GCE286");
 // a code that starts with "GC" or with another site's prefix (opencaching's

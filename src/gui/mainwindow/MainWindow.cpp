@@ -16,6 +16,10 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ListingHtml.h"
 #include "gui/library/frmSelectPlaylist.h"
+#include "core/database/DatabaseFiles.h"
+#include "core/library/LibraryCopy.h"
+#include "gui/app/LibraryOpening.h"
+#include "gui/database/frmCopyToLibrary.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
@@ -40,6 +44,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -1521,7 +1526,7 @@ bool MainWindow::_GPSGetFromGPS_Action()
 namespace {
 
 const char *const kCoordContextCaptions =
-    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,-,Edit,Delete";
+    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
 const char *const kSmartListCaptions =
     "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
 const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
@@ -1599,6 +1604,8 @@ void MainWindow::ContextualMenu1_Action(const QString &item)
         CoordList_DoubleClick();
     } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
         copySelectedToList();
+    } else if (same(item, QStringLiteral("Copy to Library..."))) {
+        copySelectedToLibrary();
     } else if (same(item, QStringLiteral("View Logs..."))) {
         if (current >= 0) {
             const QString c = codeOfCurrentRow();
@@ -1715,6 +1722,51 @@ void MainWindow::copySelectedToList()
     }
     // The new memberships are kept at once, as one edit.
     LibraryManager::addToList(codes, listName);
+}
+
+void MainWindow::copySelectedToLibrary()
+{
+    Library *current = Library::current();
+    if (!current)
+        return;
+    QStringList codes;
+    for (int row = 0; row < CoordList->rowCount(); ++row) {
+        if (CoordList->selected(row))
+            codes << CoordList->cell(row, 0);
+    }
+    if (codes.isEmpty())
+        return;
+    frmCopyToLibrary *chooser = WindowAccessor::instance<frmCopyToLibrary>();
+    chooser->fillLibraries();
+    ModalShow::exec(chooser);
+    chooser = WindowAccessor::existing<frmCopyToLibrary>();
+    if (!chooser || chooser->chosenPath.isEmpty())
+        return;   // Cancel
+    const QString path = chooser->chosenPath;
+    const QString name = QFileInfo(path).completeBaseName();
+    if (DatabaseFiles::sameFile(path, current->path())) {
+        Dialogs::msgBox(QStringLiteral("The caches are in ") + name + QStringLiteral(" already: it is the open library."),
+                        this);
+        return;
+    }
+    // Opened beside the current library, which the windows go on showing.
+    LibrarySettings settings = LibraryOpening::fromPreferences();
+    settings.name = name;
+    std::unique_ptr<Library> other = Library::open(path, settings);
+    if (!other)
+        return;   // why was said
+    const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);
+    other.reset();
+    if (!result.ok) {
+        Dialogs::msgBox(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + result.message,
+                        this);
+        return;
+    }
+    const int copied = result.added + result.refreshed;
+    Dialogs::msgBox(QString::number(copied) + (copied == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"))
+                        + QStringLiteral(" copied to ") + name + QStringLiteral(": ") + QString::number(result.added)
+                        + QStringLiteral(" new, ") + QString::number(result.refreshed) + QStringLiteral(" refreshed."),
+                    this);
 }
 
 void MainWindow::BuildCacheContext()

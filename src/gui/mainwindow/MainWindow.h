@@ -245,6 +245,9 @@ private:
     void recordLocation();
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
+    // Copies the selected caches into another library the user chooses
+    // (opened beside the current one, then closed) and says what it did.
+    void copySelectedToLibrary();
     // Asks which plain list caches go to (the picker, never preset to "All");
     // empty after a Cancel, or when there is none or "All" was chosen (said).
     QString pickList();

@@ -96,10 +96,10 @@ struct ContextMenuTest : MainWindowTest {
 
 // ---------------------------------------------------------------- cache-row menu
 
-TEST_F(ContextMenuTest, TheCacheRowMenuHasItsTenEntriesAndOpensOverASelectedRow)
+TEST_F(ContextMenuTest, TheCacheRowMenuHasItsElevenEntriesAndOpensOverASelectedRow)
 {
     const QStringList expected = {"Set Cache As Home Coordinates", "-", "View Logs...", "Show Cache in Google Maps",
-                                  "Visit GC Webpage", "-", "Copy to Cachelist...", "-", "Edit", "Delete"};
+                                  "Visit GC Webpage", "-", "Copy to Cachelist...", "Copy to Library...", "-", "Edit", "Delete"};
     EXPECT_EQ(captions(w->ContextualMenu1), expected);
 
     const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(1, 0));

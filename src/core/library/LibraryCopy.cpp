@@ -1,0 +1,288 @@
+#include "core/library/LibraryCopy.h"
+
+#include <QVariant>
+#include <sqlite3.h>
+#include <vector>
+
+#include "core/database/Library.h"
+#include "core/database/PreparedStatements.h"
+#include "core/edits/ImportError.h"
+#include "core/library/LibraryManager.h"
+
+namespace LibraryCopy {
+
+namespace {
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// A statement on a connection read directly: the source's rows keep the types
+// they are stored with (an integer stays an integer, a blob a blob).
+class Query {
+public:
+    Query(sqlite3 *db, const QString &sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Query() { sqlite3_finalize(m_stmt); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void bindText(int index, const QString &value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw ImportError(QStringLiteral("Error: ") + QString::fromUtf8(sqlite3_sql(m_stmt)) + QLatin1Char('\n')
+                              + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    int columns() const { return sqlite3_column_count(m_stmt); }
+    QString name(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+    QVariant value(int i) const
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                              sqlite3_column_bytes(m_stmt, i)));
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The columns of a table, as the connection names them.
+QStringList columnsOf(sqlite3 *db, const QString &table)
+{
+    QStringList out;
+    Query q(db, QStringLiteral("pragma table_info(") + quotedName(table) + QLatin1Char(')'));
+    while (q.next())
+        out << q.value(1).toString();
+    return out;
+}
+
+// The rows of `table` where `key` is `code`, with the columns both libraries have.
+std::vector<DatabaseRecord> rowsOf(sqlite3 *db, const QString &table, const QString &key, const QString &code,
+                                   const QStringList &targetColumns, const QString &more = QString())
+{
+    Query q(db, QStringLiteral("select * from ") + quotedName(table) + QStringLiteral(" where ") + quotedName(key)
+                    + QStringLiteral("=?1 order by rowid") + more);
+    q.bindText(1, code);
+    std::vector<DatabaseRecord> rows;
+    while (q.next()) {
+        DatabaseRecord rec;
+        for (int i = 0; i < q.columns(); ++i)
+            if (targetColumns.contains(q.name(i), Qt::CaseInsensitive))
+                rec.setColumn(q.name(i), q.value(i));
+        rows.push_back(rec);
+    }
+    return rows;
+}
+
+// A statement of the target (the library in use), ready for binding.
+SqlStatement *targetStatement(SqlDatabase &db, const QString &sql)
+{
+    SqlStatement *stmt = PreparedStatements::get(sql);
+    if (!stmt)
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
+    return stmt;
+}
+
+qint64 firstInteger(SqlDatabase &db, const QString &sql, const QString &code = QString())
+{
+    SqlStatement *stmt = targetStatement(db, sql);
+    if (!code.isNull())
+        stmt->bindText(1, code);
+    const bool row = stmt->next();
+    const qint64 n = row ? stmt->integer(0) : 0;
+    stmt->reset();
+    if (!row && db.error())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
+    return n;
+}
+
+void run(SqlStatement *stmt, SqlDatabase &db, const QString &sql)
+{
+    if (!stmt->exec())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
+}
+
+// The logs of a cache: a log of an id the target does not hold keeps it; one
+// whose id the same cache holds takes the source's version (merge by id); one
+// whose id another cache of the target holds gets an id of its own below all
+// others, unless the cache has that very log already.
+void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringList &targetColumns)
+{
+    for (DatabaseRecord &log : rowsOf(src, QStringLiteral("logs"), QStringLiteral("gcid"), code, targetColumns)) {
+        QString cols, marks, updates, same;
+        for (int i = 0; i < log.names().size(); ++i) {
+            const QString name = quotedName(log.names()[i]);
+            const QString mark = QStringLiteral("?") + QString::number(i + 1);
+            cols += (i ? QStringLiteral(",") : QString()) + name;
+            marks += (i ? QStringLiteral(",") : QString()) + mark;
+            if (log.names()[i].compare(QLatin1String("logid"), Qt::CaseInsensitive) != 0) {
+                updates += (updates.isEmpty() ? QString() : QStringLiteral(",")) + name + QStringLiteral("=excluded.") + name;
+                same += QStringLiteral(" and ") + name + QStringLiteral(" is ") + mark;
+            }
+        }
+        const QString upsertSql = QStringLiteral("insert into logs (") + cols + QStringLiteral(") values (") + marks
+                                  + QStringLiteral(") on conflict(logid) do update set ") + updates
+                                  + QStringLiteral(" where logs.gcid=excluded.gcid");
+        const auto bindAll = [&log](SqlStatement *stmt) {
+            for (int i = 0; i < log.values().size(); ++i)
+                stmt->bind(i + 1, log.values()[i]);
+        };
+        SqlStatement *upsert = targetStatement(db, upsertSql);
+        bindAll(upsert);
+        run(upsert, db, upsertSql);
+        if (db.changes() > 0)
+            continue;
+        const QString sameSql = QStringLiteral("select count(*) from logs where 1") + same;
+        SqlStatement *known = targetStatement(db, sameSql);
+        for (int i = 0; i < log.values().size(); ++i)
+            if (log.names()[i].compare(QLatin1String("logid"), Qt::CaseInsensitive) != 0)
+                known->bind(i + 1, log.values()[i]);
+        const bool there = known->next() && known->integer(0) > 0;
+        known->reset();
+        if (there)
+            continue;
+        log.setColumn(QStringLiteral("logid"),
+                      firstInteger(db, QStringLiteral("select min(min(logid),0)-1 from logs")));
+        const QString insertSql = QStringLiteral("insert into logs (") + cols + QStringLiteral(") values (") + marks
+                                  + QLatin1Char(')');
+        SqlStatement *insert = targetStatement(db, insertSql);
+        bindAll(insert);
+        run(insert, db, insertSql);
+    }
+}
+
+// The additional waypoints of a cache: those of the source take the place of
+// the target's imported ones; the user's own ones of the target stay, and the
+// source's user-made ones join them unless the target has one of that code.
+void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringList &targetColumns)
+{
+    const QString removeSql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
+    SqlStatement *remove = targetStatement(db, removeSql);
+    remove->bindText(1, code);
+    run(remove, db, removeSql);
+    for (const DatabaseRecord &child :
+         rowsOf(src, QStringLiteral("childwaypoints"), QStringLiteral("parent"), code, targetColumns)) {
+        if (child.column(QStringLiteral("usermade")).toLongLong() != 0) {
+            SqlStatement *taken = targetStatement(db, QStringLiteral("select count(*) from childwaypoints where parent=?1 and code is ?2"));
+            taken->bindText(1, code);
+            taken->bind(2, child.column(QStringLiteral("code")));
+            const bool there = taken->next() && taken->integer(0) > 0;
+            taken->reset();
+            if (there)
+                continue;
+        }
+        if (!PreparedStatements::insertRecord(QStringLiteral("childwaypoints"), child))
+            throw ImportError(QStringLiteral("Error: insert into childwaypoints\n") + db.errorMessage());
+    }
+}
+
+} // namespace
+
+Result copyCaches(Library &source, Library &target, const QStringList &codes)
+{
+    Result result;
+    if (&source == &target) {
+        result.message = QStringLiteral("A library cannot be copied into itself.");
+        return result;
+    }
+    SqlDatabase &db = target.connection();
+    if (target.isReadOnly()) {
+        result.message = QStringLiteral("The library ") + target.path() + QStringLiteral(" is open for reading only.");
+        return result;
+    }
+    if (db.inTransaction()) {
+        result.message = QStringLiteral("The library ") + target.path() + QStringLiteral(" has changes not yet saved.");
+        return result;
+    }
+    sqlite3 *src = source.connection().handle();
+    sqlite3 *dst = db.handle();
+    Library::WorkingOn working(&target);
+    try {
+        const QStringList waypointColumns = columnsOf(dst, QStringLiteral("waypoints"));
+        const QStringList logColumns = columnsOf(dst, QStringLiteral("logs"));
+        const QStringList childColumns = columnsOf(dst, QStringLiteral("childwaypoints"));
+        if (!db.begin())
+            throw ImportError(db.errorMessage());
+        for (const QString &code : codes) {
+            std::vector<DatabaseRecord> rows =
+                rowsOf(src, QStringLiteral("waypoints"), QStringLiteral("gcid"), code, waypointColumns,
+                       QStringLiteral(" limit 1"));
+            if (rows.empty())
+                continue;
+            DatabaseRecord &rec = rows.front();
+            // A Found of the target stays unless the source says Found too,
+            // whatever else (or nothing) the source says.
+            const QString foundColumn = QStringLiteral("foundstatus");
+            const QVariant found = rec.column(foundColumn);
+            const QString notFound = QStringLiteral("Not Found");
+            const bool sourceFound = found.toString() == QLatin1String("Found");
+            if (!sourceFound)
+                rec.setColumn(foundColumn, notFound);
+            const LibraryManager::Refresh refresh = LibraryManager::refreshCache(nullptr, rec, code);
+            const bool ownValue = !sourceFound && rec.column(foundColumn).toString() == notFound;
+            if (ownValue)
+                rec.setColumn(foundColumn, found);
+            switch (refresh) {
+            case LibraryManager::Refresh::Done:
+                if (ownValue) {
+                    // The target was not Found: the source's own value goes in, as it is.
+                    SqlStatement *fix = targetStatement(db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+                    fix->bind(1, found);
+                    fix->bindText(2, code);
+                    run(fix, db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+                }
+                ++result.refreshed;
+                break;
+            case LibraryManager::Refresh::Failed:
+                throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
+            case LibraryManager::Refresh::NoSuchCache:
+                rec.setColumn(QStringLiteral("waypointid"),
+                              firstInteger(db, QStringLiteral("select coalesce(max(waypointid),0)+1 from waypoints")));
+                if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+                    throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
+                ++result.added;
+                break;
+            }
+            copyLogs(src, db, code, logColumns);
+            copyChildren(src, db, code, childColumns);
+        }
+        if (!db.commit())
+            throw ImportError(db.errorMessage());
+    } catch (const ImportError &e) {
+        if (db.inTransaction())
+            db.rollback();
+        result = Result();
+        result.message = e.message();
+        return result;
+    }
+    result.ok = true;
+    if (result.added + result.refreshed > 0)
+        emit target.cachesChanged(QStringLiteral("All"));
+    return result;
+}
+
+} // namespace LibraryCopy

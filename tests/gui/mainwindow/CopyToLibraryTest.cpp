@@ -1,0 +1,154 @@
+// "Copy to Library..." on the cache list's menu: the selected caches go into
+// another library the user chooses, which is opened beside the shown one and
+// closed again; the window keeps showing its own library.
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "MainWindowFixture.h"
+#include "core/database/Library.h"
+#include "gui/database/frmCopyToLibrary.h"
+
+namespace {
+
+struct CopyToLibrary : MainWindowTest {
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ModalScript::clearWindows();
+        addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
+        addCache(QStringLiteral("GC200"), QStringLiteral("Alpha Mill"), 45.0, 9.0);
+        addCache(QStringLiteral("GC300"), QStringLiteral("Oak"), 46.0, 9.0);
+        addLog(QStringLiteral("GC100"), QStringLiteral("Found it"), QStringLiteral("Alice"), QStringLiteral("2024-05-01"),
+               QStringLiteral("Nice walk"));
+        addLog(QStringLiteral("GC200"), QStringLiteral("Note"), QStringLiteral("Bob"), QStringLiteral("2024-06-01"),
+               QStringLiteral("Path flooded"));
+        ASSERT_TRUE(tvDatabase::saveChanges());
+        w->show();
+        show(QStringLiteral("All"));
+        ASSERT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
+    }
+    void TearDown() override
+    {
+        ModalScript::clearWindows();
+        delete WindowAccessor::existing<frmCopyToLibrary>();
+    }
+
+    // A library file holding GC200 with the user's note and Found.
+    static void makeLibrary(const QString &path, const QString &name)
+    {
+        LibrarySettings settings;
+        settings.name = name;
+        std::unique_ptr<Library> other = Library::open(path, settings);
+        ASSERT_TRUE(other);
+        other->connection().execute("insert into waypoints (waypointid,gcid,name,usernote,foundstatus) values "
+                                    "(7,'GC200','Old name','Mine','Found')");
+        ASSERT_TRUE(other->connection().commit());
+    }
+    // The rows of a query on a library file, each row's values joined by "|".
+    static QStringList rowsIn(const QString &path, const QString &sql)
+    {
+        LibrarySettings settings;
+        settings.name = QStringLiteral("check");
+        std::unique_ptr<Library> lib = Library::open(path, settings);
+        EXPECT_TRUE(lib);
+        QStringList out;
+        if (!lib)
+            return out;
+        for (auto rs = lib->connection().select(sql); !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 1; i <= rs->fieldCount(); ++i)
+                row << rs->idxField(i);
+            out << row.join('|');
+        }
+        return out;
+    }
+
+    QPoint rowCenter(int row) const
+    {
+        return w->CoordList->visualRect(w->CoordList->model()->index(row, 0)).center();
+    }
+    // Rows clicked as the user selects them (the first plainly, the others with
+    // Ctrl), then the menu opened over the last one and "Copy to Library..." clicked.
+    void copyRowsThroughTheMenu(std::initializer_list<int> rows)
+    {
+        Qt::KeyboardModifiers modifiers;
+        for (int row : rows) {
+            QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, modifiers, rowCenter(row));
+            modifiers = Qt::ControlModifier;
+        }
+        QTest::mouseClick(w->CoordList->viewport(), Qt::RightButton, {}, rowCenter(*(rows.end() - 1)));
+        QMenu *menu = w->ContextualMenu1;
+        ASSERT_TRUE(menu->isVisible());
+        QAction *item = entry(menu, QStringLiteral("Copy to Library..."));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        settle();
+    }
+    // The next showing of the chooser: the libraries it offers go to `offered`,
+    // then `answer` is given.
+    static void chooserAnswers(QStringList *offered, std::function<void(frmCopyToLibrary *)> answer)
+    {
+        ModalScript::queueScript(QStringLiteral("frmCopyToLibrary"), [offered, answer](QWidget *window) {
+            auto *chooser = qobject_cast<frmCopyToLibrary *>(window);
+            ASSERT_NE(chooser, nullptr);
+            for (int i = 0; i < chooser->lstLibraries->count(); ++i)
+                offered->append(chooser->lstLibraries->item(i)->text());
+            answer(chooser);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(CopyToLibrary, TheSelectedCachesGoIntoALibraryOfTheDatabaseFolder)
+{
+    const QString travel = tvDatabase::findDbFile(QStringLiteral("travel"));
+    makeLibrary(travel, QStringLiteral("travel"));
+    Library *shown = Library::current();
+    QStringList offered;
+    chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+        const QList<QListWidgetItem *> found = chooser->lstLibraries->findItems("travel", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QRect cell = chooser->lstLibraries->visualItemRect(found.first());
+        QTest::mouseClick(chooser->lstLibraries->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(chooser->btnCopy, Qt::LeftButton, {}, chooser->btnCopy->rect().center());
+    });
+
+    copyRowsThroughTheMenu({0, 1});
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmCopyToLibrary"});
+    EXPECT_EQ(offered, QStringList{"travel"}) << "the open library is not offered";
+    EXPECT_EQ(ModalScript::lastShown(), "2 caches copied to travel: 1 new, 1 refreshed.");
+
+    // The window still shows its own library, which is as it was.
+    EXPECT_EQ(Library::current(), shown);
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
+    EXPECT_EQ(count("select count(*) from waypoints where usernote='Mine'"), 0);
+
+    // The other library holds both caches: the new one with its log, the one it
+    // had with its own note and Found and the source's values and log.
+    EXPECT_EQ(rowsIn(travel, "select gcid, name, usernote, foundstatus from waypoints order by gcid"),
+              QStringList({"GC100|Bridge||", "GC200|Alpha Mill|Mine|Found"}));
+    EXPECT_EQ(rowsIn(travel, "select gcid, FoundBy, FoundNote from logs order by gcid"),
+              QStringList({"GC100|Alice|Nice walk", "GC200|Bob|Path flooded"}));
+}
+
+TEST_F(CopyToLibrary, ALibraryFileElsewhereIsChosenWithTheFileDialog)
+{
+    QDir(home.path()).mkpath("elsewhere");
+    const QString trip = home.path() + "/elsewhere/trip.rsd";
+    makeLibrary(trip, QStringLiteral("trip"));
+    ModalScript::queueFile(trip);
+    QStringList offered;
+    chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+        QTest::mouseClick(chooser->btnOtherFile, Qt::LeftButton, {}, chooser->btnOtherFile->rect().center());
+    });
+
+    copyRowsThroughTheMenu({2});
+    ASSERT_EQ(ModalScript::fileDialogs().size(), 1);
+    EXPECT_EQ(ModalScript::lastShown(), "1 cache copied to trip: 1 new, 0 refreshed.");
+    EXPECT_EQ(rowsIn(trip, "select gcid from waypoints order by gcid"), QStringList({"GC200", "GC300"}));
+}
