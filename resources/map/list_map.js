@@ -33,6 +33,8 @@
   var drawing = null;   // the area being drawn: its corners and the layers that show them
   // A click this close (in pixels) to the first corner closes the area; one as close to the last is not a new corner.
   var CORNER_SNAP_PX = 8;
+  // The longest title the web engine passes on whole.
+  var MAX_TITLE = 4096;
 
   function readJson(id) {
     try {
@@ -230,15 +232,23 @@
     L.DomUtil.removeClass(map.getContainer(), 'drawing-area');
     map.getContainer().style.cursor = '';
     showNote('drawnote', false);
+    showNote('toomany', false);
   }
 
   function finishDrawing() {
     var corners = drawing.corners;
     if (corners.length < 3)
       return;
-    var text = corners.map(function (c) { return fixed(c.lat) + ',' + fixed(wrapLon(c.lng)); }).join(' ');
+    var text = 'tvarea:' + corners.length + ':' +
+               corners.map(function (c) { return fixed(c.lat) + ',' + fixed(wrapLon(c.lng)); }).join(' ');
+    if (text.length > MAX_TITLE) {
+      // Too many corners to send: the drawing stays, to be cancelled.
+      showNote('drawnote', false);
+      showNote('toomany', true);
+      return;
+    }
     stopDrawing();
-    setTitle('tvarea:' + corners.length + ':' + text);
+    setTitle(text);
     setTimeout(function () { setTitle(PAGE_TITLE); }, 250);
   }
 
