@@ -7,6 +7,12 @@
 // the map has left is dropped. A click on a cluster zooms into it; a click on
 // a cache sets the title to "tvshow:<code>", which the program reads.
 // Every text of a cache goes into the page as text, never as markup.
+//
+// trovellaMap.drawArea() starts drawing an area (or, while drawing, stops):
+// each click on the map is a corner, drawn as a line and, from the third
+// corner on, as the area; a click on the first corner or a double-click
+// finishes it, Escape cancels. A finished area of at least three corners is
+// sent as the title "tvarea:<count>:<lat>,<lon> <lat>,<lon> ...".
 (function () {
   'use strict';
 
@@ -24,6 +30,11 @@
   var selected = null;   // the code of the cache selected in the list
   var selectedCache = null;   // and what the program said of it: code, lat, lon, kind, state
   var drawnMarkers = {};
+  var drawing = null;   // the area being drawn: its corners and the layers that show them
+  // A click this close (in pixels) to the first corner closes the area; one as close to the last is not a new corner.
+  var CORNER_SNAP_PX = 8;
+  // The longest title the web engine passes on whole.
+  var MAX_TITLE = 4096;
 
   function readJson(id) {
     try {
@@ -118,7 +129,11 @@
       riseOnHover: true,
       zIndexOffset: isSelected ? 1000 : 0
     });
-    marker.on('click', function () {
+    marker.on('click', function (e) {
+      if (drawing) {
+        drawClick(e.latlng);
+        return;
+      }
       selected = code;
       sendShow(code);
       redrawSelection();
@@ -138,7 +153,11 @@
       keyboard: false
     });
     var bounds = L.latLngBounds([c[3], c[4] > c[6] ? c[4] - 360 : c[4]], [c[5], c[6]]);
-    marker.on('click', function () {
+    marker.on('click', function (e) {
+      if (drawing) {
+        drawClick(e.latlng);
+        return;
+      }
       // Into the cluster: its caches fill the view, at least one zoom closer.
       var zoom = Math.max(map.getZoom() + 1, Math.min(map.getBoundsZoom(bounds), map.getMaxZoom()));
       map.setView(bounds.getCenter(), Math.min(zoom, map.getMaxZoom()));
@@ -173,6 +192,76 @@
       m.setIcon(cacheIcon(String(c[3]), c[4], isSelected));
       m.setZIndexOffset(isSelected ? 1000 : 0);
     });
+  }
+
+  // ---- drawing an area
+
+  function drawShape() {
+    var corners = drawing.corners;
+    drawing.layers.clearLayers();
+    var style = { color: '#d03010', weight: 2, interactive: false };
+    if (corners.length >= 3)
+      drawing.layers.addLayer(L.polygon(corners, L.extend({ fillOpacity: 0.15 }, style)));
+    else if (corners.length === 2)
+      drawing.layers.addLayer(L.polyline(corners, style));
+    corners.forEach(function (c, i) {
+      drawing.layers.addLayer(L.circleMarker(c, { radius: i === 0 ? 6 : 4, weight: 2, color: '#d03010',
+                                                  fillColor: '#fff', fillOpacity: 1, interactive: false,
+                                                  className: 'area-corner' }));
+    });
+  }
+
+  function closeTo(a, b) {
+    return map.latLngToContainerPoint(a).distanceTo(map.latLngToContainerPoint(b)) <= CORNER_SNAP_PX;
+  }
+
+  function startDrawing() {
+    drawing = { corners: [], layers: L.layerGroup().addTo(map) };
+    map.doubleClickZoom.disable();
+    L.DomUtil.addClass(map.getContainer(), 'drawing-area');
+    map.getContainer().style.cursor = 'crosshair';
+    showNote('drawnote', true);
+  }
+
+  function stopDrawing() {
+    if (!drawing)
+      return;
+    map.removeLayer(drawing.layers);
+    drawing = null;
+    map.doubleClickZoom.enable();
+    L.DomUtil.removeClass(map.getContainer(), 'drawing-area');
+    map.getContainer().style.cursor = '';
+    showNote('drawnote', false);
+    showNote('toomany', false);
+  }
+
+  function finishDrawing() {
+    var corners = drawing.corners;
+    if (corners.length < 3)
+      return;
+    var text = 'tvarea:' + corners.length + ':' +
+               corners.map(function (c) { return fixed(c.lat) + ',' + fixed(wrapLon(c.lng)); }).join(' ');
+    if (text.length > MAX_TITLE) {
+      // Too many corners to send: the drawing stays, to be cancelled.
+      showNote('drawnote', false);
+      showNote('toomany', true);
+      return;
+    }
+    stopDrawing();
+    setTitle(text);
+    setTimeout(function () { setTitle(PAGE_TITLE); }, 250);
+  }
+
+  function drawClick(latlng) {
+    var corners = drawing.corners;
+    if (corners.length >= 3 && closeTo(latlng, corners[0])) {
+      finishDrawing();
+      return;
+    }
+    if (corners.length > 0 && closeTo(latlng, corners[corners.length - 1]))
+      return;
+    corners.push(latlng);
+    drawShape();
   }
 
   var api = {
@@ -217,6 +306,13 @@
     // The list changed: the view is asked for again.
     refresh: function () {
       ask();
+    },
+    // Starts drawing an area; while drawing, cancels it.
+    drawArea: function () {
+      if (drawing)
+        stopDrawing();
+      else
+        startDrawing();
     },
     drawn: null
   };
@@ -291,6 +387,18 @@
       map.setView([20, 0], 2);
     }
     map.on('moveend', ask);
+    map.on('click', function (e) {
+      if (drawing)
+        drawClick(e.latlng);
+    });
+    map.on('dblclick', function () {
+      if (drawing)
+        finishDrawing();
+    });
+    document.addEventListener('keydown', function (e) {
+      if (drawing && e.key === 'Escape')
+        stopDrawing();
+    });
     addTiles(settings);
     ask();
   }

@@ -28,6 +28,7 @@
 #include "gui/maps/MapPage.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
+#include "core/smartlists/DrawnArea.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/Countdown.h"
@@ -214,6 +215,13 @@ void MapView::createControls()
             [this] { MapUseOnlineMap->setEnabled(!Preferences::prefOfflineMapFile.isEmpty()); });
     btnMap->setMenu(mapMenu);
 
+    btnDrawArea = new QPushButton(QStringLiteral("Draw Area"), this);
+    btnDrawArea->setObjectName(QStringLiteral("btnDrawArea"));
+    btnDrawArea->setFont(small);
+    btnDrawArea->setGeometry(167, 0, 80, 17);
+    btnDrawArea->hide();
+    connect(btnDrawArea, &QPushButton::clicked, this, &MapView::btnDrawArea_Action);
+
     rectDetails = new QFrame(this);
     rectDetails->setObjectName(QStringLiteral("rectDetails"));
     rectDetails->setFrameShape(QFrame::NoFrame);
@@ -349,6 +357,11 @@ void MapView::PushButton1_Action()
     MapViewer->reload();
 }
 
+void MapView::btnDrawArea_Action()
+{
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.drawArea()"));
+}
+
 void MapView::PlaceControls()
 {
     const int W = width();
@@ -464,7 +477,9 @@ void MapView::FocusTimer_Action()
 }
 
 // The page's commands: "tvshow:<code>" shows the cache's details and selects
-// it in the main window's cache list. Every other title is no command.
+// it in the main window's cache list; on the map of the list
+// "tvarea:<count>:<points>" makes the smart list of the caches inside the
+// area drawn. Every other title is no command.
 void MapView::MapViewer_TitleChanged(const QString &title)
 {
     const MapRequest::TitleCommand command = MapRequest::parseTitle(title);
@@ -479,6 +494,11 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         LastDrawn.total = f.value(4).toLongLong();
         ++LastDrawn.views;
         emit viewDrawn(LastDrawn.clusters, LastDrawn.caches, LastDrawn.total);
+        return;
+    }
+    if (command.isCommand && m_listPage && command.verb == QLatin1String("area")) {
+        // The lists changed signal shows the new list in the main window.
+        DrawnArea::createList(title.section(QLatin1Char(':'), 1));
         return;
     }
     if (!command.isShow())
@@ -544,6 +564,7 @@ void MapView::ShowListMap(const QString &code)
     txtURL->setText(address);
     m_pageCode = code;
     m_listPage = true;
+    btnDrawArea->show();
     m_listDirty = true;
     MapViewer->stop();
     MapViewer->load(QUrl(address));

@@ -38,6 +38,10 @@ class MainWindow;
 // "tvshow:<code>", which fills the details box and selects that cache in the
 // main window's cache list.
 //
+// On the map of the list, the Draw Area button lets the user draw an area on
+// the page; the page sends its corners as "tvarea:<count>:<points>" and the
+// smart list of the caches inside it is made (DrawnArea).
+//
 // The window exists at most once (instance()); closing destroys it. It is
 // created hidden: the commands that open the map show it.
 class MapView : public QWidget {
@@ -111,6 +115,7 @@ public:
     QProgressBar *MapProgress = nullptr;
     QPushButton *PushButton1 = nullptr;   // "Reload"
     QToolButton *btnMap = nullptr;        // "Map": its menu holds the two items below
+    QPushButton *btnDrawArea = nullptr;   // "Draw Area": shown on the map of the list
     QAction *MapUseOfflineMapFile = nullptr;
     QAction *MapUseOnlineMap = nullptr;
     QFrame *rectDetails = nullptr;
@@ -139,6 +144,8 @@ public slots:
     void ThrottleTimer_Action();
     void FocusTimer_Action();
     void PushButton1_Action();
+    // Starts drawing an area on the page, or cancels the drawing.
+    void btnDrawArea_Action();
 
     // The Edit menu's items act on the page (the menu bar calls the active window's handler).
     bool _EditCut_Action();
