@@ -95,28 +95,9 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     m_index.writeStartElement(Namespace, QStringLiteral("ggz"));
     m_index.writeTextElement(Namespace, QStringLiteral("time"), m_time);
 
-    SqlDatabase *db = tvDatabase::db.get();
     QString sql;
-    if (!db || !GPXhelper::ListStatement(m_options.listName, m_options.limit, sql)) {
-        m_ok = false;
-        return false;
-    }
-    if (sql.trimmed().isEmpty())
-        return true;
-    auto count = db->select(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
-    if (!db->error())
-        m_cacheCount = count->idxField(1).toInt();
-    count.reset();
-    m_rows = db->select(sql);
-    if (db->error()) {
-        m_rows.reset();
-        Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-        if (Library *library = Library::inUse())
-            emit library->quitRequested(1);
-        m_ok = false;
-        return false;
-    }
-    return true;
+    m_ok = GpxWriter::selectCaches(m_options, sql, m_cacheCount, m_rows);
+    return m_ok;
 }
 
 void GgzWriter::openFile()

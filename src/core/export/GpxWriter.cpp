@@ -64,26 +64,29 @@ bool GpxWriter::begin(QIODevice *out)
     m_xml.setDevice(out);
     startDocument(m_xml);
 
-    SqlDatabase *db = tvDatabase::db.get();
     QString sql;
-    if (!db || !GPXhelper::ListStatement(m_options.listName, m_options.limit, sql)) {
-        m_ok = false;
+    m_ok = selectCaches(m_options, sql, m_cacheCount, m_rows);
+    m_selection = sql;
+    return m_ok;
+}
+
+bool GpxWriter::selectCaches(const Options &options, QString &sql, int &count, std::unique_ptr<RecordSet> &rows)
+{
+    SqlDatabase *db = tvDatabase::db.get();
+    if (!db || !GPXhelper::ListStatement(options.listName, options.limit, sql))
         return false;
-    }
     if (sql.trimmed().isEmpty())
         return true;
-    m_selection = sql;
-    auto count = db->select(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
+    auto counted = db->select(QStringLiteral("select count(*) from (") + sql + QLatin1Char(')'));
     if (!db->error())
-        m_cacheCount = count->idxField(1).toInt();
-    count.reset();
-    m_rows = db->select(sql);
+        count = counted->idxField(1).toInt();
+    counted.reset();
+    rows = db->select(sql);
     if (db->error()) {
-        m_rows.reset();
+        rows.reset();
         Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         if (Library *library = Library::inUse())
             emit library->quitRequested(1);
-        m_ok = false;
         return false;
     }
     return true;

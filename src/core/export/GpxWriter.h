@@ -45,6 +45,11 @@ public:
     // namespaces declared on it), and one cache (a row of the waypoints) as its wpt.
     static void startDocument(QXmlStreamWriter &xml);
     static void writeCache(QXmlStreamWriter &xml, const RecordSet &row, const Options &options);
+    // The caches of the options' list, as an export reads them (their
+    // statement in `sql`, their number in `count`). False after a told failure
+    // (the application is asked to quit, as when a list cannot be read); true
+    // with no rows for a list that selects nothing.
+    static bool selectCaches(const Options &options, QString &sql, int &count, std::unique_ptr<RecordSet> &rows);
 
     // How many caches the selection holds (known after begin) and how many are written.
     int cacheCount() const { return m_cacheCount; }
