@@ -9,6 +9,7 @@
 #include <random>
 
 #include "CoreTest.h"
+#include "ScanGeometry.h"
 #include "core/database/tvDatabase.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/tools/ShapeFile.h"
@@ -18,66 +19,19 @@ namespace {
 using GeoShapes::Point;
 using SmartListManager::SmartListRules;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kR = GeoShapes::kEarthRadiusKm;
+using namespace ScanGeometry;
 const QString kNothing = "select * from waypoints where waypointid < 0";
 
 // ---------------------------------------------------------------- a scan of the caches
-
-double vectorKm(Point a, Point b)
-{
-    const auto v = [](Point p) {
-        const double f = p.lat * kPi / 180, l = p.lon * kPi / 180;
-        return std::array<double, 3>{std::cos(f) * std::cos(l), std::cos(f) * std::sin(l), std::sin(f)};
-    };
-    const auto x = v(a), y = v(b);
-    const double c[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    return kR * std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), x[0] * y[0] + x[1] * y[1] + x[2] * y[2]);
-}
-
-// The distance from a great-circle leg by the navigators' cross-track and along-track formulas.
-double legKm(Point p, Point a, Point b)
-{
-    const double ends = std::min(vectorKm(p, a), vectorKm(p, b));
-    const double d12 = vectorKm(a, b) / kR, d13 = vectorKm(a, p) / kR;
-    if (d12 < 1e-12 || d13 < 1e-12)
-        return ends;
-    const auto bearing = [](Point from, Point to) {
-        const double f1 = from.lat * kPi / 180, f2 = to.lat * kPi / 180, dl = (to.lon - from.lon) * kPi / 180;
-        return std::atan2(std::sin(dl) * std::cos(f2), std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl));
-    };
-    const double dTheta = bearing(a, p) - bearing(a, b);
-    if (std::cos(dTheta) < 0)
-        return ends;
-    const double xt = std::asin(std::sin(d13) * std::sin(dTheta));
-    const double at = std::acos(std::clamp(std::cos(d13) / std::cos(xt), -1.0, 1.0));
-    return at > d12 ? ends : std::min(ends, std::fabs(xt) * kR);
-}
-
-double routeKm(Point p, const std::vector<Point> &route)
-{
-    double best = route.size() == 1 ? vectorKm(p, route[0]) : 1e9;
-    for (std::size_t i = 0; i + 1 < route.size(); ++i)
-        best = std::min(best, legKm(p, route[i], route[i + 1]));
-    return best;
-}
 
 // Inside by the even-odd rule; `unwrap` reads longitudes west of 0 as east of 180 (a polygon across the antimeridian).
 bool evenOdd(Point p, std::vector<std::vector<Point>> rings, bool unwrap)
 {
     const auto u = [unwrap](Point q) { return Point{q.lat, unwrap && q.lon < 0 ? q.lon + 360 : q.lon}; };
-    p = u(p);
-    bool inside = false;
-    for (auto &ring : rings) {
+    for (auto &ring : rings)
         for (Point &q : ring)
             q = u(q);
-        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const Point &a = ring[i], &b = ring[j];
-            if ((a.lat > p.lat) != (b.lat > p.lat) && p.lon < a.lon + (p.lat - a.lat) * (b.lon - a.lon) / (b.lat - a.lat))
-                inside = !inside;
-        }
-    }
-    return inside;
+    return ScanGeometry::evenOdd(u(p), rings);
 }
 
 struct Cache {
