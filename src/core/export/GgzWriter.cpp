@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#include "core/database/tvDatabase.h"
-#include "core/database/Library.h"
-#include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {
@@ -17,20 +14,6 @@ constexpr qsizetype kIndexRawKept = 64 * 1024;
 // What ends a GPX file after its last cache ("\n</gpx>\n").
 constexpr qint64 kFileEnd = 16;
 
-// Points the element builders' tally at the writer's own for one call.
-class LostTally {
-public:
-    explicit LostTally(GPXhelper::LostCharacters *mine) : m_saved(GPXhelper::lostCharacters)
-    {
-        GPXhelper::lostCharacters = mine;
-    }
-    ~LostTally() { GPXhelper::lostCharacters = m_saved; }
-    LostTally(const LostTally &) = delete;
-    LostTally &operator=(const LostTally &) = delete;
-
-private:
-    GPXhelper::LostCharacters *m_saved;
-};
 
 // A writer into a text names no encoding in the declaration; the files are
 // UTF-8 and say so, as the GPX export's file does.
@@ -122,7 +105,7 @@ bool GgzWriter::step()
 {
     if (!m_rows || m_rows->eof() || !m_ok || m_zip->failed())
         return false;
-    LostTally tally(&m_lost);
+    GPXhelper::LostTally tally(&m_lost);
     const RecordSet &row = *m_rows;
     if (!m_gpx)
         openFile();
@@ -199,7 +182,7 @@ bool GgzWriter::writePending()
 
     // The file in the index, with where each of its caches lies (what its
     // texts lose is counted in the file already).
-    LostTally uncounted(nullptr);
+    GPXhelper::LostTally uncounted(nullptr);
     const QString &ns = Namespace;
     m_index.writeStartElement(ns, QStringLiteral("file"));
     m_index.writeTextElement(ns, QStringLiteral("name"), file->name);
@@ -250,7 +233,7 @@ bool GgzWriter::finish()
 {
     if (!m_begun)
         return false;
-    LostTally tally(&m_lost);
+    GPXhelper::LostTally tally(&m_lost);
     m_rows.reset();
     bool ok = m_ok && closeFile();
     ok = writePending() && ok;

@@ -8,26 +8,6 @@
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
-namespace {
-
-// Points the element builders' tally at the writer's own for one call, so two
-// writers that take turns count apart.
-class LostTally {
-public:
-    explicit LostTally(GPXhelper::LostCharacters *mine) : m_saved(GPXhelper::lostCharacters)
-    {
-        GPXhelper::lostCharacters = mine;
-    }
-    ~LostTally() { GPXhelper::lostCharacters = m_saved; }
-    LostTally(const LostTally &) = delete;
-    LostTally &operator=(const LostTally &) = delete;
-
-private:
-    GPXhelper::LostCharacters *m_saved;
-};
-
-} // namespace
-
 GpxWriter::GpxWriter(const Options &options) : m_options(options) {}
 
 void GpxWriter::startDocument(QXmlStreamWriter &xml)
@@ -59,7 +39,7 @@ GpxWriter::~GpxWriter() = default;
 
 bool GpxWriter::begin(QIODevice *out)
 {
-    LostTally tally(&m_lost);
+    GPXhelper::LostTally tally(&m_lost);
     m_begun = true;
     m_xml.setDevice(out);
     startDocument(m_xml);
@@ -94,7 +74,7 @@ bool GpxWriter::selectCaches(const Options &options, QString &sql, int &count, s
 
 bool GpxWriter::step()
 {
-    LostTally tally(&m_lost);
+    GPXhelper::LostTally tally(&m_lost);
     if (m_rows && !m_rows->eof()) {
         RecordSet &row = *m_rows;
         writeCache(m_xml, row, m_options);
@@ -123,7 +103,7 @@ bool GpxWriter::finish()
 {
     if (!m_begun)
         return false;
-    LostTally tally(&m_lost);
+    GPXhelper::LostTally tally(&m_lost);
     m_rows.reset();
     m_children.reset();
     m_xml.writeEndDocument();

@@ -52,6 +52,18 @@ struct LostCharacters {
 // Where the element builders count what they leave out; null counts nowhere.
 // GpxWriter points it at its own tally while it writes.
 extern LostCharacters *lostCharacters;
+// Points the element builders' tally at a writer's own while it lives, so two
+// writers that take turns count apart.
+class LostTally {
+public:
+    explicit LostTally(LostCharacters *mine) : m_saved(lostCharacters) { lostCharacters = mine; }
+    ~LostTally() { lostCharacters = m_saved; }
+    LostTally(const LostTally &) = delete;
+    LostTally &operator=(const LostTally &) = delete;
+
+private:
+    LostCharacters *m_saved;
+};
 
 // The whole document of a list: GenerateGPX and WriteGPX (export/GpxDocument).
 // The statement that selects the list's caches; false after a failed
