@@ -79,10 +79,10 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     SqlDatabase &conn = *tvDatabase::db;
     EXPECT_EQ(tableNames(conn),
-              QStringList({"cacheInLists", "cacheListKeys", "childwaypoints", "logs", "spatial_caches",
-                           "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+              QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "childwaypoints", "logs",
+                           "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
-                           "spatial_childwaypoints_rowid", "waypoints"}));
+                           "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
@@ -92,10 +92,15 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                            "placer text", "owner text", "shortdesc longtext", "size text", "symbol text", "type text",
                            "URL text", "state text", "country text", "foundstatus text", "lastsaw date",
                            "addedon date", "available text", "archived text", "shorthtml text", "longhtml text",
-                           "shortdeschtml text", "longdeschtml text", "usernote text"})));
+                           "shortdeschtml text", "longdeschtml text", "usernote text", "ownerid integer",
+                           "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
                                                     "FoundBy text", "FoundDate date", "FoundNote text",
-                                                    "FoundDateTime text"})));
+                                                    "FoundDateTime text", "finderid integer", "encoded integer"})));
+    EXPECT_EQ(columnsOf(conn, "cacheattributes"),
+              upperTypes(QStringList({"gcid text", "attrid integer", "inc integer"})));
+    EXPECT_EQ(columnsOf(conn, "travelbugs"),
+              upperTypes(QStringList({"gcid text", "tbid text", "ref text", "name text"})));
     EXPECT_EQ(columnsOf(conn, "childwaypoints"),
               upperTypes(QStringList({"code text", "parent text", "name text", "type text", "symbol text",
                                       "latitude decimal(10,6)", "longitude decimal(10,6)", "comment text",
@@ -108,7 +113,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "5");
+    EXPECT_EQ(rs->idxField(1), "7");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -311,13 +316,14 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
         old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(openTestLibrary());
-    // Only the columns added since the first libraries are added (status, HTML, note, owner).
+    // Only the columns added since the first libraries are added (status, HTML, note, owner, ids, favourites).
     EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
               first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
-                                              "shortdeschtml text", "longdeschtml text", "usernote text", "owner text"})));
+                                              "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
+                                              "ownerid integer", "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
-    // The library's five tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(*tvDatabase::db).filter(QRegularExpression("^(?!spatial_)")).size(), 5);
+    // The library's seven tables, and the index of positions every open makes.
+    EXPECT_EQ(tableNames(*tvDatabase::db).filter(QRegularExpression("^(?!spatial_)")).size(), 7);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

@@ -87,14 +87,22 @@ const QString kWaypointsTable = QStringLiteral(
 // ("shortdeschtml", "longdeschtml"); the user's own note ("usernote"). Of
 // `logs`: the log's date and time as the file wrote them ("FoundDateTime").
 // The cache owner's name ("owner"), which the start-up upgrade of the first
-// libraries adds as well.
+// libraries adds as well. The site's numeric ids of a cache ("cacheid"), its
+// owner ("ownerid", also added by that upgrade) and a log's finder
+// ("finderid"); a cache's favourite points ("favpoints"); whether a log's text
+// is rot13-encoded ("encoded", 1 or 0).
 const struct {
     const char *table;
     const char *column;
+    const char *type;
 } kAddedColumns[] = {
-    {"waypoints", "available"},     {"waypoints", "archived"},      {"waypoints", "shorthtml"},
-    {"waypoints", "longhtml"},      {"waypoints", "shortdeschtml"}, {"waypoints", "longdeschtml"},
-    {"waypoints", "usernote"},      {"logs", "FoundDateTime"},      {"waypoints", "owner"},
+    {"waypoints", "available", "text"},     {"waypoints", "archived", "text"},
+    {"waypoints", "shorthtml", "text"},     {"waypoints", "longhtml", "text"},
+    {"waypoints", "shortdeschtml", "text"}, {"waypoints", "longdeschtml", "text"},
+    {"waypoints", "usernote", "text"},      {"logs", "FoundDateTime", "text"},
+    {"waypoints", "owner", "text"},         {"waypoints", "ownerid", "integer"},
+    {"waypoints", "cacheid", "integer"},    {"waypoints", "favpoints", "integer"},
+    {"logs", "finderid", "integer"},        {"logs", "encoded", "integer"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)
@@ -130,12 +138,23 @@ const QString kLogsTable = QStringLiteral(
     "`FoundNote` text, "
     "PRIMARY KEY (`logid`))");
 
+// A cache's attributes as its file gave them: the site's attribute number and
+// whether the cache has it (1) or explicitly has not (0).
+const QString kCacheAttributesTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS `cacheattributes` (`gcid` text, `attrid` integer, `inc` integer)");
+
+// The trackables a cache held when its file was written.
+const QString kTravelBugsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `travelbugs` (`gcid` text, `tbid` text, `ref` text, `name` text)");
+
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
     "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_cachekeyid` ON `cacheInLists` (cachekeyid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
     "CREATE INDEX IF NOT EXISTS `childwaypoints_parent` ON `childwaypoints` (parent)",
+    "CREATE INDEX IF NOT EXISTS `cacheattributes_gcid` ON `cacheattributes` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `travelbugs_gcid` ON `travelbugs` (gcid)",
 };
 
 // The tables the program reads and writes and the columns of each, as a new
@@ -147,12 +166,12 @@ const std::vector<std::pair<QString, QStringList>> &neededTables()
         sqlite3 *model = nullptr;
         if (sqlite3_open(":memory:", &model) == SQLITE_OK) {
             for (const QString *sql : {&kWaypointsTable, &kCacheListKeysTable, &kCacheInListsTable, &kLogsTable,
-                                       &kChildWaypointsTable})
+                                       &kChildWaypointsTable, &kCacheAttributesTable, &kTravelBugsTable})
                 sqlite3_exec(model, sql->toUtf8().constData(), nullptr, nullptr, nullptr);
             // A column made with its table already is refused as a duplicate.
             for (const auto &added : kAddedColumns) {
                 const QByteArray sql =
-                    QByteArray("alter table ") + added.table + " add column `" + added.column + "` text";
+                    QByteArray("alter table ") + added.table + " add column `" + added.column + "` " + added.type;
                 sqlite3_exec(model, sql.constData(), nullptr, nullptr, nullptr);
             }
             const auto text = [](sqlite3_stmt *stmt, int column) {
@@ -646,6 +665,8 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheInListsTable, "Error Creating CacheList-2 Table:"},
         {kLogsTable, "Error Creating Log Table:"},
         {kChildWaypointsTable, "Error Creating Waypoint Table:"},
+        {kCacheAttributesTable, "Error Creating Waypoint Table:"},
+        {kTravelBugsTable, "Error Creating Waypoint Table:"},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);
@@ -667,7 +688,7 @@ bool createDBtables(SqlDatabase &conn)
         if (have[table].contains(QString::fromLatin1(added.column).toLower()))
             continue;
         conn.execute(QStringLiteral("alter table ") + table + QStringLiteral(" add column `")
-                     + QLatin1String(added.column) + QStringLiteral("` text"));
+                     + QLatin1String(added.column) + QStringLiteral("` ") + QLatin1String(added.type));
         if (conn.error()) {
             Notice::tell((table == QLatin1String("logs") ? QStringLiteral("Error Creating Log Table:")
                                                          : QStringLiteral("Error Creating Waypoint Table:"))
