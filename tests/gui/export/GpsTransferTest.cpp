@@ -530,6 +530,41 @@ TEST_F(GpsTest, UsbDriveGgzSendShowsItsProgressAndCancelLeavesTheEarlierFile)
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// "Save As Defaults" keeps the GGZ choice of a drive send with the other
+// choices, and the send dialog opens with it; preferences from before the
+// choice existed open with the GPX file.
+TEST_F(GpsTest, SaveAsDefaultsKeepsTheGgzChoice)
+{
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    ExportDialog *d = openSend();
+    EXPECT_FALSE(d->chkGGZ->isChecked());
+    click(d->rdoUSBDrive);
+    click(d->chkGGZ);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefDriveGGZ);
+    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
+    ASSERT_TRUE(Preferences::SavePreferences());
+    d->close();
+    flushDeletes();
+
+    Preferences::resetToStartValues();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    d = openSend();
+    EXPECT_TRUE(d->rdoUSBDrive->isChecked());
+    EXPECT_TRUE(d->chkGGZ->isChecked());
+    EXPECT_TRUE(d->chkGGZ->isEnabled());
+
+    // Unchecked and saved again: the next showing sends GPX.
+    click(d->chkGGZ);
+    click(d->SaveAsDefault);
+    EXPECT_FALSE(Preferences::prefDriveGGZ);
+    d->close();
+    flushDeletes();
+    d = openSend();
+    EXPECT_FALSE(d->chkGGZ->isChecked());
+}
+
 TEST_F(GpsTest, UsbDriveSendRefusesAGpxFolderThatLeadsOutOfTheDrive)
 {
     fakeBabel();
