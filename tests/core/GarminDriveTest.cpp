@@ -266,7 +266,7 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
 }
 
 // The GGZ send as the windows run it: a job of the event loop that says how
-// far it is. Cancelled part-way, it leaves the earlier file of that name as
+// far it is. Cancelled midway, it leaves the earlier file of that name as
 // it was, nothing beside it, and no cache stamped; run to its end, it writes
 // the whole file and stamps every cache.
 TEST_F(GarminDriveTest, AGgzSendRunsAsAJobAndACancelLeavesTheEarlierFile)

@@ -289,7 +289,7 @@ void Target::reach(const Device &device, const QString &folderPath, const QStrin
     };
     const auto notMade = [&] { refuse(QStringLiteral("The folder ") + shown + QStringLiteral(" could not be made on the drive.")); };
 
-    // Down the folder a part at a time from the opened root, each part in
+    // Down the folder one name at a time from the opened root, each name in
     // the letter case the drive has: a missing one is made, a link followed
     // only while it stays on the drive, and each folder opened is checked
     // where it really is.

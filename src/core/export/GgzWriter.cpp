@@ -227,12 +227,12 @@ void writeIndexText(QXmlStreamWriter &xml, const QString &ns, const QString &nam
         return;
     }
     xml.writeStartElement(ns, name);
-    const QStringList pieces = text.split(QLatin1Char('\r'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const QStringList runs = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < runs.size(); ++i) {
         if (i > 0)
             xml.writeEntityReference(QStringLiteral("#13"));
-        if (!pieces.at(i).isEmpty())
-            xml.writeCharacters(pieces.at(i));
+        if (!runs.at(i).isEmpty())
+            xml.writeCharacters(runs.at(i));
     }
     xml.writeEndElement();
 }
