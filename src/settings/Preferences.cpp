@@ -27,6 +27,7 @@ bool prefLimit200 = false;
 bool prefStripGC = false;
 int prefGPXExportName = 0;
 bool prefiPodNotes = false;
+bool prefDriveGGZ = false;
 
 double prefHomeLat = kStartHomeLat;
 double prefHomeLong = kStartHomeLong;
@@ -75,6 +76,7 @@ void resetToStartValues()
     prefStripGC = false;
     prefGPXExportName = 0;
     prefiPodNotes = false;
+    prefDriveGGZ = false;
 
     prefHomeLat = kStartHomeLat;
     prefHomeLong = kStartHomeLong;
@@ -231,6 +233,9 @@ bool SavePreferences()
     addEntry(QStringLiteral("StripGC"), boolText(prefStripGC));
     addEntry(QStringLiteral("GPXExportName"), QString::number(prefGPXExportName));
     addEntry(QStringLiteral("iPodNotes"), boolText(prefiPodNotes));
+    // Written once chosen, so a file from before the GGZ send stays as it was.
+    if (prefDriveGGZ)
+        addEntry(QStringLiteral("DriveGGZ"), boolText(prefDriveGGZ));
     addEntry(QStringLiteral("Owner"), prefOwner);
     addEntry(QStringLiteral("BuildReminder"), prefBuildReminder);
     addEntry(QStringLiteral("AllowBetaUpdateCheck"), boolText(prefAllowBetaUpdateCheck));
@@ -357,6 +362,8 @@ bool LoadPreferences()
             prefStripGC = truthy(v);
         } else if (is("iPodNotes")) {
             prefiPodNotes = truthy(v);
+        } else if (is("DriveGGZ")) {
+            prefDriveGGZ = truthy(v);
         } else if (is("GPXExportName")) {
             prefGPXExportName = wholeNumber(v);
         } else if (is("LastSort")) {

@@ -17,6 +17,10 @@ extern bool prefLimit200;
 extern bool prefStripGC;
 extern int prefGPXExportName;
 extern bool prefiPodNotes;
+// A send to a Garmin drive writes a GGZ file rather than a GPX file ("Garmin
+// GGZ" of the send dialog). Saved under "DriveGGZ" once chosen; a file
+// without it (an older one) gives GPX.
+extern bool prefDriveGGZ;
 
 // Home and owner
 extern double prefHomeLat;

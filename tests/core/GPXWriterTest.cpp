@@ -333,6 +333,29 @@ TEST(GPXText, PairsStayLoneHalvesAndControlCharactersGo)
     }
 }
 
+// The library's dates as the file writes them: its own forms read at once,
+// anything else as the date and time parsers read it.
+TEST(GPXText, StoredDatesBecomeIsoDateTimes)
+{
+    const struct {
+        const char *stored, *written;
+    } cases[] = {
+        {"2024-04-01", "2024-04-01T00:00:00"},
+        {"2024-04-01 13:05:09", "2024-04-01T13:05:09"},
+        {" 2024-02-29 23:59:59 ", "2024-02-29T23:59:59"},
+        {"2023-02-29 10:00:00", ""},                       // no such day
+        {"2024-13-01", ""},
+        {"2024-04-01 24:00:00", "2024-04-01T00:00:00"},    // no such time: midnight
+        {"2024-04-01 10:00", "2024-04-01T00:00:00"},
+        {"2024-04-01  13:05:09", "2024-04-01T13:05:09"},   // two spaces
+        {"2024-04-01T10:00:00Z", "2024-04-01T10:00:00Z"},  // a date-time already
+        {"2024/04/01", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GPXhelper::isoDateTime(QString::fromLatin1(c.stored)), QString::fromLatin1(c.written)) << c.stored;
+}
+
 TEST(Rot13, LettersTurnAndEverythingElseStays)
 {
     EXPECT_EQ(GPXhelper::Rot13("ANMZanmz"), "NAZMnazm");

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +21,7 @@
 #include "core/export/GpxDocument.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminDriveSend.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/MountedVolumes.h"
@@ -260,6 +262,89 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.reason.contains("leads out of the drive")) << refused.reason.toStdString();
     }
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The GGZ send as the windows run it: a job of the event loop that says how
+// far it is. Cancelled midway, it leaves the earlier file of that name as
+// it was, nothing beside it, and no cache stamped; run to its end, it writes
+// the whole file and stamps every cache.
+TEST_F(GarminDriveTest, AGgzSendRunsAsAJobAndACancelLeavesTheEarlierFile)
+{
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,type) "
+                            "select i, 'GCJ'||i, 'Cache '||i, '45.0', '9.0', 'Traditional Cache' from n");
+    tvDatabase::db->commit();
+    const QString root = drive("media/GARMIN");
+    const QString folder = root + "/Garmin/GGZ";
+    QDir().mkpath(folder);
+    const QString file = folder + "/All.ggz";
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    const GarminDrive::Device device = *GarminDrive::read(root);
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+    const auto entries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+
+    QList<int> seen;
+    QStringList midway;
+    {
+        GarminDriveSend send(device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
+        QObject::connect(&send, &GarminDriveSend::progress, [&](int percent) {
+            seen << percent;
+            if (percent >= 10 && midway.isEmpty()) {
+                midway = entries();
+                send.cancel();
+            }
+        });
+        QEventLoop loop;
+        QObject::connect(&send, &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+        send.run();
+        EXPECT_TRUE(send.isRunning());
+        loop.exec();
+        EXPECT_FALSE(send.isRunning());
+        EXPECT_TRUE(send.result().cancelled);
+        EXPECT_FALSE(send.result().ok);
+        EXPECT_EQ(send.result().file, file);
+    }
+    ASSERT_EQ(midway.size(), 2) << midway.join(", ").toStdString();   // the new file beside the earlier one
+    EXPECT_EQ(seen.last(), 10);
+    EXPECT_EQ(entries(), QStringList{"All.ggz"});
+    EXPECT_EQ(bytesOf(file), "the earlier file");
+    EXPECT_EQ(value("select count(*) from waypoints where ifnull(exported,'')<>''"), "0");
+
+    GarminDriveSend again(device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
+    QEventLoop loop;
+    QObject::connect(&again, &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+    seen.clear();
+    QObject::connect(&again, &GarminDriveSend::progress, [&](int percent) { seen << percent; });
+    again.run();
+    loop.exec();
+    ASSERT_TRUE(again.result().ok) << again.result().reason.toStdString();
+    EXPECT_EQ(again.result().caches, 3000);
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_TRUE(bytesOf(file).startsWith("PK\x03\x04"));
+    EXPECT_EQ(entries(), QStringList{"All.ggz"});
+    EXPECT_EQ(value("select count(*) from waypoints where exported='2024-06-01 09:30:00'"), "3000");
+}
+
+// A place the drive refuses is said through the job's end too, never by a half start.
+TEST_F(GarminDriveTest, AGgzSendToAFolderThatLeadsOutEndsWithTheReason)
+{
+    addCaches();
+    const QString outside = home() + "/elsewhere";
+    QDir().mkpath(outside);
+    const QString root = drive("media/FOLDER");
+    ASSERT_TRUE(QFile::link(outside, root + "/Garmin/GGZ"));
+    GarminDriveSend send(*GarminDrive::read(root), list("All"), "All", GarminDriveSend::Kind::Ggz, QDateTime::currentDateTime());
+    QEventLoop loop;
+    QObject::connect(&send, &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+    send.run();
+    loop.exec();
+    EXPECT_FALSE(send.result().ok);
+    EXPECT_FALSE(send.result().cancelled);
+    EXPECT_TRUE(send.result().reason.contains("leads out of the drive")) << send.result().reason.toStdString();
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -195,6 +196,34 @@ TEST_F(PreferencesFile, TheLastOpenFolderIsKeptAfterTheOtherEntries)
     EXPECT_TRUE(prefLastOpenFolder.isEmpty());
     ASSERT_TRUE(LoadPreferences());
     EXPECT_EQ(prefLastOpenFolder, "/home/ann/Pocket Queries & more");
+}
+
+// The GGZ choice of a drive send is written after iPodNotes once chosen and
+// comes back; a file without it (one from before the choice) gives GPX, and
+// a file saved without the choice is the file it was.
+TEST_F(PreferencesFile, TheDriveGgzChoiceIsKeptOnceChosen)
+{
+    using namespace Preferences;
+    ASSERT_TRUE(loadEntries("<GPSrType>Garmin Drive</GPSrType><iPodNotes>True</iPodNotes>"));
+    EXPECT_FALSE(prefDriveGGZ);
+
+    resetToStartValues();
+    ASSERT_TRUE(SavePreferences());
+    const Entries before = fileEntries();
+    prefDriveGGZ = true;
+    ASSERT_TRUE(SavePreferences());
+    Entries expected = before;
+    const auto notes = std::find_if(expected.begin(), expected.end(), [](const auto &e) { return e.first == "iPodNotes"; });
+    ASSERT_NE(notes, expected.end());
+    expected.insert(notes + 1, {"DriveGGZ", "True"});
+    EXPECT_EQ(fileEntries(), expected);
+    resetToStartValues();
+    ASSERT_TRUE(LoadPreferences());
+    EXPECT_TRUE(prefDriveGGZ);
+
+    prefDriveGGZ = false;
+    ASSERT_TRUE(SavePreferences());
+    EXPECT_EQ(fileEntries(), before);
 }
 
 TEST_F(PreferencesFile, AnEmptyOwnerComesBackAsNotSet)

@@ -13,10 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/export/ExportQueries.h"
-#include "core/export/ExportText.h"
-#include "core/export/GgzExportJob.h"
-#include "core/export/GpxExportJob.h"
+#include "core/export/GarminDriveSend.h"
 
 namespace GarminDrive {
 
@@ -97,21 +94,6 @@ QString linkTarget(const QString &path)
     const QFileInfo fi(path);
     return fi.isSymLink() ? fi.symLinkTarget() : QString();
 }
-
-// An open folder, closed when another takes its place and when this goes.
-struct Folder {
-    int fd = -1;
-    Folder() = default;
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    ~Folder() { reset(-1); }
-    void reset(int other)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = other;
-    }
-};
 
 } // namespace
 
@@ -290,34 +272,31 @@ std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QS
     return FieldNotes::read(notes, file, now, error);
 }
 
-namespace {
-
-// Writes a file of the drive, `fileName` in the folder `folderPath` (relative
-// to the root), through `write`, which writes the caches to the path it is
-// given; stamps the caches written as exported at `now`.
-SendResult sendInto(const Device &device, const QString &folderPath, const QString &fileName,
-                    const std::function<GpxExportJob::Result(const QString &)> &write, const QDateTime &now)
+Target::Target(const Device &device, const QString &folderPath, const QString &fileName)
 {
-    SendResult out;
+    reach(device, folderPath, fileName);
+}
+
+void Target::reach(const Device &device, const QString &folderPath, const QString &fileName)
+{
     const QString realRoot = canonical(device.root);
     QString shown = QDir::cleanPath(device.root);   // the open folder as the drive names it
     QString relative;                                // the same below the root
     const auto refuse = [&](const QString &why) {
-        out.file = QDir(shown).filePath(fileName);
-        out.reason = why;
-        return out;
+        m_file = QDir(shown).filePath(fileName);
+        m_reason = why;
+        m_folder.reset(-1);
     };
-    const auto notMade = [&] { return refuse(QStringLiteral("The folder ") + shown + QStringLiteral(" could not be made on the drive.")); };
+    const auto notMade = [&] { refuse(QStringLiteral("The folder ") + shown + QStringLiteral(" could not be made on the drive.")); };
 
-    // Down the GPX folder a part at a time from the opened root, each part in
+    // Down the folder one name at a time from the opened root, each name in
     // the letter case the drive has: a missing one is made, a link followed
     // only while it stays on the drive, and each folder opened is checked
     // where it really is.
-    Folder folder;
     QString real;      // the open folder, its links resolved
     QString through;   // a path that reaches the open folder itself, whatever is renamed meanwhile
     const auto enter = [&](int fd, const QString &path) {
-        folder.reset(fd);
+        m_folder.reset(fd);
         const QString opened = openedPath(fd);
         real = opened.isEmpty() ? canonical(path) : opened;
         through = opened.isEmpty() ? real : QStringLiteral("/proc/self/fd/") + QString::number(fd);
@@ -342,71 +321,59 @@ SendResult sendInto(const Device &device, const QString &folderPath, const QStri
         int next = -1;
         QString path = QDir(real).filePath(entry);
         if (existing.isEmpty()) {
-            if (::mkdirat(folder.fd, native.constData(), 0777) != 0 && errno != EEXIST)
+            if (::mkdirat(m_folder.fd, native.constData(), 0777) != 0 && errno != EEXIST)
                 return notMade();
-            next = ::openat(folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        } else if (::fstatat(folder.fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            next = ::openat(m_folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } else if (::fstatat(m_folder.fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             path = canonical(QDir(through).filePath(entry));
             if (!inside(realRoot, path))
                 return refuse(leadsOut(relative, path.isEmpty() ? linkTarget(QDir(through).filePath(entry)) : path));
             next = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } else {
-            next = ::openat(folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            next = ::openat(m_folder.fd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         if (next < 0)
             return notMade();
         if (!enter(next, path))
             return refuse(leadsOut(relative, real));
     }
-    out.file = QDir(shown).filePath(fileName);
+    m_file = QDir(shown).filePath(fileName);
 
     // The file itself: a link that leads out of the drive is refused; the file
     // and its temporary file are written through the open folder, and whatever
     // else is in the file's place is replaced, never written through.
     const QString fileRelative = relative.isEmpty() ? fileName : relative + QLatin1Char('/') + fileName;
     struct stat st {};
-    if (::fstatat(folder.fd, QFile::encodeName(fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    if (::fstatat(m_folder.fd, QFile::encodeName(fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
         const QString link = QDir(through).filePath(fileName);
         const QString target = canonical(link);
         if (!inside(realRoot, target))
             return refuse(leadsOut(fileRelative, target.isEmpty() ? linkTarget(link) : target));
     }
-    const GpxExportJob::Result r = write(QDir(through).filePath(fileName));
-    out.ok = r.ok;
-    out.reason = r.reason;
-    out.caches = r.caches;
-    out.companions = r.companions;
-    if (r.ok)
-        ExportQueries::markExported(r.ids, now);
-    return out;
+    m_path = QDir(through).filePath(fileName);
 }
 
-// A Garmin that shows as a drive shows codes whole: the names keep "GC"
-// whatever the serial units' option says, so the field notes it writes name
-// the caches as the library does.
-GpxWriter::Options whole(const GpxWriter::Options &gpx)
+Target::~Target() = default;
+
+void Target::Folder::reset(int other)
 {
-    GpxWriter::Options options = gpx;
-    options.stripGC = false;
-    return options;
+    if (fd >= 0)
+        ::close(fd);
+    fd = other;
 }
-
-} // namespace
 
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
 {
-    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".gpx");
-    const GpxWriter::Options options = whole(gpx);
-    return sendInto(device, device.gpxPath, fileName,
-                    [&](const QString &path) { return GpxExportJob::writeNow(options, path, false); }, now);
+    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Gpx, now);
+    job.runToEnd();
+    return job.result();
 }
 
 SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
 {
-    const QString fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + QStringLiteral(".ggz");
-    const GpxWriter::Options options = whole(gpx);
-    return sendInto(device, GgzPath, fileName,
-                    [&](const QString &path) { return GgzExportJob::writeNow(options, path, now, false); }, now);
+    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Ggz, now);
+    job.runToEnd();
+    return job.result();
 }
 
 } // namespace GarminDrive

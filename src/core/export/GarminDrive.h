@@ -65,18 +65,56 @@ bool openInside(const QString &root, const QString &path, QFile &file, QString *
 
 struct SendResult {
     bool ok = false;
+    bool cancelled = false;   // stopped by the user: nothing written, nothing to say
     QString file;         // the file written (or that could not be)
     int caches = 0;
     int companions = 0;
     QString reason;       // why it could not be written
 };
+
+// The place of a file `fileName` in the folder `folderPath` (relative to the
+// root) of the drive, the folder made when missing. A folder or file that
+// leads out of the drive is refused with the reason. The folder is opened
+// once checked and stays open while this lives; path() reaches the file
+// through what was opened, so the folder cannot be swapped for a link
+// meanwhile. A file there is to be replaced, never written through.
+class Target {
+public:
+    Target(const Device &device, const QString &folderPath, const QString &fileName);
+    ~Target();
+    Target(const Target &) = delete;
+    Target &operator=(const Target &) = delete;
+
+    bool ok() const { return m_reason.isEmpty(); }
+    QString reason() const { return m_reason; }
+    // The file as the drive names it (for the user).
+    QString file() const { return m_file; }
+    // The file to write, through the open folder.
+    QString path() const { return m_path; }
+
+private:
+    // An open folder, closed when another takes its place and when this goes.
+    struct Folder {
+        int fd = -1;
+        Folder() = default;
+        Folder(const Folder &) = delete;
+        Folder &operator=(const Folder &) = delete;
+        ~Folder() { reset(-1); }
+        void reset(int other);
+    };
+    void reach(const Device &device, const QString &folderPath, const QString &fileName);
+    Folder m_folder;
+    QString m_file;
+    QString m_path;
+    QString m_reason;
+};
+
 // Writes the caches as the program's GPX file <GPX folder>/<name>.gpx (the
 // folder made when missing), through a temporary file and a rename so a full
 // or pulled drive leaves no half file, and stamps the caches written as
 // exported at `now`. A GPX folder or file that leads out of the drive is
-// refused with the reason; the folder is opened once checked, and the file
-// written through what was opened, so it cannot be swapped for a link meanwhile.
-// The names keep "GC" whatever gpx.stripGC says: a drive shows codes whole.
+// refused with the reason (Target). The names keep "GC" whatever
+// gpx.stripGC says: a drive shows codes whole. (GarminDriveSend, run to its end.)
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 // Where a Garmin reads GGZ files, relative to the root.

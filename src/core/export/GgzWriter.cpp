@@ -24,9 +24,10 @@ void declareUtf8(QString &text)
         text.replace(0, bare.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 }
 
-QString field(const RecordSet &row, const QString &column)
+// The value of the column at `index` (0-based), trimmed; empty when the selection has no such column.
+QString field(const RecordSet &row, int index)
 {
-    return row.columnIndex(column) < 0 ? QString() : row.field(column).trimmed();
+    return index < 0 ? QString() : row.idxField(index + 1).trimmed();
 }
 
 // A rating (difficulty, terrain) as the index has it ("1.5"); empty when the cache has none.
@@ -62,7 +63,12 @@ GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now, co
 
 GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now) : GgzWriter(options, now, Limits()) {}
 
-GgzWriter::~GgzWriter() = default;
+GgzWriter::~GgzWriter()
+{
+    // The file's thread writes into the index: it ends before the index goes.
+    if (m_pending && m_pending->deflated.valid())
+        m_pending->deflated.wait();
+}
 
 bool GgzWriter::begin(QIODevice *out, const QString &stem)
 {
@@ -80,12 +86,22 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
 
     QString sql;
     m_ok = GpxWriter::selectCaches(m_options, sql, m_cacheCount, m_rows);
+    if (m_rows) {
+        static const char *const names[IndexColumns] = {"gcid", "name", "type", "latitude", "longitude",
+                                                        "difficulty", "terrain", "size", "foundstatus", "waypointid"};
+        for (int i = 0; i < IndexColumns; ++i)
+            m_columns[i] = m_rows->columnIndex(QLatin1String(names[i]));
+    }
     return m_ok;
 }
 
 void GgzWriter::openFile()
 {
-    m_bytes = QByteArray();
+    // The buffer of a file put into the zip is used again: a new one would
+    // cost a page fault every few kilobytes as it fills.
+    m_bytes = std::move(m_spare);
+    m_spare = QByteArray();
+    m_bytes.resize(0);
     m_bytes.reserve(qsizetype(std::min<qint64>(m_limits.bytes, 4 << 20)) + 64 * 1024);
     m_text.clear();
     m_gpx = std::make_unique<QXmlStreamWriter>(&m_text);
@@ -97,7 +113,11 @@ void GgzWriter::openFile()
 
 void GgzWriter::takeText()
 {
-    m_bytes += m_text.toUtf8();
+    // Encoded straight into the file's bytes, with no text of its own between.
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + m_utf8.requiredSpace(m_text.size()));
+    const char *end = m_utf8.appendToBuffer(m_bytes.data() + at, m_text);
+    m_bytes.resize(end - m_bytes.constData());
     m_text.resize(0);
 }
 
@@ -126,20 +146,26 @@ bool GgzWriter::step()
         takeText();
     }
     const QByteArray &written = m_bytes;
+    const auto field = [&row, this](IndexColumn column) { return ::field(row, m_columns[column]); };
     Cache c;
     c.offset = written.indexOf("<wpt", start);
     c.length = written.size() - c.offset;
-    c.code = field(row, QStringLiteral("gcid"));
-    c.name = field(row, QStringLiteral("name"));
-    c.type = field(row, QStringLiteral("type"));
-    c.latitude = field(row, QStringLiteral("latitude"));
-    c.longitude = field(row, QStringLiteral("longitude"));
-    c.difficulty = rating(field(row, QStringLiteral("difficulty")));
-    c.terrain = rating(field(row, QStringLiteral("terrain")));
-    c.size = containerRating(field(row, QStringLiteral("size")));
-    c.found = field(row, QStringLiteral("foundstatus")).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
+    {
+        // The index's texts are made safe here, as the file's are, without
+        // counting again what the file's texts lost.
+        GPXhelper::LostTally uncounted(nullptr);
+        c.code = GPXhelper::xmlSafe(field(Code));
+        c.name = GPXhelper::xmlSafe(field(Name));
+        c.type = GPXhelper::xmlSafe(field(Type));
+        c.latitude = GPXhelper::xmlSafe(field(Latitude));
+        c.longitude = GPXhelper::xmlSafe(field(Longitude));
+    }
+    c.difficulty = rating(field(Difficulty));
+    c.terrain = rating(field(Terrain));
+    c.size = containerRating(field(Size));
+    c.found = field(FoundStatus).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
     m_caches << c;
-    m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
+    m_ids << row.idxField(m_columns[WaypointId] + 1).toLongLong();
     ++m_written;
     m_rows->moveNext();
     if (m_caches.size() >= m_limits.caches || written.size() + kFileEnd >= m_limits.bytes)
@@ -160,14 +186,18 @@ bool GgzWriter::closeFile()
     pending->name = m_stem + QLatin1Char('_') + QString::number(m_files) + QStringLiteral(".gpx");
     pending->bytes = std::move(m_bytes);
     m_bytes = QByteArray();
-    pending->caches = std::move(m_caches);
-    m_caches.clear();
-    pending->deflated = std::async(std::launch::async, [bytes = pending->bytes] {
-        auto deflated = std::make_unique<ZipWriter::Deflate>();
-        deflated->append(bytes);
-        deflated->finish();
-        return deflated;
-    });
+    // Deflated on a thread of its own, which then writes the file's place in
+    // the index: the index is touched by one thread at a time, as the files
+    // are taken in turn (writePending waits for the one before).
+    pending->deflated = std::async(std::launch::async,
+                                   [this, bytes = pending->bytes, name = pending->name, caches = std::move(m_caches)] {
+                                       auto deflated = std::make_unique<ZipWriter::Deflate>();
+                                       deflated->append(bytes);
+                                       deflated->finish();
+                                       writeIndexEntry(name, deflated->crc(), caches);
+                                       return deflated;
+                                   });
+    m_caches = QList<Cache>();
     m_pending = std::move(pending);
     return ok;
 }
@@ -178,23 +208,52 @@ bool GgzWriter::writePending()
         return true;
     const std::unique_ptr<Pending> file = std::move(m_pending);
     const std::unique_ptr<ZipWriter::Deflate> deflated = file->deflated.get();
+    file->deflated = {};   // the thread's copy of the bytes let go
     const bool added = m_zip->add(QStringLiteral("data/") + file->name, *deflated, file->bytes);
+    if (!file->bytes.isDetached())
+        file->bytes = QByteArray();
+    m_spare = std::move(file->bytes);
+    return added;
+}
 
-    // The file in the index, with where each of its caches lies (what its
-    // texts lose is counted in the file already).
-    GPXhelper::LostTally uncounted(nullptr);
+namespace {
+
+// A text of the index (made safe already): a carriage return as a character
+// reference, as the files have it (GPXhelper::writeTextElement).
+void writeIndexText(QXmlStreamWriter &xml, const QString &ns, const QString &name, const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r'))) {
+        xml.writeTextElement(ns, name, text);
+        return;
+    }
+    xml.writeStartElement(ns, name);
+    const QStringList runs = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        if (!runs.at(i).isEmpty())
+            xml.writeCharacters(runs.at(i));
+    }
+    xml.writeEndElement();
+}
+
+} // namespace
+
+void GgzWriter::writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches)
+{
+    // The file in the index, with where each of its caches lies.
     const QString &ns = Namespace;
     m_index.writeStartElement(ns, QStringLiteral("file"));
-    m_index.writeTextElement(ns, QStringLiteral("name"), file->name);
-    m_index.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(deflated->crc(), 8, 16, QLatin1Char('0')).toUpper());
+    m_index.writeTextElement(ns, QStringLiteral("name"), fileName);
+    m_index.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper());
     m_index.writeTextElement(ns, QStringLiteral("time"), m_time);
-    for (const Cache &c : std::as_const(file->caches)) {
+    for (const Cache &c : caches) {
         m_index.writeStartElement(ns, QStringLiteral("gch"));
-        GPXhelper::writeTextElement(m_index, ns, QStringLiteral("code"), c.code);
-        GPXhelper::writeTextElement(m_index, ns, QStringLiteral("name"), c.name);
-        GPXhelper::writeTextElement(m_index, ns, QStringLiteral("type"), c.type);
-        GPXhelper::writeTextElement(m_index, ns, QStringLiteral("lat"), c.latitude);
-        GPXhelper::writeTextElement(m_index, ns, QStringLiteral("lon"), c.longitude);
+        writeIndexText(m_index, ns, QStringLiteral("code"), c.code);
+        writeIndexText(m_index, ns, QStringLiteral("name"), c.name);
+        writeIndexText(m_index, ns, QStringLiteral("type"), c.type);
+        writeIndexText(m_index, ns, QStringLiteral("lat"), c.latitude);
+        writeIndexText(m_index, ns, QStringLiteral("lon"), c.longitude);
         m_index.writeTextElement(ns, QStringLiteral("file_pos"), QString::number(c.offset));
         m_index.writeTextElement(ns, QStringLiteral("file_len"), QString::number(c.length));
         m_index.writeStartElement(ns, QStringLiteral("ratings"));
@@ -211,7 +270,6 @@ bool GgzWriter::writePending()
     }
     m_index.writeEndElement();
     drainIndex(false);
-    return added;
 }
 
 void GgzWriter::drainIndex(bool last)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
 #include <QXmlStreamWriter>
 #include <future>
 #include <memory>
@@ -78,14 +79,17 @@ private:
     struct Pending {
         QString name;
         QByteArray bytes;
-        QList<Cache> caches;
         std::future<std::unique_ptr<ZipWriter::Deflate>> deflated;
     };
+    // The columns of the selection the index reads (their 0-based places, -1 when missing).
+    enum IndexColumn { Code, Name, Type, Latitude, Longitude, Difficulty, Terrain, Size, FoundStatus, WaypointId, IndexColumns };
     void openFile();
     void takeText();
     bool closeFile();
-    // Puts the file deflated meanwhile into the zip and the index.
+    // Puts the file deflated meanwhile into the zip (its thread has put it into the index).
     bool writePending();
+    // A file and its caches in the index.
+    void writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches);
     void drainIndex(bool last);
 
     GpxWriter::Options m_options;
@@ -100,9 +104,12 @@ private:
     // cache: many small writes to a device cost more than the writing itself.)
     QString m_text;
     QByteArray m_bytes;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
     std::unique_ptr<QXmlStreamWriter> m_gpx;
     QList<Cache> m_caches;
     std::unique_ptr<Pending> m_pending;
+    QByteArray m_spare;   // the buffer of the last file put into the zip, for the next
+    int m_columns[IndexColumns] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     // The index, deflated as it grows; its text kept too while it is small.
     QString m_indexText;

@@ -195,7 +195,7 @@ const QString &gpxColumnName(const QString &element)
         return out;
     }();
     for (const auto &[name, column] : map)
-        if (name.compare(element, Qt::CaseInsensitive) == 0)
+        if (name.size() == element.size() && name.compare(element, Qt::CaseInsensitive) == 0)
             return column;
     static const QString none;
     return none;
@@ -463,11 +463,54 @@ void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child)
     xml.writeEndElement();
 }
 
+namespace {
+
+// The digits of text[at, at + n) as a number; -1 when one is no digit.
+int digits(const QString &text, int at, int n)
+{
+    int value = 0;
+    for (int i = at; i < at + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The library's own form, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" with a valid
+// date and time, as the date and time it already is: read without the
+// date parser, which takes most of a log's writing.
+QString storedIsoDateTime(const QString &text)
+{
+    const int size = int(text.size());
+    if ((size != 10 && size != 19) || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QString();
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    if (year < 1000 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return QString();
+    if (size == 10)
+        return text + QStringLiteral("T00:00:00");
+    if (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return QString();
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
+        return QString();
+    QString out = text;
+    out[10] = QLatin1Char('T');
+    return out;
+}
+
+} // namespace
+
 QString isoDateTime(const QString &stored)
 {
     const QString text = stored.trimmed();
     if (text.isEmpty() || text.contains(QLatin1Char('T')))
         return text;
+    const QString quick = storedIsoDateTime(text);
+    if (!quick.isEmpty())
+        return quick;
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QDate date = QDate::fromString(parts.value(0), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())

@@ -845,8 +845,11 @@ QString RecordSet::columnName(int index) const { return m_columns.value(index - 
 
 int RecordSet::columnIndex(const QString &name) const
 {
+    // Names of another length never match (the comparison folds the case
+    // of each character alone), and the test of the length is all most take.
+    const qsizetype size = name.size();
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (m_columns[i].size() == size && m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

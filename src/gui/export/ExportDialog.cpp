@@ -135,6 +135,7 @@ void ExportDialog::Event_Open()
     selectRow(popGPXExportName, Preferences::prefGPXExportName);
     chkStripGC->setChecked(Preferences::prefStripGC);
     chkiPodNotes->setChecked(Preferences::prefiPodNotes);
+    chkGGZ->setChecked(Preferences::prefDriveGGZ);
 }
 
 void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
@@ -237,6 +238,7 @@ void ExportDialog::MakeDefaults()
         Preferences::prefStripGC = chkStripGC->isChecked();
         Preferences::prefGPXExportName = popGPXExportName->currentIndex();
         Preferences::prefiPodNotes = chkiPodNotes->isChecked();
+        Preferences::prefDriveGGZ = chkGGZ->isChecked();
         return;
     }
     Preferences::prefUSB = rdoUSB->isChecked();
@@ -257,6 +259,7 @@ void ExportDialog::MakeDefaults()
     Preferences::prefStripGC = chkStripGC->isChecked();
     Preferences::prefGPXExportName = popGPXExportName->currentIndex();
     Preferences::prefiPodNotes = chkiPodNotes->isChecked();
+    Preferences::prefDriveGGZ = chkGGZ->isChecked();
 }
 
 // The close box closes the window (the framework's dialog would take it as a

@@ -528,7 +528,7 @@ bool gpxExportRunning()
 void exportAsGPXFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
-    if (gpxExportRunning() || ggzExportRunning()) {
+    if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
         Dialogs::msgBox(QStringLiteral("A GPX file is being exported. Wait until it is written, or cancel it, "
                                        "before you start another."));
         return;
@@ -592,7 +592,7 @@ bool ggzExportRunning()
 void exportAsGGZFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGGZFile"));
-    if (gpxExportRunning() || ggzExportRunning()) {
+    if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
         Dialogs::msgBox(QStringLiteral("A file is being exported. Wait until it is written, or cancel it, "
                                        "before you start another."));
         return;

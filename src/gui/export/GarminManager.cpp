@@ -3,12 +3,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
 #include <QFileInfo>
 
 #include "core/export/ExportQueries.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminDriveSend.h"
+#include "gui/app/Pellow1.h"
+#include "gui/controls/ProgressSheet.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/WindowAccessor.h"
 #include "gui/export/ExportManager.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
@@ -42,24 +49,22 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port)
     QFile::remove(sent.file);
 }
 
-void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz)
+namespace {
+
+// The GGZ send to a drive that is being written; one at a time, under the progress sheet.
+QPointer<GarminDriveSend> g_driveSend;
+
+QString driveName(const GarminDrive::Device &device)
 {
-    const QList<GarminDrive::Device> found = GarminDrive::find();
-    if (found.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                        + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or through "
-                                         "the desktop's MTP mount) and try again. Nothing was sent."));
+    return QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+}
+
+// Says how the send to the drive went; a cancelled send says nothing.
+void reportDriveSend(const GarminDrive::Device &device, const GarminDrive::SendResult &r)
+{
+    if (r.cancelled)
         return;
-    }
-    GarminDrive::Device device = found.first();
-    for (const GarminDrive::Device &d : found)
-        if (d.root == preferredRoot)
-            device = d;
-    ExportManager::letWindowsDraw();
-    const QDateTime now = QDateTime::currentDateTime();
-    const GarminDrive::SendResult r =
-        ggz ? GarminDrive::sendGgz(device, gpx, listName, now) : GarminDrive::send(device, gpx, listName, now);
-    const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+    const QString where = driveName(device);
     if (!r.ok) {
         Dialogs::msgBox(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
                         + r.file + QLatin1Char('\n') + r.reason);
@@ -71,6 +76,76 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
                 + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
     Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file
                     + QLatin1Char('\n') + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+}
+
+void driveSendEnded(GarminDriveSend *job)
+{
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    if (sheet && sheet->owner == DriveSendOwner) {
+        sheet->UpdateProgress(QString(), 0);
+        sheet->owner.clear();
+        sheet->hide();
+    }
+    const GarminDrive::SendResult r = job->result();
+    const GarminDrive::Device device = job->device();
+    job->deleteLater();
+    reportDriveSend(device, r);
+}
+
+// The GGZ file written cache by cache under the progress sheet, whose Cancel
+// stops it; the result is said when it ends.
+void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options &gpx, const QString &listName)
+{
+    auto *job = new GarminDriveSend(device, gpx, listName, GarminDriveSend::Kind::Ggz, QDateTime::currentDateTime(), App());
+    g_driveSend = job;
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->owner = DriveSendOwner;
+    sheet->txtProcess->setText(QStringLiteral("Sending ") + (listName.isEmpty() ? QStringLiteral("Caches") : listName));
+    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    ProgressSheet::setCancelHandler(DriveSendOwner, [] {
+        if (g_driveSend)
+            g_driveSend->cancel();
+    });
+    QObject::connect(job, &GarminDriveSend::progress, sheet, [](int percent) {
+        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == DriveSendOwner)
+            s->UpdateProgress(QString(), percent);
+    });
+    QObject::connect(job, &GarminDriveSend::finished, job, [job] { driveSendEnded(job); });
+    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    job->run();
+}
+
+} // namespace
+
+bool driveSendRunning()
+{
+    return g_driveSend && g_driveSend->isRunning();
+}
+
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz)
+{
+    if (ggz && (driveSendRunning() || ExportManager::gpxExportRunning() || ExportManager::ggzExportRunning())) {
+        Dialogs::msgBox(QStringLiteral("A file is being written. Wait until it is written, or cancel it, "
+                                       "before you start another. Nothing was sent."));
+        return;
+    }
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    if (found.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                        + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or through "
+                                         "the desktop's MTP mount) and try again. Nothing was sent."));
+        return;
+    }
+    GarminDrive::Device device = found.first();
+    for (const GarminDrive::Device &d : found)
+        if (d.root == preferredRoot)
+            device = d;
+    if (ggz) {
+        sendGgzToDrive(device, gpx, listName);
+        return;
+    }
+    ExportManager::letWindowsDraw();
+    reportDriveSend(device, GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime()));
 }
 
 bool CallBabel(const QString &file, const QString &port)

@@ -18,8 +18,15 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port);
 // a Garmin that shows as a drive (the one whose root is `preferredRoot`, else
 // the first found), then says which device and file and how many caches; says
 // so, and writes nothing, when no such drive is connected. With `ggz` the
-// caches go into its GGZ folder as a Garmin GGZ file instead.
+// caches go into its GGZ folder as a Garmin GGZ file instead, written as a
+// job under the progress sheet (owner DriveSendOwner, whose Cancel stops it
+// and leaves no file): the call returns at once and the result is said when
+// the job ends.
 void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz = false);
+// True while a GGZ file is being sent to a drive.
+bool driveSendRunning();
+// The progress sheet's owner tag of the GGZ send to a drive.
+inline const QString DriveSendOwner = QStringLiteral("sendGGZ");
 // True when gpsbabel sent the file; a failure is told.
 bool CallBabel(const QString &file, const QString &port);
 // gpsbabel's arguments for the transfer file and the port text.

@@ -10,10 +10,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
+#include "gui/controls/ProgressSheet.h"
 #include "gui/controls/TempTrans.h"
 #include "gui/export/GarminManager.h"
 #include "gui/export/ImportManager.h"
@@ -75,6 +78,16 @@ struct GpsTest : ExportTest {
         const QString root = makeFolder("media/" + name);
         copyTree(testDataPath("export/garmin-drive"), root);
         return root;
+    }
+    // Lets a GGZ send to a drive that runs under the progress sheet come to its end.
+    static void waitForDriveSend()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (GarminManager::driveSendRunning() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        flushDeletes();
     }
     // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
     void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
@@ -432,6 +445,7 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     ASSERT_TRUE(d->rdoUSBDrive->isChecked());
     click(d->chkGGZ);
     click(d->OK);
+    waitForDriveSend();
     const QString ggz = garmin + "/Garmin/GGZ/Walk List.ggz";
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"2 caches written to the Trail Test 10 (" + garmin + "):\n" + ggz
@@ -449,6 +463,106 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
     const auto inside = ChildProcess::run(unzip, {"-p", ggz, "data/Walk List_1.gpx"});
     EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
+}
+
+// The GGZ send runs as the file export does: under the progress sheet, whose
+// bar follows it while the program stays alive, and whose Cancel stops it
+// with nothing said, the earlier file of that name as it was and nothing
+// beside it; run to its end, the same send replaces the file and says so.
+TEST_F(GpsTest, UsbDriveGgzSendShowsItsProgressAndCancelLeavesTheEarlierFile)
+{
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,longdesc) "
+                            "select 100+i, 'GCP'||i, 'Cache '||i, '45.0', '9.0', printf('%.1200c', 'x') from n");
+    tvDatabase::db->commit();
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    const QString folder = garmin + "/Garmin/GGZ";
+    const QString file = folder + "/All.ggz";
+    writeFile(file, "the earlier send");
+
+    ExportDialog *d = openSend();   // the entire library
+    click(d->rdoUSBDrive);
+    click(d->chkGGZ);
+    click(d->OK);
+    EXPECT_FALSE(d->isVisible());
+    ASSERT_TRUE(GarminManager::driveSendRunning());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, GarminManager::DriveSendOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Sending All");
+
+    // Once the bar has moved, the user presses Cancel (at the event loop's next turn, as a click comes).
+    QStringList midway;
+    bool pressed = false;
+    const QMetaObject::Connection watch = QObject::connect(sheet->MainBar, &QProgressBar::valueChanged, sheet, [&, sheet](int value) {
+        if (value < 5 || pressed)
+            return;
+        pressed = true;
+        QTimer::singleShot(0, sheet, [&, sheet] {
+            midway = fileNames(folder);
+            click(sheet->Cancel);
+        });
+    });
+    waitForDriveSend();
+    ASSERT_TRUE(pressed) << "the send ended before it could be cancelled";
+    EXPECT_EQ(midway.size(), 2) << midway.join(", ").toStdString();   // the new file was being written beside
+    EXPECT_FALSE(GarminManager::driveSendRunning());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->owner.isEmpty());
+    EXPECT_EQ(fileNames(folder), QStringList{"All.ggz"});
+    EXPECT_EQ(readFile(file), "the earlier send");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints where ifnull(exported,'')<>''")->idxField(1), "0");
+
+    // Run to its end, the same send replaces the file whole.
+    QObject::disconnect(watch);
+    d = openSend();
+    ASSERT_TRUE(d->rdoUSBDrive->isChecked() && d->chkGGZ->isChecked());
+    click(d->OK);
+    waitForDriveSend();
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"20003 caches written to the Trail Test 10 (" + garmin + "):\n" + file
+                          + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(fileNames(folder), QStringList{"All.ggz"});
+    EXPECT_TRUE(readFile(file).startsWith("PK\x03\x04"));
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+// "Save As Defaults" keeps the GGZ choice of a drive send with the other
+// choices, and the send dialog opens with it; preferences from before the
+// choice existed open with the GPX file.
+TEST_F(GpsTest, SaveAsDefaultsKeepsTheGgzChoice)
+{
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    ExportDialog *d = openSend();
+    EXPECT_FALSE(d->chkGGZ->isChecked());
+    click(d->rdoUSBDrive);
+    click(d->chkGGZ);
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::prefDriveGGZ);
+    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
+    ASSERT_TRUE(Preferences::SavePreferences());
+    d->close();
+    flushDeletes();
+
+    Preferences::resetToStartValues();
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    d = openSend();
+    EXPECT_TRUE(d->rdoUSBDrive->isChecked());
+    EXPECT_TRUE(d->chkGGZ->isChecked());
+    EXPECT_TRUE(d->chkGGZ->isEnabled());
+
+    // Unchecked and saved again: the next showing sends GPX.
+    click(d->chkGGZ);
+    click(d->SaveAsDefault);
+    EXPECT_FALSE(Preferences::prefDriveGGZ);
+    d->close();
+    flushDeletes();
+    d = openSend();
+    EXPECT_FALSE(d->chkGGZ->isChecked());
 }
 
 TEST_F(GpsTest, UsbDriveSendRefusesAGpxFolderThatLeadsOutOfTheDrive)

@@ -1,0 +1,91 @@
+#include "core/export/GarminDriveSend.h"
+
+#include <QTimer>
+
+#include "core/export/ExportQueries.h"
+#include "core/export/ExportText.h"
+#include "core/export/GgzExportJob.h"
+#include "core/export/GpxExportJob.h"
+
+GarminDriveSend::GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options,
+                                 const QString &name, Kind kind, const QDateTime &now, QObject *parent)
+    : QObject(parent), m_device(device), m_options(options), m_kind(kind), m_now(now)
+{
+    m_options.stripGC = false;
+    const bool ggz = kind == Kind::Ggz;
+    m_fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + (ggz ? QStringLiteral(".ggz") : QStringLiteral(".gpx"));
+    m_folderPath = ggz ? GarminDrive::GgzPath : device.gpxPath;
+}
+
+GarminDriveSend::~GarminDriveSend() = default;
+
+bool GarminDriveSend::prepare()
+{
+    m_running = true;
+    m_result = GarminDrive::SendResult();
+    m_target = std::make_unique<GarminDrive::Target>(m_device, m_folderPath, m_fileName);
+    m_result.file = m_target->file();
+    if (!m_target->ok()) {
+        m_result.reason = m_target->reason();
+        return false;
+    }
+    if (m_kind == Kind::Ggz)
+        m_job = std::make_unique<GgzExportJob>(m_options, m_target->path(), m_now);
+    else
+        m_job = std::make_unique<GpxExportJob>(m_options, m_target->path());
+    m_job->setFollowLinks(false);
+    connect(m_job.get(), &GpxExportJob::progress, this, &GarminDriveSend::progress);
+    connect(m_job.get(), &CooperativeJob::finished, this, &GarminDriveSend::complete);
+    return true;
+}
+
+void GarminDriveSend::run()
+{
+    if (m_running)
+        return;
+    if (prepare())
+        m_job->run();
+    else
+        QTimer::singleShot(0, this, &GarminDriveSend::complete);
+}
+
+void GarminDriveSend::runToEnd()
+{
+    if (m_running)
+        return;
+    if (prepare())
+        m_job->runToEnd();
+    else
+        complete();
+}
+
+void GarminDriveSend::cancel()
+{
+    if (!m_running)
+        return;
+    if (m_job && m_job->isRunning()) {
+        m_job->cancel();   // finishes at once
+        return;
+    }
+    m_result.cancelled = true;
+    complete();
+}
+
+void GarminDriveSend::complete()
+{
+    if (!m_running)
+        return;
+    if (m_job) {
+        const GpxExportJob::Result &r = m_job->result();
+        m_result.ok = r.ok;
+        m_result.cancelled = r.cancelled;
+        m_result.reason = r.reason;
+        m_result.caches = r.caches;
+        m_result.companions = r.companions;
+        if (r.ok)
+            ExportQueries::markExported(r.ids, m_now);
+    }
+    m_target.reset();   // the folder closed
+    m_running = false;
+    emit finished();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "core/export/GarminDrive.h"
+#include "core/export/GpxWriter.h"
+
+class GpxExportJob;
+
+// Caches sent to a Garmin that shows as a drive, as a cooperative job: the
+// program's GPX file into its GPX folder, or a Garmin GGZ file into
+// Garmin/GGZ, named after the list. The file is reached through the checked
+// place on the drive (GarminDrive::Target) and written by the export job of
+// its kind, one cache a step, through a temporary file beside it that is
+// renamed at the end: a cancel or a failure leaves no file, and an earlier
+// file of that name as it was. The caches written are stamped as exported
+// at `now`. The names keep "GC" whatever the options' stripGC says: a drive
+// shows codes whole, so the field notes it writes name the caches as the
+// library does.
+class GarminDriveSend : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Gpx, Ggz };
+
+    GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options, const QString &name,
+                    Kind kind, const QDateTime &now, QObject *parent = nullptr);
+    ~GarminDriveSend() override;
+
+    // Starts the send; finished() follows, also when the drive refused the
+    // place at once.
+    void run();
+    // The whole send at once, on the caller's stack (no event loop runs).
+    void runToEnd();
+    // Stops the send before its next cache and drops the file.
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+    const GarminDrive::SendResult &result() const { return m_result; }
+    const GarminDrive::Device &device() const { return m_device; }
+
+signals:
+    // The share of the caches written, 0 to 100, as it changes.
+    void progress(int percent);
+    void finished();
+
+private:
+    // The place on the drive and the job that writes there; false (the
+    // reason in the result) when the drive refused the place.
+    bool prepare();
+    void complete();
+
+    GarminDrive::Device m_device;
+    GpxWriter::Options m_options;
+    QString m_fileName;
+    QString m_folderPath;
+    Kind m_kind;
+    QDateTime m_now;
+    std::unique_ptr<GarminDrive::Target> m_target;
+    std::unique_ptr<GpxExportJob> m_job;
+    GarminDrive::SendResult m_result;
+    bool m_running = false;
+};
