@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 #include "core/database/Attributes.h"
@@ -59,6 +63,49 @@ void drawCrossing(QPainter &painter, int size)
     painter.drawLine(from, to);
 }
 
+// An icon drawn from the attribute's picture at whatever size it is asked
+// for, so it stays crisp in a list row of any height and on any screen.
+class AttributeIconEngine : public QIconEngine {
+public:
+    AttributeIconEngine(int id, bool has) : m_id(id), m_has(has) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = qMin(rect.width(), rect.height());
+        QPixmap pic = pixmap(QSize(side, side) * ratio, mode, state);
+        pic.setDevicePixelRatio(ratio);
+        painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side), pic);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QPixmap pic = AttributeIcons::pixmap(m_id, m_has, qMin(size.width(), size.height()));
+        if (mode == QIcon::Normal || mode == QIcon::Active || !qApp)
+            return pic;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, pic, &option);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int side : kSizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new AttributeIconEngine(m_id, m_has); }
+    QString key() const override { return QStringLiteral("TrovellaAttribute"); }
+
+private:
+    int m_id;
+    bool m_has;
+};
+
 } // namespace
 
 QString fileOf(int id)
@@ -97,9 +144,7 @@ QIcon icon(int id, bool has)
     auto it = icons().constFind(key);
     if (it != icons().constEnd())
         return *it;
-    QIcon made;
-    for (int size : kSizes)
-        made.addPixmap(pixmap(id, has, size));
+    const QIcon made(new AttributeIconEngine(id, has));
     icons().insert(key, made);
     return made;
 }

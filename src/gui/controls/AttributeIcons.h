@@ -11,7 +11,8 @@
 // diagonal. Each picture is drawn once per size and kept.
 namespace AttributeIcons {
 
-// The icon of attribute `id` (at 16, 24, 32, 48 and 64 pixels).
+// The icon of attribute `id`, drawn from its picture at the size it is shown
+// (16, 24, 32, 48 and 64 pixels offered).
 QIcon icon(int id, bool has);
 // Its picture, `size` pixels square; never null (a plain square when not
 // even the unknown picture can be read).

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
@@ -94,7 +95,29 @@ TEST(AttributeIcons, PicturesAreKeptPerSizeOnceDrawn)
     EXPECT_EQ(AttributeIcons::pixmap(1, true, 64).cacheKey(), large.cacheKey());
     // A size not drawn yet falls back to the generic picture now that the file is gone.
     EXPECT_EQ(imageOf(AttributeIcons::pixmap(1, true, 40)), imageOf(AttributeIcons::pixmap(68, true, 40)));
-    const QIcon icon = AttributeIcons::icon(1, true);
-    EXPECT_EQ(icon.availableSizes().size(), 5);
     AttributeIcons::forgetAll();
+}
+
+// The icon is drawn from the picture at the size it is shown, not scaled from
+// one of a few sizes: a list row of 20 pixels gets a picture drawn at 20.
+TEST(AttributeIcons, TheIconIsDrawnAtTheSizeItIsShown)
+{
+    AttributeIcons::forgetAll();
+    const QIcon icon = AttributeIcons::icon(24, false);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(AttributeIcons::icon(24, false).cacheKey(), icon.cacheKey());
+    for (int side : {16, 20, 24, 37, 64, 96}) {
+        SCOPED_TRACE(side);
+        const QPixmap shown = icon.pixmap(QSize(side, side), 1.0);
+        EXPECT_EQ(imageOf(shown), imageOf(AttributeIcons::pixmap(24, false, side)));
+    }
+    QImage painted(QSize(30, 30), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        icon.paint(&painter, QRect(0, 0, 30, 30));
+    }
+    EXPECT_EQ(painted, imageOf(AttributeIcons::pixmap(24, false, 30)));
+    // A disabled row shows it greyed.
+    EXPECT_NE(imageOf(icon.pixmap(QSize(24, 24), 1.0, QIcon::Disabled)), imageOf(AttributeIcons::pixmap(24, false, 24)));
 }
