@@ -236,8 +236,8 @@ TEST_F(DetailsPaneTest, AttributesShowAsTheProgramsPicturesNamedInTheirTooltips)
     // Under the name, over the note; the note, waypoints and description are all still there.
     const QString text = w->txtDescription->toPlainText();
     EXPECT_TRUE(text.startsWith("Mill\nAttributes:\n")) << text.toStdString();
-    for (const char *part : {"Personal Note:", "PK0001", "Park at the church.", "first step"})
-        EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+    for (const char *shown : {"Personal Note:", "PK0001", "Park at the church.", "first step"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown;
 
     // Resting the mouse on a picture names it.
     QTextCursor at(doc);
@@ -258,8 +258,8 @@ TEST_F(DetailsPaneTest, TrackablesShowByNameAndReference)
     addAttributesAndTrackables();
     showCache(QStringLiteral("GC1"));
     const QString text = w->txtDescription->toPlainText();
-    for (const char *part : {"Trackables:", "Rusty & <the> Robot", "TB1A2B3", "Duck", "TB9XYZ"})
-        EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
+    for (const char *shown : {"Trackables:", "Rusty & <the> Robot", "TB1A2B3", "Duck", "TB9XYZ"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
     EXPECT_NE(find("TB1A2B3").currentTable(), nullptr);
     EXPECT_LT(text.indexOf("PK0001"), text.indexOf("Trackables:"));
     EXPECT_LT(text.indexOf("TB9XYZ"), text.indexOf("Park at the church."));
