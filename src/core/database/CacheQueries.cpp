@@ -391,6 +391,54 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
     return out;
 }
 
+std::optional<std::vector<CacheAttribute>> attributes(const QString &code)
+{
+    std::vector<CacheAttribute> out;
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString sql = QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid");
+    SqlStatement *q = PreparedStatements::get(sql);
+    if (!q) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    q->bindText(1, code);
+    while (q->next())
+        out.push_back({int(q->integer(0)), q->integer(1) != 0});
+    const bool failed = db->error();
+    q->reset();
+    if (failed) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<TravelBug>> travelBugs(const QString &code)
+{
+    std::vector<TravelBug> out;
+    SqlDatabase *db = conn();
+    if (!db)
+        return std::nullopt;
+    const QString sql = QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid");
+    SqlStatement *q = PreparedStatements::get(sql);
+    if (!q) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    q->bindText(1, code);
+    while (q->next())
+        out.push_back({q->text(0), q->text(1), q->text(2)});
+    const bool failed = db->error();
+    q->reset();
+    if (failed) {
+        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        return std::nullopt;
+    }
+    return out;
+}
+
 bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)
 {
     out.clear();

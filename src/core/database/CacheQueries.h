@@ -147,6 +147,24 @@ std::optional<std::vector<PlacedCache>> allPositions();
 // The name of the cache; empty when there is none or the lookup failed (not told).
 QString nameOf(const QString &code);
 
+// An attribute of a cache by the site's number (Attributes names it): one the
+// cache has, or explicitly has not.
+struct CacheAttribute {
+    int id = 0;
+    bool has = true;
+};
+// The attributes of the cache `code` in the order its file gave them; none
+// for a cache without. Nothing after a told failure ("Error: ").
+std::optional<std::vector<CacheAttribute>> attributes(const QString &code);
+// A trackable in a cache, as its file listed it: the site's id, its
+// reference code ("TB1A2B3") and its name.
+struct TravelBug {
+    QString tbid, ref, name;
+};
+// The trackables of the cache `code` in the order its file gave them.
+// Nothing after a told failure ("Error: ").
+std::optional<std::vector<TravelBug>> travelBugs(const QString &code);
+
 // ---- values of a column
 
 // The distinct values the cache editor offers for "type" or "size" (sizes

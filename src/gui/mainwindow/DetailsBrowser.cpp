@@ -1,9 +1,24 @@
 #include "gui/mainwindow/DetailsBrowser.h"
 
+#include "core/database/Attributes.h"
 #include "gui/app/SystemOpen.h"
+#include "gui/controls/AttributeIcons.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
+
+namespace {
+
+const QString kAttributeScheme = QStringLiteral("tvattribute");
+const QString kNot = QStringLiteral("-no");
+
+} // namespace
 
 DetailsBrowser::DetailsBrowser(QWidget *parent) : QTextBrowser(parent)
 {
@@ -12,8 +27,23 @@ DetailsBrowser::DetailsBrowser(QWidget *parent) : QTextBrowser(parent)
     connect(this, &QTextBrowser::anchorClicked, this, &DetailsBrowser::linkClicked);
 }
 
-QVariant DetailsBrowser::loadResource(int type, const QUrl &)
+QVariant DetailsBrowser::loadResource(int type, const QUrl &name)
 {
+    if (type == QTextDocument::ImageResource && name.scheme() == kAttributeScheme) {
+        QString path = name.path();
+        const bool has = !path.endsWith(kNot);
+        if (!has)
+            path.chop(kNot.size());
+        bool isNumber = false;
+        const int id = path.toInt(&isNumber);
+        if (isNumber) {
+            // Drawn for the screen's pixels, laid out at the pane's size.
+            const qreal ratio = devicePixelRatioF();
+            QImage picture = AttributeIcons::pixmap(id, has, qRound(kAttributeSize * ratio)).toImage();
+            picture.setDevicePixelRatio(ratio);
+            return picture;
+        }
+    }
     // An answer that stands for nothing, never none: with none the document
     // (and its picture handler) would read a local file themselves. A picture
     // is a blank dot.
@@ -36,4 +66,78 @@ void DetailsBrowser::linkClicked(const QUrl &url)
 {
     if (opensInBrowser(url))
         SystemOpen::openUrl(url.toString(QUrl::FullyEncoded));
+}
+
+QUrl DetailsBrowser::attributeUrl(int id, bool has)
+{
+    QUrl url;
+    url.setScheme(kAttributeScheme);
+    url.setPath(QString::number(id) + (has ? QString() : kNot));
+    return url;
+}
+
+QString DetailsBrowser::attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes)
+{
+    if (attributes.empty())
+        return QString();
+    QString html = QStringLiteral("<p><b>Attributes:</b><br/>");
+    for (const CacheQueries::CacheAttribute &a : attributes) {
+        html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%2\" title=\"%3\"/> ")
+                    .arg(attributeUrl(a.id, a.has).toString(), QString::number(kAttributeSize),
+                         Attributes::label(a.id, a.has).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</p>");
+}
+
+QString DetailsBrowser::trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs)
+{
+    if (bugs.empty())
+        return QString();
+    QString html = QStringLiteral("<p><b>Trackables:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                                  "<tr><th>Name</th><th>Reference</th></tr>");
+    for (const CacheQueries::TravelBug &b : bugs)
+        html += QStringLiteral("<tr><td>") + b.name.toHtmlEscaped() + QStringLiteral("</td><td>")
+                + b.ref.toHtmlEscaped() + QStringLiteral("</td></tr>");
+    return html + QStringLiteral("</table>");
+}
+
+bool DetailsBrowser::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QTextBrowser::viewportEvent(event);
+}
+
+QString DetailsBrowser::toolTipAt(const QPoint &point) const
+{
+    const QPointF inDocument = point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    if (position < 0)
+        return QString();
+    // The point lies on the picture just after the position or just before it.
+    for (int at : {position, position - 1}) {
+        if (at < 0)
+            continue;
+        QTextCursor cursor(document());
+        cursor.setPosition(at);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = cursor.charFormat();
+        if (!format.isImageFormat() || format.toolTip().isEmpty())
+            continue;
+        QTextCursor before(document());
+        before.setPosition(at);
+        QRect box = cursorRect(before);
+        box.setWidth(qMax(1, int(format.toImageFormat().width())));
+        box.setTop(box.bottom() - qMax(box.height(), int(format.toImageFormat().height())));
+        if (box.contains(point))
+            return format.toolTip();
+    }
+    return QString();
 }

@@ -2,6 +2,9 @@
 
 #include <QTextBrowser>
 #include <QUrl>
+#include <vector>
+
+#include "core/database/CacheQueries.h"
 
 // The details pane's description: the text of a cache, formatted from the HTML
 // its file held (paragraphs, lists, emphasis, tables, links), in the bounded
@@ -9,7 +12,9 @@
 // layout; a picture shows as its alternative text. Nothing is ever
 // loaded for it, from the network or from this computer (no picture, no style
 // sheet: they are refused), no script runs (rich text has none), and a link
-// opens in the user's browser only when it is a web or mail address.
+// opens in the user's browser only when it is a web or mail address. The
+// only pictures it shows are the program's own: the cache's attributes, each
+// named in its tooltip.
 class DetailsBrowser : public QTextBrowser {
     Q_OBJECT
 public:
@@ -19,6 +24,21 @@ public:
     // Whether a link of the description may be handed to the desktop: http, https and mailto.
     static bool opensInBrowser(const QUrl &url);
 
+    // The attributes as a line of pictures, each named by its tooltip ("Dogs";
+    // "Dogs: no" for one the cache has not, crossed out); empty for none.
+    static QString attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes);
+    // The trackables as a table of their names and reference codes; empty for none.
+    static QString trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs);
+    // Where the pane's HTML names the picture of an attribute.
+    static QUrl attributeUrl(int id, bool has);
+    // The side of an attribute's picture in the pane, in pixels.
+    static constexpr int kAttributeSize = 24;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
 private:
     void linkClicked(const QUrl &url);
+    // The tooltip of the picture under `point` of the viewport; empty when none is there.
+    QString toolTipAt(const QPoint &point) const;
 };

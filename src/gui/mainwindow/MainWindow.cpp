@@ -1205,11 +1205,14 @@ QString MainWindow::detailsHtml(const QString &code)
         return QString();
     const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
     const bool hasChildren = children && !children->empty();
+    const QString attributes = DetailsBrowser::attributesHtml(CacheQueries::attributes(code).value_or(std::vector<CacheQueries::CacheAttribute>()));
+    const QString trackables = DetailsBrowser::trackablesHtml(CacheQueries::travelBugs(code).value_or(std::vector<CacheQueries::TravelBug>()));
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
-    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren)
+    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty())
         return QString();
 
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
+    html += attributes;
     if (!d->userNote.trimmed().isEmpty())
         html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
     if (hasChildren) {
@@ -1229,6 +1232,7 @@ QString MainWindow::detailsHtml(const QString &code)
         }
         html += QStringLiteral("</table>");
     }
+    html += trackables;
     html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
     html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
     return html;

@@ -13,7 +13,9 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTimer>
+#include <QToolTip>
 
+#include "gui/controls/AttributeIcons.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 
 namespace {
@@ -169,4 +171,116 @@ TEST_F(DetailsPaneTest, HostileListingsShowAtOnceWithTheirText)
     EXPECT_TRUE(text.contains("Start at the gate.")) << text.toStdString();
     EXPECT_TRUE(text.contains("Walk to the deep pond[picture: The pond] after")) << text.toStdString();
     EXPECT_LT(w->txtDescription->document()->size().width(), 1500);
+}
+
+namespace {
+
+struct ShownPicture {
+    QString name, toolTip;
+    int position = 0;
+};
+
+// The pictures the details pane lays out, in order.
+std::vector<ShownPicture> shownPictures(QTextDocument *doc)
+{
+    std::vector<ShownPicture> out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                out.push_back({fragment.charFormat().toImageFormat().name(), fragment.charFormat().toolTip(),
+                               fragment.position()});
+        }
+    return out;
+}
+
+QImage asImage(const QVariant &resource)
+{
+    return resource.value<QImage>().convertToFormat(QImage::Format_ARGB32);
+}
+
+void addAttributesAndTrackables()
+{
+    tvDatabase::db->execute("insert into cacheattributes (gcid, attrid, inc) values ('GC1', 1, 0), ('GC1', 24, 1), "
+                            "('GC1', 200, 1)");
+    tvDatabase::db->execute("insert into travelbugs (gcid, tbid, ref, name) values "
+                            "('GC1', '4711', 'TB1A2B3', 'Rusty & <the> Robot'), ('GC1', '815', 'TB9XYZ', 'Duck'), "
+                            "('GC2', '12', 'TB0012', 'Lonely coin')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+}
+
+} // namespace
+
+TEST_F(DetailsPaneTest, AttributesShowAsTheProgramsPicturesNamedInTheirTooltips)
+{
+    addAttributesAndTrackables();
+    showCache(QStringLiteral("GC1"));
+    QTextDocument *doc = w->txtDescription->document();
+    const std::vector<ShownPicture> pictures = shownPictures(doc);
+    // The attributes in the file's order (the description's pictures show as their alternative text).
+    ASSERT_EQ(pictures.size(), 3u);
+    const struct {
+        int id;
+        bool has;
+        const char *tip;
+    } expected[] = {{1, false, "Dogs: no"}, {24, true, "Wheelchair accessible"}, {200, true, "Attribute 200"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].tip);
+        EXPECT_EQ(pictures[i].toolTip, QLatin1String(expected[i].tip));
+        const QImage shown = asImage(doc->resource(QTextDocument::ImageResource, QUrl(pictures[i].name)));
+        EXPECT_EQ(shown, asImage(AttributeIcons::pixmap(expected[i].id, expected[i].has,
+                                                       qRound(DetailsBrowser::kAttributeSize * w->txtDescription->devicePixelRatioF()))
+                                     .toImage()));
+    }
+
+    // Under the name, over the note; the note, waypoints and description are all still there.
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.startsWith("Mill\nAttributes:\n")) << text.toStdString();
+    for (const char *shown : {"Personal Note:", "PK0001", "Park at the church.", "first step"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown;
+
+    // Resting the mouse on a picture names it.
+    QTextCursor at(doc);
+    at.setPosition(pictures[0].position);
+    w->txtDescription->setTextCursor(at);
+    w->txtDescription->ensureCursorVisible();
+    const QRect left = w->txtDescription->cursorRect(at);
+    const QPoint onFirst(left.left() + DetailsBrowser::kAttributeSize / 2, left.bottom() - DetailsBrowser::kAttributeSize / 2);
+    QWidget *viewport = w->txtDescription->viewport();
+    QTest::mouseMove(viewport, onFirst);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Dogs: no"));
+    QTest::mouseMove(viewport, onFirst + QPoint(DetailsBrowser::kAttributeSize + 4, 0));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Wheelchair accessible"));
+}
+
+TEST_F(DetailsPaneTest, TrackablesShowByNameAndReference)
+{
+    addAttributesAndTrackables();
+    showCache(QStringLiteral("GC1"));
+    const QString text = w->txtDescription->toPlainText();
+    for (const char *shown : {"Trackables:", "Rusty & <the> Robot", "TB1A2B3", "Duck", "TB9XYZ"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_NE(find("TB1A2B3").currentTable(), nullptr);
+    EXPECT_LT(text.indexOf("PK0001"), text.indexOf("Trackables:"));
+    EXPECT_LT(text.indexOf("TB9XYZ"), text.indexOf("Park at the church."));
+    EXPECT_FALSE(text.contains("Lonely coin"));
+
+    // A cache with nothing but a trackable shows it too, and no attributes.
+    showCache(QStringLiteral("GC2"));
+    EXPECT_EQ(w->txtDescription->toPlainText().toStdString(),
+              "Plain\nTrackables:\nName\nReference\nLonely coin\nTB0012\n\nshort Plain\nlong Plain");
+    EXPECT_TRUE(shownPictures(w->txtDescription->document()).empty());
+}
+
+TEST_F(DetailsPaneTest, ACacheWithoutAttributesOrTrackablesShowsNoneOfThem)
+{
+    addAttributesAndTrackables();
+    tvDatabase::db->execute("delete from travelbugs where gcid='GC2'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC1"));
+    showCache(QStringLiteral("GC2"));
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_FALSE(text.contains("Attributes:")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Trackables:")) << text.toStdString();
+    EXPECT_TRUE(shownPictures(w->txtDescription->document()).empty());
 }
