@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -839,12 +840,28 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
             clear->bindText(1, code);
             exec(clear, sql);
         }
-        const QString sql = QStringLiteral("insert into cacheattributes (gcid,attrid,inc) values (?1,?2,?3)");
-        SqlStatement *insert = statement(sql);
-        for (const GPXAttribute &a : w.attributes) {
+        // Several rows a statement: a pocket query gives a cache ten attributes and more.
+        constexpr int kRowsPerInsert = 16;
+        static const std::array<QString, kRowsPerInsert + 1> inserts = [] {
+            std::array<QString, kRowsPerInsert + 1> sql;
+            for (int rows = 1; rows <= kRowsPerInsert; ++rows) {
+                sql[std::size_t(rows)] = QStringLiteral("insert into cacheattributes (gcid,attrid,inc) values ");
+                for (int r = 0; r < rows; ++r)
+                    sql[std::size_t(rows)] += QStringLiteral("%1(?1,?%2,?%3)").arg(r ? QStringLiteral(",") : QString())
+                                                  .arg(2 + 2 * r).arg(3 + 2 * r);
+            }
+            return sql;
+        }();
+        const std::vector<GPXAttribute> &all = w.attributes;
+        for (std::size_t at = 0; at < all.size(); at += kRowsPerInsert) {
+            const int rows = int(std::min<std::size_t>(kRowsPerInsert, all.size() - at));
+            const QString &sql = inserts[std::size_t(rows)];
+            SqlStatement *insert = statement(sql);
             insert->bindText(1, code);
-            insert->bindInt(2, a.id);
-            insert->bindInt(3, a.inc);
+            for (int r = 0; r < rows; ++r) {
+                insert->bindInt(2 + 2 * r, all[at + std::size_t(r)].id);
+                insert->bindInt(3 + 2 * r, all[at + std::size_t(r)].inc);
+            }
             exec(insert, sql);
         }
     }
