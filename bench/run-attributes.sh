@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What attributes and trackables cost the import, and the round trip through the GPX export.
 # Two pocket-query files of N caches (default 100,000) with five logs each that differ only in
-# ten attributes and one trackable per cache; each imported three times into a fresh library,
-# alternately, and the medians compared (the target: within 10 %). Then the round trip: the
+# ten attributes and one trackable per cache; each imported three times (RUNS) into a fresh
+# library, alternately, and the medians compared (the target: within 10 %). Then the round trip: the
 # file with attributes imported, the library exported as GPX with logs and that export imported
 # into a fresh library, timed, and every table of the two compared.
 # Usage: bench/run-attributes.sh [N]   (run by scripts/bench, or alone)
@@ -23,9 +23,10 @@ WITHOUT="$WORK/without-$N.gpx"
 [[ -f "$WITHOUT" ]] || python3 bench/gen_gpx.py "$N" "$WITHOUT" --logs 5 --attributes 0 --trackables 0
 echo "-- $N caches: $(du -m "$WITH" | cut -f1) MB with attributes and trackables, $(du -m "$WITHOUT" | cut -f1) MB without"
 seconds() { sed -n 's/.*seconds=\([0-9.]*\).*/\1/p'; }
-median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+RUNS=${RUNS:-3}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 with=() without=()
-for run in 1 2 3; do
+for ((run = 1; run <= RUNS; ++run)); do
   line=$("$BUILD/bench/library/bench_import" import "$WITHOUT" "$WORK"); echo "without: $line"
   without+=("$(echo "$line" | seconds)")
   line=$("$BUILD/bench/library/bench_import" import "$WITH" "$WORK"); echo "with:    $line"

@@ -24,7 +24,8 @@
 // part of what the import may cost over the floor).
 // Each mode runs in its own process, so that its peak memory is its own. The
 // line printed: mode, caches, seconds, caches per second, processor seconds,
-// peak memory in MB.
+// peak memory in MB (an import's also the processor seconds of the thread
+// that stores, apart from the workers that read ahead).
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -50,10 +51,10 @@
 
 namespace {
 
-double cpuSeconds()
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -306,18 +307,21 @@ int import(const QString &file, bool again, const Printer &printer, bool without
         runImport(file);
     const qint64 before = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
     const double cpu0 = cpuSeconds();
+    const double store0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer clock;
     clock.start();
     const qint64 after = runImport(file);
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpu0;
+    const double store = cpuSeconds(RUSAGE_THREAD) - store0;
     const auto count = [](const char *table) {
         return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
     report(again ? "reimport" : withoutIndex ? "noindex" : "import", again ? before : after - before, ms, cpu,
-           QStringLiteral("(stored %1, logs %2, members %3; messages %4)")
+           QStringLiteral("(stored %1, logs %2, members %3; messages %4; storing thread cpu=%5)")
                .arg(QString::number(after), count("logs"), count("cacheinlists"))
-               .arg(printer.told));
+               .arg(printer.told)
+               .arg(store, 0, 'f', 2));
     return 0;
 }
 
