@@ -3,6 +3,7 @@
 
     python3 bench/gen_gpx.py N out.gpx [--seed S] [--logs K] [--start I]
                                        [--waypoints out-wpts.gpx [--per-cache W]]
+                                       [--attributes A [--trackables T]]
 
 The file is GPX 1.0 with the usual namespaces and N geocaches, each a `wpt`
 with lat/lon, time, name GCxxxx, desc, url, urlname, sym "Geocache" and type
@@ -21,7 +22,9 @@ the caches 0.. of the same seed, so a file of N caches from 0 holds the first N
 caches of a larger one). --waypoints writes the pocket query's companion file
 of additional waypoints beside it: W per cache (default 3), a parking area,
 stages and a final, with codes of the cache's code under other two-letter
-prefixes, as pocket queries name them.
+prefixes, as pocket queries name them. --attributes gives each cache exactly
+A attributes (of 13) and --trackables T trackables, drawn apart from the rest:
+files of one seed that differ only in these hold the same caches otherwise.
 """
 import argparse
 import random
@@ -52,6 +55,9 @@ RATINGS = ["1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"]
 ATTRIBUTES = [(1, "Dogs"), (6, "Recommended for kids"), (8, "Scenic view"),
               (13, "Available at all times"), (24, "Wheelchair accessible"),
               (32, "Bicycles"), (40, "Stealth required")]
+# What --attributes draws from: the above and a few more of the site's numbers.
+MORE_ATTRIBUTES = ATTRIBUTES + [(17, "Poisonous plants"), (18, "Dangerous animals"), (19, "Ticks"),
+                                (28, "Public restrooms nearby"), (30, "Picnic tables nearby"), (39, "Thorns")]
 
 
 def sentence(rng, lo, hi):
@@ -108,7 +114,7 @@ def code(i):
     return "GC" + s
 
 
-def cache(rng, i, when, nlogs):
+def cache(rng, i, when, nlogs, nattributes=None, ntrackables=0, seed=1):
     gc = code(i)
     lat = rng.uniform(-60.0, 70.0)
     lon = rng.uniform(-179.9, 179.9)
@@ -141,9 +147,14 @@ def cache(rng, i, when, nlogs):
         "      <groundspeak:container>%s</groundspeak:container>\n" % rng.choice(CONTAINERS),
         "      <groundspeak:attributes>\n",
     ]
-    for aid, aname in rng.sample(ATTRIBUTES, rng.randint(0, 4)):
+    # A fixed number of attributes and trackables come from a generator of their own, so that files
+    # that differ only in them hold the same caches otherwise.
+    extra = random.Random(seed * 1000003 + i) if nattributes is not None else None
+    chosen = (extra.sample(MORE_ATTRIBUTES, nattributes) if extra
+              else rng.sample(ATTRIBUTES, rng.randint(0, 4)))
+    for aid, aname in chosen:
         out.append('        <groundspeak:attribute id="%d" inc="%d">%s</groundspeak:attribute>\n'
-                   % (aid, rng.randint(0, 1), aname))
+                   % (aid, (extra or rng).randint(0, 1), aname))
     out += [
         "      </groundspeak:attributes>\n",
         "      <groundspeak:difficulty>%s</groundspeak:difficulty>\n" % diff,
@@ -173,7 +184,20 @@ def cache(rng, i, when, nlogs):
         ]
     out += [
         "      </groundspeak:logs>\n",
-        "      <groundspeak:travelbugs />\n",
+    ]
+    if ntrackables and extra:
+        out.append("      <groundspeak:travelbugs>\n")
+        for _ in range(ntrackables):
+            tb = extra.randrange(1, 9000000)
+            out += [
+                '        <groundspeak:travelbug id="%d" ref="TB%X">\n' % (tb, tb),
+                "          <groundspeak:name>%s</groundspeak:name>\n" % escape(sentence(extra, 1, 3).rstrip(".")),
+                "        </groundspeak:travelbug>\n",
+            ]
+        out.append("      </groundspeak:travelbugs>\n")
+    else:
+        out.append("      <groundspeak:travelbugs />\n")
+    out += [
         "    </groundspeak:cache>\n",
         "  </wpt>\n",
     ]
@@ -237,8 +261,12 @@ def main(argv=None):
     ap.add_argument("--start", type=int, default=0, help="number of the first cache (default 0)")
     ap.add_argument("--waypoints", help="also write the companion file of additional waypoints here")
     ap.add_argument("--per-cache", type=int, default=3, help="additional waypoints per cache (default 3)")
+    ap.add_argument("--attributes", type=int, help="exactly this many attributes per cache (default: 0 to 4); "
+                    "files of one seed that differ in it and --trackables hold the same caches otherwise")
+    ap.add_argument("--trackables", type=int, default=0, help="trackables per cache, with --attributes (default 0)")
     args = ap.parse_args(argv)
-    if args.count < 0 or args.logs < 0 or args.start < 0 or args.per_cache < 0:
+    if args.count < 0 or args.logs < 0 or args.start < 0 or args.per_cache < 0 or args.trackables < 0 \
+            or (args.attributes is not None and not 0 <= args.attributes <= len(MORE_ATTRIBUTES)):
         ap.error("counts must not be negative")
 
     rng = random.Random(args.seed)
@@ -266,7 +294,7 @@ def main(argv=None):
             % (args.count, args.seed, when.strftime("%Y-%m-%dT%H:%M:%S.0000000Z")))
         batch = []
         for i in range(args.start, args.start + args.count):
-            batch.append(cache(rng, i, when, args.logs))
+            batch.append(cache(rng, i, when, args.logs, args.attributes, args.trackables, args.seed))
             if len(batch) >= 1000:
                 out.write("".join(batch))
                 batch.clear()

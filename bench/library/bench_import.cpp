@@ -13,14 +13,21 @@
 //                                                  every duplicate answered "skip"
 //   bench_import noindex  <file.gpx> <work dir>   the real import into a library without the index of
 //                                                  positions (what that index costs the import)
+//   bench_import roundtrip <file.gpx> <work dir>  the file imported (not timed), the library's GPX
+//                                                  export with logs and the import of that export into
+//                                                  a fresh library timed; then every table of the two
+//                                                  libraries compared (waypoints but the import's times,
+//                                                  logs, additional waypoints, attributes, trackables)
 //
 // The floor does nothing else: texts go into the database as the file holds
 // them (the import's HTML clean-up is work that changes the result, and is
 // part of what the import may cost over the floor).
 // Each mode runs in its own process, so that its peak memory is its own. The
 // line printed: mode, caches, seconds, caches per second, processor seconds,
-// peak memory in MB.
+// peak memory in MB (an import's also the processor seconds of the thread
+// that stores, apart from the workers that read ahead).
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +43,7 @@
 #include "BenchNotices.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/GpxDocument.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -43,10 +51,10 @@
 
 namespace {
 
-double cpuSeconds()
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -299,19 +307,96 @@ int import(const QString &file, bool again, const Printer &printer, bool without
         runImport(file);
     const qint64 before = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
     const double cpu0 = cpuSeconds();
+    const double store0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer clock;
     clock.start();
     const qint64 after = runImport(file);
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpu0;
+    const double store = cpuSeconds(RUSAGE_THREAD) - store0;
     const auto count = [](const char *table) {
         return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
     report(again ? "reimport" : withoutIndex ? "noindex" : "import", again ? before : after - before, ms, cpu,
-           QStringLiteral("(stored %1, logs %2, members %3; messages %4)")
+           QStringLiteral("(stored %1, logs %2, members %3; messages %4; storing thread cpu=%5)")
                .arg(QString::number(after), count("logs"), count("cacheinlists"))
-               .arg(printer.told));
+               .arg(printer.told)
+               .arg(store, 0, 'f', 2));
     return 0;
+}
+
+// ---- the round trip
+
+// A digest of the library's tables as the round trip must keep them, each row
+// in a fixed order, nulls told apart from texts; with the rows counted.
+QByteArray tablesDigest(QString &counts)
+{
+    const struct {
+        const char *table;
+        const char *order;
+    } tables[] = {{"waypoints", "gcid"},
+                  {"logs", "logid"},
+                  {"childwaypoints", "parent,rowid"},
+                  {"cacheattributes", "gcid,rowid"},
+                  {"travelbugs", "gcid,rowid"}};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    counts.clear();
+    for (const auto &t : tables) {
+        int rows = 0;
+        auto rs = tvDatabase::db->select(QStringLiteral("select * from %1 order by %2")
+                                             .arg(QLatin1String(t.table), QLatin1String(t.order)));
+        for (; !rs->eof(); rs->moveNext(), ++rows) {
+            for (int i = 1; i <= rs->fieldCount(); ++i) {
+                const QString name = rs->columnName(i);
+                if (name == QLatin1String("addedon") || name == QLatin1String("lastupdate"))
+                    continue;
+                hash.addData(rs->isNull(name) ? QByteArray("\x01") : rs->idxField(i).toUtf8());
+                hash.addData(QByteArray("\x00", 1));
+            }
+            hash.addData(QByteArray("\n"));
+        }
+        counts += QStringLiteral("%1 %2, ").arg(QLatin1String(t.table)).arg(rows);
+    }
+    counts.chop(2);
+    return hash.result();
+}
+
+int roundTrip(const QString &file, const QString &work, const Printer &printer)
+{
+    if (!openLibrary())
+        return 1;
+    runImport(file);
+    QString firstCounts;
+    const QByteArray first = tablesDigest(firstCounts);
+    const qint64 caches = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
+    const QString exported = work + QStringLiteral("/roundtrip-export.gpx");
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QFile out(exported);
+        if (!out.open(QIODevice::WriteOnly) || !GPXhelper::WriteGPX(&out, QStringLiteral("All"), 0, false, false, true))
+            return 1;
+    }
+    const qint64 exportMs = clock.elapsed();
+    LibrarySettings settings;
+    settings.owner = QStringLiteral("Bench Owner");
+    settings.name = QStringLiteral("Round trip");
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
+        return 1;
+    runImport(exported);
+    const qint64 ms = clock.elapsed();
+    const double cpu = cpuSeconds() - cpu0;
+    QString secondCounts;
+    const bool equal = tablesDigest(secondCounts) == first;
+    report("roundtrip", caches, ms, cpu,
+           QStringLiteral("(export %1 s, %2 MB; tables %3: %4; messages %5)")
+               .arg(double(exportMs) / 1000.0, 0, 'f', 2)
+               .arg(QFileInfo(exported).size() / (1024 * 1024))
+               .arg(equal ? QStringLiteral("equal") : QStringLiteral("DIFFER"), firstCounts)
+               .arg(printer.told));
+    QFile::remove(exported);
+    return equal ? 0 : 1;
 }
 
 } // namespace
@@ -319,7 +404,7 @@ int import(const QString &file, bool again, const Printer &printer, bool without
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_import floor|import|reimport|noindex <file.gpx> <work dir>\n");
+        std::fprintf(stderr, "usage: bench_import floor|import|reimport|noindex|roundtrip <file.gpx> <work dir>\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -339,6 +424,8 @@ int main(int argc, char **argv)
         rc = import(file, true, printer);
     else if (mode == QLatin1String("noindex"))
         rc = import(file, false, printer, true);
+    else if (mode == QLatin1String("roundtrip"))
+        rc = roundTrip(file, QString::fromLocal8Bit(argv[3]), printer);
     Library::setCurrent(nullptr);
     return rc;
 }

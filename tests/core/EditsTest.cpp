@@ -76,6 +76,8 @@ struct EditsTest : CoreLibraryTest {
             "insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate) values (1, 'Weekend', 0, 0), "
             "(2, 'Holiday', 0, 0)",
             "insert into cacheInLists (gcid, cachekeyid) values ('GC1', 1), ('GC2', 1), ('GC2', 2), ('GC3', 2)",
+            "insert into cacheattributes (gcid, attrid, inc) values ('GC1', 1, 1), ('GC1', 24, 0), ('GC3', 6, 1)",
+            "insert into travelbugs (gcid, tbid, ref, name) values ('GC2', '9001', 'TB1A2B3', 'Rusty Robot')",
         };
         for (const char *sql : rows) {
             tvDatabase::db->execute(sql);
@@ -121,8 +123,9 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "Found/Geocache Found,Found/Geocache Found"},
         {"Delete 2 Caches", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "All"); },
          "select (select count(*) from waypoints) || (select count(*) from logs) || (select count(*) from "
-         "cacheinlists) || (select count(*) from childwaypoints) || (select count(*) from spatial_caches)",
-         "10101"},
+         "cacheinlists) || (select count(*) from childwaypoints) || (select count(*) from spatial_caches) || "
+         "(select count(*) from cacheattributes) || (select count(*) from travelbugs)",
+         "1010110"},
         {"Delete Cache", [] { return LibraryManager::removeCaches({"GC3"}, "all"); },
          "select count(*) from waypoints where gcid='GC3'", "0"},
         {"Remove from List", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "Weekend"); },

@@ -173,9 +173,10 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     import(fixture("roundtrip.gpx"));
     ASSERT_TRUE(recorder.notices.isEmpty()) << told();
     ASSERT_EQ(codes(), QStringList({"GC1RT01", "GC1RT02"}));
-    // Found by the user, as the field notes mark it.
-    tvDatabase::db->execute("update waypoints set foundstatus='Found',symbol='Geocache Found' where gcid='GC1RT01'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    // Found by the user, as the field notes mark it; a note and a correction of the user's.
+    ASSERT_TRUE(CacheQueries::markFound({"GC1RT01"}));
+    ASSERT_TRUE(CacheQueries::setUserNote("GC1RT01", "Came by bike."));
+    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC1RT01", 47.605, 8.605));
 
     // What differs: the times of the import (addedon, lastupdate), and the
     // list each file makes is named after the file.
@@ -184,6 +185,8 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
         return QStringList{rows("select * from waypoints order by waypointid", stamps).join('\n'),
                            rows("select * from logs order by logid").join('\n'),
                            rows("select * from childwaypoints order by parent,rowid").join('\n'),
+                           rows("select * from cacheattributes order by gcid,rowid").join('\n'),
+                           rows("select * from travelbugs order by gcid,rowid").join('\n'),
                            rows("select gcid from cacheinlists order by gcid").join('\n')};
     };
     const QStringList before = tables();
@@ -192,6 +195,10 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     EXPECT_TRUE(before[0].contains("usernote=Solved on the train.")) << before[0].toStdString();
     EXPECT_EQ(count("select count(*) from logs"), 4);
     EXPECT_EQ(count("select count(*) from childwaypoints"), 2);
+    EXPECT_TRUE(before[0].contains("cacheid=701|favpoints=23")) << before[0].toStdString();
+    EXPECT_TRUE(before[1].contains("finderid=4102|encoded=1")) << before[1].toStdString();
+    EXPECT_EQ(count("select count(*) from cacheattributes where inc=0"), 1);
+    EXPECT_EQ(count("select count(*) from travelbugs"), 1);
 
     const QString path = home() + "/export.gpx";
     {

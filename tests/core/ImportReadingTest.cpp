@@ -11,7 +11,7 @@
 namespace {
 
 struct ImportGolden : CoreLibraryTest {
-    // The whole content of the four tables, typed (quote()), row by row.
+    // The whole content of the six tables, typed (quote()), row by row.
     static QString dump()
     {
         const struct {
@@ -20,7 +20,9 @@ struct ImportGolden : CoreLibraryTest {
         } tables[] = {{"waypoints", "waypointid"},
                       {"logs", "logid"},
                       {"cacheListKeys", "cachekeyid"},
-                      {"cacheInLists", "cachelistid"}};
+                      {"cacheInLists", "cachelistid"},
+                      {"cacheattributes", "rowid"},
+                      {"travelbugs", "rowid"}};
         QString out;
         for (const auto &t : tables) {
             out += QStringLiteral("== %1\n").arg(QLatin1String(t.table));
@@ -54,7 +56,8 @@ struct ImportGolden : CoreLibraryTest {
 
 // Each file imported into an empty library gives exactly the tables recorded
 // in tests/data/library/golden/<file>.txt: every row and column of waypoints,
-// logs, cacheListKeys and cacheInLists (the times of the import masked).
+// logs, cacheListKeys, cacheInLists, cacheattributes and travelbugs (the times
+// of the import masked).
 // TROVELLA_WRITE_GOLDEN=1 writes the files instead of comparing.
 TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
 {
@@ -81,7 +84,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
                 continue;
             }
         }
-        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys"})
+        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
             tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
         tvDatabase::db->commit();
         import(file);

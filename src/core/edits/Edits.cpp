@@ -22,7 +22,8 @@ namespace Edits {
 namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
-const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists"};
+const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
+                               "cacheattributes", "travelbugs"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -404,7 +405,9 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 if (!c.run(QStringLiteral("delete from waypoints where gcid=?1"), QVariantList{code}, f)
                     || !c.run(QStringLiteral("delete from logs where gcid=?1"), QVariantList{code}, f)
                     || !c.run(QStringLiteral("delete from cacheinlists where gcid=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f))
+                    || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f)
+                    || !c.run(QStringLiteral("delete from cacheattributes where gcid=?1"), QVariantList{code}, f)
+                    || !c.run(QStringLiteral("delete from travelbugs where gcid=?1"), QVariantList{code}, f))
                     return false;
             } else if (!c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                              "from cachelistkeys where cachelistname=?2)"),
@@ -576,6 +579,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheinlists"))
                 code = codeOf(row, 1);
+            else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs"))
+                code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
                 r.codes << code;

@@ -56,12 +56,16 @@ void ImportUndo::begin()
         "drop table if exists temp.tv_undo_codes",
         "drop table if exists temp.tv_undo_children",
         "drop table if exists temp.tv_undo_parents",
+        "drop table if exists temp.tv_undo_attributes",
+        "drop table if exists temp.tv_undo_travelbugs",
         "create temp table tv_undo_waypoints as select 0 as undo_doc, * from main.waypoints where 0",
         "create temp table tv_undo_logs as select 0 as undo_doc, * from main.logs where 0",
         "create temp table tv_undo_codes (undo_doc integer, gcid text)",
         "create temp table tv_undo_children as select 0 as undo_doc, rowid as undo_rowid, * from main.childwaypoints "
         "where 0",
         "create temp table tv_undo_parents (undo_doc integer, parent text)",
+        "create temp table tv_undo_attributes as select 0 as undo_doc, * from main.cacheattributes where 0",
+        "create temp table tv_undo_travelbugs as select 0 as undo_doc, * from main.travelbugs where 0",
     };
     for (const char *sql : statements) {
         db->execute(QString::fromLatin1(sql));
@@ -102,6 +106,10 @@ void ImportUndo::keepCache(const QString &code)
     note(QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
     note(QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
     note(QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
+    note(QStringLiteral("insert into temp.tv_undo_attributes select ?1,* from main.cacheattributes where gcid=?2 "
+                        "order by rowid"), document, code);
+    note(QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
+                        "order by rowid"), document, code);
     m_keptCodes.insert(code);
 }
 
@@ -138,14 +146,20 @@ bool ImportUndo::undoFrom(int first)
     const QString waypoints = columnsOf(QStringLiteral("waypoints"));
     const QString logs = columnsOf(QStringLiteral("logs"));
     const QString children = columnsOf(QStringLiteral("childwaypoints"));
+    const QString attributes = columnsOf(QStringLiteral("cacheattributes"));
+    const QString travelbugs = columnsOf(QStringLiteral("travelbugs"));
 
     QStringList statements;
     if (!lists.isEmpty()) {
         statements << QStringLiteral("delete from main.cacheinlists where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')))
                    << QStringLiteral("delete from main.cachelistkeys where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')));
     }
-    // The caches the documents added, with their logs.
+    // The caches the documents added, with their logs, attributes and trackables.
     statements << QStringLiteral("delete from main.logs where gcid in (select gcid from main.waypoints where waypointid>=%1)").arg(firstId)
+               << QStringLiteral("delete from main.cacheattributes where gcid in (select gcid from main.waypoints where "
+                                 "waypointid>=%1)").arg(firstId)
+               << QStringLiteral("delete from main.travelbugs where gcid in (select gcid from main.waypoints where "
+                                 "waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.waypoints where waypointid>=%1").arg(firstId);
     if (m_ready) {
         // The caches they refreshed, as they were (a cache a document added is not brought back).
@@ -156,7 +170,19 @@ bool ImportUndo::undoFrom(int first)
                    .arg(waypoints, earliestCode, firstId)
             << QStringLiteral("insert into main.logs (%1) select %1 from temp.tv_undo_logs u where %2 and exists (select 1 "
                               "from temp.tv_undo_waypoints w where w.gcid=u.gcid and w.undo_doc=u.undo_doc and w.waypointid<%3)")
-                   .arg(logs, earliestCode, firstId)
+                   .arg(logs, earliestCode, firstId);
+        for (const auto &[table, columns] : {std::pair<QString, QString>{QStringLiteral("cacheattributes"), attributes},
+                                             std::pair<QString, QString>{QStringLiteral("travelbugs"), travelbugs}}) {
+            const QString kept = table == QLatin1String("cacheattributes") ? QStringLiteral("tv_undo_attributes")
+                                                                           : QStringLiteral("tv_undo_travelbugs");
+            statements << QStringLiteral("delete from main.%1 where gcid in (select gcid from temp.tv_undo_codes where "
+                                         "undo_doc>=%2)").arg(table, d)
+                       << QStringLiteral("insert into main.%1 (%2) select %2 from temp.%3 u where %4 and exists (select 1 "
+                                         "from temp.tv_undo_waypoints w where w.gcid=u.gcid and w.undo_doc=u.undo_doc and "
+                                         "w.waypointid<%5) order by u.rowid")
+                              .arg(table, columns, kept, earliestCode, firstId);
+        }
+        statements
             // The additional waypoints of the parents they touched, as they were.
             << QStringLiteral("delete from main.childwaypoints where parent in (select parent from temp.tv_undo_parents "
                               "where undo_doc>=%1)").arg(d)
@@ -169,7 +195,8 @@ bool ImportUndo::undoFrom(int first)
                    << SpatialIndex::reindexingOf(
                           *db, SpatialIndex::Of::Companions,
                           QStringLiteral("parent in (select parent from temp.tv_undo_parents where undo_doc>=%1)").arg(d));
-        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
+        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
+                                  "tv_undo_attributes", "tv_undo_travelbugs"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
     bool ok = true;
@@ -208,7 +235,8 @@ void ImportUndo::end()
         return;
     m_ready = false;
     if (SqlDatabase *db = conn())
-        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents"})
+        for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
+                                  "tv_undo_attributes", "tv_undo_travelbugs"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
 }
 
@@ -220,7 +248,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
     static int serial = 0;
     auto kept = std::make_shared<ImportUndo>();
     kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents"}) {
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs"}) {
         db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));
         if (db->error()) {
             kept->discard();
@@ -241,7 +269,7 @@ void ImportUndo::discard()
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
     const bool pending = db->inTransaction();
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents"})
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
     if (!pending)
         db->commit();
@@ -265,6 +293,8 @@ QByteArray ImportUndo::fingerprint() const
     const QString statements[] = {
         QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by rowid").arg(codes),
         QStringLiteral("select rowid,* from main.logs where gcid in %1 order by rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.travelbugs where gcid in %1 order by rowid").arg(codes),
         QStringLiteral("select rowid,* from main.childwaypoints where parent in %1 or parent in (select parent from "
                        "temp.%2parents) order by rowid").arg(codes, m_prefix),
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),

@@ -12,10 +12,12 @@ namespace GPXhelper {
 // (version, creator and the three namespaces on the root): one wpt per cache
 // with lat/lon (the corrected ones of a corrected cache), ele, time (placed),
 // name, desc, url, urlname, sym (the found symbol for a found cache), type, a
-// groundspeak:cache element with the cache's status, the descriptions as the
-// file wrote them with their html flags, its logs on request (dates as full
-// date-times), and a gsak:wptExtension with the posted coordinates of a
-// corrected cache and the user's note; then the companion waypoints of those
+// groundspeak:cache element with the cache's number and status, the owner's
+// number, the attributes, the descriptions as the file wrote them with their
+// html flags, its logs on request (dates as full date-times, the finders'
+// numbers, the encoded flags) and its trackables, and a gsak:wptExtension with
+// the posted coordinates of a corrected cache, the favourite points and the
+// user's note; then the companion waypoints of those
 // caches. A limit of 0 or less writes every cache. Shows "Exporting <list>..."
 // in the status line meanwhile (Library::busy).
 // The document the writer's bytes make (tests read it; exports write the bytes).

@@ -212,7 +212,29 @@ const OtherField kOpencachingFields[] = {{"type", 3}, {"size", 4}};
 const OtherField kOpencachingRatings[] = {{"difficulty", 5}, {"terrain", 6}};
 const OtherField kTerraFields[] = {{"name", 0},    {"owner", 2},        {"style", 3}, {"size", 4},
                                    {"country", 7}, {"state", 8}, {"description", 10}, {"hint", 11}};
-const char *const kGsakFields[4] = {"Parent", "LatBeforeCorrect", "LonBeforeCorrect", "UserNote"};
+const char *const kGsakFields[5] = {"Parent", "LatBeforeCorrect", "LonBeforeCorrect", "UserNote", "FavPoints"};
+
+// An attribute's number: digits only (blanks around them allowed); false for anything else.
+bool attributeNumber(const char *text, int &out)
+{
+    if (!text)
+        return false;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    long v = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        v = v * 10 + (*text - '0');
+        if (++digits > 9)
+            return false;
+    }
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    if (digits == 0 || *text != '\0')
+        return false;
+    out = int(v);
+    return true;
+}
 
 // Whether the code point is a character XML 1.0 allows.
 bool isXmlChar(quint64 c)
@@ -367,7 +389,7 @@ struct GPXReader::Filter {
 struct GPXReader::State {
     enum Kind : char {
         Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field,
-        OcCache, OcComCache, OcComRatings, TerraCache
+        OcCache, OcComCache, OcComRatings, TerraCache, Attributes, TravelBugs, TravelBug
     };
 
     XML_Parser parser = nullptr;
@@ -384,7 +406,8 @@ struct GPXReader::State {
     bool haveGroundspeak = false, haveOc = false, haveOcCom = false, haveTerra = false;
     Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
-    std::array<bool, 4> haveGsakField{};
+    std::array<bool, 5> haveGsakField{};
+    bool haveBugName = false;
 
     // The field being read: its first child node, as the QXmlStreamReader of
     // earlier versions reported it (text runs joined, CDATA apart).
@@ -498,6 +521,8 @@ bool GPXReader::State::beginExtension(const Name &n, const char **atts)
                 wpt.available = cappedText(available);
             if (const char *archived = attribute(atts, "archived"))
                 wpt.archived = cappedText(archived);
+            if (const char *id = attribute(atts, "id"))
+                wpt.cacheId = cappedText(id);
             stack.push_back(Cache);
             return true;
         }
@@ -581,12 +606,27 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             stack.push_back(Logs);
             return;
         }
+        if (!wpt.hasAttributes && sameName(n.local, n.localSize, "attributes")) {
+            wpt.hasAttributes = true;
+            stack.push_back(Attributes);
+            return;
+        }
+        if (!wpt.hasTravelBugs && sameName(n.local, n.localSize, "travelbugs")) {
+            wpt.hasTravelBugs = true;
+            stack.push_back(TravelBugs);
+            return;
+        }
         for (int i = 0; i < GPXWaypoint::FieldCount; ++i) {
             if (!haveCache[std::size_t(i)] && sameName(n.local, n.localSize, kCacheFields[i])) {
                 // The descriptions' "html" flag of the element whose text is taken.
                 if (i == 9 || i == 10) {
                     const char *html = attribute(atts, "html");
                     (i == 9 ? wpt.shortHtml : wpt.longHtml) = html ? cappedText(html) : QString();
+                }
+                // The owner's number on the owner element whose text is taken.
+                if (i == 2) {
+                    const char *id = attribute(atts, "id");
+                    wpt.ownerId = id ? cappedText(id) : QString();
                 }
                 beginField(&wpt.cache[std::size_t(i)], &haveCache[std::size_t(i)]);
                 return;
@@ -611,10 +651,47 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             const char *const *names = logsDialect == Dialect::Terra ? kTerraLogFields : kLogFields;
             for (int i = 0; i < 4; ++i) {
                 if (!haveLog[std::size_t(i)] && sameName(n.local, n.localSize, names[i])) {
+                    // The finder's number and the text's "encoded" flag, of the elements whose texts are taken.
+                    if (logsDialect == Dialect::Groundspeak && (i == 2 || i == 3)) {
+                        const char *value = attribute(atts, i == 2 ? "id" : "encoded");
+                        (i == 2 ? log.finderId : log.encoded) = value ? cappedText(value) : QString();
+                    }
                     beginField(targets[i], &haveLog[std::size_t(i)]);
                     return;
                 }
             }
+        }
+        break;
+    case Attributes:
+        // <attribute id="1" inc="1">Dogs</attribute>: the name is the site's, known by the number.
+        if (inGroundspeakNamespace(n) && sameName(n.local, n.localSize, "attribute")) {
+            GPXAttribute a;
+            int inc = 1;
+            if (attributeNumber(attribute(atts, "id"), a.id)) {
+                if (attributeNumber(attribute(atts, "inc"), inc))
+                    a.inc = inc == 0 ? 0 : 1;
+                wpt.attributes.push_back(a);
+            }
+        }
+        break;
+    case TravelBugs:
+        if (!inGroundspeakNamespace(n) || !sameName(n.local, n.localSize, "travelbug"))
+            break;
+        {
+            GPXTravelBug bug;
+            if (const char *id = attribute(atts, "id"))
+                bug.id = cappedText(id);
+            if (const char *ref = attribute(atts, "ref"))
+                bug.ref = cappedText(ref);
+            wpt.travelBugs.push_back(std::move(bug));
+        }
+        haveBugName = false;
+        stack.push_back(TravelBug);
+        return;
+    case TravelBug:
+        if (!haveBugName && inGroundspeakNamespace(n) && sameName(n.local, n.localSize, "name")) {
+            beginField(&wpt.travelBugs.back().name, &haveBugName);
+            return;
         }
         break;
     case Extensions:
@@ -651,8 +728,9 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         if (!inGsakNamespace(n))
             break;
         {
-            QString *targets[4] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote};
-            for (int i = 0; i < 4; ++i) {
+            QString *targets[5] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
+                                   &wpt.favPoints};
+            for (int i = 0; i < 5; ++i) {
                 if (!haveGsakField[std::size_t(i)] && sameName(n.local, n.localSize, kGsakFields[i])) {
                     beginField(targets[i], &haveGsakField[std::size_t(i)]);
                     return;
@@ -800,6 +878,13 @@ void GPXWaypoint::clear()
     latBeforeCorrect.clear();
     lonBeforeCorrect.clear();
     userNote.clear();
+    favPoints.clear();
+    cacheId.clear();
+    ownerId.clear();
+    hasAttributes = false;
+    attributes.clear();
+    hasTravelBugs = false;
+    travelBugs.clear();
     available.clear();
     archived.clear();
     shortHtml.clear();

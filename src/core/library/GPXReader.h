@@ -20,6 +20,8 @@ struct GPXLog {
     QString type;
     QString finder;
     QString text;
+    QString finderId;   // the finder's "id" as written
+    QString encoded;    // the text's "encoded" flag as written ("True", "False"; empty when missing)
     // type, finder, text and the date as written (trimmed) in UTF-8, when the import has made them ahead (utf8Made).
     std::array<QByteArray, 4> utf8;
     bool utf8Made = false;
@@ -29,6 +31,20 @@ struct GPXLog {
 struct GPXLogs {
     std::vector<GPXLog> logs;
     bool htmlStripped = false;   // the four fields have had their HTML tags removed
+};
+
+// One of a cache's attributes: the site's number, and whether the cache has
+// it (1) or has it not (0).
+struct GPXAttribute {
+    int id = 0;
+    int inc = 1;
+};
+
+// A trackable a cache holds.
+struct GPXTravelBug {
+    QString id;     // the attributes as written
+    QString ref;
+    QString name;
 };
 
 // One wpt of a GPX document as the import reads it.
@@ -58,6 +74,17 @@ struct GPXWaypoint {
     QString latBeforeCorrect;
     QString lonBeforeCorrect;
     QString userNote;
+    QString favPoints;   // the GSAK extension's favourite points, as written
+    // The site's numbers of the cache and its owner (the "id" of the cache
+    // element and of its owner element), as written.
+    QString cacheId;
+    QString ownerId;
+    // The cache's attributes and trackables; the flags say the file carried
+    // the element (an empty one included), so that a refresh replaces them.
+    bool hasAttributes = false;
+    std::vector<GPXAttribute> attributes;
+    bool hasTravelBugs = false;
+    std::vector<GPXTravelBug> travelBugs;
     // The cache element's "available" and "archived" attributes and the "html"
     // attribute of the short and long description read, as written (empty when missing).
     QString available;
@@ -92,7 +119,11 @@ struct GPXWaypoint {
 // has it or inside its <extensions> as GPX 1.1 writers put it, and so are
 // GSAK's extension and the cache extensions of other sites (opencaching's
 // type and size, opencaching.com's difficulty and terrain, terracaching's
-// cache fields and logs), which fill the same fields. The value of a field
+// cache fields and logs), which fill the same fields. Of the cache extension
+// it also reads the numbers of the cache, its owner and each log's finder,
+// a log text's encoded flag, the attributes (a number the catalogue names,
+// and whether the cache has it) and the trackables; of GSAK's, the
+// favourite points. The value of a field
 // is the first child node of the first element of that name that has one:
 // text up to the first inner element, a CDATA section or a comment; an empty
 // text when it is an element. Text nodes of blanks only count as no node.

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/database/Attributes.h"
 #include "core/database/Columns.h"
+#include "core/export/ExportQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
@@ -208,6 +210,40 @@ QString storedFlag(const RecordSet &row, const QString &column)
     return row.columnIndex(column) < 0 ? QString() : row.field(column).trimmed();
 }
 
+// The attributes of a cache as the cache extension has them; nothing when it has none.
+void writeAttributes(QXmlStreamWriter &xml, const QString &code)
+{
+    const std::vector<ExportQueries::Attribute> attributes = ExportQueries::attributes(code);
+    if (attributes.empty())
+        return;
+    xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attributes"));
+    for (const ExportQueries::Attribute &a : attributes) {
+        xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attribute"));
+        xml.writeAttribute(QStringLiteral("id"), QString::number(a.id));
+        xml.writeAttribute(QStringLiteral("inc"), a.inc ? QStringLiteral("1") : QStringLiteral("0"));
+        writeCharacters(xml, Attributes::name(a.id));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+// The trackables a cache holds; nothing when it holds none.
+void writeTravelBugs(QXmlStreamWriter &xml, const QString &code)
+{
+    const std::vector<ExportQueries::TravelBug> bugs = ExportQueries::travelBugs(code);
+    if (bugs.empty())
+        return;
+    xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbugs"));
+    for (const ExportQueries::TravelBug &bug : bugs) {
+        xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbug"));
+        xml.writeAttribute(QStringLiteral("id"), xmlSafe(bug.id));
+        xml.writeAttribute(QStringLiteral("ref"), xmlSafe(bug.ref));
+        writeTextElement(xml, GroundspeakNamespace, QStringLiteral("name"), bug.name);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 // Quits after a statement of the writer failed.
 void writerFailure(const QString &sql)
 {
@@ -382,6 +418,11 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
 {
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("cache"));
+    const QString code = row.field(QStringLiteral("gcid"));
+    // The site's number of the cache, when the file gave it.
+    const QString cacheId = storedFlag(row, QStringLiteral("cacheid"));
+    if (!cacheId.isEmpty())
+        xml.writeAttribute(QStringLiteral("id"), xmlSafe(cacheId));
     // The status as the imported file gave it; a cache of unknown status (a
     // LOC file, an older library) counts as available, as most caches are.
     const QString available = storedFlag(row, QStringLiteral("available"));
@@ -389,6 +430,9 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
     xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : xmlSafe(archived));
     xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : xmlSafe(available));
     for (const QString &local : kCacheFields) {
+        // The attributes after the container, as the extension orders them.
+        if (local == QLatin1String("difficulty"))
+            writeAttributes(xml, code);
         QString value = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAK") + local));
         // A description as the file wrote it (its HTML) when the import kept
         // it, with the file's html flag; else the text the library shows.
@@ -402,6 +446,12 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
         if (value.isEmpty())
             continue;
         xml.writeStartElement(GroundspeakNamespace, local);
+        // The owner's number, when the file gave it.
+        if (local == QLatin1String("owner")) {
+            const QString ownerId = storedFlag(row, QStringLiteral("ownerid"));
+            if (!ownerId.isEmpty())
+                xml.writeAttribute(QStringLiteral("id"), xmlSafe(ownerId));
+        }
         // Whether a description is HTML, as the imported file said (nothing when unknown).
         if (shortDescription || longDescription) {
             const QString html = storedFlag(row, shortDescription ? QStringLiteral("shorthtml") : QStringLiteral("longhtml"));
@@ -412,7 +462,8 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
         xml.writeEndElement();
     }
     if (withLogs)
-        MakeGPXLogs(xml, row.field(QStringLiteral("gcid")));
+        MakeGPXLogs(xml, code);
+    writeTravelBugs(xml, code);
     xml.writeEndElement();
 }
 
@@ -425,13 +476,16 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     const QString oldLongitude = isCorrected ? storedFlag(row, QStringLiteral("oldlongitude")) : QString();
     const bool posted = !oldLatitude.isEmpty() && !oldLongitude.isEmpty();
     const QString note = row.columnIndex(QStringLiteral("usernote")) < 0 ? QString() : row.field(QStringLiteral("usernote"));
-    if (!posted && note.trimmed().isEmpty())
+    const QString favourites = storedFlag(row, QStringLiteral("favpoints"));
+    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
     if (posted) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("LatBeforeCorrect"), oldLatitude);
         writeTextElement(xml, GsakNamespace, QStringLiteral("LonBeforeCorrect"), oldLongitude);
     }
+    if (!favourites.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("FavPoints"), favourites);
     if (!note.trimmed().isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserNote"), note);
     xml.writeEndElement();
@@ -529,7 +583,7 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     for (const QString &f : kLogFields)
         columns << Columns::logSql(*Columns::gpxLogColumn(f));
     const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
-                        + QStringLiteral(",FoundDateTime from logs where gcid=?1 order by ") + columns.first()
+                        + QStringLiteral(",FoundDateTime,finderid,encoded from logs where gcid=?1 order by ") + columns.first()
                         + QStringLiteral(" desc,FoundDateTime desc,logid desc");
     SqlDatabase *db = tvDatabase::db.get();
     SqlStatement *stmt = PreparedStatements::get(sql);
@@ -560,8 +614,18 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
                 const QString written = stmt->text(5).trimmed();
                 value = written.isEmpty() ? isoDateTime(value) : written;
             }
-            if (!value.isEmpty())
-                writeTextElement(xml, GroundspeakNamespace, kLogFields[i], value);
+            // The finder's number and whether the text is encoded, when the file said so.
+            const int flag = i == 2 ? 6 : i == 3 ? 7 : -1;
+            const bool flagged = flag > 0 && !stmt->isNull(flag);
+            if (value.isEmpty() && !flagged)
+                continue;
+            xml.writeStartElement(GroundspeakNamespace, kLogFields[i]);
+            if (flagged)
+                xml.writeAttribute(i == 2 ? QStringLiteral("id") : QStringLiteral("encoded"),
+                                   i == 2 ? QString::number(stmt->integer(flag))
+                                          : stmt->integer(flag) != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+            writeCharacters(xml, value);
+            xml.writeEndElement();
         }
         xml.writeEndElement();
     } while (stmt->next());

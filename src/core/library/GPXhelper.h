@@ -74,9 +74,12 @@ bool ListStatement(const QString &listName, int limit, QString &sql);
 // The element builders of the writer, on the current row of a waypoints query.
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName);
+// The cache extension: the cache's number, status, fields (the owner's number
+// on the owner), attributes, logs on request (each finder's number and the
+// text's encoded flag as the file gave them) and trackables.
 void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
 void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code);
-// gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect and UserNote; nothing when the cache has neither.
+// gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
 // A companion waypoint (a childwaypoints row) as a wpt of its own, its cache as gsak:Parent.
 void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child);

@@ -200,6 +200,21 @@ void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStr
     }
 }
 
+// The attributes and trackables of a cache: the source's take the place of the target's.
+void copyAttributes(sqlite3 *src, SqlDatabase &db, const QString &code)
+{
+    for (const QString &table : {QStringLiteral("cacheattributes"), QStringLiteral("travelbugs")}) {
+        const QString removeSql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=?1");
+        SqlStatement *remove = targetStatement(db, removeSql);
+        remove->bindText(1, code);
+        run(remove, db, removeSql);
+        const QStringList columns = columnsOf(db.handle(), table);
+        for (const DatabaseRecord &row : rowsOf(src, table, QStringLiteral("gcid"), code, columns))
+            if (!PreparedStatements::insertRecord(table, row))
+                throw ImportError(QStringLiteral("Error: insert into ") + table + QLatin1Char('\n') + db.errorMessage());
+    }
+}
+
 } // namespace
 
 Result copyCaches(Library &source, Library &target, const QStringList &codes)
@@ -269,6 +284,7 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             }
             copyLogs(src, db, code, logColumns);
             copyChildren(src, db, code, childColumns);
+            copyAttributes(src, db, code);
         }
         if (!db.commit())
             throw ImportError(db.errorMessage());

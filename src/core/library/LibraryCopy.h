@@ -6,7 +6,8 @@
 class Library;
 
 // Copies caches from one open library into another: each cache's row (its
-// note and correction with it), its logs and its additional waypoints.
+// note and correction with it), its logs, its additional waypoints, its
+// attributes and trackables.
 namespace LibraryCopy {
 
 struct Result {
@@ -23,7 +24,8 @@ struct Result {
 // Caches": the target keeps its list memberships, Found status, correction,
 // personal note and the additional waypoints the user made; logs merge by id
 // (the source's version of a log wins, the target's other logs stay). List
-// memberships are not copied. A code the source lacks is passed over. The
+// memberships are not copied. The cache's attributes and trackables in the
+// target are the source's. A code the source lacks is passed over. The
 // source is only read. A failure leaves the target as it was and says why;
 // so does a target with changes not yet saved, or one open for reading only.
 Result copyCaches(Library &source, Library &target, const QStringList &codes);

@@ -278,7 +278,9 @@ bool RemoveCoord(const QString &code, const QString &listName)
         deleteLogs(code);
         // Left behind, the memberships would bring the cache back into old lists when it is imported again.
         return tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code))
-               && tvDatabase::sqlQuery(QStringLiteral("delete from childwaypoints where parent=") + quoted(code));
+               && tvDatabase::sqlQuery(QStringLiteral("delete from childwaypoints where parent=") + quoted(code))
+               && tvDatabase::sqlQuery(QStringLiteral("delete from cacheattributes where gcid=") + quoted(code))
+               && tvDatabase::sqlQuery(QStringLiteral("delete from travelbugs where gcid=") + quoted(code));
     }
     if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
                               + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")

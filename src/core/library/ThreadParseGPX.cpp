@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -199,6 +200,26 @@ QString mappedColumn(const char *element)
     return id ? Columns::sql(*id) : QString();
 }
 
+// A number of the site (a cache's, its owner's, a finder's; favourite points)
+// as the library holds it: an integer, or null when the text is no plain number.
+QVariant siteNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = QStringView(text).trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+// A log's "encoded" flag as the library holds it: 1, 0, or null when the file gives neither.
+QVariant encodedFlag(const QString &text)
+{
+    const QStringView flag = QStringView(text).trimmed();
+    if (flag.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || flag == QLatin1String("1"))
+        return 1;
+    if (flag.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || flag == QLatin1String("0"))
+        return 0;
+    return QVariant();
+}
+
 void setMapped(const QString &column, const QString &value, DatabaseRecord &rec)
 {
     if (!column.isEmpty())
@@ -289,6 +310,14 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (!w.userNote.isEmpty())
         rec.setColumn(QStringLiteral("usernote"), w.userNote);
+    // The site's numbers and the favourite points (nothing when the file has none: a refresh keeps what was there).
+    const std::pair<const char *, const QString *> numbers[] = {
+        {"cacheid", &w.cacheId}, {"ownerid", &w.ownerId}, {"favpoints", &w.favPoints}};
+    for (const auto &[column, value] : numbers) {
+        const QVariant n = value->isEmpty() ? QVariant() : siteNumber(*value);
+        if (!n.isNull())
+            rec.setColumn(QLatin1String(column), n);
+    }
     if (w.hasCache)
         fillCacheFields(w, rec);
 }
@@ -781,11 +810,78 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
         return;
     if (added == LibraryManager::Added::Skipped)
         m_skipped.insert(rec.column(QStringLiteral("gcid")).toString());
+    if (added == LibraryManager::Added::Stored || added == LibraryManager::Added::Refreshed)
+        storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);
     // Nothing of a cache that was not stored is stored.
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
         LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
     if (added == LibraryManager::Added::Stored)
         m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
+}
+
+void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, bool replace)
+{
+    SqlDatabase *db = &m_library->connection();
+    const auto statement = [db](const QString &sql) {
+        SqlStatement *stmt = PreparedStatements::get(sql);
+        if (!stmt)
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        return stmt;
+    };
+    const auto exec = [db](SqlStatement *stmt, const QString &sql) {
+        if (!stmt->exec())
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    };
+    // A file that does not carry the element says nothing of them: what the library holds stays.
+    if (w.hasAttributes) {
+        if (replace) {
+            const QString sql = QStringLiteral("delete from cacheattributes where gcid=?1");
+            SqlStatement *clear = statement(sql);
+            clear->bindText(1, code);
+            exec(clear, sql);
+        }
+        // Several rows a statement: a pocket query gives a cache ten attributes and more.
+        constexpr int kRowsPerInsert = 16;
+        static const std::array<QString, kRowsPerInsert + 1> inserts = [] {
+            std::array<QString, kRowsPerInsert + 1> sql;
+            for (int rows = 1; rows <= kRowsPerInsert; ++rows) {
+                sql[std::size_t(rows)] = QStringLiteral("insert into cacheattributes (gcid,attrid,inc) values ");
+                for (int r = 0; r < rows; ++r)
+                    sql[std::size_t(rows)] += QStringLiteral("%1(?1,?%2,?%3)").arg(r ? QStringLiteral(",") : QString())
+                                                  .arg(2 + 2 * r).arg(3 + 2 * r);
+            }
+            return sql;
+        }();
+        const std::vector<GPXAttribute> &all = w.attributes;
+        for (std::size_t at = 0; at < all.size(); at += kRowsPerInsert) {
+            const int rows = int(std::min<std::size_t>(kRowsPerInsert, all.size() - at));
+            const QString &sql = inserts[std::size_t(rows)];
+            SqlStatement *insert = statement(sql);
+            insert->bindText(1, code);
+            for (int r = 0; r < rows; ++r) {
+                insert->bindInt(2 + 2 * r, all[at + std::size_t(r)].id);
+                insert->bindInt(3 + 2 * r, all[at + std::size_t(r)].inc);
+            }
+            exec(insert, sql);
+        }
+    }
+    if (w.hasTravelBugs) {
+        if (replace) {
+            const QString sql = QStringLiteral("delete from travelbugs where gcid=?1");
+            SqlStatement *clear = statement(sql);
+            clear->bindText(1, code);
+            exec(clear, sql);
+        }
+        const QString sql = QStringLiteral("insert into travelbugs (gcid,tbid,ref,name) values (?1,?2,?3,?4)");
+        SqlStatement *insert = statement(sql);
+        for (const GPXTravelBug &bug : w.travelBugs) {
+            insert->bindText(1, code);
+            insert->bindText(2, bug.id);
+            insert->bindText(3, bug.ref);
+            insert->bindText(4, bug.name);
+            exec(insert, sql);
+        }
+    }
 }
 
 void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
@@ -861,14 +957,18 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         // A log of the same id and cache takes the file's version; one whose id
         // another cache holds is not this cache's to change.
         QString updates;
-        for (const QString &c : QStringList(std::begin(names), std::end(names)) + QStringList{QStringLiteral("FoundDateTime")})
+        for (const QString &c : QStringList(std::begin(names), std::end(names))
+                                    + QStringList{QStringLiteral("FoundDateTime"), QStringLiteral("finderid"),
+                                                  QStringLiteral("encoded")})
             updates += c + QStringLiteral("=excluded.") + c + QLatin1Char(',');
         updates.chop(1);
         m_logUpsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
-                         + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do update set ")
+                         + QStringLiteral(",FoundDateTime,finderid,encoded) values (?1,?2,?3,?4,?5,?6,?7,?8,?9) "
+                                          "on conflict(logid) do update set ")
                          + updates + QStringLiteral(" where logs.gcid=excluded.gcid");
         m_logInsertSql = QStringLiteral("insert into logs (logid,gcid,") + columns
-                         + QStringLiteral(",FoundDateTime) values (?1,?2,?3,?4,?5,?6,?7) on conflict(logid) do nothing");
+                         + QStringLiteral(",FoundDateTime,finderid,encoded) values (?1,?2,?3,?4,?5,?6,?7,?8,?9) "
+                                          "on conflict(logid) do nothing");
         // A log without an id of its own that the library already holds for the cache (same day, kind, finder and text).
         m_logSameSql = QStringLiteral("select logid from logs where gcid=?1 and logid<0 and %1 is ?2 and %2 is ?3 "
                                       "and %3 is ?4 and %4 is ?5 limit 1")
@@ -880,8 +980,11 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
     if (!upsert)
         throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
-    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead.
+    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead; the
+    // finder's number and the encoded flag.
     const auto bindTexts = [](SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime) {
+        stmt->bind(8, l.finderId.isEmpty() ? QVariant() : siteNumber(l.finderId));
+        stmt->bind(9, l.encoded.isEmpty() ? QVariant() : encodedFlag(l.encoded));
         for (int i = 1; i < 4; ++i) {
             if (l.utf8Made)
                 stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);

@@ -134,6 +134,10 @@ private:
     void summarize(ImportSummary::Ending ending);
     // Stores the cache whose row (as the file gives it) is in rec.
     void storeCache(const GPXWaypoint &w);
+    // Stores the attributes and trackables of a cache stored under `code`;
+    // `replace` (a refreshed cache): they take the place of those the library
+    // holds. What the file does not carry (no such element) stays as it is.
+    void storeAttributes(const GPXWaypoint &w, const QString &code, bool replace);
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();

@@ -40,7 +40,8 @@ QString snapshot()
 {
     // Every row and column of the tables an import writes, nulls told apart from empty texts.
     QStringList parts;
-    for (const char *table : {"waypoints", "logs", "cachelistkeys", "cacheinlists", "childwaypoints"}) {
+    for (const char *table : {"waypoints", "logs", "cachelistkeys", "cacheinlists", "childwaypoints", "cacheattributes",
+                              "travelbugs"}) {
         auto rs = tvDatabase::db->select(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
         EXPECT_FALSE(tvDatabase::db->error()) << table << ": " << tvDatabase::db->errorMessage().toStdString();
         parts << QStringLiteral("== ") + QLatin1String(table);

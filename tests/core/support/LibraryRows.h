@@ -15,7 +15,7 @@ QStringList lists();                       // list names, in the order made
 QStringList members(const QString &list);  // codes of a list's members, sorted
 QStringList codes();                       // every cache code, sorted
 // Every row of the tables an import writes (waypoints, logs, lists, memberships,
-// additional waypoints), to show that nothing changed.
+// additional waypoints, attributes, trackables), to show that nothing changed.
 QString snapshot();
 
 } // namespace LibraryRows
