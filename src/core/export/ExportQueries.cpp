@@ -60,45 +60,4 @@ std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection)
     return rows;
 }
 
-namespace {
-
-// Runs a kept statement on the cache's code and hands each row to `row`; a failure is told.
-template <typename Row>
-void eachRow(const QString &sql, const QString &code, const QString &shownTable, Row row)
-{
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return;
-    SqlStatement *stmt = PreparedStatements::get(sql);
-    bool failed = !stmt;
-    if (stmt) {
-        stmt->bindText(1, code);
-        while (stmt->next())
-            row(*stmt);
-        failed = db->error();
-        stmt->reset();
-    }
-    if (failed)
-        Notice::tell(QStringLiteral("db Error (") + shownTable + QStringLiteral(")\n") + sql + QLatin1Char('\n')
-                     + db->errorMessage());
-}
-
-} // namespace
-
-std::vector<Attribute> attributes(const QString &code)
-{
-    std::vector<Attribute> out;
-    eachRow(QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
-            QStringLiteral("attributes"), [&out](SqlStatement &s) { out.push_back({int(s.integer(0)), s.integer(1) != 0}); });
-    return out;
-}
-
-std::vector<TravelBug> travelBugs(const QString &code)
-{
-    std::vector<TravelBug> out;
-    eachRow(QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
-            QStringLiteral("travelbugs"), [&out](SqlStatement &s) { out.push_back({s.text(0), s.text(1), s.text(2)}); });
-    return out;
-}
-
 } // namespace ExportQueries

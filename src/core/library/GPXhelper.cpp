@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/database/Attributes.h"
+#include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
-#include "core/export/ExportQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
@@ -213,14 +213,15 @@ QString storedFlag(const RecordSet &row, const QString &column)
 // The attributes of a cache as the cache extension has them; nothing when it has none.
 void writeAttributes(QXmlStreamWriter &xml, const QString &code)
 {
-    const std::vector<ExportQueries::Attribute> attributes = ExportQueries::attributes(code);
+    const std::vector<CacheQueries::CacheAttribute> attributes =
+        CacheQueries::attributes(code).value_or(std::vector<CacheQueries::CacheAttribute>());
     if (attributes.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attributes"));
-    for (const ExportQueries::Attribute &a : attributes) {
+    for (const CacheQueries::CacheAttribute &a : attributes) {
         xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attribute"));
         xml.writeAttribute(QStringLiteral("id"), QString::number(a.id));
-        xml.writeAttribute(QStringLiteral("inc"), a.inc ? QStringLiteral("1") : QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("inc"), a.has ? QStringLiteral("1") : QStringLiteral("0"));
         writeCharacters(xml, Attributes::name(a.id));
         xml.writeEndElement();
     }
@@ -230,13 +231,14 @@ void writeAttributes(QXmlStreamWriter &xml, const QString &code)
 // The trackables a cache holds; nothing when it holds none.
 void writeTravelBugs(QXmlStreamWriter &xml, const QString &code)
 {
-    const std::vector<ExportQueries::TravelBug> bugs = ExportQueries::travelBugs(code);
+    const std::vector<CacheQueries::TravelBug> bugs =
+        CacheQueries::travelBugs(code).value_or(std::vector<CacheQueries::TravelBug>());
     if (bugs.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbugs"));
-    for (const ExportQueries::TravelBug &bug : bugs) {
+    for (const CacheQueries::TravelBug &bug : bugs) {
         xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbug"));
-        xml.writeAttribute(QStringLiteral("id"), xmlSafe(bug.id));
+        xml.writeAttribute(QStringLiteral("id"), xmlSafe(bug.tbid));
         xml.writeAttribute(QStringLiteral("ref"), xmlSafe(bug.ref));
         writeTextElement(xml, GroundspeakNamespace, QStringLiteral("name"), bug.name);
         xml.writeEndElement();
