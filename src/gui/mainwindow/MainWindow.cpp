@@ -23,6 +23,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -58,6 +59,7 @@
 #include <QRegularExpression>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -237,6 +239,7 @@ void MainWindow::createControls()
     makeDetailsField(txtDescription);
     name(txtDescription, "txtDescription");
     setWinRect(txtDescription, 171, 369, 80, 22);
+    waypointMenu = new DetailsWaypointMenu(txtDescription);
 
     txtLogs = new QTextEdit;
     makeDetailsField(txtLogs);
@@ -1149,6 +1152,7 @@ void MainWindow::loadDetails(int row)
     }
     if (CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
+        waypointMenu->showing(QString(), {});
         txtDescription->clear();
         txtLogs->clear();
         return;
@@ -1200,11 +1204,16 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 
 QString MainWindow::detailsHtml(const QString &code)
 {
+    waypointMenu->showing(QString(), {});
     const std::optional<Cache> d = CacheQueries::details(code);
     if (!d)
         return QString();
     const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
     const bool hasChildren = children && !children->empty();
+    std::vector<qint64> rows;
+    for (const CacheQueries::ChildWaypoint &c : children.value_or(std::vector<CacheQueries::ChildWaypoint>()))
+        rows.push_back(c.rowid);
+    waypointMenu->showing(code, rows);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren)
         return QString();
@@ -1232,6 +1241,19 @@ QString MainWindow::detailsHtml(const QString &code)
     html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
     html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
     return html;
+}
+
+void MainWindow::waypointsChanged(const QString &code)
+{
+    if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
+        return;
+    const int scrolled = txtDescription->verticalScrollBar()->value();
+    const QString html = detailsHtml(code);
+    if (html.isEmpty())
+        txtDescription->setPlainText(loadDescriptions(code));
+    else
+        txtDescription->setHtml(html);
+    txtDescription->verticalScrollBar()->setValue(scrolled);
 }
 
 QString MainWindow::loadLogs(const QString &code)
