@@ -9,6 +9,7 @@
 #include <QTextTable>
 #include <cstdlib>
 
+#include "core/database/CacheQueries.h"
 #include "gui/tools/frmWaypoint.h"
 
 namespace {
@@ -26,10 +27,15 @@ DetailsWaypointMenu::DetailsWaypointMenu(QTextEdit *pane) : QObject(pane), m_pan
     connect(pane, &QWidget::customContextMenuRequested, this, &DetailsWaypointMenu::open);
 }
 
-void DetailsWaypointMenu::showing(const QString &code, const std::vector<qint64> &rows)
+void DetailsWaypointMenu::showing(const QString &code)
 {
     m_code = code;
-    m_rows = rows;
+    m_rows.clear();
+    if (code.isEmpty())
+        return;
+    for (const CacheQueries::ChildWaypoint &w :
+         CacheQueries::childWaypoints(code).value_or(std::vector<CacheQueries::ChildWaypoint>()))
+        m_rows.push_back(w.rowid);
 }
 
 qint64 DetailsWaypointMenu::waypointAt(const QPoint &pos) const

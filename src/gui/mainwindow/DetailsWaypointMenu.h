@@ -18,9 +18,9 @@ class DetailsWaypointMenu : public QObject {
 public:
     explicit DetailsWaypointMenu(QTextEdit *pane);
 
-    // The cache the pane shows (empty: none) and the rows of its waypoint
-    // table, in the table's order (none when the pane shows no table).
-    void showing(const QString &code, const std::vector<qint64> &rows);
+    // The cache the pane shows (empty: none); its waypoints are read in the
+    // order the pane's waypoint table lists them.
+    void showing(const QString &code);
     QString code() const { return m_code; }
 
     // The waypoint (its row in the library) of the table row at a point of the pane's viewport; 0 none.

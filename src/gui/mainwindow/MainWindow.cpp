@@ -1152,7 +1152,7 @@ void MainWindow::loadDetails(int row)
     }
     if (CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
-        waypointMenu->showing(QString(), {});
+        waypointMenu->showing(QString());
         txtDescription->clear();
         txtLogs->clear();
         return;
@@ -1160,6 +1160,7 @@ void MainWindow::loadDetails(int row)
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
+    waypointMenu->showing(code);
     const QString html = detailsHtml(code);
     if (html.isEmpty())
         txtDescription->setPlainText(loadDescriptions(code));
@@ -1204,16 +1205,11 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 
 QString MainWindow::detailsHtml(const QString &code)
 {
-    waypointMenu->showing(QString(), {});
     const std::optional<Cache> d = CacheQueries::details(code);
     if (!d)
         return QString();
     const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
     const bool hasChildren = children && !children->empty();
-    std::vector<qint64> rows;
-    for (const CacheQueries::ChildWaypoint &c : children.value_or(std::vector<CacheQueries::ChildWaypoint>()))
-        rows.push_back(c.rowid);
-    waypointMenu->showing(code, rows);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren)
         return QString();
@@ -1248,6 +1244,7 @@ void MainWindow::waypointsChanged(const QString &code)
     if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
         return;
     const int scrolled = txtDescription->verticalScrollBar()->value();
+    waypointMenu->showing(code);
     const QString html = detailsHtml(code);
     if (html.isEmpty())
         txtDescription->setPlainText(loadDescriptions(code));
