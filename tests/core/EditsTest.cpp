@@ -13,6 +13,7 @@
 #include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
+#include "core/edits/UserWaypoints.h"
 #include "core/export/FieldNotes.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
@@ -144,13 +145,24 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "select group_concat(cachelistname) from cachelistkeys", "Trip,Holiday"},
         {"Delete List", [] { return LibraryManager::RemovePlaylist("Holiday"); },
          "select count(*) || '/' || (select count(*) from cacheinlists) from cachelistkeys", "1/2"},
-        {"New Waypoint",
+        {"Add Waypoint",
          [] {
              return CacheQueries::addUserWaypoint("GC3", {"FN3", "Final", "Final Location", "Final Location", "under", 47.2, 11.3});
          },
          "select name || '/' || usermade || '/' || (select count(*) from spatial_childwaypoints) from childwaypoints "
          "where code='FN3'",
          "Final/1/3"},
+        {"Edit Waypoint",
+         [] {
+             return UserWaypoints::edit("GC1", CacheQueries::childWaypoints("GC1")->at(0).rowid,
+                                        UserWaypoints::waypoint(0, "Lot", 45.52, 9.27, "free"));
+         },
+         "select code || '/' || name || '/' || usermade || '/' || latitude || '/' || comment from childwaypoints "
+         "where parent='GC1'",
+         "PK1/Lot/1/45.52/free"},
+        {"Delete Waypoint",
+         [] { return UserWaypoints::remove("GC2", CacheQueries::childWaypoints("GC2")->at(0).rowid); },
+         "select count(*) || '/' || (select count(*) from spatial_childwaypoints) from childwaypoints", "1/1"},
         {"Field Notes",
          [] {
              FieldNotes::apply({note("GC1", "Found it", "in the tree"), note("GC2", "Didn't find it", "muggles")},

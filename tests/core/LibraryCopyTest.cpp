@@ -128,6 +128,10 @@ TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesL
                  "where cachelistname='Trip'");
     exec(target, "insert into logs (logid,gcid,foundType,FoundBy,FoundNote) values (7001,'GC1A2B3','Note','Dan','Muggled?')");
     exec(target, "insert into childwaypoints (code,parent,name,usermade) values ('MYPARK','GC1A2B3','My parking',1)");
+    // And the parking the file brought, edited by the user: the source's form of it does not come beside it.
+    exec(target, "insert into childwaypoints (code,parent,name,usermade) values ('PK1A2B3','GC1A2B3','Parking (mine)',1)");
+    exec(source.connection(), "insert into childwaypoints (code,parent,name,usermade) values "
+                              "('PK1A2B3','GC1A2B3','Parking',0), ('S11A2B3','GC1A2B3','Stage',0)");
     // The source's newer values: another name, a log rewritten, a new log, no note, not found.
     exec(source.connection(), "update waypoints set name='Bridge renamed', usernote='', foundstatus='Not Found' "
                               "where gcid='GC1A2B3'");
@@ -158,7 +162,8 @@ TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesL
     EXPECT_EQ(rowsOf(target, "select logid, FoundBy, FoundNote from logs where gcid='GC1A2B3' order by logid"),
               QStringList({"logid=5001|FoundBy=Alice|FoundNote=Nice walk", "logid=5002|FoundBy=Carol|FoundNote=No luck, muggles",
                            "logid=5003|FoundBy=Erin|FoundNote=At last", "logid=7001|FoundBy=Dan|FoundNote=Muggled?"}));
-    EXPECT_EQ(rowsOf(target, "select code from childwaypoints where parent='GC1A2B3'"), QStringList{"code=MYPARK"});
+    EXPECT_EQ(rowsOf(target, "select code, name from childwaypoints where parent='GC1A2B3' order by code"),
+              QStringList({"code=MYPARK|name=My parking", "code=PK1A2B3|name=Parking (mine)", "code=S11A2B3|name=Stage"}));
     EXPECT_EQ(everyTable(source.connection()), sourceBefore);
 
     // Copied again, nothing doubles.

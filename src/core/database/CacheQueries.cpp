@@ -371,7 +371,7 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
     if (!db)
         return std::nullopt;
     // The rows' own numbers keep the file's order (a re-import writes them anew).
-    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
+    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade,rowid "
                                        "from childwaypoints where parent=?1 order by usermade<>0,rowid");
     SqlStatement *q = PreparedStatements::get(sql);
     if (!q) {
@@ -381,7 +381,7 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
     q->bindText(1, code);
     while (q->next())
         out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6), q->text(7),
-                       q->integer(8) != 0});
+                       q->integer(8) != 0, q->integer(9)});
     const bool failed = db->error();
     q->reset();
     if (failed) {

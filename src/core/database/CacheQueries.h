@@ -124,6 +124,7 @@ std::optional<std::vector<Log>> exportLogs(const QString &code);
 struct ChildWaypoint {
     QString code, parent, name, type, symbol, latitude, longitude, comment;
     bool usermade = false;
+    qint64 rowid = 0;   // its row, which the edits of a waypoint name
 };
 // The additional waypoints of the cache `code`, in a stable order: the
 // imported ones in the order their file gave them, then the user's own in the

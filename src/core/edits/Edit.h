@@ -28,6 +28,8 @@ enum class Kind {
     RenameList,       // the list `list` takes the name `text`
     DeleteList,       // the list `list` and its memberships (not its caches)
     AddWaypoint,      // the user's own additional waypoint `waypoint` of the cache `codes[0]`
+    EditWaypoint,     // the additional waypoint in row `waypointid` of `codes[0]` takes `waypoint`'s values, as the user's
+    DeleteWaypoint,   // the additional waypoint in row `waypointid` of `codes[0]` goes
     FieldNotes,       // the field notes' changes `noteChanges`, their caches into the list `list`
     OwnerStatus,      // "Owner" becomes "Not Found", then the caches of `text` (none when empty) become "Owner"
     FoundSymbols,     // the found symbol marks a cache Found, a Found cache gets the found symbol
@@ -83,7 +85,7 @@ struct Edit {
     QStringList codes;      // the caches it touches
     QString list;           // the list it touches
     QString text;           // a new name, a note, an owner
-    qint64 waypointid = 0;  // EditCache: the row's waypointid
+    qint64 waypointid = 0;  // EditCache: the row's waypointid; EditWaypoint, DeleteWaypoint: the row of childwaypoints
     std::vector<std::pair<QString, QVariant>> fields;   // EditCache: schema column and value
     double latitude = 0, longitude = 0;
     bool smart = false, liveUpdate = false;

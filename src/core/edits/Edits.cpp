@@ -482,6 +482,23 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                      QVariantList{e.waypoint.code, e.codes.value(0), e.waypoint.name, e.waypoint.type,
                                   e.waypoint.symbol, e.waypoint.latitude, e.waypoint.longitude, e.waypoint.comment},
                      f);
+    case Kind::EditWaypoint: {
+        // An empty code keeps the waypoint's own; the edit makes the waypoint the user's, so a refresh keeps it.
+        int changed = 0;
+        if (!c.run(QStringLiteral("update childwaypoints set code=ifnull(?1,code),name=?2,type=?3,symbol=?4,latitude=?5,"
+                                  "longitude=?6,comment=?7,usermade=1 where rowid=?8 and parent=?9"),
+                   QVariantList{e.waypoint.code.isEmpty() ? QVariant() : QVariant(e.waypoint.code), e.waypoint.name,
+                                e.waypoint.type, e.waypoint.symbol, e.waypoint.latitude, e.waypoint.longitude,
+                                e.waypoint.comment, e.waypointid, e.codes.value(0)},
+                   f, &changed))
+            return false;
+        if (!changed)
+            f = {QStringLiteral("update childwaypoints"), QStringLiteral("The waypoint is no longer in the library.")};
+        return changed > 0;
+    }
+    case Kind::DeleteWaypoint:
+        return c.run(QStringLiteral("delete from childwaypoints where rowid=?1 and parent=?2"),
+                     QVariantList{e.waypointid, e.codes.value(0)}, f);
     case Kind::OwnerStatus:
         if (!c.run(QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'"),
                    QVariantList{}, f))
@@ -737,7 +754,9 @@ QString nameOf(const Edit &e)
     case Kind::NewList: return QStringLiteral("New List");
     case Kind::RenameList: return QStringLiteral("Rename List");
     case Kind::DeleteList: return QStringLiteral("Delete List");
-    case Kind::AddWaypoint: return QStringLiteral("New Waypoint");
+    case Kind::AddWaypoint: return QStringLiteral("Add Waypoint");
+    case Kind::EditWaypoint: return QStringLiteral("Edit Waypoint");
+    case Kind::DeleteWaypoint: return QStringLiteral("Delete Waypoint");
     case Kind::FieldNotes: return QStringLiteral("Field Notes");
     case Kind::OwnerStatus: return QStringLiteral("Owner Status");
     case Kind::FoundSymbols: return QStringLiteral("Found Symbols");

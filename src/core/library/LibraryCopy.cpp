@@ -177,7 +177,8 @@ void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringL
 
 // The additional waypoints of a cache: those of the source take the place of
 // the target's imported ones; the user's own ones of the target stay, and the
-// source's user-made ones join them unless the target has one of that code.
+// source's user-made ones join them unless the target has one of that code
+// (an imported one of the source, unless the target has a user's one of it).
 void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringList &targetColumns)
 {
     const QString removeSql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
@@ -186,7 +187,7 @@ void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStr
     run(remove, db, removeSql);
     for (const DatabaseRecord &child :
          rowsOf(src, QStringLiteral("childwaypoints"), QStringLiteral("parent"), code, targetColumns)) {
-        if (child.column(QStringLiteral("usermade")).toLongLong() != 0) {
+        {
             SqlStatement *taken = targetStatement(db, QStringLiteral("select count(*) from childwaypoints where parent=?1 and code is ?2"));
             taken->bindText(1, code);
             taken->bind(2, child.column(QStringLiteral("code")));

@@ -907,6 +907,16 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
             throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         m_parentsSeen.insert(parent);
     }
+    // A waypoint the user edited is the user's now: the file's older form of it is not stored beside it.
+    const QString ownSql = QStringLiteral("select 1 from childwaypoints where parent=?1 and code=?2 and usermade<>0");
+    if (SqlStatement *own = PreparedStatements::get(ownSql)) {
+        own->bindText(1, parent);
+        own->bindText(2, code);
+        const bool users = own->next();
+        own->reset();
+        if (users)
+            return;
+    }
     const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
                                        "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,0)");
     SqlStatement *insert = PreparedStatements::get(sql);

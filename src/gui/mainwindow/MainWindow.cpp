@@ -23,6 +23,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -58,6 +59,7 @@
 #include <QRegularExpression>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -237,6 +239,7 @@ void MainWindow::createControls()
     makeDetailsField(txtDescription);
     name(txtDescription, "txtDescription");
     setWinRect(txtDescription, 171, 369, 80, 22);
+    waypointMenu = new DetailsWaypointMenu(txtDescription);
 
     txtLogs = new QTextEdit;
     makeDetailsField(txtLogs);
@@ -1149,6 +1152,7 @@ void MainWindow::loadDetails(int row)
     }
     if (CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
+        waypointMenu->showing(QString());
         txtDescription->clear();
         txtLogs->clear();
         return;
@@ -1156,6 +1160,7 @@ void MainWindow::loadDetails(int row)
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
+    waypointMenu->showing(code);
     const QString html = detailsHtml(code);
     if (html.isEmpty())
         txtDescription->setPlainText(loadDescriptions(code));
@@ -1236,6 +1241,20 @@ QString MainWindow::detailsHtml(const QString &code)
     html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
     html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
     return html;
+}
+
+void MainWindow::waypointsChanged(const QString &code)
+{
+    if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
+        return;
+    const int scrolled = txtDescription->verticalScrollBar()->value();
+    waypointMenu->showing(code);
+    const QString html = detailsHtml(code);
+    if (html.isEmpty())
+        txtDescription->setPlainText(loadDescriptions(code));
+    else
+        txtDescription->setHtml(html);
+    txtDescription->verticalScrollBar()->setValue(scrolled);
 }
 
 QString MainWindow::loadLogs(const QString &code)

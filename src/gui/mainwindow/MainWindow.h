@@ -8,6 +8,7 @@
 class Library;
 class CacheListBox;
 class DetailsBrowser;
+class DetailsWaypointMenu;
 class LibraryPaneBox;
 class MacOSXSearchField;
 class UtilityButton;
@@ -62,6 +63,8 @@ public:
     // message takes its place.
     void showImportWord(const QString &word);
     void refreshDistances();
+    // The additional waypoints of the cache changed: the details pane shows them anew when it shows the cache.
+    void waypointsChanged(const QString &code);
     QString getSearch() const;
     void setSearch(const QString &text);
     void loadDetails();           // row 0
@@ -81,6 +84,7 @@ public:
     MacOSXSearchField *txtSearchField = nullptr;
     QFrame *detailsArea = nullptr;
     DetailsBrowser *txtDescription = nullptr;   // the cache's text, formatted when its HTML was kept
+    DetailsWaypointMenu *waypointMenu = nullptr;   // the pane's menu of the cache's waypoints
     QTextEdit *txtLogs = nullptr;
     QLabel *lblDesc = nullptr;
     QLabel *lblLogs = nullptr;

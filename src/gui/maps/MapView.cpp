@@ -604,6 +604,13 @@ void MapView::ListChanged()
     });
 }
 
+void MapView::companionsChanged()
+{
+    // The worker reads the library anew for every question.
+    if (m_listPage && !m_loading)
+        MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.refresh()"));
+}
+
 void MapView::UpdateList()
 {
     Library *library = Library::current();

@@ -71,6 +71,8 @@ public:
     // Asks for the map around a cache; returns at once. The page is requested
     // 1000 ms after the last call.
     void LoadCache(const QString &code);
+    // A cache's additional waypoints changed: the map of the list asks for its view again.
+    void companionsChanged();
     // Distances of every working-list row from the cache `ProcessGCID`, then
     // the list sorted nearest first.
     void SetCurrentLocation();

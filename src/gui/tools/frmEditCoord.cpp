@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include "gui/tools/CoordinateFields.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmGPSConvert.h"
+#include "gui/tools/frmWaypoint.h"
 
 const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
 
@@ -308,12 +310,24 @@ void frmEditCoord::createControls()
     tenPoint(lblPosted);
     btnResetPosted = button(this, "btnResetPosted", QStringLiteral("Reset to Posted Coordinates"), 536, 100, 230, 22);
     StaticText27 = label(this, "StaticText27", QStringLiteral("Personal Note"), 536, 132, 230, 20);
-    txtUserNote = make<QPlainTextEdit>(this, "txtUserNote", 536, 153, 230, 305);
+    txtUserNote = make<QPlainTextEdit>(this, "txtUserNote", 536, 153, 230, 150);
     txtUserNote->setToolTip(QStringLiteral("Your own note: an import never changes it."));
+    StaticText28 = label(this, "StaticText28", QStringLiteral("Waypoints"), 536, 310, 230, 20);
+    lstWaypoints = make<QListWidget>(this, "lstWaypoints", 536, 331, 230, 80);
+    tenPoint(lstWaypoints);
+    btnAddWaypoint = button(this, "btnAddWaypoint", QStringLiteral("Add Waypoint..."), 536, 417, 113, 22);
+    btnEditWaypoint = button(this, "btnEditWaypoint", QStringLiteral("Edit Waypoint..."), 653, 417, 113, 22);
+    btnDeleteWaypoint = button(this, "btnDeleteWaypoint", QStringLiteral("Delete Waypoint"), 536, 443, 113, 22);
+    for (QPushButton *b : {btnAddWaypoint, btnEditWaypoint, btnDeleteWaypoint})
+        tenPoint(b);
     setTabOrder(cboType, txtCorrectedLat);
     setTabOrder(txtCorrectedLat, txtCorrectedLon);
     setTabOrder(txtCorrectedLon, btnResetPosted);
     setTabOrder(btnResetPosted, txtUserNote);
+    setTabOrder(txtUserNote, lstWaypoints);
+    setTabOrder(lstWaypoints, btnAddWaypoint);
+    setTabOrder(btnAddWaypoint, btnEditWaypoint);
+    setTabOrder(btnEditWaypoint, btnDeleteWaypoint);
 
     for (QLabel *link : {StaticText5, StaticText6, StaticText19, StaticText23, StaticText24, StaticText25})
         link->installEventFilter(this);
@@ -329,6 +343,16 @@ void frmEditCoord::createControls()
     connect(btnLogs, &QPushButton::clicked, this, &frmEditCoord::btnLogs_Action);
     connect(chkShowHint, &QCheckBox::toggled, this, &frmEditCoord::chkShowHint_Action);
     connect(btnResetPosted, &QPushButton::clicked, this, &frmEditCoord::btnResetPosted_Action);
+    connect(btnAddWaypoint, &QPushButton::clicked, this, &frmEditCoord::btnAddWaypoint_Action);
+    connect(btnEditWaypoint, &QPushButton::clicked, this, &frmEditCoord::btnEditWaypoint_Action);
+    connect(btnDeleteWaypoint, &QPushButton::clicked, this, &frmEditCoord::btnDeleteWaypoint_Action);
+    connect(lstWaypoints, &QListWidget::itemDoubleClicked, this, &frmEditCoord::btnEditWaypoint_Action);
+    connect(lstWaypoints, &QListWidget::currentRowChanged, this, [this](int row) {
+        btnEditWaypoint->setEnabled(row >= 0 && rs);
+        btnDeleteWaypoint->setEnabled(row >= 0 && rs);
+    });
+    // An undo or redo of the library may change them.
+    connect(EditHistory::instance(), &EditHistory::changed, this, &frmEditCoord::FillWaypoints);
 }
 
 // ---------------------------------------------------------------- opening and loading
@@ -438,6 +462,46 @@ void frmEditCoord::setRecordControlsEnabled(bool on)
         w->setEnabled(on);
 }
 
+void frmEditCoord::FillWaypoints()
+{
+    const qint64 selected = lstWaypoints->currentItem() ? lstWaypoints->currentItem()->data(Qt::UserRole).toLongLong() : 0;
+    lstWaypoints->clear();
+    const QString code = rs ? txtName->text() : QString();
+    if (!code.isEmpty()) {
+        for (const CacheQueries::ChildWaypoint &w :
+             CacheQueries::childWaypoints(code).value_or(std::vector<CacheQueries::ChildWaypoint>())) {
+            // "Waypoint|Parking Area" reads as its last part.
+            auto *item = new QListWidgetItem(w.code + QStringLiteral("  ") + w.name + QStringLiteral(" (")
+                                             + w.type.section(QLatin1Char('|'), -1) + QLatin1Char(')'));
+            item->setData(Qt::UserRole, w.rowid);
+            lstWaypoints->addItem(item);
+            if (w.rowid == selected)
+                lstWaypoints->setCurrentItem(item);
+        }
+    }
+    btnAddWaypoint->setEnabled(rs.has_value());
+    btnEditWaypoint->setEnabled(rs && lstWaypoints->currentRow() >= 0);
+    btnDeleteWaypoint->setEnabled(rs && lstWaypoints->currentRow() >= 0);
+}
+
+void frmEditCoord::btnAddWaypoint_Action()
+{
+    if (rs)
+        frmWaypoint::addWaypoint(txtName->text(), this);
+}
+
+void frmEditCoord::btnEditWaypoint_Action()
+{
+    if (rs && lstWaypoints->currentItem())
+        frmWaypoint::editWaypoint(txtName->text(), lstWaypoints->currentItem()->data(Qt::UserRole).toLongLong(), this);
+}
+
+void frmEditCoord::btnDeleteWaypoint_Action()
+{
+    if (rs && lstWaypoints->currentItem())
+        frmWaypoint::deleteWaypoint(txtName->text(), lstWaypoints->currentItem()->data(Qt::UserRole).toLongLong());
+}
+
 void frmEditCoord::FillFields(const QString &code)
 {
     DebugInfo::ad(QStringLiteral("frmEditCoord.FillFields ") + code);
@@ -468,6 +532,7 @@ void frmEditCoord::FillFields(const QString &code)
     loadText(txtURL, Id::Url);
     loadText(txtUserNote, Id::UserNote);
     loadCorrection();
+    FillWaypoints();
 
     if (hasRecord) {
         selectNumber(cboTerain, shown.terrain);

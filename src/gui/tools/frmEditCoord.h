@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
@@ -108,6 +109,17 @@ public:
     QPushButton *btnResetPosted;      // "Reset to Posted Coordinates"
     QLabel *StaticText27;             // "Personal Note"
     QPlainTextEdit *txtUserNote;
+    // The cache's additional waypoints, each "code  name (kind)"; the buttons
+    // add, edit and delete them at once, each an edit of its own that Undo
+    // takes back (OK and Cancel concern the cache's fields only).
+    QLabel *StaticText28;             // "Waypoints"
+    QListWidget *lstWaypoints;
+    QPushButton *btnAddWaypoint;      // "Add Waypoint..."
+    QPushButton *btnEditWaypoint;     // "Edit Waypoint..." (the selected one; a double-click does the same)
+    QPushButton *btnDeleteWaypoint;   // "Delete Waypoint" (the selected one)
+
+    // The waypoints of the cache shown, read anew.
+    void FillWaypoints();
 
     // The width the panel added to the form's 521.
     static constexpr int kPanelWidth = 260;
@@ -124,6 +136,9 @@ public slots:
     void btnLogs_Action();
     void chkShowHint_Action();
     void btnResetPosted_Action();
+    void btnAddWaypoint_Action();
+    void btnEditWaypoint_Action();
+    void btnDeleteWaypoint_Action();
 
 public:
     // The link labels act when the mouse button goes down on them; they do not

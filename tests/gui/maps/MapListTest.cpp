@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include "gui/maps/MapPageHandler.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
+#include "gui/mainwindow/DetailsWaypointMenu.h"
+#include "gui/tools/frmWaypoint.h"
 
 namespace {
 
@@ -308,4 +311,37 @@ TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
     for (const QString &t : server.targets())
         EXPECT_TRUE(t.startsWith("/tiles/")) << t.toStdString();
+}
+
+// A waypoint the user adds to the selected cache (from the details pane) is
+// on the map at once, and goes from it when it is deleted.
+TEST_F(MapOfTheList, TheUsersWaypointsOfTheSelectedCacheAreDrawnAsTheyChange)
+{
+    MapView *m = openMap();
+    quint64 before = m->LastDrawn.views;
+    clickRow(m, "GCT14");
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.waypoint').length").toInt() == 1; }));
+
+    ModalScript::queueScript(QStringLiteral("frmWaypoint"), [](QWidget *window) {
+        auto *form = qobject_cast<frmWaypoint *>(window);
+        ASSERT_NE(form, nullptr);
+        QTest::keyClicks(form->txtBearing, "180");
+        QTest::keyClicks(form->txtDistance, "60");
+        form->cboUnit->setCurrentIndex(form->cboUnit->findText("m"));
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    });
+    before = m->LastDrawn.views;
+    w->waypointMenu->WaypointContext_Action(QStringLiteral("Add Waypoint..."));
+    ASSERT_EQ(ModalScript::shownWindows().count("frmWaypoint"), 1);
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.waypoint').length").toInt() == 2; }));
+
+    before = m->LastDrawn.views;
+    auto rs = tvDatabase::db->select("select rowid from childwaypoints where usermade=1");
+    ASSERT_TRUE(rs && !rs->eof());
+    ASSERT_TRUE(frmWaypoint::deleteWaypoint("GCT14", rs->idxField(1).toLongLong()));
+    rs.reset();
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.waypoint').length").toInt() == 1; }));
 }

@@ -1,0 +1,94 @@
+#include "gui/mainwindow/DetailsWaypointMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cstdlib>
+
+#include "core/database/CacheQueries.h"
+#include "gui/tools/frmWaypoint.h"
+
+namespace {
+const QString kAdd = QStringLiteral("Add Waypoint...");
+const QString kEdit = QStringLiteral("Edit Waypoint...");
+const QString kDelete = QStringLiteral("Delete Waypoint");
+} // namespace
+
+DetailsWaypointMenu::DetailsWaypointMenu(QTextEdit *pane) : QObject(pane), m_pane(pane)
+{
+    WaypointContext = new QMenu(pane);
+    WaypointContext->setObjectName(QStringLiteral("WaypointContext"));
+    pane->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A scroll area gives the point in its viewport.
+    connect(pane, &QWidget::customContextMenuRequested, this, &DetailsWaypointMenu::open);
+}
+
+void DetailsWaypointMenu::showing(const QString &code)
+{
+    m_code = code;
+    m_rows.clear();
+    if (code.isEmpty())
+        return;
+    for (const CacheQueries::ChildWaypoint &w :
+         CacheQueries::childWaypoints(code).value_or(std::vector<CacheQueries::ChildWaypoint>()))
+        m_rows.push_back(w.rowid);
+}
+
+qint64 DetailsWaypointMenu::waypointAt(const QPoint &pos) const
+{
+    if (m_rows.empty())
+        return 0;
+    const QTextCursor at = m_pane->cursorForPosition(pos);
+    const QTextTable *table = at.currentTable();
+    // The waypoint table is the document's first table (the descriptions' own come after it).
+    QTextTable *first = nullptr;
+    for (QTextFrame *f : m_pane->document()->rootFrame()->childFrames())
+        if ((first = qobject_cast<QTextTable *>(f)))
+            break;
+    if (!table || table != first)
+        return 0;
+    // Only a point on the row itself, not the empty space beside the table.
+    const QRect cell = m_pane->cursorRect(at);
+    if (std::abs(cell.center().y() - pos.y()) > cell.height())
+        return 0;
+    const int row = table->cellAt(at).row() - 1;   // the first row holds the headings
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[std::size_t(row)] : 0;
+}
+
+void DetailsWaypointMenu::open(const QPoint &pos)
+{
+    m_row = waypointAt(pos);
+    WaypointContext->clear();
+    if (!m_code.isEmpty()) {
+        WaypointContext->addAction(kAdd);
+        WaypointContext->addAction(kEdit)->setEnabled(m_row != 0);
+        WaypointContext->addAction(kDelete)->setEnabled(m_row != 0);
+        WaypointContext->addSeparator();
+    }
+    QAction *copy = WaypointContext->addAction(QStringLiteral("Copy"), m_pane, &QTextEdit::copy);
+    copy->setEnabled(m_pane->textCursor().hasSelection());
+    WaypointContext->addAction(QStringLiteral("Select All"), m_pane, &QTextEdit::selectAll);
+    for (QAction *a : WaypointContext->actions()) {
+        const QString caption = a->text();
+        if (caption == kAdd || caption == kEdit || caption == kDelete)
+            connect(a, &QAction::triggered, this, [this, caption] { WaypointContext_Action(caption); });
+    }
+    WaypointContext->popup(m_pane->viewport()->mapToGlobal(pos));
+}
+
+void DetailsWaypointMenu::WaypointContext_Action(const QString &caption)
+{
+    const QString code = m_code;
+    if (code.isEmpty())
+        return;
+    if (caption == kAdd)
+        frmWaypoint::addWaypoint(code, m_pane->window());
+    else if (caption == kEdit && m_row)
+        frmWaypoint::editWaypoint(code, m_row, m_pane->window());
+    else if (caption == kDelete && m_row)
+        frmWaypoint::deleteWaypoint(code, m_row);
+}
