@@ -44,6 +44,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
 
@@ -191,15 +192,22 @@ int main(int argc, char **argv)
 
     MainWindow *w = MainWindow::instance();
     // As start-up prepares the list: the default widths, every heading.
-    w->CoordList->setColumnCount(Columns::ListCount);
-    w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->keepWidths(LibraryManager::loadColWidths(Preferences::prefColWidths));
+    w->CoordList->setColumnCount(Columns::AllListCount);
+    w->CoordList->setHeadings(Columns::allHeadingsText());
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths)));
     w->CoordList->setColumnWidths(w->CoordList->keptWidths());
+    // BENCH_LAYOUT=today: the list shows "Today's Columns".
+    const bool today = qgetenv("BENCH_LAYOUT") == "today";
+    if (today)
+        ColumnLayouts::apply(w->CoordList, ColumnLayouts::Today);
     w->setContentSize(1200, 800);
 
     CacheListBox *list = w->CoordList;
     const int nameColumn = headingColumn(list, QStringLiteral("Name"));
     const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
+    const int distColumn = headingColumn(list, QStringLiteral("Dist."));
+    const int lastFoundColumn = headingColumn(list, QStringLiteral("Last Found"));
+    const int placedColumn = headingColumn(list, QStringLiteral("Placed"));
 
     auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from waypoints"));
     int caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
@@ -287,6 +295,15 @@ int main(int argc, char **argv)
     click("sort by name", nameColumn);
     click("sort by distance again", distanceColumn);
     click("sort by name again", nameColumn);
+    if (today) {
+        click("sort by \"Dist.\"", distColumn);
+        click("sort by \"Last Found\"", lastFoundColumn);
+        click("sort by \"Placed\"", placedColumn);
+        click("sort by \"Dist.\" again", distColumn);
+        click("sort by \"Last Log\" (the logs read)", headingColumn(list, QStringLiteral("Last Log")));
+        click("sort by \"Waypoints\" (counted)", headingColumn(list, QStringLiteral("Waypoints")));
+        click("sort by name (after those)", nameColumn);
+    }
 
     // Every keystroke of "oak tree" typed into the empty box, then every
     // backspace back to empty: narrowing, then widening.

@@ -1,4 +1,5 @@
 #include "core/database/CacheListStore.h"
+#include "core/database/ListColumns.h"
 
 #include "core/database/LikeContains.h"
 #include "core/platform/NumberText.h"
@@ -326,6 +327,8 @@ CacheListStore::CacheListStore(const QStringList &columns, const QStringList &lo
         for (const QString &l : longColumns)
             isLong = isLong || name.compare(l, Qt::CaseInsensitive) == 0;
         m_part.push_back(isLong ? 1 : 0);
+        if (ListColumns::searched(name))
+            m_searchedSlots[isLong ? 1 : 0].push_back(m_partColumns[isLong ? 1 : 0]);
         m_slot.push_back(m_partColumns[isLong ? 1 : 0]++);
         if (m_codeColumn < 0 && name.compare(QLatin1String("gcid"), Qt::CaseInsensitive) == 0)
             m_codeColumn = column;
@@ -619,18 +622,18 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             for (std::size_t i = from; i < to; ++i) {
                 const quint32 r = rowAt(i);
                 bool yes = false;
-                for (int s = 0; shortOk && s < m_partColumns[0] && !yes; ++s)
-                    yes = like.in(view.cell(r, s));
+                for (std::size_t s = 0; shortOk && s < m_searchedSlots[0].size() && !yes; ++s)
+                    yes = like.in(view.cell(r, m_searchedSlots[0][s]));
                 if (yes)
                     hit[r] = 1;
                 else
                     rest.push_back(r);
             }
-            if (!rest.empty() && m_partColumns[1] > 0
+            if (!rest.empty() && !m_searchedSlots[1].empty()
                 && unpack(ctx, block.parts[1].packed, block.parts[1].packedSize, block.parts[1].rawSize, longText)) {
                 const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
-                    for (int s = 0; s < m_partColumns[1]; ++s) {
+                    for (const int s : m_searchedSlots[1]) {
                         if (like.in(longView.cell(r, s))) {
                             hit[r] = 1;
                             break;

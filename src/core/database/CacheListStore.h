@@ -73,7 +73,8 @@ public:
     void forEachCell(int column, const std::function<void(quint32, QByteArrayView)> &f) const;
 
     // ---- searching
-    // The rows (ascending) in which some kept column contains `text` as the
+    // The rows (ascending) in which some kept column a search looks at
+    // (all but ListColumns::storeExtras) contains `text` as the
     // list statement's search condition (LIKE '%text%' ESCAPE '/') finds it;
     // only rows of `within` (ascending) are looked at when it is given.
     std::vector<quint32> match(const QString &text, const std::vector<quint32> *within = nullptr) const;
@@ -108,6 +109,7 @@ private:
     std::vector<int> m_part;   // per column: 0 or 1
     std::vector<int> m_slot;   // per column: its place in its part
     int m_partColumns[2] = {0, 0};
+    std::vector<int> m_searchedSlots[2];   // per part: the slots a search looks at (ListColumns::searched)
     int m_codeColumn = -1;
     int m_latColumn = -1;
     int m_lonColumn = -1;

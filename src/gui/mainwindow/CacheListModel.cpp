@@ -4,16 +4,21 @@
 #include "core/database/CacheKind.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/controls/AttributeIcons.h"
+#include "gui/controls/CacheSizeIcons.h"
 #include "gui/controls/CacheTypeIcons.h"
 #include "gui/mainwindow/CacheListSearch.h"
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,8 +98,12 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
     case KindRole:
         if (!isCodeColumn(index.column()))
-            return QVariant();
+            return role == KindRole ? QVariant() : decorationOf(index.row(), index.column());
         return role == KindRole ? kindOf(index.row()) : iconOf(index.row());
+    case SortNumberRole:
+        if (!sortsByNumber(index.column()))
+            return QVariant();
+        return numberOf(m_order[size_t(index.row())], index.column());
     case Qt::FontRole:
     case Qt::ForegroundRole: {
         // A corrected cache: its code and its coordinates are marked.
@@ -166,6 +175,113 @@ QVariant CacheListModel::iconOf(int row) const
     }
     const QIcon icon = CacheTypeIcons::icon(CacheKind(kind.toInt()), mark);
     return icon.isNull() ? QVariant() : QVariant(icon);
+}
+
+QVariant CacheListModel::decorationOf(int row, int column) const
+{
+    if (size_t(column) >= m_cells.sources.size() || m_order[size_t(row)] >= storeRecords())
+        return QVariant();
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    const quint32 record = m_order[size_t(row)];
+    if (s.kind == Cells::TypeName) {
+        CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
+        const int statusColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
+        if (statusColumn >= 0) {
+            const QByteArray status = recordCell(record, statusColumn, true).toUtf8();
+            mark = CacheKinds::isFound(status) ? CacheTypeIcons::Found
+                   : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
+                                               : CacheTypeIcons::NoMark;
+        }
+        const QIcon icon = CacheTypeIcons::icon(CacheKinds::fromType(recordCell(record, column, true)), mark);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    if (s.kind == Cells::SizeName) {
+        const QIcon icon = CacheSizeIcons::icon(recordCell(record, column, true));
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    if (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::Attributes)) {
+        // The attributes' icons side by side, as one picture (at most eight).
+        const QList<QByteArray> pairs = countedOf(record, s.counted).split(',');
+        const int size = 16, shown = std::min<int>(int(pairs.size()), 8);
+        if (pairs.isEmpty() || pairs.first().isEmpty())
+            return QVariant();
+        QPixmap strip(shown * (size + 1), size);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        for (int i = 0; i < shown; ++i) {
+            const QList<QByteArray> idAndHas = pairs[i].split(':');
+            const QPixmap p = AttributeIcons::pixmap(idAndHas.value(0).toInt(), idAndHas.value(1).toInt() != 0, size);
+            if (!p.isNull())
+                painter.drawPixmap(i * (size + 1), 0, p);
+        }
+        return strip;
+    }
+    return QVariant();
+}
+
+bool CacheListModel::sortsByNumber(int column) const
+{
+    if (size_t(column) >= m_cells.sources.size())
+        return false;
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    switch (s.kind) {
+    case Cells::Coordinates:
+    case Cells::DistanceUnit:
+    case Cells::Bearing:
+    case Cells::Number:
+        return true;
+    case Cells::Rating:
+        return size_t(column) >= size_t(Columns::ListCount);   // "D" and "T"; the twenty sort as they did
+    case Cells::Counted:
+        return s.counted != int(ListColumns::Counted::LastLog);
+    default:
+        return false;
+    }
+}
+
+QByteArrayView CacheListModel::codeOf(quint32 record) const
+{
+    if (m_cells.store)
+        return m_cells.store->code(record);
+    return m_cells.first && record < m_cells.first->size() ? m_cells.first->code(record) : QByteArrayView();
+}
+
+QByteArray CacheListModel::countedOf(quint32 record, int counted) const
+{
+    if (counted < 0 || counted > 2 || record >= storeRecords())
+        return QByteArray();
+    if (!m_counted[counted])
+        m_counted[counted] = ListColumns::perCache(ListColumns::Counted(counted));
+    const QByteArrayView code = codeOf(record);
+    const auto it = m_counted[counted]->find(QByteArray(code.data(), code.size()));
+    return it == m_counted[counted]->end() ? QByteArray() : it->second;
+}
+
+double CacheListModel::numberOf(quint32 record, int column) const
+{
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    if (record >= storeRecords()) {
+        // A plain row: the number at the start of its text.
+        return NumberText::val(recordCell(record, column));
+    }
+    switch (s.kind) {
+    case Cells::Coordinates:
+        // North to south.
+        return -latitudeOf(record);
+    case Cells::DistanceUnit: {
+        const double d = GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record), m_cells.homeLat,
+                                                     m_cells.homeLong);
+        return std::isfinite(d) ? d * m_cells.units : 0.0;   // in the unit shown, as an edited cell reads
+    }
+    case Cells::Bearing:
+        return ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record));
+    case Cells::Counted: {
+        const QByteArray v = countedOf(record, s.counted);
+        return s.counted == int(ListColumns::Counted::Attributes) ? ListColumns::attributeCount(v) : v.toDouble();
+    }
+    default:
+        return NumberText::val(decode(rawCell(record, s.column)));
+    }
 }
 
 bool CacheListModel::isUnavailable(int row) const
@@ -296,6 +412,31 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
                                                                    m_cells.homeLat, m_cells.homeLong)
                                            * m_cells.units,
                                        0, 3);
+    case Cells::TypeName:
+    case Cells::SizeName:
+    case Cells::Number:
+        return decode(rawCell(record, s.column));
+    case Cells::Coordinates:
+        return ListColumns::coordinatesText(latitudeOf(record), longitudeOf(record));
+    case Cells::DistanceUnit:
+        return ListColumns::distanceText(
+            GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record), m_cells.homeLat, m_cells.homeLong),
+            m_cells.units);
+    case Cells::Bearing:
+        return ListColumns::bearingText(
+            ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record)));
+    case Cells::Day:
+        return ListColumns::dayText(rawCell(record, s.column));
+    case Cells::NoteMark:
+        return ListColumns::noteMark(rawCell(record, s.column));
+    case Cells::Counted: {
+        const QByteArray v = countedOf(record, s.counted);
+        if (s.counted == int(ListColumns::Counted::Attributes)) {
+            const int n = ListColumns::attributeCount(v);
+            return n > 0 ? QString::number(n) : QString();
+        }
+        return QString::fromUtf8(v);
+    }
     }
     return QString();
 }
@@ -338,7 +479,7 @@ bool CacheListModel::readyWithoutStore(int column) const
     if (m_cells.store || !m_cells.first || !m_reading || size_t(column) >= m_cells.sources.size())
         return true;
     const Cells::Source &s = m_cells.sources[size_t(column)];
-    if (s.kind == Cells::None || s.kind == Cells::Distance || s.column == m_cells.codeColumn)
+    if (!Cells::readsStore(s.kind) || s.column == m_cells.codeColumn)
         return true;
     return m_cells.first->hasTexts() && m_cells.first->textColumn() == s.column;
 }
@@ -416,6 +557,8 @@ void CacheListModel::resetRecords()
     m_correctedEdits.clear();
     m_order.clear();
     m_order.shrink_to_fit();
+    for (auto &counted : m_counted)
+        counted.reset();
     invalidateKeys();
 }
 
@@ -616,7 +759,7 @@ void CacheListModel::sortRows(int column, bool descending)
 {
     if (column < 0 || column >= m_columns || rows() < 2)
         return;
-    const bool numeric = m_numericColumn ? m_numericColumn(column) : false;
+    const bool numeric = sortsByNumber(column) || (m_numericColumn ? m_numericColumn(column) : false);
     const Keys &keys = keysFor(column, numeric);
 
     std::vector<quint32> order;
@@ -765,10 +908,15 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             else
                 k.texts[r] = k.addUtf8(text);
         };
-        if (s.kind == Cells::Text && m_cells.store) {
-            // Stored texts: read block by block, ASCII folded in place.
+        if (numeric && sortsByNumber(column)) {
+            // The columns of today that show a number sort by the number itself.
+            for (quint32 r = 0; r < stored; ++r)
+                k.numbers[r] = numberOf(r, column);
+        } else if ((s.kind == Cells::Text || s.kind == Cells::Day) && m_cells.store) {
+            // Stored texts: read block by block, ASCII folded in place (a
+            // stored date sorts as its day does).
             m_cells.store->forEachCell(s.column, addText);
-        } else if (s.kind == Cells::Text) {
+        } else if (s.kind == Cells::Text || s.kind == Cells::Day) {
             // The first rows' codes, or the texts they keep of the column.
             for (quint32 r = 0; r < stored; ++r)
                 addText(r, rawCell(r, s.column));

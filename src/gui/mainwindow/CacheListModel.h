@@ -39,11 +39,24 @@ class CacheListModel : public QAbstractTableModel {
 public:
     // How the list's columns show a store's cells, and the settings they are shown with.
     struct Cells {
-        enum Kind { None, Text, Latitude, Longitude, Rating, Distance };
+        // The list's columns of today show TypeName (the type's icon and
+        // name), SizeName (the container's picture and name), Coordinates,
+        // DistanceUnit (with its unit), Bearing, Day (a date's day), Number,
+        // NoteMark (a mark for a note) and Counted (a value counted per cache:
+        // ListColumns::perCache).
+        enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
+                    Bearing, Day, Number, NoteMark, Counted };
         struct Source {
             Kind kind = None;
-            int column = -1;   // the store's column (all kinds but None and Distance)
+            int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)
+            int counted = 0;   // Counted: a ListColumns::Counted
         };
+        // The kind reads a column of the store.
+        static bool readsStore(Kind kind)
+        {
+            return kind != None && kind != Distance && kind != Coordinates && kind != DistanceUnit && kind != Bearing
+                   && kind != Counted;
+        }
         std::shared_ptr<const CacheListStore> store;
         // The rows of the first reading, while the store is being read (store null then).
         std::shared_ptr<CacheListFirstRows> first;
@@ -58,6 +71,9 @@ public:
 
     // The kind of cache of a row (CacheKind, as an int), given for the cell of its code.
     static constexpr int KindRole = Qt::UserRole + 1;
+    // The number a cell of the columns of today sorts by (distance, bearing
+    // in degrees, the count, ...); invalid for a cell that sorts by its text.
+    static constexpr int SortNumberRole = Qt::UserRole + 2;
 
     explicit CacheListModel(QObject *parent = nullptr);
     ~CacheListModel() override;
@@ -188,6 +204,15 @@ private:
     // The cell of the row's code: its kind's icon and its state's mark.
     QVariant kindOf(int row) const;
     QVariant iconOf(int row) const;
+    // The picture of a cell of the columns of today (type, size, attributes).
+    QVariant decorationOf(int row, int column) const;
+    // The column sorts by number whatever its heading (a column of today that shows one).
+    bool sortsByNumber(int column) const;
+    // The number a record's cell of such a column sorts by.
+    double numberOf(quint32 record, int column) const;
+    // The value counted for the record's cache (empty when none).
+    QByteArray countedOf(quint32 record, int counted) const;
+    QByteArrayView codeOf(quint32 record) const;
     double latitudeOf(quint32 record) const;
     double longitudeOf(quint32 record) const;
     // The column's cells can be made without waiting for the store.
@@ -220,6 +245,8 @@ private:
     std::unique_ptr<HeldCacheRows> m_held;
     std::unique_ptr<CacheListReader> m_reading;   // reads the store of the first rows shown
     QTimer *m_readingDone = nullptr;              // looks whether it has ended
+    // The values counted per cache (ListColumns::Counted), read when a column shows them.
+    mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[3];
     // The cells of first rows looked up by row number (a few screens' worth).
     mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;
 };
