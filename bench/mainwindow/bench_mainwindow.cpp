@@ -85,6 +85,12 @@ double sinceProcessStart()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
 }
 
+int count(const QString &sql)
+{
+    auto rs = tvDatabase::db->select(sql);
+    return rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
+}
+
 int headingColumn(CacheListBox *list, const QString &heading)
 {
     for (int c = 0; c < list->columnCount(); ++c)
@@ -222,6 +228,14 @@ int main(int argc, char **argv)
         caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
         rs.reset();
         report("import (once, kept for later runs)", double(t.elapsed()), caches);
+    }
+    // The columns of today sort by values a pocket query does not fill: a
+    // third of the caches found by the user on some day, favourite points on all.
+    if (today && count("select count(*) from waypoints where lastfound is not null and lastfound<>''") == 0) {
+        tvDatabase::db->execute(QStringLiteral(
+            "update waypoints set favpoints=abs(random()%500), lastfound=case when rowid%3=0 then "
+            "date('2005-01-01', '+'||(abs(random())%7000)||' days')||' 12:00:00' end"));
+        tvDatabase::db->commit();
     }
     // The smart list timed below: about 1,000 caches of a whole library.
     tvDatabase::db->execute(QStringLiteral("delete from cachelistkeys where cachelistname='Bench Smart'"));
