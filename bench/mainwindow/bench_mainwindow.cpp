@@ -12,6 +12,12 @@
 // step. With a third argument it only shows "All" with its first cache and
 // saves a picture of the window there.
 //
+// Environment: BENCH_LAYOUT=today shows "Today's Columns" (and times sorts by
+// the columns of today; a third of the caches get a day the user found them
+// and every cache favourite points, which a pocket query does not give);
+// BENCH_HOME="lat,lon" another home (distances then in km); BENCH_WIDTH and
+// BENCH_HEIGHT the window's size for the picture.
+//
 // --start: the program's own start-up (preferences, library, window) until the
 // window shows "All" with every cache counted and sorted, timed from the start
 // of the process, with the peak memory then; then until the list's rows are
@@ -191,6 +197,12 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
+    // BENCH_HOME="lat,lon": another home (the screenshot's).
+    if (const QList<QByteArray> home = qgetenv("BENCH_HOME").split(','); home.size() == 2) {
+        Preferences::prefHomeLat = home[0].toDouble();
+        Preferences::prefHomeLong = home[1].toDouble();
+        Preferences::prefDisplayUnits = 1.609;
+    }
     LibrarySettings settings;
     settings.name = QStringLiteral("benchlib");
     if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
@@ -231,7 +243,7 @@ int main(int argc, char **argv)
     }
     // The columns of today sort by values a pocket query does not fill: a
     // third of the caches found by the user on some day, favourite points on all.
-    if (today && count("select count(*) from waypoints where lastfound is not null and lastfound<>''") == 0) {
+    if (today && argc <= 3 && count("select count(*) from waypoints where lastfound is not null and lastfound<>''") == 0) {
         tvDatabase::db->execute(QStringLiteral(
             "update waypoints set favpoints=abs(random()%500), lastfound=case when rowid%3=0 then "
             "date('2005-01-01', '+'||(abs(random())%7000)||' days')||' 12:00:00' end"));
@@ -261,8 +273,12 @@ int main(int argc, char **argv)
     report("window shown, no list yet", 0, 0);
 
     if (argc > 3) {
+        // The picture shows the library's own lists only.
+        tvDatabase::db->execute(QStringLiteral("delete from cachelistkeys where cachelistname='Bench Smart'"));
+        tvDatabase::db->commit();
         w->setMenuBar(MenuBar1::instance());
-        w->setContentSize(1100, 720);
+        w->setContentSize(qEnvironmentVariableIntValue("BENCH_WIDTH") > 0 ? qEnvironmentVariableIntValue("BENCH_WIDTH") : 1100,
+                          qEnvironmentVariableIntValue("BENCH_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BENCH_HEIGHT") : 720);
         w->refreshLibraryListBox();
         w->refreshCoordList(QStringLiteral("All"));
         showNow(w);

@@ -405,8 +405,13 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
     case Cells::Longitude:
         return tvDatabase::convertStrFormat(QString::fromUtf8(rawCell(record, s.column)), QStringLiteral("longitude"),
                                             m_cells.coordFormat);
-    case Cells::Rating:
-        return tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(rawCell(record, s.column))), 1, 1);
+    case Cells::Rating: {
+        const double rating = NumberText::val(QString::fromUtf8(rawCell(record, s.column)));
+        // "D" and "T" leave a cache without a rating (none, or 0) blank; the twenty show it as they always did.
+        if (rating == 0 && column >= Columns::ListCount)
+            return QString();
+        return tvDatabase::formatFixed(rating, 1, 1);
+    }
     case Cells::Distance:
         return tvDatabase::formatFixed(GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record),
                                                                    m_cells.homeLat, m_cells.homeLong)
