@@ -250,8 +250,14 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
 {
     if (counted < 0 || counted > 2 || record >= storeRecords())
         return QByteArray();
-    if (!m_counted[counted])
-        m_counted[counted] = ListColumns::perCache(ListColumns::Counted(counted));
+    if (!m_countedChecked[counted]) {
+        m_countedChecked[counted] = true;
+        const QByteArray stamp = CacheQueries::libraryStamp();
+        if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
+            m_counted[counted] = ListColumns::perCache(ListColumns::Counted(counted));
+            m_countedStamp[counted] = stamp;
+        }
+    }
     const QByteArrayView code = codeOf(record);
     const auto it = m_counted[counted]->find(QByteArray(code.data(), code.size()));
     return it == m_counted[counted]->end() ? QByteArray() : it->second;
@@ -562,8 +568,8 @@ void CacheListModel::resetRecords()
     m_correctedEdits.clear();
     m_order.clear();
     m_order.shrink_to_fit();
-    for (auto &counted : m_counted)
-        counted.reset();
+    for (bool &checked : m_countedChecked)
+        checked = false;
     invalidateKeys();
 }
 

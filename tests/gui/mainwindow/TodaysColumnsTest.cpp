@@ -185,6 +185,14 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     EXPECT_FALSE(model->data(model->index(0, todayColumn("Type")), Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(model->data(model->index(0, todayColumn("Size")), Qt::DecorationRole).value<QIcon>().isNull());
 
+    // A log written since: the next showing counts it (the counts are kept only while the library reads the same).
+    addLog("GC2", "Found it", "Dee", "2024-01-02 00:00:00", "found");
+    exec("insert into childwaypoints (code,parent,name) values ('FN1','GC1','Final')");
+    tvDatabase::db->commit();
+    show("All");
+    EXPECT_EQ(cellOf("GC2", "Last Log"), "2024-01-02");
+    EXPECT_EQ(cellOf("GC1", "Waypoints"), "3");
+
     // Miles when the preferences say so.
     Preferences::prefDisplayUnits = 1.0;
     show("All");
