@@ -86,6 +86,14 @@ TEST(ListColumnsTest, DaysAndNoteMarks)
     EXPECT_EQ(ListColumns::dayText("2011-12-31 00:00:00"), "2011-12-31");
     EXPECT_EQ(ListColumns::dayText(""), "");
     EXPECT_EQ(ListColumns::dayText("8/1/2004"), "8/1/2004");   // not a day at its start: as stored
+    // Dates sort by day and time, whichever way the time is written; no day sorts first.
+    EXPECT_EQ(ListColumns::dayNumber("2004-08-01T07:00:00Z"), 20040801070000.0);
+    EXPECT_EQ(ListColumns::dayNumber("2004-08-01 07:00:00"), 20040801070000.0);
+    EXPECT_EQ(ListColumns::dayNumber("2004-08-01"), 20040801000000.0);
+    EXPECT_LT(ListColumns::dayNumber("1999-12-31T23:59:59"), ListColumns::dayNumber("2000-01-01"));
+    EXPECT_EQ(ListColumns::dayNumber(""), 0.0);
+    EXPECT_EQ(ListColumns::dayNumber("8/1/2004"), 0.0);
+    EXPECT_EQ(ListColumns::dayNumber("2004-8-1"), 0.0);
     EXPECT_TRUE(ListColumns::noteMark("").isEmpty());
     EXPECT_TRUE(ListColumns::noteMark(" \r\n\t").isEmpty());
     EXPECT_FALSE(ListColumns::noteMark("parking at the church").isEmpty());

@@ -104,6 +104,28 @@ QString dayText(QByteArrayView stored)
     return QString::fromUtf8(stored);
 }
 
+double dayNumber(QByteArrayView stored)
+{
+    auto digits = [&](qsizetype from, qsizetype n, double &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (i >= stored.size() || stored[i] < '0' || stored[i] > '9')
+                return false;
+            out = out * 10 + (stored[i] - '0');
+        }
+        return true;
+    };
+    double y, mo, d, h = 0, mi = 0, s = 0;
+    if (!digits(0, 4, y) || stored.size() < 10 || stored[4] != '-' || !digits(5, 2, mo) || stored[7] != '-'
+        || !digits(8, 2, d))
+        return 0;
+    // "2004-08-01T07:00:00Z" or "2004-08-01 07:00:00".
+    if (stored.size() >= 19 && (stored[10] == 'T' || stored[10] == ' ') && stored[13] == ':' && stored[16] == ':'
+        && !(digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, s)))
+        h = mi = s = 0;
+    return ((((y * 100 + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
+}
+
 QString noteMark(QByteArrayView userNote)
 {
     for (const char c : userNote)

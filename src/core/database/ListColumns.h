@@ -47,6 +47,10 @@ QString bearingText(double degrees);
 // The day of a stored date ("2004-08-01T07:00:00Z" -> "2004-08-01"); the text
 // as stored when it does not begin with a day.
 QString dayText(QByteArrayView stored);
+// The number a date sorts by: its day and time as YYYYMMDDhhmmss (the time
+// 0 when not given); 0 for a text that does not begin with a day, so those
+// come first.
+double dayNumber(QByteArrayView stored);
 // The mark of a cache with a personal note (a note that is not blank); empty otherwise.
 QString noteMark(QByteArrayView userNote);
 

@@ -232,11 +232,24 @@ bool CacheListModel::sortsByNumber(int column) const
         return true;
     case Cells::Rating:
         return size_t(column) >= size_t(Columns::ListCount);   // "D" and "T"; the twenty sort as they did
+    case Cells::Day:
+        return true;   // by the day's number (ListColumns::dayNumber)
     case Cells::Counted:
-        return s.counted != int(ListColumns::Counted::LastLog);
+        return true;
     default:
         return false;
     }
+}
+
+double CacheListModel::keyNumber(int column, const QString &text) const
+{
+    // A date's cell sorts by its day, whatever the column's kind.
+    if (size_t(column) < m_cells.sources.size()) {
+        const Cells::Source &s = m_cells.sources[size_t(column)];
+        if (s.kind == Cells::Day || (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::LastLog)))
+            return ListColumns::dayNumber(text.toUtf8());
+    }
+    return NumberText::val(text);
 }
 
 QByteArrayView CacheListModel::codeOf(quint32 record) const
@@ -283,8 +296,12 @@ double CacheListModel::numberOf(quint32 record, int column) const
         return ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record));
     case Cells::Counted: {
         const QByteArray v = countedOf(record, s.counted);
+        if (s.counted == int(ListColumns::Counted::LastLog))
+            return ListColumns::dayNumber(v);
         return s.counted == int(ListColumns::Counted::Attributes) ? ListColumns::attributeCount(v) : v.toDouble();
     }
+    case Cells::Day:
+        return ListColumns::dayNumber(rawCell(record, s.column));
     default:
         return NumberText::val(decode(rawCell(record, s.column)));
     }
@@ -512,7 +529,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
     }
     Keys &k = m_keys[size_t(column)];
     if (k.valid)
-        setKey(k, record, text);
+        setKey(k, record, text, column);
     if (m_sorted.column == column)
         m_sorted = Sorted();
     if (!m_filling) {
@@ -919,21 +936,24 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             else
                 k.texts[r] = k.addUtf8(text);
         };
-        if (numeric && sortsByNumber(column)) {
+        if (numeric && s.kind == Cells::Day && m_cells.store) {
+            // Stored dates: read block by block.
+            m_cells.store->forEachCell(s.column,
+                                       [&](quint32 r, QByteArrayView text) { k.numbers[r] = ListColumns::dayNumber(text); });
+        } else if (numeric && sortsByNumber(column)) {
             // The columns of today that show a number sort by the number itself.
             for (quint32 r = 0; r < stored; ++r)
                 k.numbers[r] = numberOf(r, column);
-        } else if ((s.kind == Cells::Text || s.kind == Cells::Day) && m_cells.store) {
-            // Stored texts: read block by block, ASCII folded in place (a
-            // stored date sorts as its day does).
+        } else if (s.kind == Cells::Text && m_cells.store) {
+            // Stored texts: read block by block, ASCII folded in place.
             m_cells.store->forEachCell(s.column, addText);
-        } else if (s.kind == Cells::Text || s.kind == Cells::Day) {
+        } else if (s.kind == Cells::Text) {
             // The first rows' codes, or the texts they keep of the column.
             for (quint32 r = 0; r < stored; ++r)
                 addText(r, rawCell(r, s.column));
         } else if (s.kind != Cells::None) {
             for (quint32 r = 0; r < stored; ++r)
-                setKey(k, r, storeCell(r, column));
+                setKey(k, r, storeCell(r, column), column);
         }
         // The texts the first rows keep for the sort are in the keys now: they go
         // (the list looks the column's cells up when it shows them).
@@ -941,17 +961,17 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             m_cells.first->dropTexts();
         for (const auto &e : m_edited)
             if (int(e.first & 0xFFFF) == column)
-                setKey(k, quint32(e.first >> 16), e.second);
+                setKey(k, quint32(e.first >> 16), e.second, column);
     }
     for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
-        setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString());
+        setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString(), column);
     return k;
 }
 
-void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text)
+void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text, int column)
 {
     if (keys.numeric)
-        keys.numbers[record] = NumberText::val(text);
+        keys.numbers[record] = keyNumber(column, text);
     else
         keys.texts[record] = keys.add(text.toCaseFolded());
 }

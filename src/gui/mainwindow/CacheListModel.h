@@ -223,7 +223,9 @@ private:
     static quint64 editKey(quint32 record, int column) { return (quint64(record) << 16) | quint64(column); }
     void invalidateKeys();
     Keys &keysFor(int column, bool numeric);
-    void setKey(Keys &keys, quint32 record, const QString &text);
+    void setKey(Keys &keys, quint32 record, const QString &text, int column);
+    // The number a cell's text sorts by in a column sorted by number.
+    double keyNumber(int column, const QString &text) const;
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
     // Sorts records stably by their keys.
     void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
