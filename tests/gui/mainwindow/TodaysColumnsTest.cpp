@@ -233,3 +233,30 @@ TEST_F(TodaysColumnsTest, ClickingAHeadingSortsByDistanceBearingNumberAndDate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TodaysColumnsTest, ARowRewrittenAfterAnEditShowsItsNewValuesAndSortsByThem)
+{
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ViewTodaysColumns")));
+    show("All");
+    clickHeading(todayColumn("Dist."));
+    ASSERT_EQ(codes().first(), "GC3");
+    // GC4 moves next to home, gets another type, a note and a placed date.
+    exec("update waypoints set latitude=0.01, longitude=0.0, type='Letterbox Hybrid', usernote='bring a stamp', "
+         "date='2015-05-05T00:00:00' where gcid='GC4'");
+    w->UpdateRow(QStringLiteral("GC4"), w->CoordList);
+    EXPECT_EQ(cellOf("GC4", "Type"), "Letterbox Hybrid");
+    EXPECT_EQ(cellOf("GC4", "Dist."), "1.1 km");
+    EXPECT_EQ(cellOf("GC4", "Bearing"), QString::fromUtf8("N ↑"));
+    EXPECT_EQ(cellOf("GC4", "Placed"), "2015-05-05");
+    EXPECT_EQ(cellOf("GC4", "Note"), QString::fromUtf8("✎"));
+    // Sorted again, the rewritten cells count.
+    clickHeading(todayColumn("Dist."));   // descending
+    clickHeading(todayColumn("Dist."));   // ascending
+    EXPECT_EQ(codes().first(), "GC4");
+    clickHeading(todayColumn("Placed"));
+    EXPECT_EQ(codes().last(), "GC4");
+}
+
+} // namespace
