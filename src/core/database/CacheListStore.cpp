@@ -305,8 +305,8 @@ public:
         Buffer buffer;
     };
     ZSTD_DCtx *ctx;
-    Slot cached[2][2];
-    int next[2] = {0, 0};
+    Slot cached[3][2];
+    int next[3] = {0, 0, 0};
 };
 
 // The compression context and buffer of a store that compresses its own blocks.
@@ -326,10 +326,11 @@ CacheListStore::CacheListStore(const QStringList &columns, const QStringList &lo
         bool isLong = false;
         for (const QString &l : longColumns)
             isLong = isLong || name.compare(l, Qt::CaseInsensitive) == 0;
-        m_part.push_back(isLong ? 1 : 0);
-        if (ListColumns::searched(name))
-            m_searchedSlots[isLong ? 1 : 0].push_back(m_partColumns[isLong ? 1 : 0]);
-        m_slot.push_back(m_partColumns[isLong ? 1 : 0]++);
+        // The columns a search does not look at are kept apart, so a search
+        // unpacks no more than the columns it looks at.
+        const int part = !ListColumns::searched(name) ? 2 : isLong ? 1 : 0;
+        m_part.push_back(part);
+        m_slot.push_back(m_partColumns[part]++);
         if (m_codeColumn < 0 && name.compare(QLatin1String("gcid"), Qt::CaseInsensitive) == 0)
             m_codeColumn = column;
         if (m_latColumn < 0 && name.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0)
@@ -373,7 +374,7 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected, bool un
     // The cells of each part, in slot order, into buffers large enough for a
     // whole block and its cells' ends.
     if (m_open[0].ends.empty()) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < 3; ++p) {
             const std::size_t room = kBlockText + kBlockText / 4 + std::size_t(kBlockRows) * m_partColumns[p] * sizeof(quint32);
             if (m_open[p].text.capacity() < room)
                 m_open[p].text.reserve(room);
@@ -385,7 +386,8 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected, bool un
         open.ends.push_back(quint32(open.text.size()));
     }
     ++m_rows;
-    if (m_rows - m_openFirst >= kBlockRows || m_open[0].text.size() >= kBlockText || m_open[1].text.size() >= kBlockText)
+    if (m_rows - m_openFirst >= kBlockRows || m_open[0].text.size() >= kBlockText || m_open[1].text.size() >= kBlockText
+        || m_open[2].text.size() >= kBlockText)
         closeBlock();
 }
 
@@ -416,7 +418,7 @@ void CacheListStore::closeBlock()
     // one of several filling stores at once).
     if (!m_compressor && m_blocks.size() > 1 && m_packing == Packing::Threads)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < 3; ++p) {
         if (m_compressor) {
             m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()), m_slabs.get());
         } else {
@@ -443,10 +445,10 @@ void CacheListStore::finish()
     m_latitude.shrink_to_fit();
     m_longitude.shrink_to_fit();
     m_blocks.shrink_to_fit();
-    std::string().swap(m_open[0].text);
-    std::string().swap(m_open[1].text);
-    std::vector<quint32>().swap(m_open[0].ends);
-    std::vector<quint32>().swap(m_open[1].ends);
+    for (Open &open : m_open) {
+        std::string().swap(open.text);
+        std::vector<quint32>().swap(open.ends);
+    }
     m_here.reset();
     m_slabs->shrink();
 #ifdef __GLIBC__
@@ -622,18 +624,18 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             for (std::size_t i = from; i < to; ++i) {
                 const quint32 r = rowAt(i);
                 bool yes = false;
-                for (std::size_t s = 0; shortOk && s < m_searchedSlots[0].size() && !yes; ++s)
-                    yes = like.in(view.cell(r, m_searchedSlots[0][s]));
+                for (int s = 0; shortOk && s < m_partColumns[0] && !yes; ++s)
+                    yes = like.in(view.cell(r, s));
                 if (yes)
                     hit[r] = 1;
                 else
                     rest.push_back(r);
             }
-            if (!rest.empty() && !m_searchedSlots[1].empty()
+            if (!rest.empty() && m_partColumns[1] > 0
                 && unpack(ctx, block.parts[1].packed, block.parts[1].packedSize, block.parts[1].rawSize, longText)) {
                 const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
-                    for (const int s : m_searchedSlots[1]) {
+                    for (int s = 0; s < m_partColumns[1]; ++s) {
                         if (like.in(longView.cell(r, s))) {
                             hit[r] = 1;
                             break;
