@@ -12,6 +12,12 @@
 // step. With a third argument it only shows "All" with its first cache and
 // saves a picture of the window there.
 //
+// Environment: BENCH_LAYOUT=today shows "Today's Columns" (and times sorts by
+// the columns of today; a third of the caches get a day the user found them
+// and every cache favourite points, which a pocket query does not give);
+// BENCH_HOME="lat,lon" another home (distances then in km); BENCH_WIDTH and
+// BENCH_HEIGHT the window's size for the picture.
+//
 // --start: the program's own start-up (preferences, library, window) until the
 // window shows "All" with every cache counted and sorted, timed from the start
 // of the process, with the peak memory then; then until the list's rows are
@@ -44,6 +50,7 @@
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
 
@@ -82,6 +89,12 @@ double sinceProcessStart()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
+}
+
+int count(const QString &sql)
+{
+    auto rs = tvDatabase::db->select(sql);
+    return rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
 }
 
 int headingColumn(CacheListBox *list, const QString &heading)
@@ -184,6 +197,12 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
     Preferences::prefHomeLat = 45.46;
     Preferences::prefHomeLong = 9.19;
+    // BENCH_HOME="lat,lon": another home (the screenshot's).
+    if (const QList<QByteArray> home = qgetenv("BENCH_HOME").split(','); home.size() == 2) {
+        Preferences::prefHomeLat = home[0].toDouble();
+        Preferences::prefHomeLong = home[1].toDouble();
+        Preferences::prefDisplayUnits = 1.609;
+    }
     LibrarySettings settings;
     settings.name = QStringLiteral("benchlib");
     if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
@@ -191,15 +210,22 @@ int main(int argc, char **argv)
 
     MainWindow *w = MainWindow::instance();
     // As start-up prepares the list: the default widths, every heading.
-    w->CoordList->setColumnCount(Columns::ListCount);
-    w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->keepWidths(LibraryManager::loadColWidths(Preferences::prefColWidths));
+    w->CoordList->setColumnCount(Columns::AllListCount);
+    w->CoordList->setHeadings(Columns::allHeadingsText());
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths)));
     w->CoordList->setColumnWidths(w->CoordList->keptWidths());
+    // BENCH_LAYOUT=today: the list shows "Today's Columns".
+    const bool today = qgetenv("BENCH_LAYOUT") == "today";
+    if (today)
+        ColumnLayouts::apply(w->CoordList, ColumnLayouts::Today);
     w->setContentSize(1200, 800);
 
     CacheListBox *list = w->CoordList;
     const int nameColumn = headingColumn(list, QStringLiteral("Name"));
     const int distanceColumn = headingColumn(list, QStringLiteral("Distance"));
+    const int distColumn = headingColumn(list, QStringLiteral("Dist."));
+    const int lastFoundColumn = headingColumn(list, QStringLiteral("Last Found"));
+    const int placedColumn = headingColumn(list, QStringLiteral("Placed"));
 
     auto rs = tvDatabase::db->select(QStringLiteral("select count(*) from waypoints"));
     int caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
@@ -214,6 +240,14 @@ int main(int argc, char **argv)
         caches = rs && !rs->eof() ? rs->idxField(1).toInt() : 0;
         rs.reset();
         report("import (once, kept for later runs)", double(t.elapsed()), caches);
+    }
+    // The columns of today sort by values a pocket query does not fill: a
+    // third of the caches found by the user on some day, favourite points on all.
+    if (today && argc <= 3 && count("select count(*) from waypoints where lastfound is not null and lastfound<>''") == 0) {
+        tvDatabase::db->execute(QStringLiteral(
+            "update waypoints set favpoints=abs(random()%500), lastfound=case when rowid%3=0 then "
+            "date('2005-01-01', '+'||(abs(random())%7000)||' days')||' 12:00:00' end"));
+        tvDatabase::db->commit();
     }
     // The smart list timed below: about 1,000 caches of a whole library.
     tvDatabase::db->execute(QStringLiteral("delete from cachelistkeys where cachelistname='Bench Smart'"));
@@ -239,8 +273,12 @@ int main(int argc, char **argv)
     report("window shown, no list yet", 0, 0);
 
     if (argc > 3) {
+        // The picture shows the library's own lists only.
+        tvDatabase::db->execute(QStringLiteral("delete from cachelistkeys where cachelistname='Bench Smart'"));
+        tvDatabase::db->commit();
         w->setMenuBar(MenuBar1::instance());
-        w->setContentSize(1100, 720);
+        w->setContentSize(qEnvironmentVariableIntValue("BENCH_WIDTH") > 0 ? qEnvironmentVariableIntValue("BENCH_WIDTH") : 1100,
+                          qEnvironmentVariableIntValue("BENCH_HEIGHT") > 0 ? qEnvironmentVariableIntValue("BENCH_HEIGHT") : 720);
         w->refreshLibraryListBox();
         w->refreshCoordList(QStringLiteral("All"));
         showNow(w);
@@ -287,6 +325,15 @@ int main(int argc, char **argv)
     click("sort by name", nameColumn);
     click("sort by distance again", distanceColumn);
     click("sort by name again", nameColumn);
+    if (today) {
+        click("sort by \"Dist.\"", distColumn);
+        click("sort by \"Last Found\"", lastFoundColumn);
+        click("sort by \"Placed\"", placedColumn);
+        click("sort by \"Dist.\" again", distColumn);
+        click("sort by \"Last Log\" (the logs read)", headingColumn(list, QStringLiteral("Last Log")));
+        click("sort by \"Waypoints\" (counted)", headingColumn(list, QStringLiteral("Waypoints")));
+        click("sort by name (after those)", nameColumn);
+    }
 
     // Every keystroke of "oak tree" typed into the empty box, then every
     // backspace back to empty: narrowing, then widening.

@@ -39,6 +39,8 @@ QString prefWindowGeometry;
 QString prefLastOpenFolder;
 QString prefColWidths = QString::fromLatin1(kDefaultColWidths);
 QString shownColWidths;
+QString prefAllColWidths;
+QString prefColOrder;
 QString prefColNames = QStringLiteral("Name");
 bool prefSepDesc = true;
 int prefLastSort = 0;
@@ -88,6 +90,8 @@ void resetToStartValues()
     prefLastOpenFolder.clear();
     prefColWidths = QString::fromLatin1(kDefaultColWidths);
     prefColNames = QStringLiteral("Name");
+    prefAllColWidths.clear();
+    prefColOrder.clear();
     prefSepDesc = true;
     prefLastSort = 0;
     prefSortDir = 0;
@@ -224,6 +228,10 @@ bool SavePreferences()
     addEntry(QStringLiteral("Vcard"), boolText(prefVCardSync));
     addEntry(QStringLiteral("WinLoc"), prefWinLoc);
     addEntry(QStringLiteral("ColWidths"), columnWidthsToSave());
+    if (!prefAllColWidths.isEmpty())
+        addEntry(QStringLiteral("AllColWidths"), prefAllColWidths);
+    if (!prefColOrder.isEmpty())
+        addEntry(QStringLiteral("ColumnOrder"), prefColOrder);
     addEntry(QStringLiteral("DistanceFroms"), prefDistFromDropdown);
     addEntry(QStringLiteral("DisplayUnits"), doubleText(prefDisplayUnits));
     addEntry(QStringLiteral("LastSort"), QString::number(prefLastSort));
@@ -379,6 +387,10 @@ bool LoadPreferences()
             prefHomeLong = NumberText::val(parts.value(1));
         } else if (is("ColWidths")) {
             prefColWidths = v;
+        } else if (is("AllColWidths")) {
+            prefAllColWidths = v;
+        } else if (is("ColumnOrder")) {
+            prefColOrder = v;
         } else if (is("DistanceFroms")) {
             prefDistFromDropdown = v;
         } else if (is("DisplayUnits")) {

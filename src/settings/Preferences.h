@@ -42,6 +42,15 @@ extern QString prefLastOpenFolder;
 // here by the window as a save begins (preferencesAboutToSave); empty when no
 // list is shown, and the save then keeps prefColWidths.
 extern QString shownColWidths;
+// The widths of every column of the list, the twenty and those of today after
+// them ("," between, 0 for a hidden one), while a column of today shows or the
+// order is not the catalogue's; empty otherwise, and the list then takes
+// ColWidths as it always did. Saved under "AllColWidths" when not empty
+// (ColWidths is saved as always beside it); it takes precedence on loading.
+extern QString prefAllColWidths;
+// The list's columns in the order they show, by their place in the catalogue
+// ("20,0,4,..."); empty for the catalogue's order. Saved under "ColumnOrder" when not empty.
+extern QString prefColOrder;
 extern QString prefColNames;
 extern bool prefSepDesc;
 extern int prefLastSort;

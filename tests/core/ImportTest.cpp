@@ -156,7 +156,7 @@ TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
     EXPECT_DOUBLE_EQ(c->longitude.toDouble(), 8.54321);
     EXPECT_FALSE(c->isCorrected());
 
-    for (int i = 0; i < Columns::Count; ++i) {
+    for (int i = 0; i < Columns::FirstTodayId; ++i) {   // the stored columns (those of today are made)
         const Columns::Id id = Columns::Id(i);
         if (id == Columns::Id::Distance)
             continue;

@@ -583,7 +583,7 @@ TEST(ColumnCatalogue, ContentsAndOrder)
         EXPECT_EQ(Columns::smartRuleColumn(headings[i]), smart[i]);
         EXPECT_EQ(Columns::sql(id), i < 19 ? columns[i] : QString());
     }
-    for (int i = Columns::ListCount; i < Columns::Count; ++i) {
+    for (int i = Columns::ListCount; i < Columns::FirstTodayId; ++i) {
         EXPECT_EQ(Columns::position(Columns::Id(i)), -1);
         EXPECT_TRUE(Columns::heading(Columns::Id(i)).isEmpty());
     }
@@ -642,7 +642,7 @@ TEST_F(LibraryTables, CatalogueColumnsExistInAFreshLibrary)
     };
     const QStringList waypoints = columnsOf("waypoints");
     ASSERT_FALSE(waypoints.isEmpty());
-    for (int i = 0; i < Columns::Count; ++i) {
+    for (int i = 0; i < Columns::FirstTodayId; ++i) {   // the stored columns (those of today are made)
         const Columns::Id id = Columns::Id(i);
         if (id == Columns::Id::Distance)
             continue;

@@ -1,4 +1,5 @@
 #include "core/database/CacheListStore.h"
+#include "core/database/ListColumns.h"
 
 #include "core/database/LikeContains.h"
 #include "core/platform/NumberText.h"
@@ -304,8 +305,8 @@ public:
         Buffer buffer;
     };
     ZSTD_DCtx *ctx;
-    Slot cached[2][2];
-    int next[2] = {0, 0};
+    Slot cached[3][2];
+    int next[3] = {0, 0, 0};
 };
 
 // The compression context and buffer of a store that compresses its own blocks.
@@ -325,8 +326,11 @@ CacheListStore::CacheListStore(const QStringList &columns, const QStringList &lo
         bool isLong = false;
         for (const QString &l : longColumns)
             isLong = isLong || name.compare(l, Qt::CaseInsensitive) == 0;
-        m_part.push_back(isLong ? 1 : 0);
-        m_slot.push_back(m_partColumns[isLong ? 1 : 0]++);
+        // The columns a search does not look at are kept apart, so a search
+        // unpacks no more than the columns it looks at.
+        const int part = !ListColumns::searched(name) ? 2 : isLong ? 1 : 0;
+        m_part.push_back(part);
+        m_slot.push_back(m_partColumns[part]++);
         if (m_codeColumn < 0 && name.compare(QLatin1String("gcid"), Qt::CaseInsensitive) == 0)
             m_codeColumn = column;
         if (m_latColumn < 0 && name.compare(QLatin1String("latitude"), Qt::CaseInsensitive) == 0)
@@ -370,7 +374,7 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected, bool un
     // The cells of each part, in slot order, into buffers large enough for a
     // whole block and its cells' ends.
     if (m_open[0].ends.empty()) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < 3; ++p) {
             const std::size_t room = kBlockText + kBlockText / 4 + std::size_t(kBlockRows) * m_partColumns[p] * sizeof(quint32);
             if (m_open[p].text.capacity() < room)
                 m_open[p].text.reserve(room);
@@ -382,7 +386,8 @@ void CacheListStore::append(const QByteArrayView *cells, bool corrected, bool un
         open.ends.push_back(quint32(open.text.size()));
     }
     ++m_rows;
-    if (m_rows - m_openFirst >= kBlockRows || m_open[0].text.size() >= kBlockText || m_open[1].text.size() >= kBlockText)
+    if (m_rows - m_openFirst >= kBlockRows || m_open[0].text.size() >= kBlockText || m_open[1].text.size() >= kBlockText
+        || m_open[2].text.size() >= kBlockText)
         closeBlock();
 }
 
@@ -413,7 +418,7 @@ void CacheListStore::closeBlock()
     // one of several filling stores at once).
     if (!m_compressor && m_blocks.size() > 1 && m_packing == Packing::Threads)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < 3; ++p) {
         if (m_compressor) {
             m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()), m_slabs.get());
         } else {
@@ -440,10 +445,10 @@ void CacheListStore::finish()
     m_latitude.shrink_to_fit();
     m_longitude.shrink_to_fit();
     m_blocks.shrink_to_fit();
-    std::string().swap(m_open[0].text);
-    std::string().swap(m_open[1].text);
-    std::vector<quint32>().swap(m_open[0].ends);
-    std::vector<quint32>().swap(m_open[1].ends);
+    for (Open &open : m_open) {
+        std::string().swap(open.text);
+        std::vector<quint32>().swap(open.ends);
+    }
     m_here.reset();
     m_slabs->shrink();
 #ifdef __GLIBC__

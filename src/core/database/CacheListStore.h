@@ -17,7 +17,9 @@
 //
 // The long texts (the descriptions) are kept in blocks of their own, so that
 // showing or sorting by a short column never unpacks them, and a search looks
-// at them only for the rows that no short column selects.
+// at them only for the rows that no short column selects. The columns no
+// search looks at (ListColumns::storeExtras: dates, favourite points, the
+// note) are kept in blocks of a third kind, which a search never unpacks.
 //
 // append() and finish() are called on one thread, while worker threads
 // compress the blocks already complete (or that thread compresses them
@@ -73,7 +75,8 @@ public:
     void forEachCell(int column, const std::function<void(quint32, QByteArrayView)> &f) const;
 
     // ---- searching
-    // The rows (ascending) in which some kept column contains `text` as the
+    // The rows (ascending) in which some kept column a search looks at
+    // (all but ListColumns::storeExtras, which are kept apart) contains `text` as the
     // list statement's search condition (LIKE '%text%' ESCAPE '/') finds it;
     // only rows of `within` (ascending) are looked at when it is given.
     std::vector<quint32> match(const QString &text, const std::vector<quint32> *within = nullptr) const;
@@ -90,7 +93,7 @@ private:
     struct Block {
         quint32 first = 0;
         quint32 count = 0;
-        Part parts[2];   // 0: the short columns, 1: the long texts
+        Part parts[3];   // 0: the short columns, 1: the long texts, 2: the columns no search looks at
     };
     struct Open {
         std::string text;
@@ -105,9 +108,9 @@ private:
     static std::string payload(Open &open, std::string spare);
 
     std::vector<QString> m_names;
-    std::vector<int> m_part;   // per column: 0 or 1
+    std::vector<int> m_part;   // per column: 0, 1 or 2
     std::vector<int> m_slot;   // per column: its place in its part
-    int m_partColumns[2] = {0, 0};
+    int m_partColumns[3] = {0, 0, 0};
     int m_codeColumn = -1;
     int m_latColumn = -1;
     int m_lonColumn = -1;
@@ -123,7 +126,7 @@ private:
 
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::unique_ptr<Slabs> m_slabs;   // the compressed parts' memory
-    Open m_open[2];
+    Open m_open[3];
     quint32 m_openFirst = 0;
     Packing m_packing = Packing::Threads;
     std::unique_ptr<Compressor> m_compressor;

@@ -1,4 +1,5 @@
 #include "core/database/CacheQueries.h"
+#include "core/database/ListColumns.h"
 
 #include <sqlite3.h>
 
@@ -47,7 +48,7 @@ QStringList firstColumn(RecordSet &rs)
 
 QString listStatement(const QString &listName, const QString &searchText)
 {
-    return tvDatabase::buildQuery(listName, searchText, QStringLiteral(",corrected,available,archived"));
+    return tvDatabase::buildQuery(listName, searchText, ListColumns::statementExtras());
 }
 
 std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built)
@@ -162,6 +163,11 @@ int CacheRows::count() { return m_rows ? m_rows->recordCount() : 0; }
 int CacheRows::field(Columns::Id id) const
 {
     return m_rows && id != Columns::Id::Distance ? m_rows->columnIndex(Columns::sql(id)) + 1 : 0;
+}
+
+int CacheRows::fieldNamed(const QString &name) const
+{
+    return m_rows ? m_rows->columnIndex(name) + 1 : 0;
 }
 
 QByteArrayView CacheRows::utf8(int field) const

@@ -29,7 +29,8 @@ class CacheRows;
 
 // The statement of the cache list for a list and a search text: the list's
 // statement (tvDatabase::buildQuery) with the column `corrected` as well,
-// which the list marks.
+// which the list marks, the state flags and the columns the list's columns of
+// today show (ListColumns::statementExtras).
 QString listStatement(const QString &listName, const QString &searchText);
 // The rows of a list (listStatement, narrowed by the search text).
 // Pending changes are saved first, without waiting. `built` is false when no
@@ -62,6 +63,8 @@ public:
     void next();
     // Where the statement has the column (from 1); 0 when it lacks it.
     int field(Columns::Id id) const;
+    // The same for a column by its name (any case).
+    int fieldNamed(const QString &name) const;
     // The stored text at that place as UTF-8, without a copy; valid until next().
     QByteArrayView utf8(int field) const;
     // The stored text of the column in the current row (empty when the statement lacks it).

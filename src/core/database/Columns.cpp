@@ -1,6 +1,7 @@
 #include "core/database/Columns.h"
 
 #include <iterator>
+#include <vector>
 
 namespace Columns {
 
@@ -47,6 +48,21 @@ constexpr Column kColumns[] = {
     {Id::ShortDescriptionHtml, "", "shortdeschtml", Kind::Html, -1, ""},
     {Id::LongDescriptionHtml, "", "longdeschtml", Kind::Html, -1, ""},
     {Id::UserNote, "", "usernote", Kind::Text, -1, ""},
+    {Id::TypeIcon, "Type", "", Kind::Computed, 20, ""},
+    {Id::D, "D", "", Kind::Number, 21, ""},
+    {Id::T, "T", "", Kind::Number, 22, ""},
+    {Id::SizeIcon, "Size", "", Kind::Computed, 23, ""},
+    {Id::Coordinates, "Coordinates", "", Kind::Computed, 24, ""},
+    {Id::Dist, "Dist.", "", Kind::Computed, 25, ""},
+    {Id::Bearing, "Bearing", "", Kind::Computed, 26, ""},
+    {Id::PlacedOn, "Placed", "", Kind::Date, 27, ""},
+    {Id::LastFoundOn, "Last Found", "", Kind::Date, 28, ""},
+    {Id::LastLog, "Last Log", "", Kind::Date, 29, ""},
+    {Id::Favorites, "Favorites", "", Kind::Number, 30, ""},
+    {Id::Attributes, "Attributes", "", Kind::Computed, 31, ""},
+    {Id::Waypoints, "Waypoints", "", Kind::Number, 32, ""},
+    {Id::Note, "Note", "", Kind::Flag, 33, ""},
+    {Id::Added, "Added", "", Kind::Date, 34, ""},
 };
 static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
 
@@ -54,11 +70,13 @@ constexpr bool inIdOrder()
 {
     for (int i = 0; i < Count; ++i)
         if (int(kColumns[i].id) != i || (i < ListCount && kColumns[i].position != i)
-            || (i >= ListCount && kColumns[i].position != -1))
+            || (i >= ListCount && i < FirstTodayId && kColumns[i].position != -1)
+            || (i >= FirstTodayId && kColumns[i].position != ListCount + i - FirstTodayId))
             return false;
     return true;
 }
-static_assert(inIdOrder(), "the table is indexed by id; the list's columns are the first, in list order");
+static_assert(inIdOrder(), "the table is indexed by id; the list's twenty columns are the first, in list order, "
+                           "those of today the last, in list order after them");
 
 constexpr GpxField kGpxFields[] = {
     {"name", Id::Code},
@@ -121,6 +139,14 @@ QStringList listSqlColumns()
     return out;
 }
 
+QStringList allHeadings()
+{
+    QStringList out = headings();
+    for (int i = FirstTodayId; i < Count; ++i)
+        out << QString::fromLatin1(kColumns[i].heading);
+    return out;
+}
+
 std::optional<Id> fromSql(const QString &sqlName)
 {
     for (const Column &c : kColumns)
@@ -178,6 +204,56 @@ QString widthsText(const QString &widths)
     return out.join(QLatin1Char(','));
 }
 
+QString allWidthsText(const QString &widths, const QString &todayWidths)
+{
+    QStringList out = widthsText(widths).split(QLatin1Char(','));
+    // Widths past the twenty are those of today, unless given apart.
+    QStringList given = out.mid(ListCount);
+    out = out.mid(0, ListCount);
+    if (!todayWidths.isEmpty())
+        given = todayWidths.split(QLatin1Char(','));
+    for (const QString &w : given)
+        if (out.size() < AllListCount)
+            out << (w.trimmed().isEmpty() ? QStringLiteral("0") : w.trimmed());
+    while (out.size() < AllListCount)
+        out << QStringLiteral("0");
+    return out.join(QLatin1Char(','));
+}
+
+namespace {
+struct Shown {
+    Id id;
+    int width;
+};
+constexpr Shown kToday[] = {{Id::TypeIcon, 150}, {Id::Code, 86},        {Id::Name, 260},       {Id::D, 36},
+                            {Id::T, 36},         {Id::SizeIcon, 106},   {Id::Dist, 84},        {Id::Bearing, 64},
+                            {Id::PlacedOn, 86},  {Id::LastFoundOn, 86}, {Id::Favorites, 70}};
+} // namespace
+
+QString todayLayoutWidths()
+{
+    QStringList out(AllListCount, QStringLiteral("0"));
+    for (const Shown &s : kToday)
+        out[position(s.id)] = QString::number(s.width);
+    return out.join(QLatin1Char(','));
+}
+
+QString todayLayoutOrder()
+{
+    QStringList out;
+    std::vector<bool> placed(AllListCount, false);
+    for (const Shown &s : kToday) {
+        out << QString::number(position(s.id));
+        placed[std::size_t(position(s.id))] = true;
+    }
+    for (int p = 0; p < AllListCount; ++p)
+        if (!placed[std::size_t(p)])
+            out << QString::number(p);
+    return out.join(QLatin1Char(','));
+}
+
 QString headingsText() { return headings().join(QLatin1Char('\t')); }
+
+QString allHeadingsText() { return allHeadings().join(QLatin1Char('\t')); }
 
 } // namespace Columns

@@ -58,6 +58,24 @@ enum class Id {
     ShortDescriptionHtml,
     LongDescriptionHtml,
     UserNote,
+    // The list's columns of today, offered after the twenty (positions from 20
+    // in this order); each is made from the row's stored texts or counted
+    // beside them, so none has an SQL name of its own.
+    TypeIcon,      // "Type": the kind's icon and the type's name
+    D,
+    T,
+    SizeIcon,      // "Size": the container's picture and its name
+    Coordinates,   // "N 47° 23.500 E 008° 33.900", the ones in use
+    Dist,          // the distance from home with its unit
+    Bearing,       // from home: N, NE, ... and an arrow
+    PlacedOn,
+    LastFoundOn,
+    LastLog,       // the newest log's date
+    Favorites,
+    Attributes,    // their icons; the count as text
+    Waypoints,     // how many companion waypoints
+    Note,          // a mark when the cache has a personal note
+    Added,
 };
 
 // How a column's value reads.
@@ -80,12 +98,17 @@ struct Column {
     const char *smartRule;   // the column a smart-list rule on the heading tests; empty when none
 };
 
-constexpr int ListCount = 20;     // the cache list's columns, the distance last
+constexpr int ListCount = 20;     // the cache list's first columns (the original ones), the distance last
 constexpr int StoredListCount = 19;   // the list's columns the waypoints table holds (all but the distance)
-constexpr int Count = int(Id::UserNote) + 1;
+constexpr int FirstTodayId = int(Id::TypeIcon);
+constexpr int TodayCount = int(Id::Added) - FirstTodayId + 1;   // the columns of today, after the twenty
+constexpr int AllListCount = ListCount + TodayCount;           // every column the list can show
+constexpr int Count = int(Id::Added) + 1;
 
 const Column &column(Id id);
-inline const Column &atPosition(int position) { return column(Id(position)); }
+// The list's column at a position (0 .. AllListCount - 1).
+inline Id idAt(int position) { return position < ListCount ? Id(position) : Id(FirstTodayId + position - ListCount); }
+inline const Column &atPosition(int position) { return column(idAt(position)); }
 
 // The SQL name of a waypoints column, e.g. "gcid", "URL".
 QString sql(Id id);
@@ -94,8 +117,10 @@ QString heading(Id id);
 inline Kind kind(Id id) { return column(id).kind; }
 inline int position(Id id) { return column(id).position; }
 
-// The list's headings in list order.
+// The original list's headings in list order (the twenty).
 QStringList headings();
+// Every heading the list can show, the twenty first, then those of today.
+QStringList allHeadings();
 // The waypoints columns of the list, in list order (the distance left out).
 QStringList listSqlColumns();
 // The column of that SQL name (any case), if the catalogue has one.
@@ -134,7 +159,24 @@ std::optional<LogId> gpxLogColumn(const QString &element);
 // width trimmed, every column past the given ones 100 wide (more widths than
 // columns are kept as given).
 QString widthsText(const QString &widths);
+// The widths of every column the list can show (AllListCount of them): the
+// twenty of `widths` as widthsText gives them,
+// then those of today from `todayWidths` (or, when it is empty, the widths
+// past the twenty), each one not given hidden (0); so a text of the twenty
+// alone shows what it always did.
+QString allWidthsText(const QString &widths, const QString &todayWidths = QString());
+// ---- the list's layouts
+
+// "Today's Columns": Type, GC Code, Name, D, T, Size, Dist., Bearing, Placed,
+// Last Found and Favorites, in that order; every other column hidden. Its
+// widths (AllListCount of them, by catalogue position) and its order (the
+// positions as they show, CacheListBox::columnOrder's form).
+QString todayLayoutWidths();
+QString todayLayoutOrder();
+
 // The headings joined by tabs, as the list takes them.
 QString headingsText();
+// Every heading the list can show (allHeadings) joined by tabs.
+QString allHeadingsText();
 
 } // namespace Columns

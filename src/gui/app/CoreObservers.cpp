@@ -1,9 +1,13 @@
 #include "gui/app/CoreObservers.h"
 
+#include <algorithm>
+#include "core/database/Columns.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <algorithm>
 
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
@@ -148,8 +152,18 @@ void install()
         // keep stale values for its next showing.
         if (prefsWindow *s = WindowAccessor::existing<prefsWindow>())
             s->hide();
-        if (MainWindow::exists() && MainWindow::instance()->CoordList)
-            Preferences::shownColWidths = MainWindow::instance()->CoordList->columnWidths();
+        if (MainWindow::exists() && MainWindow::instance()->CoordList) {
+            // The twenty under "ColWidths" as always; every width and the order apart.
+            const CacheListBox *list = MainWindow::instance()->CoordList;
+            const QStringList all = list->columnWidths().split(QLatin1Char(','));
+            Preferences::shownColWidths = all.mid(0, Columns::ListCount).join(QLatin1Char(','));
+            const QStringList today = all.mid(Columns::ListCount);
+            const bool anyShown = std::any_of(today.begin(), today.end(),
+                                              [](const QString &w) { return w.trimmed().toDouble() > 0; });
+            Preferences::prefColOrder = list->columnOrder();
+            Preferences::prefAllColWidths =
+                anyShown || !Preferences::prefColOrder.isEmpty() ? all.join(QLatin1Char(',')) : QString();
+        }
         // One width for each of the list's columns, as the preferences keep them.
         Preferences::shownColWidths = LibraryManager::loadColWidths(
             Preferences::shownColWidths.isEmpty() ? Preferences::prefColWidths : Preferences::shownColWidths);

@@ -189,6 +189,10 @@ void MenuBar1::Untitled2()
     QMenu *m = addNamedMenu(QStringLiteral("mnuView"), QStringLiteral("View"));
     addItem(m, QStringLiteral("ViewViewOptions"), QStringLiteral("View Options..."), QStringLiteral("Cmd+J"));
     addItem(m, QStringLiteral("ViewCoordinateEditor"), QStringLiteral("Cache Editor..."), QStringLiteral("Cmd+I"));
+    // The two layouts of the cache list's columns.
+    addItem(m, QStringLiteral("ViewLayoutSeparator"), QStringLiteral("-"));
+    addItem(m, QStringLiteral("ViewTodaysColumns"), QStringLiteral("Today's Columns"));
+    addItem(m, QStringLiteral("ViewOriginalColumns"), QStringLiteral("Original Columns"));
 }
 
 void MenuBar1::Untitled3()

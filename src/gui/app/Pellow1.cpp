@@ -41,6 +41,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/ColumnSelect.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/ChildProcess.h"
@@ -379,10 +380,14 @@ void Pellow1::prepMainWindow()
         mw->setMenuBar(MenuBar1::instance());
 
     CacheListBox *list = mw->CoordList;
-    list->setColumnCount(Columns::ListCount);
-    list->setHeadings(LibraryManager::loadColNames());
-    list->keepWidths(LibraryManager::loadColWidths(Preferences::prefColWidths));
+    // The twenty columns as the preferences keep them, then those of today (hidden until chosen).
+    list->setColumnCount(Columns::AllListCount);
+    list->setHeadings(Columns::allHeadingsText());
+    list->keepWidths(Preferences::prefAllColWidths.isEmpty()
+                         ? Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths))
+                         : Columns::allWidthsText(Preferences::prefAllColWidths));
     list->setColumnWidths(list->keptWidths());
+    list->setColumnOrder(Preferences::prefColOrder);
     // Where the window was (its saved geometry), else the place an older
     // preferences file gives, else a sensible part of the screen; never
     // beyond the screen's edges.
@@ -546,6 +551,8 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
         {"ViewViewOptions", &Pellow1::_ViewViewOptions_Action},
+        {"ViewTodaysColumns", &Pellow1::_ViewTodaysColumns_Action},
+        {"ViewOriginalColumns", &Pellow1::_ViewOriginalColumns_Action},
         {"WindowShowMainWindow", &Pellow1::_WindowShowMainWindow_Action},
         {"ToolsGPSDistanceCalculator", &Pellow1::_ToolsGPSDistanceCalculator_Action},
         {"HelpGoToPublicForums", &Pellow1::_HelpGoToPublicForums_Action},
@@ -598,6 +605,18 @@ bool Pellow1::_ViewViewOptions_Action()
 {
     // The column chooser, not modal: the main window stays usable beside it.
     showWindow(ColumnSelect::instance());
+    return true;
+}
+
+bool Pellow1::_ViewTodaysColumns_Action()
+{
+    ColumnLayouts::applyToMainWindow(ColumnLayouts::Today);
+    return true;
+}
+
+bool Pellow1::_ViewOriginalColumns_Action()
+{
+    ColumnLayouts::applyToMainWindow(ColumnLayouts::Original);
     return true;
 }
 

@@ -45,6 +45,8 @@ public:
     bool _mnuCheck4Update_Action();
     bool _FileOpenOpenLOC_Action();
     bool _ViewViewOptions_Action();
+    bool _ViewTodaysColumns_Action();     // View > Today's Columns
+    bool _ViewOriginalColumns_Action();   // View > Original Columns
     bool _WindowShowMainWindow_Action();
     bool _ToolsGPSDistanceCalculator_Action();
     bool _HelpGoToPublicForums_Action();

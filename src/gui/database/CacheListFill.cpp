@@ -9,6 +9,7 @@
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "settings/Preferences.h"
@@ -17,8 +18,12 @@
 #include "gui/mainwindow/MainWindow.h"
 
 namespace {
-// The store's long texts: the descriptions.
-QStringList kLongColumns() { return {Columns::sql(Columns::Id::ShortDescription), Columns::sql(Columns::Id::LongDescription)}; }
+// The store's long texts: the descriptions and the personal note.
+QStringList kLongColumns()
+{
+    return {Columns::sql(Columns::Id::ShortDescription), Columns::sql(Columns::Id::LongDescription),
+            Columns::sql(Columns::Id::UserNote)};
+}
 } // namespace
 
 CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
@@ -89,8 +94,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
     QString firstColumn;
     if (sortColumn >= 0 && size_t(sortColumn) < m_cells.sources.size()) {
         const CacheListModel::Cells::Source &s = m_cells.sources[size_t(sortColumn)];
-        if (s.kind != CacheListModel::Cells::None && s.kind != CacheListModel::Cells::Distance && s.column >= 0
-            && s.column != m_cells.codeColumn)
+        if (CacheListModel::Cells::readsStore(s.kind) && s.column >= 0 && s.column != m_cells.codeColumn)
             firstColumn = columns.value(s.column);
     }
     std::unique_ptr<CacheListReader> reader =
@@ -134,8 +138,9 @@ void CacheListFill::start(CacheQueries::CacheRows *records)
 
 QStringList CacheListFill::storeColumns() const
 {
-    // The store keeps the columns of the list statement's search condition, in its order.
-    return Columns::listSqlColumns();
+    // The store keeps the columns of the list statement's search condition, in
+    // its order, then those the columns of today show.
+    return Columns::listSqlColumns() + ListColumns::storeExtras();
 }
 
 void CacheListFill::prepare()
@@ -145,10 +150,11 @@ void CacheListFill::prepare()
     m_fields.assign(size_t(columns.size()), 0);
     m_values.assign(size_t(columns.size()), QByteArrayView());
     m_searchable = true;
-    // The store's columns are the list's stored columns, in list order.
+    // The store's columns are the list's stored columns, in list order, then the extras.
     for (int k = 0; k < columns.size(); ++k) {
-        m_fields[size_t(k)] = m_records->field(Columns::Id(k));
-        if (m_fields[size_t(k)] <= 0)
+        m_fields[size_t(k)] = k < Columns::StoredListCount ? m_records->field(Columns::Id(k))
+                                                            : m_records->fieldNamed(columns.at(k));
+        if (m_fields[size_t(k)] <= 0 && k < Columns::StoredListCount)
             m_searchable = false;   // the statement lacks a column its search reads
     }
     m_correctedField = m_records->field(Columns::Id::Corrected);
@@ -162,7 +168,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
     m_cells.columns = columns;
     m_cells.codeColumn = int(columns.indexOf(Columns::sql(Columns::Id::Code)));
     // Which stored column each list column shows, and how.
-    const int n = Columns::ListCount;
+    const int n = Columns::AllListCount;
     m_cells.sources.assign(size_t(n), CacheListModel::Cells::Source());
     int distanceColumn = -1;
     for (int j = 0; j < n; ++j) {
@@ -184,6 +190,34 @@ void CacheListFill::prepareCells(const QStringList &columns)
     }
     if (distanceColumn >= 0)
         m_cells.sources[size_t(distanceColumn)] = CacheListModel::Cells::Source{CacheListModel::Cells::Distance, -1};
+    // The columns of today.
+    using Cells = CacheListModel::Cells;
+    auto storeColumn = [&](const QString &name) { return int(columns.indexOf(name)); };
+    auto of = [&](Columns::Id id) { return storeColumn(Columns::sql(id)); };
+    for (int j = Columns::ListCount; j < n; ++j) {
+        Cells::Source &s = m_cells.sources[size_t(j)];
+        switch (Columns::idAt(j)) {
+        case Columns::Id::TypeIcon: s = {Cells::TypeName, of(Columns::Id::Type)}; break;
+        case Columns::Id::D: s = {Cells::Rating, of(Columns::Id::Difficulty)}; break;
+        case Columns::Id::T: s = {Cells::Rating, of(Columns::Id::Terrain)}; break;
+        case Columns::Id::SizeIcon: s = {Cells::SizeName, of(Columns::Id::Size)}; break;
+        case Columns::Id::Coordinates: s = {Cells::Coordinates, -1}; break;
+        case Columns::Id::Dist: s = {Cells::DistanceUnit, -1}; break;
+        case Columns::Id::Bearing: s = {Cells::Bearing, -1}; break;
+        case Columns::Id::PlacedOn: s = {Cells::Day, of(Columns::Id::Placed)}; break;
+        case Columns::Id::LastFoundOn: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
+        case Columns::Id::LastLog: s = {Cells::Counted, -1, int(ListColumns::Counted::LastLog)}; break;
+        case Columns::Id::Favorites: s = {Cells::Number, storeColumn(QStringLiteral("favpoints"))}; break;
+        case Columns::Id::Attributes: s = {Cells::Counted, -1, int(ListColumns::Counted::Attributes)}; break;
+        case Columns::Id::Waypoints: s = {Cells::Counted, -1, int(ListColumns::Counted::Waypoints)}; break;
+        case Columns::Id::Note: s = {Cells::NoteMark, of(Columns::Id::UserNote)}; break;
+        case Columns::Id::Added: s = {Cells::Day, of(Columns::Id::AddedOn)}; break;
+        default: break;
+        }
+        // A column the store lacks shows nothing.
+        if (Cells::readsStore(s.kind) && s.column < 0)
+            s = Cells::Source();
+    }
     // The settings the rows are shown with, as they are now.
     m_cells.homeLat = Preferences::prefHomeLat;
     m_cells.homeLong = Preferences::prefHomeLong;

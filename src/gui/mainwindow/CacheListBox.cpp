@@ -191,7 +191,7 @@ void CacheListBox::keepWidths(const QString &commaSeparated)
     if (commaSeparated.isEmpty())
         return;
     // The given widths by position from the first column; the others stay as kept.
-    QStringList kept = Columns::widthsText(m_keptWidths).split(QLatin1Char(','));
+    QStringList kept = Columns::allWidthsText(m_keptWidths).split(QLatin1Char(','));
     const QStringList given = commaSeparated.split(QLatin1Char(','));
     for (int i = 0; i < given.size(); ++i) {
         if (i < kept.size())
@@ -200,6 +200,41 @@ void CacheListBox::keepWidths(const QString &commaSeparated)
             kept << given[i].trimmed();
     }
     m_keptWidths = kept.join(QLatin1Char(','));
+}
+
+QString CacheListBox::columnOrder() const
+{
+    QStringList out;
+    bool natural = true;
+    for (int v = 0; v < columnCount(); ++v) {
+        const int logical = header()->logicalIndex(v);
+        natural = natural && logical == v;
+        out << QString::number(logical);
+    }
+    return natural ? QString() : out.join(QLatin1Char(','));
+}
+
+void CacheListBox::setColumnOrder(const QString &order)
+{
+    std::vector<int> wanted;
+    std::vector<bool> taken(size_t(std::max(0, columnCount())), false);
+    for (const QString &part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int c = part.trimmed().toInt(&ok);
+        if (ok && c >= 0 && c < columnCount() && !taken[size_t(c)]) {
+            taken[size_t(c)] = true;
+            wanted.push_back(c);
+        }
+    }
+    for (int c = 0; c < columnCount(); ++c)
+        if (!taken[size_t(c)])
+            wanted.push_back(c);
+    QHeaderView *h = header();
+    for (int v = 0; v < int(wanted.size()); ++v) {
+        const int from = h->visualIndex(wanted[size_t(v)]);
+        if (from != v)
+            h->moveSection(from, v);
+    }
 }
 
 int CacheListBox::columnWidthActual(int column) const

@@ -61,6 +61,12 @@ public:
     // empty until some are kept.
     QString keptWidths() const { return m_keptWidths; }
     void keepWidths(const QString &commaSeparated);
+    // The order the columns show in, by their place in the catalogue
+    // ("20,0,4,..."); empty while it is the catalogue's own order.
+    QString columnOrder() const;
+    // Shows the columns in that order (those it leaves out follow in the
+    // catalogue's order); an empty text gives the catalogue's order.
+    void setColumnOrder(const QString &order);
     void setColumnResizable(int column, bool resizable);
     bool columnResizable(int column) const;
 

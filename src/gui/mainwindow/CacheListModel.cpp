@@ -4,16 +4,21 @@
 #include "core/database/CacheKind.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/controls/AttributeIcons.h"
+#include "gui/controls/CacheSizeIcons.h"
 #include "gui/controls/CacheTypeIcons.h"
 #include "gui/mainwindow/CacheListSearch.h"
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,8 +98,12 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
     case KindRole:
         if (!isCodeColumn(index.column()))
-            return QVariant();
+            return role == KindRole ? QVariant() : decorationOf(index.row(), index.column());
         return role == KindRole ? kindOf(index.row()) : iconOf(index.row());
+    case SortNumberRole:
+        if (!sortsByNumber(index.column()))
+            return QVariant();
+        return numberOf(m_order[size_t(index.row())], index.column());
     case Qt::FontRole:
     case Qt::ForegroundRole: {
         // A corrected cache: its code and its coordinates are marked.
@@ -166,6 +175,136 @@ QVariant CacheListModel::iconOf(int row) const
     }
     const QIcon icon = CacheTypeIcons::icon(CacheKind(kind.toInt()), mark);
     return icon.isNull() ? QVariant() : QVariant(icon);
+}
+
+QVariant CacheListModel::decorationOf(int row, int column) const
+{
+    if (size_t(column) >= m_cells.sources.size() || m_order[size_t(row)] >= storeRecords())
+        return QVariant();
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    const quint32 record = m_order[size_t(row)];
+    if (s.kind == Cells::TypeName) {
+        CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
+        const int statusColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
+        if (statusColumn >= 0) {
+            const QByteArray status = recordCell(record, statusColumn, true).toUtf8();
+            mark = CacheKinds::isFound(status) ? CacheTypeIcons::Found
+                   : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
+                                               : CacheTypeIcons::NoMark;
+        }
+        const QIcon icon = CacheTypeIcons::icon(CacheKinds::fromType(recordCell(record, column, true)), mark);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    if (s.kind == Cells::SizeName) {
+        const QIcon icon = CacheSizeIcons::icon(recordCell(record, column, true));
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    if (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::Attributes)) {
+        // The attributes' icons side by side, as one picture (at most eight).
+        const QList<QByteArray> pairs = countedOf(record, s.counted).split(',');
+        const int size = 16, shown = std::min<int>(int(pairs.size()), 8);
+        if (pairs.isEmpty() || pairs.first().isEmpty())
+            return QVariant();
+        QPixmap strip(shown * (size + 1), size);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        for (int i = 0; i < shown; ++i) {
+            const QList<QByteArray> idAndHas = pairs[i].split(':');
+            const QPixmap p = AttributeIcons::pixmap(idAndHas.value(0).toInt(), idAndHas.value(1).toInt() != 0, size);
+            if (!p.isNull())
+                painter.drawPixmap(i * (size + 1), 0, p);
+        }
+        return strip;
+    }
+    return QVariant();
+}
+
+bool CacheListModel::sortsByNumber(int column) const
+{
+    if (size_t(column) >= m_cells.sources.size())
+        return false;
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    switch (s.kind) {
+    case Cells::Coordinates:
+    case Cells::DistanceUnit:
+    case Cells::Bearing:
+    case Cells::Number:
+        return true;
+    case Cells::Rating:
+        return size_t(column) >= size_t(Columns::ListCount);   // "D" and "T"; the twenty sort as they did
+    case Cells::Day:
+        return true;   // by the day's number (ListColumns::dayNumber)
+    case Cells::Counted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double CacheListModel::keyNumber(int column, const QString &text) const
+{
+    // A date's cell sorts by its day, whatever the column's kind.
+    if (size_t(column) < m_cells.sources.size()) {
+        const Cells::Source &s = m_cells.sources[size_t(column)];
+        if (s.kind == Cells::Day || (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::LastLog)))
+            return ListColumns::dayNumber(text.toUtf8());
+    }
+    return NumberText::val(text);
+}
+
+QByteArrayView CacheListModel::codeOf(quint32 record) const
+{
+    if (m_cells.store)
+        return m_cells.store->code(record);
+    return m_cells.first && record < m_cells.first->size() ? m_cells.first->code(record) : QByteArrayView();
+}
+
+QByteArray CacheListModel::countedOf(quint32 record, int counted) const
+{
+    if (counted < 0 || counted > 2 || record >= storeRecords())
+        return QByteArray();
+    if (!m_countedChecked[counted]) {
+        m_countedChecked[counted] = true;
+        const QByteArray stamp = CacheQueries::libraryStamp();
+        if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
+            m_counted[counted] = ListColumns::perCache(ListColumns::Counted(counted));
+            m_countedStamp[counted] = stamp;
+        }
+    }
+    const QByteArrayView code = codeOf(record);
+    const auto it = m_counted[counted]->find(QByteArray(code.data(), code.size()));
+    return it == m_counted[counted]->end() ? QByteArray() : it->second;
+}
+
+double CacheListModel::numberOf(quint32 record, int column) const
+{
+    const Cells::Source &s = m_cells.sources[size_t(column)];
+    if (record >= storeRecords()) {
+        // A plain row: the number at the start of its text.
+        return NumberText::val(recordCell(record, column));
+    }
+    switch (s.kind) {
+    case Cells::Coordinates:
+        // North to south.
+        return -latitudeOf(record);
+    case Cells::DistanceUnit: {
+        const double d = GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record), m_cells.homeLat,
+                                                     m_cells.homeLong);
+        return std::isfinite(d) ? d * m_cells.units : 0.0;   // in the unit shown, as an edited cell reads
+    }
+    case Cells::Bearing:
+        return ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record));
+    case Cells::Counted: {
+        const QByteArray v = countedOf(record, s.counted);
+        if (s.counted == int(ListColumns::Counted::LastLog))
+            return ListColumns::dayNumber(v);
+        return s.counted == int(ListColumns::Counted::Attributes) ? ListColumns::attributeCount(v) : v.toDouble();
+    }
+    case Cells::Day:
+        return ListColumns::dayNumber(rawCell(record, s.column));
+    default:
+        return NumberText::val(decode(rawCell(record, s.column)));
+    }
 }
 
 bool CacheListModel::isUnavailable(int row) const
@@ -289,13 +428,43 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
     case Cells::Longitude:
         return tvDatabase::convertStrFormat(QString::fromUtf8(rawCell(record, s.column)), QStringLiteral("longitude"),
                                             m_cells.coordFormat);
-    case Cells::Rating:
-        return tvDatabase::formatFixed(NumberText::val(QString::fromUtf8(rawCell(record, s.column))), 1, 1);
+    case Cells::Rating: {
+        const double rating = NumberText::val(QString::fromUtf8(rawCell(record, s.column)));
+        // "D" and "T" leave a cache without a rating (none, or 0) blank; the twenty show it as they always did.
+        if (rating == 0 && column >= Columns::ListCount)
+            return QString();
+        return tvDatabase::formatFixed(rating, 1, 1);
+    }
     case Cells::Distance:
         return tvDatabase::formatFixed(GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record),
                                                                    m_cells.homeLat, m_cells.homeLong)
                                            * m_cells.units,
                                        0, 3);
+    case Cells::TypeName:
+    case Cells::SizeName:
+    case Cells::Number:
+        return decode(rawCell(record, s.column));
+    case Cells::Coordinates:
+        return ListColumns::coordinatesText(latitudeOf(record), longitudeOf(record));
+    case Cells::DistanceUnit:
+        return ListColumns::distanceText(
+            GPSConvert::DistanceBetween(latitudeOf(record), longitudeOf(record), m_cells.homeLat, m_cells.homeLong),
+            m_cells.units);
+    case Cells::Bearing:
+        return ListColumns::bearingText(
+            ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record)));
+    case Cells::Day:
+        return ListColumns::dayText(rawCell(record, s.column));
+    case Cells::NoteMark:
+        return ListColumns::noteMark(rawCell(record, s.column));
+    case Cells::Counted: {
+        const QByteArray v = countedOf(record, s.counted);
+        if (s.counted == int(ListColumns::Counted::Attributes)) {
+            const int n = ListColumns::attributeCount(v);
+            return n > 0 ? QString::number(n) : QString();
+        }
+        return QString::fromUtf8(v);
+    }
     }
     return QString();
 }
@@ -338,7 +507,7 @@ bool CacheListModel::readyWithoutStore(int column) const
     if (m_cells.store || !m_cells.first || !m_reading || size_t(column) >= m_cells.sources.size())
         return true;
     const Cells::Source &s = m_cells.sources[size_t(column)];
-    if (s.kind == Cells::None || s.kind == Cells::Distance || s.column == m_cells.codeColumn)
+    if (!Cells::readsStore(s.kind) || s.column == m_cells.codeColumn)
         return true;
     return m_cells.first->hasTexts() && m_cells.first->textColumn() == s.column;
 }
@@ -360,7 +529,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
     }
     Keys &k = m_keys[size_t(column)];
     if (k.valid)
-        setKey(k, record, text);
+        setKey(k, record, text, column);
     if (m_sorted.column == column)
         m_sorted = Sorted();
     if (!m_filling) {
@@ -416,6 +585,8 @@ void CacheListModel::resetRecords()
     m_correctedEdits.clear();
     m_order.clear();
     m_order.shrink_to_fit();
+    for (bool &checked : m_countedChecked)
+        checked = false;
     invalidateKeys();
 }
 
@@ -616,7 +787,7 @@ void CacheListModel::sortRows(int column, bool descending)
 {
     if (column < 0 || column >= m_columns || rows() < 2)
         return;
-    const bool numeric = m_numericColumn ? m_numericColumn(column) : false;
+    const bool numeric = sortsByNumber(column) || (m_numericColumn ? m_numericColumn(column) : false);
     const Keys &keys = keysFor(column, numeric);
 
     std::vector<quint32> order;
@@ -765,7 +936,15 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             else
                 k.texts[r] = k.addUtf8(text);
         };
-        if (s.kind == Cells::Text && m_cells.store) {
+        if (numeric && s.kind == Cells::Day && m_cells.store) {
+            // Stored dates: read block by block.
+            m_cells.store->forEachCell(s.column,
+                                       [&](quint32 r, QByteArrayView text) { k.numbers[r] = ListColumns::dayNumber(text); });
+        } else if (numeric && sortsByNumber(column)) {
+            // The columns of today that show a number sort by the number itself.
+            for (quint32 r = 0; r < stored; ++r)
+                k.numbers[r] = numberOf(r, column);
+        } else if (s.kind == Cells::Text && m_cells.store) {
             // Stored texts: read block by block, ASCII folded in place.
             m_cells.store->forEachCell(s.column, addText);
         } else if (s.kind == Cells::Text) {
@@ -774,7 +953,7 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
                 addText(r, rawCell(r, s.column));
         } else if (s.kind != Cells::None) {
             for (quint32 r = 0; r < stored; ++r)
-                setKey(k, r, storeCell(r, column));
+                setKey(k, r, storeCell(r, column), column);
         }
         // The texts the first rows keep for the sort are in the keys now: they go
         // (the list looks the column's cells up when it shows them).
@@ -782,17 +961,17 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             m_cells.first->dropTexts();
         for (const auto &e : m_edited)
             if (int(e.first & 0xFFFF) == column)
-                setKey(k, quint32(e.first >> 16), e.second);
+                setKey(k, quint32(e.first >> 16), e.second, column);
     }
     for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
-        setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString());
+        setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString(), column);
     return k;
 }
 
-void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text)
+void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text, int column)
 {
     if (keys.numeric)
-        keys.numbers[record] = NumberText::val(text);
+        keys.numbers[record] = keyNumber(column, text);
     else
         keys.texts[record] = keys.add(text.toCaseFolded());
 }

@@ -39,11 +39,24 @@ class CacheListModel : public QAbstractTableModel {
 public:
     // How the list's columns show a store's cells, and the settings they are shown with.
     struct Cells {
-        enum Kind { None, Text, Latitude, Longitude, Rating, Distance };
+        // The list's columns of today show TypeName (the type's icon and
+        // name), SizeName (the container's picture and name), Coordinates,
+        // DistanceUnit (with its unit), Bearing, Day (a date's day), Number,
+        // NoteMark (a mark for a note) and Counted (a value counted per cache:
+        // ListColumns::perCache).
+        enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
+                    Bearing, Day, Number, NoteMark, Counted };
         struct Source {
             Kind kind = None;
-            int column = -1;   // the store's column (all kinds but None and Distance)
+            int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)
+            int counted = 0;   // Counted: a ListColumns::Counted
         };
+        // The kind reads a column of the store.
+        static bool readsStore(Kind kind)
+        {
+            return kind != None && kind != Distance && kind != Coordinates && kind != DistanceUnit && kind != Bearing
+                   && kind != Counted;
+        }
         std::shared_ptr<const CacheListStore> store;
         // The rows of the first reading, while the store is being read (store null then).
         std::shared_ptr<CacheListFirstRows> first;
@@ -58,6 +71,9 @@ public:
 
     // The kind of cache of a row (CacheKind, as an int), given for the cell of its code.
     static constexpr int KindRole = Qt::UserRole + 1;
+    // The number a cell of the columns of today sorts by (distance, bearing
+    // in degrees, the count, ...); invalid for a cell that sorts by its text.
+    static constexpr int SortNumberRole = Qt::UserRole + 2;
 
     explicit CacheListModel(QObject *parent = nullptr);
     ~CacheListModel() override;
@@ -188,6 +204,15 @@ private:
     // The cell of the row's code: its kind's icon and its state's mark.
     QVariant kindOf(int row) const;
     QVariant iconOf(int row) const;
+    // The picture of a cell of the columns of today (type, size, attributes).
+    QVariant decorationOf(int row, int column) const;
+    // The column sorts by number whatever its heading (a column of today that shows one).
+    bool sortsByNumber(int column) const;
+    // The number a record's cell of such a column sorts by.
+    double numberOf(quint32 record, int column) const;
+    // The value counted for the record's cache (empty when none).
+    QByteArray countedOf(quint32 record, int counted) const;
+    QByteArrayView codeOf(quint32 record) const;
     double latitudeOf(quint32 record) const;
     double longitudeOf(quint32 record) const;
     // The column's cells can be made without waiting for the store.
@@ -198,7 +223,9 @@ private:
     static quint64 editKey(quint32 record, int column) { return (quint64(record) << 16) | quint64(column); }
     void invalidateKeys();
     Keys &keysFor(int column, bool numeric);
-    void setKey(Keys &keys, quint32 record, const QString &text);
+    void setKey(Keys &keys, quint32 record, const QString &text, int column);
+    // The number a cell's text sorts by in a column sorted by number.
+    double keyNumber(int column, const QString &text) const;
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
     // Sorts records stably by their keys.
     void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
@@ -220,6 +247,12 @@ private:
     std::unique_ptr<HeldCacheRows> m_held;
     std::unique_ptr<CacheListReader> m_reading;   // reads the store of the first rows shown
     QTimer *m_readingDone = nullptr;              // looks whether it has ended
+    // The values counted per cache (ListColumns::Counted), read when a column
+    // shows them, with the library's stamp then (CacheQueries::libraryStamp):
+    // a new fill reads them again only when the library may read otherwise.
+    mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[3];
+    mutable QByteArray m_countedStamp[3];
+    mutable bool m_countedChecked[3] = {false, false, false};   // in this fill
     // The cells of first rows looked up by row number (a few screens' worth).
     mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;
 };

@@ -5,6 +5,7 @@
 #include "gui/app/LibraryOpening.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
@@ -80,6 +81,11 @@ ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
     btnMoveDown->setVisible(false);
     btnMoveDown->setEnabled(false);
     btnApply = button("btnApply", QStringLiteral("Apply"), 233, 235, 20);
+    // The two layouts, side by side below the units.
+    btnTodayLayout = button("btnTodayLayout", QStringLiteral("Today's Columns"), 20, 376, 22);
+    btnTodayLayout->setGeometry(20, 376, 140, 22);
+    btnOriginalLayout = button("btnOriginalLayout", QStringLiteral("Original Columns"), 170, 376, 22);
+    btnOriginalLayout->setGeometry(170, 376, 143, 22);
 
     // Lies below the window's bottom edge: never on screen.
     chkSepDesc = new QCheckBox(QStringLiteral("Break Up Description Column"), this);
@@ -110,6 +116,8 @@ ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
     setTabOrder(btnApply, chkSepDesc);
     setTabOrder(chkSepDesc, rdoMiles);
     setTabOrder(rdoMiles, rdoKilo);
+    setTabOrder(rdoKilo, btnTodayLayout);
+    setTabOrder(btnTodayLayout, btnOriginalLayout);
 
     connect(btnCancel, &QPushButton::clicked, this, &ColumnSelect::btnCancel_Action);
     connect(btnOk, &QPushButton::clicked, this, &ColumnSelect::btnOk_Action);
@@ -118,6 +126,8 @@ ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
     connect(btnClearAll, &QPushButton::clicked, this, &ColumnSelect::btnClearAll_Action);
     connect(btnMoveUp, &QPushButton::clicked, this, &ColumnSelect::btnMoveUp_Action);
     connect(btnApply, &QPushButton::clicked, this, &ColumnSelect::btnApply_Action);
+    connect(btnTodayLayout, &QPushButton::clicked, this, &ColumnSelect::btnTodayLayout_Action);
+    connect(btnOriginalLayout, &QPushButton::clicked, this, &ColumnSelect::btnOriginalLayout_Action);
     connect(chkSepDesc, &QCheckBox::clicked, this, &ColumnSelect::chkSepDesc_Action);
     connect(rdoMiles, &QRadioButton::clicked, this, &ColumnSelect::rdoMiles_Action);
     connect(rdoKilo, &QRadioButton::clicked, this, &ColumnSelect::rdoKilo_Action);
@@ -169,14 +179,17 @@ void ColumnSelect::Event_Activate()
 {
     CoList->clear();
     const QStringList widths =
-        Columns::widthsText(MainWindow::instance()->CoordList->keptWidths()).split(QLatin1Char(','));
-    for (int i = 1; i <= Columns::ListCount; ++i) {
+        Columns::allWidthsText(MainWindow::instance()->CoordList->keptWidths()).split(QLatin1Char(','));
+    for (int i = 1; i <= Columns::AllListCount; ++i) {
         auto *item = new QTreeWidgetItem(CoList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
         item->setTextAlignment(kCheckColumn, Qt::AlignRight | Qt::AlignVCenter);
         const int width = int(NumberText::val(widths.value(i - 1)));
         item->setCheckState(kCheckColumn, width > 0 ? Qt::Checked : Qt::Unchecked);
-        item->setText(kHeadingColumn, Columns::heading(Columns::Id(i - 1)));
+        item->setText(kHeadingColumn, Columns::heading(Columns::idAt(i - 1)));
+        // The columns of today that share a heading with one of the twenty say what they show.
+        if (i > Columns::ListCount && Columns::headings().contains(item->text(kHeadingColumn)))
+            item->setToolTip(kHeadingColumn, item->text(kHeadingColumn) + QStringLiteral(" (with its picture)"));
     }
     chkSepDesc->setChecked(Preferences::prefSepDesc);
     // Anything but a factor above 1.1 (a value that is no number included) is miles.
@@ -255,6 +268,18 @@ void ColumnSelect::btnOk_Action()
 void ColumnSelect::btnApply_Action()
 {
     Apply();
+}
+
+void ColumnSelect::btnTodayLayout_Action()
+{
+    ColumnLayouts::applyToMainWindow(ColumnLayouts::Today);
+    Event_Activate();
+}
+
+void ColumnSelect::btnOriginalLayout_Action()
+{
+    ColumnLayouts::applyToMainWindow(ColumnLayouts::Original);
+    Event_Activate();
 }
 
 void ColumnSelect::btnCancel_Action()

@@ -32,6 +32,8 @@ public:
     QPushButton *btnMoveUp;       // never shown
     QPushButton *btnMoveDown;     // never shown
     QPushButton *btnApply;
+    QPushButton *btnTodayLayout;      // "Today's Columns": shows that layout at once
+    QPushButton *btnOriginalLayout;   // "Original Columns"
     QCheckBox *chkSepDesc;
     QRadioButton *rdoMiles;
     QRadioButton *rdoKilo;
@@ -56,6 +58,8 @@ public slots:
     void btnClearAll_Action();
     void btnMoveUp_Action();
     void btnApply_Action();
+    void btnTodayLayout_Action();
+    void btnOriginalLayout_Action();
     void chkSepDesc_Action();
     void rdoMiles_Action();
     void rdoKilo_Action();

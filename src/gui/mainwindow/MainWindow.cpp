@@ -1,6 +1,7 @@
 #include "gui/mainwindow/MainWindow.h"
 
 #include "core/database/Columns.h"
+#include "core/database/ListColumns.h"
 #include "core/platform/MakerSite.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
@@ -1050,11 +1051,46 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
         }
         if (distanceColumn >= 0)
             list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
+        updateTodaysCells(list, row, cache);
         list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
     }
     // The details of the cache shown follow what was saved.
     if (list == CoordList && CoordList->listIndex() == row)
         loadDetails(row);
+}
+
+void MainWindow::updateTodaysCells(CacheListBox *list, int row, const Cache &cache)
+{
+    // The columns of today made from the cache's own columns (those counted
+    // beside it follow at the next refresh).
+    const double lat = NumberText::val(cache.latitude), lon = NumberText::val(cache.longitude);
+    for (int c = Columns::ListCount; c < Columns::AllListCount && c < list->columnCount(); ++c) {
+        const QByteArray placed = cache.placed.toUtf8(), found = cache.lastFound.toUtf8(),
+                         added = cache.addedOn.toUtf8(), note = cache.userNote.toUtf8();
+        QString text;
+        switch (Columns::idAt(c)) {
+        case Columns::Id::TypeIcon: text = cache.type; break;
+        case Columns::Id::SizeIcon: text = cache.size; break;
+        case Columns::Id::D: text = NumberText::format(NumberText::val(cache.difficulty), QStringLiteral("#.0")); break;
+        case Columns::Id::T: text = NumberText::format(NumberText::val(cache.terrain), QStringLiteral("#.0")); break;
+        case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
+        case Columns::Id::Dist:
+            text = ListColumns::distanceText(
+                GPSConvert::DistanceBetween(lat, lon, Preferences::prefHomeLat, Preferences::prefHomeLong),
+                Preferences::prefDisplayUnits);
+            break;
+        case Columns::Id::Bearing:
+            text = ListColumns::bearingText(
+                ListColumns::bearing(Preferences::prefHomeLat, Preferences::prefHomeLong, lat, lon));
+            break;
+        case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
+        case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
+        case Columns::Id::Added: text = ListColumns::dayText(added); break;
+        case Columns::Id::Note: text = ListColumns::noteMark(note); break;
+        default: continue;
+        }
+        list->setCell(row, c, text);
+    }
 }
 
 void MainWindow::refreshDistances()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Library;
+struct Cache;
 class CacheListBox;
 class DetailsBrowser;
 class DetailsWaypointMenu;
@@ -234,6 +235,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The cells of the columns of today of a row UpdateRow rewrites.
+    void updateTodaysCells(CacheListBox *list, int row, const Cache &cache);
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
     void observeLibrary(Library *library);

@@ -56,7 +56,10 @@ const std::vector<Menu> &theBar()
             {"EditDeleteCaches", "Delete Selected Cache(s)", ""}}},
         {"mnuView", "View", {
             {"ViewViewOptions", "View Options...", "Cmd+J"},
-            {"ViewCoordinateEditor", "Cache Editor...", "Cmd+I"}}},
+            {"ViewCoordinateEditor", "Cache Editor...", "Cmd+I"},
+            {"ViewLayoutSeparator", "-", ""},
+            {"ViewTodaysColumns", "Today's Columns", ""},
+            {"ViewOriginalColumns", "Original Columns", ""}}},
         {"ToolsMenu", "&Tools", {
             {"ToolsCoordConverter", "&Coordinate Converter...", "Cmd+Shift+T"},
             {"ToolsGPSDistanceCalculator", "&Distance Calculator...", "Cmd+Shift+D"},

@@ -22,6 +22,7 @@
 #include "OpenedUrls.h"
 #include "AppHarness.h"
 #include "TestHome.h"
+#include "core/database/Columns.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/ModalShow.h"
@@ -102,9 +103,13 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
               "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
     EXPECT_TRUE(MainWindow::instance()->isVisible());
     EXPECT_EQ(MainWindow::instance()->menuWidget(), MenuBar1::instance());
-    EXPECT_EQ(MainWindow::instance()->CoordList->columnCount(), 20);
+    // The twenty, then the columns of today, which a first start leaves hidden.
+    EXPECT_EQ(MainWindow::instance()->CoordList->columnCount(), Columns::AllListCount);
     EXPECT_EQ(MainWindow::instance()->CoordList->heading(0), "GC Code");
     EXPECT_EQ(MainWindow::instance()->CoordList->heading(19), "Distance");
+    for (int c = Columns::ListCount; c < Columns::AllListCount; ++c)
+        EXPECT_EQ(MainWindow::instance()->CoordList->columnWidthActual(c), 0) << c;
+    EXPECT_TRUE(MainWindow::instance()->CoordList->columnOrder().isEmpty());
     // The place the first-run preferences give: top, left, width, height, list height.
     EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
     // The first window fills a sensible part of the screen, within its edges.

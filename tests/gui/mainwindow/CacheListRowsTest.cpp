@@ -78,7 +78,7 @@ struct CacheListRowsTest : MainWindowTest {
         QList<QStringList> rows;
         for (; rs && !rs->atEnd(); rs->next()) {
             QStringList cells;
-            for (int c = 0; c < w->CoordList->columnCount(); ++c) {
+            for (int c = 0; c < Columns::ListCount; ++c) {   // the twenty (the columns of today: TodaysColumnsTest)
                 if (w->CoordList->heading(c) == QLatin1String("Distance")) {
                     const double d = GPSConvert::DistanceBetween(NumberText::val(rs->text(Columns::Id::Latitude)),
                                                                  NumberText::val(rs->text(Columns::Id::Longitude)),
@@ -106,7 +106,7 @@ struct CacheListRowsTest : MainWindowTest {
         QList<QStringList> rows;
         for (int r = 0; r < w->CoordList->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < w->CoordList->columnCount(); ++c)
+            for (int c = 0; c < Columns::ListCount; ++c)
                 cells << w->CoordList->cell(r, c);
             rows << cells;
         }
@@ -252,7 +252,7 @@ TEST_F(CacheListRowsTest, CellsOfRowsScrolledToAreMadeWhenShown)
         ASSERT_TRUE(top.isValid());
         ASSERT_TRUE(bottom.isValid());
         for (int r = top.row(); r <= bottom.row(); ++r)
-            for (int c = 0; c < m->columnCount(); ++c) {
+            for (int c = 0; c < Columns::ListCount; ++c) {
                 QString text = expected[r][c].left(300);
                 text.replace('\n', ' ');
                 ASSERT_EQ(m->data(m->index(r, c), Qt::DisplayRole).toString(), text) << r << " " << c;

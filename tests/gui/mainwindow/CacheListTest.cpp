@@ -1,6 +1,7 @@
 #include "ModalScript.h"
 #include "UserInput.h"
 #include "MainWindowFixture.h"
+#include "core/database/Columns.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -199,9 +200,10 @@ TEST_F(CacheListTest, CellsFollowTheRowFormat)
     EXPECT_EQ(w->CoordList->cell(r, column("Terrain")), "2.0");
     EXPECT_EQ(w->CoordList->cell(r, column("Owner")), "Owner");
     EXPECT_EQ(w->CoordList->cell(r, column("Distance")), "6.909");
-    EXPECT_EQ(w->CoordList->columnCount(), 20);
+    // The twenty, the distance last, then the columns of today.
+    EXPECT_EQ(w->CoordList->columnCount(), Columns::AllListCount);
     EXPECT_EQ(w->CoordList->headings().split('\t').first(), "GC Code");
-    EXPECT_EQ(w->CoordList->headings().split('\t').last(), "Distance");
+    EXPECT_EQ(w->CoordList->headings().split('\t').at(Columns::ListCount - 1), "Distance");
 }
 
 TEST_F(CacheListTest, DistanceAndCoordinatesInBothUnitsAndFormats)

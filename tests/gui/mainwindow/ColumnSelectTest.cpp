@@ -80,11 +80,13 @@ TEST_F(ColumnSelectTest, EveryColumnIsListedWithItsStateAndTheChooserIsOneWindow
     EXPECT_EQ(chooser->windowTitle(), "Select Displayed Columns");
     EXPECT_EQ(chooser->size(), QSize(333, 403));
     EXPECT_FALSE(chooser->isModal());
-    ASSERT_EQ(chooser->rowCount(), 20);
+    // The twenty first, then the columns of today.
+    ASSERT_EQ(chooser->rowCount(), Columns::AllListCount);
     QStringList headings;
     for (int r = 0; r < chooser->rowCount(); ++r)
         headings.append(chooser->rowHeading(r));
-    EXPECT_EQ(headings, kHeadings);
+    EXPECT_EQ(headings, Columns::allHeadings());
+    EXPECT_EQ(headings.mid(0, Columns::ListCount), kHeadings);
     QStringList expected = kHeadings;
     expected.removeAll("Hint");
     EXPECT_EQ(checkedHeadings(), expected);
@@ -117,7 +119,7 @@ TEST_F(ColumnSelectTest, ApplyShowsTheTickedColumnsAndHidesTheOthers)
     EXPECT_EQ(width("Name"), 286) << "a shown column keeps its width";
     EXPECT_FALSE(w->CoordList->columnResizable(column("Owner")));
     EXPECT_TRUE(w->CoordList->columnResizable(column("Hint")));
-    EXPECT_EQ(w->CoordList->headings().split('\t'), kHeadings);
+    EXPECT_EQ(w->CoordList->headings().split('\t').mid(0, Columns::ListCount), kHeadings);
     const QStringList kept = w->CoordList->keptWidths().split(',');
     EXPECT_EQ(kept.value(row("Owner")), "0");
     EXPECT_EQ(kept.value(row("Hint")), "100");
@@ -128,7 +130,9 @@ TEST_F(ColumnSelectTest, ApplyShowsTheTickedColumnsAndHidesTheOthers)
     ASSERT_TRUE(Preferences::SavePreferences());
     QFile file(Preferences::preferencesFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(widths)) << widths.toStdString();
+    // The twenty's widths, as the file has always kept them.
+    const QString twenty = widths.split(',').mid(0, Columns::ListCount).join(',');
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(twenty)) << twenty.toStdString();
 
     // OK applies as well, then hides the chooser; Cancel undoes nothing.
     toggle("Owner");
@@ -183,7 +187,7 @@ TEST_F(ColumnSelectTest, ClearAllSelectAllAndDefault)
 
     chooser->show();
     click(chooser->btnSelectAll);
-    EXPECT_EQ(checkedHeadings(), kHeadings);
+    EXPECT_EQ(checkedHeadings(), Columns::allHeadings());
     click(chooser->btnApply);
     for (int c = 0; c < w->CoordList->columnCount(); ++c)
         EXPECT_EQ(w->CoordList->columnWidthActual(c), 100) << c;

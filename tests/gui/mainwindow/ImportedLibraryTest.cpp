@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "MainWindowFixture.h"
+#include "core/database/Columns.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -53,7 +54,7 @@ TEST_F(ImportedLibraryTest, TheImportShowsAllWithTheFirstCacheAndItsLogs)
     EXPECT_TRUE(logs.contains(" by Cleo\nMuggles everywhere.\n\n")) << logs.toStdString();
 
     // The columns, in order.
-    const QStringList headings = w->CoordList->headings().split('\t');
+    const QStringList headings = w->CoordList->headings().split('\t').mid(0, Columns::ListCount);   // the twenty
     EXPECT_EQ(headings, QStringList({"GC Code", "Latitude", "Longitude", "Elevation", "Name", "Short Description",
                                      "Long Description", "URL", "Hint", "Difficulty", "Terrain", "Placed By",
                                      "Owner", "State", "Country", "Size", "Type", "Status", "Symbol", "Distance"}));

@@ -25,9 +25,9 @@ void freshLibrary(const QString &name)
 MainWindow *preparedWindow()
 {
     MainWindow *w = MainWindow::instance();
-    w->CoordList->setColumnCount(Columns::ListCount);
-    w->CoordList->setHeadings(LibraryManager::loadColNames());
-    w->CoordList->keepWidths(LibraryManager::loadColWidths(QString()));
+    w->CoordList->setColumnCount(Columns::AllListCount);
+    w->CoordList->setHeadings(Columns::allHeadingsText());
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(QString())));
     w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     return w;
 }

@@ -1,0 +1,177 @@
+#include "core/database/ListColumns.h"
+
+#include "core/database/tvDatabase.h"
+#include "core/platform/SqlDatabase.h"
+
+#include <cmath>
+
+namespace ListColumns {
+
+namespace {
+
+const char *const kExtras[] = {"date", "lastfound", "favpoints", "addedon", "usernote"};
+
+const double kPi = 3.14159265358979323846;
+
+QString part(double value, const char *positive, const char *negative, int degreeDigits)
+{
+    const QString hemisphere = QLatin1String(value < 0 ? negative : positive);
+    // Rounded to the thousandth of a minute first, so 59.9996' becomes the next degree.
+    const qint64 thousandths = std::llround(std::fabs(value) * 60000.0);
+    const qint64 degrees = thousandths / 60000;
+    const qint64 minutes = thousandths % 60000;
+    return hemisphere + QLatin1Char(' ') + QStringLiteral("%1").arg(degrees, degreeDigits, 10, QLatin1Char('0'))
+           + QStringLiteral("° ") + QStringLiteral("%1").arg(minutes / 1000, 2, 10, QLatin1Char('0'))
+           + QLatin1Char('.') + QStringLiteral("%1").arg(minutes % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QStringList storeExtras()
+{
+    QStringList out;
+    for (const char *c : kExtras)
+        out << QString::fromLatin1(c);
+    return out;
+}
+
+QString statementExtras()
+{
+    return QStringLiteral(",corrected,available,archived,") + storeExtras().join(QLatin1Char(','));
+}
+
+bool searched(const QString &storeColumn)
+{
+    for (const char *c : kExtras)
+        if (storeColumn.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+QString coordinatesText(double latitude, double longitude)
+{
+    return part(latitude, "N", "S", 2) + QLatin1Char(' ') + part(longitude, "E", "W", 3);
+}
+
+QString unitOf(double units)
+{
+    return units > 1.1 ? QStringLiteral("km") : QStringLiteral("mi");
+}
+
+QString distanceText(double miles, double units)
+{
+    double d = miles * units;
+    if (!std::isfinite(d))
+        d = 0;
+    return QString::number(d, 'f', 1) + QLatin1Char(' ') + unitOf(units);
+}
+
+double bearing(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude)
+{
+    const double f1 = fromLatitude * kPi / 180, f2 = toLatitude * kPi / 180;
+    const double dl = (toLongitude - fromLongitude) * kPi / 180;
+    const double y = std::sin(dl) * std::cos(f2);
+    const double x = std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl);
+    if (std::fabs(x) < 1e-15 && std::fabs(y) < 1e-15)
+        return 0;
+    double deg = std::atan2(y, x) * 180 / kPi;
+    if (!std::isfinite(deg))
+        return 0;
+    deg = std::fmod(deg + 360.0, 360.0);
+    return deg >= 360.0 ? 0.0 : deg;
+}
+
+QString compassPoint(double degrees)
+{
+    static const char *const points[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    const int i = int(std::floor(std::fmod(std::fmod(degrees, 360.0) + 360.0 + 22.5, 360.0) / 45.0)) % 8;
+    return QLatin1String(points[i]);
+}
+
+QString bearingText(double degrees)
+{
+    static const char16_t arrows[] = {u'↑', u'↗', u'→', u'↘', u'↓', u'↙', u'←', u'↖'};
+    const int i = int(std::floor(std::fmod(std::fmod(degrees, 360.0) + 360.0 + 22.5, 360.0) / 45.0)) % 8;
+    return compassPoint(degrees) + QLatin1Char(' ') + QChar(arrows[i]);
+}
+
+QString dayText(QByteArrayView stored)
+{
+    auto digit = [&](qsizetype i) { return stored[i] >= '0' && stored[i] <= '9'; };
+    if (stored.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && stored[4] == '-' && digit(5)
+        && digit(6) && stored[7] == '-' && digit(8) && digit(9))
+        return QString::fromLatin1(stored.first(10));
+    return QString::fromUtf8(stored);
+}
+
+double dayNumber(QByteArrayView stored)
+{
+    auto digits = [&](qsizetype from, qsizetype n, double &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (i >= stored.size() || stored[i] < '0' || stored[i] > '9')
+                return false;
+            out = out * 10 + (stored[i] - '0');
+        }
+        return true;
+    };
+    double y, mo, d, h = 0, mi = 0, s = 0;
+    if (!digits(0, 4, y) || stored.size() < 10 || stored[4] != '-' || !digits(5, 2, mo) || stored[7] != '-'
+        || !digits(8, 2, d))
+        return 0;
+    // "2004-08-01T07:00:00Z" or "2004-08-01 07:00:00".
+    if (stored.size() >= 19 && (stored[10] == 'T' || stored[10] == ' ') && stored[13] == ':' && stored[16] == ':'
+        && !(digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, s)))
+        h = mi = s = 0;
+    return ((((y * 100 + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
+}
+
+QString noteMark(QByteArrayView userNote)
+{
+    for (const char c : userNote)
+        if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+            return QStringLiteral("✎");
+    return QString();
+}
+
+std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
+{
+    QString sql;
+    switch (what) {
+    case Counted::LastLog:
+        sql = QStringLiteral("select gcid,substr(max(FoundDate),1,10) from logs group by gcid");
+        break;
+    case Counted::Waypoints:
+        sql = QStringLiteral("select parent,count(*) from childwaypoints group by parent");
+        break;
+    case Counted::Attributes:
+        sql = QStringLiteral("select gcid,group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes group by gcid");
+        break;
+    }
+    std::unique_ptr<SqlStatement> q = db.prepare(sql);
+    if (!q || !q->isValid())
+        return nullptr;
+    auto out = std::make_shared<PerCache>();
+    while (q->next()) {
+        QByteArray code = q->bytes(0);
+        if (!code.isEmpty())
+            out->emplace(std::move(code), q->bytes(1));
+    }
+    q->reset();
+    return out;
+}
+
+std::shared_ptr<const PerCache> perCache(Counted what)
+{
+    std::shared_ptr<const PerCache> out;
+    if (tvDatabase::db)
+        out = perCache(*tvDatabase::db, what);
+    return out ? out : std::make_shared<const PerCache>();
+}
+
+int attributeCount(QByteArrayView pairs)
+{
+    return pairs.isEmpty() ? 0 : int(pairs.count(',')) + 1;
+}
+
+} // namespace ListColumns
