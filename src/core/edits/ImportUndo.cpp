@@ -291,16 +291,17 @@ QByteArray ImportUndo::fingerprint() const
     const QString codes = QStringLiteral("(select gcid from main.waypoints where waypointid>=%1 union select gcid from "
                                          "temp.%2codes)").arg(first, m_prefix);
     const QString statements[] = {
-        QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by rowid").arg(codes),
-        QStringLiteral("select rowid,* from main.logs where gcid in %1 order by rowid").arg(codes),
-        QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by rowid").arg(codes),
-        QStringLiteral("select rowid,* from main.travelbugs where gcid in %1 order by rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.logs where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.travelbugs where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.childwaypoints where parent in %1 or parent in (select parent from "
                        "temp.%2parents) order by rowid").arg(codes, m_prefix),
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),
         QStringLiteral("select rowid,* from main.cachelistkeys where cachekeyid in (%1) order by rowid").arg(lists),
     };
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
+    // The caches' rows come in the order of their code's index, so no statement sorts whole rows.
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString &sql : statements) {
         sqlite3_stmt *st = nullptr;
