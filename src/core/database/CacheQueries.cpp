@@ -370,15 +370,17 @@ std::optional<std::vector<Log>> exportLogs(const QString &code)
     return logs;
 }
 
-std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
+namespace {
+
+// The rows a kept statement gives for the cache `code`, each made by `make`;
+// nothing after a told failure ("Error: ").
+template <typename Row, typename Make>
+std::optional<std::vector<Row>> rowsOfCache(const QString &sql, const QString &code, Make make)
 {
-    std::vector<ChildWaypoint> out;
+    std::vector<Row> out;
     SqlDatabase *db = conn();
     if (!db)
         return std::nullopt;
-    // The rows' own numbers keep the file's order (a re-import writes them anew).
-    const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade,rowid "
-                                       "from childwaypoints where parent=?1 order by usermade<>0,rowid");
     SqlStatement *q = PreparedStatements::get(sql);
     if (!q) {
         Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
@@ -386,8 +388,7 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
     }
     q->bindText(1, code);
     while (q->next())
-        out.push_back({q->text(0), q->text(1), q->text(2), q->text(3), q->text(4), q->text(5), q->text(6), q->text(7),
-                       q->integer(8) != 0, q->integer(9)});
+        out.push_back(make(*q));
     const bool failed = db->error();
     q->reset();
     if (failed) {
@@ -395,54 +396,33 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
         return std::nullopt;
     }
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
+{
+    // The rows' own numbers keep the file's order (a re-import writes them anew).
+    return rowsOfCache<ChildWaypoint>(
+        QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade,rowid "
+                       "from childwaypoints where parent=?1 order by usermade<>0,rowid"),
+        code, [](SqlStatement &q) {
+            return ChildWaypoint{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6),
+                                 q.text(7), q.integer(8) != 0, q.integer(9)};
+        });
 }
 
 std::optional<std::vector<CacheAttribute>> attributes(const QString &code)
 {
-    std::vector<CacheAttribute> out;
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
-    const QString sql = QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid");
-    SqlStatement *q = PreparedStatements::get(sql);
-    if (!q) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    q->bindText(1, code);
-    while (q->next())
-        out.push_back({int(q->integer(0)), q->integer(1) != 0});
-    const bool failed = db->error();
-    q->reset();
-    if (failed) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    return out;
+    return rowsOfCache<CacheAttribute>(
+        QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
+        [](SqlStatement &q) { return CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; });
 }
 
 std::optional<std::vector<TravelBug>> travelBugs(const QString &code)
 {
-    std::vector<TravelBug> out;
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
-    const QString sql = QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid");
-    SqlStatement *q = PreparedStatements::get(sql);
-    if (!q) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    q->bindText(1, code);
-    while (q->next())
-        out.push_back({q->text(0), q->text(1), q->text(2)});
-    const bool failed = db->error();
-    q->reset();
-    if (failed) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    return out;
+    return rowsOfCache<TravelBug>(QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"),
+                                  code, [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
 }
 
 bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)

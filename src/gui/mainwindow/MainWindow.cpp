@@ -1196,12 +1196,7 @@ void MainWindow::loadDetails(int row)
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
-    waypointMenu->showing(code);
-    const QString html = detailsHtml(code);
-    if (html.isEmpty())
-        txtDescription->setPlainText(loadDescriptions(code));
-    else
-        txtDescription->setHtml(html);
+    showDescription(code);
     txtLogs->setPlainText(loadLogs(code));
     if (Preferences::prefShowMap)
         MapView::instance()->LoadCache(code);
@@ -1284,13 +1279,18 @@ void MainWindow::waypointsChanged(const QString &code)
     if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
         return;
     const int scrolled = txtDescription->verticalScrollBar()->value();
+    showDescription(code);
+    txtDescription->verticalScrollBar()->setValue(scrolled);
+}
+
+void MainWindow::showDescription(const QString &code)
+{
     waypointMenu->showing(code);
     const QString html = detailsHtml(code);
     if (html.isEmpty())
         txtDescription->setPlainText(loadDescriptions(code));
     else
         txtDescription->setHtml(html);
-    txtDescription->verticalScrollBar()->setValue(scrolled);
 }
 
 QString MainWindow::loadLogs(const QString &code)

@@ -213,6 +213,8 @@ public:
 
 protected:
     void PlaceControls();
+    // The details pane's description side for the cache `code`, and its waypoint menu.
+    void showDescription(const QString &code);
     QString loadDescriptions(const QString &code);
     // The details pane's text of the cache as HTML: its name, the personal
     // note, its additional waypoints and the descriptions (as the file wrote
