@@ -134,13 +134,49 @@ QString noteMark(QByteArrayView userNote)
     return QString();
 }
 
+namespace {
+
+// The newest log's day of each cache. The logs are read in their table's
+// order and the newest day kept here: a grouping by code would walk the code
+// index and look up each log's row (about three times as long at 1.75 million
+// logs).
+std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db)
+{
+    std::unique_ptr<SqlStatement> q = db.prepare(QStringLiteral("select gcid,FoundDate from logs not indexed"));
+    if (!q || !q->isValid())
+        return nullptr;
+    auto out = std::make_shared<PerCache>();
+    // A cache's logs mostly lie together: its entry is looked up once for them.
+    QByteArray code;
+    QByteArray *newest = nullptr;
+    while (q->next()) {
+        const QByteArrayView logCode = q->view(0);
+        if (logCode.isEmpty())
+            continue;
+        const QByteArrayView date = q->view(1);
+        const QByteArrayView day = date.first(std::min<qsizetype>(date.size(), 10));
+        if (!newest || logCode != QByteArrayView(code)) {
+            code = logCode.toByteArray();
+            const auto [at, added] = out->try_emplace(code, day.toByteArray());
+            newest = &at->second;
+            if (added)
+                continue;
+        }
+        if (day > QByteArrayView(*newest))
+            *newest = day.toByteArray();
+    }
+    q->reset();
+    return out;
+}
+
+} // namespace
+
 std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
 {
     QString sql;
     switch (what) {
     case Counted::LastLog:
-        sql = QStringLiteral("select gcid,substr(max(FoundDate),1,10) from logs group by gcid");
-        break;
+        return newestLogDays(db);
     case Counted::Waypoints:
         sql = QStringLiteral("select parent,count(*) from childwaypoints group by parent");
         break;

@@ -269,6 +269,11 @@ QByteArray SqlStatement::bytes(int column) const
     const auto *p = m_stmt ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
     return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
 }
+QByteArrayView SqlStatement::view(int column) const
+{
+    const auto *p = m_stmt ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
 qint64 SqlStatement::integer(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
 double SqlStatement::real(int column) const { return m_stmt ? sqlite3_column_double(m_stmt, column) : 0.0; }
 bool SqlStatement::isNull(int column) const { return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }

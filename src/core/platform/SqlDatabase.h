@@ -59,6 +59,8 @@ public:
     bool next();
     QString text(int column) const;                // 0-based
     QByteArray bytes(int column) const;            // the text as SQLite stores it (UTF-8)
+    // The same, read where SQLite keeps it: valid until the next step or reset.
+    QByteArrayView view(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;
