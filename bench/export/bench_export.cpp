@@ -13,6 +13,7 @@
 //
 // Each mode runs in its own process, so its peak memory is its own. The line
 // printed: mode, caches, seconds, caches per second, bytes, peak memory in MB.
+#include <memory>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,50 +129,45 @@ int make(const QString &work, int n)
     return 0;
 }
 
-int exportFile(const QString &work)
+// Runs an export job of the library by the event loop in its slices, through
+// the checked write, into <work dir>/export.<extension>, and reports it as `label`.
+template <typename MakeJob>
+int timedExport(const QString &work, const char *label, const QString &extension, MakeJob makeJob)
 {
     if (!openLibrary(work))
         return 1;
-    const QString file = work + QStringLiteral("/export.gpx");
+    const QString file = work + QStringLiteral("/export.") + extension;
     QFile::remove(file);
     QElapsedTimer clock;
     clock.start();
-    GpxExportJob job({QStringLiteral("All"), 0, false, false, true}, file);
+    std::unique_ptr<GpxExportJob> job = makeJob(file);
     QEventLoop loop;
-    QObject::connect(&job, &CooperativeJob::finished, &loop, &QEventLoop::quit);
-    job.run();
+    QObject::connect(job.get(), &CooperativeJob::finished, &loop, &QEventLoop::quit);
+    job->run();
     loop.exec();
     const qint64 ms = clock.elapsed();
-    if (!job.result().ok) {
-        std::printf("export failed: %s\n", qPrintable(job.result().reason));
+    if (!job->result().ok) {
+        std::printf("%s failed: %s\n", label, qPrintable(job->result().reason));
         return 1;
     }
-    report("export", job.result().caches, ms, QFileInfo(file).size());
+    report(label, job->result().caches, ms, QFileInfo(file).size());
     return 0;
 }
 
-// The program's Garmin GGZ export of the library: GgzExportJob run by the
-// event loop in its slices, through the checked write, into <work dir>/export.ggz.
+int exportFile(const QString &work)
+{
+    return timedExport(work, "export", QStringLiteral("gpx"), [](const QString &file) {
+        return std::make_unique<GpxExportJob>(GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file);
+    });
+}
+
+// The program's Garmin GGZ export of the library.
 int exportGgz(const QString &work)
 {
-    if (!openLibrary(work))
-        return 1;
-    const QString file = work + QStringLiteral("/export.ggz");
-    QFile::remove(file);
-    QElapsedTimer clock;
-    clock.start();
-    GgzExportJob job({QStringLiteral("All"), 0, false, false, true}, file, QDateTime::currentDateTime());
-    QEventLoop loop;
-    QObject::connect(&job, &CooperativeJob::finished, &loop, &QEventLoop::quit);
-    job.run();
-    loop.exec();
-    const qint64 ms = clock.elapsed();
-    if (!job.result().ok) {
-        std::printf("ggz failed: %s\n", qPrintable(job.result().reason));
-        return 1;
-    }
-    report("ggz", job.result().caches, ms, QFileInfo(file).size());
-    return 0;
+    return timedExport(work, "ggz", QStringLiteral("ggz"), [](const QString &file) -> std::unique_ptr<GpxExportJob> {
+        return std::make_unique<GgzExportJob>(GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file,
+                                              QDateTime::currentDateTime());
+    });
 }
 
 // The same bytes with nothing but a stream writer: no job, no checked write, no text checks.

@@ -148,6 +148,19 @@ void AddNewPlaylist()
         emit Library::inUse()->listsChanged();
 }
 
+namespace {
+
+// Applies a list edit through the library's history; a failure is told as a database error.
+bool applyOrTell(const Edits::Edit &e)
+{
+    const Edits::Result r = EditHistory::instance()->apply(e);
+    if (!r.ok)
+        Notice::tell(QStringLiteral("Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
+    return r.ok;
+}
+
+} // namespace
+
 void EditPlayName(const QString &oldName, QString &newName)
 {
     newName.remove(QLatin1Char('\''));
@@ -183,10 +196,7 @@ bool RemovePlaylist(const QString &name)
     Edits::Edit e;
     e.kind = Edits::Kind::DeleteList;
     e.list = name;
-    const Edits::Result r = EditHistory::instance()->apply(e);
-    if (!r.ok)
-        Notice::tell(QStringLiteral("Database Error:\n") + r.sql + QLatin1Char('\n') + r.reason);
-    return r.ok;
+    return applyOrTell(e);
 }
 
 bool addToList(const QStringList &codes, const QString &listName)
@@ -197,10 +207,7 @@ bool addToList(const QStringList &codes, const QString &listName)
     e.kind = Edits::Kind::AddToList;
     e.codes = codes;
     e.list = listName;
-    const Edits::Result r = EditHistory::instance()->apply(e);
-    if (!r.ok)
-        Notice::tell(QStringLiteral("Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
-    return r.ok;
+    return applyOrTell(e);
 }
 
 bool removeCaches(const QStringList &codes, const QString &listName)
@@ -211,10 +218,7 @@ bool removeCaches(const QStringList &codes, const QString &listName)
     e.kind = isAll(listName) ? Edits::Kind::DeleteCaches : Edits::Kind::RemoveFromList;
     e.codes = codes;
     e.list = listName;
-    const Edits::Result r = EditHistory::instance()->apply(e);
-    if (!r.ok)
-        Notice::tell(QStringLiteral("Database Error:\n") + r.sql + QLatin1Char('\n') + r.reason);
-    return r.ok;
+    return applyOrTell(e);
 }
 
 void AddWaypointToPlaylist(const QString &code, const QString &listName)
