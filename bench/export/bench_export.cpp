@@ -25,6 +25,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
+#include "core/database/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GgzExportJob.h"
@@ -194,7 +195,7 @@ int plain(const QString &work)
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     SqlDatabase *db = tvDatabase::db.get();
     auto rows = db->select(QStringLiteral("select * from waypoints"));
-    SqlStatement *logs = PreparedStatements::get(
+    SqlStatement *logs = Library::current()->statements().get(
         QStringLiteral("select logid,FoundDate,foundType,FoundBy,FoundNote,FoundDateTime from logs where gcid=?1"));
     const char *const cacheFields[12][2] = {
         {"name", "name"},       {"placed_by", "placer"},   {"owner", "owner"},     {"type", "type"},

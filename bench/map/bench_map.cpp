@@ -178,7 +178,7 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
     const auto listed = [&db](const SmartListRules::Rule &rule) {
         SmartListRules rules;
         rules.rules.push_back(rule);
-        const QString sql = SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules));
+        const QString sql = SmartListManager::CreateSmartSQL(*Library::current(), SmartListManager::CreateSmartXML(rules));
         double rows = 0;
         for (auto rs = db.select(sql); !rs->eof(); rs->moveNext())
             rows += 1;
@@ -232,7 +232,7 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
               SmartListRules rules;
               rules.rules.push_back({"Inside the polygon", "of the file", "europe.kml"});
               rules.rules[0].shape = {{{kSouth, kWest}, {kSouth, kEast}, {kNorth, kEast}, {kNorth, kWest}}};
-              return double(SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules)).size());
+              return double(SmartListManager::CreateSmartSQL(*Library::current(), SmartListManager::CreateSmartXML(rules)).size());
           }),
           "characters");
 }

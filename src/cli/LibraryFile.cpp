@@ -20,12 +20,7 @@ std::unique_ptr<LibraryLock> g_lock;
 // were not read).
 LibrarySettings settingsFor(const QString &path)
 {
-    LibrarySettings s;
-    s.name = QFileInfo(path).completeBaseName();
-    s.owner = Preferences::prefOwner;
-    s.coordFormat = Preferences::prefCoordFormat;
-    s.displayUnits = Preferences::prefDisplayUnits;
-    return s;
+    return Preferences::librarySettings(QFileInfo(path).completeBaseName());
 }
 
 bool fail(QString *error, const QString &text)

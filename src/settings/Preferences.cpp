@@ -456,6 +456,17 @@ bool ApplyPrefs(const SheetValues &v)
     return homeAccepted;
 }
 
+LibrarySettings librarySettings(const QString &name)
+{
+    LibrarySettings s;
+    s.name = name;
+    s.owner = prefOwner;
+    s.coordFormat = prefCoordFormat;
+    s.displayUnits = prefDisplayUnits;
+    s.home = GeoShapes::Point{prefHomeLat, prefHomeLong};
+    return s;
+}
+
 // ---------------------------------------------------------------- column settings text
 
 QString GenerateColumnSelect()

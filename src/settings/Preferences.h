@@ -4,6 +4,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "core/database/LibrarySettings.h"
+
 // The application's settings. Every subsystem reads and assigns them directly
 // by name; writes happen on the GUI event loop only.
 namespace Preferences {
@@ -97,6 +99,10 @@ extern bool debugMenuWanted;
 
 // Puts every setting back to its start value (as at program start).
 void resetToStartValues();
+
+// What a library is told of these settings: the owner, the coordinate format,
+// the display units and home; `name` is the name the user knows it by.
+LibrarySettings librarySettings(const QString &name);
 
 // ---- the preferences file
 

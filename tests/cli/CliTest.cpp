@@ -23,6 +23,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
+#include "core/database/SmartSql.h"
 #include "settings/Preferences.h"
 
 namespace {
@@ -357,6 +358,66 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
     r = cli({"--library", file, "list", "Nowhere"});
     EXPECT_EQ(r.status, 1) << r.said();
     EXPECT_EQ(r.out, "");
+}
+
+// Every kind of smart-list rule gives the command line the caches the window
+// lists, "Distance from Home" included: both take home from the preferences.
+TEST_F(CliTest, EverySmartListGivesTheCachesTheWindowLists)
+{
+    const QString file = home() + "/smart.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx")}).status, 0);
+    Preferences::prefHomeLat = 46.6;
+    Preferences::prefHomeLong = 7.3;
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+
+    using Rule = SmartListManager::SmartListRules::Rule;
+    Rule nearHome{"Distance from Home", "is less than", "300", "km"};
+    Rule nearPoint{"Distance from a point", "is less than", "150", "km", "N 44 E 5", GeoShapes::Point{44, 5}};
+    Rule nearCache{"Distance from a cache", "is less than", "200", "km", "GC1A2B3"};
+    Rule polygon{"Inside the polygon", "of the file", "area.kml", "", "area.kml"};
+    polygon.shape = {{{41.5, 2.5}, {41.5, 6.5}, {45.5, 6.5}, {45.5, 2.5}}};
+    Rule route{"Along the route", "within", "60", "km", "route.gpx"};
+    route.shape = {{{42, 2}, {47, 9}}};
+    const struct {
+        const char *name;
+        Rule rule;
+    } cases[] = {
+        {"Near home", nearHome},   {"Near a point", nearPoint}, {"Near a cache", nearCache},
+        {"In the area", polygon},  {"Along the way", route},
+        {"Medium", Rule{"Difficulty", "is greater than", "1"}},
+    };
+    {
+        auto conn = std::make_unique<SqlDatabase>();
+        conn->setDatabaseFile(file);
+        ASSERT_TRUE(conn->connect());
+        Library::setCurrent(Library::adopt(std::move(conn), Preferences::librarySettings("smart")));
+    }
+    QMap<QString, QStringList> window;
+    for (const auto &c : cases) {
+        SmartListManager::SmartListRules rules;
+        rules.rules.push_back(c.rule);
+        ASSERT_TRUE(LibraryManager::createPlaylist(c.name, true, false, SmartListManager::CreateSmartXML(rules)));
+        ASSERT_TRUE(tvDatabase::db->commit());
+        QStringList codes;
+        for (auto rs = tvDatabase::db->select(tvDatabase::buildQuery(c.name, QString())); !rs->eof(); rs->moveNext())
+            codes << rs->field("gcid");
+        codes.sort();
+        window.insert(c.name, codes);
+    }
+    Library::setCurrent(nullptr);
+    EXPECT_FALSE(window["Near home"].isEmpty());
+    EXPECT_NE(window["Near home"].size(), 6);
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = cli({"--library", file, "list", c.name});
+        EXPECT_EQ(r.status, 0) << r.said();
+        QStringList codes;
+        for (const QString &line : r.out.split('\n', Qt::SkipEmptyParts))
+            codes << line.section('\t', 0, 0);
+        codes.sort();
+        EXPECT_EQ(codes, window[c.name]);
+    }
 }
 
 // ---------------------------------------------------------------- field notes

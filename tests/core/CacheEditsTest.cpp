@@ -1,6 +1,8 @@
 // The user's own edits of a cache: corrected coordinates, the personal note,
 // and what the details pane reads (descriptions as written, companion waypoints).
+#include "ShownLibrary.h"
 #include "CoreTest.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 
@@ -23,13 +25,13 @@ struct CacheEdits : CoreLibraryTest {
 
 TEST_F(CacheEdits, TheFirstCorrectionKeepsThePostedCoordinatesALaterOneOnlyMovesTheCacheAndResetBringsThemBack)
 {
-    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC1", 45.123456, 9.654321));
+    ASSERT_TRUE(::CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.123456, 9.654321));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || oldlatitude || '|' || oldlongitude"),
               "1|45.123456|9.654321|45.5|9.25");
     EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
 
     // A second correction leaves the posted coordinates where they are.
-    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC1", 45.2, 9.7));
+    ASSERT_TRUE(::CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.2, 9.7));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || oldlatitude || '|' || oldlongitude"),
               "1|45.2|9.7|45.5|9.25");
     const std::optional<Cache> d = CacheQueries::details("GC1");
@@ -38,11 +40,11 @@ TEST_F(CacheEdits, TheFirstCorrectionKeepsThePostedCoordinatesALaterOneOnlyMoves
     EXPECT_EQ(d->postedLatitude, "45.5");
     EXPECT_EQ(d->latitude, "45.2");
 
-    ASSERT_TRUE(CacheQueries::resetToPosted("GC1"));
+    ASSERT_TRUE(::CacheEdits::resetToPosted(lib(), "GC1"));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || coalesce(oldlatitude, 'none')"),
               "0|45.5|9.25|none");
     // A cache that is not corrected has nothing to reset; the other cache was never touched.
-    EXPECT_FALSE(CacheQueries::resetToPosted("GC1"));
+    EXPECT_FALSE(::CacheEdits::resetToPosted(lib(), "GC1"));
     EXPECT_EQ(value("select latitude || '|' || coalesce(corrected, 0) from waypoints where gcid='GC2'"), "46|0");
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -50,10 +52,10 @@ TEST_F(CacheEdits, TheFirstCorrectionKeepsThePostedCoordinatesALaterOneOnlyMoves
 TEST_F(CacheEdits, ANoteIsKeptAsWrittenAndAnEmptyOneClearsIt)
 {
     const QString note = "Final at N 45 07.407 E 009 39.259\nIt's under the 'big' stone.";
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1", note));
+    ASSERT_TRUE(::CacheEdits::setUserNote(lib(), "GC1", note));
     EXPECT_EQ(row("usernote"), note);
     EXPECT_EQ(CacheQueries::details("GC1")->userNote, note);
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1", QString()));
+    ASSERT_TRUE(::CacheEdits::setUserNote(lib(), "GC1", QString()));
     EXPECT_EQ(row("coalesce(usernote, 'null')"), "null");
 }
 
@@ -94,7 +96,7 @@ TEST_F(CacheEdits, AnEditThatCannotBeStoredIsToldAndLeavesNothingPending)
     tvDatabase::db->execute("create trigger refuse before update of usernote on waypoints "
                             "begin select raise(abort, 'notes are refused here'); end");
     ASSERT_TRUE(tvDatabase::db->commit());
-    EXPECT_FALSE(CacheQueries::setUserNote("GC1", "x"));
+    EXPECT_FALSE(::CacheEdits::setUserNote(lib(), "GC1", "x"));
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The note of the cache GC1 could not be saved.")) << recorder.lastText().toStdString();
     EXPECT_TRUE(recorder.lastText().contains("notes are refused here"));

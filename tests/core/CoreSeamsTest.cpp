@@ -1,5 +1,6 @@
 // What the core tells and asks its observers, with the recorder standing in
 // for the windows.
+#include "ShownLibrary.h"
 #include <QSignalSpy>
 
 #include "CoreTest.h"
@@ -99,7 +100,7 @@ TEST_F(Seams, TheSmartListEditorsRowsAreAValue)
     rules.liveUpdate = true;
     rules.matchAny = true;
     const QString xml = SmartListManager::CreateSmartXML(rules);
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml),
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml),
               "select * from waypoints where country = 'Spain' or difficulty > '2' limit 10");
     EXPECT_EQ(SmartListManager::createSmartList(xml, rules.liveUpdate), "New Smart Cachelist");
     EXPECT_EQ(SmartListManager::createSmartList(xml, false), "New Smart Cachelist-1");

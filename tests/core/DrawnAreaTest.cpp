@@ -1,5 +1,6 @@
 // An area drawn on the map of the list: the corners the page sends, checked,
 // and the smart list of the caches inside it.
+#include "ShownLibrary.h"
 #include <QStringList>
 
 #include "CoreTest.h"
@@ -74,7 +75,7 @@ struct DrawnAreaList : CoreLibraryTest {
     }
     static QStringList listed(const QString &name)
     {
-        const QString sql = SmartListManager::CreateSmartSQL(SmartListManager::GetXMLDesc(name));
+        const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::GetXMLDesc(name));
         QStringList out;
         for (auto rs = tvDatabase::db->select(sql); !rs->eof(); rs->moveNext())
             out << rs->field("gcid");

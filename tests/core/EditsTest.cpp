@@ -1,6 +1,7 @@
 // The one edit path: every change the user makes, applied, taken back and
 // done again, with the library compared row for row; an undo refused when
 // something else changed the rows since; the undo of an import.
+#include "ShownLibrary.h"
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "CoreTest.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/Library.h"
@@ -109,17 +111,17 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          [] {
              const auto rows = CacheQueries::cacheRows("GC1");
              return rows && !rows->empty()
-                    && CacheQueries::saveCache(rows->front(), {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
+                    && CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
          },
          "select name || '/' || difficulty from waypoints where gcid='GC1'", "Riddle/3"},
-        {"Correction", [] { return CacheQueries::setCorrectedCoordinates("GC2", 46.5, 10.5); },
+        {"Correction", [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC2", 46.5, 10.5); },
          "select latitude || '/' || oldlatitude || '/' || corrected from waypoints where gcid='GC2'", "46.5/46/1"},
-        {"Correction", [] { return CacheQueries::resetToPosted("GC3"); },
+        {"Correction", [] { return CacheEdits::resetToPosted(lib(), "GC3"); },
          "select latitude || '/' || corrected || '/' || ifnull(oldlatitude, '-') from waypoints where gcid='GC3'",
          "47/0/-"},
-        {"Note", [] { return CacheQueries::setUserNote("GC1", QString()); },
+        {"Note", [] { return CacheEdits::setUserNote(lib(), "GC1", QString()); },
          "select ifnull(usernote, 'none') from waypoints where gcid='GC1'", "none"},
-        {"Found", [] { return CacheQueries::markFound({"GC1", "GC2"}); },
+        {"Found", [] { return CacheEdits::markFound(lib(), {"GC1", "GC2"}); },
          "select group_concat(foundstatus || '/' || symbol) from waypoints where gcid in ('GC1','GC2')",
          "Found/Geocache Found,Found/Geocache Found"},
         {"Delete 2 Caches", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "All"); },
@@ -147,7 +149,7 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "select count(*) || '/' || (select count(*) from cacheinlists) from cachelistkeys", "1/2"},
         {"Add Waypoint",
          [] {
-             return CacheQueries::addUserWaypoint("GC3", {"FN3", "Final", "Final Location", "Final Location", "under", 47.2, 11.3});
+             return CacheEdits::addUserWaypoint(lib(), "GC3", {"FN3", "Final", "Final Location", "Final Location", "under", 47.2, 11.3});
          },
          "select name || '/' || usermade || '/' || (select count(*) from spatial_childwaypoints) from childwaypoints "
          "where code='FN3'",
@@ -172,11 +174,11 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "select foundstatus || '/' || (select count(*) from cacheinlists where cachekeyid=(select cachekeyid from "
          "cachelistkeys where cachelistname='Field Notes 2024-05-07')) from waypoints where gcid='GC1'",
          "Found/2"},
-        {"Owner Status", [] { return CacheQueries::resetOwnerStatus("ann"); },
+        {"Owner Status", [] { return CacheEdits::resetOwnerStatus(lib(), "ann"); },
          "select group_concat(foundstatus) from waypoints order by waypointid", "Owner,Not Found,Found"},
         {"Found Symbols",
          [] {
-             CacheQueries::resetFoundSymbols();
+             CacheEdits::resetFoundSymbols(lib());
              return true;
          },
          "select foundstatus from waypoints where gcid='GC2'", "Found"},
@@ -219,13 +221,13 @@ TEST_F(EditsTest, TheCacheEditorsSaveIsOneStepAndUndoesInReverseOrder)
 {
     const QString fixture = dumpLibrary();
     EditHistory &history = *EditHistory::instance();
-    ASSERT_TRUE(CacheQueries::setUserNote("GC2", "first"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC2", "first"));
     const QString afterNote = dumpLibrary();
     {
-        EditHistory::Group save("Edit Cache");
-        ASSERT_TRUE(CacheQueries::setUserNote("GC2", "second"));
-        ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC2", 46.25, 10.25));
-        ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC2", 46.75, 10.75));
+        EditHistory::Group save(*EditHistory::of(&lib()), "Edit Cache");
+        ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC2", "second"));
+        ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC2", 46.25, 10.25));
+        ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC2", 46.75, 10.75));
     }
     const QString saved = dumpLibrary();
     EXPECT_EQ(history.undoName(), "Edit Cache");
@@ -247,8 +249,8 @@ TEST_F(EditsTest, TheCacheEditorsSaveIsOneStepAndUndoesInReverseOrder)
 TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSound)
 {
     EditHistory &history = *EditHistory::instance();
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "older"));
-    ASSERT_TRUE(CacheQueries::setUserNote("GC2", "mine"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "older"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC2", "mine"));
     ASSERT_TRUE(LibraryManager::removeCaches({"GC3"}, "All"));
 
     // Another program changes a cache the note edit touched, and one no edit touched.
@@ -302,21 +304,17 @@ TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
 
 TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
 {
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "x"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "x"));
     QDir(home()).mkpath("elsewhere");
     std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", testSettings());
     ASSERT_TRUE(other);
-    {
-        const Library::WorkingOn on(other.get());
-        ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
-    }
+    ASSERT_TRUE(LibraryManager::createPlaylist(*other, "Trip"));
     EditHistory *mine = EditHistory::of(Library::current()), *its = EditHistory::of(other.get());
     EXPECT_EQ(mine->undoName(), "Note");
     EXPECT_EQ(its->undoName(), "New List");
     // Undone from the windows' library, the other one's edit is taken back in its own file.
     const auto trips = [&other] {
-        const Library::WorkingOn on(other.get());
-        return count("select count(*) from cachelistkeys where cachelistname='Trip'");
+        return other->connection().select("select count(*) from cachelistkeys where cachelistname='Trip'")->idxField(1).toInt();
     };
     ASSERT_EQ(trips(), 1);
     ASSERT_TRUE(its->undo());
@@ -328,7 +326,7 @@ TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
 
 TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)
 {
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1", "x"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "x"));
     ASSERT_TRUE(EditHistory::instance()->canUndo());
     Library::setCurrent(nullptr);
     EXPECT_FALSE(EditHistory::instance()->canUndo());
@@ -347,7 +345,7 @@ TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
     const QString imported = dumpLibrary();
     ASSERT_NE(imported, fixture);
     const QString someCode = value("select gcid from waypoints where waypointid>3 limit 1");
-    ASSERT_TRUE(CacheQueries::setUserNote(someCode, "after the import"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), someCode, "after the import"));
     EXPECT_EQ(history.undoName(), "Note");
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(dumpLibrary(), imported);

@@ -2,10 +2,12 @@
 // cache extension wherever and under whatever prefix a file puts it, the
 // extensions of other sites and their codes; and the program's own GPX comes
 // back as the rows it was written from.
+#include "ShownLibrary.h"
 #include <QFile>
 #include <QRegularExpression>
 
 #include "CoreTest.h"
+#include "core/edits/CacheEdits.h"
 #include "core/export/GpxDocument.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
@@ -174,9 +176,9 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     ASSERT_TRUE(recorder.notices.isEmpty()) << told();
     ASSERT_EQ(codes(), QStringList({"GC1RT01", "GC1RT02"}));
     // Found by the user, as the field notes mark it; a note and a correction of the user's.
-    ASSERT_TRUE(CacheQueries::markFound({"GC1RT01"}));
-    ASSERT_TRUE(CacheQueries::setUserNote("GC1RT01", "Came by bike."));
-    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GC1RT01", 47.605, 8.605));
+    ASSERT_TRUE(CacheEdits::markFound(lib(), {"GC1RT01"}));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1RT01", "Came by bike."));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC1RT01", 47.605, 8.605));
 
     // What differs: the times of the import (addedon, lastupdate), and the
     // list each file makes is named after the file.

@@ -8,6 +8,9 @@
 #include "CoreTest.h"
 #include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
+#include "core/edits/CacheEdits.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 
@@ -98,6 +101,38 @@ TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
     EXPECT_EQ(codesOf(shown->connection(), "gcid='GC1A2B3'"), QStringList{"GC1A2B3"});
     EXPECT_TRUE(recorder.events.contains("listsChanged"));
     EXPECT_TRUE(recorder.events.filter("other:").isEmpty()) << recorder.events.join(" ").toStdString();
+}
+
+// Work on a library the windows do not show (its undo, a copy into it) is
+// done on that library alone, whichever library is shown meanwhile.
+TEST_F(LibraryObject, UndoAndCopyOnAnotherLibraryLeaveTheShownOneAlone)
+{
+    import(copyFixture("library/caches.gpx", "mine.gpx"));
+    Library *shown = Library::current();
+    const QStringList shownCodes = codesOf(shown->connection());
+    ASSERT_FALSE(shownCodes.isEmpty());
+    ASSERT_TRUE(CacheEdits::setUserNote(*shown, shownCodes.first(), "mine"));
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = openElsewhere("Other", settings);
+    ASSERT_TRUE(other);
+    importInto(*other, "caches.gpx");
+    ASSERT_EQ(codesOf(other->connection()).size(), 5);
+    const QString shownBefore = everyTable(shown->connection());
+    EditHistory *its = EditHistory::of(other.get()), *mine = EditHistory::of(shown);
+    EXPECT_EQ(mine->undoName(), "Note");
+
+    ASSERT_TRUE(its->undo()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(codesOf(other->connection()), QStringList());
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_EQ(mine->undoName(), "Note");
+
+    const LibraryCopy::Result copied = LibraryCopy::copyCaches(*shown, *other, shownCodes);
+    ASSERT_TRUE(copied.ok) << copied.message.toStdString();
+    EXPECT_EQ(codesOf(other->connection()), shownCodes);
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_EQ(mine->undoName(), "Note");
+    EXPECT_EQ(Library::current(), shown);
 }
 
 TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderOpensByItsPath)

@@ -2,6 +2,7 @@
 // cache, inside a polygon, along a route), each against a scan of the same
 // caches; their descriptions written and read back; polygons and routes read
 // from GPX and KML files.
+#include "ShownLibrary.h"
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -69,16 +70,20 @@ struct PlaceRules : CoreLibraryTest {
         add("", "");
         add("north", "east");
         ASSERT_TRUE(tvDatabase::db->commit());
-        SmartListManager::setHomeSource([this] { return home; });
+        LibrarySettings settings = lib().settings();
+        settings.home = home;
+        lib().setSettings(settings);
     }
-    void TearDown() override { SmartListManager::setHomeSource({}); }
 
     // The codes the list of one rule shows.
-    static QStringList listed(const SmartListRules::Rule &rule)
+    QStringList listed(const SmartListRules::Rule &rule)
     {
+        LibrarySettings settings = lib().settings();
+        settings.home = home;
+        lib().setSettings(settings);
         SmartListRules rules;
         rules.rules.push_back(rule);
-        const QString sql = SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules));
+        const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::CreateSmartXML(rules));
         QStringList out;
         for (auto rs = tvDatabase::db->select(sql); !rs->eof(); rs->moveNext())
             out << rs->field("gcid");
@@ -215,7 +220,7 @@ TEST_F(PlaceRules, APlaceRuleJoinsTheOtherRulesAndTheLimit)
     rules.rules.push_back(distance("Distance from Home", "60", "km"));
     rules.rules.push_back({"GC Code", "contains", "GC001"});
     rules.limit = "7";
-    const QString sql = SmartListManager::CreateSmartSQL(SmartListManager::CreateSmartXML(rules));
+    const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::CreateSmartXML(rules));
     EXPECT_TRUE(sql.startsWith("select * from waypoints where waypointid in (")) << sql.toStdString();
     EXPECT_TRUE(sql.endsWith(" and gcid LIKE '%GC001%' escape '/'  limit 7")) << sql.toStdString();
     QStringList got;
@@ -284,7 +289,7 @@ TEST_F(PlaceDescriptions, AnOlderDescriptionReadsAsBefore)
     const QString old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SmartList><Branch id=\"1\"><noun>Type</noun>"
                         "<operation>is</operation><adj>Traditional Cache</adj><Limit>0</Limit><LiveUpdate>False"
                         "</LiveUpdate><booleanOperation>and</booleanOperation></Branch></SmartList>";
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(old), "select * from waypoints where type = 'Traditional Cache'");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), old), "select * from waypoints where type = 'Traditional Cache'");
     const auto rules = SmartListManager::readSmartXML(old);
     ASSERT_TRUE(rules);
     ASSERT_EQ(rules->rules.size(), 1u);
@@ -324,7 +329,7 @@ TEST_F(PlaceDescriptions, AnIncompletePlaceRuleIsRefusedAsUnreadable)
     };
     for (const QString &c : cases) {
         recorder.clear();
-        EXPECT_EQ(SmartListManager::CreateSmartSQL(c), kNothing) << c.left(200).toStdString();
+        EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), c), kNothing) << c.left(200).toStdString();
         EXPECT_TRUE(recorder.said("Failed to load smart playlist xml description.")) << c.left(200).toStdString();
     }
 }

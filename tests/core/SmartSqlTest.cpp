@@ -1,4 +1,5 @@
 // The SQL statement of a smart list's description.
+#include "ShownLibrary.h"
 #include <QStringList>
 
 #include "CoreTest.h"
@@ -67,7 +68,7 @@ TEST_F(SmartSql, StatementsOfTheRules)
     };
     for (const auto &c : cases) {
         recorder.clear();
-        EXPECT_EQ(SmartListManager::CreateSmartSQL(description(c.rules, c.limit, c.match), c.cap), c.sql);
+        EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description(c.rules, c.limit, c.match), c.cap), c.sql);
         EXPECT_TRUE(recorder.texts().isEmpty());
     }
 }
@@ -80,7 +81,7 @@ TEST_F(SmartSql, EachRuleCarriesItsOwnConnectiveAndNamesIgnoreCase)
         "<Branch><noun>Type</noun><operation>is</operation><adj>B</adj><booleanOperation>and</booleanOperation></Branch>"
         "<Branch><noun>owner</noun><operation>Contains</operation><adj>me</adj><limit>7</limit></Branch>"
         "</SMARTLIST>";
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml),
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml),
               "select * from waypoints where type = 'A' or type = 'B' and owner LIKE '%me%' escape '/'  limit 7");
 }
 
@@ -103,7 +104,7 @@ TEST_F(SmartSql, UnreadableDescriptionsSelectNothingAfterAMessage)
     };
     for (const QString &xml : bad) {
         recorder.clear();
-        EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), kNothing) << xml.toStdString();
+        EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml), kNothing) << xml.toStdString();
         EXPECT_EQ(recorder.texts(), QStringList({"Failed to load smart playlist xml description."}));
     }
 }
@@ -135,15 +136,15 @@ TEST_F(SmartSql, StatementsSelectTheRightCaches)
             out << rs->field("gcid");
         return out;
     };
-    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(description({{"Difficulty", "is greater than", "2"}}))),
+    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), description({{"Difficulty", "is greater than", "2"}}))),
               QStringList({"GC3", "GC4", "GC5"}));
-    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(description({{"Name", "contains", "50%"}}))),
+    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), description({{"Name", "contains", "50%"}}))),
               QStringList({"GC2"}));
-    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(description({{"Name", "contains", "r_s"}}))),
+    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), description({{"Name", "contains", "r_s"}}))),
               QStringList({"GC4"}));
-    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(description({{"Country", "is", "Cote d'Ivoire"}}))),
+    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), description({{"Country", "is", "Cote d'Ivoire"}}))),
               QStringList({"GC1"}));
-    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(
+    EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), 
                   description({{"Country", "is", "Spain"}, {"Country", "is", "France"}}, "3", "or"))),
               QStringList({"GC2", "GC3", "GC4"}));
     Library::setCurrent(nullptr);

@@ -3,6 +3,7 @@
 // among the cases; the index in step with every write (an import, a refresh,
 // edits, a delete, a cancel, a compaction), made for a library made before
 // it; the map's clusters counting every cache once at every zoom.
+#include "ShownLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include "CoreTest.h"
 #include "ScanGeometry.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/MapClusters.h"
 #include "core/database/SpatialIndex.h"
@@ -609,7 +611,7 @@ TEST_F(SpatialInStep, ImportsRefreshesEditsAndDeletesKeepTheIndexInStep)
     EXPECT_EQ(place("GCA1"), "471000000,81000000");
 
     // A refresh moves a cache and keeps a correction; a new one comes.
-    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GCA4", 89.5, -170));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GCA4", 89.5, -170));
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(gpx("b.gpx", {"GCA1 47.15 8.15", "GCA4 89.8 11", "GCA5 10 10"}));
     EXPECT_IN_STEP();
@@ -617,11 +619,11 @@ TEST_F(SpatialInStep, ImportsRefreshesEditsAndDeletesKeepTheIndexInStep)
     EXPECT_EQ(place("GCA4"), "895000000,-1700000000");
 
     // A correction moves it, the reset brings it back.
-    ASSERT_TRUE(CacheQueries::setCorrectedCoordinates("GCA2", 46.123456, -7.654321));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GCA2", 46.123456, -7.654321));
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA2"), "461234560,-76543210");
     EXPECT_EQ(keys(SpatialIndex::withinRadius(*tvDatabase::db, {46.123456, -7.654321}, 0.001)).size(), 1);
-    ASSERT_TRUE(CacheQueries::resetToPosted("GCA2"));
+    ASSERT_TRUE(CacheEdits::resetToPosted(lib(), "GCA2"));
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA2"), "472000000,82000000");
 
@@ -630,11 +632,11 @@ TEST_F(SpatialInStep, ImportsRefreshesEditsAndDeletesKeepTheIndexInStep)
     DatabaseRecord stored;
     stored.setColumn("waypointid", id);
     stored.setColumn("gcid", "GCA3");
-    ASSERT_TRUE(CacheQueries::saveCache(stored, {{"name", "Island"}}));
-    ASSERT_TRUE(CacheQueries::saveCache(stored, {{"latitude", "-17.25"}, {"longitude", "-179.75"}}));
+    ASSERT_TRUE(CacheEdits::saveCache(lib(), stored, {{"name", "Island"}}));
+    ASSERT_TRUE(CacheEdits::saveCache(lib(), stored, {{"latitude", "-17.25"}, {"longitude", "-179.75"}}));
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA3"), "-172500000,-1797500000");
-    ASSERT_TRUE(CacheQueries::saveCache(stored, {{"latitude", ""}}));   // no position any more
+    ASSERT_TRUE(CacheEdits::saveCache(lib(), stored, {{"latitude", ""}}));   // no position any more
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA3"), "");
 

@@ -1,3 +1,4 @@
+#include "core/database/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
 
@@ -16,6 +17,13 @@ namespace {
 const QString kLineEnd = QStringLiteral("\n");
 
 SqlDatabase *conn() { return tvDatabase::db.get(); }
+
+// A kept statement of the library in use; nullptr when none is open.
+SqlStatement *keptStatement(const QString &sql)
+{
+    Library *library = Library::inUse();
+    return library ? library->statements().get(sql) : nullptr;
+}
 
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
@@ -115,7 +123,7 @@ std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
     std::vector<QByteArray> out;
     if (!conn() || columns.isEmpty())
         return out;
-    SqlStatement *lookup = PreparedStatements::get(QStringLiteral("select ") + columns.join(QLatin1Char(','))
+    SqlStatement *lookup = keptStatement(QStringLiteral("select ") + columns.join(QLatin1Char(','))
                                                    + QStringLiteral(" from waypoints where rowid=?1"));
     if (!lookup)
         return out;
@@ -381,7 +389,7 @@ std::optional<std::vector<Row>> rowsOfCache(const QString &sql, const QString &c
     SqlDatabase *db = conn();
     if (!db)
         return std::nullopt;
-    SqlStatement *q = PreparedStatements::get(sql);
+    SqlStatement *q = keptStatement(sql);
     if (!q) {
         Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
@@ -428,7 +436,7 @@ std::optional<std::vector<TravelBug>> travelBugs(const QString &code)
 bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)
 {
     out.clear();
-    SqlStatement *q = PreparedStatements::get(QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
+    SqlStatement *q = keptStatement(QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
     if (!q || !q->isValid())
         return false;
     for (const QString &code : codes) {
@@ -475,7 +483,7 @@ std::optional<std::vector<PlacedCache>> allPositions()
 
 QString nameOf(const QString &code)
 {
-    SqlStatement *q = PreparedStatements::get(QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
+    SqlStatement *q = keptStatement(QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
     if (!q || !q->isValid())
         return QString();
     q->bindText(1, code);

@@ -178,43 +178,4 @@ std::optional<QStringList> editorChoices(const QString &column);
 // failure ("Query Failed").
 std::optional<QStringList> ruleValues(const QString &column);
 
-// ---- edits
-
-// Writes the cache editor's values into the row of `stored` (found by its
-// waypointid and gcid): each change a column and its value, bound as given.
-// Work of others pending on the connection is saved first, so a failed save
-// undoes this cache's change only; a failure is told ("Failed to save the
-// cache ") and leaves nothing pending.
-bool saveCache(const DatabaseRecord &stored, const std::vector<std::pair<QString, QVariant>> &changes);
-// The same for the cache as it was read (its waypointid and gcid as stored).
-bool saveCache(const Cache &stored, const std::vector<std::pair<QString, QVariant>> &changes);
-// Corrected coordinates (decimal degrees) for the cache: the first correction
-// keeps the posted coordinates in oldlatitude/oldlongitude and marks the
-// cache corrected; latitude/longitude hold the corrected ones, so every list,
-// distance and export uses them. Committed; false after a told failure.
-bool setCorrectedCoordinates(const QString &code, double latitude, double longitude);
-// The posted coordinates back in latitude/longitude, the mark cleared.
-// Committed; false after a told failure or when the cache is not corrected.
-bool resetToPosted(const QString &code);
-// The user's own note of the cache (never touched by an import). Committed;
-// false after a told failure.
-bool setUserNote(const QString &code, const QString &note);
-
-// Marks the caches Found, with the found symbol. Committed; false after a
-// told failure.
-bool markFound(const QStringList &codes);
-// A waypoint the user made for the cache `parent` (an additional waypoint of
-// its own, kept through imports). Committed; false after a told failure.
-bool addUserWaypoint(const QString &parent, const Edits::Waypoint &waypoint);
-
-// Every edit here goes through the library's history (EditHistory): it can be undone.
-
-// Tools menu: caches marked "Owner" become "Not Found", then those whose owner
-// is `owner` (none when empty) become "Owner". False when a step failed
-// (told): nothing changed.
-bool resetOwnerStatus(const QString &owner);
-// Tools menu: the found symbol marks a cache Found, and a Found cache gets the
-// found symbol.
-void resetFoundSymbols();
-
 } // namespace CacheQueries

@@ -2,12 +2,14 @@
 
 #include "core/database/CacheListReader.h"
 #include "core/database/LibraryLock.h"
+#include "core/database/PreparedStatements.h"
 
 // Library::open and Library::damaged live in tvDatabase.cpp, beside the schema
 // they check; Library::importJob in ThreadParseGPX.cpp, beside the job it makes.
 
 Library::Library(const QString &path, std::unique_ptr<SqlDatabase> connection, const LibrarySettings &settings)
-    : m_path(path), m_db(std::move(connection)), m_settings(settings)
+    : m_path(path), m_db(std::move(connection)), m_statements(std::make_unique<PreparedStatements>(*m_db)),
+      m_settings(settings)
 {
 }
 
@@ -16,6 +18,7 @@ Library::~Library()
     // The import job goes first: it may still hold statements of the connection.
     delete m_import;
     m_import = nullptr;
+    m_statements.reset();
     m_db.reset();
     m_lock.reset();
 }
@@ -58,15 +61,4 @@ std::unique_ptr<Library> Library::takeCurrent()
     return out;
 }
 
-Library *Library::inUse()
-{
-    CurrentLibrary *slot = CurrentLibrary::instance();
-    return slot->m_working ? slot->m_working : slot->m_current.get();
-}
-
-Library::WorkingOn::WorkingOn(Library *library) : m_before(CurrentLibrary::instance()->m_working)
-{
-    CurrentLibrary::instance()->m_working = library;
-}
-
-Library::WorkingOn::~WorkingOn() { CurrentLibrary::instance()->m_working = m_before; }
+Library *Library::inUse() { return current(); }

@@ -8,6 +8,7 @@
 #include "core/platform/SqlDatabase.h"
 
 class LibraryLock;
+class PreparedStatements;
 class ThreadParseGPX;
 
 // One open cache library: its database connection, the mark that this program
@@ -49,6 +50,8 @@ public:
     QString path() const { return m_path; }
     SqlDatabase &connection() { return *m_db; }
     bool isReadOnly() const { return m_db->isReadOnly(); }
+    // The statements of the library's hot paths, prepared once on its connection.
+    PreparedStatements &statements() { return *m_statements; }
 
     const LibrarySettings &settings() const { return m_settings; }
     void setSettings(const LibrarySettings &settings) { m_settings = settings; }
@@ -72,22 +75,9 @@ public:
     static void setCurrent(std::unique_ptr<Library> library);
     // Takes the current library out of its place (nothing is current then).
     static std::unique_ptr<Library> takeCurrent();
-    // The library the module functions work on: the one whose work runs now
-    // (WorkingOn), else the current one; nullptr when neither is open.
+    // The library the module functions that are not handed one work on: the
+    // current one; nullptr when none is open.
     static Library *inUse();
-
-    // While it lives, the module functions work on `library` (an import job's
-    // step on its own library, whichever library the windows show).
-    class WorkingOn {
-    public:
-        explicit WorkingOn(Library *library);
-        ~WorkingOn();
-        WorkingOn(const WorkingOn &) = delete;
-        WorkingOn &operator=(const WorkingOn &) = delete;
-
-    private:
-        Library *m_before;
-    };
 
 signals:
     // Cache lists were made, renamed or removed: the library pane reads them again.
@@ -117,6 +107,7 @@ private:
 
     QString m_path;
     std::unique_ptr<SqlDatabase> m_db;
+    std::unique_ptr<PreparedStatements> m_statements;
     std::unique_ptr<LibraryLock> m_lock;
     LibrarySettings m_settings;
     QObject *m_import = nullptr;   // the ThreadParseGPX, once made
@@ -140,5 +131,4 @@ private:
     CurrentLibrary() = default;
     friend class Library;
     std::unique_ptr<Library> m_current;
-    Library *m_working = nullptr;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "core/tools/GeoShapes.h"
 
 // What a library is told of the user's settings: handed to Library::open and
 // again (Library::setSettings) whenever the user changes them. The core reads
@@ -15,4 +18,7 @@ struct LibrarySettings {
     int coordFormat = 2;
     // The factor from miles to the unit distances are shown in.
     double displayUnits = 1.0;
+    // Where the user lives: the centre of "Distance from Home" rules and of the
+    // list's distances. Without it such a rule finds nothing.
+    std::optional<GeoShapes::Point> home;
 };

@@ -5,86 +5,58 @@
 #include <vector>
 #include <memory>
 
-#include "core/database/tvDatabase.h"
-
-namespace PreparedStatements {
+#include "core/platform/SqlDatabase.h"
 
 namespace {
 
-struct Insert {
-    QString table;
-    QStringList columns;
-    SqlStatement *statement;   // owned by Cache::statements
-};
-
 QString quotedName(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
-
-struct Cache {
-    const SqlDatabase *connection = nullptr;
-    const void *handle = nullptr;
-    QHash<QString, std::shared_ptr<SqlStatement>> statements;
-    std::vector<Insert> inserts;
-};
-
-Cache &cache()
-{
-    static Cache c;
-    // A connection that was closed has ended its statements; a new one may
-    // reuse its addresses, so the kept statements are checked themselves.
-    if (!c.statements.isEmpty() && !c.statements.begin().value()->isValid()) {
-        c.inserts.clear();
-        c.statements.clear();
-        c.connection = nullptr;
-        c.handle = nullptr;
-    }
-    return c;
-}
 
 } // namespace
 
-void clear()
+void PreparedStatements::clear()
 {
-    Cache &c = cache();
-    c.inserts.clear();
-    c.statements.clear();
-    c.connection = nullptr;
-    c.handle = nullptr;
+    m_inserts.clear();
+    m_statements.clear();
+    m_handle = nullptr;
 }
 
-SqlStatement *get(const QString &sql)
+void PreparedStatements::follow()
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db || !db->isConnected())
-        return nullptr;
-    Cache &c = cache();
-    if (c.connection != db || c.handle != db->handle()) {
+    // A connection that was closed has ended its statements; a new one may
+    // reuse its addresses, so the kept statements are checked themselves.
+    if (m_handle != m_db.handle()
+        || (!m_statements.isEmpty() && !m_statements.begin().value()->isValid())) {
         clear();
-        c.connection = db;
-        c.handle = db->handle();
+        m_handle = m_db.handle();
     }
-    auto it = c.statements.find(sql);
-    if (it != c.statements.end())
+}
+
+SqlStatement *PreparedStatements::get(const QString &sql)
+{
+    if (!m_db.isConnected())
+        return nullptr;
+    follow();
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
         return it->get();
-    std::unique_ptr<SqlStatement> stmt = db->prepare(sql);
+    std::unique_ptr<SqlStatement> stmt = m_db.prepare(sql);
     if (!stmt || !stmt->isValid())
         return nullptr;
     SqlStatement *p = stmt.get();
-    c.statements.insert(sql, std::shared_ptr<SqlStatement>(std::move(stmt)));
+    m_statements.insert(sql, std::shared_ptr<SqlStatement>(std::move(stmt)));
     return p;
 }
 
-bool insertRecord(const QString &table, const DatabaseRecord &rec)
+bool PreparedStatements::insertRecord(const QString &table, const DatabaseRecord &rec)
 {
     // The statement of a column list is looked up by the list itself, so the
     // text is built only the first time.
-    Cache &c = cache();
+    follow();
     SqlStatement *stmt = nullptr;
-    if (c.connection == tvDatabase::db.get() && tvDatabase::db && c.handle == tvDatabase::db->handle()) {
-        for (const Insert &i : c.inserts) {
-            if (i.table == table && i.columns == rec.names()) {
-                stmt = i.statement;
-                break;
-            }
+    for (const Insert &i : m_inserts) {
+        if (i.table == table && i.columns == rec.names()) {
+            stmt = i.statement;
+            break;
         }
     }
     if (!stmt) {
@@ -102,7 +74,7 @@ bool insertRecord(const QString &table, const DatabaseRecord &rec)
         stmt = get(sql);
         if (!stmt)
             return false;
-        c.inserts.push_back({table, rec.names(), stmt});
+        m_inserts.push_back({table, rec.names(), stmt});
     }
     const auto &values = rec.values();
     for (int i = 0; i < values.size(); ++i) {
@@ -114,7 +86,7 @@ bool insertRecord(const QString &table, const DatabaseRecord &rec)
     return stmt->exec();
 }
 
-bool updateRecord(const QString &table, const DatabaseRecord &rec, const QString &key, const QStringList &keep)
+bool PreparedStatements::updateRecord(const QString &table, const DatabaseRecord &rec, const QString &key, const QStringList &keep)
 {
     QString sets;
     QVariantList values;
@@ -141,4 +113,3 @@ bool updateRecord(const QString &table, const DatabaseRecord &rec, const QString
     return stmt->exec();
 }
 
-} // namespace PreparedStatements

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/database/Columns.h"
+#include "core/database/Library.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
@@ -75,12 +76,6 @@ const QString kNearPoint = QStringLiteral("Distance from a point");
 const QString kNearCache = QStringLiteral("Distance from a cache");
 const QString kInPolygon = QStringLiteral("Inside the polygon");
 const QString kAlongRoute = QStringLiteral("Along the route");
-
-HomeSource &homeSource()
-{
-    static HomeSource source;
-    return source;
-}
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -184,20 +179,17 @@ std::optional<PlaceParts> placeParts(const QString &noun, const QString &operati
 
 // The condition of the caches a place rule finds: their waypointids, as the
 // index of positions gives them.
-std::optional<QString> placeCondition(const Rule &r)
+std::optional<QString> placeCondition(Library &library, const Rule &r)
 {
     const std::optional<PlaceParts> parts = placeParts(r.noun, r.operation, r.adj, r.unit, r.place, r.shape);
     if (!parts)
         return std::nullopt;
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &library.connection();
     const QString none = QStringLiteral("waypointid in ()");
-    if (!db)
-        return none;
 
     std::optional<GeoShapes::Point> centre = parts->point;
     if (sameText(r.noun, kNearHome)) {
-        if (homeSource())
-            centre = homeSource()();
+        centre = library.settings().home;
     } else if (sameText(r.noun, kNearCache)) {
         // The cache's place as the index keeps it.
         QString error;
@@ -252,10 +244,10 @@ std::optional<QString> placeCondition(const Rule &r)
 }
 
 // One rule as SQL: column, operator, the quoted value and what follows it.
-std::optional<QString> condition(const Rule &r)
+std::optional<QString> condition(Library &library, const Rule &r)
 {
     if (isPlaceNoun(r.noun))
-        return placeCondition(r);
+        return placeCondition(library, r);
     const QString column = Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
@@ -335,9 +327,7 @@ QStringList placeUnits(const QString &noun)
     return {QStringLiteral("km"), QStringLiteral("mi")};
 }
 
-void setHomeSource(HomeSource source) { homeSource() = std::move(source); }
-
-QString CreateSmartSQL(const QString &description, int maxLimit)
+QString CreateSmartSQL(Library &library, const QString &description, int maxLimit)
 {
     QDomDocument doc;
     if (description.trimmed().isEmpty() || !doc.setContent(description))
@@ -359,7 +349,7 @@ QString CreateSmartSQL(const QString &description, int maxLimit)
                 return unreadable();
             connective = c;
         }
-        const std::optional<QString> cond = condition(r);
+        const std::optional<QString> cond = condition(library, r);
         if (!cond)
             return unreadable();
         conditions += *cond + connective;

@@ -8,6 +8,8 @@
 
 #include "core/tools/GeoShapes.h"
 
+class Library;
+
 // Smart cache lists: lists defined by rules instead of by membership. A list's
 // rules are kept as an XML description (root SmartList, one Branch per rule with
 // noun, operation, adj, Limit, LiveUpdate and booleanOperation) in the
@@ -20,7 +22,9 @@ namespace SmartListManager {
 // " limit " and a whole number. `maxLimit` above 0 caps the number of caches.
 // A description that cannot be read is reported in a message box and gives
 // "select * from waypoints where waypointid < 0", which selects nothing.
-QString CreateSmartSQL(const QString &description, int maxLimit = 0);
+// Place rules are answered from `library`'s index of positions; "Distance from
+// Home" measures from the home of its settings (none: the rule finds nothing).
+QString CreateSmartSQL(Library &library, const QString &description, int maxLimit = 0);
 
 // ---- place rules
 //
@@ -47,12 +51,6 @@ bool isPlaceNoun(const QString &noun);
 QString placeOperation(const QString &noun);
 // The units a place noun's distance takes, the first the usual one; none for the polygon.
 QStringList placeUnits(const QString &noun);
-
-// Where home is, asked whenever a list with a "Distance from Home" rule is
-// read (the program installs the preferences' home coordinates); without an
-// answer such a rule finds nothing.
-using HomeSource = std::function<std::optional<GeoShapes::Point>()>;
-void setHomeSource(HomeSource source);
 
 // ---- the rule editor's result
 

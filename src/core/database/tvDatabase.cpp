@@ -280,10 +280,9 @@ Notice::Message libraryNotMade(const QString &name, const QString &reason, const
     return m;
 }
 
-QString libraryName()
+QString libraryName(const Library &library)
 {
-    Library *library = Library::inUse();
-    return QStringLiteral("\"") + (library ? library->settings().name : QString()) + QStringLiteral("\"");
+    return QStringLiteral("\"") + library.settings().name + QStringLiteral("\"");
 }
 
 // The file cannot be written: said with the reason, and again after a Try
@@ -537,14 +536,15 @@ namespace {
 
 // A save failed for good: what was not saved is given up, and the user is told
 // why (after `context`, when there is one).
-void dropUnsavedChanges(const QString &context = QString())
+void dropUnsavedChanges(Library &library, const QString &context = QString())
 {
+    SqlDatabase *db = &library.connection();
     const QString reason = db->errorMessage();
     if (db->inTransaction())
         db->rollback();
     Notice::Message m;
     m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
-                + QStringLiteral("The changes to the library ") + libraryName()
+                + QStringLiteral("The changes to the library ") + libraryName(library)
                 + QStringLiteral(" since it was last saved could not be stored: ") + reason;
     m.explanation = QStringLiteral("The library holds what was saved before.");
     Notice::tell(m);
@@ -552,9 +552,10 @@ void dropUnsavedChanges(const QString &context = QString())
 
 } // namespace
 
-bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
+bool saveChanges(Library &library, const QString &context, const QString &giveUp, bool giveUpLoses)
 {
-    if (!db || !db->inTransaction())
+    SqlDatabase *db = &library.connection();
+    if (!db->inTransaction())
         return true;
     for (bool again = false;; again = true) {
         if (commitNow(*db, again))
@@ -563,7 +564,7 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
         Notice::Message m;
         if (db->errorIsLock() && db->inTransaction()) {
             m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
-                        + QStringLiteral("The changes to the library ") + libraryName()
+                        + QStringLiteral("The changes to the library ") + libraryName(library)
                         + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
                         + reason;
             m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. ")
@@ -583,25 +584,32 @@ bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses
         }
         // SQLite has given the changes up (or they cannot be written): the
         // library keeps what was saved before.
-        dropUnsavedChanges(context);
+        dropUnsavedChanges(library, context);
         return false;
     }
 }
 
-QuitSave saveForQuit()
+bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
 {
-    if (!db || !db->inTransaction())
+    Library *library = Library::inUse();
+    return !library || saveChanges(*library, context, giveUp, giveUpLoses);
+}
+
+QuitSave saveForQuit(Library &library)
+{
+    SqlDatabase *db = &library.connection();
+    if (!db->inTransaction())
         return QuitSave::Saved;
     for (bool again = false;; again = true) {
         if (commitNow(*db, again))
             return QuitSave::Saved;
         if (!db->errorIsLock() || !db->inTransaction()) {
             // Not a lock: the changes are gone already; closeDB says nothing more.
-            dropUnsavedChanges();
+            dropUnsavedChanges(library);
             return QuitSave::Saved;
         }
         Notice::Message m;
-        m.message = QStringLiteral("The changes to the library ") + libraryName()
+        m.message = QStringLiteral("The changes to the library ") + libraryName(library)
                     + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
                     + db->errorMessage();
         m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. "
@@ -625,30 +633,47 @@ QuitSave saveForQuit()
     }
 }
 
-bool saveChangesQuietly()
+QuitSave saveForQuit()
 {
-    if (!db || !db->inTransaction())
+    Library *library = Library::inUse();
+    return library ? saveForQuit(*library) : QuitSave::Saved;
+}
+
+bool saveChangesQuietly(Library &library)
+{
+    SqlDatabase *db = &library.connection();
+    if (!db->inTransaction())
         return true;
     if (db->tryCommit())
         return true;
     if (db->errorIsLock() && db->inTransaction())
         return false;
-    dropUnsavedChanges();
+    dropUnsavedChanges(library);
+    return false;
+}
+
+bool saveChangesQuietly()
+{
+    Library *library = Library::inUse();
+    return !library || saveChangesQuietly(*library);
+}
+
+bool sqlQuery(Library &library, const QString &sql)
+{
+    SqlDatabase &conn = library.connection();
+    conn.execute(sql);
+    if (!conn.error())
+        return true;
+    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + conn.errorMessage());
     return false;
 }
 
 bool sqlQuery(const QString &sql)
 {
-    QString message;
-    if (!db) {
-        message = QStringLiteral("The database is not connected.");
-    } else {
-        db->execute(sql);
-        if (!db->error())
-            return true;
-        message = db->errorMessage();
-    }
-    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + message);
+    if (Library *library = Library::inUse())
+        return sqlQuery(*library, sql);
+    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n')
+                 + QStringLiteral("The database is not connected."));
     return false;
 }
 
@@ -701,11 +726,10 @@ bool createDBtables(SqlDatabase &conn)
     return true;
 }
 
-void UpdateDatabase()
+void UpdateDatabase(Library &library)
 {
     DebugInfo::ad(QStringLiteral("Perfoming Database Update: v1.1"));
-    if (!db)
-        return;
+    SqlDatabase *db = &library.connection();
     const QString columns[] = {
         QStringLiteral("alter table waypoints add column ownerid integer"),
         QStringLiteral("alter table waypoints add column owner varchar(50)"),
@@ -720,7 +744,13 @@ void UpdateDatabase()
     db->execute(table);
     if (db->error())
         Notice::tell(db->errorMessage() + QLatin1Char('\n') + table);
-    saveChangesQuietly();
+    saveChangesQuietly(library);
+}
+
+void UpdateDatabase()
+{
+    if (Library *library = Library::inUse())
+        UpdateDatabase(*library);
 }
 
 void createIndexes(SqlDatabase &conn)
@@ -752,18 +782,23 @@ QString sqlQuote(const QString &s)
     return out;
 }
 
-std::optional<int> getNewWaypointID()
+std::optional<int> getNewWaypointID(Library &library)
 {
-    if (!db) {
-        Notice::tell(QStringLiteral("The database is not connected."));
-        return std::nullopt;
-    }
+    SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select max(waypointid) from waypoints"));
     if (db->error()) {
         Notice::tell(db->errorMessage());
         return std::nullopt;
     }
     return leadingInt(rs->idxField(1)) + 1;
+}
+
+std::optional<int> getNewWaypointID()
+{
+    if (Library *library = Library::inUse())
+        return getNewWaypointID(*library);
+    Notice::tell(QStringLiteral("The database is not connected."));
+    return std::nullopt;
 }
 
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec)
@@ -816,7 +851,7 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount)
 
 namespace {
 
-qint64 pragmaNumber(const char *name)
+qint64 pragmaNumber(SqlDatabase *db, const char *name)
 {
     auto rs = db->select(QString::fromLatin1(name));
     return db->error() ? -1 : rs->idxField(1).toLongLong();
@@ -830,7 +865,7 @@ const unsigned kLooksAtMost = 4;
 // library is now, looked at on several threads (each cache's ratings lie
 // near its start: no description is read); nothing when it cannot be told
 // so (the clean-up then updates every cache as always).
-std::optional<bool> anyEmptyRating()
+std::optional<bool> anyEmptyRating(SqlDatabase *db)
 {
     std::unique_ptr<ReadConnections> readers =
         ReadConnections::open(*db, std::min(kLooksAtMost, ReadConnections::processors()), kRowsPerLook);
@@ -870,20 +905,21 @@ std::optional<bool> anyEmptyRating()
 
 } // namespace
 
-bool DatabaseCleanup(bool userAsked, bool emptyRatings)
+bool DatabaseCleanup(Library &library, bool userAsked, bool emptyRatings)
 {
-    if (!db || !db->isConnected() || db->isReadOnly())
+    SqlDatabase *db = &library.connection();
+    if (!db->isConnected() || db->isReadOnly())
         return false;
     // A list still being read holds a statement that the compaction cannot run beside.
-    emit Library::inUse()->aboutToWrite();
+    emit library.aboutToWrite();
     // What is pending is the user's work: saved first, so the clean-up's own
     // changes can be undone alone.
-    if (userAsked ? !saveChanges() : !saveChangesQuietly())
+    if (userAsked ? !saveChanges(library) : !saveChangesQuietly(library))
         return false;
 
     bool ok = true;
     bool damaged = false;
-    const auto run = [&ok, &damaged](const QString &sql) {
+    const auto run = [&ok, &damaged, &library, db](const QString &sql) {
         if (damaged)
             return;
         db->execute(sql);
@@ -891,7 +927,7 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
             // A damaged library is said once, and nothing more is tried on it.
             damaged = isDamage(db->errorCode());
             if (damaged)
-                libraryDamaged(db->errorMessage());
+                library.damaged(db->errorMessage());
             else
                 Notice::tell(db->errorMessage());
             ok = false;
@@ -900,7 +936,7 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
     // The two updates read every cache of the library: left out when a look
     // at the library as it is (much quicker, on several threads) finds no
     // empty rating, so they would change nothing.
-    if (emptyRatings && anyEmptyRating() != std::optional<bool>(false)) {
+    if (emptyRatings && anyEmptyRating(db) != std::optional<bool>(false)) {
         run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
         run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     }
@@ -919,12 +955,18 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
         return false;
     }
 
-    const qint64 freePages = pragmaNumber("pragma freelist_count");
-    const qint64 pages = pragmaNumber("pragma page_count");
+    const qint64 freePages = pragmaNumber(db, "pragma freelist_count");
+    const qint64 pages = pragmaNumber(db, "pragma page_count");
     if (!userAsked && freePages >= 0 && !compactionWorthwhile(freePages, pages))
         return ok;
     run(QStringLiteral("vacuum"));
     return ok;
+}
+
+bool DatabaseCleanup(bool userAsked, bool emptyRatings)
+{
+    Library *library = Library::inUse();
+    return library && DatabaseCleanup(*library, userAsked, emptyRatings);
 }
 
 // ---------------------------------------------------------------- list queries
@@ -939,14 +981,15 @@ QString columnList()
 
 // A failed list lookup ends the application in order; a damaged library is
 // said once, with its own choice of another library or the end.
-void lookupFailed(const QString &sql)
+void lookupFailed(Library &library, const QString &sql)
 {
+    SqlDatabase *db = &library.connection();
     if (isDamage(db->errorCode())) {
-        libraryDamaged(db->errorMessage());
+        library.damaged(db->errorMessage());
         return;
     }
     Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-    emit Library::inUse()->quitRequested(0);
+    emit library.quitRequested(0);
 }
 
 } // namespace
@@ -963,10 +1006,15 @@ QString searchCondition(const QString &quotedSearch)
 
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)
 {
-    if (!db) {
-        Notice::tell(QStringLiteral("The database is not connected."));
-        return QString();
-    }
+    if (Library *library = Library::inUse())
+        return buildQuery(*library, listName, searchText, extraColumns);
+    Notice::tell(QStringLiteral("The database is not connected."));
+    return QString();
+}
+
+QString buildQuery(Library &library, const QString &listName, const QString &searchText, const QString &extraColumns)
+{
+    SqlDatabase *db = &library.connection();
     const QString cols = columnList() + extraColumns;
     const QString name = escapeSQL(listName);
 
@@ -974,14 +1022,14 @@ QString buildQuery(const QString &listName, const QString &searchText, const QSt
         QStringLiteral("select smart,xmldescription from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
     auto smartRs = db->select(smartSql);
     if (db->error()) {
-        lookupFailed(smartSql);
+        lookupFailed(library, smartSql);
         return QString();
     }
     const bool smart = !smartRs->eof() && smartRs->value(QStringLiteral("smart")).toBool();
     const QString quoted = sqlQuote(searchText);
 
     if (smart) {
-        const QString statement = SmartListManager::CreateSmartSQL(smartRs->field(QStringLiteral("xmldescription")));
+        const QString statement = SmartListManager::CreateSmartSQL(library, smartRs->field(QStringLiteral("xmldescription")));
         // Only a limit clause at the very end is moved behind the search.
         static const QRegularExpression trailingLimit(QStringLiteral(" limit (\\d+)$"));
         QString cut = statement;
@@ -1004,7 +1052,7 @@ QString buildQuery(const QString &listName, const QString &searchText, const QSt
         QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='") + name + QLatin1Char('\'');
     auto keyRs = db->select(keySql);
     if (db->error()) {
-        lookupFailed(keySql);
+        lookupFailed(library, keySql);
         return QString();
     }
     qint64 keyId = 0;

@@ -60,6 +60,7 @@ bool isReadOnly();
 // Runs one statement that returns no rows on `db`; false (after a message) on error.
 // Commits nothing.
 bool sqlQuery(const QString &sql);
+bool sqlQuery(Library &library, const QString &sql);
 
 // ---- saving
 
@@ -72,15 +73,19 @@ bool sqlQuery(const QString &sql);
 // the user is told so. True when nothing is pending afterwards.
 bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"),
                  bool giveUpLoses = false);
+bool saveChanges(Library &library, const QString &context = QString(),
+                 const QString &giveUp = QStringLiteral("Not Now"), bool giveUpLoses = false);
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
 bool saveChangesQuietly();
+bool saveChangesQuietly(Library &library);
 // Before the user's quit: saves what is pending. While another program holds
 // the file the user may try again (without waiting), quit without saving
 // (the changes are undone at once) or stay (the default, so Return loses
 // nothing: the changes stay pending).
 enum class QuitSave { Saved, QuitWithoutSaving, StayOpen };
 QuitSave saveForQuit();
+QuitSave saveForQuit(Library &library);
 // ---- schema
 
 // Creates the four tables where missing, then commits. False (after a message)
@@ -89,6 +94,7 @@ bool createDBtables(SqlDatabase &conn);
 // The start-up upgrade of an older library: the owner columns and the map
 // pictures' table, where missing (an error other than "duplicate" is told).
 void UpdateDatabase();
+void UpdateDatabase(Library &library);
 // The lookup indexes every open adds after the tables (on waypoints, logs and
 // cacheInLists), and the index of positions (SpatialIndex) where the library
 // lacks it. Failures are ignored: the indexes only make lookups fast.
@@ -103,6 +109,7 @@ QString sqlQuote(const QString &s);
 // The number for the next waypoints row (largest + 1, 1 for an empty table);
 // nothing (after the database's message) when the lookup fails.
 [[nodiscard]] std::optional<int> getNewWaypointID();
+[[nodiscard]] std::optional<int> getNewWaypointID(Library &library);
 // Sets the waypoints column that the GPX element `name` fills (Columns::gpxColumn) to `value`.
 // An element without a column leaves the record unchanged.
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec);
@@ -127,6 +134,7 @@ QString nowText();
 // `emptyRatings` false leaves out the ratings' two passes over the whole
 // library: the import stores its empty ratings as 0.0 itself.
 bool DatabaseCleanup(bool userAsked = false, bool emptyRatings = true);
+bool DatabaseCleanup(Library &library, bool userAsked = false, bool emptyRatings = true);
 // Whether the compaction is worth its time: free pages of the file, of its pages in all.
 bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 
@@ -140,6 +148,8 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
 // list selects every column already.
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());
+QString buildQuery(Library &library, const QString &listName, const QString &searchText,
+                   const QString &extraColumns = QString());
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
 

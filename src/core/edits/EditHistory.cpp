@@ -57,7 +57,6 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
 {
     follow();
     Edits::Result r;
-    const Library::WorkingOn on(m_library);
     SqlDatabase *db = m_db;
     if (!db) {
         r.reason = QStringLiteral("The database is not connected.");
@@ -118,7 +117,6 @@ bool EditHistory::step(bool undo)
     follow();
     std::vector<Entry> &from = undo ? m_undo : m_redo;
     std::vector<Entry> &to = undo ? m_redo : m_undo;
-    const Library::WorkingOn on(m_library);
     SqlDatabase *db = m_db;
     if (from.empty() || !db)
         return false;
@@ -152,9 +150,9 @@ bool EditHistory::step(bool undo)
     return true;
 }
 
-EditHistory::Group::Group(const QString &name) : m_name(name)
+EditHistory::Group::Group(EditHistory &history, const QString &name) : m_history(history), m_name(name)
 {
-    EditHistory *h = instance();
+    EditHistory *h = &m_history;
     h->follow();
     m_start = h->m_undo.size();
     ++h->m_groups;
@@ -162,7 +160,7 @@ EditHistory::Group::Group(const QString &name) : m_name(name)
 
 EditHistory::Group::~Group()
 {
-    EditHistory *h = instance();
+    EditHistory *h = &m_history;
     --h->m_groups;
     if (h->m_undo.size() <= m_start)
         return;

@@ -47,12 +47,13 @@ public:
     // named `name` (the cache editor's save: its fields, note and correction).
     class Group {
     public:
-        explicit Group(const QString &name);
+        Group(EditHistory &history, const QString &name);
         ~Group();
         Group(const Group &) = delete;
         Group &operator=(const Group &) = delete;
 
     private:
+        EditHistory &m_history;
         std::size_t m_start;
         QString m_name;
     };

@@ -1,3 +1,4 @@
+#include "core/database/Library.h"
 #include "core/edits/ImportUndo.h"
 
 #include <QCryptographicHash>
@@ -12,33 +13,38 @@
 
 namespace {
 
-SqlDatabase *conn() { return tvDatabase::db.get(); }
-
-QString failure(const QString &sql) { return QStringLiteral("Error: ") + sql + QLatin1Char('\n') + conn()->errorMessage(); }
+QString failure(SqlDatabase &db, const QString &sql)
+{
+    return QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage();
+}
 
 // Runs a kept statement with the document's number and a code; a failure ends the import.
-void note(const QString &sql, int document, const QString &code)
+void note(Library &library, const QString &sql, int document, const QString &code)
 {
-    SqlStatement *stmt = PreparedStatements::get(sql);
+    SqlStatement *stmt = library.statements().get(sql);
     if (stmt) {
         stmt->bindInt(1, document);
         stmt->bindText(2, code);
     }
     if (!stmt || !stmt->exec())
-        throw ImportError(failure(sql));
+        throw ImportError(failure(library.connection(), sql));
 }
 
 // The table's columns, quoted and joined by ",".
-QString columnsOf(const QString &table)
+QString columnsOf(SqlDatabase &db, const QString &table)
 {
     QStringList out;
-    auto rs = conn()->select(QStringLiteral("pragma main.table_info(") + table + QLatin1Char(')'));
+    auto rs = db.select(QStringLiteral("pragma main.table_info(") + table + QLatin1Char(')'));
     for (; !rs->eof(); rs->moveNext())
         out << QLatin1Char('"') + rs->field(QStringLiteral("name")).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     return out.join(QLatin1Char(','));
 }
 
 } // namespace
+
+ImportUndo::ImportUndo(Library &library) : m_library(&library) {}
+
+SqlDatabase *ImportUndo::conn() const { return &m_library->connection(); }
 
 void ImportUndo::begin()
 {
@@ -70,7 +76,7 @@ void ImportUndo::begin()
     for (const char *sql : statements) {
         db->execute(QString::fromLatin1(sql));
         if (db->error()) {
-            m_failure = failure(QString::fromLatin1(sql));
+            m_failure = failure(*db, QString::fromLatin1(sql));
             return;
         }
     }
@@ -103,12 +109,12 @@ void ImportUndo::keepCache(const QString &code)
     if (!m_ready || m_documents.empty() || m_keptCodes.contains(code))
         return;
     const int document = documentCount() - 1;
-    note(QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
-    note(QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
-    note(QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
-    note(QStringLiteral("insert into temp.tv_undo_attributes select ?1,* from main.cacheattributes where gcid=?2 "
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_attributes select ?1,* from main.cacheattributes where gcid=?2 "
                         "order by rowid"), document, code);
-    note(QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
                         "order by rowid"), document, code);
     m_keptCodes.insert(code);
 }
@@ -118,8 +124,8 @@ void ImportUndo::keepChildren(const QString &parent)
     if (!m_ready || m_documents.empty() || m_keptParents.contains(parent))
         return;
     const int document = documentCount() - 1;
-    note(QStringLiteral("insert into temp.tv_undo_parents (undo_doc,parent) values (?1,?2)"), document, parent);
-    note(QStringLiteral("insert into temp.tv_undo_children select ?1,rowid,* from main.childwaypoints where parent=?2"),
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_parents (undo_doc,parent) values (?1,?2)"), document, parent);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_children select ?1,rowid,* from main.childwaypoints where parent=?2"),
          document, parent);
     m_keptParents.insert(parent);
 }
@@ -143,11 +149,11 @@ bool ImportUndo::undoFrom(int first)
                                                 "c.gcid=u.gcid and c.undo_doc>=%1)").arg(d);
     const QString earliestParent = QStringLiteral("u.undo_doc=(select min(p.undo_doc) from temp.tv_undo_parents p "
                                                   "where p.parent=u.parent and p.undo_doc>=%1)").arg(d);
-    const QString waypoints = columnsOf(QStringLiteral("waypoints"));
-    const QString logs = columnsOf(QStringLiteral("logs"));
-    const QString children = columnsOf(QStringLiteral("childwaypoints"));
-    const QString attributes = columnsOf(QStringLiteral("cacheattributes"));
-    const QString travelbugs = columnsOf(QStringLiteral("travelbugs"));
+    const QString waypoints = columnsOf(*db, QStringLiteral("waypoints"));
+    const QString logs = columnsOf(*db, QStringLiteral("logs"));
+    const QString children = columnsOf(*db, QStringLiteral("childwaypoints"));
+    const QString attributes = columnsOf(*db, QStringLiteral("cacheattributes"));
+    const QString travelbugs = columnsOf(*db, QStringLiteral("travelbugs"));
 
     QStringList statements;
     if (!lists.isEmpty()) {
@@ -204,7 +210,7 @@ bool ImportUndo::undoFrom(int first)
         sql.replace(QLatin1String("temp.tv_undo_"), QLatin1String("temp.") + m_prefix);   // a kept record's tables
         db->execute(sql);
         if (db->error()) {
-            Notice::tell(failure(sql));
+            Notice::tell(failure(*db, sql));
             ok = false;
         }
     }
@@ -246,7 +252,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
     if (!db || !m_ready || m_documents.empty())
         return nullptr;
     static int serial = 0;
-    auto kept = std::make_shared<ImportUndo>();
+    auto kept = std::make_shared<ImportUndo>(*m_library);
     kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
     for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs"}) {
         db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));

@@ -7,6 +7,8 @@
 
 #include "core/database/SpatialIndex.h"
 
+class Library;
+
 // What an import run needs to be undone after the fact: a cancel leaves the
 // library as it was before the run (lists included), a document that turns
 // out to be broken leaves nothing of itself. A rollback alone cannot do it:
@@ -23,6 +25,8 @@
 // document's start), and what an undo puts back when it is put back.
 class ImportUndo {
 public:
+    // The record of runs on `library`.
+    explicit ImportUndo(Library &library);
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
     void begin();
     // A document starts: the waypoints rows it adds have numbers from `firstWaypointId` on.
@@ -69,6 +73,10 @@ private:
     bool m_ready = false;
     QString m_failure;   // why the tables could not be made
     QString m_prefix = QStringLiteral("tv_undo_");   // of the tables in the temporary schema
+    // The library's connection (never null).
+    SqlDatabase *conn() const;
+
+    Library *m_library;
     SqlDatabase *m_connection = nullptr;            // of a kept record
     SpatialIndex::NewPlaces m_newPlaces;   // the run's new rows, for the index
 };

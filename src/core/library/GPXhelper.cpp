@@ -65,6 +65,13 @@ QString Rot13(const QString &text)
 
 namespace {
 
+// A kept statement of the library in use; nullptr when none is open.
+SqlStatement *keptStatement(const QString &sql)
+{
+    Library *library = Library::inUse();
+    return library ? library->statements().get(sql) : nullptr;
+}
+
 // Whether the GPX file gpsbabel wrote is whole: it ends with the root's end tag.
 bool isWholeDocument(const QString &path)
 {
@@ -367,7 +374,7 @@ bool ListStatement(const QString &listName, int limit, QString &sql)
     }
     const QString smart = rs->field(QStringLiteral("smart"));
     if (!rs->eof() && (smart == QLatin1String("1") || smart.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)) {
-        sql = SmartListManager::CreateSmartSQL(rs->field(QStringLiteral("XMLdescription")), limit);
+        sql = SmartListManager::CreateSmartSQL(*Library::inUse(), rs->field(QStringLiteral("XMLdescription")), limit);
         return true;
     }
     sql = QStringLiteral("select * from waypoints where gcid in (select gcid from cacheinlists where cachekeyid="
@@ -588,7 +595,7 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
                         + QStringLiteral(",FoundDateTime,finderid,encoded from logs where gcid=?1 order by ") + columns.first()
                         + QStringLiteral(" desc,FoundDateTime desc,logid desc");
     SqlDatabase *db = tvDatabase::db.get();
-    SqlStatement *stmt = PreparedStatements::get(sql);
+    SqlStatement *stmt = keptStatement(sql);
     bool row = false;
     if (stmt) {
         stmt->bindText(1, key);

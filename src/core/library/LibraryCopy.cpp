@@ -99,17 +99,18 @@ std::vector<DatabaseRecord> rowsOf(sqlite3 *db, const QString &table, const QStr
 }
 
 // A statement of the target (the library in use), ready for binding.
-SqlStatement *targetStatement(SqlDatabase &db, const QString &sql)
+SqlStatement *targetStatement(Library &target, const QString &sql)
 {
-    SqlStatement *stmt = PreparedStatements::get(sql);
+    SqlStatement *stmt = target.statements().get(sql);
     if (!stmt)
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + target.connection().errorMessage());
     return stmt;
 }
 
-qint64 firstInteger(SqlDatabase &db, const QString &sql, const QString &code = QString())
+qint64 firstInteger(Library &target, const QString &sql, const QString &code = QString())
 {
-    SqlStatement *stmt = targetStatement(db, sql);
+    SqlDatabase &db = target.connection();
+    SqlStatement *stmt = targetStatement(target, sql);
     if (!code.isNull())
         stmt->bindText(1, code);
     const bool row = stmt->next();
@@ -130,8 +131,9 @@ void run(SqlStatement *stmt, SqlDatabase &db, const QString &sql)
 // whose id the same cache holds takes the source's version (merge by id); one
 // whose id another cache of the target holds gets an id of its own below all
 // others, unless the cache has that very log already.
-void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringList &targetColumns)
+void copyLogs(sqlite3 *src, Library &target, const QString &code, const QStringList &targetColumns)
 {
+    SqlDatabase &db = target.connection();
     for (DatabaseRecord &log : rowsOf(src, QStringLiteral("logs"), QStringLiteral("gcid"), code, targetColumns)) {
         QString cols, marks, updates, same;
         for (int i = 0; i < log.names().size(); ++i) {
@@ -151,13 +153,13 @@ void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringL
             for (int i = 0; i < log.values().size(); ++i)
                 stmt->bind(i + 1, log.values()[i]);
         };
-        SqlStatement *upsert = targetStatement(db, upsertSql);
+        SqlStatement *upsert = targetStatement(target, upsertSql);
         bindAll(upsert);
         run(upsert, db, upsertSql);
         if (db.changes() > 0)
             continue;
         const QString sameSql = QStringLiteral("select count(*) from logs where 1") + same;
-        SqlStatement *known = targetStatement(db, sameSql);
+        SqlStatement *known = targetStatement(target, sameSql);
         for (int i = 0; i < log.values().size(); ++i)
             if (log.names()[i].compare(QLatin1String("logid"), Qt::CaseInsensitive) != 0)
                 known->bind(i + 1, log.values()[i]);
@@ -166,10 +168,10 @@ void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringL
         if (there)
             continue;
         log.setColumn(QStringLiteral("logid"),
-                      firstInteger(db, QStringLiteral("select min(min(logid),0)-1 from logs")));
+                      firstInteger(target, QStringLiteral("select min(min(logid),0)-1 from logs")));
         const QString insertSql = QStringLiteral("insert into logs (") + cols + QStringLiteral(") values (") + marks
                                   + QLatin1Char(')');
-        SqlStatement *insert = targetStatement(db, insertSql);
+        SqlStatement *insert = targetStatement(target, insertSql);
         bindAll(insert);
         run(insert, db, insertSql);
     }
@@ -179,16 +181,17 @@ void copyLogs(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringL
 // the target's imported ones; the user's own ones of the target stay, and the
 // source's user-made ones join them unless the target has one of that code
 // (an imported one of the source, unless the target has a user's one of it).
-void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStringList &targetColumns)
+void copyChildren(sqlite3 *src, Library &target, const QString &code, const QStringList &targetColumns)
 {
+    SqlDatabase &db = target.connection();
     const QString removeSql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
-    SqlStatement *remove = targetStatement(db, removeSql);
+    SqlStatement *remove = targetStatement(target, removeSql);
     remove->bindText(1, code);
     run(remove, db, removeSql);
     for (const DatabaseRecord &child :
          rowsOf(src, QStringLiteral("childwaypoints"), QStringLiteral("parent"), code, targetColumns)) {
         {
-            SqlStatement *taken = targetStatement(db, QStringLiteral("select count(*) from childwaypoints where parent=?1 and code is ?2"));
+            SqlStatement *taken = targetStatement(target, QStringLiteral("select count(*) from childwaypoints where parent=?1 and code is ?2"));
             taken->bindText(1, code);
             taken->bind(2, child.column(QStringLiteral("code")));
             const bool there = taken->next() && taken->integer(0) > 0;
@@ -196,22 +199,23 @@ void copyChildren(sqlite3 *src, SqlDatabase &db, const QString &code, const QStr
             if (there)
                 continue;
         }
-        if (!PreparedStatements::insertRecord(QStringLiteral("childwaypoints"), child))
+        if (!target.statements().insertRecord(QStringLiteral("childwaypoints"), child))
             throw ImportError(QStringLiteral("Error: insert into childwaypoints\n") + db.errorMessage());
     }
 }
 
 // The attributes and trackables of a cache: the source's take the place of the target's.
-void copyAttributes(sqlite3 *src, SqlDatabase &db, const QString &code)
+void copyAttributes(sqlite3 *src, Library &target, const QString &code)
 {
+    SqlDatabase &db = target.connection();
     for (const QString &table : {QStringLiteral("cacheattributes"), QStringLiteral("travelbugs")}) {
         const QString removeSql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=?1");
-        SqlStatement *remove = targetStatement(db, removeSql);
+        SqlStatement *remove = targetStatement(target, removeSql);
         remove->bindText(1, code);
         run(remove, db, removeSql);
         const QStringList columns = columnsOf(db.handle(), table);
         for (const DatabaseRecord &row : rowsOf(src, table, QStringLiteral("gcid"), code, columns))
-            if (!PreparedStatements::insertRecord(table, row))
+            if (!target.statements().insertRecord(table, row))
                 throw ImportError(QStringLiteral("Error: insert into ") + table + QLatin1Char('\n') + db.errorMessage());
     }
 }
@@ -236,7 +240,6 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
     }
     sqlite3 *src = source.connection().handle();
     sqlite3 *dst = db.handle();
-    Library::WorkingOn working(&target);
     try {
         const QStringList waypointColumns = columnsOf(dst, QStringLiteral("waypoints"));
         const QStringList logColumns = columnsOf(dst, QStringLiteral("logs"));
@@ -258,7 +261,7 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             const bool sourceFound = found.toString() == QLatin1String("Found");
             if (!sourceFound)
                 rec.setColumn(foundColumn, notFound);
-            const LibraryManager::Refresh refresh = LibraryManager::refreshCache(nullptr, rec, code);
+            const LibraryManager::Refresh refresh = LibraryManager::refreshCache(target, nullptr, rec, code);
             const bool ownValue = !sourceFound && rec.column(foundColumn).toString() == notFound;
             if (ownValue)
                 rec.setColumn(foundColumn, found);
@@ -266,7 +269,7 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             case LibraryManager::Refresh::Done:
                 if (ownValue) {
                     // The target was not Found: the source's own value goes in, as it is.
-                    SqlStatement *fix = targetStatement(db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+                    SqlStatement *fix = targetStatement(target, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
                     fix->bind(1, found);
                     fix->bindText(2, code);
                     run(fix, db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
@@ -277,15 +280,15 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
                 throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
             case LibraryManager::Refresh::NoSuchCache:
                 rec.setColumn(QStringLiteral("waypointid"),
-                              firstInteger(db, QStringLiteral("select coalesce(max(waypointid),0)+1 from waypoints")));
-                if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec))
+                              firstInteger(target, QStringLiteral("select coalesce(max(waypointid),0)+1 from waypoints")));
+                if (!target.statements().insertRecord(QStringLiteral("waypoints"), rec))
                     throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
                 ++result.added;
                 break;
             }
-            copyLogs(src, db, code, logColumns);
-            copyChildren(src, db, code, childColumns);
-            copyAttributes(src, db, code);
+            copyLogs(src, target, code, logColumns);
+            copyChildren(src, target, code, childColumns);
+            copyAttributes(src, target, code);
         }
         if (!db.commit())
             throw ImportError(db.errorMessage());

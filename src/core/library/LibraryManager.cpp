@@ -33,33 +33,46 @@ const QString kLineEnd = QStringLiteral("\n");
 
 SqlDatabase *conn() { return tvDatabase::db.get(); }
 
+// A kept statement of the library in use; nullptr when none is open.
+SqlStatement *keptStatement(const QString &sql)
+{
+    Library *library = Library::inUse();
+    return library ? library->statements().get(sql) : nullptr;
+}
+
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
 // A database failure in the middle of list work. Inside an import it ends
 // the import (which shows the message); elsewhere the message is shown and
 // the program goes on: a library that cannot be written ends no program.
-void endApplication(const QString &message)
+void endApplication(Library &library, const QString &message)
 {
     DebugInfo::ad(QStringLiteral("Library: database failure"));
-    Library *library = Library::inUse();
-    if (ThreadParseGPX *job = library ? library->existingImportJob() : nullptr; job && job->inStep())
+    if (ThreadParseGPX *job = library.existingImportJob(); job && job->inStep())
         throw ImportError(message);
+    Notice::tell(message);
+}
+
+void endApplication(const QString &message)
+{
+    if (Library *library = Library::inUse()) {
+        endApplication(*library, message);
+        return;
+    }
+    DebugInfo::ad(QStringLiteral("Library: database failure"));
     Notice::tell(message);
 }
 
 // 1 created (or "All"), 0 the name is taken, -1 the check failed. `save`:
 // the new list is saved at once.
-int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description, bool save = true)
+int tryCreatePlaylist(Library &library, const QString &name, bool smart, bool liveupdate, const QString &description,
+                      bool save = true)
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral("select count(cachelistname) from cachelistkeys where cachelistname=") + quoted(name);
-    if (!db) {
-        endApplication(QStringLiteral("Error Running: ") + sql + kLineEnd + QStringLiteral("The database is not connected."));
-        return -1;
-    }
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(QStringLiteral("Error Running: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QStringLiteral("Error Running: ") + sql + kLineEnd + db->errorMessage());
         return -1;
     }
     qint64 count = 0;
@@ -81,8 +94,17 @@ int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QS
             Notice::tell(QStringLiteral("Error Creating Cachelist."));
     }
     if (save)
-        tvDatabase::saveChangesQuietly();
+        tvDatabase::saveChangesQuietly(library);
     return 1;
+}
+
+int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
+{
+    if (Library *library = Library::inUse())
+        return tryCreatePlaylist(*library, name, smart, liveupdate, description);
+    endApplication(QStringLiteral("Error Running: select count(cachelistname) from cachelistkeys where cachelistname=")
+                   + quoted(name) + kLineEnd + QStringLiteral("The database is not connected."));
+    return -1;
 }
 
 } // namespace
@@ -99,10 +121,18 @@ ThreadParseGPX *importThread()
 
 bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
 {
-    // The name is looked up as before (a failed lookup ends the program); the list is made as an edit.
     if (isAll(name))
         return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
-    if (!conn() || listExists(name) || conn()->error())
+    Library *library = Library::inUse();
+    return library && createPlaylist(*library, name, smart, liveupdate, XMLdescription);
+}
+
+bool createPlaylist(Library &library, const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
+{
+    // The name is looked up as before (a failed lookup ends the program); the list is made as an edit.
+    if (isAll(name))
+        return tryCreatePlaylist(library, name, smart, liveupdate, XMLdescription) == 1;
+    if (listExists(library, name) || library.connection().error())
         return false;
     Edits::Edit e;
     e.kind = Edits::Kind::NewList;
@@ -110,18 +140,19 @@ bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QStr
     e.smart = smart;
     e.liveUpdate = liveupdate;
     e.description = XMLdescription;
-    if (!EditHistory::instance()->apply(e).ok)
+    if (!EditHistory::of(&library)->apply(e).ok)
         Notice::tell(QStringLiteral("Error Creating Cachelist."));
     return true;
 }
 
 bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
+bool createPlaylist(Library &library, const QString &name) { return createPlaylist(library, name, false, false, QString()); }
 
-QString AutoAddList(const QString &fileName)
+QString AutoAddList(Library &library, const QString &fileName)
 {
     QString name = fileName;
     name.remove(QLatin1Char('\''));
-    int r = tryCreatePlaylist(name, false, false, QString(), false);
+    int r = tryCreatePlaylist(library, name, false, false, QString(), false);
     if (r == 1)
         return name;
     for (int n = 1; r == 0; ++n) {
@@ -131,11 +162,17 @@ QString AutoAddList(const QString &fileName)
             candidate = name.left(dot) + QLatin1Char('-') + QString::number(n) + name.mid(dot);
         else
             candidate = name + QLatin1Char('-') + QString::number(n);
-        r = tryCreatePlaylist(candidate, false, false, QString(), false);
+        r = tryCreatePlaylist(library, candidate, false, false, QString(), false);
         if (r == 1)
             return candidate;
     }
     return QString();
+}
+
+QString AutoAddList(const QString &fileName)
+{
+    Library *library = Library::inUse();
+    return library ? AutoAddList(*library, fileName) : QString();
 }
 
 void AddNewPlaylist()
@@ -223,14 +260,18 @@ bool removeCaches(const QStringList &codes, const QString &listName)
 
 void AddWaypointToPlaylist(const QString &code, const QString &listName)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return;
+    if (Library *library = Library::inUse())
+        AddWaypointToPlaylist(*library, code, listName);
+}
+
+void AddWaypointToPlaylist(Library &library, const QString &code, const QString &listName)
+{
+    SqlDatabase *db = &library.connection();
     // The list's key by its name and whether the cache is a member already
     // (looked up by the code: the "+" keeps the lookup off the list's index,
     // whose rows grow with the list). A list that is not there (deleted
     // meanwhile) gives no row, and gets no row without a key.
-    SqlStatement *member = PreparedStatements::get(QStringLiteral(
+    SqlStatement *member = library.statements().get(QStringLiteral(
         "select k.cachekeyid,exists (select 1 from cacheinlists where gcid=?2 and +cachekeyid=k.cachekeyid) "
         "from cachelistkeys k where k.cachelistname=?1 limit 1"));
     bool list = false;
@@ -250,14 +291,14 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName)
         const QString sql = QStringLiteral("select count(*) from cacheinlists where gcid=") + quoted(code)
                             + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
                             + quoted(listName) + QLatin1Char(')');
-        endApplication(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
         return;
     }
     if (!list || already)
         return;
     // One row of values: no statement journal for it.
     SqlStatement *insert =
-        PreparedStatements::get(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,?1,?2)"));
+        library.statements().get(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,?1,?2)"));
     if (insert) {
         insert->bindInt(1, key);
         insert->bindText(2, code);
@@ -268,7 +309,7 @@ void AddWaypointToPlaylist(const QString &code, const QString &listName)
             QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,(select cachekeyid "
                            "from cachelistkeys where cachelistname=")
             + quoted(listName) + QStringLiteral("),") + quoted(code) + QLatin1Char(')');
-        endApplication(QStringLiteral("Database Error:") + kLineEnd + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QStringLiteral("Database Error:") + kLineEnd + sql + kLineEnd + db->errorMessage());
     }
 }
 
@@ -351,7 +392,7 @@ std::optional<std::vector<ListName>> listNames()
 
 bool nameTakenByAnother(const QString &name, const QString &exceptName)
 {
-    SqlStatement *q = PreparedStatements::get(
+    SqlStatement *q = keptStatement(
         QStringLiteral("select count(*) from cachelistkeys where cachelistname = ?1 collate nocase and cachelistname <> ?2"));
     if (!q || !q->isValid())
         return false;
@@ -415,10 +456,10 @@ void loadFailure(const QString &fileName, const QString &detail)
 
 // `shownSql` makes the statement's text as a failure shows it (only then).
 template <typename ShownSql>
-qint64 countOf(const QString &sql, std::initializer_list<QString> values, ShownSql shownSql)
+qint64 countOf(Library &library, const QString &sql, std::initializer_list<QString> values, ShownSql shownSql)
 {
-    SqlDatabase *db = conn();
-    SqlStatement *stmt = PreparedStatements::get(sql);
+    SqlDatabase *db = &library.connection();
+    SqlStatement *stmt = library.statements().get(sql);
     qint64 n = 0;
     bool row = false;
     if (stmt) {
@@ -453,10 +494,18 @@ void queueImport(const ImportRequest &request)
 // memberships, logs and additional waypoints, which are not in this row.
 Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
 {
-    SqlDatabase *db = conn();
+    Library *library = run ? run->library() : Library::inUse();
+    if (!library)
+        throw ImportError(QStringLiteral("Error: The database is not connected."));
+    return refreshCache(*library, run, rec, code);
+}
+
+Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
+{
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral(
         "select foundstatus,symbol,corrected,latitude,longitude,usernote from waypoints where gcid=?1 limit 1");
-    SqlStatement *old = PreparedStatements::get(sql);
+    SqlStatement *old = library.statements().get(sql);
     if (!old)
         throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
     old->bindText(1, code);
@@ -496,7 +545,7 @@ Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &co
     // The user's note is the user's: a note in the file fills only an empty one.
     if (!note.isEmpty())
         rec.setColumn(QStringLiteral("usernote"), note);
-    if (!PreparedStatements::updateRecord(QStringLiteral("waypoints"), rec, QStringLiteral("gcid"),
+    if (!library.statements().updateRecord(QStringLiteral("waypoints"), rec, QStringLiteral("gcid"),
                                           {QStringLiteral("waypointid"), QStringLiteral("gcid"), QStringLiteral("addedon")}))
         return Refresh::Failed;
     return Refresh::Done;
@@ -601,10 +650,13 @@ void importDBFile(const QString &file)
 
 bool listExists(const QString &listName)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return false;
-    return countOf(QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName}, [&] {
+    Library *library = Library::inUse();
+    return library && listExists(*library, listName);
+}
+
+bool listExists(Library &library, const QString &listName)
+{
+    return countOf(library, QStringLiteral("select count(*) from cachelistkeys where cachelistname=?1"), {listName}, [&] {
                return QStringLiteral("select count(*) from cachelistkeys where cachelistname=") + quoted(listName);
            }) > 0;
 }
@@ -629,7 +681,8 @@ QString storedCode(const QString &code)
 
 Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLogs *logs)
 {
-    SqlDatabase *db = &run.library()->connection();
+    Library &library = *run.library();
+    SqlDatabase *db = &library.connection();
     const QString gcidCol = QStringLiteral("gcid");
     const QString descCol = QStringLiteral("descstring");
     QString code = rec.column(gcidCol).toString();
@@ -646,7 +699,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
     // The duplicate check looks at the values as they came, and at the code
     // the cache would be stored under (which a lower-case short code differs from).
     const QString gcCode = QStringLiteral("GC") + code;
-    const qint64 count = countOf(
+    const qint64 count = countOf(library,
         QStringLiteral("select count(*) from waypoints where gcid=?1 or gcid=?2 or gcid=?3 or gcid=?4"),
         {code, gcCode, desc, normal}, [&] {
             return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
@@ -680,7 +733,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
             const QString base = code;
             for (int n = 1; n < 100; ++n) {
                 code = base + QLatin1Char('-') + QString::number(n);
-                if (countOf(QStringLiteral("select count(*) from waypoints where gcid=?1"), {code}, [&] {
+                if (countOf(library, QStringLiteral("select count(*) from waypoints where gcid=?1"), {code}, [&] {
                         return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code);
                     }) < 1)
                     break;
@@ -692,7 +745,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
         case DuplicateQuestion::SkipDuplicates:
             return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
-            switch (refreshCache(&run, rec, code)) {
+            switch (refreshCache(library, &run, rec, code)) {
             case Refresh::Done:
                 if (logs)
                     run.ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
@@ -710,7 +763,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
     }
 
     // The row first: logs of a cache that could not be stored would belong to nothing.
-    if (!PreparedStatements::insertRecord(QStringLiteral("waypoints"), rec)) {
+    if (!library.statements().insertRecord(QStringLiteral("waypoints"), rec)) {
         Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
         return Added::Failed;
     }

@@ -9,6 +9,7 @@
 #include "core/database/Cache.h"
 #include "core/platform/SqlDatabase.h"
 
+class Library;
 class ThreadParseGPX;
 struct GPXLogs;
 
@@ -61,6 +62,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
 // undo. A failed lookup throws ImportError; no commit.
 enum class Refresh { Done, NoSuchCache, Failed };
 Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code);
+Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec, const QString &code);
 // The code a cache of the given code is stored under: a bare short code (fewer
 // than eight characters, "E286") gets "GC" in front, in capitals ("GCE286");
 // a code that starts with "GC" or with another site's prefix (opencaching's
@@ -75,11 +77,14 @@ QString storedCode(const QString &code);
 // false when a list of that name exists.
 bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
 bool createPlaylist(const QString &name);
+bool createPlaylist(Library &library, const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
+bool createPlaylist(Library &library, const QString &name);
 // Creates a plain list named after an imported file, numbered when taken
 // ("caches.gpx", "caches-1.gpx", ...); returns the name it got. Single quotes
 // are left out of the name. Not saved here: it goes with the import's work
 // (a cancelled import takes it away).
 QString AutoAddList(const QString &name);
+QString AutoAddList(Library &library, const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
 // the library pane.
 void AddNewPlaylist();
@@ -89,6 +94,7 @@ void EditPlayName(const QString &oldName, QString &newName);
 bool RemovePlaylist(const QString &name);
 // Whether a cache list of this name exists.
 bool listExists(const QString &listName);
+bool listExists(Library &library, const QString &listName);
 struct ListName {
     QString name;
     bool smart = false;
@@ -108,6 +114,7 @@ bool addToList(const QStringList &codes, const QString &listName);
 bool removeCaches(const QStringList &codes, const QString &listName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
+void AddWaypointToPlaylist(Library &library, const QString &code, const QString &listName);
 // Removes a cache from a list, or from the library for "All" (with its logs,
 // its list memberships and its additional waypoints); false when either
 // argument is empty. No commit.

@@ -355,14 +355,13 @@ ThreadParseGPX *Library::importJob()
 
 ThreadParseGPX *Library::existingImportJob() const { return static_cast<ThreadParseGPX *>(m_import); }
 
-ThreadParseGPX::ThreadParseGPX(Library *library) : CooperativeJob(library), m_library(library)
+ThreadParseGPX::ThreadParseGPX(Library *library) : CooperativeJob(library), m_library(library), m_undo(*library)
 {
     connect(this, &CooperativeJob::finished, this, &ThreadParseGPX::runEnded, Qt::QueuedConnection);
 }
 
 void ThreadParseGPX::cancel()
 {
-    const Library::WorkingOn on(m_library);
     const bool wasRunning = isRunning();
     kill();
     duplicateAnswer = DuplicateQuestion::NotAsked;
@@ -373,7 +372,7 @@ void ThreadParseGPX::cancel()
     if (m_undoOnKill) {
         m_undo.undoFrom(0);
         m_undo.end();
-        tvDatabase::saveChangesQuietly();
+        tvDatabase::saveChangesQuietly(*m_library);
     }
     emit runStopped();
 }
@@ -384,7 +383,6 @@ ThreadParseGPX::~ThreadParseGPX() = default;
 
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
-    const Library::WorkingOn on(m_library);
     if (m_library->isReadOnly()) {
         Notice::tell(QStringLiteral("The library \"") + m_library->settings().name
                         + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
@@ -442,7 +440,6 @@ void ThreadParseGPX::runEnded()
 {
     if (isRunning() || !m_haveCurrent)
         return;
-    const Library::WorkingOn on(m_library);
 
     const bool killed = wasKilled();
     // A cancel leaves the library as it was before the request (another
@@ -452,7 +449,7 @@ void ThreadParseGPX::runEnded()
         m_undo.undoFrom(0);
     m_undo.end();
     if (undo)
-        tvDatabase::saveChangesQuietly();
+        tvDatabase::saveChangesQuietly(*m_library);
     if (!m_cacheSize.isEmpty())
         m_library->connection().execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
     m_cacheSize.clear();
@@ -490,7 +487,6 @@ void ThreadParseGPX::summarize(ImportSummary::Ending ending)
 
 void ThreadParseGPX::runQueueToEnd()
 {
-    const Library::WorkingOn on(m_library);
     for (;;) {
         if (!isRunning() && !m_haveCurrent)
             startNext();
@@ -505,7 +501,6 @@ void ThreadParseGPX::runQueueToEnd()
 
 void ThreadParseGPX::begin()
 {
-    const Library::WorkingOn on(m_library);
     DebugInfo::ad(QStringLiteral("Import started"));
     // A larger page cache while the run lasts.
     if (SqlDatabase *db = &m_library->connection()) {
@@ -527,7 +522,6 @@ bool ThreadParseGPX::step()
         explicit InStep(bool &f) : flag(f) { flag = true; }
         ~InStep() { flag = false; }
     } inStep(m_inStep);
-    const Library::WorkingOn on(m_library);
     try {
         return stepOnce();
     } catch (const ImportError &e) {
@@ -657,7 +651,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
 
     SqlDatabase *db = &m_library->connection();
     // Each document starts on a saved library; one that cannot be saved ends the run here.
-    if (!tvDatabase::saveChanges(QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
+    if (!tvDatabase::saveChanges(*m_library, QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
                                  QStringLiteral("Stop the Import"))) {
         m_reader->close();
         m_havePending = false;
@@ -675,7 +669,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         cachekeyid = 0;
     } else {
         // Made without a save of its own: a cancel takes it away with the rest.
-        listname = LibraryManager::AutoAddList(listBase);
+        listname = LibraryManager::AutoAddList(*m_library, listBase);
         if (listname.isEmpty())
             throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
         const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
@@ -704,7 +698,7 @@ void ThreadParseGPX::failDocument()
     const QString detail = m_reader->errorString();
     m_reader->close();
     m_undo.undoFrom(m_undo.documentCount() - 1);
-    tvDatabase::saveChangesQuietly();
+    tvDatabase::saveChangesQuietly(*m_library);
     m_summary = m_beforeDocument;
     showLoadFailure(fileName, detail);
     m_phase = Phase::NextItem;
@@ -712,16 +706,15 @@ void ThreadParseGPX::failDocument()
 
 void ThreadParseGPX::finish()
 {
-    const Library::WorkingOn on(m_library);
     duplicateAnswer = DuplicateQuestion::NotAsked;
     // What the run recorded stays, as the undo of the import.
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
-    if (tvDatabase::saveChanges(QStringLiteral("The import of ") + QFileInfo(doc).fileName()
+    if (tvDatabase::saveChanges(*m_library, QStringLiteral("The import of ") + QFileInfo(doc).fileName()
                                 + QStringLiteral(" could not be finished."))) {
-        tvDatabase::DatabaseCleanup(false, false);   // the import stored its ratings whole
-        EditHistory::instance()->importDone(kept);
+        tvDatabase::DatabaseCleanup(*m_library, false, false);   // the import stored its ratings whole
+        EditHistory::of(m_library)->importDone(kept);
     }
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
@@ -735,7 +728,7 @@ void ThreadParseGPX::finish()
 qint64 ThreadParseGPX::nextWaypointId()
 {
     SqlDatabase *db = &m_library->connection();
-    SqlStatement *max = PreparedStatements::get(QStringLiteral("select max(waypointid) from waypoints"));
+    SqlStatement *max = m_library->statements().get(QStringLiteral("select max(waypointid) from waypoints"));
     qint64 id = 0;
     bool row = false;
     if (max) {
@@ -763,7 +756,7 @@ bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
     const QString code = w.name.trimmed();
     if (code.size() < 3 || code.startsWith(QLatin1String("GC"), Qt::CaseInsensitive))
         return false;
-    SqlStatement *known = PreparedStatements::get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
+    SqlStatement *known = m_library->statements().get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
     if (!known)
         throw ImportError(QStringLiteral("Error: select 1 from waypoints\n") + m_library->connection().errorMessage());
     known->bindText(1, QStringLiteral("GC") + code.mid(2));
@@ -814,7 +807,7 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
         storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);
     // Nothing of a cache that was not stored is stored.
     if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
-        LibraryManager::AddWaypointToPlaylist(rec.column(QStringLiteral("gcid")).toString(), listname);
+        LibraryManager::AddWaypointToPlaylist(*m_library, rec.column(QStringLiteral("gcid")).toString(), listname);
     if (added == LibraryManager::Added::Stored)
         m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
 }
@@ -822,8 +815,8 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
 void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, bool replace)
 {
     SqlDatabase *db = &m_library->connection();
-    const auto statement = [db](const QString &sql) {
-        SqlStatement *stmt = PreparedStatements::get(sql);
+    const auto statement = [this, db](const QString &sql) {
+        SqlStatement *stmt = m_library->statements().get(sql);
         if (!stmt)
             throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         return stmt;
@@ -900,7 +893,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         m_undo.keepChildren(parent);
         // What an earlier import brought goes; the user's own waypoints stay.
         const QString sql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
-        SqlStatement *clear = PreparedStatements::get(sql);
+        SqlStatement *clear = m_library->statements().get(sql);
         if (clear)
             clear->bindText(1, parent);
         if (!clear || !clear->exec())
@@ -909,7 +902,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     }
     // A waypoint the user edited is the user's now: the file's older form of it is not stored beside it.
     const QString ownSql = QStringLiteral("select 1 from childwaypoints where parent=?1 and code=?2 and usermade<>0");
-    if (SqlStatement *own = PreparedStatements::get(ownSql)) {
+    if (SqlStatement *own = m_library->statements().get(ownSql)) {
         own->bindText(1, parent);
         own->bindText(2, code);
         const bool users = own->next();
@@ -919,7 +912,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     }
     const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
                                        "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,0)");
-    SqlStatement *insert = PreparedStatements::get(sql);
+    SqlStatement *insert = m_library->statements().get(sql);
     if (insert) {
         const QString name = w.desc.isEmpty() ? w.urlname : w.desc;
         const QString *values[] = {&code, &parent, &name, &w.type, &w.sym, &w.lat, &w.lon, &w.cmt};
@@ -945,7 +938,7 @@ qint64 ThreadParseGPX::nextOwnLogId()
 {
     if (m_nextOwnLogId == 0) {
         qint64 lowest = 0;
-        if (SqlStatement *min = PreparedStatements::get(QStringLiteral("select min(logid) from logs"))) {
+        if (SqlStatement *min = m_library->statements().get(QStringLiteral("select min(logid) from logs"))) {
             if (min->next())
                 lowest = min->integer(0);
             min->reset();
@@ -986,7 +979,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
     }
     const QString &upsertSql = m_logUpsertSql;
     const QString &sameSql = m_logSameSql;
-    SqlStatement *upsert = PreparedStatements::get(upsertSql);
+    SqlStatement *upsert = m_library->statements().get(upsertSql);
     if (!upsert)
         throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
@@ -1048,7 +1041,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
                 continue;
         }
         if (merge == LogMerge::Merge) {
-            SqlStatement *same = PreparedStatements::get(sameSql);
+            SqlStatement *same = m_library->statements().get(sameSql);
             if (!same)
                 throw ImportError(QStringLiteral("Error: ") + sameSql + QLatin1Char('\n') + db->errorMessage());
             same->bindText(1, code);
@@ -1062,7 +1055,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         }
         // An id of its own is one no log holds yet (a file may have brought
         // such ids with its logs).
-        SqlStatement *insert = PreparedStatements::get(m_logInsertSql);
+        SqlStatement *insert = m_library->statements().get(m_logInsertSql);
         if (!insert)
             throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         do {

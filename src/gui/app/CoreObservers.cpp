@@ -133,10 +133,6 @@ void install()
     QObject *app = App();
 
     DuplicateQuestion::setAsker(askDuplicate);
-    // "Distance from Home" measures from the home of the preferences, as they are when a list is read.
-    SmartListManager::setHomeSource([] {
-        return std::optional<GeoShapes::Point>(GeoShapes::Point{Preferences::prefHomeLat, Preferences::prefHomeLong});
-    });
     ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
         if (Library *library = Library::current())
             if (ThreadParseGPX *job = library->existingImportJob())

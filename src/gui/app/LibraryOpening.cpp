@@ -10,12 +10,7 @@ LibrarySettings fromPreferences()
 {
     if (Preferences::prefCurrentDatabase.isEmpty())
         Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
-    LibrarySettings s;
-    s.name = Preferences::prefCurrentDatabase;
-    s.owner = Preferences::prefOwner;
-    s.coordFormat = Preferences::prefCoordFormat;
-    s.displayUnits = Preferences::prefDisplayUnits;
-    return s;
+    return Preferences::librarySettings(Preferences::prefCurrentDatabase);
 }
 
 bool openFromPreferences()

@@ -36,6 +36,7 @@
 #include "gui/app/UpdateBetaAvailableWindow.h"
 #include "gui/database/frmSelectDB.h"
 #include "core/database/CacheQueries.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
@@ -805,7 +806,7 @@ bool Pellow1::_ToolsResetOwnerData_Action()
                                        4);
     if (answer != 6)
         return true;
-    if (!Library::current() || !CacheQueries::resetOwnerStatus(Preferences::prefOwner))
+    if (!Library::current() || !CacheEdits::resetOwnerStatus(*Library::current(), Preferences::prefOwner))
         return true;
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
@@ -826,7 +827,7 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
         return true;
     if (!Library::current())
         return true;
-    CacheQueries::resetFoundSymbols();
+    CacheEdits::resetFoundSymbols(*Library::current());
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
     return true;

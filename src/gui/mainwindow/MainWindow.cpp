@@ -1725,6 +1725,7 @@ void MainWindow::setHomeFromCache(const QString &code)
         Preferences::prefHomeLat = latitude;
     if (haveLongitude)
         Preferences::prefHomeLong = longitude;
+    LibraryOpening::preferencesChanged();
     refreshDistances();
 }
 

@@ -1,4 +1,5 @@
 #include "gui/tools/frmEditCoord.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/Library.h"
 
 #include <QCloseEvent>
@@ -632,7 +633,8 @@ void frmEditCoord::btnResetPosted_Action()
                                 4, QString(), this)
         != 6)
         return;
-    if (!CacheQueries::resetToPosted(code))
+    Library *library = Library::current();
+    if (!library || !CacheEdits::resetToPosted(*library, code))
         return;
     // The coordinates are read again; the other fields keep what the user typed.
     if (const std::optional<Cache> found = LibraryManager::FindWayPoint(code); found && rs) {
@@ -719,13 +721,16 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         name = QStringLiteral("Correction");
     else if (!fieldsChanged && statusChanged && readsFound(cboStatus->currentText()) && !noteChanged && !correct)
         name = QStringLiteral("Found");
-    EditHistory::Group save(name);
-    if (!CacheQueries::saveCache(*rs, changes))
+    Library *library = Library::current();
+    if (!library)
+        return SaveResult::Failed;
+    EditHistory::Group save(*EditHistory::of(library), name);
+    if (!CacheEdits::saveCache(*library, *rs, changes))
         return SaveResult::Failed;
     const QString code = txtName->text();
-    if (!unchanged(txtUserNote) && !CacheQueries::setUserNote(code, txtUserNote->toPlainText()))
+    if (!unchanged(txtUserNote) && !CacheEdits::setUserNote(*library, code, txtUserNote->toPlainText()))
         return SaveResult::Failed;
-    if (correct && !CacheQueries::setCorrectedCoordinates(code, correctedLat, correctedLon))
+    if (correct && !CacheEdits::setCorrectedCoordinates(*library, code, correctedLat, correctedLon))
         return SaveResult::Failed;
 
     if (MainWindow *w = mainWindow())

@@ -1,6 +1,7 @@
 // Each row of the cache list shows its cache's kind as an icon beside its
 // code, with a mark when the user found or owns the cache; the text of a
 // disabled cache is greyed and that of an archived one struck through.
+#include "ShownLibrary.h"
 #include "MainWindowFixture.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 
 #include <iterator>
 
+#include "core/edits/CacheEdits.h"
 #include "core/database/CacheKind.h"
 #include "core/database/CacheQueries.h"
 #include "gui/controls/CacheTypeIcons.h"
@@ -61,7 +63,7 @@ struct CacheKindIconsTest : MainWindowTest {
         exec("update waypoints set available=NULL, archived=NULL where gcid='GC106'");   // an older library's row
         tvDatabase::db->commit();
         // Whose caches are the user's own, as the owner setting marks them.
-        ASSERT_TRUE(CacheQueries::resetOwnerStatus(QStringLiteral("Me")));
+        ASSERT_TRUE(CacheEdits::resetOwnerStatus(lib(), QStringLiteral("Me")));
         tvDatabase::db->commit();
         addList(QStringLiteral("A"));
         for (const Row &r : kRows)

@@ -1,4 +1,5 @@
 // Drawing an area on the map of the list makes the smart list of the caches inside it.
+#include "ShownLibrary.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -163,7 +164,7 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     ASSERT_EQ(rules->rules[0].shape.size(), 1u);
     EXPECT_EQ(rules->rules[0].shape[0].size(), 4u);
     QStringList listed;
-    for (auto rs = tvDatabase::db->select(SmartListManager::CreateSmartSQL(description)); !rs->eof(); rs->moveNext())
+    for (auto rs = tvDatabase::db->select(SmartListManager::CreateSmartSQL(lib(), description)); !rs->eof(); rs->moveNext())
         listed << rs->field("gcid");
     listed.sort();
     const SpatialIndex::Answer inside = SpatialIndex::inPolygon(*tvDatabase::db, rules->rules[0].shape);

@@ -1,3 +1,4 @@
+#include "ShownLibrary.h"
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -184,13 +185,13 @@ TEST_F(SmartDescriptionTest, ValuesSurviveTheTripThroughXml)
     w->txtData(1)->setText(QString("a") + QChar(0x01) + "b\tc");
     QString xml = SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules());
     EXPECT_TRUE(xml.contains("<adj>ab\tc</adj>")) << xml.toStdString();
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name = 'ab\tc'");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml), "select * from waypoints where name = 'ab\tc'");
 
     // A value of one blank stays a blank: Name contains " " finds the names of several words.
     ui::pick(w->popOperation(1), "contains");
     ui::type(w->txtData(1), " ");
     xml = SmartListManager::CreateSmartXML(SmartCacheListWindow::instance()->rules());
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml), "select * from waypoints where name LIKE '% %' escape '/' ");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml), "select * from waypoints where name LIKE '% %' escape '/' ");
     SL *again = fresh();
     again->loadSmartPlaylist(xml);
     EXPECT_EQ(again->txtData(1)->text(), " ");

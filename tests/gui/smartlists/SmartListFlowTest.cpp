@@ -1,3 +1,4 @@
+#include "ShownLibrary.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
@@ -89,7 +90,7 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
                     "where cachelistname='New Smart Cachelist')"),
               0);
     const QString xml = description(kBase);
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(xml),
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml),
               "select * from waypoints where difficulty > '2' or country = 'Spain' or foundstatus = 'Found'");
     EXPECT_TRUE(paneNames().contains(kBase));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
@@ -145,7 +146,7 @@ TEST_F(SmartFlowTest, CancelCloseBoxAndEscapeCreateNothingReturnIsOK)
     });
     SmartCacheListWindow::AddSmartPlaylist();
     EXPECT_EQ(smartListNames(), QStringList({kBase}));
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(description(kBase)), "select * from waypoints where gcid = 'GC5A1'");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description(kBase)), "select * from waypoints where gcid = 'GC5A1'");
 }
 
 TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
@@ -189,7 +190,7 @@ TEST_F(SmartFlowTest, EditingShowsTheStoredRulesAndReplacesThem)
     SmartCacheListWindow::EditSmartCachelist("Easy traditionals");
 
     EXPECT_EQ(rowOf("Easy traditionals"), "40|Easy traditionals|1|0");   // key, name and flags kept
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Easy traditionals")),
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description("Easy traditionals")),
               "select * from waypoints where type = 'Traditional Cache' and difficulty < '5'");
     EXPECT_TRUE(description("Easy traditionals").contains("<LiveUpdate>False</LiveUpdate>"));
     EXPECT_FALSE(WindowAccessor::exists<SL>());
@@ -232,7 +233,7 @@ TEST_F(SmartFlowTest, ARealModalRunKeepsTheEditorUntilTheFlowHasReadIt)
             modal->close();
     });
     SmartCacheListWindow::EditSmartCachelist("Italy");
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Italy")), "select * from waypoints where country = 'Spain'");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description("Italy")), "select * from waypoints where country = 'Spain'");
     EXPECT_FALSE(WindowAccessor::exists<SL>());
 }
 
@@ -251,7 +252,7 @@ TEST_F(SmartFlowTest, NamesWithPatternCharactersAreMatchedExactly)
         ui::click(w->btnOK);
     });
     SmartCacheListWindow::EditSmartCachelist(name);
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(description(name)),
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description(name)),
               "select * from waypoints where name LIKE '%it''s%' escape '/' ");
     EXPECT_EQ(description("50X_off/it's"), oneRule("Name", "is", "decoy"));
     EXPECT_EQ(description("50%"), oneRule("Name", "is", "decoy"));
@@ -314,7 +315,7 @@ TEST_F(SmartFlowTest, ABrokenStoreOpensADefaultEditorAndChangesNothing)
     SmartCacheListWindow::EditSmartCachelist("Broken");
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to load SmartPlaylist, it is corrupted."}));
     // OK replaces the broken description with the rules set up.
-    EXPECT_EQ(SmartListManager::CreateSmartSQL(description("Broken")), "select * from waypoints where name = 'Mill'");
+    EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), description("Broken")), "select * from waypoints where name = 'Mill'");
 
     // The table cannot be read: the fetch and the load are reported, nothing is written.
     // (The refresh the first edit asked for ends first: the modal loops below would run it.)

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "gui/app/LibraryOpening.h"
 #include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "core/database/SpatialIndex.h"
@@ -37,6 +38,8 @@ struct SmartPlaceTest : SmartListTest {
     {
         Preferences::prefHomeLat = lat;
         Preferences::prefHomeLong = lon;
+        // As the preferences sheet hands the library its new settings.
+        LibraryOpening::preferencesChanged();
     }
 };
 
