@@ -37,6 +37,7 @@ struct Reader {
     QString error;
     int depth = 0;
     int points = 0;
+    int parts = 0;
     int tracks = 0;
     bool kml = false, gpx = false;
     bool inTrack = false, inSegment = false, inRoute = false;
@@ -56,6 +57,16 @@ struct Reader {
         points += int(n);
         if (points > kMaxFilePoints) {
             stop(QStringLiteral("It holds more than %1 points.").arg(kMaxFilePoints));
+            return false;
+        }
+        return true;
+    }
+
+    // A new track segment, route or KML coordinates list.
+    bool part()
+    {
+        if (++parts > kMaxFileParts) {
+            stop(QStringLiteral("It holds more than %1 track segments, routes and lines.").arg(kMaxFileParts));
             return false;
         }
         return true;
@@ -138,12 +149,16 @@ struct Reader {
             if (is(name, "trk")) {
                 inTrack = true;
             } else if (is(name, "trkseg") && inTrack) {
+                if (!part())
+                    return;
                 inSegment = true;
                 found.trackSegments.emplace_back();
                 found.segmentTrack.push_back(tracks);
             } else if (is(name, "trkpt") && inSegment) {
                 gpxPoint(atts, found.trackSegments.back());
             } else if (is(name, "rte")) {
+                if (!part())
+                    return;
                 inRoute = true;
                 found.routes.emplace_back();
             } else if (is(name, "rtept") && inRoute) {
@@ -157,6 +172,8 @@ struct Reader {
             } else if (is(name, "LineString")) {
                 inLineString = true;
             } else if (is(name, "coordinates") && (inPolygon || inLineString)) {
+                if (!part())
+                    return;
                 inCoordinates = true;
                 coordinates.clear();
             }
@@ -354,62 +371,144 @@ Route readRoute(const QString &path)
     return routeOf(bytes, QFileInfo(path).fileName());
 }
 
+namespace {
+
+// A point in a plane about an anchor: east and north of it in degrees of
+// latitude (longitudes shrunk by the anchor's latitude, the short way round).
+struct Plane {
+    Point a;
+    double k;
+    explicit Plane(Point anchor) : a(anchor), k(std::cos(anchor.lat * M_PI / 180)) {}
+    void at(Point p, double &x, double &y) const
+    {
+        double dl = p.lon - a.lon;
+        if (dl > 180)
+            dl -= 360;
+        else if (dl < -180)
+            dl += 360;
+        x = dl * k;
+        y = p.lat - a.lat;
+    }
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The points kept when the line is cut into stretches, each as long as it can
+// be while every point it passes over lies within `tol` of its chord: from a
+// stretch's start the chord's direction must stay within the angle under which
+// each point passed over is seen to within tol/sqrt(2), and the chord may fall
+// short of the farthest of them by no more than that, so that together none
+// strays more than tol. One pass over the line; it stops early once more than
+// `most` points are kept (the answer is then "too many").
+std::vector<std::size_t> stretchEnds(const std::vector<Point> &line, double tol, std::size_t most)
+{
+    const std::size_t n = line.size();
+    const double e = tol / M_SQRT2;
+    std::vector<std::size_t> ends{0};
+    std::size_t start = 0;
+    while (start + 1 < n && ends.size() <= most) {
+        const Plane plane(line[start]);
+        bool open = true;            // no point passed over lies farther than e yet: any direction will do
+        double rx = 0, ry = 0, lx = 0, ly = 0;   // the directions allowed: clockwise and anticlockwise edge
+        double farthest = 0;
+        std::size_t end = start + 1;
+        while (end + 1 < n) {
+            // The end so far is passed over...
+            double x, y;
+            plane.at(line[end], x, y);
+            const double d = std::sqrt(x * x + y * y);
+            farthest = std::max(farthest, d);
+            if (d > e) {
+                const double s = e / d, c = std::sqrt(1 - s * s), ux = x / d, uy = y / d;
+                const double rxn = ux * c + uy * s, ryn = uy * c - ux * s;
+                const double lxn = ux * c - uy * s, lyn = uy * c + ux * s;
+                if (open) {
+                    rx = rxn, ry = ryn, lx = lxn, ly = lyn;
+                    open = false;
+                } else {
+                    if (cross(rx, ry, rxn, ryn) > 0)
+                        rx = rxn, ry = ryn;
+                    if (cross(lx, ly, lxn, lyn) < 0)
+                        lx = lxn, ly = lyn;
+                }
+            }
+            // ... when the next point can end the stretch.
+            plane.at(line[end + 1], x, y);
+            const double next = std::sqrt(x * x + y * y);
+            if (next < farthest - e)
+                break;
+            if (!open && (next == 0 || cross(rx, ry, x, y) < 0 || cross(x, y, lx, ly) < 0))
+                break;
+            ++end;
+        }
+        ends.push_back(end);
+        start = end;
+    }
+    return ends;
+}
+
+// How far a point strays from the chord from a to b, squared, in the plane about a.
+double strayFrom(Point p, Point a, Point b)
+{
+    const Plane plane(a);
+    double dx, dy, px, py;
+    plane.at(b, dx, dy);
+    plane.at(p, px, py);
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 == 0 ? 0 : std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+    const double ex = px - t * dx, ey = py - t * dy;
+    return ex * ex + ey * ey;
+}
+
+} // namespace
+
 std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints)
 {
     const std::size_t n = line.size();
     if (n <= maxPoints || maxPoints < 2)
         return line;
-    // Each point's weight: how far it strays from the line between the points
-    // kept around it when the line is simplified from its ends inwards
-    // (Douglas and Peucker), never more than the weight of the point that
-    // split its stretch; the heaviest are kept.
-    std::vector<double> weight(n, 0);
-    weight.front() = weight.back() = HUGE_VAL;
-    struct Stretch {
-        std::size_t a, b;
-        double cap;
-    };
-    std::vector<Stretch> todo{{0, n - 1, HUGE_VAL}};
-    while (!todo.empty()) {
-        const Stretch s = todo.back();
-        todo.pop_back();
-        if (s.b <= s.a + 1)
-            continue;
-        const Point pa = line[s.a], pb = line[s.b];
-        const double k = std::cos((pa.lat + pb.lat) * M_PI / 360);
-        const double dx = (pb.lon - pa.lon) * k, dy = pb.lat - pa.lat;
-        const double len2 = dx * dx + dy * dy;
-        double best = -1;
-        std::size_t at = s.a + 1;
-        for (std::size_t i = s.a + 1; i < s.b; ++i) {
-            const double px = (line[i].lon - pa.lon) * k, py = line[i].lat - pa.lat;
-            double d;
-            if (len2 == 0) {
-                d = px * px + py * py;
-            } else {
-                const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
-                const double ex = px - t * dx, ey = py - t * dy;
-                d = ex * ex + ey * ey;
-            }
-            if (d > best) {
-                best = d;
-                at = i;
-            }
+    // The smallest tolerance (to a thousandth) whose stretches keep no more
+    // than maxPoints points, found by halving: from one wide enough to keep
+    // only the ends (every point within it of the first) downwards.
+    double hi = 0;
+    {
+        const Plane plane(line.front());
+        for (const Point &p : line) {
+            double x, y;
+            plane.at(p, x, y);
+            hi = std::max(hi, std::sqrt(x * x + y * y));
         }
-        weight[at] = std::min(best, s.cap);
-        todo.push_back({s.a, at, weight[at]});
-        todo.push_back({at, s.b, weight[at]});
+        hi = hi * M_SQRT2 * 1.001 + 1e-9;
     }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(maxPoints - 1), order.end(),
-                     [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
-    order.resize(maxPoints);
-    std::sort(order.begin(), order.end());
+    std::vector<std::size_t> kept = stretchEnds(line, hi, maxPoints);
+    double lo = 0;
+    for (int round = 0; round < 100 && hi - lo > hi * 1e-3; ++round) {
+        const double mid = (lo + hi) / 2;
+        std::vector<std::size_t> ends = stretchEnds(line, mid, maxPoints);
+        if (ends.size() <= maxPoints) {
+            hi = mid;
+            kept = std::move(ends);
+        } else {
+            lo = mid;
+        }
+    }
+    // The room left goes to the points that stray most from their stretch's chord.
+    if (kept.size() < maxPoints) {
+        std::vector<std::pair<double, std::size_t>> stray;
+        stray.reserve(n - kept.size());
+        for (std::size_t s = 0; s + 1 < kept.size(); ++s)
+            for (std::size_t i = kept[s] + 1; i < kept[s + 1]; ++i)
+                stray.push_back({strayFrom(line[i], line[kept[s]], line[kept[s + 1]]), i});
+        const std::size_t more = std::min(maxPoints - kept.size(), stray.size());
+        std::nth_element(stray.begin(), stray.begin() + std::ptrdiff_t(more), stray.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (std::size_t k = 0; k < more; ++k)
+            kept.push_back(stray[k].second);
+        std::sort(kept.begin(), kept.end());
+    }
     std::vector<Point> out;
-    out.reserve(maxPoints);
-    for (std::size_t i : order)
+    out.reserve(kept.size());
+    for (std::size_t i : kept)
         out.push_back(line[i]);
     return out;
 }
