@@ -2,7 +2,9 @@
 // cache, inside a polygon, along a route), each against a scan of the same
 // caches; their descriptions written and read back; polygons and routes read
 // from GPX and KML files.
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "ScanGeometry.h"
 #include "core/database/tvDatabase.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/smartlists/ShapeFileJob.h"
 #include "core/tools/ShapeFile.h"
 
 namespace {
@@ -601,6 +604,39 @@ TEST_F(PlaceFiles, TrackSegmentsRoutesAndLinesCountTowardTheFileBounds)
 } // namespace
 
 namespace {
+
+TEST_F(PlaceFiles, AJobTakesShapesOnItsOwnThreadAndAnswersEachReading)
+{
+    const QString route = writeFile("route.gpx", gpx("<rte><rtept lat=\"45\" lon=\"6\"/><rtept lat=\"46\" lon=\"7\"/></rte>"));
+    const QString broken = writeFile("broken.gpx", "<gpx><rte>");
+    ShapeFileJob job;
+    QSignalSpy taken(&job, &ShapeFileJob::taken);
+    job.take(7, distance("Along the route", "5", "km"), route);
+    job.take(8, distance("Along the route", "5", "km"), broken);
+    EXPECT_EQ(job.running(), 2);
+    EXPECT_EQ(taken.count(), 0);   // answered on this thread's turn, never from inside take()
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.count() == 2; }, 60000));
+    EXPECT_EQ(job.running(), 0);
+    for (const QList<QVariant> &answer : taken) {
+        const auto rule = answer[1].value<SmartListRules::Rule>();
+        if (answer[0].toULongLong() == 7) {
+            EXPECT_EQ(answer[2].toString(), "");
+            EXPECT_EQ(rule.place, "route.gpx");
+            ASSERT_EQ(rule.shape.size(), 1u);
+            EXPECT_EQ(rule.shape[0].size(), 2u);
+        } else {
+            EXPECT_EQ(answer[0].toULongLong(), 8u);
+            EXPECT_TRUE(answer[2].toString().contains("not well-formed")) << answer[2].toString().toStdString();
+            EXPECT_TRUE(rule.shape.empty());
+        }
+    }
+    // A job gone before its reading ends drops the answer.
+    {
+        ShapeFileJob gone;
+        gone.take(9, distance("Inside the polygon", "", ""), route);
+    }
+    QTest::qWait(200);
+}
 
 TEST_F(PlaceFiles, ARuleTakesItsShapeFromAFileWithinItsBound)
 {
