@@ -593,6 +593,11 @@ TEST_F(PlaceFiles, TrackSegmentsRoutesAndLinesCountTowardTheFileBounds)
         EXPECT_TRUE(r.points.empty());
         EXPECT_EQ(ShapeFile::polygonOf(c.bytes, "parts.gpx").error, r.error) << c.what;
     }
+    // A file over the bound of bytes is refused before it is read.
+    const QByteArray huge = gpx(QByteArray(int(ShapeFile::kMaxFileBytes), ' '));
+    const QString tooLarge = "The file \"huge.gpx\" cannot be used. It is larger than 64 MB.";
+    EXPECT_EQ(ShapeFile::routeOf(huge, "huge.gpx").error, tooLarge);
+    EXPECT_EQ(ShapeFile::readPolygon(writeFile("huge.gpx", huge)).error, tooLarge);
     // As many as the bound allows are read.
     const ShapeFile::Route atBound = ShapeFile::routeOf(
         gpx("<trk>" + QByteArray("<trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"2\" lon=\"2\"/></trkseg>")

@@ -1,5 +1,6 @@
 #include "core/tools/ShapeFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -232,13 +233,11 @@ int XMLCALL onExternalEntity(XML_Parser, const XML_Char *, const XML_Char *, con
     return XML_STATUS_ERROR;
 }
 
-// Reads the file's bytes; false (the reason in `error`) when it is not a readable XML file.
-bool read(const QByteArray &bytes, Found &found, QString &error)
+// Reads the file from `in`, a piece at a time; false (the reason in `error`)
+// when it is not a readable XML file within the bounds.
+bool read(QIODevice &in, Found &found, QString &error)
 {
-    if (bytes.size() > kMaxFileBytes) {
-        error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
-        return false;
-    }
+    constexpr int kPiece = 1 << 20;
     Reader r;
     r.parser = XML_ParserCreate(nullptr);
     if (!r.parser) {
@@ -251,7 +250,28 @@ bool read(const QByteArray &bytes, Found &found, QString &error)
     XML_SetStartDoctypeDeclHandler(r.parser, onDoctype);
     XML_SetExternalEntityRefHandler(r.parser, onExternalEntity);
     XML_SetParamEntityParsing(r.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    const XML_Status status = XML_Parse(r.parser, bytes.constData(), int(bytes.size()), XML_TRUE);
+    XML_Status status = XML_STATUS_OK;
+    qint64 total = 0;
+    while (r.error.isEmpty()) {
+        void *piece = XML_GetBuffer(r.parser, kPiece);
+        if (!piece) {
+            r.error = QStringLiteral("There is not enough memory to read it.");
+            break;
+        }
+        const qint64 n = in.read(static_cast<char *>(piece), kPiece);
+        if (n < 0) {
+            r.error = QStringLiteral("It cannot be read: ") + in.errorString();
+            break;
+        }
+        total += n;
+        if (total > kMaxFileBytes) {
+            r.error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+            break;
+        }
+        status = XML_ParseBuffer(r.parser, int(n), n == 0);
+        if (status != XML_STATUS_OK || n == 0)
+            break;
+    }
     if (r.error.isEmpty() && status != XML_STATUS_OK)
         r.error = QStringLiteral("It is not well-formed XML: %1 (line %2).")
                       .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(r.parser))))
@@ -262,6 +282,14 @@ bool read(const QByteArray &bytes, Found &found, QString &error)
     error = r.error;
     found = std::move(r.found);
     return error.isEmpty();
+}
+
+bool read(const QByteArray &bytes, Found &found, QString &error)
+{
+    QByteArray shared = bytes;
+    QBuffer in(&shared);
+    in.open(QIODevice::ReadOnly);
+    return read(in, found, error);
 }
 
 QString refusal(const QString &name, const QString &why)
@@ -281,7 +309,7 @@ std::vector<Point> ringOf(std::vector<Point> pts)
     return pts.size() >= 3 ? pts : std::vector<Point>();
 }
 
-bool readFile(const QString &path, QByteArray &bytes, QString &error)
+bool readFile(const QString &path, Found &found, QString &error)
 {
     QFile f(path);
     if (QFileInfo(path).size() > kMaxFileBytes) {
@@ -292,32 +320,23 @@ bool readFile(const QString &path, QByteArray &bytes, QString &error)
         error = QStringLiteral("It cannot be read: ") + f.errorString();
         return false;
     }
-    bytes = f.read(kMaxFileBytes + 1);
-    return true;
+    return read(f, found, error);
 }
 
-} // namespace
-
-Polygon polygonOf(const QByteArray &bytes, const QString &name)
+Polygon polygonFrom(Found &found, const QString &name)
 {
     Polygon out;
-    Found found;
-    QString why;
-    if (!read(bytes, found, why)) {
-        out.error = refusal(name, why);
-        return out;
-    }
     std::vector<std::vector<Point>> candidates;
     if (!found.kmlRings.empty())
-        candidates = found.kmlRings;
+        candidates = std::move(found.kmlRings);
     else if (!found.kmlLines.empty())
-        candidates = found.kmlLines;
+        candidates = std::move(found.kmlLines);
     else if (!found.trackSegments.empty())
-        candidates = found.trackSegments;
+        candidates = std::move(found.trackSegments);
     else if (!found.routes.empty())
-        candidates = found.routes;
+        candidates = std::move(found.routes);
     else if (!found.waypoints.empty())
-        candidates.push_back(found.waypoints);
+        candidates.push_back(std::move(found.waypoints));
     for (auto &c : candidates)
         if (std::vector<Point> ring = ringOf(std::move(c)); !ring.empty())
             out.rings.push_back(std::move(ring));
@@ -327,23 +346,17 @@ Polygon polygonOf(const QByteArray &bytes, const QString &name)
     return out;
 }
 
-Route routeOf(const QByteArray &bytes, const QString &name)
+Route routeFrom(Found &found, const QString &name)
 {
     Route out;
-    Found found;
-    QString why;
-    if (!read(bytes, found, why)) {
-        out.error = refusal(name, why);
-        return out;
-    }
     if (!found.trackSegments.empty()) {
         for (std::size_t i = 0; i < found.trackSegments.size(); ++i)
             if (found.segmentTrack[i] == found.segmentTrack.front())
                 out.points.insert(out.points.end(), found.trackSegments[i].begin(), found.trackSegments[i].end());
     } else if (!found.routes.empty()) {
-        out.points = found.routes.front();
+        out.points = std::move(found.routes.front());
     } else if (!found.kmlLines.empty()) {
-        out.points = found.kmlLines.front();
+        out.points = std::move(found.kmlLines.front());
     }
     out.points.erase(std::unique(out.points.begin(), out.points.end(),
                                  [](Point a, Point b) { return a.lat == b.lat && a.lon == b.lon; }),
@@ -353,22 +366,46 @@ Route routeOf(const QByteArray &bytes, const QString &name)
     return out;
 }
 
+} // namespace
+
+Polygon polygonOf(const QByteArray &bytes, const QString &name)
+{
+    Found found;
+    QString why;
+    if (bytes.size() > kMaxFileBytes)
+        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+    if (!why.isEmpty() || !read(bytes, found, why))
+        return {{}, refusal(name, why)};
+    return polygonFrom(found, name);
+}
+
+Route routeOf(const QByteArray &bytes, const QString &name)
+{
+    Found found;
+    QString why;
+    if (bytes.size() > kMaxFileBytes)
+        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+    if (!why.isEmpty() || !read(bytes, found, why))
+        return {{}, refusal(name, why)};
+    return routeFrom(found, name);
+}
+
 Polygon readPolygon(const QString &path)
 {
-    QByteArray bytes;
+    Found found;
     QString why;
-    if (!readFile(path, bytes, why))
+    if (!readFile(path, found, why))
         return {{}, refusal(QFileInfo(path).fileName(), why)};
-    return polygonOf(bytes, QFileInfo(path).fileName());
+    return polygonFrom(found, QFileInfo(path).fileName());
 }
 
 Route readRoute(const QString &path)
 {
-    QByteArray bytes;
+    Found found;
     QString why;
-    if (!readFile(path, bytes, why))
+    if (!readFile(path, found, why))
         return {{}, refusal(QFileInfo(path).fileName(), why)};
-    return routeOf(bytes, QFileInfo(path).fileName());
+    return routeFrom(found, QFileInfo(path).fileName());
 }
 
 namespace {
