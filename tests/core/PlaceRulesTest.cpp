@@ -3,16 +3,20 @@
 // caches; their descriptions written and read back; polygons and routes read
 // from GPX and KML files.
 #include "ShownLibrary.h"
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "CoreTest.h"
 #include "ScanGeometry.h"
 #include "core/database/tvDatabase.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/smartlists/ShapeFileJob.h"
 #include "core/tools/ShapeFile.h"
 
 namespace {
@@ -472,9 +476,177 @@ TEST_F(PlaceFiles, ALongLineIsThinnedToTheBoundKeepingItsShape)
     EXPECT_EQ(ShapeFile::thinned(thin, SmartListManager::kMaxShapePoints).size(), thin.size());
 }
 
+// How far (km) the line's points stray from the thinned line, each from the
+// stretch of it that passes over the point (the thinned points are the line's own).
+double strayKm(const std::vector<Point> &line, const std::vector<Point> &thin)
+{
+    std::size_t k = 0;
+    double worst = 0;
+    for (const Point &p : line) {
+        if (k + 2 < thin.size() && p.lat == thin[k + 1].lat && p.lon == thin[k + 1].lon)
+            ++k;
+        const Point a = thin[k], b = thin[k + 1];
+        const double km = 111.195, c = std::cos(a.lat * M_PI / 180) * km;
+        const double dx = (b.lon - a.lon) * c, dy = (b.lat - a.lat) * km;
+        const double px = (p.lon - a.lon) * c, py = (p.lat - a.lat) * km;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 == 0 ? 0 : std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+        worst = std::max(worst, std::hypot(px - t * dx, py - t * dy));
+    }
+    return worst;
+}
+
+// A road of `n` points that zigzags 40 m from side to side, with a spur of
+// about 24 km at three points; its points and its GPX route.
+struct Zigzag {
+    static constexpr double kSide = 0.0005;   // degrees of longitude, 39 m at 45.5 N
+    std::vector<Point> points;
+    std::vector<std::size_t> spurs;
+    explicit Zigzag(int n)
+    {
+        spurs = {std::size_t(n / 4), std::size_t(n / 2), std::size_t(n) * 4 / 5};
+        for (int i = 0; i < n; ++i) {
+            const double t = double(i) / n;
+            const bool spur = std::find(spurs.begin(), spurs.end(), std::size_t(i)) != spurs.end();
+            // As the file writes them: seven decimals.
+            const auto written = [](double v) { return std::round(v * 1e7) / 1e7; };
+            points.push_back({written(45 + 2 * t), written(6 + t + (i % 2) * kSide + (spur ? 0.3 : 0))});
+        }
+    }
+    QByteArray gpxRoute() const
+    {
+        QByteArray body = "<rte>\n";
+        body.reserve(int(points.size()) * 42 + 64);
+        char line[80];
+        for (const Point &p : points)
+            body.append(line, std::snprintf(line, sizeof line, "<rtept lat=\"%.7f\" lon=\"%.7f\"/>\n", p.lat, p.lon));
+        return gpx(body + "</rte>");
+    }
+};
+
+TEST_F(PlaceFiles, LongZigzagRoutesAreTakenThinnedToTheBoundKeepingTheirShape)
+{
+    const struct {
+        const char *noun;
+        int points;
+    } cases[] = {{"Along the route", 100000}, {"Along the route", 1000000}, {"Inside the polygon", 100000}};
+    for (const auto &c : cases) {
+        const Zigzag road(c.points);
+        const QString path = writeFile("zigzag.gpx", road.gpxRoute());
+        SmartListRules::Rule rule = distance(c.noun, "100", "m");
+        ASSERT_EQ(SmartListManager::takeShapeFile(rule, path), "") << c.noun << c.points;
+        ASSERT_EQ(rule.shape.size(), 1u);
+        const std::vector<Point> &thin = rule.shape[0];
+        EXPECT_EQ(thin.size(), std::size_t(SmartListManager::kMaxShapePoints)) << c.points;
+        EXPECT_EQ(thin.front().lat, road.points.front().lat);
+        EXPECT_EQ(thin.back().lat, road.points.back().lat);
+        for (std::size_t spur : road.spurs)
+            EXPECT_TRUE(std::any_of(thin.begin(), thin.end(), [&](Point p) { return p.lat == road.points[spur].lat; }))
+                << c.points << " spur " << spur;
+        // No point of the road lies farther from the thinned road than the zigzag is wide.
+        const double sideKm = Zigzag::kSide * std::cos(46 * M_PI / 180) * 111.195;
+        EXPECT_LE(strayKm(road.points, thin), sideKm * 1.05) << c.noun << c.points;
+    }
+}
+
+TEST_F(PlaceFiles, ThinningKeepsSpiralsAndRoadsThatTurnBack)
+{
+    // A spiral (each stretch's farthest point at its end) and a road that goes
+    // 11 km north, comes back the same way and turns east, shaking by 1 m.
+    std::vector<Point> spiral, back;
+    for (int i = 0; i < 60000; ++i)
+        spiral.push_back({45 + 1e-5 * i * std::sin(i * 0.01), 6 + 1e-5 * i * std::cos(i * 0.01)});
+    for (int i = 0; i < 30000; ++i) {
+        const int leg = i / 10000, k = i % 10000;
+        const double north = leg == 0 ? k * 1e-5 : leg == 1 ? 0.1 - k * 1e-5 : 0;
+        back.push_back({45 + north, 6 + (leg == 2 ? k * 1e-5 : 0) + (i % 2) * 1e-5});
+    }
+    const struct {
+        const char *what;
+        const std::vector<Point> &line;
+        double strayKm;
+        const Point *mustKeep;
+    } cases[] = {{"spiral", spiral, 0.02, nullptr}, {"turning back", back, 0.0015, &back[9999]}};
+    for (const auto &c : cases) {
+        const std::vector<Point> thin = ShapeFile::thinned(c.line, SmartListManager::kMaxShapePoints);
+        EXPECT_EQ(thin.size(), std::size_t(SmartListManager::kMaxShapePoints)) << c.what;
+        EXPECT_LE(strayKm(c.line, thin), c.strayKm) << c.what;
+        if (c.mustKeep) {
+            EXPECT_TRUE(std::any_of(thin.begin(), thin.end(),
+                                    [&](Point p) { return p.lat == c.mustKeep->lat && p.lon == c.mustKeep->lon; }))
+                << c.what;
+        }
+    }
+}
+
+TEST_F(PlaceFiles, TrackSegmentsRoutesAndLinesCountTowardTheFileBounds)
+{
+    const int over = ShapeFile::kMaxFileParts + 1;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"7,000,000 empty track segments (63 MB)", gpx("<trk>" + QByteArray("<trkseg/>").repeated(7000000) + "</trk>")},
+        {"empty routes", gpx(QByteArray("<rte/>").repeated(over))},
+        {"empty KML lines",
+         "<kml>" + QByteArray("<LineString><coordinates/></LineString>").repeated(over) + "</kml>"},
+    };
+    for (const auto &c : cases) {
+        const ShapeFile::Route r = ShapeFile::routeOf(c.bytes, "parts.gpx");
+        EXPECT_EQ(r.error, "The file \"parts.gpx\" cannot be used. It holds more than 100000 track segments, routes "
+                           "and lines.") << c.what;
+        EXPECT_TRUE(r.points.empty());
+        EXPECT_EQ(ShapeFile::polygonOf(c.bytes, "parts.gpx").error, r.error) << c.what;
+    }
+    // A file over the bound of bytes is refused before it is read.
+    const QByteArray huge = gpx(QByteArray(int(ShapeFile::kMaxFileBytes), ' '));
+    const QString tooLarge = "The file \"huge.gpx\" cannot be used. It is larger than 64 MB.";
+    EXPECT_EQ(ShapeFile::routeOf(huge, "huge.gpx").error, tooLarge);
+    EXPECT_EQ(ShapeFile::readPolygon(writeFile("huge.gpx", huge)).error, tooLarge);
+    // As many as the bound allows are read.
+    const ShapeFile::Route atBound = ShapeFile::routeOf(
+        gpx("<trk>" + QByteArray("<trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"2\" lon=\"2\"/></trkseg>")
+                          .repeated(ShapeFile::kMaxFileParts) + "</trk>"), "parts.gpx");
+    EXPECT_TRUE(atBound.ok()) << atBound.error.toStdString();
+    EXPECT_EQ(atBound.points.size(), std::size_t(2 * ShapeFile::kMaxFileParts));
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(PlaceFiles, AJobTakesShapesOnItsOwnThreadAndAnswersEachReading)
+{
+    const QString route = writeFile("route.gpx", gpx("<rte><rtept lat=\"45\" lon=\"6\"/><rtept lat=\"46\" lon=\"7\"/></rte>"));
+    const QString broken = writeFile("broken.gpx", "<gpx><rte>");
+    ShapeFileJob job;
+    QSignalSpy taken(&job, &ShapeFileJob::taken);
+    job.take(7, distance("Along the route", "5", "km"), route);
+    job.take(8, distance("Along the route", "5", "km"), broken);
+    EXPECT_EQ(job.running(), 2);
+    EXPECT_EQ(taken.count(), 0);   // answered on this thread's turn, never from inside take()
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.count() == 2; }, 60000));
+    EXPECT_EQ(job.running(), 0);
+    for (const QList<QVariant> &answer : taken) {
+        const auto rule = answer[1].value<SmartListRules::Rule>();
+        if (answer[0].toULongLong() == 7) {
+            EXPECT_EQ(answer[2].toString(), "");
+            EXPECT_EQ(rule.place, "route.gpx");
+            ASSERT_EQ(rule.shape.size(), 1u);
+            EXPECT_EQ(rule.shape[0].size(), 2u);
+        } else {
+            EXPECT_EQ(answer[0].toULongLong(), 8u);
+            EXPECT_TRUE(answer[2].toString().contains("not well-formed")) << answer[2].toString().toStdString();
+            EXPECT_TRUE(rule.shape.empty());
+        }
+    }
+    // A job gone before its reading ends drops the answer.
+    {
+        ShapeFileJob gone;
+        gone.take(9, distance("Inside the polygon", "", ""), route);
+    }
+    QTest::qWait(200);
+}
 
 TEST_F(PlaceFiles, ARuleTakesItsShapeFromAFileWithinItsBound)
 {

@@ -1,5 +1,6 @@
 #include "core/tools/ShapeFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Reader {
     QString error;
     int depth = 0;
     int points = 0;
+    int parts = 0;
     int tracks = 0;
     bool kml = false, gpx = false;
     bool inTrack = false, inSegment = false, inRoute = false;
@@ -56,6 +58,16 @@ struct Reader {
         points += int(n);
         if (points > kMaxFilePoints) {
             stop(QStringLiteral("It holds more than %1 points.").arg(kMaxFilePoints));
+            return false;
+        }
+        return true;
+    }
+
+    // A new track segment, route or KML coordinates list.
+    bool part()
+    {
+        if (++parts > kMaxFileParts) {
+            stop(QStringLiteral("It holds more than %1 track segments, routes and lines.").arg(kMaxFileParts));
             return false;
         }
         return true;
@@ -138,12 +150,16 @@ struct Reader {
             if (is(name, "trk")) {
                 inTrack = true;
             } else if (is(name, "trkseg") && inTrack) {
+                if (!part())
+                    return;
                 inSegment = true;
                 found.trackSegments.emplace_back();
                 found.segmentTrack.push_back(tracks);
             } else if (is(name, "trkpt") && inSegment) {
                 gpxPoint(atts, found.trackSegments.back());
             } else if (is(name, "rte")) {
+                if (!part())
+                    return;
                 inRoute = true;
                 found.routes.emplace_back();
             } else if (is(name, "rtept") && inRoute) {
@@ -157,6 +173,8 @@ struct Reader {
             } else if (is(name, "LineString")) {
                 inLineString = true;
             } else if (is(name, "coordinates") && (inPolygon || inLineString)) {
+                if (!part())
+                    return;
                 inCoordinates = true;
                 coordinates.clear();
             }
@@ -215,13 +233,11 @@ int XMLCALL onExternalEntity(XML_Parser, const XML_Char *, const XML_Char *, con
     return XML_STATUS_ERROR;
 }
 
-// Reads the file's bytes; false (the reason in `error`) when it is not a readable XML file.
-bool read(const QByteArray &bytes, Found &found, QString &error)
+// Reads the file from `in`, a piece at a time; false (the reason in `error`)
+// when it is not a readable XML file within the bounds.
+bool read(QIODevice &in, Found &found, QString &error)
 {
-    if (bytes.size() > kMaxFileBytes) {
-        error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
-        return false;
-    }
+    constexpr int kPiece = 1 << 20;
     Reader r;
     r.parser = XML_ParserCreate(nullptr);
     if (!r.parser) {
@@ -234,7 +250,28 @@ bool read(const QByteArray &bytes, Found &found, QString &error)
     XML_SetStartDoctypeDeclHandler(r.parser, onDoctype);
     XML_SetExternalEntityRefHandler(r.parser, onExternalEntity);
     XML_SetParamEntityParsing(r.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    const XML_Status status = XML_Parse(r.parser, bytes.constData(), int(bytes.size()), XML_TRUE);
+    XML_Status status = XML_STATUS_OK;
+    qint64 total = 0;
+    while (r.error.isEmpty()) {
+        void *piece = XML_GetBuffer(r.parser, kPiece);
+        if (!piece) {
+            r.error = QStringLiteral("There is not enough memory to read it.");
+            break;
+        }
+        const qint64 n = in.read(static_cast<char *>(piece), kPiece);
+        if (n < 0) {
+            r.error = QStringLiteral("It cannot be read: ") + in.errorString();
+            break;
+        }
+        total += n;
+        if (total > kMaxFileBytes) {
+            r.error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+            break;
+        }
+        status = XML_ParseBuffer(r.parser, int(n), n == 0);
+        if (status != XML_STATUS_OK || n == 0)
+            break;
+    }
     if (r.error.isEmpty() && status != XML_STATUS_OK)
         r.error = QStringLiteral("It is not well-formed XML: %1 (line %2).")
                       .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(r.parser))))
@@ -245,6 +282,14 @@ bool read(const QByteArray &bytes, Found &found, QString &error)
     error = r.error;
     found = std::move(r.found);
     return error.isEmpty();
+}
+
+bool read(const QByteArray &bytes, Found &found, QString &error)
+{
+    QByteArray shared = bytes;
+    QBuffer in(&shared);
+    in.open(QIODevice::ReadOnly);
+    return read(in, found, error);
 }
 
 QString refusal(const QString &name, const QString &why)
@@ -264,7 +309,7 @@ std::vector<Point> ringOf(std::vector<Point> pts)
     return pts.size() >= 3 ? pts : std::vector<Point>();
 }
 
-bool readFile(const QString &path, QByteArray &bytes, QString &error)
+bool readFile(const QString &path, Found &found, QString &error)
 {
     QFile f(path);
     if (QFileInfo(path).size() > kMaxFileBytes) {
@@ -275,32 +320,23 @@ bool readFile(const QString &path, QByteArray &bytes, QString &error)
         error = QStringLiteral("It cannot be read: ") + f.errorString();
         return false;
     }
-    bytes = f.read(kMaxFileBytes + 1);
-    return true;
+    return read(f, found, error);
 }
 
-} // namespace
-
-Polygon polygonOf(const QByteArray &bytes, const QString &name)
+Polygon polygonFrom(Found &found, const QString &name)
 {
     Polygon out;
-    Found found;
-    QString why;
-    if (!read(bytes, found, why)) {
-        out.error = refusal(name, why);
-        return out;
-    }
     std::vector<std::vector<Point>> candidates;
     if (!found.kmlRings.empty())
-        candidates = found.kmlRings;
+        candidates = std::move(found.kmlRings);
     else if (!found.kmlLines.empty())
-        candidates = found.kmlLines;
+        candidates = std::move(found.kmlLines);
     else if (!found.trackSegments.empty())
-        candidates = found.trackSegments;
+        candidates = std::move(found.trackSegments);
     else if (!found.routes.empty())
-        candidates = found.routes;
+        candidates = std::move(found.routes);
     else if (!found.waypoints.empty())
-        candidates.push_back(found.waypoints);
+        candidates.push_back(std::move(found.waypoints));
     for (auto &c : candidates)
         if (std::vector<Point> ring = ringOf(std::move(c)); !ring.empty())
             out.rings.push_back(std::move(ring));
@@ -310,23 +346,17 @@ Polygon polygonOf(const QByteArray &bytes, const QString &name)
     return out;
 }
 
-Route routeOf(const QByteArray &bytes, const QString &name)
+Route routeFrom(Found &found, const QString &name)
 {
     Route out;
-    Found found;
-    QString why;
-    if (!read(bytes, found, why)) {
-        out.error = refusal(name, why);
-        return out;
-    }
     if (!found.trackSegments.empty()) {
         for (std::size_t i = 0; i < found.trackSegments.size(); ++i)
             if (found.segmentTrack[i] == found.segmentTrack.front())
                 out.points.insert(out.points.end(), found.trackSegments[i].begin(), found.trackSegments[i].end());
     } else if (!found.routes.empty()) {
-        out.points = found.routes.front();
+        out.points = std::move(found.routes.front());
     } else if (!found.kmlLines.empty()) {
-        out.points = found.kmlLines.front();
+        out.points = std::move(found.kmlLines.front());
     }
     out.points.erase(std::unique(out.points.begin(), out.points.end(),
                                  [](Point a, Point b) { return a.lat == b.lat && a.lon == b.lon; }),
@@ -336,80 +366,186 @@ Route routeOf(const QByteArray &bytes, const QString &name)
     return out;
 }
 
+} // namespace
+
+Polygon polygonOf(const QByteArray &bytes, const QString &name)
+{
+    Found found;
+    QString why;
+    if (bytes.size() > kMaxFileBytes)
+        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+    if (!why.isEmpty() || !read(bytes, found, why))
+        return {{}, refusal(name, why)};
+    return polygonFrom(found, name);
+}
+
+Route routeOf(const QByteArray &bytes, const QString &name)
+{
+    Found found;
+    QString why;
+    if (bytes.size() > kMaxFileBytes)
+        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+    if (!why.isEmpty() || !read(bytes, found, why))
+        return {{}, refusal(name, why)};
+    return routeFrom(found, name);
+}
+
 Polygon readPolygon(const QString &path)
 {
-    QByteArray bytes;
+    Found found;
     QString why;
-    if (!readFile(path, bytes, why))
+    if (!readFile(path, found, why))
         return {{}, refusal(QFileInfo(path).fileName(), why)};
-    return polygonOf(bytes, QFileInfo(path).fileName());
+    return polygonFrom(found, QFileInfo(path).fileName());
 }
 
 Route readRoute(const QString &path)
 {
-    QByteArray bytes;
+    Found found;
     QString why;
-    if (!readFile(path, bytes, why))
+    if (!readFile(path, found, why))
         return {{}, refusal(QFileInfo(path).fileName(), why)};
-    return routeOf(bytes, QFileInfo(path).fileName());
+    return routeFrom(found, QFileInfo(path).fileName());
 }
+
+namespace {
+
+// A point in a plane about an anchor: east and north of it in degrees of
+// latitude (longitudes shrunk by the anchor's latitude, the short way round).
+struct Plane {
+    Point a;
+    double k;
+    explicit Plane(Point anchor) : a(anchor), k(std::cos(anchor.lat * M_PI / 180)) {}
+    void at(Point p, double &x, double &y) const
+    {
+        double dl = p.lon - a.lon;
+        if (dl > 180)
+            dl -= 360;
+        else if (dl < -180)
+            dl += 360;
+        x = dl * k;
+        y = p.lat - a.lat;
+    }
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The points kept when the line is cut into stretches, each as long as it can
+// be while every point it passes over lies within `tol` of its chord: from a
+// stretch's start the chord's direction must stay within the angle under which
+// each point passed over is seen to within tol/sqrt(2), and the chord may fall
+// short of the farthest of them by no more than that, so that together none
+// strays more than tol. One pass over the line; it stops early once more than
+// `most` points are kept (the answer is then "too many").
+std::vector<std::size_t> stretchEnds(const std::vector<Point> &line, double tol, std::size_t most)
+{
+    const std::size_t n = line.size();
+    const double e = tol / M_SQRT2;
+    std::vector<std::size_t> ends{0};
+    std::size_t start = 0;
+    while (start + 1 < n && ends.size() <= most) {
+        const Plane plane(line[start]);
+        bool open = true;            // no point passed over lies farther than e yet: any direction will do
+        double rx = 0, ry = 0, lx = 0, ly = 0;   // the directions allowed: clockwise and anticlockwise edge
+        double farthest = 0;
+        std::size_t end = start + 1;
+        while (end + 1 < n) {
+            // The end so far is passed over...
+            double x, y;
+            plane.at(line[end], x, y);
+            const double d = std::sqrt(x * x + y * y);
+            farthest = std::max(farthest, d);
+            if (d > e) {
+                const double s = e / d, c = std::sqrt(1 - s * s), ux = x / d, uy = y / d;
+                const double rxn = ux * c + uy * s, ryn = uy * c - ux * s;
+                const double lxn = ux * c - uy * s, lyn = uy * c + ux * s;
+                if (open) {
+                    rx = rxn, ry = ryn, lx = lxn, ly = lyn;
+                    open = false;
+                } else {
+                    if (cross(rx, ry, rxn, ryn) > 0)
+                        rx = rxn, ry = ryn;
+                    if (cross(lx, ly, lxn, lyn) < 0)
+                        lx = lxn, ly = lyn;
+                }
+            }
+            // ... when the next point can end the stretch.
+            plane.at(line[end + 1], x, y);
+            const double next = std::sqrt(x * x + y * y);
+            if (next < farthest - e)
+                break;
+            if (!open && (next == 0 || cross(rx, ry, x, y) < 0 || cross(x, y, lx, ly) < 0))
+                break;
+            ++end;
+        }
+        ends.push_back(end);
+        start = end;
+    }
+    return ends;
+}
+
+// How far a point strays from the chord from a to b, squared, in the plane about a.
+double strayFrom(Point p, Point a, Point b)
+{
+    const Plane plane(a);
+    double dx, dy, px, py;
+    plane.at(b, dx, dy);
+    plane.at(p, px, py);
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 == 0 ? 0 : std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+    const double ex = px - t * dx, ey = py - t * dy;
+    return ex * ex + ey * ey;
+}
+
+} // namespace
 
 std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints)
 {
     const std::size_t n = line.size();
     if (n <= maxPoints || maxPoints < 2)
         return line;
-    // Each point's weight: how far it strays from the line between the points
-    // kept around it when the line is simplified from its ends inwards
-    // (Douglas and Peucker), never more than the weight of the point that
-    // split its stretch; the heaviest are kept.
-    std::vector<double> weight(n, 0);
-    weight.front() = weight.back() = HUGE_VAL;
-    struct Stretch {
-        std::size_t a, b;
-        double cap;
-    };
-    std::vector<Stretch> todo{{0, n - 1, HUGE_VAL}};
-    while (!todo.empty()) {
-        const Stretch s = todo.back();
-        todo.pop_back();
-        if (s.b <= s.a + 1)
-            continue;
-        const Point pa = line[s.a], pb = line[s.b];
-        const double k = std::cos((pa.lat + pb.lat) * M_PI / 360);
-        const double dx = (pb.lon - pa.lon) * k, dy = pb.lat - pa.lat;
-        const double len2 = dx * dx + dy * dy;
-        double best = -1;
-        std::size_t at = s.a + 1;
-        for (std::size_t i = s.a + 1; i < s.b; ++i) {
-            const double px = (line[i].lon - pa.lon) * k, py = line[i].lat - pa.lat;
-            double d;
-            if (len2 == 0) {
-                d = px * px + py * py;
-            } else {
-                const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
-                const double ex = px - t * dx, ey = py - t * dy;
-                d = ex * ex + ey * ey;
-            }
-            if (d > best) {
-                best = d;
-                at = i;
-            }
+    // The smallest tolerance (to a thousandth) whose stretches keep no more
+    // than maxPoints points, found by halving: from one wide enough to keep
+    // only the ends (every point within it of the first) downwards.
+    double hi = 0;
+    {
+        const Plane plane(line.front());
+        for (const Point &p : line) {
+            double x, y;
+            plane.at(p, x, y);
+            hi = std::max(hi, std::sqrt(x * x + y * y));
         }
-        weight[at] = std::min(best, s.cap);
-        todo.push_back({s.a, at, weight[at]});
-        todo.push_back({at, s.b, weight[at]});
+        hi = hi * M_SQRT2 * 1.001 + 1e-9;
     }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(maxPoints - 1), order.end(),
-                     [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
-    order.resize(maxPoints);
-    std::sort(order.begin(), order.end());
+    std::vector<std::size_t> kept = stretchEnds(line, hi, maxPoints);
+    double lo = 0;
+    for (int round = 0; round < 100 && hi - lo > hi * 1e-3; ++round) {
+        const double mid = (lo + hi) / 2;
+        std::vector<std::size_t> ends = stretchEnds(line, mid, maxPoints);
+        if (ends.size() <= maxPoints) {
+            hi = mid;
+            kept = std::move(ends);
+        } else {
+            lo = mid;
+        }
+    }
+    // The room left goes to the points that stray most from their stretch's chord.
+    if (kept.size() < maxPoints) {
+        std::vector<std::pair<double, std::size_t>> stray;
+        stray.reserve(n - kept.size());
+        for (std::size_t s = 0; s + 1 < kept.size(); ++s)
+            for (std::size_t i = kept[s] + 1; i < kept[s + 1]; ++i)
+                stray.push_back({strayFrom(line[i], line[kept[s]], line[kept[s + 1]]), i});
+        const std::size_t more = std::min(maxPoints - kept.size(), stray.size());
+        std::nth_element(stray.begin(), stray.begin() + std::ptrdiff_t(more), stray.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (std::size_t k = 0; k < more; ++k)
+            kept.push_back(stray[k].second);
+        std::sort(kept.begin(), kept.end());
+    }
     std::vector<Point> out;
-    out.reserve(maxPoints);
-    for (std::size_t i : order)
+    out.reserve(kept.size());
+    for (std::size_t i : kept)
         out.push_back(line[i]);
     return out;
 }

@@ -15,7 +15,9 @@
 // first route) or a KML file (its first LineString).
 //
 // The reading is bounded: a file larger than kMaxFileBytes, with more than
-// kMaxFilePoints points or nested deeper than kMaxDepth is refused, and so is
+// kMaxFilePoints points, more than kMaxFileParts parts (track segments,
+// routes, KML coordinates lists: each is kept, even an empty one) or nested
+// deeper than kMaxDepth is refused, and so is
 // one with a document type declaration (no entity of any kind is expanded).
 // A refusal says why in `error`, a sentence the user can read.
 namespace ShapeFile {
@@ -24,6 +26,7 @@ using GeoShapes::Point;
 
 inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 inline constexpr int kMaxFilePoints = 1000000;
+inline constexpr int kMaxFileParts = 100000;
 inline constexpr int kMaxDepth = 256;
 
 struct Polygon {
@@ -45,9 +48,13 @@ Route readRoute(const QString &path);
 Polygon polygonOf(const QByteArray &bytes, const QString &name);
 Route routeOf(const QByteArray &bytes, const QString &name);
 
-// A line with at most `maxPoints` points that keeps the line's shape as
-// closely as it can (the points that stray least from their neighbours' line
-// go first); the ends stay. A line already short enough is returned as it is.
+// A line of `maxPoints` of the line's points that keeps its shape: the line
+// is cut into as few stretches as keep every point within a tolerance of its
+// stretch's chord, the smallest tolerance that needs no more than maxPoints
+// points, and the room left goes to the points that stray most from their
+// chords; the ends stay. A line already short enough is returned as it is.
+// The work grows with the points times the log of the tolerance's range (a
+// few dozen passes over the line), whatever the line's shape.
 std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints);
 
 } // namespace ShapeFile

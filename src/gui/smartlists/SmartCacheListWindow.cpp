@@ -8,6 +8,7 @@
 #include <QDomElement>
 #include <QDomNode>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "core/smartlists/ShapeFileJob.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/tools/CoordinateText.h"
 
@@ -126,6 +128,8 @@ SmartCacheListWindow::SmartCacheListWindow(QWidget *parent)
     : QDialog(parent ? parent : (MainWindow::exists() ? MainWindow::instance() : nullptr))
 {
     createControls();
+    m_shapeJob = new ShapeFileJob(this);
+    connect(m_shapeJob, &ShapeFileJob::taken, this, &SmartCacheListWindow::shapeFile_Taken);
     // Open: every row is configured for the label it shows.
     for (int i = 1; i <= kMaxBranches; ++i)
         popLabel_Open(i);
@@ -379,6 +383,7 @@ void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
     unit->setVisible(shown && isPlace && !units.isEmpty());
     choose->setVisible(shown && fromFile);
     m_shapes[size_t(row - 1)].clear();
+    m_reading[size_t(row - 1)] = 0;   // a file still being read no longer belongs to the row
     if (!isPlace)
         return;
     for (QWidget *w : {static_cast<QWidget *>(place), static_cast<QWidget *>(unit), static_cast<QWidget *>(choose)}) {
@@ -469,6 +474,7 @@ void SmartCacheListWindow::hideRow(int row)
     txtPlace(row)->hide();
     popUnit(row)->hide();
     btnPlace(row)->hide();
+    m_reading[size_t(row - 1)] = 0;
 }
 
 void SmartCacheListWindow::MoveElements(int delta)
@@ -709,6 +715,10 @@ bool SmartCacheListWindow::placesReadable()
             Dialogs::msgBox(QStringLiteral("Type the code of the cache to measure from."), this);
             return false;
         } else if ((same(label, "Inside the polygon") || same(label, "Along the route"))
+                   && m_reading[size_t(i - 1)] != 0) {
+            Dialogs::msgBox(QStringLiteral("The file of the ") + (same(label, "Inside the polygon") ? QStringLiteral("polygon") : QStringLiteral("route")) + QStringLiteral(" is still being read."), this);
+            return false;
+        } else if ((same(label, "Inside the polygon") || same(label, "Along the route"))
                    && m_shapes[size_t(i - 1)].empty()) {
             Dialogs::msgBox(QStringLiteral("Choose the file of the ") + (same(label, "Inside the polygon") ? QStringLiteral("polygon") : QStringLiteral("route")) + QStringLiteral(" (GPX or KML)."), this);
             return false;
@@ -728,13 +738,33 @@ void SmartCacheListWindow::btnPlace_Action(int index)
     if (path.isEmpty())
         return;
     SmartListManager::SmartListRules::Rule rule{label, SmartListManager::placeOperation(label), txtData(index)->text()};
-    const QString refusal = SmartListManager::takeShapeFile(rule, path);
+    // The file is read and thinned off the window's thread; the row says so
+    // until it is ready and keeps its shape so far (a later choice overtakes it).
+    const std::size_t row = std::size_t(index - 1);
+    if (m_reading[row] == 0)
+        m_placeBefore[row] = txtPlace(index)->text();
+    m_reading[row] = ++m_lastReading;
+    txtPlace(index)->setText(QStringLiteral("Reading \"") + QFileInfo(path).fileName() + QStringLiteral("\"..."));
+    m_shapeJob->take(m_reading[row], rule, path);
+}
+
+void SmartCacheListWindow::shapeFile_Taken(quint64 number, const SmartListManager::SmartListRules::Rule &rule,
+                                           const QString &refusal)
+{
+    const auto at = std::find(m_reading.begin(), m_reading.end(), number);
+    if (number == 0 || at == m_reading.end())
+        return;   // overtaken by a later file or the row's new field
+    const std::size_t row = std::size_t(at - m_reading.begin());
+    *at = 0;
+    if (!isVisible())
+        return;   // the run has ended
     if (!refusal.isEmpty()) {
+        txtPlace(int(row) + 1)->setText(m_placeBefore[row]);
         Dialogs::msgBox(refusal, this);
         return;
     }
-    m_shapes[size_t(index - 1)] = rule.shape;
-    txtPlace(index)->setText(rule.place);
+    m_shapes[row] = rule.shape;
+    txtPlace(int(row) + 1)->setText(rule.place);
 }
 
 void SmartCacheListWindow::btnOK_Action()

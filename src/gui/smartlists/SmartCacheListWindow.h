@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ShapeFileJob;
 class UtilityButton;
 
 // "Smart Cachelist": the modal editor of a smart list's rules. One to four
@@ -140,6 +141,8 @@ public slots:
     void btnOK_Action();
     void btnCancel_Action();
     void btnPlace_Action(int index);
+    // The end of reading a row's polygon or route file (see btnPlace_Action).
+    void shapeFile_Taken(quint64 number, const SmartListManager::SmartListRules::Rule &rule, const QString &refusal);
 
 protected:
     // Keeps the rows as the run's result.
@@ -167,4 +170,11 @@ private:
     // Each row's polygon or route, as taken from its file (or a description).
     std::vector<std::vector<std::vector<GeoShapes::Point>>> m_shapes =
         std::vector<std::vector<std::vector<GeoShapes::Point>>>(kMaxBranches);
+    // A polygon's or route's file is read off the window's thread; meanwhile
+    // its row shows that it is being read. Each row's reading under way (its
+    // number, 0 for none) and the place the row showed before it.
+    ShapeFileJob *m_shapeJob = nullptr;
+    quint64 m_lastReading = 0;
+    std::vector<quint64> m_reading = std::vector<quint64>(kMaxBranches, 0);
+    std::vector<QString> m_placeBefore = std::vector<QString>(kMaxBranches);
 };

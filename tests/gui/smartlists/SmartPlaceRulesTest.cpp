@@ -1,12 +1,15 @@
 // The place rules of the smart-list editor, made through the real window:
 // the list shows the caches the index of positions finds.
+#include <QFile>
 #include <QPushButton>
+#include <cstdio>
 #include <functional>
 
 #include "gui/app/LibraryOpening.h"
 #include "ModalScript.h"
 #include "SmartListFixture.h"
 #include "core/database/SpatialIndex.h"
+#include "core/tools/ShapeFile.h"
 #include "gui/controls/UtilityButton.h"
 
 namespace {
@@ -101,7 +104,8 @@ TEST_F(SmartPlaceTest, APolygonComesFromItsFileAndAPointMustBeReadable)
         EXPECT_TRUE(w->isVisible());
         ModalScript::queueFile(zone);
         ui::click(w->btnPlace(1));
-        EXPECT_EQ(w->txtPlace(1)->text(), "italy.kml");
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->txtPlace(1)->text() == "italy.kml"; }, 60000))
+            << w->txtPlace(1)->text().toStdString();
         ui::click(w->AddButton11);
         ui::pick(w->popLabel(2), "Distance from a point");
         ui::type(w->txtPlace(2), "N 45 somewhere");
@@ -119,6 +123,70 @@ TEST_F(SmartPlaceTest, APolygonComesFromItsFileAndAPointMustBeReadable)
     EXPECT_TRUE(shown[2].contains("N 45")) << shown[2].toStdString();
     choose(kBase);
     EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"}));
+}
+
+TEST_F(SmartPlaceTest, ALongRouteIsReadWhileTheEditorAnswers)
+{
+    // Zigzag roads 40 m wide through GC5A1 (45.1, 9.0) and GC5A2 (45.2, 9.1).
+    const QString path = home.path() + "/zigzag.gpx";
+    // A file of too many (empty) track segments, refused once read.
+    const QString parts = home.path() + "/parts.gpx";
+    {
+        QFile f(parts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<gpx><trk>" + QByteArray("<trkseg/>").repeated(ShapeFile::kMaxFileParts + 1) + "</trk></gpx>");
+    }
+    QStringList made;
+    for (int points : {100000, 1000000}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><rte>\n";
+            gpx.reserve(points * 42 + 100);
+            char line[80];
+            for (int i = 0; i < points; ++i) {
+                const double t = double(i) / (points - 1);
+                gpx.append(line, std::snprintf(line, sizeof line, "<rtept lat=\"%.7f\" lon=\"%.7f\"/>\n", 45 + 0.3 * t,
+                                               8.9 + 0.3 * t + (i % 2) * 0.0005));
+            }
+            ASSERT_GT(f.write(gpx + "</rte></gpx>\n"), 0);
+        }
+        ModalScript::clearScript();
+        nextRun([path, parts](SL *w) {
+            ui::pick(w->popLabel(1), "Along the route");
+            ui::type(w->txtData(1), "2");
+            ui::pick(w->popUnit(1), "km");
+            ModalScript::queueFile(path);
+            ui::click(w->btnPlace(1));
+            // The file dialog has closed; the editor is back with the file still being read.
+            EXPECT_EQ(w->txtPlace(1)->text(), "Reading \"zigzag.gpx\"...");
+            ui::click(w->btnOK);   // refused while the route is read
+            EXPECT_TRUE(w->isVisible());
+            ui::type(w->txtData(1), "1");
+            EXPECT_EQ(w->txtData(1)->text(), "1");
+            ASSERT_TRUE(QTest::qWaitFor([w] { return w->txtPlace(1)->text() == "zigzag.gpx"; }, 120000))
+                << w->txtPlace(1)->text().toStdString();
+            // A file refused once read leaves the route taken before.
+            ModalScript::queueFile(parts);
+            ui::click(w->btnPlace(1));
+            EXPECT_EQ(w->txtPlace(1)->text(), "Reading \"parts.gpx\"...");
+            EXPECT_TRUE(QTest::qWaitFor([] { return ModalScript::shownTexts().size() == 4; }, 60000));
+            EXPECT_EQ(w->txtPlace(1)->text(), "zigzag.gpx");
+            ui::click(w->btnOK);
+        });
+        SmartCacheListWindow::AddSmartPlaylist();
+        const QStringList shown = ModalScript::shownTexts();
+        ASSERT_EQ(shown.size(), 4) << shown.join("|").toStdString();   // each file dialog and each message
+        EXPECT_EQ(shown[1], "The file of the route is still being read.");
+        EXPECT_EQ(shown[3], "The file \"parts.gpx\" cannot be used. It holds more than 100000 track segments, routes and lines.");
+        const QStringList names = smartListNames();
+        ASSERT_EQ(names.size(), made.size() + 1);
+        for (const QString &name : names)
+            if (!made.contains(name))
+                made << name;
+        choose(made.last());
+        EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"})) << points;
+    }
 }
 
 } // namespace
