@@ -18,6 +18,8 @@
 
 #include "MapTestSupport.h"
 #include "ModalScript.h"
+#include "ProgramRun.h"
+#include "gui/app/Pellow1.h"
 #include "core/database/OfflineTiles.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
@@ -90,6 +92,22 @@ void writeMbtiles(const QString &path, int zooms, const char *attribution)
     sqlite3_close(db);
 }
 
+// An MBTiles file whose metadata or tiles are a view over a query that never ends.
+void writeEndlessMbtiles(const QString &path, bool metadata)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char *endless = "with recursive r(n) as (select 1 union all select n+1 from r) ";
+    const QByteArray script =
+        metadata ? QByteArray("create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+                              "create view metadata as ") + endless + "select 'name' as name, n as value from r;"
+                 : QByteArray("create table metadata (name text, value text); insert into metadata values ('format', 'png');"
+                              "create view tiles as ") + endless
+                       + "select 0 as zoom_level, 0 as tile_column, n as tile_row, x'89504e47' as tile_data from r;";
+    EXPECT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 } // namespace
 
 // Thirty caches in a town, strewn over 0.03 degrees, and five far away; the
@@ -136,6 +154,19 @@ struct MapOfTheList : MapTest {
         EXPECT_TRUE(waitForPage(m));
         EXPECT_TRUE(waitUntil([m] { return m->LastDrawn.views > 0; }));
         return m;
+    }
+    // Chooses an item of the map window's Map button's menu, as the user does.
+    static void chooseFromMapMenu(MapView *m, const char *item)
+    {
+        QTimer::singleShot(100, [item] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String(item))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+        });
+        QTest::mouseClick(m->btnMap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
     }
     // Waits for the page to draw a view after the views drawn so far.
     static bool nextDrawn(MapView *m, quint64 after)
@@ -344,4 +375,65 @@ TEST_F(MapOfTheList, TheUsersWaypointsOfTheSelectedCacheAreDrawnAsTheyChange)
     rs.reset();
     ASSERT_TRUE(nextDrawn(m, before));
     ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.waypoint').length").toInt() == 1; }));
+}
+
+// Files whose metadata or tiles are a query that never ends: "Use Offline Map
+// File..." refuses them after a bounded amount of work, and the earlier choice
+// stays. A kept file that has come to misbehave since it was chosen is
+// dropped, with a word, at the next start that shows the map, and the map
+// shows the online background.
+TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/tiles/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/world.mbtiles";
+    writeMbtiles(file, 2, "Test Maps");
+    const QString endlessMetadata = home.path() + "/endless-metadata.mbtiles";
+    const QString endlessTiles = home.path() + "/endless-tiles.mbtiles";
+    writeEndlessMbtiles(endlessMetadata, true);
+    writeEndlessMbtiles(endlessTiles, false);
+    MapView *m = openMap();
+
+    ModalScript::queueFile(file);
+    chooseFromMapMenu(m, "MapUseOfflineMapFile");
+    ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+    for (const QString &endless : {endlessMetadata, endlessTiles}) {
+        SCOPED_TRACE(endless.toStdString());
+        const int shown = ModalScript::shownTexts().size();
+        ModalScript::queueFile(endless);
+        chooseFromMapMenu(m, "MapUseOfflineMapFile");
+        ASSERT_TRUE(waitUntil([&] { return ModalScript::shownTexts().size() > shown; }, 60000));
+        const QString said = ModalScript::lastShown();
+        EXPECT_TRUE(said.startsWith("This file cannot be used as an offline map.")) << said.toStdString();
+        EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
+        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+        Preferences::prefOfflineMapFile.clear();
+        ASSERT_TRUE(Preferences::LoadPreferences());
+        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+    }
+
+    // The chosen file is replaced by one whose tiles never end; the program ends and starts again.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(endlessTiles, file));
+    ProgramRun::end();
+    // What a new process starts with: the start values, and no offline map file open.
+    Preferences::resetToStartValues();
+    MapPageHandler::useOfflineTiles(nullptr);
+    MainWindow::instance();
+    App()->Open();
+    ASSERT_TRUE(App()->startupComplete());
+    ASSERT_EQ(Preferences::prefOfflineMapFile, file);
+    makeMainWindow();
+    const int shown = ModalScript::shownTexts().size();
+    const int asked = server.targets().size();
+    m = openMap();
+    ASSERT_TRUE(waitUntil([&] { return ModalScript::shownTexts().size() > shown; }, 60000));
+    const QString said = ModalScript::lastShown();
+    EXPECT_TRUE(said.contains("The offline map file \"" + file + "\" is no longer used.")) << said.toStdString();
+    EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    // The page draws its view over the online map.
+    ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
+    EXPECT_GT(m->LastDrawn.views, 0u);
 }
