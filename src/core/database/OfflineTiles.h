@@ -25,7 +25,7 @@ public:
     // The bounds of the work done on a file.
     struct Limits {
         // Virtual-machine steps one statement may take: plenty for a lookup
-        // through the tiles' index, or a scan of half a million tiles without one.
+        // through the tiles' index, or a scan of a million tiles without one.
         long long steps = 5'000'000;
         // The largest tile (or value) read, in bytes.
         int tileBytes = 4 * 1024 * 1024;
