@@ -8,7 +8,8 @@
 # real import into a library with the index and into one without it, each
 # in its own process, RUNS times (seconds, processor seconds, peak memory).
 # Between them the map window on the map of "All" (bench_mapview: the web view,
-# offscreen).
+# offscreen), and what a misbehaving offline map file costs (bench_offline: the
+# refusal of a file whose metadata or tiles never end, a tile of 300 MB).
 # Usage: bench/run-map.sh [caches [import counts...]]   (run by scripts/bench, or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,15 +18,16 @@ shift || true
 COUNTS=("$@")
 [[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(100000 350000)
 BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
-if [[ ! -x "$BUILD/bench/map/bench_map" || ! -x "$BUILD/bench/map/bench_mapview" || ! -x "$BUILD/bench/library/bench_import" ]]; then
+if [[ ! -x "$BUILD/bench/map/bench_map" || ! -x "$BUILD/bench/map/bench_mapview" || ! -x "$BUILD/bench/map/bench_offline" || ! -x "$BUILD/bench/library/bench_import" ]]; then
   cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target bench_map bench_mapview bench_import >/dev/null
+  cmake --build "$BUILD" --target bench_map bench_mapview bench_offline bench_import >/dev/null
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 MAPWORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-map}
 mkdir -p "$MAPWORK"
 "$BUILD/bench/map/bench_map" "$MAPWORK" "$N"
 "$BUILD/bench/map/bench_mapview" "$MAPWORK" "$N" 2>/dev/null
+"$BUILD/bench/map/bench_offline" "$MAPWORK/offline"
 rm -rf "$MAPWORK"/home-*
 
 # The same files as the import's benchmark. Each import runs RUNS times (3),

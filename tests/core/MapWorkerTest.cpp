@@ -15,6 +15,7 @@
 
 #include "CoreTest.h"
 #include "core/database/MapWorker.h"
+#include "core/database/OfflineTileReader.h"
 #include "core/database/OfflineTiles.h"
 #include "core/database/tvDatabase.h"
 
@@ -231,6 +232,21 @@ QString mbtiles(const QString &path, const std::vector<std::tuple<int, int, int,
 
 const QByteArray kPng("\x89PNG\r\n\x1a\n-tile-", 14);
 
+// A file made by an SQL script, as a tool that writes MBTiles files in its own way might.
+QString mbtilesBy(const QString &path, const char *script)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return path;
+}
+
+// An endless query: every whole number from 1 on.
+#define ENDLESS "with recursive r(n) as (select 1 union all select n+1 from r) "
+
 } // namespace
 
 // Rows are counted from the south in the file and from the north by the map.
@@ -281,4 +297,125 @@ TEST_F(CoreTest, FilesThatAreNoRasterMBTilesAreRefused)
     const auto jpeg = OfflineTiles::open(mbtiles(home() + "/photo.mbtiles", {{0, 0, 0, "\xff\xd8\xff\xe0 jpeg"}}, {}));
     ASSERT_TRUE(jpeg);
     EXPECT_EQ(jpeg->mimeType(), "image/jpeg");
+}
+
+// "metadata" and "tiles" may be views, and a view may never end: the file is
+// refused, told as misbehaving, after a bounded count of steps.
+TEST_F(CoreTest, OfflineFilesWhoseReadingNeverEndsAreRefused)
+{
+    const struct {
+        const char *what;
+        const char *script;
+        const char *reason;
+    } cases[] = {
+        {"metadata without end",
+         "create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+         "create view metadata as " ENDLESS "select 'name' as name, n as value from r;",
+         "metadata does not come to an end"},
+        {"metadata without end after its rows",
+         "create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+         "create table m (name text, value text); insert into m values ('format', 'png');"
+         "create view metadata as select * from m union all select name, value from m, (" ENDLESS
+         "select n from r) where n < 0;",
+         "metadata does not come to an end"},
+        {"tiles without end",
+         "create table metadata (name text, value text); insert into metadata values ('format', 'png');"
+         "create view tiles as " ENDLESS
+         "select 0 as zoom_level, 0 as tile_column, n as tile_row, x'89504e47' as tile_data from r;",
+         "tiles does not come to an end"},
+        {"tiles without end, format not named",
+         "create table metadata (name text, value text);"
+         "create view tiles as " ENDLESS
+         "select 1 as zoom_level, 0 as tile_column, n as tile_row, x'89504e47' as tile_data from r where n < 0;",
+         "tiles does not come to an end"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        bool misbehaves = false;
+        const QString file = mbtilesBy(home() + "/endless.mbtiles", c.script);
+        EXPECT_FALSE(OfflineTiles::open(file, &error, &misbehaves)) << c.what;
+        EXPECT_TRUE(misbehaves) << c.what;
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+        QFile::remove(file);
+    }
+    // A file refused for what it is does not count as misbehaving.
+    bool misbehaves = true;
+    EXPECT_FALSE(OfflineTiles::open(writeFile("text.mbtiles", "no database\n"), nullptr, &misbehaves));
+    EXPECT_FALSE(misbehaves);
+}
+
+// A file whose tiles end for most places but not for some (its rows of zoom
+// 3 go on for ever, none of them on the map): it opens, and the
+// tile that would never end is stopped at the budget. Its reader answers
+// every tile asked for on its own thread and, from the first overrun on, says
+// the file misbehaves and reads no more of it. (The name has characters that
+// mean something in a URI.)
+TEST_F(CoreTest, ATileThatNeverEndsIsStoppedAndTheReaderGivesUpTheFile)
+{
+    const QString file = mbtilesBy(home() + "/odd #1 ?x=%41&mode=rw.mbtiles",
+                                   "create table metadata (name text, value text);"
+                                   "insert into metadata values ('format', 'png'), ('name', 'Loop');"
+                                   "create table t (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+                                   "insert into t values (0, 0, 0, x'89504e470d0a1a0a'), (1, 1, 1, x'89504e470d0a1a0a01');"
+                                   "create view tiles as select * from t union all select * from (" ENDLESS
+                                   "select 3 as zoom_level, 0 as tile_column, n + 100 as tile_row, x'89504e47' as tile_data from r);");
+    QString error;
+    auto tiles = OfflineTiles::open(file, &error);
+    ASSERT_TRUE(tiles) << error.toStdString();
+    EXPECT_EQ(tiles->name(), "Loop");
+    OfflineTiles::Read how = OfflineTiles::Read::Failed;
+    EXPECT_EQ(tiles->tile(0, 0, 0, &how).size(), 8);
+    EXPECT_EQ(how, OfflineTiles::Read::Found);
+    EXPECT_TRUE(tiles->tile(3, 0, 2, &how).isEmpty());
+    EXPECT_EQ(how, OfflineTiles::Read::Overrun);
+    // The statement after an overrun has its whole budget again.
+    EXPECT_EQ(tiles->tile(1, 1, 0, &how).size(), 9);
+    EXPECT_EQ(how, OfflineTiles::Read::Found);
+    EXPECT_TRUE(tiles->tile(2, 0, 0, &how).isEmpty());
+    EXPECT_EQ(how, OfflineTiles::Read::None);
+
+    OfflineTileReader reader(std::move(tiles));
+    std::map<quint64, QByteArray> read;
+    QStringList told;
+    QObject::connect(&reader, &OfflineTileReader::read, [&](quint64 n, const QByteArray &tile) { read[n] = tile; });
+    QObject::connect(&reader, &OfflineTileReader::misbehaves, [&](const QString &why) { told << why; });
+    reader.ask(1, 0, 0, 0);
+    reader.ask(2, 3, 0, 5);
+    reader.ask(3, 1, 1, 0);
+    reader.ask(4, 3, 0, 6);
+    ASSERT_TRUE(waitFor([&] { return read.size() == 4; }));
+    EXPECT_EQ(read[1].size(), 8);
+    EXPECT_TRUE(read[2].isEmpty());
+    EXPECT_TRUE(read[3].isEmpty()) << "read after the file misbehaved";
+    EXPECT_TRUE(read[4].isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(reader.misbehaved());
+    EXPECT_TRUE(told[0].contains("does not come to an end")) << told[0].toStdString();
+}
+
+// A tile bigger than a map needs is not read: neither the one past the real
+// cap nor, with a cap set lower, one past that.
+TEST_F(CoreTest, TilesPastTheCapAreNotRead)
+{
+    const int cap = OfflineTiles::Limits().tileBytes;
+    const QByteArray atCap = kPng + QByteArray(cap - kPng.size(), 'x');
+    const QString file = mbtiles(home() + "/big.mbtiles",
+                                 {{0, 0, 0, atCap}, {1, 0, 1, atCap + 'y'}, {1, 1, 1, kPng + QByteArray(2000, 'z')}},
+                                 {{"format", "png"}});
+    QString error;
+    const auto tiles = OfflineTiles::open(file, &error);
+    ASSERT_TRUE(tiles) << error.toStdString();
+    OfflineTiles::Read how = OfflineTiles::Read::Failed;
+    EXPECT_EQ(tiles->tile(0, 0, 0, &how).size(), cap);
+    EXPECT_EQ(how, OfflineTiles::Read::Found);
+    EXPECT_TRUE(tiles->tile(1, 0, 0, &how).isEmpty());
+    EXPECT_EQ(how, OfflineTiles::Read::TooBig);
+    EXPECT_EQ(tiles->tile(1, 1, 0, &how).size(), 2014);
+
+    OfflineTiles::Limits small;
+    small.tileBytes = 2000;
+    const auto smallCap = OfflineTiles::open(file, &error, nullptr, small);
+    ASSERT_TRUE(smallCap) << error.toStdString();
+    EXPECT_TRUE(smallCap->tile(1, 1, 0, &how).isEmpty());
+    EXPECT_EQ(how, OfflineTiles::Read::TooBig);
 }

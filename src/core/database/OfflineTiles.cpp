@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QHash>
+#include <QUrl>
 
 #include <algorithm>
-#include <QHash>
 
 namespace {
+
+// The budget is spent in calls of the progress handler, one per this many steps.
+constexpr int kStepsPerCall = 1000;
 
 QString textOf(sqlite3_stmt *s, int column)
 {
@@ -34,49 +38,101 @@ OfflineTiles::~OfflineTiles()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *error)
+int OfflineTiles::progress(void *self)
 {
+    return --static_cast<OfflineTiles *>(self)->m_left < 0 ? 1 : 0;
+}
+
+void OfflineTiles::budget() const
+{
+    m_left = std::max<long long>(1, m_limits.steps / kStepsPerCall);
+}
+
+void OfflineTiles::interrupt() const
+{
+    sqlite3_interrupt(m_db);
+}
+
+std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *error, bool *misbehaves)
+{
+    return open(path, error, misbehaves, Limits());
+}
+
+std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *error, bool *misbehaves,
+                                                 const Limits &limits)
+{
+    if (misbehaves)
+        *misbehaves = false;
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return std::unique_ptr<OfflineTiles>();
+    };
+    const auto overran = [&](const char *what) {
+        if (misbehaves)
+            *misbehaves = true;
+        return fail(QStringLiteral("Reading the file's %1 does not come to an end.").arg(QLatin1String(what)));
     };
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return fail(QStringLiteral("The file cannot be read."));
     std::unique_ptr<OfflineTiles> out(new OfflineTiles);
     out->m_path = info.absoluteFilePath();
-    const QByteArray name = out->m_path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &out->m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    out->m_limits = limits;
+    // Read only, and immutable: no locks taken, no journal looked for, nothing
+    // written beside it. The name travels as a URI, its odd characters escaped.
+    const QByteArray uri = QUrl::fromLocalFile(out->m_path).toEncoded() + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &out->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("The file is not an MBTiles file."));
-    if (sqlite3_prepare_v2(out->m_db,
-                           "select tile_data from tiles where zoom_level=?1 and tile_column=?2 and tile_row=?3",
-                           -1, &out->m_tile, nullptr)
-        != SQLITE_OK)
+    sqlite3 *db = out->m_db;
+    // The file's views run as they are written but may not call functions
+    // with effects outside it, and no value they make may grow past a tile's size.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, std::max(limits.tileBytes, 1));
+    sqlite3_progress_handler(db, kStepsPerCall, &OfflineTiles::progress, out.get());
+
+    out->budget();
+    int rc = sqlite3_prepare_v2(db, "select tile_data from tiles where zoom_level=?1 and tile_column=?2 and tile_row=?3",
+                                -1, &out->m_tile, nullptr);
+    if (rc == SQLITE_INTERRUPT)
+        return overran("tables");
+    if (rc != SQLITE_OK)
         return fail(QStringLiteral("The file is not an MBTiles file."));
 
     QHash<QString, QString> meta;
     sqlite3_stmt *m = nullptr;
-    if (sqlite3_prepare_v2(out->m_db, "select name, value from metadata", -1, &m, nullptr) != SQLITE_OK) {
+    out->budget();
+    rc = sqlite3_prepare_v2(db, "select name, value from metadata", -1, &m, nullptr);
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(m);
+        if (rc == SQLITE_INTERRUPT)
+            return overran("tables");
         return fail(QStringLiteral("The file is not an MBTiles file: it has no metadata."));
     }
-    while (sqlite3_step(m) == SQLITE_ROW)
+    while ((rc = sqlite3_step(m)) == SQLITE_ROW)
         meta.insert(textOf(m, 0).trimmed().toLower(), textOf(m, 1).trimmed());
     sqlite3_finalize(m);
+    if (rc == SQLITE_INTERRUPT)
+        return overran("metadata");
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("The file is not an MBTiles file: its metadata cannot be read."));
 
     // The format its metadata names, else that of a tile it holds.
     QString format = meta.value(QStringLiteral("format")).toLower();
     if (format.isEmpty()) {
         sqlite3_stmt *any = nullptr;
-        if (sqlite3_prepare_v2(out->m_db, "select tile_data from tiles limit 1", -1, &any, nullptr) == SQLITE_OK
-            && sqlite3_step(any) == SQLITE_ROW) {
+        out->budget();
+        rc = sqlite3_prepare_v2(db, "select tile_data from tiles limit 1", -1, &any, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(any)) == SQLITE_ROW) {
             const QByteArray head(static_cast<const char *>(sqlite3_column_blob(any, 0)),
                                   std::min(sqlite3_column_bytes(any, 0), 16));
             const QByteArray type = pictureType(head);
             format = type.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(type.mid(6));
         }
         sqlite3_finalize(any);
+        if (rc == SQLITE_INTERRUPT)
+            return overran("tiles");
     }
     if (format == QLatin1String("png") || format.isEmpty())
         out->m_mime = "image/png";
@@ -86,6 +142,12 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
         out->m_mime = "image/webp";
     else
         return fail(QStringLiteral("The file's map tiles are no pictures (%1): only raster tiles can be shown.").arg(format));
+
+    // A lookup of a tile ends in time: the first the map asks for.
+    Read first = Read::None;
+    out->tile(0, 0, 0, &first);
+    if (first == Read::Overrun)
+        return overran("tiles");
 
     out->m_attribution = meta.value(QStringLiteral("attribution"));
     out->m_name = meta.value(QStringLiteral("name"));
@@ -99,16 +161,34 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     return out;
 }
 
-QByteArray OfflineTiles::tile(int zoom, int x, int y) const
+QByteArray OfflineTiles::tile(int zoom, int x, int y, Read *read) const
 {
-    if (zoom < 0 || zoom > 30 || x < 0 || y < 0 || x >= (1 << zoom) || y >= (1 << zoom))
-        return QByteArray();
-    sqlite3_bind_int(m_tile, 1, zoom);
-    sqlite3_bind_int(m_tile, 2, x);
-    sqlite3_bind_int(m_tile, 3, (1 << zoom) - 1 - y);
+    Read outcome = Read::None;
     QByteArray out;
-    if (sqlite3_step(m_tile) == SQLITE_ROW)
-        out = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_tile, 0)), sqlite3_column_bytes(m_tile, 0));
-    sqlite3_reset(m_tile);
+    if (zoom >= 0 && zoom <= 30 && x >= 0 && y >= 0 && x < (1 << zoom) && y < (1 << zoom)) {
+        sqlite3_bind_int(m_tile, 1, zoom);
+        sqlite3_bind_int(m_tile, 2, x);
+        sqlite3_bind_int(m_tile, 3, (1 << zoom) - 1 - y);
+        budget();
+        switch (sqlite3_step(m_tile)) {
+        case SQLITE_ROW:
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_tile, 0)), sqlite3_column_bytes(m_tile, 0));
+            outcome = out.isEmpty() ? Read::None : Read::Found;
+            break;
+        case SQLITE_DONE:
+            break;
+        case SQLITE_TOOBIG:
+            outcome = Read::TooBig;
+            break;
+        case SQLITE_INTERRUPT:
+            outcome = Read::Overrun;
+            break;
+        default:
+            outcome = Read::Failed;
+        }
+        sqlite3_reset(m_tile);
+    }
+    if (read)
+        *read = outcome;
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
@@ -11,12 +12,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <utility>
 
 #include "core/database/CacheQueries.h"
+#include "core/database/OfflineTileReader.h"
 #include "core/database/OfflineTiles.h"
 #include "settings/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/maps/MapPage.h"
+#include "gui/maps/MapView.h"
+#include "gui/platform/WindowAccessor.h"
 #include "core/platform/SqlDatabase.h"
 
 QHash<QString, QString> MapPageHandler::s_chosen;
@@ -27,9 +32,15 @@ namespace {
 constexpr int kChosenKept = 64;
 constexpr int kRequestsKept = 4096;
 
-// The offline map file in use, and the preference it was opened for.
-std::unique_ptr<OfflineTiles> g_offline;
+// The offline map file in use, read on its own thread, and the preference it was opened for.
+std::unique_ptr<OfflineTileReader> g_offline;
 QString g_offlinePath;
+// The words for the user on a kept file that was dropped, until a window takes them.
+QString g_dropped;
+// The tile requests waiting for their reading, by number; a request the page
+// gave up is gone from its pointer.
+QHash<quint64, QPointer<QWebEngineUrlRequestJob>> g_waitingTiles;
+quint64 g_lastTile = 0;
 
 QByteArray readFile(const QString &path, bool *ok)
 {
@@ -72,7 +83,7 @@ QJsonObject listSettings(const QUrl &url)
     QJsonObject settings{{QStringLiteral("width"), MapPage::sizeFromQuery(url, "x")},
                          {QStringLiteral("height"), MapPage::sizeFromQuery(url, "y")},
                          {QStringLiteral("tiles"), MapPage::tileUrl()}};
-    if (OfflineTiles *offline = MapPageHandler::offlineTiles()) {
+    if (const OfflineTiles *offline = MapPageHandler::offlineTiles()) {
         settings.insert(QStringLiteral("offline"), true);
         settings.insert(QStringLiteral("offlineAttribution"), offline->attribution());
     }
@@ -85,24 +96,90 @@ QJsonObject listSettings(const QUrl &url)
 
 } // namespace
 
-OfflineTiles *MapPageHandler::offlineTiles()
+namespace {
+
+QString droppedWords(const QString &path, const QString &why)
+{
+    return QStringLiteral("The offline map file \"%1\" is no longer used. %2 The online map is shown in its place.")
+        .arg(path, why);
+}
+
+// The file in use ends: the requests waiting for its tiles are answered as not found.
+void endOffline()
+{
+    if (g_offline) {
+        // A reader telling of its misbehaviour is still in its signal: it goes once that returns.
+        g_offline->disconnect();
+        g_offline.release()->deleteLater();
+    }
+    const auto waiting = std::exchange(g_waitingTiles, {});
+    for (const QPointer<QWebEngineUrlRequestJob> &job : waiting)
+        if (job)
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+// The preference no longer names the file; the preferences are saved so a later start does not obey it either.
+void dropPreference()
+{
+    Preferences::prefOfflineMapFile.clear();
+    Preferences::SavePreferences();
+}
+
+void startReading(std::unique_ptr<OfflineTiles> tiles)
+{
+    endOffline();
+    if (!tiles)
+        return;
+    g_offline = std::make_unique<OfflineTileReader>(std::move(tiles));
+    OfflineTileReader *reader = g_offline.get();
+    QObject::connect(reader, &OfflineTileReader::read, reader, [reader](quint64 number, const QByteArray &tile) {
+        const QPointer<QWebEngineUrlRequestJob> job = g_waitingTiles.take(number);
+        if (!job)
+            return;
+        if (tile.isEmpty())
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        else
+            reply(job, reader->file().mimeType(), tile);
+    });
+    QObject::connect(reader, &OfflineTileReader::misbehaves, reader, [reader](const QString &why) {
+        const QString words = droppedWords(reader->file().path(), why);
+        endOffline();
+        g_offlinePath.clear();
+        dropPreference();
+        if (MapView *map = WindowAccessor::existing<MapView>())
+            map->OfflineMapDropped(words);
+        else
+            g_dropped = words;
+    });
+}
+
+} // namespace
+
+const OfflineTiles *MapPageHandler::offlineTiles(QString *dropped)
 {
     if (Preferences::prefOfflineMapFile.isEmpty()) {
-        g_offline.reset();
+        endOffline();
         g_offlinePath.clear();
-        return nullptr;
-    }
-    if (g_offlinePath != Preferences::prefOfflineMapFile) {
+    } else if (g_offlinePath != Preferences::prefOfflineMapFile) {
         g_offlinePath = Preferences::prefOfflineMapFile;
-        g_offline = OfflineTiles::open(g_offlinePath);
+        QString why;
+        bool misbehaves = false;
+        startReading(OfflineTiles::open(g_offlinePath, &why, &misbehaves));
+        if (misbehaves) {
+            g_dropped = droppedWords(g_offlinePath, why);
+            g_offlinePath.clear();
+            dropPreference();
+        }
     }
-    return g_offline.get();
+    if (dropped)
+        *dropped = std::exchange(g_dropped, QString());
+    return g_offline ? &g_offline->file() : nullptr;
 }
 
 void MapPageHandler::useOfflineTiles(std::unique_ptr<OfflineTiles> tiles)
 {
     g_offlinePath = tiles ? Preferences::prefOfflineMapFile : QString();
-    g_offline = std::move(tiles);
+    startReading(std::move(tiles));
 }
 
 void MapPageHandler::install(QWebEngineProfile *profile)
@@ -159,11 +236,10 @@ void MapPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
         // "/tiles/<z>/<x>/<y>": numbers only.
         static const QRegularExpression tilePath(QStringLiteral("^/tiles/([0-9]{1,2})/([0-9]{1,7})/([0-9]{1,7})$"));
         const QRegularExpressionMatch m = tilePath.match(path);
-        OfflineTiles *offline = m.hasMatch() ? offlineTiles() : nullptr;
-        const QByteArray tile = offline ? offline->tile(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
-                                        : QByteArray();
-        if (!tile.isEmpty()) {
-            reply(job, offline->mimeType(), tile);
+        if (m.hasMatch() && offlineTiles() && g_offline) {
+            const quint64 number = ++g_lastTile;
+            g_waitingTiles.insert(number, job);
+            g_offline->ask(number, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
             return;
         }
     } else if (path.startsWith(QLatin1String("/cachetypes/")) && path.endsWith(QLatin1String(".svg"))) {

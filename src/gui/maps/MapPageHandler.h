@@ -17,7 +17,8 @@ class QWebEngineProfile;
 //   /maps/list.html?x=...&y=...[&code=...]        the map of the list (MapView), centred on that cache
 //   /maps/list_map.js                             its script
 //   /cachetypes/<kind>.svg                        the icons of the cache kinds
-//   /tiles/<z>/<x>/<y>                            the offline map file's tiles (not found where it has none)
+//   /tiles/<z>/<x>/<y>                            the offline map file's tiles (not found where it has none),
+//                                                 read on a thread of their own and answered when read
 // Every other request fails as not found; only GET is answered.
 class MapPageHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
 
     // The offline map file the tiles come from: the one the preferences name
     // (prefOfflineMapFile), opened when first asked for; null when none is set
-    // or it cannot be read.
-    static OfflineTiles *offlineTiles();
+    // or it cannot be read. A file that goes past the bounds of its reading
+    // (now, or later as its tiles are read) is dropped from the preferences,
+    // and the words for the user wait in `dropped` (taken by the first caller
+    // that passes it; a tile's overrun goes to the map window at once).
+    static const OfflineTiles *offlineTiles(QString *dropped = nullptr);
     // Uses this file from now on (null: the online map only).
     static void useOfflineTiles(std::unique_ptr<OfflineTiles> tiles);
     // The paths (with their queries) of the requests answered or failed since the last clear.

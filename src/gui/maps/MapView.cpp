@@ -566,10 +566,16 @@ void MapView::ShowListMap(const QString &code)
     m_listPage = true;
     btnDrawArea->show();
     m_listDirty = true;
+    // The kept offline map file is opened before the page asks for it; one
+    // that no longer behaves is dropped, and the user hears of it once the page loads.
+    QString dropped;
+    MapPageHandler::offlineTiles(&dropped);
     MapViewer->stop();
     MapViewer->load(QUrl(address));
     if (!rectDetails->isHidden() && !code.isEmpty())
         showDetailsfor(code);
+    if (!dropped.isEmpty())
+        QTimer::singleShot(0, this, [this, dropped] { Dialogs::msgBox(dropped, this); });
 }
 
 bool MapView::watchList()
@@ -699,6 +705,13 @@ void MapView::MapUseOnlineMap_Action()
     // The page is served again with the online background.
     if (m_listPage)
         MapViewer->reload();
+}
+
+void MapView::OfflineMapDropped(const QString &words)
+{
+    if (m_listPage)
+        MapViewer->reload();
+    Dialogs::msgBox(words, this);
 }
 
 // ---------------------------------------------------------------- details box

@@ -95,6 +95,9 @@ public:
     void MapUseOfflineMapFile_Action();
     // Back to the online map.
     void MapUseOnlineMap_Action();
+    // The kept offline map file went past the bounds of its reading and was
+    // dropped: the user is told (`words`) and the page shows the online map.
+    void OfflineMapDropped(const QString &words);
 
     // What the page of the list reported drawn last (counts of -1: nothing yet).
     struct Drawn {

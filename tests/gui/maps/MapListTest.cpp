@@ -18,6 +18,8 @@
 
 #include "MapTestSupport.h"
 #include "ModalScript.h"
+#include "ProgramRun.h"
+#include "gui/app/Pellow1.h"
 #include "core/database/OfflineTiles.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
@@ -90,6 +92,46 @@ void writeMbtiles(const QString &path, int zooms, const char *attribution)
     sqlite3_close(db);
 }
 
+// An MBTiles file whose metadata or tiles are a view over a query that never ends.
+void writeEndlessMbtiles(const QString &path, bool metadata)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char *endless = "with recursive r(n) as (select 1 union all select n+1 from r) ";
+    const QByteArray script =
+        metadata ? QByteArray("create table tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+                              "create view metadata as ") + endless + "select 'name' as name, n as value from r;"
+                 : QByteArray("create table metadata (name text, value text); insert into metadata values ('format', 'png');"
+                              "create view tiles as ") + endless
+                       + "select 0 as zoom_level, 0 as tile_column, n as tile_row, x'89504e47' as tile_data from r;";
+    EXPECT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// An MBTiles file as tools that share one picture among many places write it:
+// every tile of zooms 0 to 5 is the one picture `image`.
+void writeSharedImageMbtiles(const QString &path, const QByteArray &image)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char *script =
+        "create table metadata (name text, value text); insert into metadata values ('format', 'png');"
+        "create table images (tile_id integer primary key, tile_data blob);"
+        "create table map (zoom_level integer, tile_column integer, tile_row integer, tile_id integer);"
+        "create unique index map_index on map (zoom_level, tile_column, tile_row);"
+        "create view tiles as select zoom_level, tile_column, tile_row, tile_data from map join images using (tile_id);"
+        "insert into map with recursive z(n) as (select 0 union all select n+1 from z where n < 5),"
+        " c(n) as (select 0 union all select n+1 from c where n < 31)"
+        " select z.n, x.n, y.n, 1 from z, c as x, c as y where x.n < (1 << z.n) and y.n < (1 << z.n);";
+    ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_stmt *t = nullptr;
+    sqlite3_prepare_v2(db, "insert into images values (1, ?)", -1, &t, nullptr);
+    sqlite3_bind_blob(t, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(t), SQLITE_DONE);
+    sqlite3_finalize(t);
+    sqlite3_close(db);
+}
+
 } // namespace
 
 // Thirty caches in a town, strewn over 0.03 degrees, and five far away; the
@@ -136,6 +178,19 @@ struct MapOfTheList : MapTest {
         EXPECT_TRUE(waitForPage(m));
         EXPECT_TRUE(waitUntil([m] { return m->LastDrawn.views > 0; }));
         return m;
+    }
+    // Chooses an item of the map window's Map button's menu, as the user does.
+    static void chooseFromMapMenu(MapView *m, const char *item)
+    {
+        QTimer::singleShot(100, [item] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String(item))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+        });
+        QTest::mouseClick(m->btnMap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
     }
     // Waits for the page to draw a view after the views drawn so far.
     static bool nextDrawn(MapView *m, quint64 after)
@@ -344,4 +399,158 @@ TEST_F(MapOfTheList, TheUsersWaypointsOfTheSelectedCacheAreDrawnAsTheyChange)
     rs.reset();
     ASSERT_TRUE(nextDrawn(m, before));
     ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('.waypoint').length").toInt() == 1; }));
+}
+
+// Files whose metadata or tiles are a query that never ends: "Use Offline Map
+// File..." refuses them after a bounded amount of work, and the earlier choice
+// stays. A kept file that has come to misbehave since it was chosen is
+// dropped, with a word, at the next start that shows the map, and the map
+// shows the online background.
+TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/tiles/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/world.mbtiles";
+    writeMbtiles(file, 2, "Test Maps");
+    const QString endlessMetadata = home.path() + "/endless-metadata.mbtiles";
+    const QString endlessTiles = home.path() + "/endless-tiles.mbtiles";
+    writeEndlessMbtiles(endlessMetadata, true);
+    writeEndlessMbtiles(endlessTiles, false);
+    MapView *m = openMap();
+
+    ModalScript::queueFile(file);
+    chooseFromMapMenu(m, "MapUseOfflineMapFile");
+    ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+    for (const QString &endless : {endlessMetadata, endlessTiles}) {
+        SCOPED_TRACE(endless.toStdString());
+        const int shown = ModalScript::shownTexts().size();
+        ModalScript::queueFile(endless);
+        chooseFromMapMenu(m, "MapUseOfflineMapFile");
+        ASSERT_TRUE(waitUntil([&] { return ModalScript::shownTexts().size() > shown
+                                           && ModalScript::lastShown().contains("offline map"); }, 60000));
+        const QString said = ModalScript::lastShown();
+        EXPECT_TRUE(said.startsWith("This file cannot be used as an offline map.")) << said.toStdString();
+        EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
+        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+        Preferences::prefOfflineMapFile.clear();
+        ASSERT_TRUE(Preferences::LoadPreferences());
+        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+    }
+
+    // The chosen file is replaced by one whose tiles never end; the program ends and starts again.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(endlessTiles, file));
+    ProgramRun::end();
+    // What a new process starts with: the start values, and no offline map file open.
+    Preferences::resetToStartValues();
+    MapPageHandler::useOfflineTiles(nullptr);
+    MainWindow::instance();
+    App()->Open();
+    ASSERT_TRUE(App()->startupComplete());
+    ASSERT_EQ(Preferences::prefOfflineMapFile, file);
+    makeMainWindow();
+    const int asked = server.targets().size();
+    m = openMap();
+    ASSERT_TRUE(waitUntil([&] { return ModalScript::lastShown().contains("no longer used"); }, 60000));
+    const QString said = ModalScript::lastShown();
+    EXPECT_TRUE(said.contains("The offline map file \"" + file + "\" is no longer used.")) << said.toStdString();
+    EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    // The page draws its view over the online map.
+    ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
+    EXPECT_GT(m->LastDrawn.views, 0u);
+}
+
+// A tile past the cap (4 MB) is not read nor handed to the page: the page's
+// requests for it are answered as not found and the map goes on, where a tile
+// just at the cap is drawn. (The page keeps pictures it was given by their
+// addresses, so the file past the cap comes first.)
+TEST_F(MapOfTheList, OfflineTilesPastTheCapAreNotServed)
+{
+    const int cap = OfflineTiles::Limits().tileBytes;
+    QByteArray atCap = tilePng(QColor(200, 120, 120));
+    atCap.append(QByteArray(cap - atCap.size(), '\0'));   // bytes after a PNG's end are not read
+    const QString file = home.path() + "/shared.mbtiles";
+    MapView *m = openMap();
+    const auto offlineWords = [] {
+        int n = 0;
+        for (const QString &text : ModalScript::shownTexts())
+            n += text.contains("offline map");
+        return n;
+    };
+    for (const QByteArray &image : {atCap + '\0', atCap}) {
+        SCOPED_TRACE(image.size());
+        QFile::remove(file);
+        writeSharedImageMbtiles(file, image);
+        MapPageHandler::clearRequests();
+        const int shown = offlineWords();
+        const quint64 before = m->LastDrawn.views;
+        ModalScript::queueFile(file);
+        chooseFromMapMenu(m, "MapUseOfflineMapFile");
+        ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+        ASSERT_TRUE(nextDrawn(m, before));
+        const auto tilesAsked = [] {
+            int n = 0;
+            for (const QString &r : MapPageHandler::requests())
+                n += r.startsWith("/tiles/");
+            return n;
+        };
+        ASSERT_TRUE(waitUntil([&] { return tilesAsked() > 0; }));
+        if (image.size() <= cap) {
+            EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }));
+        } else {
+            runEventLoop(1000);
+            EXPECT_EQ(js(m, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt(), 0);
+            EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+        }
+        EXPECT_EQ(offlineWords(), shown) << ModalScript::lastShown().toStdString();
+        // The user goes back to the online map before the next file.
+        chooseFromMapMenu(m, "MapUseOnlineMap");
+        ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile.isEmpty(); }));
+        MapPageHandler::useOfflineTiles(nullptr);
+    }
+}
+
+// A file whose first tile reads well, so it is taken, but whose tiles of
+// every further zoom never end: the first such tile the page asks for is
+// stopped, the file is dropped from the preferences with a word, and the page
+// is served again over the online map.
+TEST_F(MapOfTheList, AnOfflineFileWhoseTilesNeverEndIsDroppedWhileTheMapIsShown)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/tiles/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/endless-zooms.mbtiles";
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        QByteArray script = "create table metadata (name text, value text); insert into metadata values ('format', 'png');"
+                            "create table t (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+                            "create view tiles as select * from t";
+        for (int z = 1; z <= 18; ++z)
+            script += " union all select * from (with recursive r(n) as (select 1 union all select n+1 from r) select "
+                      + QByteArray::number(z) + " as zoom_level, n - n as tile_column, -n as tile_row, x'00' as tile_data from r)";
+        script += ';';
+        ASSERT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_stmt *t = nullptr;
+        sqlite3_prepare_v2(db, "insert into t values (0, 0, 0, ?)", -1, &t, nullptr);
+        const QByteArray png = tilePng(QColor(120, 120, 200));
+        sqlite3_bind_blob(t, 1, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(t), SQLITE_DONE);
+        sqlite3_finalize(t);
+        sqlite3_close(db);
+    }
+    MapView *m = openMap();
+    ModalScript::queueFile(file);
+    chooseFromMapMenu(m, "MapUseOfflineMapFile");
+    ASSERT_TRUE(waitUntil([&] { return ModalScript::lastShown().contains("no longer used"); }, 60000));
+    const QString said = ModalScript::lastShown();
+    EXPECT_TRUE(said.contains("The offline map file \"" + file + "\" is no longer used.")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Reading a tile of the file does not come to an end.")) << said.toStdString();
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    ASSERT_TRUE(Preferences::LoadPreferences());
+    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_EQ(MapPageHandler::offlineTiles(), nullptr);
+    // The page, served again, asks the online map for its tiles.
+    const int asked = server.targets().size();
+    ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
 }
