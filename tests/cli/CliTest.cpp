@@ -528,6 +528,18 @@ TEST_F(CliTest, AnExportRefusesALinkAnotherUserPlantedInASharedFolder)
     }
 }
 
+// A device as field notes: the size it gives (none) is not what it holds;
+// the reading stops at the limit instead of filling the memory.
+TEST_F(CliTest, FieldNotesFromADeviceStopAtTheLimit)
+{
+    openCore();
+    closeCore();
+    const CliRun r = cli({"field-notes", "/dev/zero"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("The field notes could not be read:\n/dev/zero\nThe file is too large to be a field notes file."))
+        << r.said();
+}
+
 // ---------------------------------------------------------------- the command line
 
 TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
