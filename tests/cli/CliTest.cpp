@@ -528,6 +528,50 @@ TEST_F(CliTest, AnExportRefusesALinkAnotherUserPlantedInASharedFolder)
     }
 }
 
+// Qt's listing of a folder leaves out a name that is no UTF-8: such a file (a
+// Latin-1 name from an old archive or a FAT stick) was skipped without a word.
+// It is imported as the same file under its name read as Latin-1 would be.
+TEST_F(CliTest, AFolderImportReadsAFileWhoseNameIsNoUtf8)
+{
+    const auto bytesOfFixture = [this](const QString &relative) {
+        QFile f(fixture(relative));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        return f.readAll();
+    };
+    const QByteArray latin1 = bytesOfFixture("library/caches.gpx");
+    const QByteArray plain = bytesOfFixture("mainwindow/four-caches.gpx");
+    const QString stick = home() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QByteArray latin1Name = QFile::encodeName(stick) + "/caf\xe9.gpx";
+    const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, latin1.constData(), size_t(latin1.size())), ssize_t(latin1.size()));
+    ::close(fd);
+    writeFile("stick/plain.gpx", plain);
+
+    // What the core makes of the same files under UTF-8 names.
+    const QString same = home() + "/same";
+    ASSERT_TRUE(QDir().mkpath(same));
+    writeFile(QString::fromUtf8("same/caf\xc3\xa9.gpx"), latin1);
+    writeFile("same/plain.gpx", plain);
+    openCore();
+    importInCore(same);
+    ASSERT_EQ(LibraryRows::count("select count(*) from waypoints"), 9);   // one waypoint of caches.gpx has no code
+    closeCore();
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+
+    const QString file = home() + "/stick.rsd";
+    const CliRun r = cli({"--library", file, "import", stick});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(tables(file), tables(defaultLibrary()));
+    // The file itself stays where it was, as it was.
+    struct stat st {};
+    ASSERT_EQ(::lstat(latin1Name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(qint64(st.st_size), latin1.size());
+    ::unlink(latin1Name.constData());   // the test's home is removed by a listing that cannot see it
+}
+
 // A device as field notes: the size it gives (none) is not what it holds;
 // the reading stops at the limit instead of filling the memory.
 TEST_F(CliTest, FieldNotesFromADeviceStopAtTheLimit)

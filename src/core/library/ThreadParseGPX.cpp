@@ -428,6 +428,14 @@ void ThreadParseGPX::startNext()
             QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &fi : entries)
             m_items << fi.absoluteFilePath();
+        // Each in its place by name among the others.
+        for (const QString &link : m_current.linkedFiles) {
+            const QString name = QFileInfo(link).fileName();
+            const auto at = std::find_if(m_items.begin(), m_items.end(), [&name](const QString &item) {
+                return QFileInfo(item).fileName().compare(name) > 0;
+            });
+            m_items.insert(at, link);
+        }
     }
     // A pocket query's companion file after the caches: a cache the run skips
     // keeps its waypoints, and they find the caches they belong to.
