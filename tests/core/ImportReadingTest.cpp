@@ -52,6 +52,27 @@ struct ImportGolden : CoreLibraryTest {
         }
         return out;
     }
+    static void emptyLibrary()
+    {
+        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
+            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
+        tvDatabase::db->commit();
+    }
+    // The tables against the recorded ones; the first line that differs says where.
+    static void expectRecordedTables(const QString &golden)
+    {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+        const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const QStringList actual = dump().split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+            if (expected.value(i) != actual.value(i)) {
+                ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
+                              << actual.value(i).toStdString() << '"';
+                break;
+            }
+        }
+    }
 };
 
 // Each file imported into an empty library gives exactly the tables recorded
@@ -69,7 +90,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
         data + "/library/caches.gpx",         real + "/GCGCA8_nasty.gpx",
         data + "/mainwindow/four-caches.gpx", real + "/gc1bkp3_gpx100.gpx",
         data + "/smartlists/six-caches.gpx",  real + "/tc2012.gpx",
-        data + "/converter/pq_extension_1_0.gpx",
+        data + "/converter/pq_extension_1_0.gpx", data + "/library/shared-ids.gpx",
     };
     const bool write = qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1;
     // The real files are compared when they are there; the others always.
@@ -84,9 +105,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
                 continue;
             }
         }
-        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
-            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
-        tvDatabase::db->commit();
+        emptyLibrary();
         import(file);
         EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
         const QString golden = data + "/library/golden/" + QFileInfo(file).fileName() + ".txt";
@@ -97,17 +116,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
             f.write(dump().toUtf8());
             continue;
         }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-        const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        const QStringList actual = dump().split(QLatin1Char('\n'));
-        // The first line that differs says where.
-        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-            if (expected.value(i) != actual.value(i)) {
-                ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
-                              << actual.value(i).toStdString() << '"';
-                break;
-            }
-        }
+        expectRecordedTables(golden);
     }
     if (!realGap.isEmpty())
         GTEST_SKIP() << realGap.toStdString();
