@@ -6,6 +6,7 @@
 
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/GpxExportJob.h"
 #include "core/library/GPXReader.h"
 
 namespace {
@@ -120,6 +121,28 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
     }
     if (!realGap.isEmpty())
         GTEST_SKIP() << realGap.toStdString();
+}
+
+// A library exported as GPX and imported into an empty library again gives
+// the same recorded tables: an owner's number without a name comes back, and
+// logs that shared an id come back once each.
+TEST_F(ImportGolden, AnExportImportsBackToTheRecordedTables)
+{
+    const QString data = QStringLiteral(TROVELLA_TEST_DATA);
+    for (const QString name : {"shared-ids.gpx"}) {
+        SCOPED_TRACE(name.toStdString());
+        emptyLibrary();
+        import(data + "/library/" + name);
+        // Under the same name, so that its list is named the same.
+        const QString exported = home() + "/exported/" + name;
+        QDir().mkpath(home() + "/exported");
+        const GpxExportJob::Result r = GpxExportJob::writeNow({"All", 0, false, false, true}, exported);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        emptyLibrary();
+        import(exported);
+        EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+        expectRecordedTables(data + "/library/golden/" + name + ".txt");
+    }
 }
 
 QByteArray cacheWithLogs(const QByteArray &code, const QByteArray &logs)
