@@ -10,6 +10,10 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CoreTest.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/LibraryLock.h"
@@ -522,6 +526,123 @@ TEST_F(CliTest, TheCoresQuestionGetsItsDefaultAnswer)
     EXPECT_TRUE(r.err.contains("would you like to reset your preferences?\n(answered \"No\")")) << r.said();
     EXPECT_TRUE(QFileInfo::exists(prefs));
     EXPECT_FALSE(QFileInfo::exists(defaultLibrary()));
+}
+
+// ---------------------------------------------------------------- hostile input
+
+// A link another user planted in a shared sticky folder (as in /tmp) is not
+// followed by an export: it used to replace a file of the user's own with the
+// GPX, or make a file wherever a dangling link pointed. The user's own link
+// still writes where it points.
+TEST_F(CliTest, AnExportRefusesALinkAnotherUserPlantedInASharedFolder)
+{
+    constexpr uid_t kOther = 65534;
+    ASSERT_EQ(cli({"--library", defaultLibrary(), "import", fixture("library/caches.gpx")}).status, 0);
+    const QString shared = home() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString notes = writeFile("notes.txt", "my own notes");
+    ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0600), 0);
+    const auto plant = [&](const QString &name, const QString &pointsTo, uid_t owner) {
+        const QString link = shared + "/" + name;
+        EXPECT_TRUE(QFile::link(pointsTo, link));
+        return ::lchown(QFile::encodeName(link).constData(), owner, owner) == 0 ? link : QString();
+    };
+    const QString onNotes = plant("out.gpx", notes, kOther);
+    const QString dangling = plant("dangling.gpx", home() + "/made-by-link.gpx", kOther);
+    if (onNotes.isEmpty() || dangling.isEmpty())
+        GTEST_SKIP() << "the test cannot give a link to another user (it needs to run as root)";
+
+    for (const QString &link : {onNotes, dangling}) {
+        SCOPED_TRACE(link.toStdString());
+        const CliRun r = cli({"export", "--list", "All", "--format", "gpx", link});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_TRUE(r.err.contains(link + " is a link another user made in a folder others can write to")) << r.said();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    QFile kept(notes);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "my own notes");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(notes).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(QFileInfo::exists(home() + "/made-by-link.gpx"));
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+
+    // The user's own link in the shared folder, and another user's link in a
+    // folder only its owner writes, are followed as before.
+    const QString privateFolder = home() + "/private";
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    const QString theirs = privateFolder + "/theirs.gpx";
+    ASSERT_TRUE(QFile::link(home() + "/through-theirs.gpx", theirs));
+    ASSERT_EQ(::lchown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+    for (const auto &[link, target] : {std::pair{plant("mine.gpx", home() + "/through-mine.gpx", ::geteuid()),
+                                                 home() + "/through-mine.gpx"},
+                                       std::pair{theirs, home() + "/through-theirs.gpx"}}) {
+        SCOPED_TRACE(link.toStdString());
+        const CliRun r = cli({"export", "--list", "All", "--format", "gpx", link});
+        EXPECT_EQ(r.status, 0) << r.said();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("<name>GC1A2B3</name>"));
+    }
+}
+
+// Qt's listing of a folder leaves out a name that is no UTF-8: such a file (a
+// Latin-1 name from an old archive or a FAT stick) was skipped without a word.
+// It is imported as the same file under its name read as Latin-1 would be.
+TEST_F(CliTest, AFolderImportReadsAFileWhoseNameIsNoUtf8)
+{
+    const auto bytesOfFixture = [this](const QString &relative) {
+        QFile f(fixture(relative));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        return f.readAll();
+    };
+    const QByteArray latin1 = bytesOfFixture("library/caches.gpx");
+    const QByteArray plain = bytesOfFixture("mainwindow/four-caches.gpx");
+    const QString stick = home() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QByteArray latin1Name = QFile::encodeName(stick) + "/caf\xe9.gpx";
+    const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, latin1.constData(), size_t(latin1.size())), ssize_t(latin1.size()));
+    ::close(fd);
+    writeFile("stick/plain.gpx", plain);
+
+    // What the core makes of the same files under UTF-8 names.
+    const QString same = home() + "/same";
+    ASSERT_TRUE(QDir().mkpath(same));
+    writeFile(QString::fromUtf8("same/caf\xc3\xa9.gpx"), latin1);
+    writeFile("same/plain.gpx", plain);
+    openCore();
+    importInCore(same);
+    ASSERT_EQ(LibraryRows::count("select count(*) from waypoints"), 9);   // one waypoint of caches.gpx has no code
+    closeCore();
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+
+    const QString file = home() + "/stick.rsd";
+    const CliRun r = cli({"--library", file, "import", stick});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(tables(file), tables(defaultLibrary()));
+    // The file itself stays where it was, as it was.
+    struct stat st {};
+    ASSERT_EQ(::lstat(latin1Name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(qint64(st.st_size), latin1.size());
+    ::unlink(latin1Name.constData());   // the test's home is removed by a listing that cannot see it
+}
+
+// A device as field notes: the size it gives (none) is not what it holds;
+// the reading stops at the limit instead of filling the memory.
+TEST_F(CliTest, FieldNotesFromADeviceStopAtTheLimit)
+{
+    openCore();
+    closeCore();
+    const CliRun r = cli({"field-notes", "/dev/zero"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("The field notes could not be read:\n/dev/zero\nThe file is too large to be a field notes file."))
+        << r.said();
 }
 
 // ---------------------------------------------------------------- the command line

@@ -153,6 +153,74 @@ TEST_F(CheckedFileTest, NotFollowingLinksReplacesWhateverIsInTheFilesPlace)
     EXPECT_EQ(filesIn(elsewhere), QStringList());
 }
 
+// The kernel's rule for links in shared folders, kept by the writer that
+// follows links itself: a link in a sticky or world-writable folder is followed
+// only when it is the user's own or the folder owner's, also as a later step
+// of a chain of links; the refusal names the link.
+TEST_F(CheckedFileTest, LinksOthersPlantedInSharedFoldersAreNotFollowed)
+{
+    constexpr uid_t kOther = 65534;
+    const QString mine = writeFile("mine.txt", "mine");
+    const auto folder = [this](const QString &name, int mode, uid_t owner) {
+        const QString path = home() + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        return path;
+    };
+    const auto link = [](const QString &from, const QString &to, uid_t owner) {
+        EXPECT_TRUE(QFile::link(to, from));
+        return ::lchown(QFile::encodeName(from).constData(), owner, owner) == 0;
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving links to another user needs root";
+    const QString sticky = folder("sticky", 01777, ::geteuid());
+    const QString writable = folder("open", 0777, ::geteuid());
+    const QString theirs = folder("theirs", 01777, kOther);
+    const QString chained = home() + "/chained.txt";
+    ASSERT_TRUE(link(sticky + "/planted.txt", mine, kOther));
+    ASSERT_TRUE(link(writable + "/planted.txt", mine, kOther));
+    ASSERT_TRUE(link(sticky + "/nowhere.txt", home() + "/made.txt", kOther));
+    ASSERT_TRUE(link(chained, sticky + "/planted.txt", ::geteuid()));   // the user's own link to a planted one
+    ASSERT_TRUE(link(theirs + "/owners.txt", home() + "/owners-target.txt", kOther));   // the folder owner's
+    ASSERT_TRUE(link(sticky + "/own.txt", home() + "/own-target.txt", ::geteuid()));
+
+    const struct {
+        QString target;
+        QString refused;   // the link named; empty: written where it points
+        QString written;
+    } cases[] = {
+        {sticky + "/planted.txt", sticky + "/planted.txt", {}},
+        {writable + "/planted.txt", writable + "/planted.txt", {}},
+        {sticky + "/nowhere.txt", sticky + "/nowhere.txt", {}},
+        {chained, sticky + "/planted.txt", {}},
+        {theirs + "/owners.txt", {}, home() + "/owners-target.txt"},
+        {sticky + "/own.txt", {}, home() + "/own-target.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        QString reason;
+        const bool saved = CheckedFile::save(c.target, "written", &reason);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(saved) << reason.toStdString();
+            EXPECT_EQ(bytesOf(c.written), "written");
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(reason, c.refused + " is a link another user made in a folder others can write to;"
+                                          " it is not followed, and nothing was written.");
+        }
+        EXPECT_TRUE(QFileInfo(c.target).isSymLink());
+    }
+    EXPECT_EQ(bytesOf(mine), "mine");
+    EXPECT_FALSE(QFileInfo::exists(home() + "/made.txt"));
+    // No temporary file was left beside any link.
+    const auto entries = [](const QString &dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    EXPECT_EQ(entries(sticky), QStringList({"nowhere.txt", "own.txt", "planted.txt"}));
+    EXPECT_EQ(entries(writable), QStringList({"planted.txt"}));
+}
+
 TEST_F(CheckedFileTest, UniqueFilesNeverShareAName)
 {
     QSet<QString> names;

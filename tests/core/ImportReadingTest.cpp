@@ -6,6 +6,7 @@
 
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
+#include "core/export/GpxExportJob.h"
 #include "core/library/GPXReader.h"
 
 namespace {
@@ -52,6 +53,27 @@ struct ImportGolden : CoreLibraryTest {
         }
         return out;
     }
+    static void emptyLibrary()
+    {
+        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
+            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
+        tvDatabase::db->commit();
+    }
+    // The tables against the recorded ones; the first line that differs says where.
+    static void expectRecordedTables(const QString &golden)
+    {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+        const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const QStringList actual = dump().split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+            if (expected.value(i) != actual.value(i)) {
+                ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
+                              << actual.value(i).toStdString() << '"';
+                break;
+            }
+        }
+    }
 };
 
 // Each file imported into an empty library gives exactly the tables recorded
@@ -69,7 +91,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
         data + "/library/caches.gpx",         real + "/GCGCA8_nasty.gpx",
         data + "/mainwindow/four-caches.gpx", real + "/gc1bkp3_gpx100.gpx",
         data + "/smartlists/six-caches.gpx",  real + "/tc2012.gpx",
-        data + "/converter/pq_extension_1_0.gpx",
+        data + "/converter/pq_extension_1_0.gpx", data + "/library/shared-ids.gpx",
     };
     const bool write = qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1;
     // The real files are compared when they are there; the others always.
@@ -84,9 +106,7 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
                 continue;
             }
         }
-        for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
-            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
-        tvDatabase::db->commit();
+        emptyLibrary();
         import(file);
         EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
         const QString golden = data + "/library/golden/" + QFileInfo(file).fileName() + ".txt";
@@ -97,20 +117,32 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
             f.write(dump().toUtf8());
             continue;
         }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-        const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        const QStringList actual = dump().split(QLatin1Char('\n'));
-        // The first line that differs says where.
-        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-            if (expected.value(i) != actual.value(i)) {
-                ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
-                              << actual.value(i).toStdString() << '"';
-                break;
-            }
-        }
+        expectRecordedTables(golden);
     }
     if (!realGap.isEmpty())
         GTEST_SKIP() << realGap.toStdString();
+}
+
+// A library exported as GPX and imported into an empty library again gives
+// the same recorded tables: an owner's number without a name comes back, and
+// logs that shared an id come back once each.
+TEST_F(ImportGolden, AnExportImportsBackToTheRecordedTables)
+{
+    const QString data = QStringLiteral(TROVELLA_TEST_DATA);
+    for (const QString name : {"shared-ids.gpx"}) {
+        SCOPED_TRACE(name.toStdString());
+        emptyLibrary();
+        import(data + "/library/" + name);
+        // Under the same name, so that its list is named the same.
+        const QString exported = home() + "/exported/" + name;
+        QDir().mkpath(home() + "/exported");
+        const GpxExportJob::Result r = GpxExportJob::writeNow({"All", 0, false, false, true}, exported);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        emptyLibrary();
+        import(exported);
+        EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+        expectRecordedTables(data + "/library/golden/" + name + ".txt");
+    }
 }
 
 QByteArray cacheWithLogs(const QByteArray &code, const QByteArray &logs)

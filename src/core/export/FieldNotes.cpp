@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ namespace FieldNotes {
 namespace {
 
 constexpr qint64 kMaxFileBytes = 64 << 20;
+constexpr qint64 kReadChunk = 1 << 20;
 constexpr int kUnknownCodesNamed = 20;
 constexpr qint64 kMsecsPerDay = 24 * 3600 * 1000;
 
@@ -643,9 +645,10 @@ std::optional<Summary> readFile(const QString &path, const QDateTime &now, QStri
 
 std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
 {
+    const QString tooLarge = QStringLiteral("The file is too large to be a field notes file.");
     if (file.size() > kMaxFileBytes) {
         if (error)
-            *error = QStringLiteral("The file is too large to be a field notes file.");
+            *error = tooLarge;
         return std::nullopt;
     }
     if (tvDatabase::isReadOnly()) {
@@ -653,8 +656,22 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
             *error = QStringLiteral("The library is open for reading only.");
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // The size a device or a pipe gives says nothing of what it holds: the
+    // reading itself stops one byte past the limit.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(file.size(), kMaxFileBytes)));
+    while (bytes.size() <= kMaxFileBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(kReadChunk, kMaxFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
     file.close();
+    if (bytes.size() > kMaxFileBytes) {
+        if (error)
+            *error = tooLarge;
+        return std::nullopt;
+    }
     qsizetype mark = 0;
     const Encoding encoding = encodingOf(bytes, &mark);
     // The notes go into the library as they are read: no text of the whole file, no list of its notes.

@@ -452,22 +452,21 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
             if (!asWritten.isEmpty())
                 value = row.field(shortDescription ? QStringLiteral("shortdeschtml") : QStringLiteral("longdeschtml"));
         }
-        if (value.isEmpty())
+        // The owner's number, when the file gave it: written with an empty name too.
+        const QString ownerId = local == QLatin1String("owner") ? storedFlag(row, QStringLiteral("ownerid")) : QString();
+        if (value.isEmpty() && ownerId.isEmpty())
             continue;
         xml.writeStartElement(GroundspeakNamespace, local);
-        // The owner's number, when the file gave it.
-        if (local == QLatin1String("owner")) {
-            const QString ownerId = storedFlag(row, QStringLiteral("ownerid"));
-            if (!ownerId.isEmpty())
-                xml.writeAttribute(QStringLiteral("id"), xmlSafe(ownerId));
-        }
+        if (!ownerId.isEmpty())
+            xml.writeAttribute(QStringLiteral("id"), xmlSafe(ownerId));
         // Whether a description is HTML, as the imported file said (nothing when unknown).
         if (shortDescription || longDescription) {
             const QString html = storedFlag(row, shortDescription ? QStringLiteral("shorthtml") : QStringLiteral("longhtml"));
             if (!html.isEmpty())
                 xml.writeAttribute(QStringLiteral("html"), xmlSafe(html));
         }
-        writeCharacters(xml, value);
+        if (!value.isEmpty())
+            writeCharacters(xml, value);
         xml.writeEndElement();
     }
     if (withLogs)

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -454,6 +458,48 @@ void loadFailure(const QString &fileName, const QString &detail)
     Notice::tell(m);
 }
 
+// Links to the files of the folder whose names are no UTF-8 (a Latin-1
+// "caf\xe9.gpx" from an old archive or a FAT stick): Qt's listing of a folder
+// leaves such names out, and a QString cannot name them. Each visible regular
+// file of that kind gets a link in a temporary folder of its own, named by its
+// bytes read as Latin-1, and is imported through it; the temporary folder goes
+// in removeAfter. A file that gets no link is told.
+QStringList linksToUnlistedFiles(const QString &folder, QStringList &removeAfter)
+{
+    QStringList links;
+    const QByteArray nativeFolder = QFile::encodeName(QDir(folder).absolutePath());
+    DIR *dir = ::opendir(nativeFolder.constData());
+    if (!dir)
+        return links;
+    QString linkFolder;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || QString::fromUtf8(name).toUtf8() == name)
+            continue;   // hidden, or listed as any other file
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QString shown = QString::fromLatin1(name);
+        QString why;
+        if (linkFolder.isEmpty()) {
+            linkFolder = freshTemporaryFolder(QStringLiteral("tvnames"), why);
+            if (linkFolder.isEmpty()) {
+                loadFailure(shown, why);
+                continue;
+            }
+            removeAfter << linkFolder;
+        }
+        const QString link = linkFolder + QLatin1Char('/') + shown;
+        if (::symlink((nativeFolder + '/' + name).constData(), QFile::encodeName(link).constData()) != 0) {
+            loadFailure(shown, QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        links << link;
+    }
+    ::closedir(dir);
+    return links;
+}
+
 // `shownSql` makes the statement's text as a failure shows it (only then).
 template <typename ShownSql>
 qint64 countOf(Library &library, const QString &sql, std::initializer_list<QString> values, ShownSql shownSql)
@@ -556,6 +602,8 @@ void queueFolder(const QString &folder, const QStringList &removeAfter)
     ImportRequest r;
     r.folder = folder;
     r.removeAfter = removeAfter;
+    if (importThread())
+        r.linkedFiles = linksToUnlistedFiles(folder, r.removeAfter);
     queueImport(r);
 }
 

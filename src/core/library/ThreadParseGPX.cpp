@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 
@@ -426,6 +427,14 @@ void ThreadParseGPX::startNext()
             QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &fi : entries)
             m_items << fi.absoluteFilePath();
+        // Each in its place by name among the others.
+        for (const QString &link : m_current.linkedFiles) {
+            const QString name = QFileInfo(link).fileName();
+            const auto at = std::find_if(m_items.begin(), m_items.end(), [&name](const QString &item) {
+                return QFileInfo(item).fileName().compare(name) > 0;
+            });
+            m_items.insert(at, link);
+        }
     }
     // A pocket query's companion file after the caches: a cache the run skips
     // keeps its waypoints, and they find the caches they belong to.
@@ -999,10 +1008,11 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         else
             stmt->bindText(7, dateTime);
     };
-    // The ids this cache's logs have taken so far, with the log that took a
-    // file's id: tools give several different logs one id, and each of them is
-    // a log of its own (an exact repeat is one log).
-    QHash<qint64, const GPXLog *> taken;
+    // The ids this cache's logs have taken so far, with every different log
+    // the file gave under that id: tools give several different logs one id,
+    // and each of them is a log of its own (an exact repeat of any of them is
+    // one log).
+    QHash<qint64, QVarLengthArray<const GPXLog *, 1>> taken;
     const auto sameLog = [](const GPXLog &a, const GPXLog &b) {
         return a.finder == b.finder && a.type == b.type && a.text == b.text
                && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
@@ -1022,15 +1032,17 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         bool ownId = merge == LogMerge::Copy || !isPlainLogId(l.id);
         const qint64 fileId = ownId ? 0 : l.id.trimmed().toLongLong();
         if (!ownId) {
-            const auto earlier = taken.constFind(fileId);
-            if (earlier != taken.constEnd()) {
-                if (*earlier && sameLog(**earlier, l))
+            const auto earlier = taken.find(fileId);
+            if (earlier != taken.end()) {
+                if (std::any_of(earlier->cbegin(), earlier->cend(),
+                                [&](const GPXLog *e) { return e && sameLog(*e, l); }))
                     continue;   // the same log twice
+                earlier->append(&l);
                 ownId = true;
             }
         }
         if (!ownId) {
-            taken.insert(fileId, &l);
+            taken[fileId].append(&l);
             upsert->bindInt(1, fileId);
             upsert->bindText(2, code);
             upsert->bind(3, date);
@@ -1060,7 +1072,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         do {
             const qint64 id = nextOwnLogId();
-            taken.insert(id, nullptr);
+            taken[id].append(nullptr);
             insert->bindInt(1, id);
             insert->bindText(2, code);
             insert->bind(3, date);

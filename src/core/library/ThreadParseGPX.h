@@ -23,6 +23,7 @@ struct ImportRequest {
     QString folder;         // a folder to walk; empty for a single document
     QStringList removeAfter;   // temporary files and folders removed when the work is done
     bool recursive = false; // the folder's sub-folders too (an unpacked archive)
+    QStringList linkedFiles = {};   // files of the folder its listing leaves out, read through these links
     QString source = {};    // the name the user knows the work by (the file or archive chosen);
                             // empty: the document's or the folder's name
 };

@@ -40,6 +40,35 @@ QString resolved(const QString &path)
     return fi.symLinkTarget();
 }
 
+// The first link on the way from `path` to the file it names that another
+// user planted in a folder others may write to (a sticky or world-writable
+// folder such as /tmp), when the link's owner is neither this user nor the
+// folder's; empty when there is none. Such a link is not followed: it could
+// send a write over any file of this user's (the kernel refuses the same when
+// it follows links itself).
+QString plantedLink(const QString &path)
+{
+    QByteArray hop = native(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(hop.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return QString();
+        const int slash = hop.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? hop.left(slash) : QByteArray("/");
+        struct stat dir {};
+        if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & (S_ISVTX | S_IWOTH)) != 0
+            && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+            return QFile::decodeName(hop);
+        QByteArray to(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(hop.constData(), to.data(), size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return QString();
+        to.truncate(n);
+        hop = to.startsWith('/') ? to : folder + '/' + to;
+    }
+    return QString();
+}
+
 bool syncErrorMatters(int error)
 {
     // File systems that cannot sync (some devices, FUSE mounts) are not a failed write.
@@ -82,6 +111,15 @@ bool CheckedFile::open(OpenMode mode)
     }
     m_reason.clear();
     m_buffer.clear();
+    if (m_followLinks) {
+        const QString planted = plantedLink(m_target);
+        if (!planted.isEmpty()) {
+            m_reason = planted + QStringLiteral(" is a link another user made in a folder others can write to;"
+                                                " it is not followed, and nothing was written.");
+            setErrorString(m_reason);
+            return false;
+        }
+    }
     m_target = m_followLinks ? resolved(m_target) : QFileInfo(m_target).absoluteFilePath();
 
     struct stat st {};

@@ -14,7 +14,9 @@
 //
 // A new file gets the user's usual mode (0666 less the umask); a file that is
 // replaced keeps its mode. A target that is a link is written where the link
-// points; one that exists and is no regular file (a device) is written in place.
+// points, unless another user made the link in a folder others can write to
+// (/tmp): that is refused with the link named. A target that exists and is no
+// regular file (a device) is written in place.
 // With setFollowLinks(false) nothing is written through the target: a link or
 // a device there is replaced by the new file as any earlier file is.
 class CheckedFile : public QIODevice {
