@@ -349,7 +349,7 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
                   QStringList{QStringLiteral("\"%1\" cannot be undone: the caches it changed were changed since.")
                                   .arg(QLatin1String(c.undoName))});
         EXPECT_EQ(count(c.count), 1);
-        EXPECT_EQ(dumpLibrary(), before) << "nothing done";
+        EXPECT_EQ(dumpLibrary().toStdString(), before.toStdString()) << "nothing done";
         EXPECT_FALSE(history.canUndo());
 
         // The next case starts from the same library.
@@ -359,7 +359,7 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
             tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
         ASSERT_TRUE(tvDatabase::db->commit());
         fill();
-        ASSERT_EQ(dumpLibrary(), start);
+        ASSERT_EQ(dumpLibrary().toStdString(), start.toStdString());
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(EditsTest, RowsThatSharedAKeyBeforeTheEditLeaveItsUndoAlone)
     const QString start = dumpLibrary();
     ASSERT_TRUE(CacheQueries::saveCache(rows->front(), {{"name", "Riddle"}}));
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(dumpLibrary(), start);
+    EXPECT_EQ(dumpLibrary().toStdString(), start.toStdString());
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 
     ASSERT_TRUE(history.redo());
