@@ -277,3 +277,40 @@ TEST_F(CacheAttributes, TheGpxExportWritesThemWhereTheCacheExtensionHasThem)
 }
 
 } // namespace
+
+namespace {
+
+// A file that repeats an attribute's number for one cache (with another
+// value, or a hundred thousand times): the number is stored once, as its first
+// row said, and the GPX export writes it once.
+TEST_F(CacheAttributes, ANumberTheFileRepeatsIsStoredOnceAsItsFirstRowSaid)
+{
+    QByteArray elements = R"(<groundspeak:attribute id="24" inc="0">Wheelchair</groundspeak:attribute>
+<groundspeak:attribute id="1" inc="1">Dogs</groundspeak:attribute>
+<groundspeak:attribute id="24" inc="1">Wheelchair</groundspeak:attribute>)";
+    for (int i = 0; i < 100000; ++i)
+        elements += R"(<groundspeak:attribute id="6" inc="1">Kids</groundspeak:attribute>)";
+    elements += R"(<groundspeak:attribute id="1" inc="0">Dogs</groundspeak:attribute>)";
+    import(writeFile("repeats.gpx",
+                     R"(<?xml version="1.0" encoding="utf-8"?>
+<gpx version="1.0" xmlns="http://www.topografix.com/GPX/1/0" xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">
+<wpt lat="46.2" lon="7.3"><name>GCAT001</name><type>Geocache|Traditional Cache</type>
+<groundspeak:cache id="5001"><groundspeak:name>Lake steps</groundspeak:name><groundspeak:attributes>)"
+                         + elements + R"(</groundspeak:attributes></groundspeak:cache></wpt>
+<wpt lat="46.3" lon="7.4"><name>GCAT002</name><type>Geocache|Traditional Cache</type>
+<groundspeak:cache id="5002"><groundspeak:name>Other</groundspeak:name><groundspeak:attributes>
+<groundspeak:attribute id="24" inc="1">Wheelchair</groundspeak:attribute></groundspeak:attributes></groundspeak:cache></wpt>
+</gpx>
+)"));
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(attributes(), QStringList({"GCAT001 24-", "GCAT001 1+", "GCAT001 6+", "GCAT002 24+"}));
+
+    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    QStringList written;
+    for (QDomElement a = child(child(wptOf(doc, "GCAT001"), "cache"), "attributes").firstChildElement(); !a.isNull();
+         a = a.nextSiblingElement())
+        written << a.attribute("id") + "/" + a.attribute("inc");
+    EXPECT_EQ(written, QStringList({"24/0", "1/1", "6/1"}));
+}
+
+} // namespace

@@ -61,6 +61,12 @@ struct EditsTest : CoreLibraryTest {
     {
         CoreLibraryTest::SetUp();
         EditHistory::instance()->clear();
+        fill();
+        recorder.clear();
+    }
+    // The library every test begins with.
+    static void fill()
+    {
         const char *const rows[] = {
             "insert into waypoints (waypointid, gcid, name, type, latitude, longitude, foundstatus, symbol, owner, "
             "usernote) values (1, 'GC1', 'Mystery', 'Unknown Cache', 45.5, 9.25, 'Not Found', 'Geocache', 'ann', "
@@ -87,7 +93,6 @@ struct EditsTest : CoreLibraryTest {
             ASSERT_FALSE(tvDatabase::db->error()) << sql << tvDatabase::db->errorMessage().toStdString();
         }
         ASSERT_TRUE(tvDatabase::db->commit());
-        recorder.clear();
     }
     void TearDown() override { EditHistory::instance()->clear(); }
 };
@@ -286,6 +291,100 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSo
     ASSERT_TRUE(tvDatabase::db->commit());
     ASSERT_TRUE(history.redo() == false);
     EXPECT_EQ(recorder.texts().last(), "\"Delete Cache\" cannot be done again: the caches it changed were changed since.");
+}
+
+// What an undo would put back came back meanwhile under the same key, as a new
+// row another program wrote: a cache under its code (or its number), a log of
+// the cache, a companion under its code, a membership, a list's name, an
+// attribute or a trackable of the cache. The undo is refused with its message
+// and the library keeps one of each, the other program's.
+TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
+{
+    const struct {
+        const char *what, *undoName;
+        std::function<bool()> edit;
+        const char *elsewhere;
+        const char *count;   // the rows of that key: 1 after the refusal
+    } cases[] = {
+        {"a cache under its code", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+         "insert into waypoints (waypointid, gcid, name) values (50, 'GC1', 'Back again')",
+         "select count(*) from waypoints where gcid='GC1'"},
+        {"a cache under its number", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+         "insert into waypoints (waypointid, gcid, name) values (1, 'GC77', 'Other')",
+         "select count(*) from waypoints where waypointid=1"},
+        {"a log of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+         "insert into logs (logid, gcid, FoundBy) values (10, 'GC1', 'bob')", "select count(*) from logs where logid=10"},
+        {"a companion under its code", "Delete Cache", [] { return LibraryManager::removeCaches({"GC2"}, "All"); },
+         "insert into childwaypoints (code, parent, name, usermade) values ('S12', 'GC2', 'Stage', 1)",
+         "select count(*) from childwaypoints where code='S12' and parent='GC2'"},
+        {"a membership", "Remove from List", [] { return LibraryManager::removeCaches({"GC2"}, "Weekend"); },
+         "insert into cacheInLists (gcid, cachekeyid) values ('GC2', 1)",
+         "select count(*) from cacheinlists where gcid='GC2' and cachekeyid=1"},
+        {"a list's name", "Delete List", [] { return LibraryManager::RemovePlaylist("Holiday"); },
+         "insert into cacheListKeys (cachelistname, smart, liveupdate) values ('Holiday', 0, 0)",
+         "select count(*) from cachelistkeys where cachelistname='Holiday'"},
+        {"an attribute of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+         "insert into cacheattributes (gcid, attrid, inc) values ('GC1', 24, 1)",
+         "select count(*) from cacheattributes where gcid='GC1' and attrid=24"},
+        {"a trackable of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC2"}, "All"); },
+         "insert into travelbugs (gcid, tbid, ref, name) values ('GC2', '9001', 'TB1A2B3', 'Rusty Robot')",
+         "select count(*) from travelbugs where gcid='GC2' and ref='TB1A2B3'"},
+    };
+    const QString start = dumpLibrary();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditHistory &history = *EditHistory::instance();
+        ASSERT_TRUE(c.edit());
+        ASSERT_EQ(history.undoName(), c.undoName);
+        SqlDatabase other;
+        other.setDatabaseFile(tvDatabase::db->databaseFile());
+        ASSERT_TRUE(other.connect());
+        other.execute(c.elsewhere);
+        ASSERT_FALSE(other.error()) << other.errorMessage().toStdString();
+        ASSERT_TRUE(other.commit());
+        other.close();
+
+        const QString before = dumpLibrary();
+        recorder.clear();
+        EXPECT_FALSE(history.undo());
+        EXPECT_EQ(recorder.texts(),
+                  QStringList{QStringLiteral("\"%1\" cannot be undone: the caches it changed were changed since.")
+                                  .arg(QLatin1String(c.undoName))});
+        EXPECT_EQ(count(c.count), 1);
+        EXPECT_EQ(dumpLibrary().toStdString(), before.toStdString()) << "nothing done";
+        EXPECT_FALSE(history.canUndo());
+
+        // The next case starts from the same library.
+        history.clear();
+        for (const char *table : {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
+                                  "cacheattributes", "travelbugs"})
+            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
+        ASSERT_TRUE(tvDatabase::db->commit());
+        fill();
+        ASSERT_EQ(dumpLibrary().toStdString(), start.toStdString());
+    }
+}
+
+// Rows that shared a key already when the edit was made (a code stored twice)
+// do not refuse its undo; one added since does.
+TEST_F(EditsTest, RowsThatSharedAKeyBeforeTheEditLeaveItsUndoAlone)
+{
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (9, 'GC1', 'Twin')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    EditHistory &history = *EditHistory::instance();
+    const auto rows = CacheQueries::cacheRows("GC1");
+    ASSERT_TRUE(rows && rows->size() == 2);
+    const QString start = dumpLibrary();
+    ASSERT_TRUE(CacheQueries::saveCache(rows->front(), {{"name", "Riddle"}}));
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary().toStdString(), start.toStdString());
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+
+    ASSERT_TRUE(history.redo());
+    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (10, 'GC1', 'Third')");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    EXPECT_FALSE(history.undo());
+    EXPECT_EQ(recorder.texts(), QStringList{"\"Edit Cache\" cannot be undone: the caches it changed were changed since."});
 }
 
 TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,6 +94,12 @@ struct Edit {
     Waypoint waypoint;
     std::vector<NoteChange> noteChanges;
     Rows put, expect;       // Restore
+    // Restore: the rows other than its own that held a key of a row it puts
+    // back (a cache's code or number, a log of a cache, a companion's code
+    // under its cache, a list's name, a membership, an attribute or trackable
+    // of a cache), by key, as the edit left the library. A key that rows came
+    // to hold since (a cache another program added again) refuses the Restore.
+    std::map<QByteArray, std::vector<qint64>> others;
     std::shared_ptr<ImportUndo> import;   // Import
     QByteArray importPrint;               // Import: the fingerprint of what the import left
 };

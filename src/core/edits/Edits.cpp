@@ -6,7 +6,9 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "core/database/SpatialIndex.h"
 #include "core/edits/ImportUndo.h"
@@ -118,6 +120,26 @@ public:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             out.push_back(columnValue(st, 0));
         sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
+            return false;
+        }
+        return true;
+    }
+
+    // Each row of a query of one bound value, as its rowid and its second column.
+    bool rows(const QString &sql, const Value &bound, Failure &failure,
+              const std::function<void(qint64, const Value &)> &each)
+    {
+        sqlite3_stmt *st = kept(sql, failure);
+        if (!st)
+            return false;
+        bindValue(st, 1, bound);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            each(sqlite3_column_int64(st, 0), columnValue(st, 1));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE) {
             failure = {sql, QString::fromUtf8(sqlite3_errmsg(m_h))};
             return false;
@@ -353,6 +375,75 @@ qint64 listKey(Connection &c, const QString &name, Failure &failure, bool &ok)
     ok = c.column(QStringLiteral("select cachekeyid from cachelistkeys where cachelistname=?1 limit 1"), {name}, keys,
                   failure);
     return ok && !keys.empty() ? keys.front().integer : 0;
+}
+
+// What makes a row of a table the same thing as another row: the rows whose
+// column `by` holds the same value (and `match`, when named, too). Each
+// lookup reads the rows of one value of `by` through its index.
+const struct {
+    const char *table, *by, *match;
+} kKeys[] = {
+    {"waypoints", "gcid", nullptr},          {"waypoints", "waypointid", nullptr},
+    {"logs", "gcid", "logid"},               {"childwaypoints", "parent", "code"},
+    {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
+    {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
+};
+
+QByteArray keyPart(const Value &v)
+{
+    return QByteArray::number(v.type) + ':' + QByteArray::number(v.integer) + ':' + QByteArray::number(v.real, 'g', 17)
+           + ':' + QByteArray::number(v.bytes.size()) + ':' + v.bytes;
+}
+
+// The table a key of othersHolding() names.
+QString tableOfKey(const QByteArray &key) { return QString::fromUtf8(key.left(key.indexOf('\0'))); }
+
+// The rows that hold a key of a row that `put` puts back, but for the rows of
+// `put` themselves: `holders` by key (none: not listed), `keys` every key looked at.
+bool othersHolding(Connection &c, const Rows &put, std::set<QByteArray> &keys,
+                   std::map<QByteArray, std::vector<qint64>> &holders, Failure &f)
+{
+    std::map<QString, std::set<qint64>> own;
+    for (const RowState &r : put)
+        own[r.table].insert(r.rowid);
+    for (std::size_t k = 0; k < std::size(kKeys); ++k) {
+        const QString table = QLatin1String(kKeys[k].table);
+        const Table &t = c.table(table);
+        const int by = int(t.columns.indexOf(QLatin1String(kKeys[k].by), Qt::CaseInsensitive));
+        const int match = kKeys[k].match ? int(t.columns.indexOf(QLatin1String(kKeys[k].match), Qt::CaseInsensitive)) : -1;
+        if (by < 0 || (kKeys[k].match && match < 0))
+            continue;
+        // The values of `by` of the rows put back, each with the `match` values under it.
+        std::map<QByteArray, std::pair<Value, std::set<QByteArray>>> wanted;
+        for (const RowState &r : put) {
+            if (r.table != table || !r.present || int(r.values.size()) <= std::max(by, match))
+                continue;
+            auto &w = wanted[keyPart(r.values[size_t(by)])];
+            w.first = r.values[size_t(by)];
+            w.second.insert(match < 0 ? QByteArray() : keyPart(r.values[size_t(match)]));
+        }
+        const QString sql = QStringLiteral("select rowid,") + (match < 0 ? QStringLiteral("null") : Connection::quotedName(t.columns[match]))
+                            + QStringLiteral(" from main.") + table + QStringLiteral(" where ")
+                            + Connection::quotedName(t.columns[by]) + QStringLiteral(" is ?1");
+        const std::set<qint64> &mine = own[table];
+        for (const auto &entry : wanted) {
+            const auto &w = entry.second;
+            const QByteArray head = table.toUtf8() + '\0' + QByteArray::number(qulonglong(k)) + '\0' + entry.first + '\0';
+            for (const QByteArray &m : w.second)
+                keys.insert(head + m);
+            if (!c.rows(sql, w.first, f, [&](qint64 rowid, const Value &matched) {
+                    if (mine.count(rowid))
+                        return;
+                    const QByteArray m = match < 0 ? QByteArray() : keyPart(matched);
+                    if (w.second.count(m))
+                        holders[head + m].push_back(rowid);
+                }))
+                return false;
+        }
+    }
+    for (auto &h : holders)
+        std::sort(h.second.begin(), h.second.end());
+    return true;
 }
 
 // The writes of an edit (every kind but Import).
@@ -643,6 +734,23 @@ Result apply(SqlDatabase &db, const Edit &edit)
                 return result;
             }
         }
+        // Nor did other rows come to hold the keys of those it puts back (or leave them).
+        std::set<QByteArray> keys;
+        std::map<QByteArray, std::vector<qint64>> others;
+        if (!othersHolding(c, edit.put, keys, others, f)) {
+            result.sql = f.sql;
+            result.reason = f.reason;
+            return result;
+        }
+        for (const QByteArray &key : keys) {
+            const auto now = others.find(key);
+            const auto then = edit.others.find(key);
+            if ((now == others.end()) != (then == edit.others.end())
+                || (now != others.end() && now->second != then->second)) {
+                result.refused = true;
+                return result;
+            }
+        }
     } else if (edit.kind == Kind::Import) {
         if (!edit.import || edit.import->fingerprint() != edit.importPrint) {
             result.refused = true;
@@ -691,6 +799,14 @@ Result apply(SqlDatabase &db, const Edit &edit)
             expect.push_back(after[i]);
         }
     }
+    std::set<QByteArray> keys;
+    std::map<QByteArray, std::vector<qint64>> others;
+    if (!othersHolding(c, put, keys, others, f)) {
+        db.rollback();
+        result.sql = f.sql;
+        result.reason = f.reason;
+        return result;
+    }
     if (!db.commit()) {
         result.reason = db.errorMessage();
         db.rollback();
@@ -704,6 +820,7 @@ Result apply(SqlDatabase &db, const Edit &edit)
     result.inverse.codes = result.codes;
     result.inverse.put = std::move(put);
     result.inverse.expect = std::move(expect);
+    result.inverse.others = std::move(others);
     return result;
 }
 
@@ -731,6 +848,23 @@ Edit merged(const Edit &first, const Edit &second)
     for (const QString &code : first.codes)
         if (!out.codes.contains(code))
             out.codes << code;
+    // A row neither edit touched is as both found it; the rows of the two are
+    // the merged edit's own.
+    std::map<QString, std::set<qint64>> own;
+    for (const RowState &r : out.put)
+        own[r.table].insert(r.rowid);
+    out.others.clear();
+    for (const auto *from : {&first.others, &second.others})
+        for (const auto &[key, rowids] : *from) {
+            const std::set<qint64> &mine = own[tableOfKey(key)];
+            std::vector<qint64> &kept = out.others[key];
+            for (qint64 rowid : rowids)
+                if (!mine.count(rowid) && std::find(kept.begin(), kept.end(), rowid) == kept.end())
+                    kept.push_back(rowid);
+            std::sort(kept.begin(), kept.end());
+        }
+    for (auto it = out.others.begin(); it != out.others.end();)
+        it = it->second.empty() ? out.others.erase(it) : std::next(it);
     return out;
 }
 

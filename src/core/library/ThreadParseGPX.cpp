@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
@@ -854,7 +855,13 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
             }
             return sql;
         }();
-        const std::vector<GPXAttribute> &all = w.attributes;
+        // A number the file repeats for the cache is stored once, as its first row said.
+        std::vector<GPXAttribute> all;
+        all.reserve(w.attributes.size());
+        std::unordered_set<int> seen;
+        for (const GPXAttribute &a : w.attributes)
+            if (seen.insert(a.id).second)
+                all.push_back(a);
         for (std::size_t at = 0; at < all.size(); at += kRowsPerInsert) {
             const int rows = int(std::min<std::size_t>(kRowsPerInsert, all.size() - at));
             const QString &sql = inserts[std::size_t(rows)];

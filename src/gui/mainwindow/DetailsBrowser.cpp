@@ -76,9 +76,19 @@ QUrl DetailsBrowser::attributeUrl(int id, bool has)
     return url;
 }
 
-QString DetailsBrowser::attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes)
+QString DetailsBrowser::moreHtml(qint64 more)
 {
-    if (attributes.empty())
+    return more > 0 ? QStringLiteral("<p>and %1 more</p>").arg(more) : QString();
+}
+
+QString DetailsBrowser::heading(const QString &name, qint64 shown, qint64 more)
+{
+    return more > 0 ? QStringLiteral("%1 (%2):").arg(name).arg(shown + more) : name + QLatin1Char(':');
+}
+
+QString DetailsBrowser::attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes, qint64 more)
+{
+    if (attributes.empty() && more <= 0)
         return QString();
     QString html = QStringLiteral("<p><b>Attributes:</b><br/>");
     for (const CacheQueries::CacheAttribute &a : attributes) {
@@ -86,19 +96,20 @@ QString DetailsBrowser::attributesHtml(const std::vector<CacheQueries::CacheAttr
                     .arg(attributeUrl(a.id, a.has).toString(), QString::number(kAttributeSize),
                          Attributes::label(a.id, a.has).toHtmlEscaped());
     }
-    return html + QStringLiteral("</p>");
+    return html + QStringLiteral("</p>") + moreHtml(more);
 }
 
-QString DetailsBrowser::trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs)
+QString DetailsBrowser::trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs, qint64 more)
 {
-    if (bugs.empty())
+    if (bugs.empty() && more <= 0)
         return QString();
-    QString html = QStringLiteral("<p><b>Trackables:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                                  "<tr><th>Name</th><th>Reference</th></tr>");
+    QString html = QStringLiteral("<p><b>") + heading(QStringLiteral("Trackables"), qint64(bugs.size()), more)
+                   + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                                    "<tr><th>Name</th><th>Reference</th></tr>");
     for (const CacheQueries::TravelBug &b : bugs)
         html += QStringLiteral("<tr><td>") + b.name.toHtmlEscaped() + QStringLiteral("</td><td>")
                 + b.ref.toHtmlEscaped() + QStringLiteral("</td></tr>");
-    return html + QStringLiteral("</table>");
+    return html + QStringLiteral("</table>") + moreHtml(more);
 }
 
 bool DetailsBrowser::viewportEvent(QEvent *event)

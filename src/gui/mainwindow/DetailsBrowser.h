@@ -26,9 +26,16 @@ public:
 
     // The attributes as a line of pictures, each named by its tooltip ("Dogs";
     // "Dogs: no" for one the cache has not, crossed out); empty for none.
-    static QString attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes);
-    // The trackables as a table of their names and reference codes; empty for none.
-    static QString trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs);
+    // `more` attributes left out are counted after the pictures ("and 5 more").
+    static QString attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes, qint64 more = 0);
+    // The trackables as a table of their names and reference codes; empty for
+    // none. With `more` left out, the heading gives the count of all and the
+    // table ends with "and 5 more".
+    static QString trackablesHtml(const std::vector<CacheQueries::TravelBug> &bugs, qint64 more = 0);
+    // What follows a table or a line of pictures of which `more` rows were left out; empty for none.
+    static QString moreHtml(qint64 more);
+    // The heading of a table ("Trackables:"), with the count of its rows when some were left out ("Trackables (900):").
+    static QString heading(const QString &name, qint64 shown, qint64 more);
     // Where the pane's HTML names the picture of an attribute.
     static QUrl attributeUrl(int id, bool has);
     // The side of an attribute's picture in the pane, in pixels.

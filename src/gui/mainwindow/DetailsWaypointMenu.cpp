@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "core/database/CacheQueries.h"
+#include "core/database/DetailsRows.h"
+#include "core/database/Library.h"
 #include "gui/tools/frmWaypoint.h"
 
 namespace {
@@ -33,8 +35,11 @@ void DetailsWaypointMenu::showing(const QString &code)
     m_rows.clear();
     if (code.isEmpty())
         return;
-    for (const CacheQueries::ChildWaypoint &w :
-         CacheQueries::childWaypoints(code).value_or(std::vector<CacheQueries::ChildWaypoint>()))
+    // The rows of the pane's table of waypoints, which shows a bounded part.
+    if (!Library::current())
+        return;
+    const auto shown = DetailsRows::childWaypoints(Library::current()->connection(), code);
+    for (const CacheQueries::ChildWaypoint &w : shown ? shown->rows : std::vector<CacheQueries::ChildWaypoint>())
         m_rows.push_back(w.rowid);
 }
 

@@ -10,6 +10,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/DetailsRows.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
@@ -1237,12 +1238,16 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 QString MainWindow::detailsHtml(const QString &code)
 {
     const std::optional<Cache> d = CacheQueries::details(code);
-    if (!d)
+    if (!d || !Library::current())
         return QString();
-    const std::optional<std::vector<CacheQueries::ChildWaypoint>> children = CacheQueries::childWaypoints(code);
-    const bool hasChildren = children && !children->empty();
-    const QString attributes = DetailsBrowser::attributesHtml(CacheQueries::attributes(code).value_or(std::vector<CacheQueries::CacheAttribute>()));
-    const QString trackables = DetailsBrowser::trackablesHtml(CacheQueries::travelBugs(code).value_or(std::vector<CacheQueries::TravelBug>()));
+    // A file may give a cache thousands of each: the pane shows a bounded part.
+    SqlDatabase &db = Library::current()->connection();
+    const auto children = DetailsRows::childWaypoints(db, code);
+    const bool hasChildren = children && !children->rows.empty();
+    const auto shownAttributes = DetailsRows::attributes(db, code).value_or(DetailsRows::Bounded<CacheQueries::CacheAttribute>());
+    const QString attributes = DetailsBrowser::attributesHtml(shownAttributes.rows, shownAttributes.more);
+    const auto bugs = DetailsRows::travelBugs(db, code).value_or(DetailsRows::Bounded<CacheQueries::TravelBug>());
+    const QString trackables = DetailsBrowser::trackablesHtml(bugs.rows, bugs.more);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty())
         return QString();
@@ -1252,9 +1257,11 @@ QString MainWindow::detailsHtml(const QString &code)
     if (!d->userNote.trimmed().isEmpty())
         html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
     if (hasChildren) {
-        html += QStringLiteral("<p><b>Additional Waypoints:</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+        html += QStringLiteral("<p><b>")
+                + DetailsBrowser::heading(QStringLiteral("Additional Waypoints"), qint64(children->rows.size()), children->more)
+                + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
                                "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
-        for (const CacheQueries::ChildWaypoint &c : *children) {
+        for (const CacheQueries::ChildWaypoint &c : children->rows) {
             // "Waypoint|Parking Area" reads as its last part.
             const QString type = c.type.section(QLatin1Char('|'), -1);
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
@@ -1266,7 +1273,7 @@ QString MainWindow::detailsHtml(const QString &code)
                     + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
                     + plainHtml(c.comment) + QStringLiteral("</td></tr>");
         }
-        html += QStringLiteral("</table>");
+        html += QStringLiteral("</table>") + DetailsBrowser::moreHtml(children->more);
     }
     html += trackables;
     html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);

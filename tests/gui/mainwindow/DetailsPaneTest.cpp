@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "core/database/Attributes.h"
 #include "gui/controls/AttributeIcons.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 
@@ -283,4 +284,54 @@ TEST_F(DetailsPaneTest, ACacheWithoutAttributesOrTrackablesShowsNoneOfThem)
     EXPECT_FALSE(text.contains("Attributes:")) << text.toStdString();
     EXPECT_FALSE(text.contains("Trackables:")) << text.toStdString();
     EXPECT_TRUE(shownPictures(w->txtDescription->document()).empty());
+}
+
+// A file may give a cache a hundred thousand attributes or trackables (and a
+// library may hold them already): the pane shows each attribute once, at most
+// kMostUnknownAttributes the catalogue does not know, and the first rows of a
+// long table under a heading with the count of all, "and N more" after them.
+// (How soon the click answers is timed by bench/run-details.sh.)
+TEST_F(DetailsPaneTest, ACacheOfVeryManyAttributesTrackablesOrWaypointsShowsABoundedPart)
+{
+    const std::vector<int> &catalogue = Attributes::ids();
+    ASSERT_GE(catalogue.size(), 10u);
+    QString knownId = QStringLiteral("case i % 10");
+    for (int i = 0; i < 10; ++i)
+        knownId += QStringLiteral(" when %1 then %2").arg(i).arg(catalogue[size_t(i)]);
+    knownId += QStringLiteral(" end");
+    // GC1: ten known attributes over and over (the first time each one it has not), then 30 unknown ones once each.
+    tvDatabase::db->execute(QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<99999) "
+                                           "insert into cacheattributes (gcid, attrid, inc) select 'GC1', "
+                                           "case when i < 99970 then %1 else 5000 + i end, i >= 10 from n")
+                                .arg(knownId));
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    // GC2: 100,000 trackables and 400 additional waypoints.
+    tvDatabase::db->execute("with recursive n(i) as (select 0 union all select i+1 from n where i<99999) "
+                            "insert into travelbugs (gcid, tbid, ref, name) select 'GC2', i, 'TB' || i, 'Bug ' || i from n");
+    tvDatabase::db->execute("with recursive n(i) as (select 0 union all select i+1 from n where i<399) "
+                            "insert into childwaypoints (code, parent, name, type, latitude, longitude, usermade) "
+                            "select 'ST' || i, 'GC2', 'Stage ' || i, 'Waypoint|Stage', 46.0, 10.0, 0 from n");
+    ASSERT_TRUE(tvDatabase::db->commit());
+
+    showCache(QStringLiteral("GC1"));
+    const std::vector<ShownPicture> pictures = shownPictures(w->txtDescription->document());
+    ASSERT_EQ(pictures.size(), 30u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(pictures[size_t(i)].toolTip, Attributes::label(catalogue[size_t(i)], false)) << i;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(pictures[size_t(10 + i)].toolTip, Attributes::label(5000 + 99970 + i, true)) << i;
+    QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.startsWith("Mill\nAttributes:\n")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("\nand 10 more\n")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("Personal Note:")) << "the rest follows";
+
+    showCache(QStringLiteral("GC2"));
+    text = w->txtDescription->toPlainText();
+    for (const char *shown : {"Additional Waypoints (400):", "ST0\n", "Stage 299", "and 100 more", "Trackables (100000):",
+                              "Bug 0\nTB0", "Bug 299\nTB299", "and 99700 more", "long Plain"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown;
+    for (const char *left : {"Stage 300", "Bug 300\n"})
+        EXPECT_FALSE(text.contains(QLatin1String(left))) << left;
+    EXPECT_LT(text.indexOf("and 100 more"), text.indexOf("Trackables (100000):"));
+    EXPECT_LT(text.indexOf("and 99700 more"), text.indexOf("long Plain"));
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/database/CacheQueries.h"
+
+class SqlDatabase;
+
+// What the details pane shows of the rows a file may carry by the thousand
+// for one cache (attributes, trackables, additional waypoints): a bounded
+// part, read at once whatever the file held, and how many rows were left out.
+namespace DetailsRows {
+
+// The rows of a table the pane lays out at most; the rest are counted.
+constexpr int kMostRows = 300;
+// The attributes the catalogue does not know that are shown at most (each known one always shows).
+constexpr int kMostUnknownAttributes = 20;
+
+template <typename Row>
+struct Bounded {
+    std::vector<Row> rows;
+    qint64 more = 0;   // rows of the cache not in `rows`
+};
+
+// The attributes of the cache `code` in the order its file gave them, each
+// number once (its first row): every one the catalogue knows, and the first
+// kMostUnknownAttributes it does not; `more` counts the other numbers.
+// Nothing after a told failure ("Error: ").
+std::optional<Bounded<CacheQueries::CacheAttribute>> attributes(SqlDatabase &db, const QString &code);
+// The first `most` trackables of the cache `code` in the order its file gave them.
+std::optional<Bounded<CacheQueries::TravelBug>> travelBugs(SqlDatabase &db, const QString &code, int most = kMostRows);
+// The first `most` additional waypoints of the cache `code`, in the order of
+// CacheQueries::childWaypoints.
+std::optional<Bounded<CacheQueries::ChildWaypoint>> childWaypoints(SqlDatabase &db, const QString &code,
+                                                                   int most = kMostRows);
+
+} // namespace DetailsRows
