@@ -108,13 +108,10 @@ bool showProgress()
     return terminal;
 }
 
-// The list exists (All always does); told when not.
-bool listThere(const QString &name)
+// The library has the list (All always).
+bool holdsList(const QString &name)
 {
-    if (LibraryManager::isAll(name) || LibraryManager::listExists(name))
-        return true;
-    PrintingSink::say(noList(name));
-    return false;
+    return LibraryManager::isAll(name) || LibraryManager::listExists(name);
 }
 
 // The options of a GPX file, as the export dialogs choose them.
@@ -221,7 +218,7 @@ Outcome exportText(const Options &o)
 
 Outcome exportList(const Options &o)
 {
-    if (!LibraryManager::isAll(o.list) && !LibraryManager::listExists(o.list))
+    if (!holdsList(o.list))
         return failure(noList(o.list));
     if (o.format == QLatin1String("gpx"))
         return exportGpx(o);
@@ -378,7 +375,7 @@ private:
 Outcome readCaches(const QString &listName, const QString &search, bool cells,
                    const std::function<void(const ListedCache &)> &each)
 {
-    if (!LibraryManager::isAll(listName) && !LibraryManager::listExists(listName))
+    if (!holdsList(listName))
         return failure(noList(listName));
     bool built = false;
     auto rows = CacheQueries::listRows(listName, search, built);
@@ -677,51 +674,48 @@ Outcome changeCache(const QString &code, const CacheChange &change)
 
 // ---- field notes
 
-int fieldNotes(const Options &o)
+Outcome fieldNotes(const QString &file)
 {
-    const QString file = o.arguments.first();
     QString error;
     const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(file, QDateTime::currentDateTime(), &error);
     if (!s)
-        return failed(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
-                      + error);
-    out(FieldNotes::summaryText(*s));
-    return Done;
+        return failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
+                       + error);
+    return doneWith(FieldNotes::summaryText(*s));
 }
 
 // ---- send to a Garmin drive
 
-int sendDrive(const Options &o)
+// The list as a GPX file on the drive whose root is `drive`, else on the
+// first Garmin drive among the mounted volumes.
+Outcome sendDrive(const Options &o, const QString &listName, const QString &drive)
 {
-    const QString listName = o.list.isEmpty() ? QStringLiteral("All") : o.list;
-    if (!listThere(listName))
-        return Failed;
+    if (!holdsList(listName))
+        return failure(noList(listName));
     std::optional<GarminDrive::Device> device;
-    if (!o.drive.isEmpty()) {
-        device = GarminDrive::read(QFileInfo(o.drive).absoluteFilePath());
+    if (!drive.isEmpty()) {
+        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
         if (!device)
-            return failed(o.drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).") + QLatin1Char('\n')
-                          + QStringLiteral("Nothing was sent."));
+            return failure(drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).") + QLatin1Char('\n')
+                           + QStringLiteral("Nothing was sent."));
     } else {
         const QList<GarminDrive::Device> found = GarminDrive::find();
         if (found.isEmpty())
-            return failed(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                          + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
-                                           "through the desktop's MTP mount) and try again. Nothing was sent."));
+            return failure(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                           + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
+                                            "through the desktop's MTP mount) and try again. Nothing was sent."));
         device = found.first();
     }
     const GarminDrive::SendResult r =
         GarminDrive::send(*device, gpxOptions(o, listName, 0), listName, QDateTime::currentDateTime());
     const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
     if (!r.ok)
-        return failed(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
-                      + r.file + QLatin1Char('\n') + r.reason);
-    QString what = QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+        return failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
+                       + r.file + QLatin1Char('\n') + r.reason);
+    QString what = counted(r.caches, "cache", "caches");
     if (r.companions > 0)
-        what += QStringLiteral(" and ") + QString::number(r.companions)
-                + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
-    out(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
-    return Done;
+        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
+    return doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
 }
 
 } // namespace
@@ -777,9 +771,9 @@ int run(const Options &o, PrintingSink &sink)
     } else if (command == QLatin1String("set")) {
         status = print(changeCache(o.arguments.first(), change));
     } else if (command == QLatin1String("field-notes")) {
-        status = fieldNotes(o);
+        status = print(fieldNotes(o.arguments.first()));
     } else if (command == QLatin1String("send-drive")) {
-        status = sendDrive(o);
+        status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     }
     LibraryFile::close();
     return status;
