@@ -17,13 +17,17 @@ const OptionRule kOptions[] = {
     {"--help", false, ""},
     {"--version", false, ""},
     {"--duplicates", true, "import"},
-    {"--list", true, "export send-drive"},
+    {"--list", true, "export send-drive find"},
     {"--format", true, "export"},
     {"--template", true, "export"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "list"},
+    {"--json", false, "lists list find show"},
+    {"--found", false, "set"},
+    {"--not-found", false, "set"},
+    {"--note", true, "set"},
+    {"--corrected", true, "set"},
     {"--drive", true, "send-drive"},
 };
 
@@ -36,7 +40,8 @@ struct CommandRule {
 
 const CommandRule kCommands[] = {
     {"import", 1, -1, "FILE"}, {"export", 1, 1, "FILE"},      {"lists", 0, 0, ""},
-    {"list", 1, 1, "NAME"},    {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
+    {"list", 1, 1, "NAME"},    {"find", 1, 1, "TEXT"},        {"show", 1, 1, "CODE"},
+    {"set", 1, 1, "CODE"},     {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -66,9 +71,16 @@ QString take(Options &o, const QString &name, const QString &value)
         o.templateName = value;
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--note")) {
+        // An empty note clears the cache's note.
+        o.hasNote = true;
+        o.note = value;
+        return QString();
+    } else if (name == QLatin1String("--corrected"))
+        o.corrected = value;
     else if (name == QLatin1String("--format")) {
-        if (value != QLatin1String("gpx") && value != QLatin1String("text"))
-            return QStringLiteral("unknown format \"") + value + QStringLiteral("\" (gpx or text)");
+        if (value != QLatin1String("gpx") && value != QLatin1String("text") && value != QLatin1String("ggz"))
+            return QStringLiteral("unknown format \"") + value + QStringLiteral("\" (gpx, text or ggz)");
         o.format = value;
     } else if (name == QLatin1String("--duplicates")) {
         if (value == QLatin1String("skip"))
@@ -102,6 +114,10 @@ void setFlag(Options &o, const QString &name)
         o.stripGC = true;
     else if (name == QLatin1String("--long-names"))
         o.longNames = true;
+    else if (name == QLatin1String("--found"))
+        o.found = true;
+    else if (name == QLatin1String("--not-found"))
+        o.notFound = true;
 }
 
 } // namespace
@@ -188,14 +204,21 @@ Parsed parse(const QStringList &arguments)
     else if (o.command == QLatin1String("export") && o.list.isEmpty())
         p.error = QStringLiteral("export needs --list NAME");
     else if (o.command == QLatin1String("export") && o.format.isEmpty())
-        p.error = QStringLiteral("export needs --format gpx or --format text");
+        p.error = QStringLiteral("export needs --format gpx, --format text or --format ggz");
+    else if (o.command == QLatin1String("set")) {
+        const int changes = int(o.found) + int(o.notFound) + int(o.hasNote) + int(!o.corrected.isEmpty());
+        if (changes == 0)
+            p.error = QStringLiteral("set needs --found, --not-found, --note TEXT or --corrected COORDS");
+        else if (changes > 1)
+            p.error = QStringLiteral("set makes one change at a time: --found, --not-found, --note or --corrected");
+    }
     return p;
 }
 
 QString usageLine()
 {
-    return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|field-notes|send-drive "
-                          "[OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+    return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
+                          "field-notes|send-drive [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -212,46 +235,70 @@ QString helpText()
         "\n"
         "SYNOPSIS\n"
         "    trovella-cli [--library PATH] import [--duplicates skip|replace|copy] FILE...\n"
-        "    trovella-cli [--library PATH] export --list NAME --format gpx|text [--template NAME]\n"
+        "    trovella-cli [--library PATH] export --list NAME --format gpx|text|ggz [--template NAME]\n"
         "                 [--limit N] [--strip-gc] [--long-names] FILE\n"
-        "    trovella-cli [--library PATH] lists\n"
+        "    trovella-cli [--library PATH] lists [--json]\n"
         "    trovella-cli [--library PATH] list [--json] NAME\n"
+        "    trovella-cli [--library PATH] find [--list NAME] [--json] TEXT\n"
+        "    trovella-cli [--library PATH] show [--json] CODE\n"
+        "    trovella-cli [--library PATH] set CODE --found | --not-found | --note TEXT | --corrected COORDS\n"
         "    trovella-cli [--library PATH] field-notes FILE\n"
         "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
         "    Works on a Trovella library without its windows: imports pocket queries,\n"
-        "    writes a list as a GPX file or as text files, lists the cache lists and\n"
-        "    their caches, applies field notes and sends a list to a Garmin drive, as\n"
+        "    writes a list as a GPX file, a GGZ file or text files, lists the cache\n"
+        "    lists and their caches, finds caches as the search box does, shows a\n"
+        "    cache, marks it found or not found, keeps a note or corrected coordinates\n"
+        "    for it, applies field notes and sends a list to a Garmin drive, as\n"
         "    Trovella itself does. It is meant for scripts, timers and servers.\n"
         "    What Trovella would show in a message is written to the standard error; a\n"
         "    question it would ask gets the answer Return would give (the import's\n"
         "    duplicate question the answer of --duplicates). Progress is shown on the\n"
         "    standard error when that is a terminal.\n"
+        "    A library that another Trovella has open is only read: lists, list, find,\n"
+        "    show, export and send-drive work on it; import, set and field-notes are\n"
+        "    refused and change nothing.\n"
         "\n"
         "COMMANDS\n"
         "    import FILE...\n"
         "        Imports GPX and LOC files, zip archives of them and folders, each file\n"
         "        into a list named after it, and prints what each import did. When the\n"
         "        library file does not exist yet, it is made (and said so).\n"
-        "    export --list NAME --format gpx|text FILE\n"
+        "    export --list NAME --format gpx|text|ggz FILE\n"
         "        Writes the caches of the list (All for the whole library): as one GPX\n"
-        "        file FILE, or as one text file per cache, filled from a Text template,\n"
-        "        into the folder FILE (made when missing).\n"
+        "        file FILE, as one Garmin GGZ file FILE, or as one text file per cache\n"
+        "        (CODE-Name.txt), filled from a Text template, into the folder FILE\n"
+        "        (made when missing).\n"
         "    lists\n"
         "        Prints the cache lists, the plain ones first, then the smart ones, one\n"
-        "        a line.\n"
+        "        a line: the name, a tab, and \"plain\" or \"smart\".\n"
         "    list NAME\n"
-        "        Prints the caches of the list (All for the whole library), one a line:\n"
-        "        code, name, latitude and longitude (decimal degrees), separated by tabs.\n"
+        "        Prints the caches of the list (All for the whole library; a smart list\n"
+        "        gives the caches its rules find), one a line: code, name, latitude and\n"
+        "        longitude (decimal degrees), separated by tabs.\n"
+        "    find TEXT\n"
+        "        Prints the caches of the list (All unless --list) that hold TEXT in any\n"
+        "        of the cache list's columns, as the search box finds them, in the form\n"
+        "        list prints.\n"
+        "    show CODE\n"
+        "        Prints the cache: its values, its additional waypoints, attributes and\n"
+        "        trackables, and its logs, the newest first.\n"
+        "    set CODE --found | --not-found | --note TEXT | --corrected COORDS\n"
+        "        Makes one change to the cache, as its editor does: marks it Found (with\n"
+        "        the found symbol) or Not Found, keeps TEXT as its personal note (an\n"
+        "        empty TEXT clears it), or keeps COORDS as its corrected coordinates\n"
+        "        (the posted ones are kept beside them). One change at a time.\n"
         "    field-notes FILE\n"
         "        Applies a field notes file (geocache_visits.txt) as Get Field Notes\n"
         "        does and prints what it did.\n"
         "    send-drive\n"
-        "        Writes the list (All unless --list) as a GPX file to a Garmin that\n"
-        "        shows as a drive: the first one found among the mounted volumes, or\n"
-        "        the one whose root --drive names.\n"
+        "        Writes the list (All unless --list) as a GPX file named after the list\n"
+        "        (a list named \"week.gpx\" gives week.gpx) to a Garmin that shows as a\n"
+        "        drive: the first one found among the mounted volumes, or the one whose\n"
+        "        root --drive names. The caches sent are stamped as exported, unless\n"
+        "        another Trovella has the library open.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -263,20 +310,34 @@ QString helpText()
         "        it is (skip, the default), refresh it from the file (replace), or add\n"
         "        the file's one as a copy under a new code (copy).\n"
         "    --list NAME\n"
-        "        The cache list to export or send; All is the whole library.\n"
-        "    --format gpx|text\n"
+        "        The cache list to export, send or search; All is the whole library.\n"
+        "    --format gpx|text|ggz\n"
         "        What export writes.\n"
         "    --template NAME\n"
         "        The Text template of a text export (default \"Basic (Default)\").\n"
         "    --limit N\n"
-        "        A GPX export holds at most N caches.\n"
+        "        A GPX or GGZ export holds at most N caches.\n"
         "    --strip-gc\n"
         "        GPX names lose a leading \"GC\" (a file export only: a drive keeps\n"
         "        the codes as they are, as Garmin field notes name them).\n"
         "    --long-names\n"
         "        GPX names are the caches' names, their codes the descriptions.\n"
         "    --json\n"
-        "        list prints a JSON array of objects (code, name, latitude, longitude).\n"
+        "        JSON on the standard output. lists: an array of objects (name, smart).\n"
+        "        list and find: an array of objects, one a cache, written as the caches\n"
+        "        are read: code, name, latitude and longitude (decimal degrees), and\n"
+        "        every column of the cache list by its heading, with the text the list\n"
+        "        shows (\"GC Code\", \"Type\", \"D\", \"T\", \"Size\", \"Dist.\", \"Bearing\",\n"
+        "        \"Placed\", \"Last Found\", ...). show: one object with the cache's values,\n"
+        "        \"logs\" (newest first), \"waypoints\", \"attributes\" and \"trackables\".\n"
+        "    --found, --not-found\n"
+        "        set marks the cache Found or Not Found.\n"
+        "    --note TEXT\n"
+        "        set keeps TEXT as the cache's personal note.\n"
+        "    --corrected COORDS\n"
+        "        set keeps COORDS as the cache's corrected coordinates, written as the\n"
+        "        program's coordinate fields take them: \"N 47 23.500 E 008 33.900\",\n"
+        "        \"47.39166, 8.565\", \"47 23 30 N 8 33 54 E\".\n"
         "    --drive PATH\n"
         "        The root of the Garmin drive to send to.\n"
         "    -h, --help\n"
@@ -289,9 +350,11 @@ QString helpText()
         "EXIT STATUS\n"
         "    0   done\n"
         "    1   failed: a file or the library could not be read or written, a list\n"
-        "        does not exist, or the import reported a problem (said on the\n"
+        "        or a cache does not exist, another Trovella has the library open for\n"
+        "        a command that writes, or the import reported a problem (said on the\n"
         "        standard error)\n"
-        "    2   a faulty command line (said on the standard error, with the usage)\n"
+        "    2   a faulty command line, or coordinates that cannot be read (said on\n"
+        "        the standard error)\n"
         "\n"
         "EXAMPLES\n"
         "    Refresh the library from this week's pocket queries, replacing the caches\n"
@@ -301,6 +364,11 @@ QString helpText()
         "        trovella-cli --library ~/club.rsd export --list Weekend --format gpx weekend.gpx\n"
         "    The codes of the caches of a list, for a script:\n"
         "        trovella-cli list --json Weekend | jq -r '.[].code'\n"
+        "    The caches whose columns mention a bridge, with their distance from home:\n"
+        "        trovella-cli find --json bridge | jq -r '.[] | .code + \" \" + .[\"Dist.\"]'\n"
+        "    Mark a cache found, and keep the final's coordinates of a puzzle:\n"
+        "        trovella-cli set GC1A2B3 --found\n"
+        "        trovella-cli set GC4C5D6 --corrected \"N 47 23.512 E 008 33.871\"\n"
         "    Send the whole library to the Garmin mounted at /media/gps:\n"
         "        trovella-cli send-drive --drive /media/gps\n");
 }

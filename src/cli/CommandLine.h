@@ -10,15 +10,21 @@
 namespace CommandLine {
 
 struct Options {
-    QString command;            // import, export, lists, list, field-notes, send-drive
-    QStringList arguments;      // the files or the list name the command works on
+    QString command;            // import, export, lists, list, find, show, set, field-notes, send-drive
+    QStringList arguments;      // the files, the list name, the search text or the code the command works on
     QString library;            // --library: a library file; empty for the user's current library
     QString list;               // --list
-    QString format;             // --format: gpx or text
+    QString format;             // --format: gpx, text or ggz
     QString templateName = QStringLiteral("Basic (Default)");   // --template
     QString drive;              // --drive: a Garmin drive's root
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
+    // set: the one change of the cache
+    bool found = false;         // --found
+    bool notFound = false;      // --not-found
+    bool hasNote = false;       // --note given (an empty note clears it)
+    QString note;               // --note
+    QString corrected;          // --corrected: the coordinates as typed
     int limit = 0;              // --limit: at most this many caches (0 for all)
     bool stripGC = false;       // --strip-gc
     bool longNames = false;     // --long-names

@@ -7,18 +7,31 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 #include <unistd.h>
 
 #include "cli/LibraryFile.h"
 #include "cli/PrintingSink.h"
+#include "core/database/Attributes.h"
+#include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/database/Library.h"
+#include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
-#include "core/database/Columns.h"
 #include "core/export/TemplateExport.h"
+#include "core/platform/NumberText.h"
+#include "core/tools/CoordinateText.h"
+#include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
@@ -44,6 +57,50 @@ int failed(const QString &text)
     return Failed;
 }
 
+// What a command did: whether it was done, what it says on the standard
+// output, and what it says went wrong (the core tells its own messages
+// through the notice sink as it goes).
+struct Outcome {
+    bool done = false;
+    QString summary;
+    QStringList messages;
+};
+
+Outcome doneWith(const QString &summary)
+{
+    return {true, summary, {}};
+}
+
+Outcome failure(const QString &message)
+{
+    return {false, QString(), {message}};
+}
+
+int print(const Outcome &outcome)
+{
+    if (!outcome.summary.isEmpty())
+        out(outcome.summary);
+    for (const QString &m : outcome.messages)
+        PrintingSink::say(m);
+    return outcome.done ? Done : Failed;
+}
+
+QString noList(const QString &name)
+{
+    return QStringLiteral("There is no list named \"") + name
+           + QStringLiteral("\" in the library (trovella-cli lists shows them).");
+}
+
+QString noCache(const QString &code)
+{
+    return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
+}
+
+QString counted(int n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
 // Progress goes to the standard error, and only to a terminal.
 bool showProgress()
 {
@@ -51,14 +108,10 @@ bool showProgress()
     return terminal;
 }
 
-// The list exists (All always does); told when not.
-bool listThere(const QString &name)
+// The library has the list (All always).
+bool holdsList(const QString &name)
 {
-    if (LibraryManager::isAll(name) || LibraryManager::listExists(name))
-        return true;
-    PrintingSink::say(QStringLiteral("There is no list named \"") + name
-                      + QStringLiteral("\" in the library (trovella-cli lists shows them)."));
-    return false;
+    return LibraryManager::isAll(name) || LibraryManager::listExists(name);
 }
 
 // The options of a GPX file, as the export dialogs choose them.
@@ -118,65 +171,87 @@ int import(const Options &o, PrintingSink &sink)
 
 // ---- export
 
-int exportGpx(const Options &o)
+Outcome exportGpx(const Options &o)
 {
     const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
     const GpxExportJob::Result r = GpxExportJob::writeNow(gpxOptions(o, o.list, o.limit), file);
     if (!r.ok)
-        return failed(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    out(QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache written to ") : QStringLiteral(" caches written to "))
-        + r.file);
-    return Done;
+        return failure(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
 }
 
-int exportText(const Options &o)
+Outcome exportGgz(const Options &o)
+{
+    const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
+    const GpxExportJob::Result r = GgzExportJob::writeNow(gpxOptions(o, o.list, o.limit), file, QDateTime::currentDateTime());
+    if (!r.ok)
+        return failure(QStringLiteral("Error creating GGZ file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
+}
+
+// One text file per cache, named after its code and name, with the ".txt"
+// a file of text has on the command line (the windows' export names it without).
+Outcome exportText(const Options &o)
 {
     const std::optional<QString> templateText = TemplateExport::findTemplate(o.templateName, QStringLiteral("Text"));
     if (!templateText)
-        return failed(QStringLiteral("The Text template \"") + o.templateName
-                      + QStringLiteral("\" was not found.\nNothing was exported."));
+        return failure(QStringLiteral("The Text template \"") + o.templateName
+                       + QStringLiteral("\" was not found.\nNothing was exported."));
     const QString folder = QFileInfo(o.arguments.first()).absoluteFilePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return failed(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
+        return failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
     QString sql, reason;
     auto rows = CacheQueries::exportRows(o.list, sql, reason);
     if (!rows)
-        return failed(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
+        return failure(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
     int written = 0;
     for (; !rows->atEnd(); rows->next()) {
-        QString failure;
-        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::prefCoordFormat, &failure))
-            return failed(QStringLiteral("error creating text file") + QLatin1Char('\n') + failure
-                          + QStringLiteral("\nThe export was stopped."));
+        QString failed;
+        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::prefCoordFormat, &failed,
+                                           QStringLiteral(".txt")))
+            return failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
+                           + QStringLiteral("\nThe export was stopped."));
         ++written;
     }
-    out(QString::number(written) + (written == 1 ? QStringLiteral(" text file written to ") : QStringLiteral(" text files written to "))
-        + folder);
-    return Done;
+    return doneWith(counted(written, "text file", "text files") + QStringLiteral(" written to ") + folder);
 }
 
-int exportList(const Options &o)
+Outcome exportList(const Options &o)
 {
-    if (!listThere(o.list))
-        return Failed;
-    return o.format == QLatin1String("gpx") ? exportGpx(o) : exportText(o);
+    if (!holdsList(o.list))
+        return failure(noList(o.list));
+    if (o.format == QLatin1String("gpx"))
+        return exportGpx(o);
+    if (o.format == QLatin1String("ggz"))
+        return exportGgz(o);
+    return exportText(o);
 }
 
 // ---- lists
 
-int lists()
+// The cache lists, the plain ones first, then the smart ones; nothing after a told failure.
+std::optional<std::vector<LibraryManager::ListName>> readLists()
 {
-    const auto names = LibraryManager::listNames();
-    if (!names)
-        return Failed;
-    for (const LibraryManager::ListName &l : *names)
-        if (!l.smart)
-            out(l.name);
-    for (const LibraryManager::ListName &l : *names)
-        if (l.smart)
-            out(l.name);
-    return Done;
+    auto names = LibraryManager::listNames();
+    if (names)
+        std::stable_partition(names->begin(), names->end(), [](const LibraryManager::ListName &l) { return !l.smart; });
+    return names;
 }
+
+void printLists(const std::vector<LibraryManager::ListName> &names, bool json)
+{
+    if (!json) {
+        for (const LibraryManager::ListName &l : names)
+            out(l.name + QLatin1Char('\t') + (l.smart ? QStringLiteral("smart") : QStringLiteral("plain")));
+        return;
+    }
+    QJsonArray lists;
+    for (const LibraryManager::ListName &l : names)
+        lists.append(QJsonObject{{QStringLiteral("name"), l.name}, {QStringLiteral("smart"), l.smart}});
+    std::fputs(QJsonDocument(lists).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+// ---- a list's caches
 
 // A text as one tab-separated field: its tabs and line breaks as blanks.
 QString field(QString text)
@@ -194,82 +269,453 @@ QJsonValue coordinate(const QString &text)
     return ok ? QJsonValue(v) : QJsonValue();
 }
 
-int list(const Options &o)
-{
-    const QString name = o.arguments.first();
-    if (!listThere(name))
-        return Failed;
-    QString sql, reason;
-    auto rows = CacheQueries::exportRows(name, sql, reason);
-    if (!rows)
-        return failed(QStringLiteral("The list \"") + name + QStringLiteral("\" could not be read: ") + reason);
-    QJsonArray caches;
-    for (; !rows->atEnd(); rows->next()) {
-        const QString code = rows->text(Columns::Id::Code);
-        const QString cacheName = rows->text(Columns::Id::Name);
-        const QString lat = rows->text(Columns::Id::Latitude);
-        const QString lon = rows->text(Columns::Id::Longitude);
-        if (o.json)
-            caches.append(QJsonObject{{QStringLiteral("code"), code},
-                                      {QStringLiteral("name"), cacheName},
-                                      {QStringLiteral("latitude"), coordinate(lat)},
-                                      {QStringLiteral("longitude"), coordinate(lon)}});
-        else
-            out(field(code) + QLatin1Char('\t') + field(cacheName) + QLatin1Char('\t') + field(lat) + QLatin1Char('\t')
-                + field(lon));
+// One cache of a list: its code, name and stored coordinates, and the text
+// of each of the cache list's columns (by catalogue position), as the list shows it.
+struct ListedCache {
+    QString code, name, latitude, longitude;
+    QStringList cells;
+};
+
+// The cells of the cache list, made from a row of the list's statement as
+// the list makes them: the coordinates in the user's format, ratings with one
+// decimal, distance and bearing from home, days, the counts kept beside the rows.
+class ListCells {
+public:
+    explicit ListCells(const CacheQueries::CacheRows &rows)
+    {
+        for (const Columns::Id id : {Columns::Id::Placed, Columns::Id::LastFound, Columns::Id::AddedOn,
+                                     Columns::Id::UserNote})
+            m_extra[id] = rows.fieldNamed(Columns::sql(id));
+        m_favorites = rows.fieldNamed(QStringLiteral("favpoints"));
+        SqlDatabase &db = Library::current()->connection();
+        for (const ListColumns::Counted c :
+             {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes}) {
+            m_counted[int(c)] = ListColumns::perCache(db, c);
+            if (!m_counted[int(c)])
+                m_counted[int(c)] = std::make_shared<const ListColumns::PerCache>();
+        }
+        m_homeLat = Preferences::prefHomeLat;
+        m_homeLong = Preferences::prefHomeLong;
+        m_units = Preferences::prefDisplayUnits;
+        m_coordFormat = Preferences::prefCoordFormat;
     }
-    if (o.json)
-        std::fputs(QJsonDocument(caches).toJson(QJsonDocument::Indented).constData(), stdout);
-    return Done;
+
+    QStringList texts(const CacheQueries::CacheRows &rows) const
+    {
+        using Id = Columns::Id;
+        const double lat = CacheListStore::coordinateOf(rows.utf8(rows.field(Id::Latitude)));
+        const double lon = CacheListStore::coordinateOf(rows.utf8(rows.field(Id::Longitude)));
+        const QByteArray code = rows.text(Id::Code).toUtf8();
+        const auto stored = [&](Id id) { return rows.text(id); };
+        const auto extra = [&](Id id) { return rows.utf8(m_extra.at(id)); };
+        const auto rating = [](const QString &text, bool blankWhenNone) {
+            const double r = NumberText::val(text);
+            return r == 0 && blankWhenNone ? QString() : tvDatabase::formatFixed(r, 1, 1);
+        };
+        const double miles = GPSConvert::DistanceBetween(lat, lon, m_homeLat, m_homeLong);
+        QStringList cells;
+        for (int p = 0; p < Columns::AllListCount; ++p) {
+            const Id id = Columns::idAt(p);
+            switch (id) {
+            case Id::Latitude:
+                cells << tvDatabase::convertStrFormat(stored(id), QStringLiteral("latitude"), m_coordFormat);
+                break;
+            case Id::Longitude:
+                cells << tvDatabase::convertStrFormat(stored(id), QStringLiteral("longitude"), m_coordFormat);
+                break;
+            case Id::Difficulty:
+            case Id::Terrain: cells << rating(stored(id), false); break;
+            case Id::Distance: cells << tvDatabase::formatFixed(miles * m_units, 0, 3); break;
+            case Id::TypeIcon: cells << stored(Id::Type); break;
+            case Id::SizeIcon: cells << stored(Id::Size); break;
+            case Id::D: cells << rating(stored(Id::Difficulty), true); break;
+            case Id::T: cells << rating(stored(Id::Terrain), true); break;
+            case Id::Coordinates: cells << ListColumns::coordinatesText(lat, lon); break;
+            case Id::Dist: cells << ListColumns::distanceText(miles, m_units); break;
+            case Id::Bearing:
+                cells << ListColumns::bearingText(ListColumns::bearing(m_homeLat, m_homeLong, lat, lon));
+                break;
+            case Id::PlacedOn: cells << ListColumns::dayText(extra(Id::Placed)); break;
+            case Id::LastFoundOn: cells << ListColumns::dayText(extra(Id::LastFound)); break;
+            case Id::Added: cells << ListColumns::dayText(extra(Id::AddedOn)); break;
+            case Id::Note: cells << ListColumns::noteMark(extra(Id::UserNote)); break;
+            case Id::Favorites: cells << QString::fromUtf8(rows.utf8(m_favorites)); break;
+            case Id::LastLog: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastLog, code)); break;
+            case Id::Waypoints: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Waypoints, code)); break;
+            case Id::Attributes: {
+                const int n = ListColumns::attributeCount(countedOf(ListColumns::Counted::Attributes, code));
+                cells << (n > 0 ? QString::number(n) : QString());
+                break;
+            }
+            default: cells << stored(id); break;
+            }
+        }
+        return cells;
+    }
+
+private:
+    QByteArray countedOf(ListColumns::Counted what, const QByteArray &code) const
+    {
+        const ListColumns::PerCache &values = *m_counted[int(what)];
+        const auto it = values.find(code);
+        return it == values.end() ? QByteArray() : it->second;
+    }
+
+    std::map<Columns::Id, int> m_extra;
+    int m_favorites = 0;
+    std::shared_ptr<const ListColumns::PerCache> m_counted[3];
+    double m_homeLat = 0, m_homeLong = 0, m_units = 1;
+    int m_coordFormat = 0;
+};
+
+// Reads the caches of the list (All for the whole library) that the search
+// text finds, as the list with that text in its search box shows them,
+// handing each to `each` as it is read (a large list is never held whole).
+// `cells`: each cache's list cells are made as well.
+Outcome readCaches(const QString &listName, const QString &search, bool cells,
+                   const std::function<void(const ListedCache &)> &each)
+{
+    if (!holdsList(listName))
+        return failure(noList(listName));
+    bool built = false;
+    auto rows = CacheQueries::listRows(listName, search, built);
+    if (!rows)
+        return {};   // told
+    std::optional<ListCells> listCells;
+    if (cells)
+        listCells.emplace(*rows);
+    int n = 0;
+    for (; !rows->atEnd(); rows->next(), ++n) {
+        ListedCache c{rows->text(Columns::Id::Code), rows->text(Columns::Id::Name), rows->text(Columns::Id::Latitude),
+                      rows->text(Columns::Id::Longitude), {}};
+        if (listCells)
+            c.cells = listCells->texts(*rows);
+        each(c);
+    }
+    if (CacheQueries::tellDamage())
+        return {};
+    return {true, QString(), {}};
+}
+
+// A list's caches on the standard output: a line each (code, name, latitude,
+// longitude, separated by tabs), or a JSON array of objects written as the
+// caches are read.
+class CachePrinter {
+public:
+    explicit CachePrinter(bool json) : m_json(json) {}
+    void operator()(const ListedCache &c)
+    {
+        if (!m_json) {
+            out(field(c.code) + QLatin1Char('\t') + field(c.name) + QLatin1Char('\t') + field(c.latitude)
+                + QLatin1Char('\t') + field(c.longitude));
+            return;
+        }
+        QJsonObject o{{QStringLiteral("code"), c.code},
+                      {QStringLiteral("name"), c.name},
+                      {QStringLiteral("latitude"), coordinate(c.latitude)},
+                      {QStringLiteral("longitude"), coordinate(c.longitude)}};
+        // The list's columns by their headings ("Type" and "Size" show the same text twice).
+        for (int p = 0; p < Columns::AllListCount && p < c.cells.size(); ++p)
+            o.insert(Columns::heading(Columns::idAt(p)), c.cells.at(p));
+        std::fputs(m_any ? ",\n  " : "[\n  ", stdout);
+        std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
+        m_any = true;
+    }
+    // Closes the array (an empty one is written only for a list that was read).
+    void end(bool read)
+    {
+        if (m_json && (m_any || read))
+            std::fputs(m_any ? "\n]\n" : "[]\n", stdout);
+    }
+
+private:
+    bool m_json;
+    bool m_any = false;
+};
+
+int printCaches(const QString &listName, const QString &search, bool json)
+{
+    CachePrinter printer(json);
+    const Outcome outcome = readCaches(listName, search, json, [&printer](const ListedCache &c) { printer(c); });
+    printer.end(outcome.done);
+    return print(outcome);
+}
+
+// ---- one cache
+
+// A cache as the details pane and the log viewer have it: its columns, its
+// logs newest first, its additional waypoints, attributes and trackables.
+struct ShownCache {
+    Cache cache;
+    std::vector<CacheQueries::Log> logs;
+    std::vector<CacheQueries::ChildWaypoint> waypoints;
+    std::vector<CacheQueries::CacheAttribute> attributes;
+    std::vector<CacheQueries::TravelBug> trackables;
+};
+
+Outcome readCache(const QString &code, ShownCache &shown)
+{
+    const auto rows = CacheQueries::cacheRows(code);
+    if (!rows)
+        return {};   // told
+    if (rows->empty())
+        return failure(noCache(code));
+    shown.cache = rows->front();
+    auto logs = CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All);
+    auto waypoints = CacheQueries::childWaypoints(code);
+    auto attributes = CacheQueries::attributes(code);
+    auto trackables = CacheQueries::travelBugs(code);
+    if (!logs || !waypoints || !attributes || !trackables)
+        return {};   // told
+    shown.logs = std::move(*logs);
+    shown.waypoints = std::move(*waypoints);
+    shown.attributes = std::move(*attributes);
+    shown.trackables = std::move(*trackables);
+    return {true, QString(), {}};
+}
+
+// The cache's own values by name, as `show` gives them.
+const std::pair<const char *, Columns::Id> kShownFields[] = {
+    {"code", Columns::Id::Code},
+    {"name", Columns::Id::Name},
+    {"latitude", Columns::Id::Latitude},
+    {"longitude", Columns::Id::Longitude},
+    {"corrected", Columns::Id::Corrected},
+    {"postedLatitude", Columns::Id::PostedLatitude},
+    {"postedLongitude", Columns::Id::PostedLongitude},
+    {"elevation", Columns::Id::Elevation},
+    {"type", Columns::Id::Type},
+    {"size", Columns::Id::Size},
+    {"difficulty", Columns::Id::Difficulty},
+    {"terrain", Columns::Id::Terrain},
+    {"placedBy", Columns::Id::PlacedBy},
+    {"owner", Columns::Id::Owner},
+    {"state", Columns::Id::State},
+    {"country", Columns::Id::Country},
+    {"status", Columns::Id::Status},
+    {"symbol", Columns::Id::Symbol},
+    {"placed", Columns::Id::Placed},
+    {"lastFound", Columns::Id::LastFound},
+    {"lastDnf", Columns::Id::LastDnf},
+    {"lastSaw", Columns::Id::LastSaw},
+    {"exported", Columns::Id::Exported},
+    {"addedOn", Columns::Id::AddedOn},
+    {"lastUpdate", Columns::Id::LastUpdate},
+    {"available", Columns::Id::Available},
+    {"archived", Columns::Id::Archived},
+    {"url", Columns::Id::Url},
+    {"description", Columns::Id::Description},
+    {"shortDescription", Columns::Id::ShortDescription},
+    {"longDescription", Columns::Id::LongDescription},
+    {"shortDescriptionHtml", Columns::Id::ShortDescriptionHtml},
+    {"longDescriptionHtml", Columns::Id::LongDescriptionHtml},
+    {"shortIsHtml", Columns::Id::ShortIsHtml},
+    {"longIsHtml", Columns::Id::LongIsHtml},
+    {"hint", Columns::Id::Hint},
+    {"userNote", Columns::Id::UserNote},
+};
+
+QJsonValue shownValue(const Cache &c, Columns::Id id)
+{
+    if (Columns::kind(id) == Columns::Kind::Coordinate)
+        return coordinate(c.value(id));
+    if (Columns::kind(id) == Columns::Kind::Flag && id == Columns::Id::Corrected)
+        return c.isCorrected();
+    return c.value(id);
+}
+
+void printCache(const ShownCache &s, bool json)
+{
+    if (json) {
+        QJsonObject cache;
+        for (const auto &[key, id] : kShownFields)
+            cache.insert(QLatin1String(key), shownValue(s.cache, id));
+        QJsonArray logs;
+        for (const CacheQueries::Log &l : s.logs)
+            logs.append(QJsonObject{{QStringLiteral("id"), l.id},
+                                    {QStringLiteral("type"), l.type},
+                                    {QStringLiteral("finder"), l.finder},
+                                    {QStringLiteral("date"), l.date},
+                                    {QStringLiteral("dateTime"), l.dateTime},
+                                    {QStringLiteral("text"), l.text}});
+        QJsonArray waypoints;
+        for (const CacheQueries::ChildWaypoint &w : s.waypoints)
+            waypoints.append(QJsonObject{{QStringLiteral("code"), w.code},
+                                         {QStringLiteral("name"), w.name},
+                                         {QStringLiteral("type"), w.type},
+                                         {QStringLiteral("symbol"), w.symbol},
+                                         {QStringLiteral("latitude"), coordinate(w.latitude)},
+                                         {QStringLiteral("longitude"), coordinate(w.longitude)},
+                                         {QStringLiteral("comment"), w.comment},
+                                         {QStringLiteral("userMade"), w.usermade}});
+        QJsonArray attributes;
+        for (const CacheQueries::CacheAttribute &a : s.attributes)
+            attributes.append(QJsonObject{{QStringLiteral("id"), a.id},
+                                          {QStringLiteral("name"), Attributes::name(a.id)},
+                                          {QStringLiteral("has"), a.has}});
+        QJsonArray trackables;
+        for (const CacheQueries::TravelBug &t : s.trackables)
+            trackables.append(QJsonObject{{QStringLiteral("id"), t.tbid},
+                                          {QStringLiteral("ref"), t.ref},
+                                          {QStringLiteral("name"), t.name}});
+        cache.insert(QStringLiteral("logs"), logs);
+        cache.insert(QStringLiteral("waypoints"), waypoints);
+        cache.insert(QStringLiteral("attributes"), attributes);
+        cache.insert(QStringLiteral("trackables"), trackables);
+        std::fputs(QJsonDocument(cache).toJson(QJsonDocument::Indented).constData(), stdout);
+        return;
+    }
+    const Cache &c = s.cache;
+    QString text = c.code + QStringLiteral(" - ") + c.name + QLatin1Char('\n');
+    const auto line = [&text](const QString &label, const QString &value) {
+        if (!value.trimmed().isEmpty())
+            text += label + QStringLiteral(": ") + value + QLatin1Char('\n');
+    };
+    line(QStringLiteral("Coordinates"), ListColumns::coordinatesText(NumberText::val(c.latitude), NumberText::val(c.longitude))
+                                            + (c.isCorrected() ? QStringLiteral(" (corrected)") : QString()));
+    line(QStringLiteral("Type"), c.type);
+    line(QStringLiteral("Size"), c.size);
+    line(QStringLiteral("Difficulty"), c.difficulty);
+    line(QStringLiteral("Terrain"), c.terrain);
+    line(QStringLiteral("Placed By"), c.placedBy);
+    line(QStringLiteral("Placed"), ListColumns::dayText(c.placed.toUtf8()));
+    line(QStringLiteral("Status"), c.status);
+    line(QStringLiteral("Hint"), c.hint);
+    line(QStringLiteral("Note"), c.userNote);
+    for (const CacheQueries::ChildWaypoint &w : s.waypoints)
+        line(QStringLiteral("Waypoint"), w.code + QStringLiteral(" ") + w.name + QStringLiteral(" (") + w.type
+                                             + QStringLiteral(") ")
+                                             + ListColumns::coordinatesText(NumberText::val(w.latitude),
+                                                                            NumberText::val(w.longitude)));
+    for (const CacheQueries::CacheAttribute &a : s.attributes)
+        line(QStringLiteral("Attribute"), Attributes::label(a.id, a.has));
+    for (const CacheQueries::TravelBug &t : s.trackables)
+        line(QStringLiteral("Trackable"), t.ref + QStringLiteral(" ") + t.name);
+    for (const CacheQueries::Log &l : s.logs)
+        text += QLatin1Char('\n') + l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder
+                + QLatin1Char('\n') + l.text + QLatin1Char('\n');
+    std::fputs(qUtf8Printable(text), stdout);
+}
+
+// ---- one edit of a cache
+
+struct CacheChange {
+    enum class Kind { Found, NotFound, Note, Corrected } kind = Kind::Found;
+    QString note;
+    double latitude = 0, longitude = 0;
+};
+
+// The change the options ask for; false, with the reason, when the
+// coordinates cannot be read (as the program's coordinate fields read them).
+bool changeOf(const Options &o, CacheChange &change, QString *reason)
+{
+    using Kind = CacheChange::Kind;
+    if (o.found) {
+        change.kind = Kind::Found;
+    } else if (o.notFound) {
+        change.kind = Kind::NotFound;
+    } else if (o.hasNote) {
+        change.kind = Kind::Note;
+        change.note = o.note;
+    } else {
+        change.kind = Kind::Corrected;
+        const CoordinateText::Reading r =
+            CoordinateText::read(o.corrected, CoordinateText::Field::Position, Preferences::prefCoordFormat);
+        if (!r.ok || !r.pair) {
+            *reason = QStringLiteral("The coordinates \"") + o.corrected + QStringLiteral("\" cannot be read.")
+                      + (r.message.isEmpty() ? QString() : QLatin1Char('\n') + r.message);
+            return false;
+        }
+        change.latitude = r.latitude;
+        change.longitude = r.longitude;
+    }
+    return true;
+}
+
+// Makes the change as one edit of the library's history, as the windows make it.
+Outcome changeCache(const QString &code, const CacheChange &change)
+{
+    using Kind = CacheChange::Kind;
+    const auto rows = CacheQueries::cacheRows(code);
+    if (!rows)
+        return {};   // told
+    if (rows->empty())
+        return failure(noCache(code));
+    switch (change.kind) {
+    case Kind::Found:
+        if (!CacheQueries::markFound({code}))
+            return {};
+        return doneWith(code + QStringLiteral(" is marked Found."));
+    case Kind::NotFound: {
+        // As the cache editor saves the status: the found symbol goes with the Found.
+        const Cache &stored = rows->front();
+        std::vector<std::pair<QString, QVariant>> fields = {
+            {Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
+        if (stored.symbol == QLatin1String("Geocache Found"))
+            fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
+        EditHistory::Group edit(QStringLiteral("Edit Cache"));
+        if (!CacheQueries::saveCache(stored, fields))
+            return {};
+        return doneWith(code + QStringLiteral(" is marked Not Found."));
+    }
+    case Kind::Note:
+        if (!CacheQueries::setUserNote(code, change.note))
+            return {};
+        return doneWith(change.note.isEmpty() ? QStringLiteral("The note of ") + code + QStringLiteral(" is cleared.")
+                                              : QStringLiteral("The note of ") + code + QStringLiteral(" is saved."));
+    case Kind::Corrected:
+        if (!CacheQueries::setCorrectedCoordinates(code, change.latitude, change.longitude))
+            return {};
+        return doneWith(code + QStringLiteral(" is corrected to ")
+                        + ListColumns::coordinatesText(change.latitude, change.longitude) + QLatin1Char('.'));
+    }
+    return {};
 }
 
 // ---- field notes
 
-int fieldNotes(const Options &o)
+Outcome fieldNotes(const QString &file)
 {
-    const QString file = o.arguments.first();
     QString error;
     const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(file, QDateTime::currentDateTime(), &error);
     if (!s)
-        return failed(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
-                      + error);
-    out(FieldNotes::summaryText(*s));
-    return Done;
+        return failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
+                       + error);
+    return doneWith(FieldNotes::summaryText(*s));
 }
 
 // ---- send to a Garmin drive
 
-int sendDrive(const Options &o)
+// The list as a GPX file on the drive whose root is `drive`, else on the
+// first Garmin drive among the mounted volumes.
+Outcome sendDrive(const Options &o, const QString &listName, const QString &drive)
 {
-    const QString listName = o.list.isEmpty() ? QStringLiteral("All") : o.list;
-    if (!listThere(listName))
-        return Failed;
+    if (!holdsList(listName))
+        return failure(noList(listName));
     std::optional<GarminDrive::Device> device;
-    if (!o.drive.isEmpty()) {
-        device = GarminDrive::read(QFileInfo(o.drive).absoluteFilePath());
+    if (!drive.isEmpty()) {
+        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
         if (!device)
-            return failed(o.drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).") + QLatin1Char('\n')
-                          + QStringLiteral("Nothing was sent."));
+            return failure(drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).") + QLatin1Char('\n')
+                           + QStringLiteral("Nothing was sent."));
     } else {
         const QList<GarminDrive::Device> found = GarminDrive::find();
         if (found.isEmpty())
-            return failed(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                          + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
-                                           "through the desktop's MTP mount) and try again. Nothing was sent."));
+            return failure(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                           + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
+                                            "through the desktop's MTP mount) and try again. Nothing was sent."));
         device = found.first();
     }
     const GarminDrive::SendResult r =
         GarminDrive::send(*device, gpxOptions(o, listName, 0), listName, QDateTime::currentDateTime());
     const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
     if (!r.ok)
-        return failed(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
-                      + r.file + QLatin1Char('\n') + r.reason);
-    QString what = QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+        return failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
+                       + r.file + QLatin1Char('\n') + r.reason);
+    QString what = counted(r.caches, "cache", "caches");
     if (r.companions > 0)
-        what += QStringLiteral(" and ") + QString::number(r.companions)
-                + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
-    out(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
-    return Done;
+        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
+    return doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
 }
 
 } // namespace
@@ -284,28 +730,51 @@ int run(const Options &o, PrintingSink &sink)
     } else {
         LibraryFile::currentLibrary();   // the user's settings all the same (the owner, the coordinates' format)
     }
-    const bool imports = o.command == QLatin1String("import");
+    const QString &command = o.command;
+    const bool imports = command == QLatin1String("import");
     if (imports && !importItemsThere(o))
         return Failed;
-    const bool writes = imports || o.command == QLatin1String("field-notes") || o.command == QLatin1String("send-drive");
+    // Coordinates that cannot be read are refused before the library is opened.
+    CacheChange change;
+    QString refused;
+    if (command == QLatin1String("set") && !changeOf(o, change, &refused)) {
+        PrintingSink::say(refused);
+        return BadArguments;
+    }
+    // The drive send only reads the library when another Trovella writes it (the caches sent keep no stamp then).
+    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set");
     QString error;
     if (!LibraryFile::open(path, imports ? LibraryFile::Use::Create : writes ? LibraryFile::Use::Write : LibraryFile::Use::Read,
                            &error))
         return failed(error);
 
     int status = Failed;
-    if (imports)
+    if (imports) {
         status = import(o, sink);
-    else if (o.command == QLatin1String("export"))
-        status = exportList(o);
-    else if (o.command == QLatin1String("lists"))
-        status = lists();
-    else if (o.command == QLatin1String("list"))
-        status = list(o);
-    else if (o.command == QLatin1String("field-notes"))
-        status = fieldNotes(o);
-    else if (o.command == QLatin1String("send-drive"))
-        status = sendDrive(o);
+    } else if (command == QLatin1String("export")) {
+        status = print(exportList(o));
+    } else if (command == QLatin1String("lists")) {
+        const auto names = readLists();
+        if (names)
+            printLists(*names, o.json);
+        status = names ? Done : Failed;
+    } else if (command == QLatin1String("list")) {
+        status = printCaches(o.arguments.first(), QString(), o.json);
+    } else if (command == QLatin1String("find")) {
+        status = printCaches(o.list.isEmpty() ? QStringLiteral("All") : o.list, o.arguments.first(), o.json);
+    } else if (command == QLatin1String("show")) {
+        ShownCache shown;
+        const Outcome outcome = readCache(o.arguments.first(), shown);
+        if (outcome.done)
+            printCache(shown, o.json);
+        status = print(outcome);
+    } else if (command == QLatin1String("set")) {
+        status = print(changeCache(o.arguments.first(), change));
+    } else if (command == QLatin1String("field-notes")) {
+        status = print(fieldNotes(o.arguments.first()));
+    } else if (command == QLatin1String("send-drive")) {
+        status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
+    }
     LibraryFile::close();
     return status;
 }

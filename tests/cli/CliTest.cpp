@@ -9,18 +9,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreTest.h"
+#include "LockHolder.h"
+#include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/database/ListColumns.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/DuplicateQuestion.h"
@@ -28,6 +34,8 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/database/SmartSql.h"
+#include "core/smartlists/SmartListManager.h"
+#include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
 
 namespace {
@@ -274,7 +282,9 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
             auto rows = CacheQueries::exportRows(c.list, sql, reason);
             ASSERT_TRUE(rows) << reason.toStdString();
             for (; !rows->atEnd(); rows->next())
-                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText, Preferences::prefCoordFormat, &failure)) << failure.toStdString();
+                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText,
+                                                          Preferences::prefCoordFormat, &failure, ".txt"))
+                    << failure.toStdString();
         }
     }
     closeCore();
@@ -297,8 +307,26 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
             const auto want = filesUnder(expected);
             EXPECT_FALSE(want.isEmpty());
             EXPECT_EQ(filesUnder(written), want);
+            // Each text file has its extension.
+            for (const QString &name : filesUnder(written).keys())
+                EXPECT_TRUE(name.endsWith(".txt")) << name.toStdString();
         }
     }
+    // A GGZ file: a zip of the list's GPX files and their index, holding the caches the core's GGZ export holds.
+    openCore();
+    const GpxExportJob::Result ggz = GgzExportJob::writeNow({"caches.gpx", 0, false, false, true}, home() + "/core.ggz",
+                                                            QDateTime::currentDateTime());
+    ASSERT_TRUE(ggz.ok) << ggz.reason.toStdString();
+    closeCore();
+    CliRun g = cli({"export", "--list", "caches.gpx", "--format", "ggz", home() + "/cli.ggz"});
+    EXPECT_EQ(g.status, 0) << g.said();
+    EXPECT_EQ(g.out, QString::number(ggz.caches) + " caches written to " + home() + "/cli.ggz\n") << g.said();
+    QFile ggzFile(home() + "/cli.ggz");
+    ASSERT_TRUE(ggzFile.open(QIODevice::ReadOnly));
+    const QByteArray zip = ggzFile.readAll();
+    EXPECT_TRUE(zip.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(zip.contains("index/com/garmin/geocaches/v0/index.xml"));
+
     // A list the library does not hold.
     const CliRun r = cli({"export", "--list", "Nowhere", "--format", "gpx", home() + "/nowhere.gpx"});
     EXPECT_EQ(r.status, 1) << r.said();
@@ -326,7 +354,14 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
 
     CliRun r = cli({"--library", file, "lists"});
     EXPECT_EQ(r.status, 0) << r.said();
-    EXPECT_EQ(r.out, "9876543.gpx\ncaches.gpx\nAaa smart\n");
+    EXPECT_EQ(r.out, "9876543.gpx\tplain\ncaches.gpx\tplain\nAaa smart\tsmart\n");
+    r = cli({"--library", file, "lists", "--json"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array(),
+              QJsonArray({QJsonObject{{"name", "9876543.gpx"}, {"smart", false}},
+                          QJsonObject{{"name", "caches.gpx"}, {"smart", false}},
+                          QJsonObject{{"name", "Aaa smart"}, {"smart", true}}}))
+        << r.said();
 
     r = cli({"--library", file, "list", "caches.gpx"});
     EXPECT_EQ(r.status, 0) << r.said();
@@ -424,6 +459,269 @@ TEST_F(CliTest, EverySmartListGivesTheCachesTheWindowLists)
     }
 }
 
+
+// ---------------------------------------------------------------- the list's columns, find, show and set
+
+TEST_F(CliTest, ListJsonCarriesTheListsColumnsByTheirHeadings)
+{
+    // Home north-west of the caches, in kilometres.
+    Preferences::prefHomeLat = 47.5;
+    Preferences::prefHomeLong = 8.5;
+    Preferences::prefDisplayUnits = 1.609344;
+    ASSERT_TRUE(Preferences::SavePreferences());
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/fidelity/roundtrip.gpx")}).status, 0);
+
+    const CliRun r = cli({"--library", file, "list", "--json", "roundtrip.gpx"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.said();
+    ASSERT_EQ(json.array().size(), 2) << r.said();
+    // Every heading the window's list can show, and the four values scripts read; nothing else.
+    QStringList keys = json.array().first().toObject().keys();
+    QStringList want = Columns::allHeadings() + QStringList{"code", "name", "latitude", "longitude"};
+    want.removeDuplicates();   // "Type" and "Size" are headings twice, with the same text
+    keys.sort();
+    want.sort();
+    EXPECT_EQ(keys, want);
+
+    QJsonObject mill;
+    for (const QJsonValue &v : json.array())
+        if (v["code"].toString() == "GC1RT01")
+            mill = v.toObject();
+    ASSERT_FALSE(mill.isEmpty()) << r.said();
+    const struct {
+        const char *heading;
+        QString text;
+    } cells[] = {
+        {"GC Code", "GC1RT01"},
+        {"D", "1.5"},
+        {"Difficulty", "1.5"},
+        {"Coordinates", ListColumns::coordinatesText(47.6, 8.6)},
+        {"Dist.", ListColumns::distanceText(GPSConvert::DistanceBetween(47.6, 8.6, 47.5, 8.5), 1.609344)},
+        {"Bearing", ListColumns::bearingText(ListColumns::bearing(47.5, 8.5, 47.6, 8.6))},
+        {"Favorites", "23"},
+        {"Attributes", "2"},
+        {"Waypoints", "1"},
+        {"Last Log", "2024-03-03"},
+        {"Note", ""},
+    };
+    for (const auto &c : cells)
+        EXPECT_EQ(mill[c.heading].toString(), c.text) << c.heading << "\n" << r.said();
+    EXPECT_DOUBLE_EQ(mill["latitude"].toDouble(), 47.6);
+}
+
+TEST_F(CliTest, ListAndFindGiveTheWindowsCaches)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    importInCore(fixture("library/pocketquery.zip"));
+    // A smart list whose rule is a place: the caches within 5 km of a point.
+    SmartListManager::SmartListRules rules;
+    SmartListManager::SmartListRules::Rule near;
+    near.noun = "Distance from a point";
+    near.operation = SmartListManager::placeOperation(near.noun);
+    near.adj = "5";
+    near.unit = "km";
+    near.place = "47.39 8.56";
+    near.point = GeoShapes::Point{47.39, 8.56};
+    rules.rules.push_back(near);
+    ASSERT_TRUE(LibraryManager::createPlaylist("Near", true, false, SmartListManager::CreateSmartXML(rules)));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    // What the list with that text in its search box holds.
+    const auto windowCodes = [](const QString &list, const QString &search) {
+        bool built = false;
+        auto rows = CacheQueries::listRows(list, search, built);
+        QStringList codes;
+        for (; rows && !rows->atEnd(); rows->next())
+            codes << rows->text(Columns::Id::Code);
+        codes.sort();
+        return codes;
+    };
+    const struct {
+        QStringList arguments;
+        QString list, search;
+    } cases[] = {
+        {{"list", "Near"}, "Near", ""},
+        {{"find", "bridge"}, "All", "bridge"},
+        {{"find", "--list", "caches.gpx", "river"}, "caches.gpx", "river"},
+        {{"find", "--list", "Near", "e"}, "Near", "e"},
+        {{"find", "100%"}, "All", "100%"},   // LIKE's signs are plain characters
+    };
+    std::vector<QStringList> want;
+    for (const auto &c : cases)
+        want.push_back(windowCodes(c.list, c.search));
+    EXPECT_FALSE(want[0].isEmpty());
+    EXPECT_LT(want[0].size(), LibraryRows::count("select count(*) from waypoints"));
+    EXPECT_FALSE(want[1].isEmpty());
+    closeCore();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].arguments.join(' ').toStdString());
+        for (const bool json : {false, true}) {
+            const CliRun r = cli(json ? cases[i].arguments + QStringList{"--json"} : cases[i].arguments);
+            EXPECT_EQ(r.status, 0) << r.said();
+            QStringList codes;
+            if (json) {
+                for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+                    codes << v["GC Code"].toString();
+            } else {
+                for (const QString &line : r.out.split('\n', Qt::SkipEmptyParts))
+                    codes << line.section('\t', 0, 0);
+            }
+            codes.sort();
+            EXPECT_EQ(codes, want[i]) << r.said();
+        }
+    }
+    // Nothing found is an empty answer; a list that is not there is a failure.
+    CliRun r = cli({"find", "--json", "no cache says this"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "[]\n");
+    r = cli({"find", "--list", "Nowhere", "x"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("There is no list named \"Nowhere\"")) << r.said();
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, ShowGivesTheCacheItsLogsNewestFirstWaypointsAttributesAndTrackables)
+{
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/fidelity/roundtrip.gpx")}).status, 0);
+    CliRun r = cli({"--library", file, "show", "--json", "GC1RT01"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    QJsonParseError error;
+    const QJsonObject c = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.said();
+    EXPECT_EQ(c["code"].toString(), "GC1RT01");
+    EXPECT_EQ(c["hint"].toString(), "Loose stone");
+    EXPECT_DOUBLE_EQ(c["latitude"].toDouble(), 47.6);
+    EXPECT_FALSE(c["corrected"].toBool());
+
+    // The logs as the library holds them, the newest first.
+    const QJsonArray logs = c["logs"].toArray();
+    {
+        SqlDatabase conn;
+        conn.setDatabaseFile(file);
+        ASSERT_TRUE(conn.connect(true));
+        auto rs = conn.select("select count(*) from logs where gcid='GC1RT01'");
+        EXPECT_EQ(logs.size(), rs->idxField(1).toInt());
+    }
+    ASSERT_GE(logs.size(), 2) << r.said();
+    for (int i = 1; i < logs.size(); ++i)
+        EXPECT_GE(logs[i - 1]["date"].toString(), logs[i]["date"].toString()) << r.said();
+    EXPECT_EQ(logs.last()["finder"].toString(), "Dee");
+    EXPECT_EQ(c["waypoints"].toArray().size(), 1);
+    EXPECT_EQ(c["waypoints"][0]["code"].toString(), "PK1RT01");
+    EXPECT_EQ(c["attributes"].toArray(),
+              QJsonArray({QJsonObject{{"id", 1}, {"name", Attributes::name(1)}, {"has", true}},
+                          QJsonObject{{"id", 24}, {"name", Attributes::name(24)}, {"has", false}}}));
+    EXPECT_EQ(c["trackables"].toArray(),
+              QJsonArray({QJsonObject{{"id", "5101"}, {"ref", "TB5101"}, {"name", "Mill wheel"}}}));
+
+    // As text; and a code the library does not hold.
+    r = cli({"--library", file, "show", "GC1RT01"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_TRUE(r.out.contains("Trackable: TB5101 Mill wheel")) << r.said();
+    EXPECT_LT(r.out.indexOf("by Cy"), r.out.indexOf("by Dee")) << r.said();
+    for (const bool json : {true, false}) {
+        r = cli(QStringList{"--library", file, "show"} + (json ? QStringList{"--json"} : QStringList{}) + QStringList{"GC0NONE"});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_EQ(r.err, "trovella-cli: There is no cache GC0NONE in the library.\n") << r.said();
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CliTest, SetMakesTheWindowsEditOfTheCache)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    closeCore();
+    const QString file = home() + "/cli.rsd";
+    ASSERT_TRUE(QFile::copy(defaultLibrary(), file));
+
+    const struct {
+        QStringList options;
+        const char *said;
+        std::function<bool()> inCore;
+    } cases[] = {
+        {{"--found"}, "GC1A2B3 is marked Found.", [] { return CacheQueries::markFound({"GC1A2B3"}); }},
+        {{"--note", "Bring a pen.\nAnd a torch."}, "The note of GC1A2B3 is saved.",
+         [] { return CacheQueries::setUserNote("GC1A2B3", "Bring a pen.\nAnd a torch."); }},
+        {{"--corrected", "N 47° 23.512 E 008° 33.871"},
+         "GC1A2B3 is corrected to N 47° 23.512 E 008° 33.871.",
+         [] { return CacheQueries::setCorrectedCoordinates("GC1A2B3", 47 + 23.512 / 60, 8 + 33.871 / 60); }},
+        {{"--corrected", "47.5, -8.25"}, "GC1A2B3 is corrected to N 47° 30.000 W 008° 15.000.",
+         [] { return CacheQueries::setCorrectedCoordinates("GC1A2B3", 47.5, -8.25); }},
+        {{"--not-found"}, "GC1A2B3 is marked Not Found.",
+         [] {
+             auto c = CacheQueries::cacheRows("GC1A2B3");
+             return c && CacheQueries::saveCache(c->front(), {{"foundstatus", "Not Found"}, {"symbol", "Geocache"}});
+         }},
+        {{"--note", ""}, "The note of GC1A2B3 is cleared.", [] { return CacheQueries::setUserNote("GC1A2B3", ""); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        openCore();
+        ASSERT_TRUE(c.inCore()) << told();
+        closeCore();
+        const CliRun r = cli(QStringList{"--library", file, "set", "GC1A2B3"} + c.options);
+        EXPECT_EQ(r.status, 0) << r.said();
+        EXPECT_EQ(r.out, QString::fromUtf8(c.said) + "\n") << r.said();
+        EXPECT_EQ(r.err, "") << r.said();
+        EXPECT_EQ(tables(file), tables(defaultLibrary()));
+    }
+}
+
+TEST_F(CliTest, SetRefusesAndChangesNothing)
+{
+    const QString file = home() + "/lib.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx")}).status, 0);
+    const QString before = tables(file);
+    const struct {
+        QStringList arguments;
+        int status;
+        const char *said;
+    } cases[] = {
+        {{"set", "GC0NONE", "--found"}, 1, "There is no cache GC0NONE in the library."},
+        {{"set", "GC1A2B3", "--corrected", "north of the bridge"}, 2, "cannot be read"},
+        {{"set", "GC1A2B3", "--corrected", "N 95° 00.000 E 008° 00.000"}, 2, "cannot be read"},
+        {{"set", "GC1A2B3", "--corrected", "47.5"}, 2, "cannot be read"},   // a latitude alone is no position
+        {{"set", "GC1A2B3"}, 2, "set needs --found, --not-found, --note TEXT or --corrected COORDS"},
+        {{"set", "GC1A2B3", "--found", "--note", "x"}, 2, "set makes one change at a time"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun r = cli(QStringList{"--library", file} + c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.said();
+        EXPECT_TRUE(r.err.startsWith("trovella-cli: ") && r.err.contains(c.said)) << r.said();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tables(file), before);
+    }
+
+    // Another Trovella has the library open: refused at once.
+    {
+        LibraryLock other(file);
+        ASSERT_EQ(other.take(), LibraryLock::State::Taken);
+        const CliRun r = cli({"--library", file, "set", "GC1A2B3", "--found"});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_EQ(r.err, "trovella-cli: The library " + file
+                             + " is open in another Trovella; close it there and try again.\n") << r.said();
+        EXPECT_EQ(tables(file), before);
+    }
+    // Another program writes the file: the edit cannot be saved.
+    {
+        OtherProgram other(file);
+        ASSERT_TRUE(other.holdWrite());
+        const CliRun r = cli({"--library", file, "set", "GC1A2B3", "--note", "mine"});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_TRUE(r.err.contains("could not be saved") || r.err.contains("locked")) << r.said();
+        EXPECT_EQ(r.out, "");
+        other.release();
+    }
+    EXPECT_EQ(tables(file), before);
+}
+
 // ---------------------------------------------------------------- field notes
 
 TEST_F(CliTest, FieldNotesApplyAsGetFieldNotesDoes)
@@ -477,6 +775,9 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     CliRun r = cli({"send-drive", "--list", "caches.gpx", "--drive", driveB});
     EXPECT_EQ(r.status, 0) << r.said();
     EXPECT_EQ(filesUnder(driveB), filesUnder(driveA));
+    // The list's name ends in ".gpx" already: the file has it once.
+    EXPECT_TRUE(filesUnder(driveB).contains("Garmin/GPX/caches.gpx")) << filesUnder(driveB).keys().join(' ').toStdString();
+    EXPECT_TRUE(r.out.endsWith("/Garmin/GPX/caches.gpx\n")) << r.said();
     // The program stamped the caches it sent, as the drive send does.
     openCore();
     EXPECT_EQ(LibraryRows::count("select count(*) from waypoints where exported is not null and exported<>''"),
@@ -491,6 +792,19 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     r = cli({"send-drive", "--drive", home()});
     EXPECT_EQ(r.status, 1) << r.said();
     EXPECT_TRUE(r.err.contains("holds no Garmin drive")) << r.said();
+
+    // While Trovella has the library open the send only reads it: the file is written, nothing is stamped.
+    const QString before = tables(defaultLibrary());
+    LibraryLock window(defaultLibrary());
+    ASSERT_EQ(window.take(), LibraryLock::State::Taken);
+    const QString driveC = home() + "/driveC";
+    ASSERT_TRUE(QDir().mkpath(driveC + "/Garmin"));
+    TestFiles::copyFixture(driveC, "export/garmin-drive/Garmin/GarminDevice.xml", "Garmin/GarminDevice.xml");
+    r = cli({"send-drive", "--list", "caches.gpx", "--drive", driveC});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.err, "") << r.said();
+    EXPECT_EQ(filesUnder(driveC), filesUnder(driveA));
+    EXPECT_EQ(tables(defaultLibrary()), before);
 }
 
 TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
@@ -508,7 +822,7 @@ TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
 
     r = cli({"--library", file, "lists"});
     EXPECT_EQ(r.status, 0) << r.said();
-    EXPECT_EQ(r.out, "caches.gpx\n");
+    EXPECT_EQ(r.out, "caches.gpx\tplain\n");
 }
 
 TEST_F(CliTest, TheCoresQuestionGetsItsDefaultAnswer)
@@ -658,7 +972,7 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"frobnicate"}, "unknown command \"frobnicate\""},
         {{"lists", "--bogus"}, "unknown option --bogus"},
         {{"export", "--list"}, "--list needs a value"},
-        {{"export", "--list", "All", "--format", "pdf", "out.pdf"}, "unknown format \"pdf\""},
+        {{"export", "--list", "All", "--format", "pdf", "out.pdf"}, "unknown format \"pdf\" (gpx, text or ggz)"},
         {{"export", "--list", "All", "out.gpx"}, "export needs --format"},
         {{"export", "--format", "gpx", "out.gpx"}, "export needs --list"},
         {{"import"}, "import needs FILE"},
@@ -666,8 +980,14 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"list"}, "list needs NAME"},
         {{"list", "a", "b"}, "list takes one NAME"},
         {{"lists", "extra"}, "lists takes no argument"},
-        {{"lists", "--json"}, "lists takes no --json"},
+        {{"lists", "--found"}, "lists takes no --found"},
         {{"send-drive", "--strip-gc"}, "send-drive takes no --strip-gc"},
+        {{"find"}, "find needs TEXT"},
+        {{"show", "--found", "GC1"}, "show takes no --found"},
+        {{"show"}, "show needs CODE"},
+        {{"set", "GC1", "--corrected"}, "--corrected needs a value"},
+        {{"set", "GC1", "--not-found", "--found"}, "set makes one change at a time"},
+        {{"list", "--note", "x", "All"}, "list takes no --note"},
         {{"--library"}, "--library needs a value"},
         {{"--library=", "lists"}, "--library needs a value"},
     };
@@ -694,6 +1014,9 @@ TEST_F(CliTest, AMissingLibraryIsStatus1AndNoneIsMade)
         {"export", "--list", "All", "--format", "gpx", home() + "/out.gpx"},
         {"field-notes", copyFixture("export/garmin-drive/Garmin/geocache_visits.txt")},
         {"send-drive", "--drive", home()},
+        {"find", "x"},
+        {"show", "GC1A2B3"},
+        {"set", "GC1A2B3", "--found"},
     };
     for (const QStringList &command : commands) {
         SCOPED_TRACE(command.first().toStdString());
@@ -725,6 +1048,15 @@ TEST_F(CliTest, HelpAndVersion)
         EXPECT_EQ(r.status, 0) << r.said();
         for (const char *part : {"NAME\n", "SYNOPSIS\n", "COMMANDS\n", "OPTIONS\n", "EXIT STATUS\n", "EXAMPLES\n"})
             EXPECT_TRUE(r.out.contains(part)) << part;
+        // Every command and every option is told, each under its heading.
+        const QString commands = "\n" + r.out.section("COMMANDS\n", 1).section("OPTIONS\n", 0, 0);
+        const QString options = r.out.section("OPTIONS\n", 1).section("EXIT STATUS\n", 0, 0);
+        for (const char *command : {"import", "export", "lists", "list", "find", "show", "set", "field-notes", "send-drive"})
+            EXPECT_TRUE(commands.contains(QString("\n    ") + command)) << command;
+        for (const char *option : {"--library", "--duplicates", "--list", "--format", "--template", "--limit", "--strip-gc",
+                                   "--long-names", "--json", "--found", "--not-found", "--note", "--corrected", "--drive",
+                                   "--help", "--version"})
+            EXPECT_TRUE(options.contains(option)) << option;
         EXPECT_EQ(r.err, "");
     }
     const CliRun r = cli({"--version"});

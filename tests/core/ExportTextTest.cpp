@@ -36,6 +36,14 @@ TEST(ExportText, FileNamesStaySimpleAndInsideTheirFolder)
     for (const auto &[in, out] : cases)
         EXPECT_EQ(ExportText::safeFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
     EXPECT_LE(ExportText::safeFileName(QString(300, QChar(0x00E9))).toUtf8().size(), 240);
+
+    // A name that ends with the extension keeps it once; a name that is only the extension gets it.
+    const std::pair<const char *, const char *> named[] = {
+        {"week", "week.gpx"},   {"week.gpx", "week.gpx"}, {"Week.GPX", "Week.GPX"},
+        {"week.gpx.zip", "week.gpx.zip.gpx"}, {".gpx", ".gpx.gpx"}, {"../x.gpx", ".x.gpx"},
+    };
+    for (const auto &[in, out] : named)
+        EXPECT_EQ(ExportText::fileNameWithExtension(QString::fromUtf8(in), ".gpx"), QString::fromUtf8(out)) << in;
 }
 
 TEST(ExportText, OnlyWebAndMailAddressesAreLinked)

@@ -58,6 +58,14 @@ QString safeFileName(const QString &name, const QString &fallback)
     return out;
 }
 
+QString fileNameWithExtension(const QString &name, const QString &extension, const QString &fallback)
+{
+    const QString safe = safeFileName(name, fallback);
+    if (safe.size() > extension.size() && safe.endsWith(extension, Qt::CaseInsensitive))
+        return safe;
+    return safe + extension;
+}
+
 QString vCardEscape(const QString &value)
 {
     QString out;

@@ -16,6 +16,11 @@ QString stripSymbols(const QString &text);
 // path separators, "..", and control characters removed, cut to a length the
 // file system takes. `fallback` when nothing is left.
 QString safeFileName(const QString &name, const QString &fallback = QStringLiteral("export"));
+// safeFileName with the extension (".gpx") after it, unless the name ends
+// with that extension already (any case): a list named "week.gpx" gives
+// "week.gpx", not "week.gpx.gpx".
+QString fileNameWithExtension(const QString &name, const QString &extension,
+                              const QString &fallback = QStringLiteral("export"));
 
 // A value as a vCard property value: a backslash, "," and ";" each behind a
 // backslash, a line break (CR LF, CR or LF) as "\n".

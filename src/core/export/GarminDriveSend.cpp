@@ -13,7 +13,8 @@ GarminDriveSend::GarminDriveSend(const GarminDrive::Device &device, const GpxWri
 {
     m_options.stripGC = false;
     const bool ggz = kind == Kind::Ggz;
-    m_fileName = ExportText::safeFileName(name, QStringLiteral("Caches")) + (ggz ? QStringLiteral(".ggz") : QStringLiteral(".gpx"));
+    m_fileName = ExportText::fileNameWithExtension(name, ggz ? QStringLiteral(".ggz") : QStringLiteral(".gpx"),
+                                                   QStringLiteral("Caches"));
     m_folderPath = ggz ? GarminDrive::GgzPath : device.gpxPath;
 }
 

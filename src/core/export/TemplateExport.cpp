@@ -98,7 +98,7 @@ QString textFileName(const Cache &cache)
 }
 
 bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
-                   QString *failure)
+                   QString *failure, const QString &extension)
 {
     if (!QFileInfo(folder).isDir()) {
         *failure = folder + QStringLiteral("\nThe folder does not exist.");
@@ -116,7 +116,7 @@ bool writeTextFile(const Cache &cache, const QString &folder, const QString &tem
             text += QStringLiteral("---------------\n") + l.type + QStringLiteral(" by ") + l.finder
                     + QStringLiteral(" on ") + l.date + QLatin1Char('\n') + l.text + QStringLiteral("\n\n");
     }
-    const QString path = folder + QLatin1Char('/') + textFileName(cache);
+    const QString path = folder + QLatin1Char('/') + textFileName(cache) + extension;
     QString reason;
     if (CheckedFile::save(path, text.toUtf8(), &reason))
         return true;

@@ -39,8 +39,10 @@ QString textFileName(const Cache &cache);
 // Writes the cache as a text file into the folder: the filled template,
 // then its logs. False, with the file and the reason in `failure`, when it
 // could not be written; nothing is left of a failed file. Logs that cannot
-// be read are told, and the file is written without them.
+// be read are told, and the file is written without them. `extension`
+// (".txt") follows the name when given; the windows' export names the file
+// without one.
 bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
-                   QString *failure);
+                   QString *failure, const QString &extension = QString());
 
 } // namespace TemplateExport
