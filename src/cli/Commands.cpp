@@ -16,6 +16,7 @@
 
 #include "cli/LibraryFile.h"
 #include "cli/PrintingSink.h"
+#include "core/edits/CacheEdits.h"
 #include "core/database/Attributes.h"
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
@@ -641,9 +642,10 @@ Outcome changeCache(const QString &code, const CacheChange &change)
         return {};   // told
     if (rows->empty())
         return failure(noCache(code));
+    Library &library = *Library::current();
     switch (change.kind) {
     case Kind::Found:
-        if (!CacheQueries::markFound({code}))
+        if (!CacheEdits::markFound(library, {code}))
             return {};
         return doneWith(code + QStringLiteral(" is marked Found."));
     case Kind::NotFound: {
@@ -653,18 +655,18 @@ Outcome changeCache(const QString &code, const CacheChange &change)
             {Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
         if (stored.symbol == QLatin1String("Geocache Found"))
             fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
-        EditHistory::Group edit(QStringLiteral("Edit Cache"));
-        if (!CacheQueries::saveCache(stored, fields))
+        EditHistory::Group edit(*EditHistory::of(&library), QStringLiteral("Edit Cache"));
+        if (!CacheEdits::saveCache(library, stored, fields))
             return {};
         return doneWith(code + QStringLiteral(" is marked Not Found."));
     }
     case Kind::Note:
-        if (!CacheQueries::setUserNote(code, change.note))
+        if (!CacheEdits::setUserNote(library, code, change.note))
             return {};
         return doneWith(change.note.isEmpty() ? QStringLiteral("The note of ") + code + QStringLiteral(" is cleared.")
                                               : QStringLiteral("The note of ") + code + QStringLiteral(" is saved."));
     case Kind::Corrected:
-        if (!CacheQueries::setCorrectedCoordinates(code, change.latitude, change.longitude))
+        if (!CacheEdits::setCorrectedCoordinates(library, code, change.latitude, change.longitude))
             return {};
         return doneWith(code + QStringLiteral(" is corrected to ")
                         + ListColumns::coordinatesText(change.latitude, change.longitude) + QLatin1Char('.'));

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/edits/CacheEdits.h"
+#include "ShownLibrary.h"
 #include "CoreTest.h"
 #include "LockHolder.h"
 #include "core/database/Attributes.h"
@@ -645,20 +647,20 @@ TEST_F(CliTest, SetMakesTheWindowsEditOfTheCache)
         const char *said;
         std::function<bool()> inCore;
     } cases[] = {
-        {{"--found"}, "GC1A2B3 is marked Found.", [] { return CacheQueries::markFound({"GC1A2B3"}); }},
+        {{"--found"}, "GC1A2B3 is marked Found.", [] { return CacheEdits::markFound(lib(), {"GC1A2B3"}); }},
         {{"--note", "Bring a pen.\nAnd a torch."}, "The note of GC1A2B3 is saved.",
-         [] { return CacheQueries::setUserNote("GC1A2B3", "Bring a pen.\nAnd a torch."); }},
+         [] { return CacheEdits::setUserNote(lib(), "GC1A2B3", "Bring a pen.\nAnd a torch."); }},
         {{"--corrected", "N 47° 23.512 E 008° 33.871"},
          "GC1A2B3 is corrected to N 47° 23.512 E 008° 33.871.",
-         [] { return CacheQueries::setCorrectedCoordinates("GC1A2B3", 47 + 23.512 / 60, 8 + 33.871 / 60); }},
+         [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC1A2B3", 47 + 23.512 / 60, 8 + 33.871 / 60); }},
         {{"--corrected", "47.5, -8.25"}, "GC1A2B3 is corrected to N 47° 30.000 W 008° 15.000.",
-         [] { return CacheQueries::setCorrectedCoordinates("GC1A2B3", 47.5, -8.25); }},
+         [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC1A2B3", 47.5, -8.25); }},
         {{"--not-found"}, "GC1A2B3 is marked Not Found.",
          [] {
              auto c = CacheQueries::cacheRows("GC1A2B3");
-             return c && CacheQueries::saveCache(c->front(), {{"foundstatus", "Not Found"}, {"symbol", "Geocache"}});
+             return c && CacheEdits::saveCache(lib(), c->front(), {{"foundstatus", "Not Found"}, {"symbol", "Geocache"}});
          }},
-        {{"--note", ""}, "The note of GC1A2B3 is cleared.", [] { return CacheQueries::setUserNote("GC1A2B3", ""); }},
+        {{"--note", ""}, "The note of GC1A2B3 is cleared.", [] { return CacheEdits::setUserNote(lib(), "GC1A2B3", ""); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());

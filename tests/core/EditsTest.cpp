@@ -375,7 +375,7 @@ TEST_F(EditsTest, RowsThatSharedAKeyBeforeTheEditLeaveItsUndoAlone)
     const auto rows = CacheQueries::cacheRows("GC1");
     ASSERT_TRUE(rows && rows->size() == 2);
     const QString start = dumpLibrary();
-    ASSERT_TRUE(CacheQueries::saveCache(rows->front(), {{"name", "Riddle"}}));
+    ASSERT_TRUE(CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}}));
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(dumpLibrary().toStdString(), start.toStdString());
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
