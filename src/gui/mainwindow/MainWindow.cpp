@@ -858,6 +858,12 @@ void MainWindow::showImportWord(const QString &word)
     m_importWord = kept;
 }
 
+void MainWindow::forgetImportWord()
+{
+    if (!m_importWord.isEmpty())
+        StatusWindowUpdate(QString(), 0);
+}
+
 void MainWindow::StatusWindowUpdate(const QString &message, int level)
 {
     m_importWord.clear();

@@ -63,6 +63,8 @@ public:
     // something else (a search, another list, a click in the list) or another
     // message takes its place.
     void showImportWord(const QString &word);
+    // The import's word goes (its import was undone): the status line says what the list holds.
+    void forgetImportWord();
     void refreshDistances();
     // The additional waypoints of the cache changed: the details pane shows them anew when it shows the cache.
     void waypointsChanged(const QString &code);
