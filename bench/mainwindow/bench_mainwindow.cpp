@@ -18,10 +18,16 @@
 // BENCH_HOME="lat,lon" another home (distances then in km); BENCH_WIDTH and
 // BENCH_HEIGHT the window's size for the picture.
 //
+// At the end the sorts again with an accessibility client attached, one that
+// reads the cells of the rows on screen as the user pages down through the
+// list (BENCH_A11Y_PAGES screens, 40), as a screen reader does: it keeps an
+// interface, and with it a persistent index, per cell read.
+//
 // --start: the program's own start-up (preferences, library, window) until the
 // window shows "All" with every cache counted and sorted, timed from the start
 // of the process, with the peak memory then; then until the list's rows are
 // read whole (every column, what a search needs), with the peak memory then.
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -118,6 +124,31 @@ void report(const char *what, double ms, int rows)
     std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", what, ms, rows, statusMB("VmHWM"),
                 statusMB("VmRSS"));
     std::fflush(stdout);
+}
+
+// What a screen reader does with the list on screen: it reads every cell of
+// the visible rows through the table's accessible interface, one screen
+// after another as the user pages down `pages` times (what it read stays in
+// its cache until the list tells of a change). Returns the cells read.
+int readVisibleRows(CacheListBox *list, int pages)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+    if (!table)
+        return 0;
+    const int first = std::max(0, list->indexAt(QPoint(1, 1)).row());
+    int last = list->indexAt(QPoint(1, list->viewport()->height() - 2)).row();
+    if (last < 0)
+        last = list->rowCount() - 1;
+    last = std::min(list->rowCount() - 1, first + (last - first + 1) * (pages + 1) - 1);
+    int cells = 0;
+    for (int r = first; r <= last; ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (QAccessibleInterface *cell = table->cellAt(r, c)) {
+                cell->text(QAccessible::Name);
+                ++cells;
+            }
+    return cells;
 }
 
 // A message box nobody answers would stop the run: it is closed.
@@ -391,6 +422,30 @@ int main(int argc, char **argv)
     report("\"All\" again after the smart list", double(t.nsecsElapsed()) / 1e6, list->rowCount());
     list->listModel()->waitForStore();
     report("  every column read (search ready)", double(t.nsecsElapsed()) / 1e6, list->rowCount());
+
+    // The sorts with an accessibility client attached, which reads the rows
+    // on screen before each one; the selection of a cache stays on it.
+    QAccessible::setActive(true);
+    list->setListIndex(std::min(list->rowCount() - 1, 5));
+    const QString selectedCode = list->cell(list->listIndex(), 0);
+    // BENCH_A11Y_PAGES: how many screens the user paged through before each sort (40).
+    const int pages = qEnvironmentVariableIsSet("BENCH_A11Y_PAGES") ? qEnvironmentVariableIntValue("BENCH_A11Y_PAGES") : 40;
+    const auto clickRead = [&](const char *what, int column) {
+        t.restart();
+        const int cells = readVisibleRows(list, pages);
+        std::printf("    (the client read %d cells, %d screens, in %.1f ms)\n", cells, pages + 1,
+                    double(t.nsecsElapsed()) / 1e6);
+        resetPeak();
+        t.restart();
+        emit list->header()->sectionClicked(column);
+        list->viewport()->repaint();
+        report(what, double(t.nsecsElapsed()) / 1e6, list->rowCount());
+        std::printf("    (the selection %s)\n", list->cell(list->listIndex(), 0) == selectedCode ? "kept" : "LOST");
+    };
+    clickRead("a11y client: sort by distance", distanceColumn >= 0 ? distanceColumn : distColumn);
+    clickRead("a11y client: sort by name", nameColumn);
+    clickRead("a11y client: sort by name again", nameColumn);
+    QAccessible::setActive(false);
 
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

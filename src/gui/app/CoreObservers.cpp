@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "core/edits/EditHistory.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -105,6 +106,14 @@ void observe(Library *library)
         if (work == Library::Work::Unpacking)
             if (TempLoading *wait = WindowAccessor::existing<TempLoading>())
                 wait->hide();
+    });
+    // The import's word stays on the status line until the history moves on:
+    // an import's own step is taken before its word is shown, so whatever the
+    // history does next (Undo Import first of all, or another edit) turns the
+    // line back to what the list holds.
+    QObject::connect(EditHistory::of(library), &EditHistory::changed, app, [] {
+        if (MainWindow::exists())
+            MainWindow::instance()->forgetImportWord();
     });
     QObject::connect(library, &Library::databaseAdded, app, [](const QString &) {
         frmSelectDB *chooser = frmSelectDB::instance();

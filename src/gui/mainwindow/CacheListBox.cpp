@@ -333,7 +333,7 @@ void CacheListBox::sort()
     if (m_sortColumn < 0 || m_sortColumn >= columnCount())
         return;
     const bool descending = columnSortDirection(m_sortColumn) < 0;
-    m_model->sortRows(m_sortColumn, descending);
+    m_model->sortRows(m_sortColumn, descending, selectionModel());
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(m_sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -44,6 +45,9 @@ const quint16 kHeadChars = 12;
 const std::size_t kLookedUpRows = 512;
 // How often a store being read is looked at.
 const int kReadingLookMs = 25;
+// The indexes kept on the rows that a sort moves one by one (a few for the
+// selection and the current row); with more the rows are shown anew.
+const int kMovedOneByOne = 64;
 
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
@@ -63,6 +67,19 @@ CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent)
 }
 
 CacheListModel::~CacheListModel() = default;
+
+QModelIndex CacheListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    // Qt finds a kept (persistent) index by a hash of its row, its column and
+    // this number. Of the row and column alone the hashes of a table's cells
+    // lie side by side, so that every index kept (an accessibility client
+    // keeps one for each cell it has read) is placed and found by a search
+    // through most of the others; a number mixed from both scatters them.
+    const quint64 mixed = ((quint64(quint32(row)) << 16) | quint64(quint16(column))) * 0x9E3779B97F4A7C15ull;
+    return createIndex(row, column, quintptr(mixed >> 24));
+}
 
 int CacheListModel::rowCount(const QModelIndex &parent) const
 {
@@ -783,7 +800,7 @@ void CacheListModel::invalidateKeys()
     m_sorted = Sorted();
 }
 
-void CacheListModel::sortRows(int column, bool descending)
+void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *selection)
 {
     if (column < 0 || column >= m_columns || rows() < 2)
         return;
@@ -815,7 +832,7 @@ void CacheListModel::sortRows(int column, bool descending)
         order = m_order;
         sortRecords(order, keys, descending);
     }
-    reorder(std::move(order));
+    reorder(std::move(order), selection);
 }
 
 void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const
@@ -869,8 +886,45 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
         records[i] = items[i].record;
 }
 
-void CacheListModel::reorder(std::vector<quint32> &&order)
+void CacheListModel::reorder(std::vector<quint32> &&order, QItemSelectionModel *selection)
 {
+    if (!m_filling && selection && persistentIndexList().size() > kMovedOneByOne) {
+        // Many indexes are kept on the rows (an accessibility client keeps one
+        // for every cell it has read), and Qt moves them one at a time, at a
+        // cost that grows with the square of their number: the rows are shown
+        // anew instead, and the selection and the current row are put back on
+        // their caches.
+        std::vector<quint32> selected;
+        for (const QItemSelectionRange &range : selection->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selected.push_back(m_order[size_t(row)]);
+        const QModelIndex current = selection->currentIndex();
+        const bool hasCurrent = current.isValid() && current.row() < rows();
+        const quint32 currentRecord = hasCurrent ? m_order[size_t(current.row())] : 0;
+        beginResetModel();
+        m_order = std::move(order);
+        endResetModel();
+        std::vector<quint32> place(records(), 0);
+        for (size_t i = 0; i < m_order.size(); ++i)
+            place[m_order[i]] = quint32(i);
+        std::vector<quint32> rowsNow;
+        rowsNow.reserve(selected.size());
+        for (const quint32 record : selected)
+            rowsNow.push_back(place[record]);
+        std::sort(rowsNow.begin(), rowsNow.end());
+        QItemSelection again;
+        for (size_t i = 0; i < rowsNow.size();) {
+            size_t j = i;
+            while (j + 1 < rowsNow.size() && rowsNow[j + 1] <= rowsNow[j] + 1)
+                ++j;
+            again.append(QItemSelectionRange(index(int(rowsNow[i]), 0), index(int(rowsNow[j]), std::max(0, m_columns - 1))));
+            i = j + 1;
+        }
+        if (hasCurrent)
+            selection->setCurrentIndex(index(int(place[currentRecord]), current.column()), QItemSelectionModel::NoUpdate);
+        selection->select(again, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
     if (!m_filling)
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();

@@ -13,6 +13,7 @@
 #include "core/database/CacheListStore.h"
 
 class CacheListReader;
+class QItemSelectionModel;
 class QTimer;
 struct HeldCacheRows;
 
@@ -79,6 +80,7 @@ public:
     ~CacheListModel() override;
 
     // --- Qt model
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -138,9 +140,10 @@ public:
 
     // Sorting. A column sorts by number when numericColumn(column) says so
     // (the number at the start of each cell, 0 when there is none), else by
-    // text ignoring case. Equal keys keep their present order.
+    // text ignoring case. Equal keys keep their present order. The view's
+    // selection and current row, given as `selection`, stay on their caches.
     void setNumericColumn(std::function<bool(int column)> numeric) { m_numericColumn = std::move(numeric); }
-    void sortRows(int column, bool descending);
+    void sortRows(int column, bool descending, QItemSelectionModel *selection = nullptr);
 
     // --- rows kept for searching (CacheListSearch.h)
     // The unfiltered rows of the list shown, while they stay true to the rows
@@ -229,7 +232,7 @@ private:
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
     // Sorts records stably by their keys.
     void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
-    void reorder(std::vector<quint32> &&order);
+    void reorder(std::vector<quint32> &&order, QItemSelectionModel *selection);
     void resetRecords();
 
     int m_columns = 0;

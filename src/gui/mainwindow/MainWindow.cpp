@@ -50,6 +50,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,7 +168,8 @@ void MainWindow::observeLibrary(Library *library)
         // The list shown is gone (an undo took it back): the library is shown.
         if (!isAll(shown) && !LibraryManager::listExists(shown))
             shown = kAll;
-        refreshCoordList(shown);
+        // The list shown changed under the user: the cache selected stays selected.
+        bkgCoordRefresh->request(shown, false, list.isEmpty());
     });
     connect(library, &Library::aboutToWrite, this, [this, live] {
         if (!live())
@@ -205,6 +207,8 @@ MainWindow::~MainWindow()
     for (QObject *list : {static_cast<QObject *>(LibraryListBox), static_cast<QObject *>(CoordList)})
         if (list)
             list->blockSignals(true);
+    if (CoordList)
+        CoordList->selectionModel()->blockSignals(true);
 }
 
 void MainWindow::createControls()
@@ -301,6 +305,11 @@ void MainWindow::createControls()
         if (key != Qt::Key_Up && key != Qt::Key_Down)
             loadDetails(CoordList->currentIndex().row());
     });
+    // The selection moved by any road: what shows the selected cache follows it.
+    connect(CoordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { CoordList_SelectionChange(); });
+    connect(CoordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { CoordList_SelectionChange(); });
     connect(CoordList, &CacheListBox::dragRows, this,
             [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
     connect(CoordList, &CacheListBox::dragEnded, this, [this] {
@@ -859,6 +868,12 @@ void MainWindow::showImportWord(const QString &word)
     m_importWord = kept;
 }
 
+void MainWindow::forgetImportWord()
+{
+    if (!m_importWord.isEmpty())
+        StatusWindowUpdate(QString(), 0);
+}
+
 void MainWindow::StatusWindowUpdate(const QString &message, int level)
 {
     m_importWord.clear();
@@ -1000,6 +1015,32 @@ QString MainWindow::FindSelectWaypoint()
 {
     const int row = CoordList->listIndex();
     return row < 0 ? QString() : CoordList->cell(row, 0);
+}
+
+bool MainWindow::selectCache(const QString &code)
+{
+    for (int i = 0; i < CoordList->rowCount(); ++i) {
+        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
+            if (CoordList->listIndex() != i || CoordList->selectedCount() != 1)
+                CoordList->setListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::CoordList_SelectionChange()
+{
+    const int row = CoordList->listIndex();
+    if (row < 0 || row >= CoordList->rowCount())
+        return;
+    const QString code = CoordList->cell(row, 0);
+    if (code.compare(m_detailsCode, Qt::CaseInsensitive) != 0)
+        loadDetails(row);
+    // An open editor shows the cache too (saving what it showed, as its Next does); a
+    // closed one stays closed.
+    if (frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>(); editor && editor->isVisible())
+        editor->showCache(code);
 }
 
 QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
@@ -1189,6 +1230,7 @@ void MainWindow::loadDetails(int row)
     }
     if (CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
+        m_detailsCode.clear();
         waypointMenu->showing(QString());
         txtDescription->clear();
         txtLogs->clear();
@@ -1197,6 +1239,7 @@ void MainWindow::loadDetails(int row)
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, codeColumn);
+    m_detailsCode = code;
     showDescription(code);
     txtLogs->setPlainText(loadLogs(code));
     if (Preferences::prefShowMap)

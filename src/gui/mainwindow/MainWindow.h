@@ -54,6 +54,8 @@ public:
     QString FindNextWaypoint(const QString &code);
     QString FindPrevWaypoint(const QString &code);
     QString FindSelectWaypoint();
+    // Selects the first row of the cache `code` (as a click on it does); false when the list has none.
+    bool selectCache(const QString &code);
     void StatusWindowUpdate(const QString &message, int level);
     void UpdateRow(const QString &code, CacheListBox *list);
     void DeleteCoordFromList();
@@ -63,6 +65,8 @@ public:
     // something else (a search, another list, a click in the list) or another
     // message takes its place.
     void showImportWord(const QString &word);
+    // The import's word goes (its import was undone): the status line says what the list holds.
+    void forgetImportWord();
     void refreshDistances();
     // The additional waypoints of the cache changed: the details pane shows them anew when it shows the cache.
     void waypointsChanged(const QString &code);
@@ -201,6 +205,10 @@ public:
     bool CoordList_KeyDown(const QString &key);
     bool CoordList_CellClick(int row, int column, bool contextual);
     void CoordList_DoubleClick();
+    // The list's selection moved, whatever moved it (a click, a key, the map,
+    // a search, the editor's steps, a refresh): the details pane, the map and
+    // an open cache editor show the cache of the current row.
+    void CoordList_SelectionChange();
     // Whether a column sorts by number (the window's row comparison).
     bool CoordList_SortsByNumber(int column) const;
     bool CoordList_HeaderPressed(int column);
@@ -243,6 +251,7 @@ private:
     void observeCore();
     void observeLibrary(Library *library);
     QString m_importWord;         // the last import's word while it stays on the status line
+    QString m_detailsCode;        // the cache the details pane shows
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     void createControls();

@@ -11,6 +11,8 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
 
+#include <algorithm>
+
 
 
 namespace {
@@ -24,16 +26,18 @@ ThreadRefreshCoordList::~ThreadRefreshCoordList()
     stop();
 }
 
-void ThreadRefreshCoordList::request(const QString &listName, bool typing)
+void ThreadRefreshCoordList::request(const QString &listName, bool typing, bool keepSelection)
 {
     if (isRunning()) {
         m_pending = listName;
         m_pendingTyping = typing;
+        m_pendingKeep = keepSelection;
         m_hasPending = true;
         return;
     }
     listname = listName;
     m_typing = typing;
+    m_keepSelection = keepSelection;
     run();
 }
 
@@ -54,6 +58,15 @@ void ThreadRefreshCoordList::stop()
 void ThreadRefreshCoordList::begin()
 {
     m_stage = Stage::Query;
+    // The list shown, changed under the user and shown again with the same
+    // search: the cache selected stays selected, so such an update never takes
+    // the user (or the cache editor) back to the first row.
+    m_keepCode.clear();
+    CacheListBox *list = m_window->CoordList;
+    if (m_keepSelection && m_shown.complete && listname == m_window->LastRefresh
+        && m_window->getSearch() == m_shown.search && !list->isFilling())
+        if (const int row = list->listIndex(); row >= 0)
+            m_keepCode = list->cell(row, 0);
 }
 
 void ThreadRefreshCoordList::endFill()
@@ -237,8 +250,17 @@ bool ThreadRefreshCoordList::step()
             list->setColumnSortDirection(column, Preferences::prefSortDir);
             list->sort();
         }
-        list->setListIndex(list->rowCount() > 0 ? 0 : -1);
-        w->loadDetails();
+        int row = list->rowCount() > 0 ? 0 : -1;
+        if (!m_keepCode.isEmpty() && row == 0 && list->cell(0, 0).compare(m_keepCode, Qt::CaseInsensitive) != 0) {
+            for (int r = 1; r < list->rowCount(); ++r)
+                if (list->cell(r, 0).compare(m_keepCode, Qt::CaseInsensitive) == 0) {
+                    row = r;
+                    break;
+                }
+        }
+        // The details first: the selection that follows finds them showing its cache.
+        w->loadDetails(std::max(row, 0));
+        list->setListIndex(row);
         m_stage = Stage::Done;
         return false;
     }
@@ -260,6 +282,7 @@ void ThreadRefreshCoordList::startPending()
     m_hasPending = false;
     listname = m_pending;
     m_typing = m_pendingTyping;
+    m_keepSelection = m_pendingKeep;
     m_pending.clear();
     run();
 }

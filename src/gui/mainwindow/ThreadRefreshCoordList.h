@@ -14,7 +14,8 @@ class MainWindow;
 
 // The cache-list refresh: shows one list in the main window's cache list
 // (query and fill, enabled controls, LastRefresh, status line, saved sort,
-// row 0 selected and its details). Runs as a cooperative job on the GUI
+// row 0 selected and its details, or the cache selected before when the
+// list shown changed under the user). Runs as a cooperative job on the GUI
 // thread, filling the list a slice of rows per step. A request made while a
 // refresh runs is kept, and the newest such request runs as soon as the
 // current one has ended.
@@ -29,7 +30,10 @@ public:
     // text only grew since the last refresh of the same list, the new rows are
     // sought among the rows shown (the same rows a full query gives, found
     // without reading the whole library again).
-    void request(const QString &listName, bool typing = false);
+    // `keepSelection`: the list shown changed under the user (an undo, a
+    // redo): when it is shown again with the same search, the cache selected
+    // stays selected instead of the first row.
+    void request(const QString &listName, bool typing = false, bool keepSelection = false);
     bool hasPending() const { return m_hasPending; }
     // Runs the current refresh and any remembered one to their end.
     void finishAll();
@@ -72,7 +76,10 @@ private:
                                             // shows the list unfiltered (its rows are then held)
     QByteArray m_state;                     // readState() when the running fill began
     Shown m_shown;                          // what the last finished refresh showed
+    QString m_keepCode;                     // the cache to select again at the end (else the first row)
     bool m_hasPending = false;
     bool m_pendingTyping = false;
+    bool m_keepSelection = false;
+    bool m_pendingKeep = false;
     QString m_pending;
 };

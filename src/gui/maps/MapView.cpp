@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -377,6 +378,8 @@ void MapView::PlaceControls()
 
 void MapView::LoadCache(const QString &code)
 {
+    if (!m_choosing.isEmpty() && code.compare(m_choosing, Qt::CaseInsensitive) == 0)
+        return;
     MapViewer->setVisible(Preferences::prefAgreeMapTerms);
     ThrottleTimer->start();
     ProcessGCID = code;
@@ -514,8 +517,11 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         if (m->CoordList->cell(i, 0).compare(command.code, Qt::CaseInsensitive) == 0)
             last = i;
     }
-    if (last >= 0)
+    // The list shows the cache in its details pane; the page, which chose it, stays as it is.
+    if (last >= 0) {
+        const QScopedValueRollback<QString> choosing(m_choosing, command.code);
         m->CoordList->setListIndex(last);
+    }
 }
 
 // ---------------------------------------------------------------- the map of the list

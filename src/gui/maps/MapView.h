@@ -186,6 +186,7 @@ private:
     static void setMenuMark(bool on);
 
     QString m_pageCode;   // the code of the page last asked for
+    QString m_choosing;   // the cache a click on the page selects in the list, while it does
     // The map of the list
     bool watchList();
     bool m_listPage = false;          // the page asked for last is the map of the list

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTime>
 #include <QUrl>
@@ -740,14 +741,24 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 
 void frmEditCoord::step(const QString &code)
 {
-    if (code.isEmpty())
+    if (code.isEmpty() || m_stepping)
         return;
+    const QScopedValueRollback<bool> stepping(m_stepping, true);
     // A save the database refused keeps the cache and the user's edits on
     // screen; refused coordinates (which cannot be edited here) do not stop the step.
     if (ApplyChanges() == SaveResult::Failed)
         return;
     Wayname = code;
     FillFields(code);
+    // The main list selects the cache shown, and so the details pane and the map show it.
+    if (MainWindow *w = mainWindow())
+        w->selectCache(code);
+}
+
+void frmEditCoord::showCache(const QString &code)
+{
+    if (code.compare(Wayname, Qt::CaseInsensitive) != 0)
+        step(code);
 }
 
 void frmEditCoord::btnNext_Action()

@@ -41,6 +41,9 @@ public:
 
     // Loads the cache into the controls and makes its row the current rs.
     void FillFields(const QString &code);
+    // The main list's selection moved to `code`: the editor saves the cache
+    // it shows and shows that one (as Next does); nothing while it already shows it.
+    void showCache(const QString &code);
     // The library's cache types after the fixed ones, then "Other".
     void FillTypes();
     // The library's non-empty sizes, then "Other".
@@ -191,4 +194,5 @@ private:
         QString shown;
     };
     std::map<const QWidget *, Loaded> m_loaded;
+    bool m_stepping = false;   // a step runs: the selection it moves is its own
 };

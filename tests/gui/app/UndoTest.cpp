@@ -3,6 +3,7 @@
 // and go again with Ctrl+Shift+Z; typing keeps its own undo.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -220,6 +221,29 @@ TEST_F(Undo, UndoImportTakesBackTheLastImportAndIsNotDoneAgain)
     EXPECT_EQ(caption("EditRedo"), "Redo");
     EXPECT_FALSE(MenuBar1::item("EditRedo")->isEnabled());
     EXPECT_EQ(ModalScript::shownTexts(), QStringList());
+}
+
+// The import's word stands on the status line over the list it filled; once
+// the import is undone the line says what the list holds, with no highlight.
+TEST_F(Undo, AfterUndoImportTheStatusLineSaysWhatTheListHolds)
+{
+    ModalScript::queueFile(TestFiles::copyFixture(home.path(), "library/caches.gpx"));
+    MenuBar1::dispatch("FileOpenOpenGPX");
+    ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }));
+    settle();
+    const QString word = w->txtStatusLine->text();
+    ASSERT_TRUE(word.contains("caches.gpx")) << word.toStdString();
+    ASSERT_FALSE(w->txtStatusHighlight->isHidden());
+    ModalScript::clearScript();
+
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(w->CoordList->rowCount(), 5);
+    EXPECT_TRUE(w->txtStatusLine->text().endsWith("Contains 5 caches")) << w->txtStatusLine->text().toStdString();
+    EXPECT_EQ(w->txtStatusLine->text(), w->LibraryLine);
+    EXPECT_TRUE(w->txtStatusHighlight->isHidden());
 }
 
 TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)

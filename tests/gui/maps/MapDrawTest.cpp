@@ -13,6 +13,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
@@ -118,6 +119,19 @@ struct MapDrawArea : MapTest {
     }
     static bool drawing(MapView *m) { return js(m, "!document.getElementById('drawnote').hidden").toBool(); }
 };
+
+// A click on a marker selects its cache in the main list, and the details
+// pane shows that cache (the hint the user reads is that cache's).
+TEST_F(MapDrawArea, AClickOnAMarkerShowsThatCacheInTheDetailsPane)
+{
+    MapView *m = openMapAtTown();
+    ASSERT_FALSE(w->txtDescription->toPlainText().startsWith("Town 15"));
+    const QPoint marker = markerAt(m, "GCT15");
+    ASSERT_GE(marker.x(), 0);
+    clickPage(m, marker);
+    ASSERT_TRUE(waitUntil([&] { return w->FindSelectWaypoint() == "GCT15"; }));
+    EXPECT_TRUE(w->txtDescription->toPlainText().startsWith("Town 15")) << w->txtDescription->toPlainText().toStdString();
+}
 
 // Draw Area, four corners around four caches, a click on the first corner:
 // a new smart list appears in the library pane, holding exactly the caches

@@ -181,13 +181,16 @@ TEST_F(CacheEditorTest, ALibraryWithoutSizesOffersOnlyOther)
     EXPECT_EQ(e->cboSize->currentText(), "");
 }
 
-TEST_F(CacheEditorTest, OpeningAgainKeepsTheCacheShown)
+TEST_F(CacheEditorTest, OpeningAgainKeepsTheWindowAndItFollowsTheSelection)
 {
     frmEditCoord *e = open(QStringLiteral("GC100"));
     retype(e->txtState, QStringLiteral("AZ"));
+    // Another cache selected in the main list: the open editor saves what it
+    // showed (as Next does) and shows that cache.
     EXPECT_EQ(open(QStringLiteral("GC200")), e);
-    EXPECT_EQ(e->Wayname, "GC100");
-    EXPECT_EQ(e->txtState->text(), "AZ");
+    EXPECT_EQ(e->Wayname, "GC200");
+    EXPECT_EQ(e->txtName->text(), "GC200");
+    EXPECT_EQ(stored("GC100", "state"), "AZ");
 }
 
 // ---------------------------------------------------------------- saving
@@ -501,8 +504,56 @@ TEST_F(CacheEditorTest, NextAndPreviousSaveThenStepThroughTheMainList)
     QTest::mouseClick(e->btnPrev, Qt::LeftButton);
     EXPECT_EQ(e->Wayname, "GC100");
     EXPECT_EQ(stored("GC100", "state"), "AZ");
-    // Stepping does not move the main list's selection.
+    // The main list's selection went along.
     EXPECT_EQ(w->CoordList->listIndex(), 0);
+}
+
+// Opened on the first of nine caches, stepped three times with Next and
+// closed with OK: the main list, the details pane and the editor showed the
+// same cache at every step, and a list update that follows (run by the
+// event loop) neither brings the editor back nor takes the selection back to
+// the first row.
+TEST_F(CacheEditorTest, StepsReachTheListAndTheDetailsAndOKStaysClosedOverListUpdates)
+{
+    for (int i = 4; i <= 9; ++i)
+        addCache(QStringLiteral("GC%1").arg(i * 100), QStringLiteral("Cache %1").arg(i), QStringLiteral("40.%1").arg(i),
+                 QStringLiteral("-100"));
+    show();
+    ASSERT_EQ(codes().size(), 9);
+    const QStringList order = codes();
+    const auto detailsName = [&] { return w->txtDescription->toPlainText().section(QLatin1Char('\n'), 0, 0); };
+    const auto settle = [&] {
+        for (int i = 0; i < 200 && (w->isRefreshing() || i < 5); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            settleDeletes();
+        }
+    };
+
+    frmEditCoord *e = open(order.first());
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(UserInput::click(e->btnNext));
+        settle();
+        ASSERT_EQ(e->Wayname, order.at(step));
+        EXPECT_EQ(w->CoordList->cell(w->CoordList->listIndex(), 0), order.at(step)) << step;
+        EXPECT_EQ(detailsName(), e->txtDesc->text()) << step;
+    }
+    // A click on another row of the list: the editor shows that cache.
+    const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(int(order.indexOf(order.at(5))), 0));
+    QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(e->Wayname, order.at(5));
+    ASSERT_TRUE(UserInput::click(e->btnPrev));
+    ASSERT_TRUE(UserInput::click(e->btnPrev));
+    ASSERT_EQ(e->Wayname, order.at(3));
+
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    // The list shown changes under it while the window goes (as an undo or a
+    // field-notes run tells), and is shown again.
+    emit Library::current()->cachesChanged(QString());
+    settle();
+    EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
+    EXPECT_EQ(w->CoordList->cell(w->CoordList->listIndex(), 0), order.at(3));
+    EXPECT_EQ(detailsName(), stored(order.at(3), "name"));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
 }
 
 TEST_F(CacheEditorTest, NextWithCoordinatesThatFailTheTestStepsWithoutSaving)
