@@ -5,16 +5,12 @@
 
 #include "cli/PrintingSink.h"
 #include "core/database/Library.h"
-#include "core/database/LibraryLock.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
 
 namespace LibraryFile {
 
 namespace {
-
-// The mark that this program writes the library, held while it is open.
-std::unique_ptr<LibraryLock> g_lock;
 
 // What the user's settings tell a library (start values when the preferences
 // were not read).
@@ -61,60 +57,50 @@ bool open(const QString &path, Use use, QString *error)
     // The owner's name and the coordinate format are the user's, as the windows have them.
     readSettings();
     const QFileInfo file(path);
-    const bool exists = file.exists();
-    if (!exists && use != Use::Create)
-        return fail(error, QStringLiteral("There is no library at ") + path + QLatin1Char('.'));
-    if (exists && !file.isFile())
+    if (file.exists() && !file.isFile())
         return fail(error, path + QStringLiteral(" is not a library file."));
 
-    // Another Trovella writing the library: a command that only reads opens it for reading.
-    auto lock = std::make_unique<LibraryLock>(file.absoluteFilePath());
-    bool readOnly = false;
-    if (exists && lock->take() == LibraryLock::State::HeldElsewhere) {
-        if (use != Use::Read)
-            return fail(error, QStringLiteral("The library ") + path
-                                   + QStringLiteral(" is open in another Trovella; close it there and try again."));
-        lock.reset();
-        readOnly = true;
+    // Another Trovella writing the library, or a file that cannot be written:
+    // a command that only reads opens it for reading.
+    const QString absolute = file.absoluteFilePath();
+    const LibrarySettings settings = settingsFor(absolute);
+    Library::OpenOptions options;
+    options.create = use == Use::Create;
+    Library::Opened opened = Library::open(absolute, settings, options);
+    using Problem = Library::Problem;
+    if ((opened.problem == Problem::HeldElsewhere || opened.problem == Problem::Unwritable) && use == Use::Read) {
+        options.readOnly = true;
+        opened = Library::open(absolute, settings, options);
     }
-
-    auto conn = std::make_unique<SqlDatabase>();
-    conn->setDatabaseFile(file.absoluteFilePath());
-    if (!exists) {
-        if (!conn->createDatabaseFile())
-            return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" could not be made: ")
-                                   + conn->errorMessage());
-        lock->take();
-        PrintingSink::say(QStringLiteral("A new library was made at ") + path + QLatin1Char('.'));
-    } else {
-        if (!conn->connect(readOnly))
-            return fail(error, path + QStringLiteral(" is not a Trovella library: ") + conn->errorMessage());
-        const QString problem = readOnly ? QString() : conn->writeProblem();
-        if (!problem.isEmpty()) {
-            if (use != Use::Read)
-                return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" cannot be written: ")
-                                       + problem);
-            if (!conn->connect(true))
-                return fail(error, path + QStringLiteral(" could not be opened: ") + conn->errorMessage());
-        }
-        // A file of another program is left as it is: nothing is added to it.
-        auto tables = conn->select(QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                                  "name='waypoints'"));
-        if (conn->error())
-            return fail(error, path + QStringLiteral(" is not a Trovella library: ") + conn->errorMessage());
-        if (tables->idxField(1).toInt() == 0)
-            return fail(error, path + QStringLiteral(" is not a Trovella library."));
+    switch (opened.problem) {
+    case Problem::None:
+        break;
+    case Problem::Missing:
+        return fail(error, QStringLiteral("There is no library at ") + path + QLatin1Char('.'));
+    case Problem::HeldElsewhere:
+        return fail(error, QStringLiteral("The library ") + path
+                               + QStringLiteral(" is open in another Trovella; close it there and try again."));
+    case Problem::CannotMake:
+        return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" could not be made: ") + opened.reason);
+    case Problem::Unwritable:
+        return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" cannot be written: ") + opened.reason);
+    case Problem::NotALibrary:
+    case Problem::Damaged:
+        return fail(error, path + QStringLiteral(" is not a Trovella library: ") + opened.reason);
+    case Problem::Lacking:
+        return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" cannot be opened: ") + opened.reason);
+    case Problem::Failed:
+        return fail(error, path + QStringLiteral(" could not be opened: ") + opened.reason);
     }
-    if (!conn->isReadOnly() && (!tvDatabase::createDBtables(*conn)))
+    if (!opened.prepared)
         return fail(error, QStringLiteral("The library ") + path + QStringLiteral(" could not be prepared."));
-    if (!conn->isReadOnly())
-        tvDatabase::createIndexes(*conn);
-    const bool writable = !conn->isReadOnly();
-    Library::setCurrent(Library::adopt(std::move(conn), settingsFor(file.absoluteFilePath())));
+    if (opened.made)
+        PrintingSink::say(QStringLiteral("A new library was made at ") + path + QLatin1Char('.'));
+    const bool writable = !opened.library->isReadOnly();
+    Library::setCurrent(std::move(opened.library));
     if (writable) {
         tvDatabase::UpdateDatabase();
         tvDatabase::saveChanges();
-        g_lock = std::move(lock);
     }
     return true;
 }
@@ -125,7 +111,6 @@ void close()
         tvDatabase::closeDB();
         Library::setCurrent(nullptr);
     }
-    g_lock.reset();
 }
 
 } // namespace LibraryFile

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <functional>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1041,6 +1042,36 @@ TEST_F(CliTest, AMissingLibraryIsStatus1AndNoneIsMade)
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "not a library\n");
+}
+
+TEST_F(CliTest, AnotherProgramsDatabaseIsRefusedAndKeepsItsJournal)
+{
+    // A browser's places file: a table of its own, no library table, in the
+    // rollback-journal mode (header bytes 18 and 19: 1 1).
+    const QString places = home() + "/other.sqlite";
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(places.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "create table moz_places (id integer primary key, url text);"
+                              "insert into moz_places (url) values ('https://example.org/')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    QFile f(places);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_EQ(before.mid(18, 2), QByteArray("\x01\x01", 2));
+
+    for (const QStringList &command : {QStringList{"lists"}, QStringList{"import", fixture("library/caches.gpx")}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        const CliRun r = cli(QStringList{"--library", places} + command);
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_TRUE(r.err.contains("is not a Trovella library")) << r.said();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_FALSE(QFileInfo::exists(places + "-wal"));
+    }
 }
 
 TEST_F(CliTest, HelpAndVersion)

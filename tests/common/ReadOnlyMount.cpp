@@ -57,3 +57,23 @@ ReadOnlyMount::~ReadOnlyMount()
     if (m_active)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
+
+BindMount::BindMount(const QString &folder, const QString &onto) : m_onto(onto)
+{
+    if (!g_ownNamespace) {
+        m_whyNot = g_noNamespace;
+        return;
+    }
+    if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(onto).constData(), nullptr, MS_BIND, nullptr)
+        != 0) {
+        m_whyNot = failure("the folder cannot be bound (mount)");
+        return;
+    }
+    m_active = true;
+}
+
+BindMount::~BindMount()
+{
+    if (m_active)
+        ::umount2(QFile::encodeName(m_onto).constData(), MNT_DETACH);
+}

@@ -29,3 +29,22 @@ private:
     bool m_active = false;
     QString m_whyNot;
 };
+
+// A folder bound onto another one (mount --bind): the same files under a
+// second path. As ReadOnlyMount, only in the test program's own mount
+// namespace; a test skips when active() is false.
+class BindMount {
+public:
+    BindMount(const QString &folder, const QString &onto);
+    ~BindMount();
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+
+    bool active() const { return m_active; }
+    QString whyNot() const { return m_whyNot; }
+
+private:
+    QString m_onto;
+    bool m_active = false;
+    QString m_whyNot;
+};

@@ -178,7 +178,7 @@ TEST_F(CacheAttributes, AnotherLibraryGetsTheSourcesAttributesAndTrackables)
     QDir(home()).mkpath("elsewhere");
     LibrarySettings settings = testSettings();
     settings.name = "Other";
-    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", settings);
+    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", settings).library;
     ASSERT_TRUE(other) << told();
     // The other library holds GCAT001 with attributes and trackables of its own.
     ThreadParseGPX *job = other->importJob();

@@ -405,7 +405,7 @@ TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
 {
     ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "x"));
     QDir(home()).mkpath("elsewhere");
-    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", testSettings());
+    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", testSettings()).library;
     ASSERT_TRUE(other);
     ASSERT_TRUE(LibraryManager::createPlaylist(*other, "Trip"));
     EditHistory *mine = EditHistory::of(Library::current()), *its = EditHistory::of(other.get());

@@ -54,7 +54,7 @@ struct LibraryCopyTest : CoreLibraryTest {
         QDir(home()).mkpath("elsewhere");
         LibrarySettings settings = testSettings();
         settings.name = name;
-        return Library::open(home() + "/elsewhere/" + name + ".rsd", settings);
+        return Library::open(home() + "/elsewhere/" + name + ".rsd", settings).library;
     }
     void importInto(Library &library, const QString &fixture)
     {

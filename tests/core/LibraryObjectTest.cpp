@@ -42,7 +42,7 @@ struct LibraryObject : CoreLibraryTest {
     std::unique_ptr<Library> openElsewhere(const QString &name, const LibrarySettings &settings)
     {
         QDir(home()).mkpath("elsewhere");
-        return Library::open(home() + "/elsewhere/" + name + ".rsd", settings);
+        return Library::open(home() + "/elsewhere/" + name + ".rsd", settings).library;
     }
     // Imports the fixture into `library` through its own import job, run by
     // the event loop as the program runs it.
@@ -160,7 +160,7 @@ TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
     settings.name = "Nowhere";
     bool another = false;
     recorder.answer(Notice::Answer::Action);   // Choose Another Database
-    EXPECT_FALSE(Library::open(home() + "/no such folder/Nowhere.rsd", settings, &another));
+    EXPECT_FALSE(tvDatabase::openAsking(home() + "/no such folder/Nowhere.rsd", settings, &another));
     ASSERT_EQ(recorder.notices.size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The library \"Nowhere\" cannot be made: "))
         << recorder.lastText().toStdString();
@@ -170,7 +170,7 @@ TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
     recorder.clear();
     settings.name = "Letter";
     const QString letter = writeFile("letter.rsd", QByteArray("Dear reader, this is no library at all.\n").repeated(200));
-    EXPECT_FALSE(Library::open(letter, settings, &another));
+    EXPECT_FALSE(tvDatabase::openAsking(letter, settings, &another));
     ASSERT_EQ(recorder.notices.size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The library \"Letter\" cannot be opened: "))
         << recorder.lastText().toStdString();

@@ -1,11 +1,16 @@
 // The library when another program holds its file, when SQLite refuses a
 // commit, and while it is cleaned up.
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <memory>
+#include <unistd.h>
 
 #include "CoreTest.h"
 #include "LockHolder.h"
 #include "ReadOnlyMount.h"
+#include "core/database/DatabaseFiles.h"
+#include "core/database/LibraryLock.h"
 #include "core/database/ReadConnections.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
@@ -304,6 +309,200 @@ TEST_F(LibrarySafety, ANewLibraryInAReadOnlyFolderIsSaidAsSuch)
         << recorder.lastText().toStdString();
     EXPECT_FALSE(recorder.said("damaged"));
     EXPECT_TRUE(tvDatabase::chooseAnotherRequested());   // Return
+}
+
+// ---------------------------------------------------------------- what an open finds, asking nothing
+
+namespace {
+
+// A database of another program: a table of its own, no library table, in
+// the rollback-journal mode SQLite starts with.
+void makeForeignDatabase(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, "create table moz_places (id integer primary key, url text);"
+                              "insert into moz_places (url) values ('https://example.org/')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+}
+
+} // namespace
+
+TEST_F(LibrarySafety, OpenAsksNothingAndSaysWhatItFound)
+{
+    using Problem = Library::Problem;
+    struct Case {
+        const char *what;
+        Problem problem;
+        SqlDatabase::Site site;   // of an unwritable library
+        Library::OpenOptions options;
+    };
+    const Library::OpenOptions plain;
+    Library::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    Library::OpenOptions noCreate;
+    noCreate.create = false;
+    const Case cases[] = {
+        {"read-only folder", Problem::Unwritable, SqlDatabase::Site::ReadOnlyFolder, plain},
+        {"read-only medium", Problem::Unwritable, SqlDatabase::Site::ReadOnlyMedium, plain},
+        {"another Trovella writing", Problem::HeldElsewhere, SqlDatabase::Site::Writable, plain},
+        {"another program writing", Problem::Unwritable, SqlDatabase::Site::Writable, plain},
+        {"damaged", Problem::Damaged, SqlDatabase::Site::Writable, plain},
+        {"a text file", Problem::NotALibrary, SqlDatabase::Site::Writable, plain},
+        {"another program's database", Problem::NotALibrary, SqlDatabase::Site::Writable, plain},
+        {"another program's database, read only", Problem::NotALibrary, SqlDatabase::Site::Writable, readOnly},
+        {"lacking, read only", Problem::Lacking, SqlDatabase::Site::Writable, readOnly},
+        {"missing", Problem::Missing, SqlDatabase::Site::Writable, noCreate},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString what = QString::fromLatin1(c.what);
+        const QString path = fileOf("Judged");
+        QFile::remove(path);
+        std::unique_ptr<ReadOnlySite> site;
+        std::unique_ptr<LibraryLock> otherTrovella;
+        std::unique_ptr<OtherProgram> otherProgram;
+        if (what == "read-only folder" || what == "read-only medium" || what == "another Trovella writing"
+            || what == "another program writing")
+            makeLibrary("Judged", "GCJUDGE");
+        if (what.startsWith("read-only"))
+            site = std::make_unique<ReadOnlySite>(libraryFolder(), c.site);
+        if (what == "another Trovella writing") {
+            otherTrovella = std::make_unique<LibraryLock>(path);
+            ASSERT_EQ(otherTrovella->take(), LibraryLock::State::Taken);
+        }
+        if (what == "another program writing") {
+            otherProgram = std::make_unique<OtherProgram>(path);
+            ASSERT_TRUE(otherProgram->holdWrite());
+        }
+        if (what == "damaged") {
+            makeLibrary("Judged", "GCJUDGE");
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(100);   // the table of tables' page, after the file's header
+            f.write(QByteArray(4000, '\xff'));
+        }
+        if (what == "a text file") {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Dear reader, this is no library at all.\n").repeated(200));
+        }
+        if (what.startsWith("another program's database"))
+            makeForeignDatabase(path);
+        if (what.startsWith("lacking")) {
+            SqlDatabase old;
+            old.setDatabaseFile(path);
+            ASSERT_TRUE(old.createDatabaseFile());
+            old.execute("create table waypoints (waypointid int, gcid text)");
+            ASSERT_TRUE(old.commit());
+            old.close();
+            ASSERT_TRUE(useRollbackJournal(path));   // as an older Trovella left it
+        }
+        const QByteArray before = bytesOf(path);
+        recorder.clear();
+
+        LibrarySettings settings = testSettings();
+        settings.name = "Judged";
+        const Library::Opened opened = Library::open(path, settings, c.options);
+        EXPECT_FALSE(opened.library);
+        EXPECT_EQ(opened.problem, c.problem);
+        EXPECT_TRUE(opened.text.startsWith("The library \"Judged\" ")) << opened.text.toStdString();
+        if (c.problem == Problem::Unwritable) {
+            EXPECT_EQ(opened.site, c.site);
+        }
+        if (c.problem == Problem::Lacking) {
+            EXPECT_TRUE(opened.lacking.contains("the table logs")) << opened.lacking.join("; ").toStdString();
+        }
+        EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" / ").toStdString();
+        // Whatever was found, the file stays as it was, and nothing of this
+        // program's is left beside it (the other program writing keeps its log).
+        EXPECT_EQ(bytesOf(path), before);
+        if (!otherProgram) {
+            EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        }
+        if (c.problem == Problem::Missing) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+        otherProgram.reset();
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+    }
+}
+
+TEST_F(LibrarySafety, OnlyAMissingOrEmptyFileIsMadeALibrary)
+{
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "empty");
+        QDir().mkpath(libraryFolder());
+        const QString path = fileOf(missing ? "Missing" : "Empty");
+        if (!missing) {
+            QFile empty(path);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        recorder.clear();
+        LibrarySettings settings = testSettings();
+        settings.name = "New";
+        Library::Opened opened = Library::open(path, settings);
+        ASSERT_TRUE(opened.library) << opened.text.toStdString();
+        EXPECT_EQ(opened.made, missing);
+        EXPECT_TRUE(opened.prepared);
+        EXPECT_FALSE(opened.library->isReadOnly());
+        EXPECT_TRUE(recorder.notices.isEmpty());
+        opened.library.reset();
+        EXPECT_EQ(journalModeOf(path), "wal");
+        EXPECT_EQ(committedIn(path, "select count(*) from waypoints"), "0");
+    }
+}
+
+TEST_F(LibrarySafety, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
+{
+    const QString path = home() + "/places.sqlite";
+    makeForeignDatabase(path);
+    const QByteArray before = bytesOf(path);
+    ASSERT_EQ(before.mid(18, 2), QByteArray("\x01\x01", 2));   // the rollback journal's header bytes
+
+    testSettings().name = "places";
+    recorder.answer(Notice::Answer::Cancel);
+    EXPECT_FALSE(tvDatabase::openAsking(path, testSettings()));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.lastText().startsWith("The library \"places\" cannot be opened: "))
+        << recorder.lastText().toStdString();
+    EXPECT_TRUE(recorder.lastText().contains("is not a Trovella library; it stays as it is."));
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(journalModeOf(path), "delete");
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+}
+
+TEST_F(LibrarySafety, AHardLinkOfTheOpenLibraryIsTheSameFileAndMeetsItsLock)
+{
+    makeLibrary("Open", "GCOPEN");
+    testSettings().name = "Open";
+    ASSERT_TRUE(openTestLibrary());
+    const QString path = fileOf("Open");
+    QDir(home()).mkpath("elsewhere");
+    const QString twin = home() + "/elsewhere/twin.rsd";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()), 0);
+    EXPECT_TRUE(DatabaseFiles::sameFile(twin, path));
+    EXPECT_FALSE(DatabaseFiles::sameFile(twin, home() + "/elsewhere"));
+    EXPECT_TRUE(DatabaseFiles::isOpen("Open"));
+
+    // Its lock is the library's, under every name: a second writer of the file is refused.
+    LibrarySettings settings = testSettings();
+    settings.name = "twin";
+    const Library::Opened opened = Library::open(twin, settings);
+    EXPECT_FALSE(opened.library);
+    EXPECT_EQ(opened.problem, Library::Problem::HeldElsewhere);
+    LibraryLock other(twin);
+    EXPECT_EQ(other.take(), LibraryLock::State::HeldElsewhere);
+    EXPECT_FALSE(QFileInfo::exists(twin + "-wal"));
+
+    // Once the library is closed, the twin's mark can be taken.
+    tvDatabase::closeDB();
+    LibraryLock after(twin);
+    EXPECT_EQ(after.take(), LibraryLock::State::Taken);
 }
 
 TEST_F(LibrarySafety, ASwitchWhoseChangesCannotBeSavedKeepsTheOpenLibrary)

@@ -143,6 +143,7 @@ TEST_F(LibraryFile, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
         SqlDatabase other;
         other.setDatabaseFile(libraryFolder() + "/beta.RSD");
         ASSERT_TRUE(other.createDatabaseFile());
+        ASSERT_TRUE(tvDatabase::createDBtables(other));   // a library (a file of another program is none)
         other.execute("create table marker (x)");
     }
     testSettings().name = "Beta";

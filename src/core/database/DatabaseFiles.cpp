@@ -9,6 +9,8 @@
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
 
+#include <sys/stat.h>
+
 namespace DatabaseFiles {
 
 namespace {
@@ -36,8 +38,11 @@ QStringList names()
 
 bool sameFile(const QString &a, const QString &b)
 {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+    // By device and inode: a second hard link, a bind mount or another path
+    // to the file is the same file, whatever its name.
+    struct stat sa = {}, sb = {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool isOpen(const QString &name)
@@ -52,7 +57,8 @@ QString settle(const QString &path)
 {
     SqlDatabase probe;
     probe.setDatabaseFile(path);
-    if (!probe.connect())
+    // The file's journal stays as it is: it may be no library at all.
+    if (!probe.connect(false, SqlDatabase::Journal::AsItIs))
         return QString();   // not a database SQLite can open: nothing of its own to settle
     const QString problem = probe.writeProblem();
     if (!problem.isEmpty() && probe.isReadOnly())

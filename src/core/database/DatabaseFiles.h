@@ -12,7 +12,8 @@ QString folder();
 // The names of the database files ("<name>.rsd", any case) in the folder, in
 // the folder's own order.
 QStringList names();
-// Whether two paths are one existing file.
+// Whether two paths are one existing file (by device and inode: any of its
+// names, hard links and bind mounts too).
 bool sameFile(const QString &a, const QString &b);
 // Whether the open library is the file of that database name.
 bool isOpen(const QString &name);

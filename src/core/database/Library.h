@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "core/database/LibrarySettings.h"
@@ -26,22 +27,59 @@ public:
     enum class Work { Unpacking, Exporting };
     Q_ENUM(Work)
 
-    // Opens the library file `path`, making the file and its tables when it
-    // is missing. The file is not read whole: a damaged page is found where a
-    // statement meets it (damaged()); a file that is no library at all is
-    // found here. A file that cannot be written is said with the reason (for
-    // a file whose folder or medium cannot be written, "a read-only folder");
-    // the user then opens it for reading only (the default), tries again
-    // (without waiting; a try that fails again says so), or asks for another
-    // library (nothing, and `chooseAnother` is set). Another Trovella writing
-    // the file is said before anything is opened. A library that lacks tables
-    // or columns the program reads and writes, beyond those the open adds, is
-    // said once with them named and the damaged library's choice, and is not
-    // opened; the file stays as it is. Messages name the library by
-    // settings.name; their "stay" answer is "Keep This Database" while a
-    // current library is open, else "Quit".
-    static std::unique_ptr<Library> open(const QString &path, const LibrarySettings &settings,
-                                         bool *chooseAnother = nullptr);
+    // How a library is to be opened.
+    struct OpenOptions {
+        // For reading only: no mark is taken and nothing is written (another
+        // Trovella writes it, or the user chose to read a file that cannot be written).
+        bool readOnly = false;
+        // A missing file is made (and then, as an empty file is, made a library).
+        bool create = true;
+        // The look at whether the file can be written does not wait for
+        // another program's lock (a try again must not freeze the window).
+        bool noWait = false;
+    };
+
+    // Why a library was not opened.
+    enum class Problem {
+        None,
+        HeldElsewhere,   // another Trovella writes it (said before anything is opened)
+        Missing,         // no file there, and none was to be made
+        CannotMake,      // the missing file cannot be made (reason)
+        NotALibrary,     // a file that is no SQLite database, or a database of another program
+        Damaged,         // SQLite finds the file damaged (reason)
+        Unwritable,      // it cannot be written (reason, site): read it only, or try again
+        Lacking,         // it lacks tables or columns the program needs (lacking)
+        Failed,          // it cannot be opened for another reason (reason)
+    };
+
+    // What an open gives: the library, or the problem with what the user is
+    // to be told of it (`text`, and `explanation` of what can be done).
+    struct Opened {
+        std::unique_ptr<Library> library;
+        Problem problem = Problem::None;
+        QString reason;        // the cause alone: SQLite's message, "it is in a read-only folder"
+        QString text;          // The library "<name>" cannot be opened: <reason>
+        QString explanation;
+        SqlDatabase::Site site = SqlDatabase::Site::Writable;   // of an unwritable file
+        QStringList lacking;   // "the table logs", "the column x of the table waypoints"
+        bool made = false;     // the file was missing and was made
+        bool prepared = true;  // the tables and indexes the program adds were made
+        explicit operator bool() const { return library != nullptr; }
+    };
+
+    // Opens the library file `path` and asks nothing: a problem comes back in
+    // the result, and the front end asks the user and opens again with the
+    // options the answer picks. The file is judged before anything is written
+    // to it, on a connection that only reads: only a Trovella library (it has
+    // the table waypoints), a new empty file or a missing one (made when
+    // options.create) is opened for writing; a database of another program
+    // stays byte for byte as it was. Only then does the library take the
+    // write-ahead log, its missing tables and indexes. The file is not read
+    // whole: a damaged page is found where a statement meets it (damaged()).
+    // Another Trovella writing the file is found before anything is opened
+    // (not when options.readOnly). Texts name the library by settings.name.
+    static Opened open(const QString &path, const LibrarySettings &settings, const OpenOptions &options);
+    static Opened open(const QString &path, const LibrarySettings &settings) { return open(path, settings, OpenOptions()); }
     // A library around a connection that is open already (no checks, no mark).
     static std::unique_ptr<Library> adopt(std::unique_ptr<SqlDatabase> connection,
                                           const LibrarySettings &settings = LibrarySettings());
@@ -63,7 +101,7 @@ public:
     ThreadParseGPX *existingImportJob() const;
 
     // A statement met a damaged page of this library (`reason`, SQLite's
-    // message): said once as open() says it of a file it cannot open. The user
+    // message): said once as the open's question says it of a file it cannot open. The user
     // chooses another library (libraryChoiceRequested) or quits (quitRequested);
     // the file stays as it is.
     void damaged(const QString &reason);

@@ -4,10 +4,15 @@
 #include <QString>
 #include <memory>
 
-// The mark beside a library file (".<file>.lock") that a Trovella has it open
-// for writing, so that a second Trovella on the same library is told instead
-// of writing beside it. The mark names the program's process: one left by a
-// program that ended without taking it away (a crash) is taken over.
+// The mark that a Trovella has a library file open for writing, so that a
+// second Trovella on the same library is told instead of writing beside it.
+// It is two things: a lock on the library file itself, held on a byte SQLite
+// never locks, so every name of the file (a second hard link, a bind mount,
+// another path) meets it; and the mark beside the file (".<file>.lock") that
+// names the program's process. A program that ended without taking them away
+// (a crash) locks nobody out: the system drops its lock, and a mark whose
+// process is gone is taken over. Two marks in one program on one file meet
+// as well.
 class LibraryLock {
 public:
     explicit LibraryLock(const QString &libraryFile);
@@ -20,11 +25,20 @@ public:
         HeldElsewhere,  // another running Trovella holds it
         Unavailable,    // no mark can be made (a folder that cannot be written): nothing to tell
     };
+    // Takes what is not held yet: called again once a missing file has been
+    // made, it adds the lock on the file to the mark beside it.
     State take();
     QString libraryFile() const { return m_library; }
+    // The lock on the file is held, and `path` names that file (by device and inode).
+    bool holdsFile(const QString &path) const;
     static QString markOf(const QString &libraryFile);
 
 private:
+    void releaseFileLock();
+
     QString m_library;
     std::unique_ptr<QLockFile> m_mark;
+    bool m_markHeld = false;
+    int m_fd = -1;   // the library file, while its lock is held
+    unsigned long long m_device = 0, m_inode = 0;
 };

@@ -233,51 +233,31 @@ std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
 // The last openDB ended because the user asked for another database.
 bool g_chooseAnother = false;
 
-// What is said of a library whose file is damaged or is not a library; the
-// user chooses another library (Action) or `stay` (Cancel).
+// What is said of a library whose file is damaged or is not a library.
+const QString kDamagedExplanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
+                                                   "You can choose another library or make a new one.");
+
+// The question after a problem of opening: the user chooses another library
+// (Action) or `stay` (Cancel).
+Notice::Message chooseAnotherOr(const QString &text, const QString &explanation, const QString &stay)
+{
+    Notice::Message m;
+    m.message = text;
+    m.explanation = explanation;
+    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.cancelCaption = stay;
+    m.cancelVisible = true;
+    return m;
+}
+
+QString cannotBeOpened(const QString &name, const QString &reason)
+{
+    return QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be opened: ") + reason;
+}
+
 Notice::Message damagedLibrary(const QString &name, const QString &reason, const QString &stay)
 {
-    Notice::Message m;
-    m.message = QStringLiteral("The library \"") + name
-                + QStringLiteral("\" cannot be opened: ") + reason;
-    m.explanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
-                                   "You can choose another library or make a new one.");
-    m.actionCaption = QStringLiteral("Choose Another Database");
-    m.cancelCaption = stay;
-    m.cancelVisible = true;
-    return m;
-}
-
-// What is said of a library that lacks tables or columns the program needs
-// (`lacking`, see lackingParts); the choice is the damaged library's.
-Notice::Message incompleteLibrary(const QString &name, const QStringList &lacking, bool readOnly,
-                                  const QString &stay)
-{
-    Notice::Message m;
-    m.message = QStringLiteral("The library \"") + name
-                + QStringLiteral("\" cannot be opened: it lacks ") + lacking.join(QStringLiteral("; "))
-                + QLatin1Char('.');
-    m.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
-                              : QStringLiteral("The file is from an older or another program; "))
-                    + QStringLiteral("it stays as it is. You can choose another library or make a new one.");
-    m.actionCaption = QStringLiteral("Choose Another Database");
-    m.cancelCaption = stay;
-    m.cancelVisible = true;
-    return m;
-}
-
-// A new library whose file cannot be made (`reason`); the user chooses another
-// library (Action) or `stay` (Cancel).
-Notice::Message libraryNotMade(const QString &name, const QString &reason, const QString &stay)
-{
-    Notice::Message m;
-    m.message = QStringLiteral("The library \"") + name
-                + QStringLiteral("\" cannot be made: ") + reason;
-    m.explanation = QStringLiteral("You can choose another library.");
-    m.actionCaption = QStringLiteral("Choose Another Database");
-    m.cancelCaption = stay;
-    m.cancelVisible = true;
-    return m;
+    return chooseAnotherOr(cannotBeOpened(name, reason), kDamagedExplanation, stay);
 }
 
 QString libraryName(const Library &library)
@@ -288,14 +268,20 @@ QString libraryName(const Library &library)
 // The file cannot be written: said with the reason, and again after a Try
 // Again that did not help. Returns the user's choice: Action try again,
 // Alternate another database, Cancel read only (the default: Return goes on).
+const QString kUnwritableExplanation = QStringLiteral("You can open it for reading only, choose another database, "
+                                                      "or try again once the file can be written.");
+
+QString cannotBeWritten(const QString &name, const QString &reason, bool again)
+{
+    return QStringLiteral("The library \"") + name
+           + (again ? QStringLiteral("\" still cannot be written: ") : QStringLiteral("\" cannot be written: ")) + reason;
+}
+
 Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bool again)
 {
     Notice::Message m;
-    m.message = QStringLiteral("The library \"") + name
-                + (again ? QStringLiteral("\" still cannot be written: ") : QStringLiteral("\" cannot be written: "))
-                + reason;
-    m.explanation = QStringLiteral("You can open it for reading only, choose another database, "
-                                   "or try again once the file can be written.");
+    m.message = cannotBeWritten(name, reason, again);
+    m.explanation = kUnwritableExplanation;
     m.actionCaption = QStringLiteral("Try Again");
     m.alternateCaption = QStringLiteral("Choose Another Database");
     m.alternateVisible = true;
@@ -365,6 +351,59 @@ QString findDbFile(const QString &name)
     return exact;
 }
 
+std::unique_ptr<Library> openAsking(const QString &path, const LibrarySettings &settings, bool *chooseAnother)
+{
+    bool ignored = false;
+    bool &another = chooseAnother ? *chooseAnother : ignored;
+    another = false;
+    const QString &name = settings.name;
+    Library *open = Library::current();
+    const bool switching = open && open->connection().isConnected();
+    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
+    Library::OpenOptions options;
+    bool again = false;   // the file could not be written at the last try
+    for (;;) {
+        Library::Opened opened = Library::open(path, settings, options);
+        if (opened.library)
+            return std::move(opened.library);
+        switch (opened.problem) {
+        case Library::Problem::HeldElsewhere: {
+            Notice::Message m;
+            m.message = opened.text;
+            m.explanation = opened.explanation;
+            m.actionCaption = QStringLiteral("Open Read Only");
+            m.cancelCaption = stay;
+            m.cancelVisible = true;
+            if (Notice::ask(m) != Notice::Answer::Action)
+                return nullptr;
+            options.readOnly = true;
+            continue;
+        }
+        case Library::Problem::Unwritable: {
+            const Notice::Answer a = askAboutUnwritable(name, opened.reason, again);
+            again = true;
+            if (a == Notice::Answer::Alternate) {
+                another = true;
+                return nullptr;
+            }
+            if (a == Notice::Answer::Cancel)
+                options.readOnly = true;
+            else
+                options.noWait = true;
+            continue;
+        }
+        case Library::Problem::Failed:
+        case Library::Problem::None:
+            Notice::tell(QStringLiteral("Database Connection Error:\n") + opened.reason);
+            return nullptr;
+        default:
+            if (Notice::ask(chooseAnotherOr(opened.text, opened.explanation, stay)) == Notice::Answer::Action)
+                another = true;
+            return nullptr;
+        }
+    }
+}
+
 bool openDB(const QString &path, const LibrarySettings &settings)
 {
     g_chooseAnother = false;
@@ -377,7 +416,7 @@ bool openDB(const QString &path, const LibrarySettings &settings)
                      + QStringLiteral("\" cannot be used for a database."));
         return false;
     }
-    std::unique_ptr<Library> library = Library::open(path, settings, &g_chooseAnother);
+    std::unique_ptr<Library> library = openAsking(path, settings, &g_chooseAnother);
     if (!library)
         return false;
     Library::setCurrent(std::move(library));
@@ -386,110 +425,160 @@ bool openDB(const QString &path, const LibrarySettings &settings)
 
 } // namespace tvDatabase
 
+namespace {
+
+// A problem of opening the library `name`, with what is said of it.
+Library::Opened refused(Library::Problem problem, const QString &name, const QString &reason)
+{
+    using Problem = Library::Problem;
+    Library::Opened out;
+    out.problem = problem;
+    out.reason = reason;
+    switch (problem) {
+    case Problem::HeldElsewhere:
+        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" is open in another Trovella.");
+        out.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
+                                         "You can open it for reading only here.");
+        break;
+    case Problem::CannotMake:
+        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be made: ") + reason;
+        out.explanation = QStringLiteral("You can choose another library.");
+        break;
+    case Problem::Unwritable:
+        out.text = tvDatabase::cannotBeWritten(name, reason, false);
+        out.explanation = tvDatabase::kUnwritableExplanation;
+        break;
+    case Problem::Failed:
+        out.text = QStringLiteral("Database Connection Error:\n") + reason;
+        break;
+    default:   // Missing, NotALibrary, Damaged (Lacking is made by lackingLibrary)
+        out.text = tvDatabase::cannotBeOpened(name, reason);
+        out.explanation = tvDatabase::kDamagedExplanation;
+        break;
+    }
+    return out;
+}
+
+// A library that lacks tables or columns the program needs (`lacking`, see
+// lackingParts): it stays as it is.
+Library::Opened lackingLibrary(const QString &name, const QStringList &lacking, bool readOnly)
+{
+    Library::Opened out;
+    out.problem = Library::Problem::Lacking;
+    out.lacking = lacking;
+    out.reason = QStringLiteral("it lacks ") + lacking.join(QStringLiteral("; ")) + QLatin1Char('.');
+    out.text = tvDatabase::cannotBeOpened(name, out.reason);
+    out.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
+                                : QStringLiteral("The file is from an older or another program; "))
+                      + QStringLiteral("it stays as it is. You can choose another library or make a new one.");
+    return out;
+}
+
+// What a connection that failed to open or read the file says of it.
+Library::Problem problemOfFailure(const SqlDatabase &conn)
+{
+    if ((conn.errorCode() & 0xff) == SQLITE_NOTADB)
+        return Library::Problem::NotALibrary;
+    if (conn.errorIsLock())
+        return Library::Problem::Unwritable;
+    return Library::Problem::Damaged;
+}
+
+} // namespace
+
 // The open logic lives beside the schema it checks and makes.
-std::unique_ptr<Library> Library::open(const QString &path, const LibrarySettings &settings, bool *chooseAnother)
+Library::Opened Library::open(const QString &path, const LibrarySettings &settings, const OpenOptions &options)
 {
     using namespace tvDatabase;
-    bool ignored = false;
-    bool &another = chooseAnother ? *chooseAnother : ignored;
-    another = false;
     const QString &name = settings.name;
-    Library *open = current();
-    const bool switching = open && open->connection().isConnected();
-    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
+    const bool exists = QFileInfo::exists(path);
+    if (!exists && !options.create)
+        return refused(Problem::Missing, name, QStringLiteral("there is no file ") + path + QLatin1Char('.'));
 
-    // Another Trovella writing the library is said before anything is opened.
+    // Another Trovella writing the library is found before anything is opened.
     // The current library's own mark is taken over when it is opened again.
+    Library *open = current();
+    const bool markHeldHere = !options.readOnly && open && open->m_lock && open->m_lock->libraryFile() == path;
+    // The current library's file under a new name (renamed while its
+    // connection was closed): its lock goes, and is taken under the new name.
+    if (!options.readOnly && !markHeldHere && open && open->m_lock && !open->connection().isConnected()
+        && open->m_lock->holdsFile(path))
+        open->m_lock.reset();
     std::unique_ptr<LibraryLock> lock;
-    const bool markHeldHere = open && open->m_lock && open->m_lock->libraryFile() == path;
-    bool readOnly = false;
-    if (!markHeldHere) {
+    if (!options.readOnly && !markHeldHere) {
         lock = std::make_unique<LibraryLock>(path);
-        if (lock->take() == LibraryLock::State::HeldElsewhere) {
-            lock.reset();
-            Notice::Message m;
-            m.message = QStringLiteral("The library \"") + name + QStringLiteral("\" is open in another Trovella.");
-            m.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
-                                           "You can open it for reading only here.");
-            m.actionCaption = QStringLiteral("Open Read Only");
-            m.cancelCaption = stay;
-            m.cancelVisible = true;
-            if (Notice::ask(m) != Notice::Answer::Action)
-                return nullptr;
-            readOnly = true;
-        }
+        if (lock->take() == LibraryLock::State::HeldElsewhere)
+            return refused(Problem::HeldElsewhere, name, QString());
     }
 
+    // (Declared after the lock: the connection is closed before the lock goes.)
     auto fresh = std::make_unique<SqlDatabase>();
     fresh->setDatabaseFile(path);
-    if (!QFileInfo::exists(path) && !readOnly && !fresh->createDatabaseFile()) {
-        const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
-                                   ? fresh->errorMessage()
-                                   : QStringLiteral("it would be in a read-only folder");
-        if (Notice::ask(libraryNotMade(name, reason, stay)) == Notice::Answer::Action)
-            another = true;
-        return nullptr;
+    bool made = false;
+    if (!exists && !options.readOnly) {
+        if (!fresh->createDatabaseFile()) {
+            const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
+                                       ? fresh->errorMessage()
+                                       : QStringLiteral("it would be in a read-only folder");
+            return refused(Problem::CannotMake, name, reason);
+        }
+        made = true;
+        if (lock)
+            lock->take();   // the file's own lock, now that it is there
     }
 
-    // A file that is not a library is said once; the user chooses another
-    // library (or makes a new one), and the file stays as it is. The file is
-    // not read whole here (a large library would take seconds): a damaged
-    // page is said where a statement meets it (damaged).
-    if (!fresh->connect(readOnly)) {
-        const QString reason = fresh->errorMessage();
-        fresh.reset();
-        if (Notice::ask(damagedLibrary(name, reason, stay)) == Notice::Answer::Action)
-            another = true;
-        return nullptr;
+    // The file is judged first, before anything is written to it: a file that
+    // is no library (another program's database among them) is said, and
+    // stays as it is. An empty one (no table at all) is made a library. The
+    // connection only reads; one in the write-ahead-log mode already may be
+    // one that writes (it writes nothing before it is judged), so that SQLite
+    // takes away the log and its index it makes beside the file when it closes.
+    const bool judgedWritable = !options.readOnly && SqlDatabase::isWriteAheadLogFile(path);
+    if (!fresh->connect(!judgedWritable, SqlDatabase::Journal::AsItIs))
+        return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
+    int tables = 0;
+    bool hasWaypoints = false;
+    for (auto rs = fresh->select(QStringLiteral("select name from sqlite_master where type = 'table'")); !rs->eof();
+         rs->moveNext()) {
+        ++tables;
+        hasWaypoints = hasWaypoints || rs->idxField(1).compare(QLatin1String("waypoints"), Qt::CaseInsensitive) == 0;
     }
-    bool again = false;
-    for (QString problem = readOnly ? QString() : fresh->writeProblem(); !problem.isEmpty();
-         problem = writeProblemNow(*fresh)) {
-        const Notice::Answer a = askAboutUnwritable(name, problem, again);
-        again = true;
-        if (a == Notice::Answer::Alternate) {
-            another = true;
-            return nullptr;
-        }
-        if (a == Notice::Answer::Cancel) {
-            if (!fresh->connect(true)) {
-                Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
-                return nullptr;
-            }
-            break;
-        }
-        // A library in a read-only place is opened anew: its folder may take files now.
-        if (fresh->site() != SqlDatabase::Site::Writable && !fresh->connect(false)) {
-            Notice::tell(QStringLiteral("Database Connection Error:\n") + fresh->errorMessage());
-            return nullptr;
+    if (fresh->error())
+        return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
+    if (tables > 0 && !hasWaypoints)
+        return refused(Problem::NotALibrary, name, QStringLiteral("it holds another program's tables, not a library's."));
+
+    // A library to be written is opened so, in the journal mode its file has
+    // until it is known that it can be written.
+    if (!options.readOnly) {
+        if (!judgedWritable && !fresh->reconnect(false, SqlDatabase::Journal::AsItIs))
+            return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
+        const QString problem = options.noWait ? writeProblemNow(*fresh) : fresh->writeProblem();
+        if (!problem.isEmpty()) {
+            Opened out = refused(Problem::Unwritable, name, problem);
+            out.site = fresh->site();
+            return out;
         }
     }
     // A library that lacks what the program reads and writes (an old or a
     // foreign file) is said once, before anything is added to it.
     const std::optional<QStringList> lacking = lackingParts(*fresh, !fresh->isReadOnly());
-    if (!lacking && isDamage(fresh->errorCode())) {
-        const QString reason = fresh->errorMessage();
-        fresh.reset();
-        if (Notice::ask(damagedLibrary(name, reason, stay)) == Notice::Answer::Action)
-            another = true;
-        return nullptr;
-    }
-    if (lacking && !lacking->isEmpty()) {
-        const bool readOnlyNow = fresh->isReadOnly();
-        fresh.reset();
-        if (Notice::ask(incompleteLibrary(name, *lacking, readOnlyNow, stay)) == Notice::Answer::Action)
-            another = true;
-        return nullptr;
-    }
+    if (!lacking && isDamage(fresh->errorCode()))
+        return refused(Problem::Damaged, name, fresh->errorMessage());
+    if (lacking && !lacking->isEmpty())
+        return lackingLibrary(name, *lacking, fresh->isReadOnly());
+    Opened out;
+    out.made = made;
     if (!fresh->isReadOnly()) {
-        createDBtables(*fresh);
+        fresh->useWriteAheadLog();
+        out.prepared = createDBtables(*fresh);
         createIndexes(*fresh);
     }
-    std::unique_ptr<Library> library(new Library(path, std::move(fresh), settings));
+    out.library.reset(new Library(path, std::move(fresh), settings));
     // The mark goes with the library: kept when it is open for writing.
-    if (!library->isReadOnly())
-        library->m_lock = markHeldHere ? std::move(open->m_lock) : std::move(lock);
-    return library;
+    if (!out.library->isReadOnly())
+        out.library->m_lock = markHeldHere ? std::move(open->m_lock) : std::move(lock);
+    return out;
 }
 
 void Library::damaged(const QString &reason)

@@ -36,7 +36,7 @@ extern const CurrentConnection db;
 // Empty when the name would lead out of the folder (a path separator, "..",
 // NUL or another control character).
 QString findDbFile(const QString &name);
-// Opens the library file `path` (Library::open, its messages naming it by
+// Opens the library file `path` (openAsking, its messages naming it by
 // settings.name) and makes it the current library. An empty path (a name
 // findDbFile refused) is said as a name that cannot be used. The current
 // library is saved first and replaced only once the new one is open: when its
@@ -44,6 +44,16 @@ QString findDbFile(const QString &name);
 // was and the result is false (after a message); chooseAnotherRequested()
 // then says whether the user asked for another database.
 bool openDB(const QString &path, const LibrarySettings &settings);
+// Opens the library file `path` (Library::open) and asks the user about a
+// problem as the windows do: another Trovella writing it (open it for reading
+// only, or `stay`), a file that cannot be written (try again, read only, or
+// another database), a file that cannot be made, is damaged, is no library or
+// lacks what the program needs (another database, or `stay`); it opens again
+// with the options the answer picks. `stay` is "Keep This Database" while a
+// current library is open, else "Quit". Null when nothing opened;
+// `chooseAnother` then says whether the user asked for another database.
+std::unique_ptr<Library> openAsking(const QString &path, const LibrarySettings &settings,
+                                    bool *chooseAnother = nullptr);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
 // Without Saving") loses the changes and is said.

@@ -437,6 +437,8 @@ SqlDatabase::Site SqlDatabase::siteOf(const QString &file)
     return g_siteProbe ? g_siteProbe(file) : lookAtSite(file);
 }
 
+bool SqlDatabase::isWriteAheadLogFile(const QString &file) { return headerSaysWal(file); }
+
 void SqlDatabase::setSiteProbe(std::function<Site(const QString &)> probe) { g_siteProbe = std::move(probe); }
 
 sqlite3 *SqlDatabase::openReader() const
@@ -543,12 +545,16 @@ int SqlDatabase::openFile(bool readOnly, bool immutable, sqlite3 **db)
     return rc;
 }
 
-bool SqlDatabase::connect(bool readOnly)
+bool SqlDatabase::connect(bool readOnly, Journal journal) { return connectAt(siteOf(m_path), readOnly, journal); }
+
+bool SqlDatabase::reconnect(bool readOnly, Journal journal) { return connectAt(m_site, readOnly, journal); }
+
+bool SqlDatabase::connectAt(Site site, bool readOnly, Journal journal)
 {
     clearError();
     if (m_db)
         close();
-    m_site = siteOf(m_path);
+    m_site = site;
     const bool siteReadOnly = m_site != Site::Writable;
     readOnly = readOnly || siteReadOnly;
     // Nobody writes a read-only medium: its file is read as it is, unless a
@@ -579,11 +585,17 @@ bool SqlDatabase::connect(bool readOnly)
     m_db = db;
     m_readOnly = readOnly;
     m_immutable = immutable;
-    if (!readOnly && sqlite3_db_readonly(db, "main") != 1)
+    if (!readOnly && sqlite3_db_readonly(db, "main") != 1 && journal == Journal::WriteAheadLog)
         useWriteAheadLog(db);
     else
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     return true;
+}
+
+void SqlDatabase::useWriteAheadLog()
+{
+    if (m_db && !isReadOnly())
+        useWriteAheadLog(m_db);
 }
 
 void SqlDatabase::detachAll()

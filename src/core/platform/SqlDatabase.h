@@ -106,10 +106,22 @@ public:
 
     // Creates a new empty database file (and connects to it). False when it exists or cannot be made.
     bool createDatabaseFile();
+    // What connect() does with the journal mode of a file it may write.
+    enum class Journal {
+        WriteAheadLog,   // switched to the write-ahead log at once
+        AsItIs,          // left as the file's header says (switch later with useWriteAheadLog)
+    };
     // Opens the file; also checks that it really is an SQLite database, so a
     // foreign file never counts as connected and nothing is written into it.
     // `readOnly` opens the file for reading only: every write then fails.
-    bool connect(bool readOnly = false);
+    bool connect(bool readOnly = false, Journal journal = Journal::WriteAheadLog);
+    // Opens the file again as connect() does, at the site the last connect
+    // found (no new look at it): a file judged on a connection that only
+    // reads, then opened to be written.
+    bool reconnect(bool readOnly, Journal journal);
+    // Switches a connection that may write to the write-ahead log (after
+    // connect with Journal::AsItIs, once the file is known to be the program's).
+    void useWriteAheadLog();
     bool isConnected() const { return m_db != nullptr; }
     // Commits first; a commit that fails leaves the changes out (error() tells).
     void close();
@@ -140,6 +152,8 @@ public:
     // The site of a file, found by the probe tests may put in place (null
     // restores the look at the file system).
     static Site siteOf(const QString &file);
+    // The file's header says that it runs with a write-ahead log.
+    static bool isWriteAheadLogFile(const QString &file);
     static void setSiteProbe(std::function<Site(const QString &file)> probe);
 
     // Runs one or more statements that return no rows.
@@ -209,6 +223,7 @@ private:
     // Opens the file into `db` and reads its schema; SQLite's result.
     int openFile(bool readOnly, bool immutable, sqlite3 **db);
     void useWriteAheadLog(sqlite3 *db);
+    bool connectAt(Site site, bool readOnly, Journal journal);
     static int busyHandler(void *self, int count);
     static int walCommitted(void *self, sqlite3 *db, const char *name, int pages);
     class Checkpointer;

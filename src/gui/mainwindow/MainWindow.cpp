@@ -1862,7 +1862,7 @@ void MainWindow::copySelectedToLibrary()
     // Opened beside the current library, which the windows go on showing.
     LibrarySettings settings = LibraryOpening::fromPreferences();
     settings.name = name;
-    std::unique_ptr<Library> other = Library::open(path, settings);
+    std::unique_ptr<Library> other = tvDatabase::openAsking(path, settings);
     if (!other)
         return;   // why was said
     const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);

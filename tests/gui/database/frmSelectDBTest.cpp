@@ -39,13 +39,14 @@ struct Chooser : DatabaseTest {
 
     QString fileOf(const QString &name) const { return home.libraryFolder() + "/" + name + ".rsd"; }
 
-    // A database file with one table, so its contents can be recognised.
+    // A library file with a table of its own, so its contents can be recognised.
     void makeDatabase(const QString &fileName)
     {
         QDir().mkpath(home.libraryFolder());
         SqlDatabase db;
         db.setDatabaseFile(home.libraryFolder() + "/" + fileName);
         ASSERT_TRUE(db.createDatabaseFile());
+        ASSERT_TRUE(tvDatabase::createDBtables(db));   // a library (a file of another program is none)
         db.execute("create table marker (name text)");
         db.execute("insert into marker values ('" + tvDatabase::escapeSQL(fileName) + "')");
     }

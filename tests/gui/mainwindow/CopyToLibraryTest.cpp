@@ -2,13 +2,19 @@
 // another library the user chooses, which is opened beside the shown one and
 // closed again; the window keeps showing its own library.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include "MainWindowFixture.h"
+#include "ReadOnlyMount.h"
+#include "core/database/DatabaseFiles.h"
 #include "core/database/Library.h"
 #include "gui/database/frmCopyToLibrary.h"
 
@@ -42,7 +48,7 @@ struct CopyToLibrary : MainWindowTest {
     {
         LibrarySettings settings;
         settings.name = name;
-        std::unique_ptr<Library> other = Library::open(path, settings);
+        std::unique_ptr<Library> other = Library::open(path, settings).library;
         ASSERT_TRUE(other);
         other->connection().execute("insert into waypoints (waypointid,gcid,name,usernote,foundstatus) values "
                                     "(7,'GC200','Old name','Mine','Found')");
@@ -53,7 +59,7 @@ struct CopyToLibrary : MainWindowTest {
     {
         LibrarySettings settings;
         settings.name = QStringLiteral("check");
-        std::unique_ptr<Library> lib = Library::open(path, settings);
+        std::unique_ptr<Library> lib = Library::open(path, settings).library;
         EXPECT_TRUE(lib);
         QStringList out;
         if (!lib)
@@ -151,4 +157,99 @@ TEST_F(CopyToLibrary, ALibraryFileElsewhereIsChosenWithTheFileDialog)
     ASSERT_EQ(ModalScript::fileDialogs().size(), 1);
     EXPECT_EQ(ModalScript::lastShown(), "1 cache copied to trip: 1 new, 0 refreshed.");
     EXPECT_EQ(rowsIn(trip, "select gcid from waypoints order by gcid"), QStringList({"GC200", "GC300"}));
+}
+
+// ---------------------------------------------------------------- targets that are no other library
+
+namespace {
+
+// The bytes of a file, to show that nothing was written to it.
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What SQLite finds of the open library: "ok" when it is whole.
+QString integrity()
+{
+    auto rs = tvDatabase::db->select(QStringLiteral("pragma integrity_check"));
+    return rs->eof() ? tvDatabase::db->errorMessage() : rs->idxField(1);
+}
+
+} // namespace
+
+TEST_F(CopyToLibrary, TheOpenLibraryUnderAnotherNameIsNotOfferedAndIsRefused)
+{
+    const QString open = Library::current()->path();
+    // A second name (a hard link) in the database folder, and one elsewhere.
+    const QString twinHere = DatabaseFiles::folder() + "/twin.rsd";
+    QDir(home.path()).mkpath("elsewhere");
+    const QString twinElsewhere = home.path() + "/elsewhere/twin.rsd";
+    for (const QString &twin : {twinHere, twinElsewhere})
+        ASSERT_EQ(::link(QFile::encodeName(open).constData(), QFile::encodeName(twin).constData()), 0);
+
+    ModalScript::queueFile(twinElsewhere);
+    QStringList offered;
+    chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+        QTest::mouseClick(chooser->btnOtherFile, Qt::LeftButton, {}, chooser->btnOtherFile->rect().center());
+    });
+    copyRowsThroughTheMenu({0, 1});
+    EXPECT_EQ(offered, QStringList()) << "the open library's twin is not another library";
+    EXPECT_EQ(ModalScript::lastShown(), "The caches are in twin already: it is the open library.");
+    EXPECT_FALSE(QFileInfo::exists(twinElsewhere + "-wal"));
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
+}
+
+TEST_F(CopyToLibrary, TheOpenLibraryThroughABindMountIsRefused)
+{
+    const QString open = Library::current()->path();
+    const QString bound = home.path() + "/bound";
+    QDir(home.path()).mkpath("bound");
+    BindMount mount(QFileInfo(open).absolutePath(), bound);
+    if (!mount.active())
+        GTEST_SKIP() << "no bind mount here: " << mount.whyNot().toStdString();
+    const QString twin = bound + "/" + QFileInfo(open).fileName();
+
+    ModalScript::queueFile(twin);
+    QStringList offered;
+    chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+        QTest::mouseClick(chooser->btnOtherFile, Qt::LeftButton, {}, chooser->btnOtherFile->rect().center());
+    });
+    copyRowsThroughTheMenu({0, 1});
+    EXPECT_EQ(ModalScript::lastShown(),
+              "The caches are in " + QFileInfo(open).completeBaseName() + " already: it is the open library.");
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
+}
+
+TEST_F(CopyToLibrary, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas)
+{
+    // A browser's places file: a table of its own and no library table.
+    const QString places = home.path() + "/places.sqlite";
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(places.toUtf8().constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "create table moz_places (id integer primary key, url text);"
+                                  "insert into moz_places (url) values ('https://example.org/')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    const QByteArray before = bytesOf(places);
+    ModalScript::queueFile(places);
+    ModalScript::queueAnswer(Dialogs::Answer::Cancel);   // Keep This Database
+    QStringList offered;
+    chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+        QTest::mouseClick(chooser->btnOtherFile, Qt::LeftButton, {}, chooser->btnOtherFile->rect().center());
+    });
+    copyRowsThroughTheMenu({0, 1});
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("The library \"places\" cannot be opened: "))
+        << ModalScript::lastShown().toStdString();
+    EXPECT_TRUE(ModalScript::lastShown().contains("is not a Trovella library; it stays as it is."));
+    EXPECT_EQ(ModalScript::pressedButtons().last(), "Keep This Database");
+    EXPECT_EQ(bytesOf(places), before);
+    EXPECT_FALSE(QFileInfo::exists(places + "-wal"));
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
 }

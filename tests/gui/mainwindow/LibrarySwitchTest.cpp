@@ -25,7 +25,7 @@ struct LibrarySwitch : MainWindowTest {
     {
         LibrarySettings settings;
         settings.name = name;
-        std::unique_ptr<Library> other = Library::open(tvDatabase::findDbFile(name), settings);
+        std::unique_ptr<Library> other = Library::open(tvDatabase::findDbFile(name), settings).library;
         ASSERT_TRUE(other);
         other->connection().execute("insert into waypoints (waypointid,gcid,name) values (1,'" + code + "','other')");
         ASSERT_TRUE(other->connection().commit());

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "ReadOnlyMount.h"
 #include "TestProcess.h"
 #include "gui/maps/MapPage.h"
 #include "ModalScript.h"
@@ -14,8 +15,11 @@
 // loops and are answered from inside them; addresses handed to the desktop are
 // recorded, not opened. Each test's run of the program ends as the program's
 // own end ends it (ProgramRun), so the next test starts as a new start does.
+// The program has a mount namespace of its own where the system allows it
+// (for the tests' read-only and bind mounts).
 int main(int argc, char **argv)
 {
+    ReadOnlyMount::enterOwnMountNamespace();
     QTemporaryDir home;
     TestProcess::useTemporaryHome(home.path());
     MapPage::registerScheme();   // as the program does, before the application object
