@@ -6,10 +6,15 @@
 #include <memory>
 
 #include "CoreTest.h"
+#include "TestFiles.h"
 #include "core/database/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"
+#include "core/export/FieldNotes.h"
+#include "core/export/GarminDrive.h"
+#include "core/export/GgzExportJob.h"
+#include "core/export/GpxExportJob.h"
 #include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -133,6 +138,76 @@ TEST_F(LibraryObject, UndoAndCopyOnAnotherLibraryLeaveTheShownOneAlone)
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_EQ(mine->undoName(), "Note");
     EXPECT_EQ(Library::current(), shown);
+}
+
+// The exports, a send to a Garmin drive and a reading of field notes done on
+// a library the windows do not show read and write that library alone.
+TEST_F(LibraryObject, ExportsAndFieldNotesOfAnotherLibraryWorkOnItAlone)
+{
+    import(copyFixture("library/notes.gpx"));
+    Library *shown = Library::current();
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = openElsewhere("Other", settings);
+    ASSERT_TRUE(other);
+    importInto(*other, "caches.gpx");
+    ASSERT_EQ(codesOf(other->connection()).size(), 5);
+    ASSERT_TRUE(codesOf(shown->connection(), "gcid='GC1A2B3'").isEmpty());
+    const QString shownBefore = everyTable(shown->connection());
+    const QString shownUndo = EditHistory::of(shown)->undoName();
+    recorder.watch(other.get(), "other:");
+    recorder.clear();
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+    const GpxWriter::Options all{"All", 0, false, false, true};
+
+    // The GPX file holds the other library's caches and their logs.
+    const QString gpx = home() + "/other.gpx";
+    const GpxExportJob::Result written = GpxExportJob::writeNow(*other, all, gpx);
+    ASSERT_TRUE(written.ok) << written.reason.toStdString();
+    EXPECT_EQ(written.caches, 5);
+    QFile file(gpx);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("<name>GC1A2B3</name>"));
+    EXPECT_EQ(bytes.count("<groundspeak:log "), other->connection().select("select count(*) from logs")->idxField(1).toInt());
+    const GpxExportJob::Result ggz = GgzExportJob::writeNow(*other, all, home() + "/other.ggz", now);
+    ASSERT_TRUE(ggz.ok) << ggz.reason.toStdString();
+    EXPECT_EQ(ggz.caches, 5);
+
+    // A send to a drive stamps the other library's caches.
+    const QString root = home() + "/media/GARMIN";
+    QDir().mkpath(root + "/Garmin");
+    ASSERT_TRUE(QFile::copy(testDataPath("export/garmin-drive/Garmin/GarminDevice.xml"), root + "/Garmin/GarminDevice.xml"));
+    const std::optional<GarminDrive::Device> device = GarminDrive::read(root);
+    ASSERT_TRUE(device);
+    const GarminDrive::SendResult sent = GarminDrive::send(*other, *device, all, "All", now);
+    ASSERT_TRUE(sent.ok) << sent.reason.toStdString();
+    EXPECT_EQ(codesOf(other->connection(), "exported='2024-06-01 09:30:00'").size(), 5);
+
+    // Field notes mark its cache found, into its list and its own history.
+    const QString notes = home() + "/geocache_visits.txt";
+    QFile visits(notes);
+    ASSERT_TRUE(visits.open(QIODevice::WriteOnly));
+    visits.write("GC1A2B3,2024-05-01T09:15Z,Found it,\"At the bridge\"\n");
+    visits.close();
+    QString error;
+    const std::optional<FieldNotes::Summary> read = FieldNotes::readFile(*other, notes, now, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->found, 1);
+    EXPECT_EQ(read->list, "Field Notes 2024-06-01");
+    EXPECT_EQ(codesOf(other->connection(), "foundstatus='Found'"), QStringList{"GC1A2B3"});
+    EXPECT_EQ(codesOf(other->connection(), "gcid in (select gcid from cacheinlists where cachekeyid=(select cachekeyid "
+                                           "from cachelistkeys where cachelistname='Field Notes 2024-06-01'))"),
+              QStringList{"GC1A2B3"});
+    EXPECT_EQ(EditHistory::of(other.get())->undoName(), "Field Notes");
+    EXPECT_EQ(EditHistory::of(shown)->undoName(), shownUndo);
+
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(Library::current(), shown);
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
+    EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
+        << recorder.events.join(" ").toStdString();
 }
 
 TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderOpensByItsPath)

@@ -1,5 +1,6 @@
 #include "core/export/ExportQueries.h"
 
+#include "core/database/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
@@ -7,13 +8,13 @@
 
 namespace ExportQueries {
 
-bool markExported(const QList<qint64> &ids, const QDateTime &when)
+bool markExported(SqlDatabase &connection, const QList<qint64> &ids, const QDateTime &when)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db || ids.isEmpty())
-        return ids.isEmpty();
+    SqlDatabase *db = &connection;
+    if (ids.isEmpty())
+        return true;
     // A library opened for reading only keeps no stamps; nothing to say about that.
-    if (tvDatabase::isReadOnly())
+    if (db->isReadOnly())
         return true;
     const QString sql = QStringLiteral("update waypoints set exported=?1 where waypointid=?2");
     // Work of others on the shared connection is committed first, so that
@@ -44,11 +45,9 @@ bool markExported(const QList<qint64> &ids, const QDateTime &when)
     return ok;
 }
 
-std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection)
+std::unique_ptr<RecordSet> companionWaypoints(SqlDatabase &connection, const QString &cacheSelection)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return nullptr;
+    SqlDatabase *db = &connection;
     const QString sql = QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade "
                                        "from childwaypoints where parent in (select gcid from (")
                         + cacheSelection + QStringLiteral(")) order by parent, rowid");
@@ -58,6 +57,15 @@ std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection)
         return nullptr;
     }
     return rows;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+bool markExported(const QList<qint64> &ids, const QDateTime &when)
+{
+    if (Library *library = Library::inUse())
+        return markExported(library->connection(), ids, when);
+    return ids.isEmpty();
 }
 
 } // namespace ExportQueries

@@ -7,18 +7,20 @@
 #include <vector>
 
 class RecordSet;
+class SqlDatabase;
 
 // What the exports ask of the library and write back to it.
 namespace ExportQueries {
 
 // Stamps `exported` with the moment on the caches of those row ids
 // (waypointid), committed at once. False, once told, when it failed.
+bool markExported(SqlDatabase &connection, const QList<qint64> &ids, const QDateTime &when);
 bool markExported(const QList<qint64> &ids, const QDateTime &when);
 
 // The companion waypoints (childwaypoints: code, parent, name, type, symbol,
 // latitude, longitude, comment, usermade) of the caches a selection statement
 // gives, by cache code and then in the order they were stored. Null, once
 // told, when the statement failed.
-std::unique_ptr<RecordSet> companionWaypoints(const QString &cacheSelection);
+std::unique_ptr<RecordSet> companionWaypoints(SqlDatabase &connection, const QString &cacheSelection);
 
 } // namespace ExportQueries

@@ -378,15 +378,16 @@ private:
 
 // One reading of notes into the library: notes are taken one by one, each
 // cache is looked up once, and finish() writes what changed and commits.
+// With no library (null) the notes are only counted.
 class Reading {
 public:
-    explicit Reading(const QDateTime &now)
+    Reading(Library *library, const QDateTime &now)
         : m_earliest(QDateTime(QDate(2000, 5, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()),
-          m_latest(now.toMSecsSinceEpoch() + kMsecsPerDay), m_now(now)
+          m_latest(now.toMSecsSinceEpoch() + kMsecsPerDay), m_now(now), m_library(library)
     {
-        m_db = tvDatabase::db.get();
-        if (!m_db)
+        if (!m_library)
             return;
+        m_db = &m_library->connection();
         // Work of others on the shared connection is committed first, so a failure undoes only this reading.
         if (m_db->inTransaction())
             m_db->commit();
@@ -502,7 +503,7 @@ public:
             edit.codes << c.code;
         }
         edit.list = QStringLiteral("Field Notes ") + m_now.date().toString(QStringLiteral("yyyy-MM-dd"));
-        const Edits::Result r = EditHistory::instance()->apply(edit);
+        const Edits::Result r = EditHistory::of(m_library)->apply(edit);
         if (!r.ok) {
             Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + r.reason);
             m_s.readBefore = 0;
@@ -510,10 +511,8 @@ public:
         }
         m_s.list = edit.list;
         if (!m_changed.empty()) {
-            if (Library *library = Library::inUse())
-                emit library->listsChanged();
-            if (Library *library = Library::inUse())
-                emit library->cachesChanged(QString());
+            emit m_library->listsChanged();
+            emit m_library->cachesChanged(QString());
         }
         return m_s;
     }
@@ -539,6 +538,7 @@ private:
 
     const qint64 m_earliest, m_latest;   // the notes applied lie between (ms since the epoch)
     const QDateTime m_now;
+    Library *m_library;
     SqlDatabase *m_db = nullptr;
     std::unique_ptr<SqlStatement> m_lookup;   // null when the reading cannot go on
     std::unique_ptr<SqlStatement> m_lookupOne;   // the same, two rows, to tell one cache from several
@@ -624,26 +624,20 @@ QString noteLine(const Note &note)
     return entryOf(note, note.when.toLocalTime());
 }
 
-Summary apply(const QList<Note> &notes, const QDateTime &now)
+namespace {
+
+// The notes applied to `library`; with none (null), only counted.
+Summary applyTo(Library *library, const QList<Note> &notes, const QDateTime &now)
 {
-    Reading reading(now);
+    Reading reading(library, now);
     for (const Note &n : notes)
         reading.add(n);
     return reading.finish();
 }
 
-std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return read(file, path, now, error);
-}
-
-std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
+// The file read into `library`; with none (null), its notes only counted.
+std::optional<Summary> readInto(Library *library, QFile &file, const QString &path, const QDateTime &now,
+                                QString *error)
 {
     const QString tooLarge = QStringLiteral("The file is too large to be a field notes file.");
     if (file.size() > kMaxFileBytes) {
@@ -651,7 +645,7 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
             *error = tooLarge;
         return std::nullopt;
     }
-    if (tvDatabase::isReadOnly()) {
+    if (library && library->isReadOnly()) {
         if (error)
             *error = QStringLiteral("The library is open for reading only.");
         return std::nullopt;
@@ -675,7 +669,7 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
     qsizetype mark = 0;
     const Encoding encoding = encodingOf(bytes, &mark);
     // The notes go into the library as they are read: no text of the whole file, no list of its notes.
-    Reading reading(now);
+    Reading reading(library, now);
     NoteParser parser([&reading](const Note &n) { reading.add(n); });
     ByteLines lines(QByteArrayView(bytes).sliced(mark), encoding);
     for (QString line; lines.next(line);)
@@ -687,6 +681,29 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
     s.encoding = encoding;
     s.file = path;
     return s;
+}
+
+} // namespace
+
+Summary apply(Library &library, const QList<Note> &notes, const QDateTime &now)
+{
+    return applyTo(&library, notes, now);
+}
+
+std::optional<Summary> readFile(Library &library, const QString &path, const QDateTime &now, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return read(library, file, path, now, error);
+}
+
+std::optional<Summary> read(Library &library, QFile &file, const QString &path, const QDateTime &now, QString *error)
+{
+    return readInto(&library, file, path, now, error);
 }
 
 QString summaryText(const Summary &s)
@@ -721,6 +738,35 @@ QString summaryText(const Summary &s)
         text += QLatin1Char('\n') + count(s.readBefore, "note was", "notes were")
                 + QStringLiteral(" read before and changed nothing.");
     return text;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+Summary apply(const QList<Note> &notes, const QDateTime &now)
+{
+    if (Library *library = Library::inUse())
+        return apply(*library, notes, now);
+    return applyTo(nullptr, notes, now);   // no library: the notes are only counted
+}
+
+std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error)
+{
+    if (Library *library = Library::inUse())
+        return readFile(*library, path, now, error);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return readInto(nullptr, file, path, now, error);   // no library: the notes are only counted
+}
+
+std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
+{
+    if (Library *library = Library::inUse())
+        return read(*library, file, path, now, error);
+    return readInto(nullptr, file, path, now, error);   // no library: the notes are only counted
 }
 
 } // namespace FieldNotes

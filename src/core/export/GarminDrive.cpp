@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/database/Library.h"
 #include "core/export/GarminDriveSend.h"
 
 namespace GarminDrive {
@@ -264,12 +265,13 @@ QString fieldNotesFile(const Device &device)
     return !notes.isEmpty() && QFileInfo(notes).isFile() ? notes : QString();
 }
 
-std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
+std::optional<FieldNotes::Summary> readFieldNotes(Library &library, const Device &device, const QString &file,
+                                                  const QDateTime &now, QString *error)
 {
     QFile notes;
     if (!openInside(device.root, file, notes, error))
         return std::nullopt;
-    return FieldNotes::read(notes, file, now, error);
+    return FieldNotes::read(library, notes, file, now, error);
 }
 
 Target::Target(const Device &device, const QString &folderPath, const QString &fileName)
@@ -362,16 +364,48 @@ void Target::Folder::reset(int other)
     fd = other;
 }
 
+SendResult send(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
+                const QDateTime &now)
+{
+    GarminDriveSend job(library, device, gpx, name, GarminDriveSend::Kind::Gpx, now);
+    job.runToEnd();
+    return job.result();
+}
+
+SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
+                   const QDateTime &now)
+{
+    GarminDriveSend job(library, device, gpx, name, GarminDriveSend::Kind::Ggz, now);
+    job.runToEnd();
+    return job.result();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
+{
+    if (Library *library = Library::inUse())
+        return readFieldNotes(*library, device, file, now, error);
+    QFile notes;
+    if (!openInside(device.root, file, notes, error))
+        return std::nullopt;
+    return FieldNotes::read(notes, file, now, error);   // no library: the notes are only counted
+}
+
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
 {
-    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Gpx, now);
+    if (Library *library = Library::inUse())
+        return send(*library, device, gpx, name, now);
+    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Gpx, now);   // no library: the job fails
     job.runToEnd();
     return job.result();
 }
 
 SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
 {
-    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Ggz, now);
+    if (Library *library = Library::inUse())
+        return sendGgz(*library, device, gpx, name, now);
+    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Ggz, now);   // no library: the job fails
     job.runToEnd();
     return job.result();
 }

@@ -56,6 +56,8 @@ QString childIgnoringCase(const QString &folder, const QString &name);
 QString fieldNotesFile(const Device &device);
 // Reads and applies the field notes file of the drive (FieldNotes::read);
 // nothing, with the reason, when it leads out of the drive or cannot be read.
+std::optional<FieldNotes::Summary> readFieldNotes(Library &library, const Device &device, const QString &file,
+                                                  const QDateTime &now, QString *error = nullptr);
 std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now,
                                                   QString *error = nullptr);
 
@@ -115,12 +117,16 @@ private:
 // exported at `now`. A GPX folder or file that leads out of the drive is
 // refused with the reason (Target). The names keep "GC" whatever
 // gpx.stripGC says: a drive shows codes whole. (GarminDriveSend, run to its end.)
+SendResult send(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
+                const QDateTime &now);
 SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 // Where a Garmin reads GGZ files, relative to the root.
 inline const QString GgzPath = QStringLiteral("Garmin/GGZ");
 // The same as a Garmin GGZ file (GgzWriter), <GgzPath>/<name>.ggz, by the
 // same checked road; the names keep "GC".
+SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
+                   const QDateTime &now);
 SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 } // namespace GarminDrive

@@ -2,14 +2,21 @@
 
 #include <QTimer>
 
+#include "core/database/Library.h"
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 
-GarminDriveSend::GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options,
+GarminDriveSend::GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                                  const QString &name, Kind kind, const QDateTime &now, QObject *parent)
-    : QObject(parent), m_device(device), m_options(options), m_kind(kind), m_now(now)
+    : GarminDriveSend(&library, device, options, name, kind, now, parent)
+{
+}
+
+GarminDriveSend::GarminDriveSend(Library *library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                                 const QString &name, Kind kind, const QDateTime &now, QObject *parent)
+    : QObject(parent), m_library(library), m_device(device), m_options(options), m_kind(kind), m_now(now)
 {
     m_options.stripGC = false;
     const bool ggz = kind == Kind::Ggz;
@@ -31,9 +38,11 @@ bool GarminDriveSend::prepare()
         return false;
     }
     if (m_kind == Kind::Ggz)
-        m_job = std::make_unique<GgzExportJob>(m_options, m_target->path(), m_now);
+        m_job = m_library ? std::make_unique<GgzExportJob>(*m_library, m_options, m_target->path(), m_now)
+                          : std::make_unique<GgzExportJob>(m_options, m_target->path(), m_now);
     else
-        m_job = std::make_unique<GpxExportJob>(m_options, m_target->path());
+        m_job = m_library ? std::make_unique<GpxExportJob>(*m_library, m_options, m_target->path())
+                          : std::make_unique<GpxExportJob>(m_options, m_target->path());
     m_job->setFollowLinks(false);
     connect(m_job.get(), &GpxExportJob::progress, this, &GarminDriveSend::progress);
     connect(m_job.get(), &CooperativeJob::finished, this, &GarminDriveSend::complete);
@@ -83,10 +92,20 @@ void GarminDriveSend::complete()
         m_result.reason = r.reason;
         m_result.caches = r.caches;
         m_result.companions = r.companions;
-        if (r.ok)
+        if (r.ok && m_library)
+            ExportQueries::markExported(m_library->connection(), r.ids, m_now);
+        else if (r.ok)
             ExportQueries::markExported(r.ids, m_now);
     }
     m_target.reset();   // the folder closed
     m_running = false;
     emit finished();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+GarminDriveSend::GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options,
+                                 const QString &name, Kind kind, const QDateTime &now, QObject *parent)
+    : GarminDriveSend(nullptr, device, options, name, kind, now, parent)
+{
 }

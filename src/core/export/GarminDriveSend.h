@@ -9,6 +9,7 @@
 #include "core/export/GpxWriter.h"
 
 class GpxExportJob;
+class Library;
 
 // Caches sent to a Garmin that shows as a drive, as a cooperative job: the
 // program's GPX file into its GPX folder, or a Garmin GGZ file into
@@ -25,6 +26,10 @@ class GarminDriveSend : public QObject {
 public:
     enum class Kind { Gpx, Ggz };
 
+    // Sends the caches of `library`.
+    GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                    const QString &name, Kind kind, const QDateTime &now, QObject *parent = nullptr);
+    // Sends the caches of the library in use when the send begins.
     GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options, const QString &name,
                     Kind kind, const QDateTime &now, QObject *parent = nullptr);
     ~GarminDriveSend() override;
@@ -47,11 +52,14 @@ signals:
     void finished();
 
 private:
+    GarminDriveSend(Library *library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                    const QString &name, Kind kind, const QDateTime &now, QObject *parent);
     // The place on the drive and the job that writes there; false (the
     // reason in the result) when the drive refused the place.
     bool prepare();
     void complete();
 
+    Library *m_library;   // null: the library in use
     GarminDrive::Device m_device;
     GpxWriter::Options m_options;
     QString m_fileName;

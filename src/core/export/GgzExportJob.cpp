@@ -2,12 +2,20 @@
 
 #include <QFileInfo>
 
+#include "core/database/Library.h"
+
 namespace {
 
 // The GGZ writer as an export job drives it: the GPX files inside are named
 // after the file.
 class GgzFileWriter : public ExportFileWriter {
 public:
+    GgzFileWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now,
+                  const GgzWriter::Limits &limits, const QString &file)
+        : m_writer(library, options, now, limits), m_file(file)
+    {
+    }
+    // Of the library in use when it is made.
     GgzFileWriter(const GpxWriter::Options &options, const QDateTime &now, const GgzWriter::Limits &limits,
                   const QString &file)
         : m_writer(options, now, limits), m_file(file)
@@ -36,6 +44,31 @@ private:
 
 } // namespace
 
+GgzExportJob::GgzExportJob(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now,
+                           QObject *parent)
+    : GpxExportJob(
+          options, file,
+          [this, library = &library, options, now, file] {
+              return std::make_unique<GgzFileWriter>(*library, options, now, m_limits, file);
+          },
+          parent)
+{
+}
+
+GgzExportJob::~GgzExportJob() = default;
+
+GgzExportJob::Result GgzExportJob::writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
+                                            const QDateTime &now, bool followLinks)
+{
+    GgzExportJob job(library, options, file, now);
+    job.setFollowLinks(followLinks);
+    job.runToEnd();
+    return job.result();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+// The writer is made when the job begins, of the library in use then.
 GgzExportJob::GgzExportJob(const GpxWriter::Options &options, const QString &file, const QDateTime &now, QObject *parent)
     : GpxExportJob(
           options, file,
@@ -43,12 +76,12 @@ GgzExportJob::GgzExportJob(const GpxWriter::Options &options, const QString &fil
 {
 }
 
-GgzExportJob::~GgzExportJob() = default;
-
 GgzExportJob::Result GgzExportJob::writeNow(const GpxWriter::Options &options, const QString &file, const QDateTime &now,
                                             bool followLinks)
 {
-    GgzExportJob job(options, file, now);
+    if (Library *library = Library::inUse())
+        return writeNow(*library, options, file, now, followLinks);
+    GgzExportJob job(options, file, now);   // no library: the job fails as a failed statement does
     job.setFollowLinks(followLinks);
     job.runToEnd();
     return job.result();

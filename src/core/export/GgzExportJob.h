@@ -15,6 +15,10 @@
 class GgzExportJob : public GpxExportJob {
     Q_OBJECT
 public:
+    // Writes the caches of `library`.
+    GgzExportJob(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now,
+                 QObject *parent = nullptr);
+    // Writes the caches of the library in use when the job begins.
     GgzExportJob(const GpxWriter::Options &options, const QString &file, const QDateTime &now, QObject *parent = nullptr);
     ~GgzExportJob() override;
 
@@ -22,6 +26,8 @@ public:
     void setLimits(const GgzWriter::Limits &limits) { m_limits = limits; }
 
     // The whole file at once, on the caller's stack (no event loop runs).
+    static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
+                           const QDateTime &now, bool followLinks = true);
     static Result writeNow(const GpxWriter::Options &options, const QString &file, const QDateTime &now,
                            bool followLinks = true);
 

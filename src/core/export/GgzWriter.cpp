@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/database/Library.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {
@@ -54,14 +55,22 @@ QString containerRating(const QString &size)
 
 } // namespace
 
-GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
-    : m_options(options), m_limits(limits), m_time(now.toUTC().toString(Qt::ISODate))
+GgzWriter::GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
+    : m_library(library), m_options(options), m_limits(limits), m_time(now.toUTC().toString(Qt::ISODate))
 {
     // A Garmin that reads GGZ shows codes whole; the index names caches by their codes.
     m_options.stripGC = false;
 }
 
-GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now) : GgzWriter(options, now, Limits()) {}
+GgzWriter::GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
+    : GgzWriter(&library, options, now, limits)
+{
+}
+
+GgzWriter::GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now)
+    : GgzWriter(&library, options, now, Limits())
+{
+}
 
 GgzWriter::~GgzWriter()
 {
@@ -85,7 +94,7 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     m_index.writeTextElement(Namespace, QStringLiteral("time"), m_time);
 
     QString sql;
-    m_ok = GpxWriter::selectCaches(m_options, sql, m_cacheCount, m_rows);
+    m_ok = m_library && GpxWriter::selectCaches(*m_library, m_options, sql, m_cacheCount, m_rows);
     if (m_rows) {
         static const char *const names[IndexColumns] = {"gcid", "name", "type", "latitude", "longitude",
                                                         "difficulty", "terrain", "size", "foundstatus", "waypointid"};
@@ -131,7 +140,7 @@ bool GgzWriter::step()
         openFile();
     qint64 start = m_bytes.size();
     const GPXhelper::LostCharacters lostBefore = m_lost;
-    GpxWriter::writeCache(*m_gpx, row, m_options);
+    GpxWriter::writeCache(*m_library, *m_gpx, row, m_options);
     takeText();
     // A cache that would take the file past its size goes into the next file
     // (written again there), unless it is the file's first.
@@ -142,7 +151,7 @@ bool GgzWriter::step()
             return false;
         openFile();
         start = m_bytes.size();
-        GpxWriter::writeCache(*m_gpx, row, m_options);
+        GpxWriter::writeCache(*m_library, *m_gpx, row, m_options);
         takeText();
     }
     const QByteArray &written = m_bytes;
@@ -305,4 +314,17 @@ bool GgzWriter::finish()
 QString GgzWriter::lostCharactersText() const
 {
     return GpxWriter::lostCharactersText(m_lost);
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+// With no library open, begin() selects nothing and fails.
+GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
+    : GgzWriter(Library::inUse(), options, now, limits)
+{
+}
+
+GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now)
+    : GgzWriter(Library::inUse(), options, now, Limits())
+{
 }

@@ -13,6 +13,7 @@
 #include "core/export/ZipWriter.h"
 #include "core/library/GPXhelper.h"
 
+class Library;
 class QIODevice;
 class RecordSet;
 
@@ -44,7 +45,10 @@ public:
 
     // The caches as the options choose them (the names as written, never
     // stripped of "GC": the index names each cache by its code), the files
-    // and the index dated `now`.
+    // and the index dated `now`, of `library`.
+    GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
+    GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now);
+    // The same of the library in use when it is made.
     GgzWriter(const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
     GgzWriter(const GpxWriter::Options &options, const QDateTime &now);
     ~GgzWriter();
@@ -92,6 +96,9 @@ private:
     void writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches);
     void drainIndex(bool last);
 
+    GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
+
+    Library *m_library;   // null when none was open: nothing is selected
     GpxWriter::Options m_options;
     Limits m_limits;
     QString m_time;   // the moment in the index (UTC)

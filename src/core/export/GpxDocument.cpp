@@ -7,28 +7,66 @@
 
 namespace GPXhelper {
 
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
+namespace {
+
+// The whole document, step by step.
+bool writeAll(GpxWriter &writer, QIODevice *out)
 {
-    GpxWriter writer({listName, limit, stripGC, longName, withLogs});
     const bool begun = writer.begin(out);
     while (writer.step()) {
     }
     return writer.finish() && begun;
 }
 
+// The document the writer's bytes make.
+QDomDocument documentOf(const QByteArray &bytes)
+{
+    QDomDocument doc;
+    doc.setContent(bytes, true);
+    return doc;
+}
+
+} // namespace
+
+bool WriteGPX(Library &library, QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName,
+              bool withLogs)
+{
+    GpxWriter writer(library, {listName, limit, stripGC, longName, withLogs});
+    return writeAll(writer, out);
+}
+
+QDomDocument GenerateGPX(Library &library, const QString &listName, int limit, bool stripGC, bool longName,
+                         bool withLogs)
+{
+    emit library.busy(Library::Work::Exporting, QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteGPX(library, &buffer, listName, limit, stripGC, longName, withLogs);
+    buffer.close();
+    QDomDocument doc = documentOf(buffer.data());
+    emit library.idle(Library::Work::Exporting);
+    return doc;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
+{
+    if (Library *library = Library::inUse())
+        return WriteGPX(*library, out, listName, limit, stripGC, longName, withLogs);
+    GpxWriter writer({listName, limit, stripGC, longName, withLogs});   // no library: the bare document
+    return writeAll(writer, out);
+}
+
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
 {
     if (Library *library = Library::inUse())
-        emit library->busy(Library::Work::Exporting, QStringLiteral("Exporting ") + listName + QStringLiteral("..."));
+        return GenerateGPX(*library, listName, limit, stripGC, longName, withLogs);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
     buffer.close();
-    QDomDocument doc;
-    doc.setContent(buffer.data(), true);
-    if (Library *library = Library::inUse())
-        emit library->idle(Library::Work::Exporting);
-    return doc;
+    return documentOf(buffer.data());
 }
 
 } // namespace GPXhelper

@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+class Library;
+
 // A list's caches as a whole GPX document, written by GpxWriter with the
 // element builders of GPXhelper.
 namespace GPXhelper {
@@ -21,8 +23,12 @@ namespace GPXhelper {
 // caches. A limit of 0 or less writes every cache. Shows "Exporting <list>..."
 // in the status line meanwhile (Library::busy).
 // The document the writer's bytes make (tests read it; exports write the bytes).
+QDomDocument GenerateGPX(Library &library, const QString &listName, int limit, bool stripGC, bool longName,
+                         bool withLogs);
 QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 // The same document written straight to a device as the GPX file's bytes
 // (GpxWriter; no tree in memory). False when a statement failed.
+bool WriteGPX(Library &library, QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName,
+              bool withLogs);
 bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 } // namespace GPXhelper

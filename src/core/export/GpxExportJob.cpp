@@ -1,5 +1,6 @@
 #include "core/export/GpxExportJob.h"
 
+#include "core/database/Library.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
 
@@ -8,6 +9,8 @@ namespace {
 // The GPX writer as an export job drives it.
 class GpxFileWriter : public ExportFileWriter {
 public:
+    GpxFileWriter(Library &library, const GpxWriter::Options &options) : m_writer(library, options) {}
+    // Of the library in use when it is made.
     explicit GpxFileWriter(const GpxWriter::Options &options) : m_writer(options) {}
     bool begin(QIODevice *out) override { return m_writer.begin(out); }
     bool step() override { return m_writer.step(); }
@@ -25,8 +28,10 @@ private:
 
 } // namespace
 
-GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent)
-    : GpxExportJob(options, file, [options] { return std::make_unique<GpxFileWriter>(options); }, parent)
+GpxExportJob::GpxExportJob(Library &library, const GpxWriter::Options &options, const QString &file, QObject *parent)
+    : GpxExportJob(
+          options, file, [library = &library, options] { return std::make_unique<GpxFileWriter>(*library, options); },
+          parent)
 {
 }
 
@@ -103,9 +108,28 @@ void GpxExportJob::cancel()
     kill();
 }
 
+GpxExportJob::Result GpxExportJob::writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
+                                            bool followLinks)
+{
+    GpxExportJob job(library, options, file);
+    job.setFollowLinks(followLinks);
+    job.runToEnd();
+    return job.result();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+// The writer is made when the job begins, of the library in use then.
+GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent)
+    : GpxExportJob(options, file, [options] { return std::make_unique<GpxFileWriter>(options); }, parent)
+{
+}
+
 GpxExportJob::Result GpxExportJob::writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks)
 {
-    GpxExportJob job(options, file);
+    if (Library *library = Library::inUse())
+        return writeNow(*library, options, file, followLinks);
+    GpxExportJob job(options, file);   // no library: the job fails as a failed statement does
     job.setFollowLinks(followLinks);
     job.runToEnd();
     return job.result();

@@ -9,6 +9,7 @@
 #include "core/platform/CooperativeJob.h"
 
 class CheckedFile;
+class Library;
 class QIODevice;
 
 // What an export job writes into its file, one cache a step (a GPX file, a
@@ -46,6 +47,9 @@ public:
         QString lostCharacters;   // what was said about characters left out
     };
 
+    // Writes the caches of `library`.
+    GpxExportJob(Library &library, const GpxWriter::Options &options, const QString &file, QObject *parent = nullptr);
+    // Writes the caches of the library in use when the job begins.
     GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent = nullptr);
     ~GpxExportJob() override;
 
@@ -58,6 +62,8 @@ public:
     void setFollowLinks(bool follow) { m_followLinks = follow; }
 
     // The whole file at once, on the caller's stack (no event loop runs).
+    static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
+                           bool followLinks = true);
     static Result writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks = true);
 
 signals:

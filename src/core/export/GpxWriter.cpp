@@ -2,13 +2,12 @@
 
 #include <QIODevice>
 
-#include "core/database/tvDatabase.h"
 #include "core/export/ExportQueries.h"
 #include "core/database/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
-GpxWriter::GpxWriter(const Options &options) : m_options(options) {}
+GpxWriter::GpxWriter(Library &library, const Options &options) : m_library(&library), m_options(options) {}
 
 void GpxWriter::startDocument(QXmlStreamWriter &xml)
 {
@@ -25,12 +24,12 @@ void GpxWriter::startDocument(QXmlStreamWriter &xml)
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
 }
 
-void GpxWriter::writeCache(QXmlStreamWriter &xml, const RecordSet &row, const Options &options)
+void GpxWriter::writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options)
 {
     xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
     GPXhelper::MakeWPT(xml, row);
     GPXhelper::MakeGPXFields(xml, row, options.stripGC, options.longName);
-    GPXhelper::MakeGSFields(xml, row, options.withLogs);
+    GPXhelper::MakeGSFields(library, xml, row, options.withLogs);
     GPXhelper::MakeGSAKFields(xml, row);
     xml.writeEndElement();
 }
@@ -45,15 +44,16 @@ bool GpxWriter::begin(QIODevice *out)
     startDocument(m_xml);
 
     QString sql;
-    m_ok = selectCaches(m_options, sql, m_cacheCount, m_rows);
+    m_ok = m_library && selectCaches(*m_library, m_options, sql, m_cacheCount, m_rows);
     m_selection = sql;
     return m_ok;
 }
 
-bool GpxWriter::selectCaches(const Options &options, QString &sql, int &count, std::unique_ptr<RecordSet> &rows)
+bool GpxWriter::selectCaches(Library &library, const Options &options, QString &sql, int &count,
+                             std::unique_ptr<RecordSet> &rows)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db || !GPXhelper::ListStatement(options.listName, options.limit, sql))
+    SqlDatabase *db = &library.connection();
+    if (!GPXhelper::ListStatement(library, options.listName, options.limit, sql))
         return false;
     if (sql.trimmed().isEmpty())
         return true;
@@ -65,8 +65,7 @@ bool GpxWriter::selectCaches(const Options &options, QString &sql, int &count, s
     if (db->error()) {
         rows.reset();
         Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-        if (Library *library = Library::inUse())
-            emit library->quitRequested(1);
+        emit library.quitRequested(1);
         return false;
     }
     return true;
@@ -77,7 +76,7 @@ bool GpxWriter::step()
     GPXhelper::LostTally tally(&m_lost);
     if (m_rows && !m_rows->eof()) {
         RecordSet &row = *m_rows;
-        writeCache(m_xml, row, m_options);
+        writeCache(*m_library, m_xml, row, m_options);
         m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
         ++m_written;
         row.moveNext();
@@ -87,7 +86,7 @@ bool GpxWriter::step()
     if (!m_childrenAsked && !m_selection.isEmpty()) {
         m_childrenAsked = true;
         m_rows.reset();
-        m_children = ExportQueries::companionWaypoints(m_selection);
+        m_children = ExportQueries::companionWaypoints(m_library->connection(), m_selection);
         if (!m_children)
             m_ok = false;
     }
@@ -125,3 +124,8 @@ QString GpxWriter::lostCharactersText(const GPXhelper::LostCharacters &lost)
     return texts + QStringLiteral(" held characters that a GPX file cannot carry (") + list
            + QStringLiteral("). They were left out of the file.");
 }
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+// With no library open, begin() selects nothing and fails.
+GpxWriter::GpxWriter(const Options &options) : m_library(Library::inUse()), m_options(options) {}

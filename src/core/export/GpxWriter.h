@@ -7,6 +7,7 @@
 
 #include "core/library/GPXhelper.h"
 
+class Library;
 class QIODevice;
 class RecordSet;
 
@@ -27,6 +28,9 @@ public:
         bool withLogs = true;
     };
 
+    // Writes the caches of `library`.
+    GpxWriter(Library &library, const Options &options);
+    // Writes the caches of the library in use when it is made.
     explicit GpxWriter(const Options &options);
     ~GpxWriter();
     GpxWriter(const GpxWriter &) = delete;
@@ -44,12 +48,13 @@ public:
     // The document's start as the GPX exports write it (the root open, the
     // namespaces declared on it), and one cache (a row of the waypoints) as its wpt.
     static void startDocument(QXmlStreamWriter &xml);
-    static void writeCache(QXmlStreamWriter &xml, const RecordSet &row, const Options &options);
+    static void writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options);
     // The caches of the options' list, as an export reads them (their
     // statement in `sql`, their number in `count`). False after a told failure
     // (the application is asked to quit, as when a list cannot be read); true
     // with no rows for a list that selects nothing.
-    static bool selectCaches(const Options &options, QString &sql, int &count, std::unique_ptr<RecordSet> &rows);
+    static bool selectCaches(Library &library, const Options &options, QString &sql, int &count,
+                             std::unique_ptr<RecordSet> &rows);
 
     // How many caches the selection holds (known after begin) and how many are written.
     int cacheCount() const { return m_cacheCount; }
@@ -64,6 +69,7 @@ public:
     static QString lostCharactersText(const GPXhelper::LostCharacters &lost);
 
 private:
+    Library *m_library;   // null when none was open: nothing is selected
     Options m_options;
     QXmlStreamWriter m_xml;
     std::unique_ptr<RecordSet> m_rows;

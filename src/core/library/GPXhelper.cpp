@@ -65,13 +65,6 @@ QString Rot13(const QString &text)
 
 namespace {
 
-// A kept statement of the library in use; nullptr when none is open.
-SqlStatement *keptStatement(const QString &sql)
-{
-    Library *library = Library::inUse();
-    return library ? library->statements().get(sql) : nullptr;
-}
-
 // Whether the GPX file gpsbabel wrote is whole: it ends with the root's end tag.
 bool isWholeDocument(const QString &path)
 {
@@ -145,17 +138,15 @@ QString ConvertLOCFile(const QString &loc)
     return loc;
 }
 
-void ImportGPXFile(const QString &folder)
+void ImportGPXFile(Library &library, const QString &folder)
 {
-    if (Library *library = Library::inUse())
-        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
+    emit library.busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
     const QFileInfo fi(folder);
     if (fi.isDir())
         LibraryManager::queueFolder(folder);
     else if (!fi.exists())
         Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
-    if (Library *library = Library::inUse())
-        emit library->idle(Library::Work::Unpacking);
+    emit library.idle(Library::Work::Unpacking);
 }
 
 bool isGPXFile(const QString &item)
@@ -254,11 +245,10 @@ void writeTravelBugs(QXmlStreamWriter &xml, const QString &code)
 }
 
 // Quits after a statement of the writer failed.
-void writerFailure(const QString &sql)
+void writerFailure(Library &library, const QString &sql)
 {
-    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + tvDatabase::db->errorMessage());
-    if (Library *library = Library::inUse())
-        emit library->quitRequested(1);
+    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
+    emit library.quitRequested(1);
 }
 
 // A character XML 1.0 can carry (a surrogate only as half of a pair).
@@ -354,27 +344,25 @@ void writeTextElement(QXmlStreamWriter &xml, const QString &namespaceUri, const 
     xml.writeEndElement();
 }
 
-bool ListStatement(const QString &listName, int limit, QString &sql)
+bool ListStatement(Library &library, const QString &listName, int limit, QString &sql)
 {
     const QString limitText = limit > 0 ? QStringLiteral(" limit ") + QString::number(limit) : QString();
     if (LibraryManager::isAll(listName)) {
         sql = QStringLiteral("select * from waypoints") + limitText;
         return true;
     }
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return false;
+    SqlDatabase *db = &library.connection();
     const QString escaped = tvDatabase::escapeSQL(listName);
     const QString kindSql =
         QStringLiteral("select smart,XMLdescription from cachelistkeys where cachelistname='") + escaped + QLatin1Char('\'');
     auto rs = db->select(kindSql);
     if (db->error()) {
-        writerFailure(kindSql);
+        writerFailure(library, kindSql);
         return false;
     }
     const QString smart = rs->field(QStringLiteral("smart"));
     if (!rs->eof() && (smart == QLatin1String("1") || smart.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)) {
-        sql = SmartListManager::CreateSmartSQL(*Library::inUse(), rs->field(QStringLiteral("XMLdescription")), limit);
+        sql = SmartListManager::CreateSmartSQL(library, rs->field(QStringLiteral("XMLdescription")), limit);
         return true;
     }
     sql = QStringLiteral("select * from waypoints where gcid in (select gcid from cacheinlists where cachekeyid="
@@ -424,7 +412,7 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("type"), QStringLiteral("Geocache|") + type);
 }
 
-void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
+void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
 {
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("cache"));
     const QString code = row.field(QStringLiteral("gcid"));
@@ -470,7 +458,7 @@ void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
         xml.writeEndElement();
     }
     if (withLogs)
-        MakeGPXLogs(xml, code);
+        MakeGPXLogs(library, xml, code);
     writeTravelBugs(xml, code);
     xml.writeEndElement();
 }
@@ -583,7 +571,7 @@ QString isoDateTime(const QString &stored)
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
+void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
 {
     // A copy (CODE-1) has logs of its own, under its own code.
     const QString &key = code;
@@ -593,8 +581,8 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
                         + QStringLiteral(",FoundDateTime,finderid,encoded from logs where gcid=?1 order by ") + columns.first()
                         + QStringLiteral(" desc,FoundDateTime desc,logid desc");
-    SqlDatabase *db = tvDatabase::db.get();
-    SqlStatement *stmt = keptStatement(sql);
+    SqlDatabase *db = &library.connection();
+    SqlStatement *stmt = library.statements().get(sql);
     bool row = false;
     if (stmt) {
         stmt->bindText(1, key);
@@ -639,6 +627,21 @@ void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code)
     } while (stmt->next());
     stmt->reset();
     xml.writeEndElement();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+void ImportGPXFile(const QString &folder)
+{
+    if (Library *library = Library::inUse()) {
+        ImportGPXFile(*library, folder);
+        return;
+    }
+    const QFileInfo fi(folder);
+    if (fi.isDir())
+        LibraryManager::queueFolder(folder);
+    else if (!fi.exists())
+        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
 }
 
 } // namespace GPXhelper

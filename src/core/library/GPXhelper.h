@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class Library;
 class QIODevice;
 class QXmlStreamWriter;
 class RecordSet;
@@ -32,6 +33,7 @@ bool isGroundspeakNamespace(QStringView uri);
 // has no room left).
 QString ConvertLOCFile(const QString &loc);
 // Starts the import of every visible file of the folder, one cache list per file.
+void ImportGPXFile(Library &library, const QString &folder);
 void ImportGPXFile(const QString &folder);
 // True for a document the import reads as GPX (or LOC): the same test as
 // LibraryManager::importFile's, for documents opened from outside the program.
@@ -69,7 +71,7 @@ private:
 // The statement that selects the list's caches; false after a failed
 // statement (told, and the program asked to quit). An empty statement (a
 // smart list that gives none) selects nothing.
-bool ListStatement(const QString &listName, int limit, QString &sql);
+bool ListStatement(Library &library, const QString &listName, int limit, QString &sql);
 
 // The element builders of the writer, on the current row of a waypoints query.
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
@@ -77,8 +79,8 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
 // The cache extension: the cache's number, status, fields (the owner's number
 // on the owner), attributes, logs on request (each finder's number and the
 // text's encoded flag as the file gave them) and trackables.
-void MakeGSFields(QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
-void MakeGPXLogs(QXmlStreamWriter &xml, const QString &code);
+void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
+void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code);
 // gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
 // A companion waypoint (a childwaypoints row) as a wpt of its own, its cache as gsak:Parent.
