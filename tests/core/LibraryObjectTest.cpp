@@ -15,6 +15,9 @@
 #include "core/export/GarminDrive.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
+#include "core/edits/UserWaypoints.h"
+#include "core/smartlists/DrawnArea.h"
+#include "core/smartlists/SmartListManager.h"
 #include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -205,6 +208,73 @@ TEST_F(LibraryObject, ExportsAndFieldNotesOfAnotherLibraryWorkOnItAlone)
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(Library::current(), shown);
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
+    EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
+        << recorder.events.join(" ").toStdString();
+}
+
+// An archive imported into a library the windows do not show, and the work
+// of the list pane, the waypoint form and the map's drawn area handed that
+// library: done on it alone (its rows, its history, its signals).
+TEST_F(LibraryObject, ImportAndListWorkOnAnotherLibraryLeaveTheShownOneAlone)
+{
+    import(copyFixture("library/caches.gpx"));
+    Library *shown = Library::current();
+    ASSERT_TRUE(CacheEdits::setUserNote(*shown, codesOf(shown->connection()).first(), "mine"));
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = openElsewhere("Other", settings);
+    ASSERT_TRUE(other);
+    recorder.watch(other.get(), "other:");
+    const QString shownBefore = everyTable(shown->connection());
+    EditHistory *its = EditHistory::of(other.get()), *mine = EditHistory::of(shown);
+    recorder.clear();
+
+    LibraryManager::importFile(*other, copyFixture("library/pocketquery.zip"));
+    ThreadParseGPX *job = other->importJob();
+    for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(job->isBusy());
+    EXPECT_EQ(codesOf(other->connection()), (QStringList{"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
+    EXPECT_TRUE(recorder.events.contains("other:busy:Unpacking")) << recorder.events.join(" ").toStdString();
+
+    LibraryManager::AddNewPlaylist(*other);
+    EXPECT_TRUE(LibraryManager::addToList(*other, {"GC1PQ01", "GC1PQ02"}, "New Cachelist"));
+    QString renamed = "Bob's trip";
+    LibraryManager::EditPlayName(*other, "New Cachelist", renamed);
+    EXPECT_TRUE(LibraryManager::nameTakenByAnother(*other, "bobs TRIP", "x"));
+    EXPECT_FALSE(LibraryManager::nameTakenByAnother(*shown, "bobs TRIP", "x"));
+    QString code;
+    EXPECT_TRUE(UserWaypoints::add(*other, "GC1PQ01",
+                                   UserWaypoints::waypoint(0, "", 47.38, 8.54, "by the mill"), &code));
+    EXPECT_EQ(code.right(5), "1PQ01");
+    const QString area = DrawnArea::createList(*other, "3:47,8 47,8.6 47.5,8.6");
+    EXPECT_EQ(area, "New Smart Cachelist");
+    EXPECT_FALSE(SmartListManager::GetXMLDesc(other->connection(), area).isEmpty());
+    EXPECT_TRUE(LibraryManager::FindWayPoint(*other, "GC1PQ03").has_value());
+    EXPECT_FALSE(LibraryManager::FindWayPoint(*shown, "GC1PQ03").has_value());
+    EXPECT_TRUE(LibraryManager::removeCaches(*other, {"GC1PQ03"}, "All"));
+    EXPECT_TRUE(LibraryManager::RemoveCoord(*other, "GC1PQ02", "Bobs trip"));
+
+    const auto names = LibraryManager::listNames(*other);
+    ASSERT_TRUE(names.has_value());
+    QStringList listed;
+    for (const LibraryManager::ListName &l : *names)
+        listed << l.name + (l.smart ? "*" : "");
+    EXPECT_TRUE(listed.contains("Bobs trip")) << listed.join(",").toStdString();
+    EXPECT_TRUE(listed.contains("New Smart Cachelist*")) << listed.join(",").toStdString();
+    EXPECT_EQ(codesOf(other->connection(), "gcid in (select gcid from cacheinlists natural join cachelistkeys "
+                                           "where cachelistname='Bobs trip')"),
+              QStringList{"GC1PQ01"});
+    EXPECT_EQ(its->undoName(), "Delete Cache");
+    EXPECT_TRUE(LibraryManager::RemovePlaylist(*other, "Bobs trip"));
+    EXPECT_EQ(its->undoName(), "Delete List");
+
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(Library::current(), shown);
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_EQ(mine->undoName(), "Note");
     EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
     EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
         << recorder.events.join(" ").toStdString();

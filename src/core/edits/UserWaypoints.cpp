@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/database/tvDatabase.h"
+#include "core/database/Library.h"
 #include "core/edits/EditHistory.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
@@ -38,9 +38,9 @@ bool taken(SqlDatabase &db, SqlStatement &q, const QString &code, bool &ok)
 }
 
 // Applies the edit through the history; a failure is told naming the cache.
-Edits::Result applied(const Edits::Edit &e)
+Edits::Result applied(Library &library, const Edits::Edit &e)
 {
-    const Edits::Result r = EditHistory::instance()->apply(e);
+    const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
         Notice::tell(QStringLiteral("The waypoint of the cache ") + e.codes.value(0) + QStringLiteral(" could not be saved.\n")
                      + (r.sql.isEmpty() ? QString() : r.sql + QLatin1Char('\n')) + r.reason);
@@ -103,11 +103,8 @@ Edits::Waypoint waypoint(int kind, const QString &name, double latitude, double 
     return w;
 }
 
-QString newCode(const QString &parent, int kind)
+QString newCode(SqlDatabase &db, const QString &parent, int kind)
 {
-    SqlDatabase *db = tvDatabase::db.get();
-    if (!db)
-        return QString();
     const QString tail = parent.size() > 2 ? parent.mid(2) : parent;
     static const QString digitsFirst = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     static const QString all = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -118,7 +115,7 @@ QString newCode(const QString &parent, int kind)
     for (const QChar first : all)
         for (const QChar second : all)
             prefixes << QString(first) + second;
-    std::unique_ptr<SqlStatement> q = db->prepare(
+    std::unique_ptr<SqlStatement> q = db.prepare(
         QStringLiteral("select exists(select 1 from childwaypoints where code=?1 collate nocase) "
                        "or exists(select 1 from waypoints where gcid=?1 collate nocase)"));
     if (!q || !q->isValid())
@@ -126,21 +123,21 @@ QString newCode(const QString &parent, int kind)
     for (const QString &prefix : prefixes) {
         bool ok = true;
         const QString code = prefix + tail;
-        if (!taken(*db, *q, code, ok))
+        if (!taken(db, *q, code, ok))
             return ok ? code : QString();
     }
     return QString();
 }
 
-bool add(const QString &parent, Edits::Waypoint waypoint, QString *code)
+bool add(Library &library, const QString &parent, Edits::Waypoint waypoint, QString *code)
 {
-    if (!tvDatabase::db || !checked(waypoint))
+    if (!checked(waypoint))
         return false;
     if (waypoint.code.isEmpty())
-        waypoint.code = newCode(parent, kindOf(waypoint.type));
+        waypoint.code = newCode(library.connection(), parent, kindOf(waypoint.type));
     if (waypoint.code.isEmpty()) {
         Notice::tell(QStringLiteral("The waypoint of the cache ") + parent + QStringLiteral(" could not be saved.\n")
-                     + tvDatabase::db->errorMessage());
+                     + library.connection().errorMessage());
         return false;
     }
     Edits::Edit e;
@@ -149,31 +146,55 @@ bool add(const QString &parent, Edits::Waypoint waypoint, QString *code)
     e.waypoint = waypoint;
     if (code)
         *code = waypoint.code;
-    return applied(e).ok;
+    return applied(library, e).ok;
 }
 
-bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint)
+bool edit(Library &library, const QString &parent, qint64 row, Edits::Waypoint waypoint)
 {
-    if (!tvDatabase::db || !checked(waypoint))
+    if (!checked(waypoint))
         return false;
     Edits::Edit e;
     e.kind = Edits::Kind::EditWaypoint;
     e.codes = QStringList{parent};
     e.waypointid = row;
     e.waypoint = waypoint;
-    return applied(e).ok;
+    return applied(library, e).ok;
 }
 
-bool remove(const QString &parent, qint64 row)
+bool remove(Library &library, const QString &parent, qint64 row)
 {
-    if (!tvDatabase::db)
-        return false;
     Edits::Edit e;
     e.kind = Edits::Kind::DeleteWaypoint;
     e.codes = QStringList{parent};
     e.waypointid = row;
-    const Edits::Result r = applied(e);
+    const Edits::Result r = applied(library, e);
     return r.ok && r.rows > 0;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+QString newCode(const QString &parent, int kind)
+{
+    Library *library = Library::inUse();
+    return library ? newCode(library->connection(), parent, kind) : QString();
+}
+
+bool add(const QString &parent, Edits::Waypoint waypoint, QString *code)
+{
+    Library *library = Library::inUse();
+    return library && add(*library, parent, std::move(waypoint), code);
+}
+
+bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint)
+{
+    Library *library = Library::inUse();
+    return library && edit(*library, parent, row, std::move(waypoint));
+}
+
+bool remove(const QString &parent, qint64 row)
+{
+    Library *library = Library::inUse();
+    return library && remove(*library, parent, row);
 }
 
 } // namespace UserWaypoints

@@ -35,15 +35,6 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\n");
 
-SqlDatabase *conn() { return tvDatabase::db.get(); }
-
-// A kept statement of the library in use; nullptr when none is open.
-SqlStatement *keptStatement(const QString &sql)
-{
-    Library *library = Library::inUse();
-    return library ? library->statements().get(sql) : nullptr;
-}
-
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
 // A database failure in the middle of list work. Inside an import it ends
@@ -54,16 +45,6 @@ void endApplication(Library &library, const QString &message)
     DebugInfo::ad(QStringLiteral("Library: database failure"));
     if (ThreadParseGPX *job = library.existingImportJob(); job && job->inStep())
         throw ImportError(message);
-    Notice::tell(message);
-}
-
-void endApplication(const QString &message)
-{
-    if (Library *library = Library::inUse()) {
-        endApplication(*library, message);
-        return;
-    }
-    DebugInfo::ad(QStringLiteral("Library: database failure"));
     Notice::tell(message);
 }
 
@@ -102,34 +83,11 @@ int tryCreatePlaylist(Library &library, const QString &name, bool smart, bool li
     return 1;
 }
 
-int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
-{
-    if (Library *library = Library::inUse())
-        return tryCreatePlaylist(*library, name, smart, liveupdate, description);
-    endApplication(QStringLiteral("Error Running: select count(cachelistname) from cachelistkeys where cachelistname=")
-                   + quoted(name) + kLineEnd + QStringLiteral("The database is not connected."));
-    return -1;
-}
-
 } // namespace
 
 bool isAll(const QString &listName) { return listName.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
-ThreadParseGPX *importThread()
-{
-    Library *library = Library::inUse();
-    return library ? library->importJob() : nullptr;
-}
-
 // ---------------------------------------------------------------- cache lists
-
-bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
-{
-    if (isAll(name))
-        return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
-    Library *library = Library::inUse();
-    return library && createPlaylist(*library, name, smart, liveupdate, XMLdescription);
-}
 
 bool createPlaylist(Library &library, const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
 {
@@ -149,7 +107,6 @@ bool createPlaylist(Library &library, const QString &name, bool smart, bool live
     return true;
 }
 
-bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
 bool createPlaylist(Library &library, const QString &name) { return createPlaylist(library, name, false, false, QString()); }
 
 QString AutoAddList(Library &library, const QString &fileName)
@@ -173,28 +130,22 @@ QString AutoAddList(Library &library, const QString &fileName)
     return QString();
 }
 
-QString AutoAddList(const QString &fileName)
-{
-    Library *library = Library::inUse();
-    return library ? AutoAddList(*library, fileName) : QString();
-}
-
-void AddNewPlaylist()
+void AddNewPlaylist(Library &library)
 {
     const QString base = QStringLiteral("New Cachelist");
-    bool made = createPlaylist(base);
-    for (int n = 1; !made && conn() && !conn()->error(); ++n)
-        made = createPlaylist(base + QString::number(n));
+    bool made = createPlaylist(library, base);
+    for (int n = 1; !made && !library.connection().error(); ++n)
+        made = createPlaylist(library, base + QString::number(n));
     if (made)
-        emit Library::inUse()->listsChanged();
+        emit library.listsChanged();
 }
 
 namespace {
 
 // Applies a list edit through the library's history; a failure is told as a database error.
-bool applyOrTell(const Edits::Edit &e)
+bool applyOrTell(Library &library, const Edits::Edit &e)
 {
-    const Edits::Result r = EditHistory::instance()->apply(e);
+    const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
         Notice::tell(QStringLiteral("Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
     return r.ok;
@@ -202,33 +153,29 @@ bool applyOrTell(const Edits::Edit &e)
 
 } // namespace
 
-void EditPlayName(const QString &oldName, QString &newName)
+void EditPlayName(Library &library, const QString &oldName, QString &newName)
 {
     newName.remove(QLatin1Char('\''));
-    if (!conn())
-        return;
     Edits::Edit e;
     e.kind = Edits::Kind::RenameList;
     e.list = oldName;
     e.text = newName;
-    const Edits::Result r = EditHistory::instance()->apply(e);
+    const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
         Notice::tell(QStringLiteral("Error saving new playlist name.") + kLineEnd + r.sql + kLineEnd + r.reason);
 }
 
-bool RemovePlaylist(const QString &name)
+bool RemovePlaylist(Library &library, const QString &name)
 {
     if (isAll(name)) {
         Notice::beep();
         return false;
     }
-    SqlDatabase *db = conn();
-    if (!db)
-        return false;
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname=") + quoted(name);
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
         return false;
     }
     if (rs->eof())
@@ -237,35 +184,29 @@ bool RemovePlaylist(const QString &name)
     Edits::Edit e;
     e.kind = Edits::Kind::DeleteList;
     e.list = name;
-    return applyOrTell(e);
+    return applyOrTell(library, e);
 }
 
-bool addToList(const QStringList &codes, const QString &listName)
+bool addToList(Library &library, const QStringList &codes, const QString &listName)
 {
-    if (codes.isEmpty() || listName.isEmpty() || isAll(listName) || !conn())
+    if (codes.isEmpty() || listName.isEmpty() || isAll(listName))
         return false;
     Edits::Edit e;
     e.kind = Edits::Kind::AddToList;
     e.codes = codes;
     e.list = listName;
-    return applyOrTell(e);
+    return applyOrTell(library, e);
 }
 
-bool removeCaches(const QStringList &codes, const QString &listName)
+bool removeCaches(Library &library, const QStringList &codes, const QString &listName)
 {
-    if (codes.isEmpty() || listName.isEmpty() || !conn())
+    if (codes.isEmpty() || listName.isEmpty())
         return false;
     Edits::Edit e;
     e.kind = isAll(listName) ? Edits::Kind::DeleteCaches : Edits::Kind::RemoveFromList;
     e.codes = codes;
     e.list = listName;
-    return applyOrTell(e);
-}
-
-void AddWaypointToPlaylist(const QString &code, const QString &listName)
-{
-    if (Library *library = Library::inUse())
-        AddWaypointToPlaylist(*library, code, listName);
+    return applyOrTell(library, e);
 }
 
 void AddWaypointToPlaylist(Library &library, const QString &code, const QString &listName)
@@ -317,47 +258,54 @@ void AddWaypointToPlaylist(Library &library, const QString &code, const QString 
     }
 }
 
-bool RemoveCoord(const QString &code, const QString &listName)
+namespace {
+
+// The first statement RemoveCoord runs: the cache's row for "All", else its membership of the list.
+QString firstRemoval(const QString &code, const QString &listName)
+{
+    if (isAll(listName))
+        return QStringLiteral("delete from waypoints where gcid=") + quoted(code);
+    return QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
+           + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
+           + quoted(listName) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool RemoveCoord(Library &library, const QString &code, const QString &listName)
 {
     if (code.isEmpty() || listName.isEmpty())
         return false;
     if (isAll(listName)) {
-        if (!tvDatabase::sqlQuery(QStringLiteral("delete from waypoints where gcid=") + quoted(code)))
+        if (!tvDatabase::sqlQuery(library, firstRemoval(code, listName)))
             return false;
-        deleteLogs(code);
+        deleteLogs(library.connection(), code);
         // Left behind, the memberships would bring the cache back into old lists when it is imported again.
-        return tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code))
-               && tvDatabase::sqlQuery(QStringLiteral("delete from childwaypoints where parent=") + quoted(code))
-               && tvDatabase::sqlQuery(QStringLiteral("delete from cacheattributes where gcid=") + quoted(code))
-               && tvDatabase::sqlQuery(QStringLiteral("delete from travelbugs where gcid=") + quoted(code));
+        return tvDatabase::sqlQuery(library, QStringLiteral("delete from cacheinlists where gcid=") + quoted(code))
+               && tvDatabase::sqlQuery(library, QStringLiteral("delete from childwaypoints where parent=") + quoted(code))
+               && tvDatabase::sqlQuery(library, QStringLiteral("delete from cacheattributes where gcid=") + quoted(code))
+               && tvDatabase::sqlQuery(library, QStringLiteral("delete from travelbugs where gcid=") + quoted(code));
     }
-    if (!tvDatabase::sqlQuery(QStringLiteral("delete from cacheinlists where gcid=") + quoted(code)
-                              + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
-                              + quoted(listName) + QLatin1Char(')')))
+    if (!tvDatabase::sqlQuery(library, firstRemoval(code, listName)))
         return false;
     return true;
 }
 
-void deleteLogs(const QString &code)
+void deleteLogs(SqlDatabase &db, const QString &code)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return;
     const QString sql = QStringLiteral("delete from logs where gcid=") + quoted(code);
-    db->execute(sql);
-    if (db->error())
-        Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db->errorMessage());
+    db.execute(sql);
+    if (db.error())
+        Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db.errorMessage());
 }
 
-std::optional<Cache> FindWayPoint(const QString &code)
+std::optional<Cache> FindWayPoint(Library &library, const QString &code)
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
-    if (!db)
-        return std::nullopt;
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
+        endApplication(library, QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
                        + db->errorMessage());
         return std::nullopt;
     }
@@ -370,17 +318,17 @@ std::optional<Cache> FindWayPoint(const QString &code)
     return Cache::fromRow(*rs);
 }
 
-std::optional<std::vector<ListName>> listNames()
+std::optional<std::vector<ListName>> listNames(Library &library)
 {
-    SqlDatabase *db = conn();
-    if (!db || !db->isConnected())
+    SqlDatabase *db = &library.connection();
+    if (!db->isConnected())
         return std::nullopt;
     const QString sql = QStringLiteral("select cachelistname,smart from cachelistkeys order by NOT smart,cachelistname");
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (db->error()) {
         // A damaged library is said once, however many reads meet it.
         if (tvDatabase::isDamage(db->errorCode()))
-            tvDatabase::libraryDamaged(db->errorMessage());
+            library.damaged(db->errorMessage());
         else
             Notice::tell(QStringLiteral("Error:") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
@@ -394,9 +342,9 @@ std::optional<std::vector<ListName>> listNames()
     return out;
 }
 
-bool nameTakenByAnother(const QString &name, const QString &exceptName)
+bool nameTakenByAnother(Library &library, const QString &name, const QString &exceptName)
 {
-    SqlStatement *q = keptStatement(
+    SqlStatement *q = library.statements().get(
         QStringLiteral("select count(*) from cachelistkeys where cachelistname = ?1 collate nocase and cachelistname <> ?2"));
     if (!q || !q->isValid())
         return false;
@@ -524,13 +472,127 @@ qint64 countOf(Library &library, const QString &sql, std::initializer_list<QStri
     return n;
 }
 
-// Queues the work on the import job of the library in use.
-void queueImport(const ImportRequest &request)
+// The import's steps below take the library they import into, or nullptr
+// (a caller of the forms for the library in use, with none open): the work is
+// then made ready as ever and its queueing is told that no library is open.
+
+// Queues the work on the import job of `library`.
+void queueImport(Library *library, const ImportRequest &request)
 {
-    if (ThreadParseGPX *job = importThread())
-        job->queue(request);
+    if (library)
+        library->importJob()->queue(request);
     else
         Notice::tell(QStringLiteral("The database is not connected."));
+}
+
+void queueFolderOn(Library *library, const QString &folder, const QStringList &removeAfter)
+{
+    ImportRequest r;
+    r.folder = folder;
+    r.removeAfter = removeAfter;
+    if (library)
+        r.linkedFiles = linksToUnlistedFiles(folder, r.removeAfter);
+    queueImport(library, r);
+}
+
+// GPXhelper::ImportGPXFile's work, on `library`.
+void importFolderOn(Library *library, const QString &folder)
+{
+    if (library)
+        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
+    const QFileInfo fi(folder);
+    if (fi.isDir())
+        queueFolderOn(library, folder, QStringList());
+    else if (!fi.exists())
+        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
+    if (library)
+        emit library->idle(Library::Work::Unpacking);
+}
+
+void importZipOn(Library *library, const QString &archive)
+{
+    const QString name = QFileInfo(archive).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    QString why;
+    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name), why);
+    if (folder.isEmpty()) {
+        loadFailure(name, why);
+        return;
+    }
+    const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
+    if (r.written.isEmpty()) {
+        QDir(folder).removeRecursively();
+        loadFailure(name, r.opened && r.error.isEmpty() ? QStringLiteral("The archive holds no files.") : r.error);
+        return;
+    }
+    if (!r.refused.isEmpty())
+        loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
+    if (library)
+        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
+    // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
+    ImportRequest request;
+    request.folder = folder;
+    request.recursive = true;
+    request.removeAfter << folder;
+    request.source = name;
+    queueImport(library, request);
+    if (library)
+        emit library->idle(Library::Work::Unpacking);
+}
+
+void importDatabaseFileOn(Library *library, const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        // Never over an existing database, least of all the open one.
+        Notice::tell(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
+                        + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
+        return;
+    }
+    QFile::copy(file, destination);
+    if (QFileInfo(destination).isFile()) {
+        if (library)
+            emit library->databaseAdded(destination);
+    } else {
+        Notice::tell(QStringLiteral("Failed to import Trovella database file."));
+    }
+}
+
+void importItemOn(Library *library, const QString &item)
+{
+    const QFileInfo fi(item);
+    DebugInfo::ad(QStringLiteral("importFile: ") + fi.fileName());
+    if (fi.isDir()) {
+        importFolderOn(library, item);
+        return;
+    }
+    const QString type = FileKind::typeText(item);
+    const QString kind = FileKind::kind(type);
+    if (FileKind::isXmlKind(kind)) {
+        QString document = item;
+        ImportRequest r;
+        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
+            document = GPXhelper::ConvertLOCFile(item);
+            if (document == item)
+                return;   // not converted, and told so: the LOC file holds no wpt to import
+        }
+        // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
+        const QFileInfo folder(QFileInfo(document).absolutePath());
+        static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));
+        if (folder.absolutePath() == SpecialFolders::temporary() && conversionFolder.match(folder.fileName()).hasMatch())
+            r.removeAfter << folder.absoluteFilePath();
+        r.document = document;
+        r.listBase = QFileInfo(document).fileName().toLower();
+        r.source = fi.fileName();
+        queueImport(library, r);
+    } else if (FileKind::isZipKind(kind)) {
+        importZipOn(library, item);
+    } else if (FileKind::isSQLiteKind(kind)) {
+        importDatabaseFileOn(library, item);
+    } else {
+        Notice::tell(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
+    }
 }
 
 } // namespace
@@ -538,14 +600,6 @@ void queueImport(const ImportRequest &request)
 // "Replace Existing Caches": the cache's row takes what the file says, and
 // keeps what is the user's. Its row number and when it came stay; so do its
 // memberships, logs and additional waypoints, which are not in this row.
-Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
-{
-    Library *library = run ? run->library() : Library::inUse();
-    if (!library)
-        throw ImportError(QStringLiteral("Error: The database is not connected."));
-    return refreshCache(*library, run, rec, code);
-}
-
 Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
 {
     SqlDatabase *db = &library.connection();
@@ -597,110 +651,15 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
     return Refresh::Done;
 }
 
-void queueFolder(const QString &folder, const QStringList &removeAfter)
+void queueFolder(Library &library, const QString &folder, const QStringList &removeAfter)
 {
-    ImportRequest r;
-    r.folder = folder;
-    r.removeAfter = removeAfter;
-    if (importThread())
-        r.linkedFiles = linksToUnlistedFiles(folder, r.removeAfter);
-    queueImport(r);
+    queueFolderOn(&library, folder, removeAfter);
 }
 
-void importFile(const QString &item)
-{
-    const QFileInfo fi(item);
-    DebugInfo::ad(QStringLiteral("importFile: ") + fi.fileName());
-    if (fi.isDir()) {
-        importFolder(item);
-        return;
-    }
-    const QString type = FileKind::typeText(item);
-    const QString kind = FileKind::kind(type);
-    if (FileKind::isXmlKind(kind)) {
-        QString document = item;
-        ImportRequest r;
-        if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
-            document = GPXhelper::ConvertLOCFile(item);
-            if (document == item)
-                return;   // not converted, and told so: the LOC file holds no wpt to import
-        }
-        // A file that a LOC conversion wrote (here or by the caller) goes with its folder afterwards.
-        const QFileInfo folder(QFileInfo(document).absolutePath());
-        static const QRegularExpression conversionFolder(QStringLiteral("^tvloc(-[0-9]+)?$"));
-        if (folder.absolutePath() == SpecialFolders::temporary() && conversionFolder.match(folder.fileName()).hasMatch())
-            r.removeAfter << folder.absoluteFilePath();
-        r.document = document;
-        r.listBase = QFileInfo(document).fileName().toLower();
-        r.source = fi.fileName();
-        queueImport(r);
-    } else if (FileKind::isZipKind(kind)) {
-        importZIPFile(item);
-    } else if (FileKind::isSQLiteKind(kind)) {
-        importDBFile(item);
-    } else {
-        Notice::tell(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
-    }
-}
-
-void importFolder(const QString &folder) { GPXhelper::ImportGPXFile(folder); }
-
-void importZIPFile(const QString &archive)
-{
-    const QString name = QFileInfo(archive).fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    QString why;
-    const QString folder = freshTemporaryFolder(QStringLiteral("tv") + (dot >= 0 ? name.left(dot) : name), why);
-    if (folder.isEmpty()) {
-        loadFailure(name, why);
-        return;
-    }
-    const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
-    if (r.written.isEmpty()) {
-        QDir(folder).removeRecursively();
-        loadFailure(name, r.opened && r.error.isEmpty() ? QStringLiteral("The archive holds no files.") : r.error);
-        return;
-    }
-    if (!r.refused.isEmpty())
-        loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
-    Library *library = Library::inUse();
-    if (library)
-        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
-    // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
-    ImportRequest request;
-    request.folder = folder;
-    request.recursive = true;
-    request.removeAfter << folder;
-    request.source = name;
-    queueImport(request);
-    if (library)
-        emit library->idle(Library::Work::Unpacking);
-}
-
-void importDBFile(const QString &file)
-{
-    const QString name = QFileInfo(file).fileName();
-    const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
-    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-        // Never over an existing database, least of all the open one.
-        Notice::tell(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
-                        + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
-        return;
-    }
-    QFile::copy(file, destination);
-    if (QFileInfo(destination).isFile()) {
-        if (Library *library = Library::inUse())
-            emit library->databaseAdded(destination);
-    } else {
-        Notice::tell(QStringLiteral("Failed to import Trovella database file."));
-    }
-}
-
-bool listExists(const QString &listName)
-{
-    Library *library = Library::inUse();
-    return library && listExists(*library, listName);
-}
+void importFile(Library &library, const QString &item) { importItemOn(&library, item); }
+void importFolder(Library &library, const QString &folder) { importFolderOn(&library, folder); }
+void importZIPFile(Library &library, const QString &archive) { importZipOn(&library, archive); }
+void importDBFile(Library &library, const QString &file) { importDatabaseFileOn(&library, file); }
 
 bool listExists(Library &library, const QString &listName)
 {
@@ -818,6 +777,146 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
     if (logs)
         run.ParseLogs(*logs, code, logMerge);
     return Added::Stored;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+namespace {
+
+void endApplication(const QString &message)
+{
+    if (Library *library = Library::inUse()) {
+        endApplication(*library, message);
+        return;
+    }
+    DebugInfo::ad(QStringLiteral("Library: database failure"));
+    Notice::tell(message);
+}
+
+int tryCreatePlaylist(const QString &name, bool smart, bool liveupdate, const QString &description)
+{
+    if (Library *library = Library::inUse())
+        return tryCreatePlaylist(*library, name, smart, liveupdate, description);
+    endApplication(QStringLiteral("Error Running: select count(cachelistname) from cachelistkeys where cachelistname=")
+                   + quoted(name) + kLineEnd + QStringLiteral("The database is not connected."));
+    return -1;
+}
+
+} // namespace
+
+ThreadParseGPX *importThread()
+{
+    Library *library = Library::inUse();
+    return library ? library->importJob() : nullptr;
+}
+
+void importFile(const QString &item) { importItemOn(Library::inUse(), item); }
+
+void queueFolder(const QString &folder, const QStringList &removeAfter)
+{
+    queueFolderOn(Library::inUse(), folder, removeAfter);
+}
+
+bool listExists(const QString &listName)
+{
+    Library *library = Library::inUse();
+    return library && listExists(*library, listName);
+}
+
+bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
+{
+    if (isAll(name))
+        return tryCreatePlaylist(name, smart, liveupdate, XMLdescription) == 1;
+    Library *library = Library::inUse();
+    return library && createPlaylist(*library, name, smart, liveupdate, XMLdescription);
+}
+
+bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
+
+QString AutoAddList(const QString &fileName)
+{
+    Library *library = Library::inUse();
+    return library ? AutoAddList(*library, fileName) : QString();
+}
+
+void AddNewPlaylist()
+{
+    if (Library *library = Library::inUse())
+        AddNewPlaylist(*library);
+}
+
+void EditPlayName(const QString &oldName, QString &newName)
+{
+    if (Library *library = Library::inUse()) {
+        EditPlayName(*library, oldName, newName);
+        return;
+    }
+    newName.remove(QLatin1Char('\''));
+}
+
+bool RemovePlaylist(const QString &name)
+{
+    if (Library *library = Library::inUse())
+        return RemovePlaylist(*library, name);
+    if (isAll(name))
+        Notice::beep();
+    return false;
+}
+
+std::optional<std::vector<ListName>> listNames()
+{
+    if (Library *library = Library::inUse())
+        return listNames(*library);
+    return std::nullopt;
+}
+
+bool nameTakenByAnother(const QString &name, const QString &exceptName)
+{
+    Library *library = Library::inUse();
+    return library && nameTakenByAnother(*library, name, exceptName);
+}
+
+bool addToList(const QStringList &codes, const QString &listName)
+{
+    Library *library = Library::inUse();
+    return library && addToList(*library, codes, listName);
+}
+
+bool removeCaches(const QStringList &codes, const QString &listName)
+{
+    Library *library = Library::inUse();
+    return library && removeCaches(*library, codes, listName);
+}
+
+void AddWaypointToPlaylist(const QString &code, const QString &listName)
+{
+    if (Library *library = Library::inUse())
+        AddWaypointToPlaylist(*library, code, listName);
+}
+
+bool RemoveCoord(const QString &code, const QString &listName)
+{
+    if (Library *library = Library::inUse())
+        return RemoveCoord(*library, code, listName);
+    if (code.isEmpty() || listName.isEmpty())
+        return false;
+    tvDatabase::sqlQuery(firstRemoval(code, listName));   // told: no library is open
+    return false;
+}
+
+std::optional<Cache> FindWayPoint(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return FindWayPoint(*library, code);
+    return std::nullopt;
+}
+
+Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code)
+{
+    Library *library = run ? run->library() : Library::inUse();
+    if (!library)
+        throw ImportError(QStringLiteral("Error: The database is not connected."));
+    return refreshCache(*library, run, rec, code);
 }
 
 } // namespace LibraryManager

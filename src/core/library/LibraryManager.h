@@ -26,16 +26,18 @@ ThreadParseGPX *importThread();
 // Imports a folder, a GPX or LOC document, a zip archive or a database file,
 // by the kind of the item. Returns once the work is queued on the import job.
 void importFile(const QString &item);
-void importFolder(const QString &folder);
+void importFile(Library &library, const QString &item);
+void importFolder(Library &library, const QString &folder);
 // Unpacks the archive (regular files only, in their folders) into
 // "tv<name>" in the private temporary folder and imports every file in it.
-void importZIPFile(const QString &archive);
+void importZIPFile(Library &library, const QString &archive);
 // Copies a database file into the database folder (never over an existing
 // file) and shows the database chooser.
-void importDBFile(const QString &file);
+void importDBFile(Library &library, const QString &file);
 // Queues the import of every visible file of the folder; the paths in
 // removeAfter (temporary files) are removed when that import is over.
 void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
+void queueFolder(Library &library, const QString &folder, const QStringList &removeAfter = QStringList());
 
 // What became of a cache read from a file.
 enum class Added {
@@ -88,10 +90,13 @@ QString AutoAddList(Library &library, const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
 // the library pane.
 void AddNewPlaylist();
+void AddNewPlaylist(Library &library);
 // Renames a list; newName comes back without single quotes.
 void EditPlayName(const QString &oldName, QString &newName);
+void EditPlayName(Library &library, const QString &oldName, QString &newName);
 // Deletes a list and its memberships (not the caches); false for "All".
 bool RemovePlaylist(const QString &name);
+bool RemovePlaylist(Library &library, const QString &name);
 // Whether a cache list of this name exists.
 bool listExists(const QString &listName);
 bool listExists(Library &library, const QString &listName);
@@ -103,15 +108,19 @@ struct ListName {
 // smart ones, each by name. Nothing after a told failure ("Error:", or the
 // damaged library's message, said once: libraryDamaged).
 std::optional<std::vector<ListName>> listNames();
+std::optional<std::vector<ListName>> listNames(Library &library);
 // Whether a list other than `exceptName` already has the name `name`, ignoring case.
 bool nameTakenByAnother(const QString &name, const QString &exceptName);
+bool nameTakenByAnother(Library &library, const QString &name, const QString &exceptName);
 // Makes the caches members of a plain list (each once), as one edit the user
 // can undo. Committed; false after a told failure or for "All".
 bool addToList(const QStringList &codes, const QString &listName);
+bool addToList(Library &library, const QStringList &codes, const QString &listName);
 // Takes the caches out of a list, or out of the library for "All" (with their
 // logs, list memberships and additional waypoints), as one edit the user can
 // undo. Committed; false when an argument is empty or after a told failure.
 bool removeCaches(const QStringList &codes, const QString &listName);
+bool removeCaches(Library &library, const QStringList &codes, const QString &listName);
 // Makes a cache a member of a list (once). No commit.
 void AddWaypointToPlaylist(const QString &code, const QString &listName);
 void AddWaypointToPlaylist(Library &library, const QString &code, const QString &listName);
@@ -119,11 +128,14 @@ void AddWaypointToPlaylist(Library &library, const QString &code, const QString 
 // its list memberships and its additional waypoints); false when either
 // argument is empty. No commit.
 bool RemoveCoord(const QString &code, const QString &listName);
+bool RemoveCoord(Library &library, const QString &code, const QString &listName);
 // The cache of that code (the first row, with a warning when there is more
 // than one); nothing when there is none, or after a lookup error (which ends
 // the program in order).
 std::optional<Cache> FindWayPoint(const QString &code);
-void deleteLogs(const QString &code);
+std::optional<Cache> FindWayPoint(Library &library, const QString &code);
+// Deletes the cache's logs (told when it fails). No commit.
+void deleteLogs(SqlDatabase &db, const QString &code);
 
 // ---- column widths and headings of the cache list
 

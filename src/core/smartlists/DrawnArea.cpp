@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "core/database/Library.h"
 #include "core/smartlists/SmartListManager.h"
 
 namespace DrawnArea {
@@ -49,13 +50,21 @@ SmartListManager::SmartListRules rulesFor(const std::vector<GeoShapes::Point> &c
     return rules;
 }
 
-QString createList(const QString &text)
+QString createList(Library &library, const QString &text)
 {
     const std::optional<std::vector<GeoShapes::Point>> corners = readCorners(text);
     if (!corners)
         return QString();
     const SmartListManager::SmartListRules rules = rulesFor(*corners);
-    return SmartListManager::createSmartList(SmartListManager::CreateSmartXML(rules), rules.liveUpdate);
+    return SmartListManager::createSmartList(library, SmartListManager::CreateSmartXML(rules), rules.liveUpdate);
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+QString createList(const QString &text)
+{
+    Library *library = Library::inUse();
+    return library ? createList(*library, text) : QString();
 }
 
 } // namespace DrawnArea

@@ -30,5 +30,6 @@ SmartListManager::SmartListRules rulesFor(const std::vector<GeoShapes::Point> &c
 // SmartListManager::createSmartList) and returns its name; empty, with
 // nothing made, when the text holds no such area.
 QString createList(const QString &text);
+QString createList(Library &library, const QString &text);
 
 } // namespace DrawnArea

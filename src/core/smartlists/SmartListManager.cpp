@@ -13,47 +13,41 @@ namespace SmartListManager {
 
 // ---------------------------------------------------------------- creating and editing
 
-QString createSmartList(const QString &description, bool liveUpdate)
+QString createSmartList(Library &library, const QString &description, bool liveUpdate)
 {
     const QString base = QStringLiteral("New Smart Cachelist");
     QString name = base;
-    bool made = LibraryManager::createPlaylist(name, true, liveUpdate, description);
+    bool made = LibraryManager::createPlaylist(library, name, true, liveUpdate, description);
     for (int n = 1; !made; ++n) {
         // A failed lookup has been reported (and ends the program): no further names then.
-        if (!tvDatabase::db || tvDatabase::db->error())
+        if (library.connection().error())
             return QString();
         name = base + QLatin1Char('-') + QString::number(n);
-        made = LibraryManager::createPlaylist(name, true, liveUpdate, description);
+        made = LibraryManager::createPlaylist(library, name, true, liveUpdate, description);
     }
-    if (Library *library = Library::inUse())
-        emit library->listsChanged();
+    emit library.listsChanged();
     return name;
 }
 
-QString GetXMLDesc(const QString &name)
+QString GetXMLDesc(SqlDatabase &db, const QString &name)
 {
     const QString sql = QStringLiteral("select XMLdescription from cacheListKeys where cachelistname='")
                         + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
-    SqlDatabase *db = tvDatabase::db.get();
-    std::unique_ptr<RecordSet> rs;
-    if (db)
-        rs = db->select(sql);
-    if (!db || db->error()) {
+    std::unique_ptr<RecordSet> rs = db.select(sql);
+    if (db.error()) {
         Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
         return QString();
     }
     return rs->eof() ? QString() : rs->field(QStringLiteral("XMLdescription"));
 }
 
-void UpdateSmartCachelist(const QString &name, const QString &description)
+void UpdateSmartCachelist(SqlDatabase &connection, const QString &name, const QString &description)
 {
     const QString sql = QStringLiteral("select * from cacheListKeys where cachelistname='")
                         + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
-    SqlDatabase *db = tvDatabase::db.get();
-    std::unique_ptr<RecordSet> rs;
-    if (db)
-        rs = db->select(sql);
-    if (!db || db->error() || rs->eof()) {
+    SqlDatabase *db = &connection;
+    std::unique_ptr<RecordSet> rs = db->select(sql);
+    if (db->error() || rs->eof()) {
         Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
         return;
     }
@@ -87,6 +81,30 @@ void UpdateSmartCachelist(const QString &name, const QString &description)
     } else if (failed) {
         db->rollback();
     }
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+QString createSmartList(const QString &description, bool liveUpdate)
+{
+    Library *library = Library::inUse();
+    return library ? createSmartList(*library, description, liveUpdate) : QString();
+}
+
+QString GetXMLDesc(const QString &name)
+{
+    if (Library *library = Library::inUse())
+        return GetXMLDesc(library->connection(), name);
+    Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
+    return QString();
+}
+
+void UpdateSmartCachelist(const QString &name, const QString &description)
+{
+    if (Library *library = Library::inUse())
+        UpdateSmartCachelist(library->connection(), name, description);
+    else
+        Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
 }
 
 } // namespace SmartListManager

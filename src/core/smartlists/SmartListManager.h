@@ -4,6 +4,8 @@
 
 #include "core/database/SmartSql.h"
 
+class SqlDatabase;
+
 // Smart cache lists: lists defined by rules instead of by membership. A list's
 // rules are kept as an XML description (root SmartList, one Branch per rule with
 // noun, operation, adj, Limit, LiveUpdate and booleanOperation, and a place
@@ -17,12 +19,15 @@ namespace SmartListManager {
 // Cachelist-<n>") with that description, tells that the lists changed and
 // returns its name; empty when a lookup failed (told).
 QString createSmartList(const QString &description, bool liveUpdate);
+QString createSmartList(Library &library, const QString &description, bool liveUpdate);
 // The stored description of the cache list of that name (matched exactly), or
 // empty text (after a message when the database fails).
 QString GetXMLDesc(const QString &name);
+QString GetXMLDesc(SqlDatabase &db, const QString &name);
 // Replaces the stored description of the smart list of that name, keeping its
 // key, name and flags. When the replacement fails, the stored row stays as it
 // was. Commits nothing: the refresh of the cache list that follows commits.
 void UpdateSmartCachelist(const QString &name, const QString &description);
+void UpdateSmartCachelist(SqlDatabase &db, const QString &name, const QString &description);
 
 } // namespace SmartListManager
