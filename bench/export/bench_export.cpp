@@ -25,7 +25,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GgzExportJob.h"

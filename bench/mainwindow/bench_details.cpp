@@ -25,7 +25,7 @@
 #include <cstdio>
 
 #include "core/database/Columns.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"

@@ -21,7 +21,7 @@
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/PrintingSink.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
 

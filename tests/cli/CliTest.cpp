@@ -25,7 +25,7 @@
 #include "core/database/Columns.h"
 #include "core/database/ListColumns.h"
 #include "core/database/LibraryLock.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"

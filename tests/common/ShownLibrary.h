@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 // The library the test has open (the one the program shows).
 inline Library &lib() { return *Library::current(); }

@@ -9,7 +9,7 @@
 
 #include "CoreTest.h"
 #include "core/database/Attributes.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/GpxDocument.h"

@@ -12,7 +12,7 @@
 #include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/SpatialIndex.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/edits/UserWaypoints.h"

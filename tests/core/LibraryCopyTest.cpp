@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "CoreTest.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/library/LibraryCopy.h"
 #include "core/library/ThreadParseGPX.h"
 

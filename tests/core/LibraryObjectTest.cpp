@@ -7,7 +7,7 @@
 
 #include "CoreTest.h"
 #include "TestFiles.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"

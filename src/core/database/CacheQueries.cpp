@@ -1,4 +1,4 @@
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/database/Columns.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"

@@ -17,7 +17,7 @@
 
 #include "core/database/CacheListReader.h"
 #include "core/database/Columns.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/ReadConnections.h"
 #include "core/database/SpatialIndex.h"
@@ -202,6 +202,8 @@ const std::vector<std::pair<QString, QStringList>> &neededTables()
 // and the columns added since the first libraries): "the columns difficulty,
 // terrain of the table waypoints", "the table logs". Nothing when the schema
 // cannot be read (`conn` keeps the error).
+} // namespace
+
 std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
 {
     QHash<QString, QStringList> have;   // lower-case names
@@ -230,10 +232,15 @@ std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
     return out;
 }
 
+namespace {
+
 // The last openDB ended because the user asked for another database.
 bool g_chooseAnother = false;
 
+} // namespace
+
 // What is said of a library whose file is damaged or is not a library.
+extern const QString kDamagedExplanation;
 const QString kDamagedExplanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
                                                    "You can choose another library or make a new one.");
 
@@ -268,6 +275,7 @@ QString libraryName(const Library &library)
 // The file cannot be written: said with the reason, and again after a Try
 // Again that did not help. Returns the user's choice: Action try again,
 // Alternate another database, Cancel read only (the default: Return goes on).
+extern const QString kUnwritableExplanation;
 const QString kUnwritableExplanation = QStringLiteral("You can open it for reading only, choose another database, "
                                                       "or try again once the file can be written.");
 
@@ -301,6 +309,8 @@ QString writeProblemNow(SqlDatabase &conn)
     conn.setBusyWait(wait);
     return problem;
 }
+
+namespace {
 
 // A commit; a try again does not wait for another program's lock.
 bool commitNow(SqlDatabase &conn, bool again) { return again ? conn.tryCommit() : conn.commit(); }
@@ -425,172 +435,6 @@ bool openDB(const QString &path, const LibrarySettings &settings)
 
 } // namespace tvDatabase
 
-namespace {
-
-// A problem of opening the library `name`, with what is said of it.
-Library::Opened refused(Library::Problem problem, const QString &name, const QString &reason)
-{
-    using Problem = Library::Problem;
-    Library::Opened out;
-    out.problem = problem;
-    out.reason = reason;
-    switch (problem) {
-    case Problem::HeldElsewhere:
-        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" is open in another Trovella.");
-        out.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
-                                         "You can open it for reading only here.");
-        break;
-    case Problem::CannotMake:
-        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be made: ") + reason;
-        out.explanation = QStringLiteral("You can choose another library.");
-        break;
-    case Problem::Unwritable:
-        out.text = tvDatabase::cannotBeWritten(name, reason, false);
-        out.explanation = tvDatabase::kUnwritableExplanation;
-        break;
-    case Problem::Failed:
-        out.text = QStringLiteral("Database Connection Error:\n") + reason;
-        break;
-    default:   // Missing, NotALibrary, Damaged (Lacking is made by lackingLibrary)
-        out.text = tvDatabase::cannotBeOpened(name, reason);
-        out.explanation = tvDatabase::kDamagedExplanation;
-        break;
-    }
-    return out;
-}
-
-// A library that lacks tables or columns the program needs (`lacking`, see
-// lackingParts): it stays as it is.
-Library::Opened lackingLibrary(const QString &name, const QStringList &lacking, bool readOnly)
-{
-    Library::Opened out;
-    out.problem = Library::Problem::Lacking;
-    out.lacking = lacking;
-    out.reason = QStringLiteral("it lacks ") + lacking.join(QStringLiteral("; ")) + QLatin1Char('.');
-    out.text = tvDatabase::cannotBeOpened(name, out.reason);
-    out.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
-                                : QStringLiteral("The file is from an older or another program; "))
-                      + QStringLiteral("it stays as it is. You can choose another library or make a new one.");
-    return out;
-}
-
-// What a connection that failed to open or read the file says of it.
-Library::Problem problemOfFailure(const SqlDatabase &conn)
-{
-    if ((conn.errorCode() & 0xff) == SQLITE_NOTADB)
-        return Library::Problem::NotALibrary;
-    if (conn.errorIsLock())
-        return Library::Problem::Unwritable;
-    return Library::Problem::Damaged;
-}
-
-} // namespace
-
-// The open logic lives beside the schema it checks and makes.
-Library::Opened Library::open(const QString &path, const LibrarySettings &settings, const OpenOptions &options)
-{
-    using namespace tvDatabase;
-    const QString &name = settings.name;
-    const bool exists = QFileInfo::exists(path);
-    if (!exists && !options.create)
-        return refused(Problem::Missing, name, QStringLiteral("there is no file ") + path + QLatin1Char('.'));
-
-    // Another Trovella writing the library is found before anything is opened.
-    // The current library's own mark is taken over when it is opened again.
-    Library *open = current();
-    const bool markHeldHere = !options.readOnly && open && open->m_lock && open->m_lock->libraryFile() == path;
-    // The current library's file under a new name (renamed while its
-    // connection was closed): its lock goes, and is taken under the new name.
-    if (!options.readOnly && !markHeldHere && open && open->m_lock && !open->connection().isConnected()
-        && open->m_lock->holdsFile(path))
-        open->m_lock.reset();
-    std::unique_ptr<LibraryLock> lock;
-    if (!options.readOnly && !markHeldHere) {
-        lock = std::make_unique<LibraryLock>(path);
-        if (lock->take() == LibraryLock::State::HeldElsewhere)
-            return refused(Problem::HeldElsewhere, name, QString());
-    }
-
-    // (Declared after the lock: the connection is closed before the lock goes.)
-    auto fresh = std::make_unique<SqlDatabase>();
-    fresh->setDatabaseFile(path);
-    bool made = false;
-    if (!exists && !options.readOnly) {
-        if (!fresh->createDatabaseFile()) {
-            const QString reason = SqlDatabase::siteOf(path) == SqlDatabase::Site::Writable
-                                       ? fresh->errorMessage()
-                                       : QStringLiteral("it would be in a read-only folder");
-            return refused(Problem::CannotMake, name, reason);
-        }
-        made = true;
-        if (lock)
-            lock->take();   // the file's own lock, now that it is there
-    }
-
-    // The file is judged first, before anything is written to it: a file that
-    // is no library (another program's database among them) is said, and
-    // stays as it is. An empty one (no table at all) is made a library. The
-    // connection only reads; one in the write-ahead-log mode already may be
-    // one that writes (it writes nothing before it is judged), so that SQLite
-    // takes away the log and its index it makes beside the file when it closes.
-    const bool judgedWritable = !options.readOnly && SqlDatabase::isWriteAheadLogFile(path);
-    if (!fresh->connect(!judgedWritable, SqlDatabase::Journal::AsItIs))
-        return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
-    int tables = 0;
-    bool hasWaypoints = false;
-    for (auto rs = fresh->select(QStringLiteral("select name from sqlite_master where type = 'table'")); !rs->eof();
-         rs->moveNext()) {
-        ++tables;
-        hasWaypoints = hasWaypoints || rs->idxField(1).compare(QLatin1String("waypoints"), Qt::CaseInsensitive) == 0;
-    }
-    if (fresh->error())
-        return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
-    if (tables > 0 && !hasWaypoints)
-        return refused(Problem::NotALibrary, name, QStringLiteral("it holds another program's tables, not a library's."));
-
-    // A library to be written is opened so, in the journal mode its file has
-    // until it is known that it can be written.
-    if (!options.readOnly) {
-        if (!judgedWritable && !fresh->reconnect(false, SqlDatabase::Journal::AsItIs))
-            return refused(problemOfFailure(*fresh), name, fresh->errorMessage());
-        const QString problem = options.noWait ? writeProblemNow(*fresh) : fresh->writeProblem();
-        if (!problem.isEmpty()) {
-            Opened out = refused(Problem::Unwritable, name, problem);
-            out.site = fresh->site();
-            return out;
-        }
-    }
-    // A library that lacks what the program reads and writes (an old or a
-    // foreign file) is said once, before anything is added to it.
-    const std::optional<QStringList> lacking = lackingParts(*fresh, !fresh->isReadOnly());
-    if (!lacking && isDamage(fresh->errorCode()))
-        return refused(Problem::Damaged, name, fresh->errorMessage());
-    if (lacking && !lacking->isEmpty())
-        return lackingLibrary(name, *lacking, fresh->isReadOnly());
-    Opened out;
-    out.made = made;
-    if (!fresh->isReadOnly()) {
-        fresh->useWriteAheadLog();
-        out.prepared = createDBtables(*fresh);
-        createIndexes(*fresh);
-    }
-    out.library.reset(new Library(path, std::move(fresh), settings));
-    // The mark goes with the library: kept when it is open for writing.
-    if (!out.library->isReadOnly())
-        out.library->m_lock = markHeldHere ? std::move(open->m_lock) : std::move(lock);
-    return out;
-}
-
-void Library::damaged(const QString &reason)
-{
-    if (m_damageSaid)
-        return;
-    m_damageSaid = true;
-    if (Notice::ask(tvDatabase::damagedLibrary(m_settings.name, reason, QStringLiteral("Quit"))) == Notice::Answer::Action)
-        emit libraryChoiceRequested();
-    else
-        emit quitRequested(0);
-}
 
 namespace tvDatabase {
 

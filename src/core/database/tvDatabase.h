@@ -6,7 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
+#include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
 // The cache database: the one open connection, its files in Dovrik/Trovella,
@@ -71,6 +72,26 @@ bool isReadOnly();
 // Commits nothing.
 bool sqlQuery(const QString &sql);
 bool sqlQuery(Library &library, const QString &sql);
+
+// ---- what opening a library finds and says (Library::open and its questions)
+
+// What the library lacks of the tables and columns the program reads and
+// writes, beyond what opening it adds when it can be written (`canAdd`): "the
+// columns difficulty, terrain of the table waypoints", "the table logs".
+// Nothing when the schema cannot be read (`conn` keeps the error).
+std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd);
+// What keeps the connection's file from being written, found without waiting
+// for another program's lock (a try again must not freeze the window).
+QString writeProblemNow(SqlDatabase &conn);
+// "The library "name" cannot be opened: reason", and what is said after it.
+QString cannotBeOpened(const QString &name, const QString &reason);
+extern const QString kDamagedExplanation;
+// "The library "name" (still) cannot be written: reason", and what is said after it.
+QString cannotBeWritten(const QString &name, const QString &reason, bool again);
+extern const QString kUnwritableExplanation;
+// The question of a library found damaged or no library: the user chooses
+// another library (Action) or `stay` (Cancel).
+Notice::Message damagedLibrary(const QString &name, const QString &reason, const QString &stay);
 
 // ---- saving
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/platform/Notice.h"

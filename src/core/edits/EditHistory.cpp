@@ -2,7 +2,7 @@
 
 #include "core/database/tvDatabase.h"
 #include "core/edits/ImportUndo.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/edits/EditHistory.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"

@@ -1,6 +1,6 @@
 #include "core/export/ExportQueries.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"

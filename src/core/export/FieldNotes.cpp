@@ -14,7 +14,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/edits/EditHistory.h"

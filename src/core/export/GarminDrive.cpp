@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/export/GarminDriveSend.h"
 
 namespace GarminDrive {

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
 #include "core/export/GgzExportJob.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/export/GpxWriter.h"
 
 namespace GPXhelper {

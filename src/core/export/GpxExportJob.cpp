@@ -1,6 +1,6 @@
 #include "core/export/GpxExportJob.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
 

@@ -3,7 +3,7 @@
 #include <QIODevice>
 
 #include "core/export/ExportQueries.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 

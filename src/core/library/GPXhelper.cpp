@@ -19,7 +19,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/ChildProcess.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"

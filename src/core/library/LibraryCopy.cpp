@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 #include <vector>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"

@@ -15,7 +15,7 @@
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/Columns.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"

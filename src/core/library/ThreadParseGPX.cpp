@@ -19,7 +19,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/database/Columns.h"
 #include "core/database/PreparedStatements.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/edits/EditHistory.h"
@@ -347,15 +347,6 @@ void removeTemporary(const QString &path)
 }
 
 } // namespace
-
-ThreadParseGPX *Library::importJob()
-{
-    if (!m_import)
-        m_import = new ThreadParseGPX(this);
-    return static_cast<ThreadParseGPX *>(m_import);
-}
-
-ThreadParseGPX *Library::existingImportJob() const { return static_cast<ThreadParseGPX *>(m_import); }
 
 ThreadParseGPX::ThreadParseGPX(Library *library) : CooperativeJob(library), m_library(library), m_undo(*library)
 {

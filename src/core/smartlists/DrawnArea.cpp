@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/smartlists/SmartListManager.h"
 
 namespace DrawnArea {

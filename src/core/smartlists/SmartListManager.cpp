@@ -1,6 +1,6 @@
 #include "core/smartlists/SmartListManager.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"

@@ -13,7 +13,7 @@
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/smartlists/SmartListManager.h"
 #include "settings/SettingsEvents.h"
 #include "settings/Preferences.h"

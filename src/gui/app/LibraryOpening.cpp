@@ -1,6 +1,6 @@
 #include "gui/app/LibraryOpening.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
 

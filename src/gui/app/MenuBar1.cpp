@@ -1,6 +1,6 @@
 #include "gui/app/MenuBar1.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QAction>
 #include <QApplication>

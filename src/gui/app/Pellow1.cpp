@@ -1,5 +1,5 @@
 #include "gui/app/Pellow1.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/app/LibraryOpening.h"
 
 #include "gui/controls/Pictures.h"

@@ -1,5 +1,5 @@
 #include "gui/database/CacheListFill.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <limits>
 

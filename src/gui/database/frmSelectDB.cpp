@@ -1,5 +1,5 @@
 #include "gui/database/frmSelectDB.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/app/LibraryOpening.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 
 #include "core/database/CacheQueries.h"
 #include "core/database/DetailsRows.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/tools/frmWaypoint.h"
 
 namespace {

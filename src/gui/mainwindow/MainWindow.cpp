@@ -34,7 +34,7 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/tools/GPSConvert.h"

@@ -1,6 +1,6 @@
 #include "gui/maps/MapPage.h"
 
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "gui/maps/MapPageHandler.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QBuffer>
 #include <QFile>

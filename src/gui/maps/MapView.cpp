@@ -1,5 +1,5 @@
 #include "gui/maps/MapView.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QAction>
 #include <QApplication>

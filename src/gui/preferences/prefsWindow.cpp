@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "core/platform/DebugInfo.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/app/LibraryOpening.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"

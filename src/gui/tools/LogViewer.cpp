@@ -1,5 +1,5 @@
 #include "gui/tools/LogViewer.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

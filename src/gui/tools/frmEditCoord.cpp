@@ -1,6 +1,6 @@
 #include "gui/tools/frmEditCoord.h"
 #include "core/edits/CacheEdits.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 
 #include <QCloseEvent>
 #include <QCheckBox>

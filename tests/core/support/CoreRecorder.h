@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "core/library/DuplicateQuestion.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "core/platform/Notice.h"
 
 // Stands in for the windows in a core test: it records what the core tells

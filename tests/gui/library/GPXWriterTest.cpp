@@ -7,7 +7,7 @@
 #include "LibraryTestSupport.h"
 #include "core/export/GpxDocument.h"
 #include "core/library/GPXhelper.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/mainwindow/MainWindow.h"
 
 namespace {

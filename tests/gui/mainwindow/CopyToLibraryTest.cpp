@@ -15,7 +15,7 @@
 #include "MainWindowFixture.h"
 #include "ReadOnlyMount.h"
 #include "core/database/DatabaseFiles.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/database/frmCopyToLibrary.h"
 
 namespace {

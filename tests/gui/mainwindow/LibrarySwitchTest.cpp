@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
-#include "core/database/Library.h"
+#include "core/Library.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/database/frmSelectDB.h"
 

@@ -1,0 +1,3 @@
+#include "Shelf.h"
+
+int Shelf::count() const { return 0; }
