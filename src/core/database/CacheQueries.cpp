@@ -227,7 +227,8 @@ std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &cod
 
 std::optional<Descriptions> descriptions(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(library, QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
                            QStringLiteral("error getting description details\n"));
     if (!rs || rs->eof())
         return std::nullopt;
@@ -298,7 +299,8 @@ Log logOf(const RecordSet &rs)
 
 std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(library, QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
                                + quoted(code) + kNewestFirst,
                            QStringLiteral("error getting description details\n"));
     if (!rs)
@@ -403,8 +405,9 @@ std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QS
 
 std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code)
 {
-    return rowsOfCache<TravelBug>(library, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"),
-                                  code, [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
+    return rowsOfCache<TravelBug>(
+        library, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
+        [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
 }
 
 bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out)
@@ -432,7 +435,8 @@ bool positions(Library &library, const QStringList &codes, std::vector<std::opti
 
 std::optional<Position> lookupPosition(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(library, QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
                            QStringLiteral("Look up failed; "));
     if (!rs || rs->eof())
         return std::nullopt;
