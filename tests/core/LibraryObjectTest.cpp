@@ -18,6 +18,7 @@
 #include "core/edits/UserWaypoints.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/database/CacheQueries.h"
 #include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -357,6 +358,61 @@ TEST_F(LibraryObject, CoordinatesShowInTheFormatOfTheLibrarysSettings)
     settings.coordFormat = 0;
     Library::current()->setSettings(settings);
     EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"), "47.5");
+}
+
+
+// The reads of the cache list, the details and an export, handed a library
+// the windows do not show, read that library alone and leave the shown one as it is.
+TEST_F(LibraryObject, ReadsHandedAnotherLibraryReadThatLibrary)
+{
+    import(copyFixture("library/notes.gpx"));
+    Library *shown = Library::current();
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    settings.coordFormat = 1;
+    std::unique_ptr<Library> other = openElsewhere("Other", settings);
+    ASSERT_TRUE(other);
+    importInto(*other, "caches.gpx");
+    const QStringList otherCodes = codesOf(other->connection());
+    ASSERT_EQ(otherCodes.size(), 5);
+    ASSERT_EQ(codesOf(shown->connection(), "gcid='GC1A2B3'"), QStringList());
+    recorder.clear();
+    const QString shownBefore = everyTable(shown->connection());
+
+    QString statement, reason;
+    std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::exportRows(*other, "All", statement, reason);
+    ASSERT_TRUE(rows) << reason.toStdString();
+    QStringList exported;
+    for (; !rows->atEnd(); rows->next())
+        exported << rows->current().code;
+    exported.sort();
+    EXPECT_EQ(exported, otherCodes);
+    bool built = false;
+    rows = CacheQueries::listRows(*other, "All", "GC1A2B3", built);
+    ASSERT_TRUE(built && rows);
+    EXPECT_EQ(rows->count(), 1);
+    EXPECT_EQ(CacheQueries::listSize(*other, "All"), 5);
+
+    auto stored = other->connection().select("select name,url from waypoints where gcid='GC1A2B3'");
+    ASSERT_FALSE(stored->eof());
+    const QString name = stored->idxField(1);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(CacheQueries::nameOf(*other, "GC1A2B3"), name.trimmed());   // a kept statement of that library
+    EXPECT_EQ(CacheQueries::nameOf(*shown, "GC1A2B3"), "");
+    EXPECT_EQ(tvDatabase::getField(*other, "GC1A2B3", "name"), name);
+    EXPECT_EQ(tvDatabase::listingUrl(*other, "GC1A2B3"), stored->idxField(2));
+    ASSERT_TRUE(CacheQueries::details(*other, "GC1A2B3"));
+    EXPECT_EQ(CacheQueries::details(*other, "GC1A2B3")->name, name);
+    EXPECT_EQ(CacheQueries::exportLogs(*other, "GC1A2B3").value_or(std::vector<Log>()).size(), 2u);
+    EXPECT_EQ(CacheQueries::exportLogs(*shown, "GC1A2B3").value_or(std::vector<Log>{Log()}).size(), 0u);
+    // Its coordinates in its own format, the shown library's in the shown one's.
+    EXPECT_EQ(tvDatabase::convertStrFormat(*other, "47.5", "latitude"), QString::fromUtf8("N 47º 30' .000\""));
+    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"),
+              tvDatabase::convertStrFormat("47.5", "latitude", shown->settings().coordFormat));
+
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(everyTable(shown->connection()), shownBefore);
+    EXPECT_EQ(Library::current(), shown);
 }
 
 } // namespace

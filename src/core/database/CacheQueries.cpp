@@ -16,24 +16,16 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\n");
 
-SqlDatabase *conn() { return tvDatabase::db.get(); }
-
-// A kept statement of the library in use; nullptr when none is open.
-SqlStatement *keptStatement(const QString &sql)
-{
-    Library *library = Library::inUse();
-    return library ? library->statements().get(sql) : nullptr;
-}
+// A kept statement of the library.
+SqlStatement *keptStatement(Library &library, const QString &sql) { return library.statements().get(sql); }
 
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
 // Runs a statement; after a failure tells `head` + the statement + the reason
 // and gives null.
-std::unique_ptr<RecordSet> selectOrTell(const QString &sql, const QString &head)
+std::unique_ptr<RecordSet> selectOrTell(Library &library, const QString &sql, const QString &head)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return nullptr;
+    SqlDatabase *db = &library.connection();
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (!db->error())
         return rs;
@@ -54,22 +46,18 @@ QStringList firstColumn(RecordSet &rs)
 
 // ---------------------------------------------------------------- the cache list
 
-QString listStatement(const QString &listName, const QString &searchText)
+QString listStatement(Library &library, const QString &listName, const QString &searchText)
 {
-    return tvDatabase::buildQuery(listName, searchText, ListColumns::statementExtras());
+    return tvDatabase::buildQuery(library, listName, searchText, ListColumns::statementExtras());
 }
 
-std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built)
+std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, const QString &searchText, bool &built)
 {
     built = false;
-    SqlDatabase *db = conn();
-    if (!db) {
-        Notice::tell(QStringLiteral("The database is not connected."));
-        return nullptr;
-    }
+    SqlDatabase *db = &library.connection();
     // Without waiting: another program's lock leaves the changes for a later save.
-    tvDatabase::saveChangesQuietly();
-    const QString sql = listStatement(listName, searchText);
+    tvDatabase::saveChangesQuietly(library);
+    const QString sql = listStatement(library, listName, searchText);
     if (sql.isEmpty())
         return nullptr;
     built = true;
@@ -77,17 +65,15 @@ std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &sear
     if (!db->error())
         return std::make_unique<CacheRows>(std::move(rs));
     if (tvDatabase::isDamage(db->errorCode()))
-        tvDatabase::libraryDamaged(db->errorMessage());
+        library.damaged(db->errorMessage());
     else
         Notice::tell(QStringLiteral("Error with query: ") + sql + kLineEnd + db->errorMessage());
     return nullptr;
 }
 
-std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes)
+std::unique_ptr<CacheRows> rowsAmong(Library &library, const QString &statement, const QStringList &codes)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return nullptr;
+    SqlDatabase *db = &library.connection();
     // The codes, in their order, in a table of this connection's own.
     db->execute(QStringLiteral("create temp table if not exists tvNarrow (pos integer primary key, gcid text unique)"));
     db->execute(QStringLiteral("delete from temp.tvNarrow"));
@@ -109,22 +95,22 @@ std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList
     return db->error() ? nullptr : std::make_unique<CacheRows>(std::move(rows));
 }
 
-bool tellDamage()
+bool tellDamage(Library &library)
 {
-    SqlDatabase *db = conn();
-    if (!db || !db->error() || !tvDatabase::isDamage(db->errorCode()))
+    SqlDatabase *db = &library.connection();
+    if (!db->error() || !tvDatabase::isDamage(db->errorCode()))
         return false;
-    tvDatabase::libraryDamaged(db->errorMessage());
+    library.damaged(db->errorMessage());
     return true;
 }
 
-std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
+std::vector<QByteArray> rowTexts(Library &library, qint64 rowid, const QStringList &columns)
 {
     std::vector<QByteArray> out;
-    if (!conn() || columns.isEmpty())
+    if (columns.isEmpty())
         return out;
-    SqlStatement *lookup = keptStatement(QStringLiteral("select ") + columns.join(QLatin1Char(','))
-                                                   + QStringLiteral(" from waypoints where rowid=?1"));
+    SqlStatement *lookup = keptStatement(library, QStringLiteral("select ") + columns.join(QLatin1Char(','))
+                                                            + QStringLiteral(" from waypoints where rowid=?1"));
     if (!lookup)
         return out;
     lookup->reset();
@@ -139,11 +125,11 @@ std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
     return out;
 }
 
-QByteArray libraryStamp()
+QByteArray libraryStamp(Library &library)
 {
     QByteArray stamp;
-    SqlDatabase *db = conn();
-    if (!db || !db->handle())
+    SqlDatabase *db = &library.connection();
+    if (!db->handle())
         return stamp;
     stamp += db->databaseFile().toUtf8() + '\n' + QByteArray::number(quintptr(db->handle())) + ' ';
     stamp += QByteArray::number(qint64(sqlite3_total_changes(db->handle()))) + ' ';
@@ -194,16 +180,12 @@ bool CacheRows::has(Columns::Id id) const
     return m_rows && id != Columns::Id::Distance && m_rows->columnIndex(Columns::sql(id)) >= 0;
 }
 
-std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason)
+std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName, QString &statement, QString &reason)
 {
     // The list's statement; the search text plays no part in it.
-    statement = tvDatabase::buildQuery(listName, QString());
+    statement = tvDatabase::buildQuery(library, listName, QString());
     reason.clear();
-    SqlDatabase *db = conn();
-    if (!db) {
-        reason = QStringLiteral("The database is not connected.");
-        return nullptr;
-    }
+    SqlDatabase *db = &library.connection();
     std::unique_ptr<RecordSet> rows = db->select(statement);
     if (!db->error())
         return std::make_unique<CacheRows>(std::move(rows));
@@ -211,12 +193,10 @@ std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statemen
     return nullptr;
 }
 
-std::optional<qint64> listSize(const QString &listName)
+std::optional<qint64> listSize(Library &library, const QString &listName)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
-    const QString statement = tvDatabase::buildQuery(listName, QString());
+    SqlDatabase *db = &library.connection();
+    const QString statement = tvDatabase::buildQuery(library, listName, QString());
     if (statement.isEmpty())
         return std::nullopt;
     QString inner = statement.trimmed();
@@ -230,11 +210,9 @@ std::optional<qint64> listSize(const QString &listName)
 
 // ---------------------------------------------------------------- one cache
 
-std::optional<std::vector<Cache>> cacheRows(const QString &code)
+std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &code)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (!db->error()) {
@@ -247,9 +225,10 @@ std::optional<std::vector<Cache>> cacheRows(const QString &code)
     return std::nullopt;
 }
 
-std::optional<Descriptions> descriptions(const QString &code)
+std::optional<Descriptions> descriptions(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
                            QStringLiteral("error getting description details\n"));
     if (!rs || rs->eof())
         return std::nullopt;
@@ -257,11 +236,9 @@ std::optional<Descriptions> descriptions(const QString &code)
                         rs->field(QStringLiteral("longdesc"))};
 }
 
-std::optional<Cache> details(const QString &code)
+std::optional<Cache> details(Library &library, const QString &code)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
+    SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral(
         "select name,shortdesc,longdesc,shortdeschtml,longdeschtml,shorthtml,longhtml,usernote,corrected,"
         "latitude,longitude,oldlatitude,oldlongitude from waypoints where gcid=?1 limit 1");
@@ -320,9 +297,10 @@ Log logOf(const RecordSet &rs)
 
 } // namespace
 
-std::optional<std::vector<Log>> detailLogs(const QString &code)
+std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
                                + quoted(code) + kNewestFirst,
                            QStringLiteral("error getting description details\n"));
     if (!rs)
@@ -346,9 +324,9 @@ QString logQuery(const QString &code, LogFilter filter)
     return sql + kNewestFirst;
 }
 
-std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter)
+std::optional<std::vector<Log>> viewerLogs(Library &library, const QString &code, LogFilter filter)
 {
-    auto rs = selectOrTell(logQuery(code, filter), QStringLiteral("db Error: \n"));
+    auto rs = selectOrTell(library, logQuery(code, filter), QStringLiteral("db Error: \n"));
     if (!rs)
         return std::nullopt;
     std::vector<Log> logs;
@@ -357,11 +335,9 @@ std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter
     return logs;
 }
 
-std::optional<std::vector<Log>> exportLogs(const QString &code)
+std::optional<std::vector<Log>> exportLogs(Library &library, const QString &code)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
+    SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid=") + quoted(code)
                          + kNewestFirst);
     if (db->error())
@@ -383,13 +359,11 @@ namespace {
 // The rows a kept statement gives for the cache `code`, each made by `make`;
 // nothing after a told failure ("Error: ").
 template <typename Row, typename Make>
-std::optional<std::vector<Row>> rowsOfCache(const QString &sql, const QString &code, Make make)
+std::optional<std::vector<Row>> rowsOfCache(Library &library, const QString &sql, const QString &code, Make make)
 {
     std::vector<Row> out;
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
-    SqlStatement *q = keptStatement(sql);
+    SqlDatabase *db = &library.connection();
+    SqlStatement *q = keptStatement(library, sql);
     if (!q) {
         Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
@@ -408,10 +382,11 @@ std::optional<std::vector<Row>> rowsOfCache(const QString &sql, const QString &c
 
 } // namespace
 
-std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
+std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const QString &code)
 {
     // The rows' own numbers keep the file's order (a re-import writes them anew).
     return rowsOfCache<ChildWaypoint>(
+        library,
         QStringLiteral("select code,parent,name,type,symbol,latitude,longitude,comment,usermade,rowid "
                        "from childwaypoints where parent=?1 order by usermade<>0,rowid"),
         code, [](SqlStatement &q) {
@@ -420,23 +395,25 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
         });
 }
 
-std::optional<std::vector<CacheAttribute>> attributes(const QString &code)
+std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QString &code)
 {
     return rowsOfCache<CacheAttribute>(
+        library,
         QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
         [](SqlStatement &q) { return CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; });
 }
 
-std::optional<std::vector<TravelBug>> travelBugs(const QString &code)
+std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code)
 {
-    return rowsOfCache<TravelBug>(QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"),
-                                  code, [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
+    return rowsOfCache<TravelBug>(
+        library, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
+        [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
 }
 
-bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)
+bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out)
 {
     out.clear();
-    SqlStatement *q = keptStatement(QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
+    SqlStatement *q = keptStatement(library, QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
     if (!q || !q->isValid())
         return false;
     for (const QString &code : codes) {
@@ -445,7 +422,7 @@ bool positions(const QStringList &codes, std::vector<std::optional<Position>> &o
         if (q->next()) {
             out.push_back(Position{q->text(0), q->text(1)});
         } else {
-            if (conn()->error()) {
+            if (library.connection().error()) {
                 q->reset();
                 return false;
             }
@@ -456,20 +433,19 @@ bool positions(const QStringList &codes, std::vector<std::optional<Position>> &o
     return true;
 }
 
-std::optional<Position> lookupPosition(const QString &code)
+std::optional<Position> lookupPosition(Library &library, const QString &code)
 {
-    auto rs = selectOrTell(QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
+    auto rs = selectOrTell(library,
+                           QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
                            QStringLiteral("Look up failed; "));
     if (!rs || rs->eof())
         return std::nullopt;
     return Position{rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude"))};
 }
 
-std::optional<std::vector<PlacedCache>> allPositions()
+std::optional<std::vector<PlacedCache>> allPositions(Library &library)
 {
-    SqlDatabase *db = conn();
-    if (!db)
-        return std::nullopt;
+    SqlDatabase *db = &library.connection();
     std::unique_ptr<RecordSet> rs = db->select(QStringLiteral("select gcid,latitude,longitude from waypoints"));
     if (db->error()) {
         Notice::tell(db->errorMessage());
@@ -481,9 +457,9 @@ std::optional<std::vector<PlacedCache>> allPositions()
     return out;
 }
 
-QString nameOf(const QString &code)
+QString nameOf(Library &library, const QString &code)
 {
-    SqlStatement *q = keptStatement(QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
+    SqlStatement *q = keptStatement(library, QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
     if (!q || !q->isValid())
         return QString();
     q->bindText(1, code);
@@ -494,28 +470,197 @@ QString nameOf(const QString &code)
 
 // ---------------------------------------------------------------- values of a column
 
-std::optional<QStringList> editorChoices(const QString &column)
+std::optional<QStringList> editorChoices(Library &library, const QString &column)
 {
     const bool size = column.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0;
     const QString sql = size ? QStringLiteral("select DISTINCT size from waypoints where size <> ''")
                              : QStringLiteral("select DISTINCT type from waypoints");
-    auto rs = selectOrTell(sql, QStringLiteral("Query failed.\n"));
+    auto rs = selectOrTell(library, sql, QStringLiteral("Query failed.\n"));
     if (!rs)
         return std::nullopt;
     return firstColumn(*rs);
 }
 
-std::optional<QStringList> ruleValues(const QString &column)
+std::optional<QStringList> ruleValues(Library &library, const QString &column)
 {
     const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
-    if (!conn()) {
-        Notice::tell(QStringLiteral("Query Failed\n") + sql + QStringLiteral("\nThe database is not connected."));
-        return std::nullopt;
-    }
-    auto rs = selectOrTell(sql, QStringLiteral("Query Failed\n"));
+    auto rs = selectOrTell(library, sql, QStringLiteral("Query Failed\n"));
     if (!rs)
         return std::nullopt;
     return firstColumn(*rs);
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+namespace {
+const QString kNotConnected = QStringLiteral("The database is not connected.");
+}
+
+QString listStatement(const QString &listName, const QString &searchText)
+{
+    if (Library *library = Library::inUse())
+        return listStatement(*library, listName, searchText);
+    Notice::tell(kNotConnected);
+    return QString();
+}
+
+std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built)
+{
+    if (Library *library = Library::inUse())
+        return listRows(*library, listName, searchText, built);
+    built = false;
+    Notice::tell(kNotConnected);
+    return nullptr;
+}
+
+std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes)
+{
+    Library *library = Library::inUse();
+    return library ? rowsAmong(*library, statement, codes) : nullptr;
+}
+
+bool tellDamage()
+{
+    Library *library = Library::inUse();
+    return library && tellDamage(*library);
+}
+
+std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns)
+{
+    if (Library *library = Library::inUse())
+        return rowTexts(*library, rowid, columns);
+    return {};
+}
+
+QByteArray libraryStamp()
+{
+    Library *library = Library::inUse();
+    return library ? libraryStamp(*library) : QByteArray();
+}
+
+std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason)
+{
+    if (Library *library = Library::inUse())
+        return exportRows(*library, listName, statement, reason);
+    // As the list's statement says it, with no statement made.
+    Notice::tell(kNotConnected);
+    statement.clear();
+    reason = kNotConnected;
+    return nullptr;
+}
+
+std::optional<qint64> listSize(const QString &listName)
+{
+    if (Library *library = Library::inUse())
+        return listSize(*library, listName);
+    return std::nullopt;
+}
+
+std::optional<std::vector<Cache>> cacheRows(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return cacheRows(*library, code);
+    return std::nullopt;
+}
+
+std::optional<Descriptions> descriptions(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return descriptions(*library, code);
+    return std::nullopt;
+}
+
+std::optional<Cache> details(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return details(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<Log>> detailLogs(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return detailLogs(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter)
+{
+    if (Library *library = Library::inUse())
+        return viewerLogs(*library, code, filter);
+    return std::nullopt;
+}
+
+std::optional<std::vector<Log>> exportLogs(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return exportLogs(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return childWaypoints(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<CacheAttribute>> attributes(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return attributes(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<TravelBug>> travelBugs(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return travelBugs(*library, code);
+    return std::nullopt;
+}
+
+bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out)
+{
+    if (Library *library = Library::inUse())
+        return positions(*library, codes, out);
+    out.clear();
+    return false;
+}
+
+std::optional<Position> lookupPosition(const QString &code)
+{
+    if (Library *library = Library::inUse())
+        return lookupPosition(*library, code);
+    return std::nullopt;
+}
+
+std::optional<std::vector<PlacedCache>> allPositions()
+{
+    if (Library *library = Library::inUse())
+        return allPositions(*library);
+    return std::nullopt;
+}
+
+QString nameOf(const QString &code)
+{
+    Library *library = Library::inUse();
+    return library ? nameOf(*library, code) : QString();
+}
+
+std::optional<QStringList> editorChoices(const QString &column)
+{
+    if (Library *library = Library::inUse())
+        return editorChoices(*library, column);
+    return std::nullopt;
+}
+
+std::optional<QStringList> ruleValues(const QString &column)
+{
+    if (Library *library = Library::inUse())
+        return ruleValues(*library, column);
+    Notice::tell(QStringLiteral("Query Failed\nselect distinct ") + column + QStringLiteral(" from waypoints\n")
+                 + kNotConnected);
+    return std::nullopt;
 }
 
 } // namespace CacheQueries

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
+#include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
@@ -45,12 +46,13 @@ bool sameFile(const QString &a, const QString &b)
            && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool isOpen(const QString &name)
+bool isOpen(Library &library, const QString &name)
 {
-    if (!tvDatabase::db || !tvDatabase::db->isConnected())
+    SqlDatabase &db = library.connection();
+    if (!db.isConnected())
         return false;
     const QString path = tvDatabase::findDbFile(name);
-    return !path.isEmpty() && sameFile(path, tvDatabase::db->databaseFile());
+    return !path.isEmpty() && sameFile(path, db.databaseFile());
 }
 
 QString settle(const QString &path)
@@ -107,12 +109,28 @@ bool remove(const QString &path)
     return true;
 }
 
-void closeOpen()
+void closeOpen(Library &library)
 {
     // Nothing reads the file beside the program's connection once it is closed.
     CacheListReader::stopAll();
-    if (tvDatabase::db)
-        tvDatabase::db->close();
+    library.connection().close();
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+bool isOpen(const QString &name)
+{
+    Library *library = Library::inUse();
+    return library && isOpen(*library, name);
+}
+
+void closeOpen()
+{
+    if (Library *library = Library::inUse()) {
+        closeOpen(*library);
+        return;
+    }
+    CacheListReader::stopAll();
 }
 
 } // namespace DatabaseFiles

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Library;
+
 // The library files in the database folder: listing, making, renaming and
 // removing them with the companions SQLite keeps beside a database.
 namespace DatabaseFiles {
@@ -15,7 +17,9 @@ QStringList names();
 // Whether two paths are one existing file (by device and inode: any of its
 // names, hard links and bind mounts too).
 bool sameFile(const QString &a, const QString &b);
-// Whether the open library is the file of that database name.
+// Whether the library is open on the file of that database name; without
+// one, the library in use.
+bool isOpen(Library &library, const QString &name);
 bool isOpen(const QString &name);
 // Opens the file once so SQLite finishes any change a crash left in its
 // journal, then lets it go. Empty when the file is settled (or only read
@@ -28,7 +32,9 @@ bool renameWithCompanions(const QString &from, const QString &to);
 bool create(const QString &path);
 // Removes a database file and its companions; false when the file stays.
 bool remove(const QString &path);
-// Closes the open library's connection (its changes saved before by the caller).
+// Closes the library's connection (its changes saved before by the caller);
+// without one, that of the library in use.
+void closeOpen(Library &library);
 void closeOpen();
 
 } // namespace DatabaseFiles

@@ -1,6 +1,6 @@
 #include "core/database/ListColumns.h"
 
-#include "core/database/tvDatabase.h"
+#include "core/Library.h"
 #include "core/platform/SqlDatabase.h"
 
 #include <cmath>
@@ -197,17 +197,19 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
     return out;
 }
 
-std::shared_ptr<const PerCache> perCache(Counted what)
-{
-    std::shared_ptr<const PerCache> out;
-    if (tvDatabase::db)
-        out = perCache(*tvDatabase::db, what);
-    return out ? out : std::make_shared<const PerCache>();
-}
-
 int attributeCount(QByteArrayView pairs)
 {
     return pairs.isEmpty() ? 0 : int(pairs.count(',')) + 1;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+std::shared_ptr<const PerCache> perCache(Counted what)
+{
+    std::shared_ptr<const PerCache> out;
+    if (Library *library = Library::inUse())
+        out = perCache(library->connection(), what);
+    return out ? out : std::make_shared<const PerCache>();
 }
 
 } // namespace ListColumns

@@ -446,24 +446,14 @@ bool isDamage(int sqliteCode)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-void libraryDamaged(const QString &reason)
-{
-    if (Library *library = Library::inUse())
-        library->damaged(reason);
-}
-
-void closeDB()
+void closeDB(Library &library)
 {
     CacheListReader::stopAll();
-    if (!db)
-        return;
-    if (!saveChanges(QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
+    SqlDatabase *db = &library.connection();
+    if (!saveChanges(library, QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
         db->rollback();
     db->close();
-    Library::setCurrent(nullptr);
 }
-
-bool isReadOnly() { return db && db->isReadOnly(); }
 
 namespace {
 
@@ -522,12 +512,6 @@ bool saveChanges(Library &library, const QString &context, const QString &giveUp
     }
 }
 
-bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
-{
-    Library *library = Library::inUse();
-    return !library || saveChanges(*library, context, giveUp, giveUpLoses);
-}
-
 QuitSave saveForQuit(Library &library)
 {
     SqlDatabase *db = &library.connection();
@@ -566,12 +550,6 @@ QuitSave saveForQuit(Library &library)
     }
 }
 
-QuitSave saveForQuit()
-{
-    Library *library = Library::inUse();
-    return library ? saveForQuit(*library) : QuitSave::Saved;
-}
-
 bool saveChangesQuietly(Library &library)
 {
     SqlDatabase *db = &library.connection();
@@ -585,12 +563,6 @@ bool saveChangesQuietly(Library &library)
     return false;
 }
 
-bool saveChangesQuietly()
-{
-    Library *library = Library::inUse();
-    return !library || saveChangesQuietly(*library);
-}
-
 bool sqlQuery(Library &library, const QString &sql)
 {
     SqlDatabase &conn = library.connection();
@@ -598,15 +570,6 @@ bool sqlQuery(Library &library, const QString &sql)
     if (!conn.error())
         return true;
     Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + conn.errorMessage());
-    return false;
-}
-
-bool sqlQuery(const QString &sql)
-{
-    if (Library *library = Library::inUse())
-        return sqlQuery(*library, sql);
-    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n')
-                 + QStringLiteral("The database is not connected."));
     return false;
 }
 
@@ -680,12 +643,6 @@ void UpdateDatabase(Library &library)
     saveChangesQuietly(library);
 }
 
-void UpdateDatabase()
-{
-    if (Library *library = Library::inUse())
-        UpdateDatabase(*library);
-}
-
 void createIndexes(SqlDatabase &conn)
 {
     for (const char *sql : kIndexes)
@@ -724,14 +681,6 @@ std::optional<int> getNewWaypointID(Library &library)
         return std::nullopt;
     }
     return leadingInt(rs->idxField(1)) + 1;
-}
-
-std::optional<int> getNewWaypointID()
-{
-    if (Library *library = Library::inUse())
-        return getNewWaypointID(*library);
-    Notice::tell(QStringLiteral("The database is not connected."));
-    return std::nullopt;
 }
 
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec)
@@ -896,12 +845,6 @@ bool DatabaseCleanup(Library &library, bool userAsked, bool emptyRatings)
     return ok;
 }
 
-bool DatabaseCleanup(bool userAsked, bool emptyRatings)
-{
-    Library *library = Library::inUse();
-    return library && DatabaseCleanup(*library, userAsked, emptyRatings);
-}
-
 // ---------------------------------------------------------------- list queries
 
 namespace {
@@ -935,14 +878,6 @@ QString searchCondition(const QString &quotedSearch)
                 + QStringLiteral("%' escape '/') or ");
     cond.chop(4);
     return cond;
-}
-
-QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)
-{
-    if (Library *library = Library::inUse())
-        return buildQuery(*library, listName, searchText, extraColumns);
-    Notice::tell(QStringLiteral("The database is not connected."));
-    return QString();
 }
 
 QString buildQuery(Library &library, const QString &listName, const QString &searchText, const QString &extraColumns)
@@ -1008,11 +943,12 @@ QString buildQuery(Library &library, const QString &listName, const QString &sea
 
 // ---------------------------------------------------------------- cache lookups
 
-QString getField(const QString &code, const QString &column)
+QString getField(Library &library, const QString &code, const QString &column)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!db || !identifier.match(column).hasMatch())
+    if (!identifier.match(column).hasMatch())
         return QString();
+    SqlDatabase *db = &library.connection();
     const QString sql =
         QStringLiteral("select ") + column + QStringLiteral(" from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\'');
     auto rs = db->select(sql);
@@ -1023,10 +959,9 @@ QString getField(const QString &code, const QString &column)
     return rs->field(column);
 }
 
-QString listingUrl(const QString &code)
+QString listingUrl(Library &library, const QString &code)
 {
-    if (!db)
-        return QString();
+    SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
     if (db->error()) {
         Notice::tell(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
@@ -1076,10 +1011,9 @@ QString formatFixed(double value, int minDecimals, int maxDecimals)
     return out;
 }
 
-QString convertStrFormat(const QString &value, const QString &kind)
+QString convertStrFormat(const Library &library, const QString &value, const QString &kind)
 {
-    const Library *library = Library::inUse();
-    return convertStrFormat(value, kind, library ? library->settings().coordFormat : LibrarySettings().coordFormat);
+    return convertStrFormat(value, kind, library.settings().coordFormat);
 }
 
 QString convertStrFormat(const QString &value, const QString &kind, int format)
@@ -1113,6 +1047,105 @@ QString convertStrFormat(const QString &value, const QString &kind, int format)
         out += QLatin1Char('\'');
     }
     return out;
+}
+
+// The forms of these functions that work on the library in use, for callers not yet handed one.
+
+void libraryDamaged(const QString &reason)
+{
+    if (Library *library = Library::inUse())
+        library->damaged(reason);
+}
+
+void closeDB()
+{
+    Library *library = Library::inUse();
+    if (!library) {
+        CacheListReader::stopAll();
+        return;
+    }
+    closeDB(*library);
+    Library::setCurrent(nullptr);
+}
+
+bool isReadOnly()
+{
+    const Library *library = Library::inUse();
+    return library && library->isReadOnly();
+}
+
+bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
+{
+    Library *library = Library::inUse();
+    return !library || saveChanges(*library, context, giveUp, giveUpLoses);
+}
+
+QuitSave saveForQuit()
+{
+    Library *library = Library::inUse();
+    return library ? saveForQuit(*library) : QuitSave::Saved;
+}
+
+bool saveChangesQuietly()
+{
+    Library *library = Library::inUse();
+    return !library || saveChangesQuietly(*library);
+}
+
+bool sqlQuery(const QString &sql)
+{
+    if (Library *library = Library::inUse())
+        return sqlQuery(*library, sql);
+    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n')
+                 + QStringLiteral("The database is not connected."));
+    return false;
+}
+
+void UpdateDatabase()
+{
+    if (Library *library = Library::inUse())
+        UpdateDatabase(*library);
+}
+
+std::optional<int> getNewWaypointID()
+{
+    if (Library *library = Library::inUse())
+        return getNewWaypointID(*library);
+    Notice::tell(QStringLiteral("The database is not connected."));
+    return std::nullopt;
+}
+
+bool DatabaseCleanup(bool userAsked, bool emptyRatings)
+{
+    Library *library = Library::inUse();
+    return library && DatabaseCleanup(*library, userAsked, emptyRatings);
+}
+
+QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)
+{
+    if (Library *library = Library::inUse())
+        return buildQuery(*library, listName, searchText, extraColumns);
+    Notice::tell(QStringLiteral("The database is not connected."));
+    return QString();
+}
+
+QString getField(const QString &code, const QString &column)
+{
+    Library *library = Library::inUse();
+    return library ? getField(*library, code, column) : QString();
+}
+
+QString listingUrl(const QString &code)
+{
+    Library *library = Library::inUse();
+    return library ? listingUrl(*library, code) : QString();
+}
+
+QString convertStrFormat(const QString &value, const QString &kind)
+{
+    const Library *library = Library::inUse();
+    return library ? convertStrFormat(*library, value, kind)
+                   : convertStrFormat(value, kind, LibrarySettings().coordFormat);
 }
 
 } // namespace tvDatabase

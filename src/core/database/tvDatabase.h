@@ -57,16 +57,20 @@ std::unique_ptr<Library> openAsking(const QString &path, const LibrarySettings &
                                     bool *chooseAnother = nullptr);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
-// Without Saving") loses the changes and is said.
+// Without Saving") loses the changes and is said. Handed a library, its
+// connection is closed and the library stays; the form without one closes the
+// library in use and leaves no library current.
 void closeDB();
+void closeDB(Library &library);
 // The last openDB ended because the user wants to choose another database.
 bool chooseAnotherRequested();
 // The SQLite result code says that the file is damaged or is not a library.
 bool isDamage(int sqliteCode);
 // A statement met a damaged page of the library in use (`reason`, SQLite's
-// message): Library::damaged.
+// message): Library::damaged, which is the form for a library in hand.
 void libraryDamaged(const QString &reason);
-// The open database can only be read (opened so by the user, or write protected).
+// The library in use can only be read (opened so by the user, or write
+// protected); false when none is open. A library in hand: Library::isReadOnly.
 bool isReadOnly();
 // Runs one statement that returns no rows on `db`; false (after a message) on error.
 // Commits nothing.
@@ -189,9 +193,11 @@ QString searchCondition(const QString &quotedSearch);
 // The value of `column` (a fixed column name) in the waypoints row of the cache
 // `code`, as text; empty when there is no such row or after a reported error.
 QString getField(const QString &code, const QString &column);
+QString getField(Library &library, const QString &code, const QString &column);
 // The address of the cache's listing page (column URL) when it is a web
 // address (http or https); empty otherwise, or after a failed lookup (told).
 QString listingUrl(const QString &code);
+QString listingUrl(Library &library, const QString &code);
 
 // ---- coordinate display text and list numbers
 
@@ -202,9 +208,11 @@ QString listingUrl(const QString &code);
 QString formatFixed(double value, int minDecimals, int maxDecimals);
 
 // A stored decimal-degree coordinate as the user sees it in the format of
-// the library in use (its settings' coordFormat; decimal degrees and minutes
-// when none is open). `kind` is "latitude" or "longitude".
+// the library (its settings' coordFormat; without one, that of the library in
+// use, or decimal degrees and minutes when none is open). `kind` is
+// "latitude" or "longitude".
 QString convertStrFormat(const QString &value, const QString &kind);
+QString convertStrFormat(const Library &library, const QString &value, const QString &kind);
 // The same in the display format `format` (a value of prefCoordFormat).
 QString convertStrFormat(const QString &value, const QString &kind, int format);
 
