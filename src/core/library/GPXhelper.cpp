@@ -143,7 +143,7 @@ void ImportGPXFile(Library &library, const QString &folder)
     emit library.busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
     const QFileInfo fi(folder);
     if (fi.isDir())
-        LibraryManager::queueFolder(folder);
+        LibraryManager::queueFolder(library, folder);
     else if (!fi.exists())
         Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
     emit library.idle(Library::Work::Unpacking);
@@ -209,10 +209,10 @@ QString storedFlag(const RecordSet &row, const QString &column)
 }
 
 // The attributes of a cache as the cache extension has them; nothing when it has none.
-void writeAttributes(QXmlStreamWriter &xml, const QString &code)
+void writeAttributes(Library &library, QXmlStreamWriter &xml, const QString &code)
 {
     const std::vector<CacheQueries::CacheAttribute> attributes =
-        CacheQueries::attributes(code).value_or(std::vector<CacheQueries::CacheAttribute>());
+        CacheQueries::attributes(library, code).value_or(std::vector<CacheQueries::CacheAttribute>());
     if (attributes.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attributes"));
@@ -227,10 +227,10 @@ void writeAttributes(QXmlStreamWriter &xml, const QString &code)
 }
 
 // The trackables a cache holds; nothing when it holds none.
-void writeTravelBugs(QXmlStreamWriter &xml, const QString &code)
+void writeTravelBugs(Library &library, QXmlStreamWriter &xml, const QString &code)
 {
     const std::vector<CacheQueries::TravelBug> bugs =
-        CacheQueries::travelBugs(code).value_or(std::vector<CacheQueries::TravelBug>());
+        CacheQueries::travelBugs(library, code).value_or(std::vector<CacheQueries::TravelBug>());
     if (bugs.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbugs"));
@@ -429,7 +429,7 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
     for (const QString &local : kCacheFields) {
         // The attributes after the container, as the extension orders them.
         if (local == QLatin1String("difficulty"))
-            writeAttributes(xml, code);
+            writeAttributes(library, xml, code);
         QString value = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAK") + local));
         // A description as the file wrote it (its HTML) when the import kept
         // it, with the file's html flag; else the text the library shows.
@@ -459,7 +459,7 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
     }
     if (withLogs)
         MakeGPXLogs(library, xml, code);
-    writeTravelBugs(xml, code);
+    writeTravelBugs(library, xml, code);
     xml.writeEndElement();
 }
 
