@@ -44,14 +44,14 @@ QString columnsOf(SqlDatabase &db, const QString &table)
 
 ImportUndo::ImportUndo(Library &library) : m_library(&library) {}
 
-SqlDatabase *ImportUndo::conn() const { return &m_library->connection(); }
+SqlDatabase *ImportUndo::libraryConnection() const { return &m_library->connection(); }
 
 void ImportUndo::begin()
 {
     m_documents.clear();
     m_keptCodes.clear();
     m_keptParents.clear();
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     m_ready = false;
     m_failure.clear();
     if (!db)
@@ -94,7 +94,7 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     // of new rows are set aside with the document's own changes, so that what
     // undoes them undoes that too.
     QString reason;
-    if (SqlDatabase *db = conn(); db && !m_newPlaces.setAside(*db, &reason))
+    if (SqlDatabase *db = libraryConnection(); db && !m_newPlaces.setAside(*db, &reason))
         DebugInfo::ad(QStringLiteral("The index of positions takes new rows by its triggers: ") + reason);
 }
 
@@ -132,7 +132,7 @@ void ImportUndo::keepChildren(const QString &parent)
 
 bool ImportUndo::undoFrom(int first)
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     if (!db || first < 0 || first >= documentCount())
         return true;
     // What is pending goes first; the notes of what was saved meanwhile are
@@ -222,7 +222,7 @@ bool ImportUndo::undoFrom(int first)
 
 void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     if (db && !m_newPlaces.stored(*db, kind, id))
         throw ImportError(QStringLiteral("Error: a position could not be indexed.\n") + db->errorMessage());
 }
@@ -232,7 +232,7 @@ void ImportUndo::end()
     m_documents.clear();
     m_keptCodes.clear();
     m_keptParents.clear();
-    if (SqlDatabase *db = conn()) {
+    if (SqlDatabase *db = libraryConnection()) {
         QString reason;
         if (!m_newPlaces.putBack(*db, &reason))
             DebugInfo::ad(QStringLiteral("The triggers of the index of positions could not be put back: ") + reason);
@@ -240,7 +240,7 @@ void ImportUndo::end()
     if (!m_ready)
         return;
     m_ready = false;
-    if (SqlDatabase *db = conn())
+    if (SqlDatabase *db = libraryConnection())
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
                                   "tv_undo_attributes", "tv_undo_travelbugs"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
@@ -248,7 +248,7 @@ void ImportUndo::end()
 
 std::shared_ptr<ImportUndo> ImportUndo::keep()
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     if (!db || !m_ready || m_documents.empty())
         return nullptr;
     static int serial = 0;
@@ -270,7 +270,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
 
 void ImportUndo::discard()
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     if (!db || (m_connection && db != m_connection))
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
@@ -285,7 +285,7 @@ void ImportUndo::discard()
 
 QByteArray ImportUndo::fingerprint() const
 {
-    SqlDatabase *db = conn();
+    SqlDatabase *db = libraryConnection();
     if (!db || db != m_connection || !m_ready || m_documents.empty())
         return QByteArray();
     const QString first = QString::number(m_documents.front().firstWaypointId);

@@ -74,7 +74,7 @@ private:
     QString m_failure;   // why the tables could not be made
     QString m_prefix = QStringLiteral("tv_undo_");   // of the tables in the temporary schema
     // The library's connection (never null).
-    SqlDatabase *conn() const;
+    SqlDatabase *libraryConnection() const;
 
     Library *m_library;
     SqlDatabase *m_connection = nullptr;            // of a kept record
