@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     Printer printer;
     Notice::setSink(&printer);
     Preferences::resetToStartValues();
-    if (!tvDatabase::openDB(tvDatabase::db))
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::prefDefaultDatabase),
+                            Preferences::librarySettings(Preferences::prefDefaultDatabase)))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
     LibraryManager::createPlaylist(QStringLiteral("Bench"));
@@ -115,6 +116,6 @@ int main(int argc, char **argv)
     if (!history.redo())
         return 1;
     report("redo", int(deleted.size()), t.elapsed());
-    tvDatabase::db.reset();
+    tvDatabase::closeDB();
     return printer.told ? 1 : 0;
 }

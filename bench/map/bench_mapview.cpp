@@ -85,7 +85,8 @@ int main(int argc, char **argv)
     Preferences::prefCurrentDatabase = QStringLiteral("benchmap");
     Preferences::prefAgreeMapTerms = true;
     Preferences::prefAllowUpdateCheck = false;
-    if (!tvDatabase::openDB(tvDatabase::db))
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::prefDefaultDatabase),
+                            Preferences::librarySettings(Preferences::prefDefaultDatabase)))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
 
@@ -190,6 +191,6 @@ int main(int argc, char **argv)
                 centred[centred.size() / 2], centred.back(), peakMB());
     delete m;
     delete w;
-    tvDatabase::db.reset();
+    tvDatabase::closeDB();
     return 0;
 }
