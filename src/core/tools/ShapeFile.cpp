@@ -368,13 +368,25 @@ Route routeFrom(Found &found, const QString &name)
 
 } // namespace
 
+namespace {
+
+// The file's bytes read within the size cap; false with the reason in `why`.
+bool readWithinCap(const QByteArray &bytes, Found &found, QString &why)
+{
+    if (bytes.size() > kMaxFileBytes) {
+        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+        return false;
+    }
+    return read(bytes, found, why);
+}
+
+} // namespace
+
 Polygon polygonOf(const QByteArray &bytes, const QString &name)
 {
     Found found;
     QString why;
-    if (bytes.size() > kMaxFileBytes)
-        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
-    if (!why.isEmpty() || !read(bytes, found, why))
+    if (!readWithinCap(bytes, found, why))
         return {{}, refusal(name, why)};
     return polygonFrom(found, name);
 }
@@ -383,9 +395,7 @@ Route routeOf(const QByteArray &bytes, const QString &name)
 {
     Found found;
     QString why;
-    if (bytes.size() > kMaxFileBytes)
-        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
-    if (!why.isEmpty() || !read(bytes, found, why))
+    if (!readWithinCap(bytes, found, why))
         return {{}, refusal(name, why)};
     return routeFrom(found, name);
 }
