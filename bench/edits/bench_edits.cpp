@@ -34,6 +34,9 @@ void report(const char *step, int caches, qint64 ms)
 
 int main(int argc, char **argv)
 {
+    // The program's settings, as its main owns them.
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
     QCoreApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: bench_edits <caches> <deleted> <work dir>\n");
@@ -50,9 +53,8 @@ int main(int argc, char **argv)
     qputenv("TMPDIR", (home + "/tmp").toUtf8());
     Printer printer;
     Notice::setSink(&printer);
-    Preferences::resetToStartValues();
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::prefDefaultDatabase),
-                            Preferences::librarySettings(Preferences::prefDefaultDatabase)))
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
+                            Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
     LibraryManager::createPlaylist(QStringLiteral("Bench"));

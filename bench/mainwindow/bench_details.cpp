@@ -144,6 +144,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + QStringLiteral("/home/config")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's settings, as its main owns them.
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
     QApplication app(argc, argv);
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
@@ -155,9 +158,8 @@ int main(int argc, char **argv)
     const QString gpx = work + QStringLiteral("/big-caches.gpx");
     if (!QFile::exists(gpx))
         writeFile(gpx);
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("detailslib");
-    Preferences::prefAllowUpdateCheck = false;
+    Preferences::settings().prefCurrentDatabase = QStringLiteral("detailslib");
+    Preferences::settings().prefAllowUpdateCheck = false;
     LibrarySettings settings;
     settings.name = QStringLiteral("detailslib");
     if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
@@ -165,7 +167,7 @@ int main(int argc, char **argv)
     MainWindow *w = MainWindow::instance();
     w->CoordList->setColumnCount(Columns::AllListCount);
     w->CoordList->setHeadings(Columns::allHeadingsText());
-    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths)));
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::settings().prefColWidths)));
     w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     w->setContentSize(1200, 800);
 

@@ -219,20 +219,22 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QByteArray(argv[1]) + "/config");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's settings, as its main owns them.
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
     QApplication app(argc, argv);
     QTimer closer;
     closeBoxes(closer);
     const QString gpx = QString::fromLocal8Bit(argv[2]);
 
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("benchlib");
-    Preferences::prefHomeLat = 45.46;
-    Preferences::prefHomeLong = 9.19;
+    Preferences::settings().prefCurrentDatabase = QStringLiteral("benchlib");
+    Preferences::settings().prefHomeLat = 45.46;
+    Preferences::settings().prefHomeLong = 9.19;
     // BENCH_HOME="lat,lon": another home (the screenshot's).
     if (const QList<QByteArray> home = qgetenv("BENCH_HOME").split(','); home.size() == 2) {
-        Preferences::prefHomeLat = home[0].toDouble();
-        Preferences::prefHomeLong = home[1].toDouble();
-        Preferences::prefDisplayUnits = 1.609;
+        Preferences::settings().prefHomeLat = home[0].toDouble();
+        Preferences::settings().prefHomeLong = home[1].toDouble();
+        Preferences::settings().prefDisplayUnits = 1.609;
     }
     LibrarySettings settings;
     settings.name = QStringLiteral("benchlib");
@@ -243,7 +245,7 @@ int main(int argc, char **argv)
     // As start-up prepares the list: the default widths, every heading.
     w->CoordList->setColumnCount(Columns::AllListCount);
     w->CoordList->setHeadings(Columns::allHeadingsText());
-    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths)));
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::settings().prefColWidths)));
     w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     // BENCH_LAYOUT=today: the list shows "Today's Columns".
     const bool today = qgetenv("BENCH_LAYOUT") == "today";
@@ -293,10 +295,10 @@ int main(int argc, char **argv)
         "<LiveUpdate>False</LiveUpdate><booleanOperation>and</booleanOperation></Branch></SmartList>')"));
     tvDatabase::db->commit();
     // What a later start (--start) reads: this library, its list sorted by name.
-    Preferences::prefAllowUpdateCheck = false;
-    Preferences::prefDefaultDatabase = QStringLiteral("benchlib");   // the library a start opens
-    Preferences::prefLastSort = nameColumn;
-    Preferences::prefSortDir = 1;
+    Preferences::settings().prefAllowUpdateCheck = false;
+    Preferences::settings().prefDefaultDatabase = QStringLiteral("benchlib");   // the library a start opens
+    Preferences::settings().prefLastSort = nameColumn;
+    Preferences::settings().prefSortDir = 1;
     Preferences::SavePreferences();
 
     w->show();

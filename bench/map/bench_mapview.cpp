@@ -78,15 +78,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     MapPage::registerScheme();
+    // The program's settings, as its main owns them.
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
     QApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("benchmap");
-    Preferences::prefAgreeMapTerms = true;
-    Preferences::prefAllowUpdateCheck = false;
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::prefDefaultDatabase),
-                            Preferences::librarySettings(Preferences::prefDefaultDatabase)))
+    Preferences::settings().prefCurrentDatabase = QStringLiteral("benchmap");
+    Preferences::settings().prefAgreeMapTerms = true;
+    Preferences::settings().prefAllowUpdateCheck = false;
+    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
+                            Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
 

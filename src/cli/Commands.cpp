@@ -208,7 +208,7 @@ Outcome exportText(const Options &o)
     int written = 0;
     for (; !rows->atEnd(); rows->next()) {
         QString failed;
-        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::prefCoordFormat, &failed,
+        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::settings().prefCoordFormat, &failed,
                                            QStringLiteral(".txt")))
             return failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
                            + QStringLiteral("\nThe export was stopped."));
@@ -295,10 +295,10 @@ public:
             if (!m_counted[int(c)])
                 m_counted[int(c)] = std::make_shared<const ListColumns::PerCache>();
         }
-        m_homeLat = Preferences::prefHomeLat;
-        m_homeLong = Preferences::prefHomeLong;
-        m_units = Preferences::prefDisplayUnits;
-        m_coordFormat = Preferences::prefCoordFormat;
+        m_homeLat = Preferences::settings().prefHomeLat;
+        m_homeLong = Preferences::settings().prefHomeLong;
+        m_units = Preferences::settings().prefDisplayUnits;
+        m_coordFormat = Preferences::settings().prefCoordFormat;
     }
 
     QStringList texts(const CacheQueries::CacheRows &rows) const
@@ -621,7 +621,7 @@ bool changeOf(const Options &o, CacheChange &change, QString *reason)
     } else {
         change.kind = Kind::Corrected;
         const CoordinateText::Reading r =
-            CoordinateText::read(o.corrected, CoordinateText::Field::Position, Preferences::prefCoordFormat);
+            CoordinateText::read(o.corrected, CoordinateText::Field::Position, Preferences::settings().prefCoordFormat);
         if (!r.ok || !r.pair) {
             *reason = QStringLiteral("The coordinates \"") + o.corrected + QStringLiteral("\" cannot be read.")
                       + (r.message.isEmpty() ? QString() : QLatin1Char('\n') + r.message);

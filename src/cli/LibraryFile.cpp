@@ -43,8 +43,8 @@ QString currentLibrary()
 {
     if (!readSettings())
         return QString();
-    const QString name = Preferences::prefCurrentDatabase.isEmpty() ? Preferences::prefDefaultDatabase
-                                                                    : Preferences::prefCurrentDatabase;
+    const QString name = Preferences::settings().prefCurrentDatabase.isEmpty() ? Preferences::settings().prefDefaultDatabase
+                                                                    : Preferences::settings().prefCurrentDatabase;
     const QString path = tvDatabase::findDbFile(name);
     if (path.isEmpty())
         PrintingSink::say(QStringLiteral("The name \"") + name + QStringLiteral("\" cannot be used for a library."));

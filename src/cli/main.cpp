@@ -8,9 +8,13 @@
 #include "cli/PrintingSink.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
+#include "settings/Preferences.h"
 
 int main(int argc, char **argv)
 {
+    // The user's settings, read when a command first needs them.
+    Preferences::Settings settings;
+    Preferences::install(&settings);
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Trovella"));
     app.setOrganizationName(QStringLiteral("Dovrik"));

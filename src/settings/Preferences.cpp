@@ -8,6 +8,10 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/CheckedFile.h"
@@ -19,107 +23,7 @@
 
 namespace Preferences {
 
-bool prefUSB = false;
-bool prefSerial = false;
-QString prefUseSerial = QStringLiteral("none");
-QString prefGPSrType = QStringLiteral("garmin");
-bool prefLimit200 = false;
-bool prefStripGC = false;
-int prefGPXExportName = 0;
-bool prefiPodNotes = false;
-bool prefDriveGGZ = false;
-
-double prefHomeLat = kStartHomeLat;
-double prefHomeLong = kStartHomeLong;
-QString prefOwner = QStringLiteral("Not Set");
-
-QString WinLoc;
-QString prefWinLoc = QStringLiteral("0,0,792,459,351");
-QString prefWindowGeometry;
-QString prefLastOpenFolder;
-QString prefColWidths = QString::fromLatin1(kDefaultColWidths);
-QString shownColWidths;
-QString prefAllColWidths;
-QString prefColOrder;
-QString prefColNames = QStringLiteral("Name");
-bool prefSepDesc = true;
-int prefLastSort = 0;
-int prefSortDir = 0;
-double prefDisplayUnits = 1.0;
-QString prefDistFromDropdown = QStringLiteral("Home Coordinates,Home Coordinates, Clear, ----");
-int prefCoordFormat = 2;
-bool prefShowMap = false;
-QString AppString = QStringLiteral("Trovella 0.0.0");
-
-bool prefAllowUpdateCheck = true;
-bool prefAllowBetaUpdateCheck = false;
-QString prefBuildReminder = QStringLiteral("0");
-bool prefAgreeMapTerms = false;
-QString prefOfflineMapFile;
-bool prefShowHint = false;
-bool prefVCardSync = true;
-
-QString prefDefaultDatabase = QStringLiteral("trovellaLibrary");
-bool prefAskDbAtStart = false;
-QString prefCurrentDatabase;
-
-QDomDocument xPreferences;
-QDomElement xPrefRoot;
-
-bool debugMenuWanted = false;
-
-void resetToStartValues()
-{
-    prefUSB = false;
-    prefSerial = false;
-    prefUseSerial = QStringLiteral("none");
-    prefGPSrType = QStringLiteral("garmin");
-    prefLimit200 = false;
-    prefStripGC = false;
-    prefGPXExportName = 0;
-    prefiPodNotes = false;
-    prefDriveGGZ = false;
-
-    prefHomeLat = kStartHomeLat;
-    prefHomeLong = kStartHomeLong;
-    prefOwner = QStringLiteral("Not Set");
-
-    WinLoc.clear();
-    prefWinLoc = QStringLiteral("0,0,792,459,351");
-    prefWindowGeometry.clear();
-    prefLastOpenFolder.clear();
-    prefColWidths = QString::fromLatin1(kDefaultColWidths);
-    prefColNames = QStringLiteral("Name");
-    prefAllColWidths.clear();
-    prefColOrder.clear();
-    prefSepDesc = true;
-    prefLastSort = 0;
-    prefSortDir = 0;
-    prefDisplayUnits = 1.0;
-    prefDistFromDropdown = QStringLiteral("Home Coordinates,Home Coordinates, Clear, ----");
-    prefCoordFormat = 2;
-    prefShowMap = false;
-    AppString = QStringLiteral("Trovella 0.0.0");
-
-    prefAllowUpdateCheck = true;
-    prefAllowBetaUpdateCheck = false;
-    prefBuildReminder = QStringLiteral("0");
-    prefAgreeMapTerms = false;
-    prefOfflineMapFile.clear();
-    prefShowHint = false;
-    prefVCardSync = true;
-
-    prefDefaultDatabase = QStringLiteral("trovellaLibrary");
-    prefAskDbAtStart = false;
-    prefCurrentDatabase.clear();
-
-    xPreferences = QDomDocument();
-    xPrefRoot = QDomElement();
-    debugMenuWanted = false;
-}
-
-
-// ---------------------------------------------------------------- the file
+// ---------------------------------------------------------------- the entries
 
 namespace {
 
@@ -167,39 +71,195 @@ int wholeNumber(const QString &v)
     return int(d);
 }
 
-// A new document with its root "Prefs", kept in xPreferences and xPrefRoot.
-void newDocument()
+// A new document with its root "Prefs", kept in the settings' xPreferences and xPrefRoot.
+void newDocument(Settings &s)
 {
-    xPreferences = QDomDocument();
-    xPreferences.appendChild(
-        xPreferences.createProcessingInstruction(QStringLiteral("xml"),
-                                                 QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    xPrefRoot = xPreferences.createElement(QStringLiteral("Prefs"));
-    xPreferences.appendChild(xPrefRoot);
+    s.xPreferences = QDomDocument();
+    s.xPreferences.appendChild(
+        s.xPreferences.createProcessingInstruction(QStringLiteral("xml"),
+                                                   QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    s.xPrefRoot = s.xPreferences.createElement(QStringLiteral("Prefs"));
+    s.xPreferences.appendChild(s.xPrefRoot);
 }
 
-void addEntry(const QString &key, const QString &value)
+void addEntry(Settings &s, const QString &key, const QString &value)
 {
-    QDomElement e = xPreferences.createElement(key);
-    e.appendChild(xPreferences.createTextNode(xmlSafe(value)));
-    xPrefRoot.appendChild(e);
+    QDomElement e = s.xPreferences.createElement(key);
+    e.appendChild(s.xPreferences.createTextNode(xmlSafe(value)));
+    s.xPrefRoot.appendChild(e);
 }
 
-// Writes xPreferences over the preferences file through the checked write, so
-// the old file stays whole when anything fails. The error text on failure.
-QString writeDocument()
+// ---- the entries
+
+// The text forms of the file's values: "True"/"False" (read ignoring case,
+// anything else is false), whole numbers (cut towards zero, held within int),
+// the shortest decimal that reads back the same, and plain text.
+QString textOf(bool v) { return boolText(v); }
+QString textOf(int v) { return QString::number(v); }
+QString textOf(double v) { return doubleText(v); }
+QString textOf(const QString &v) { return v; }
+void read(const QString &text, bool &v) { v = truthy(text); }
+void read(const QString &text, int &v) { v = wholeNumber(text); }
+void read(const QString &text, double &v) { v = NumberText::val(text); }
+void read(const QString &text, QString &v) { v = text; }
+bool isSet(bool v) { return v; }
+bool isSet(const QString &v) { return !v.isEmpty(); }
+
+// When an entry is written by a save.
+enum class Written {
+    Always,
+    WhenSet,   // only when true or not empty, so a file from before the setting stays as it was
+    Never,     // read from the file, never written
+};
+
+// One setting as the preferences file knows it.
+struct Entry {
+    // Its element's name, matched ignoring case on loading; null for a setting the file does not hold.
+    const char *key = nullptr;
+    std::function<void(Settings &)> reset;
+    // Takes the element's text; empty when the element changes nothing.
+    std::function<void(Settings &, const QString &)> load;
+    // The element's text; empty when the entry is never written, nullopt when not this time.
+    std::function<std::optional<QString>(const Settings &)> save;
+};
+
+template <typename T>
+using Same = typename std::common_type<T>::type;
+
+// A setting held in one member, in the text form of its type.
+template <typename T>
+Entry entry(const char *key, T Settings::*member, Same<T> start, Written written = Written::Always)
+{
+    Entry e;
+    e.key = key;
+    e.reset = [member, start](Settings &s) { s.*member = start; };
+    if (!key)
+        return e;
+    e.load = [member](Settings &s, const QString &text) { read(text, s.*member); };
+    if (written == Written::Always)
+        e.save = [member](const Settings &s) -> std::optional<QString> { return textOf(s.*member); };
+    else if (written == Written::WhenSet)
+        e.save = [member](const Settings &s) -> std::optional<QString> {
+            if (!isSet(s.*member))
+                return std::nullopt;
+            return textOf(s.*member);
+        };
+    return e;
+}
+
+Entry loadedAs(Entry e, std::function<void(Settings &, const QString &)> load)
+{
+    e.load = std::move(load);
+    return e;
+}
+
+Entry savedAs(Entry e, std::function<QString(const Settings &)> save)
+{
+    e.save = [save = std::move(save)](const Settings &s) -> std::optional<QString> { return save(s); };
+    return e;
+}
+
+// Every setting, those the file holds in the order a save writes them.
+const std::vector<Entry> &entries()
+{
+    using S = Settings;
+    static const std::vector<Entry> list = {
+        entry("UseUSB", &S::prefUSB, false),
+        // The port read also says whether a serial connection is used.
+        loadedAs(entry("UseSerial", &S::prefUseSerial, QStringLiteral("none")),
+                 [](S &s, const QString &v) {
+                     s.prefUseSerial = v;
+                     s.prefSerial = v.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0;
+                 }),
+        entry(nullptr, &S::prefSerial, false),
+        entry("GPSrType", &S::prefGPSrType, QStringLiteral("garmin")),
+        entry("ShowHint", &S::prefShowHint, false),
+        entry("SepDesc", &S::prefSepDesc, true),
+        entry("Vcard", &S::prefVCardSync, true),
+        // The place read goes to WinLoc, which the main window is placed by;
+        // the place written is prefWinLoc.
+        loadedAs(entry("WinLoc", &S::prefWinLoc, QStringLiteral("0,0,792,459,351")),
+                 [](S &s, const QString &v) { s.WinLoc = v; }),
+        // The widths the cache list shows; the settings' own when none are shown.
+        savedAs(entry("ColWidths", &S::prefColWidths, QString::fromLatin1(kDefaultColWidths)),
+                [](const S &s) { return s.shownColWidths.isEmpty() ? s.prefColWidths : s.shownColWidths; }),
+        entry("AllColWidths", &S::prefAllColWidths, QString(), Written::WhenSet),
+        entry("ColumnOrder", &S::prefColOrder, QString(), Written::WhenSet),
+        entry("DistanceFroms", &S::prefDistFromDropdown,
+              QStringLiteral("Home Coordinates,Home Coordinates, Clear, ----")),
+        entry("DisplayUnits", &S::prefDisplayUnits, 1.0),
+        entry("LastSort", &S::prefLastSort, 0),
+        entry("SortDir", &S::prefSortDir, 0),
+        // Both home coordinates in one entry, "latitude/longitude".
+        savedAs(loadedAs(entry("HomeCoord", &S::prefHomeLat, kStartHomeLat),
+                         [](S &s, const QString &v) {
+                             const QStringList parts = v.split(QLatin1Char('/'));
+                             s.prefHomeLat = NumberText::val(parts.value(0));
+                             s.prefHomeLong = NumberText::val(parts.value(1));
+                         }),
+                [](const S &s) { return doubleText(s.prefHomeLat) + QLatin1Char('/') + doubleText(s.prefHomeLong); }),
+        entry(nullptr, &S::prefHomeLong, kStartHomeLong),
+        entry("Limit200", &S::prefLimit200, false),
+        entry("StripGC", &S::prefStripGC, false),
+        entry("GPXExportName", &S::prefGPXExportName, 0),
+        entry("iPodNotes", &S::prefiPodNotes, false),
+        entry("DriveGGZ", &S::prefDriveGGZ, false, Written::WhenSet),
+        entry("Owner", &S::prefOwner, QStringLiteral("Not Set")),
+        entry("BuildReminder", &S::prefBuildReminder, QStringLiteral("0")),
+        entry("AllowBetaUpdateCheck", &S::prefAllowBetaUpdateCheck, false),
+        entry("AllowUpdateCheck", &S::prefAllowUpdateCheck, true),
+        entry("AgreeToMapTerms", &S::prefAgreeMapTerms, false),
+        entry("OfflineMapFile", &S::prefOfflineMapFile, QString(), Written::WhenSet),
+        entry("DefaultDatabase", &S::prefDefaultDatabase, QStringLiteral("trovellaLibrary")),
+        entry("AskDbAtStart", &S::prefAskDbAtStart, false),
+        entry("WindowGeometry", &S::prefWindowGeometry, QString(), Written::WhenSet),
+        entry("LastOpenFolder", &S::prefLastOpenFolder, QString(), Written::WhenSet),
+
+        // Read, never written.
+        entry("ShowMap", &S::prefShowMap, false, Written::Never),
+        // Tab-separated as the list takes them; "," in the file.
+        loadedAs(entry("ColumnNames", &S::prefColNames, QStringLiteral("Name"), Written::Never),
+                 [](S &s, const QString &v) { s.prefColNames = v.split(QLatin1Char(',')).join(QLatin1Char('\t')); }),
+        // Only the debug code shows the Debug menu item; another value leaves it as it is.
+        loadedAs(entry("Debug", &S::debugMenuWanted, false, Written::Never),
+                 [](S &s, const QString &v) {
+                     if (v.compare(QLatin1String(kDebugCode), Qt::CaseInsensitive) == 0)
+                         s.debugMenuWanted = true;
+                 }),
+
+        // Not in the file ("CoordFormat" there changes nothing).
+        entry(nullptr, &S::WinLoc, QString()),
+        entry(nullptr, &S::prefCoordFormat, 2),
+        entry(nullptr, &S::AppString, QStringLiteral("Trovella 0.0.0")),
+        entry(nullptr, &S::prefCurrentDatabase, QString()),
+        entry(nullptr, &S::shownColWidths, QString()),
+    };
+    return list;
+}
+
+// The entry the file's element `key` is read into; null when it changes nothing.
+const Entry *loadedEntry(const QString &key)
+{
+    for (const Entry &e : entries()) {
+        if (e.load && key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+Settings *g_inUse = nullptr;
+
+// Writes the settings' document over the preferences file through the checked
+// write, so the old file stays whole when anything fails. The error text on failure.
+QString writeDocument(const Settings &s)
 {
     const QString path = preferencesFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString reason;
-    if (!CheckedFile::save(path, xPreferences.toByteArray(2), &reason))
+    if (!CheckedFile::save(path, s.xPreferences.toByteArray(2), &reason))
         return reason;
     return QString();
 }
-
-// The text saved under "ColWidths": the widths the cache list shows, the
-// settings' own when none are shown.
-QString columnWidthsToSave() { return shownColWidths.isEmpty() ? prefColWidths : shownColWidths; }
 
 const char *const kDefaultColumnNames[] = {
     "Name", "Latitude", "Longitude", "Elevation", "Description", "Short", "Long",
@@ -209,6 +269,31 @@ const char *const kDefaultColumnNames[] = {
 
 } // namespace
 
+// ---------------------------------------------------------------- the object
+
+Settings::Settings() { resetToStartValues(); }
+
+void Settings::resetToStartValues()
+{
+    for (const Entry &e : entries())
+        e.reset(*this);
+    xPreferences = QDomDocument();
+    xPrefRoot = QDomElement();
+}
+
+Settings &settings()
+{
+    if (!g_inUse)
+        qFatal("Preferences::settings(): no settings object is installed");
+    return *g_inUse;
+}
+
+void install(Settings *s) { g_inUse = s; }
+
+void resetToStartValues() { settings().resetToStartValues(); }
+
+// ---------------------------------------------------------------- the file
+
 QString preferencesFile()
 {
     return SpecialFolders::preferences() + QStringLiteral("/trovella preferences.plist");
@@ -217,48 +302,18 @@ QString preferencesFile()
 bool SavePreferences()
 {
     DebugInfo::ad(QStringLiteral("SavePreferences"));
-    shownColWidths.clear();
+    Settings &s = settings();
+    s.shownColWidths.clear();
     emit SettingsEvents::instance()->preferencesAboutToSave();
-    newDocument();
-    addEntry(QStringLiteral("UseUSB"), boolText(prefUSB));
-    addEntry(QStringLiteral("UseSerial"), prefUseSerial);
-    addEntry(QStringLiteral("GPSrType"), prefGPSrType);
-    addEntry(QStringLiteral("ShowHint"), boolText(prefShowHint));
-    addEntry(QStringLiteral("SepDesc"), boolText(prefSepDesc));
-    addEntry(QStringLiteral("Vcard"), boolText(prefVCardSync));
-    addEntry(QStringLiteral("WinLoc"), prefWinLoc);
-    addEntry(QStringLiteral("ColWidths"), columnWidthsToSave());
-    if (!prefAllColWidths.isEmpty())
-        addEntry(QStringLiteral("AllColWidths"), prefAllColWidths);
-    if (!prefColOrder.isEmpty())
-        addEntry(QStringLiteral("ColumnOrder"), prefColOrder);
-    addEntry(QStringLiteral("DistanceFroms"), prefDistFromDropdown);
-    addEntry(QStringLiteral("DisplayUnits"), doubleText(prefDisplayUnits));
-    addEntry(QStringLiteral("LastSort"), QString::number(prefLastSort));
-    addEntry(QStringLiteral("SortDir"), QString::number(prefSortDir));
-    addEntry(QStringLiteral("HomeCoord"), doubleText(prefHomeLat) + QLatin1Char('/') + doubleText(prefHomeLong));
-    addEntry(QStringLiteral("Limit200"), boolText(prefLimit200));
-    addEntry(QStringLiteral("StripGC"), boolText(prefStripGC));
-    addEntry(QStringLiteral("GPXExportName"), QString::number(prefGPXExportName));
-    addEntry(QStringLiteral("iPodNotes"), boolText(prefiPodNotes));
-    // Written once chosen, so a file from before the GGZ send stays as it was.
-    if (prefDriveGGZ)
-        addEntry(QStringLiteral("DriveGGZ"), boolText(prefDriveGGZ));
-    addEntry(QStringLiteral("Owner"), prefOwner);
-    addEntry(QStringLiteral("BuildReminder"), prefBuildReminder);
-    addEntry(QStringLiteral("AllowBetaUpdateCheck"), boolText(prefAllowBetaUpdateCheck));
-    addEntry(QStringLiteral("AllowUpdateCheck"), boolText(prefAllowUpdateCheck));
-    addEntry(QStringLiteral("AgreeToMapTerms"), boolText(prefAgreeMapTerms));
-    if (!prefOfflineMapFile.isEmpty())
-        addEntry(QStringLiteral("OfflineMapFile"), prefOfflineMapFile);
-    addEntry(QStringLiteral("DefaultDatabase"), prefDefaultDatabase);
-    addEntry(QStringLiteral("AskDbAtStart"), boolText(prefAskDbAtStart));
-    if (!prefWindowGeometry.isEmpty())
-        addEntry(QStringLiteral("WindowGeometry"), prefWindowGeometry);
-    if (!prefLastOpenFolder.isEmpty())
-        addEntry(QStringLiteral("LastOpenFolder"), prefLastOpenFolder);
+    newDocument(s);
+    for (const Entry &e : entries()) {
+        if (!e.save)
+            continue;
+        if (const std::optional<QString> text = e.save(s))
+            addEntry(s, QLatin1String(e.key), *text);
+    }
 
-    const QString error = writeDocument();
+    const QString error = writeDocument(s);
     if (!error.isEmpty()) {
         Notice::tell(QStringLiteral("Your preferences could not be saved.\n") + preferencesFile()
                         + QStringLiteral("\n") + error);
@@ -270,47 +325,49 @@ bool SavePreferences()
 bool createPreferences()
 {
     DebugInfo::ad(QStringLiteral("createPreferences"));
+    Settings &s = settings();
     emit SettingsEvents::instance()->preferencesAboutToSave();
-    newDocument();
+    newDocument(s);
     QStringList widths;
     for (int i = 0; i < 19; ++i)
         widths << QStringLiteral("100");
-    addEntry(QStringLiteral("UseUSB"), QStringLiteral("False"));
-    addEntry(QStringLiteral("UseSerial"), QStringLiteral("none"));
-    addEntry(QStringLiteral("GPSrType"), QStringLiteral("Garmin"));
-    addEntry(QStringLiteral("ShowHint"), QStringLiteral("TRUE"));
-    addEntry(QStringLiteral("SepDesc"), QStringLiteral("True"));
-    addEntry(QStringLiteral("WinLoc"), QStringLiteral("100,100,700,400,263"));
-    addEntry(QStringLiteral("ColWidths"), widths.join(QLatin1Char(',')));
-    addEntry(QStringLiteral("DistanceFroms"), QStringLiteral("Home Coordinates"));
-    addEntry(QStringLiteral("DisplayUnits"), QStringLiteral("1"));
-    addEntry(QStringLiteral("LastSort"), QStringLiteral("0"));
-    addEntry(QStringLiteral("SortDir"), QStringLiteral("0"));
-    addEntry(QStringLiteral("HomeCoord"),
+    addEntry(s, QStringLiteral("UseUSB"), QStringLiteral("False"));
+    addEntry(s, QStringLiteral("UseSerial"), QStringLiteral("none"));
+    addEntry(s, QStringLiteral("GPSrType"), QStringLiteral("Garmin"));
+    addEntry(s, QStringLiteral("ShowHint"), QStringLiteral("TRUE"));
+    addEntry(s, QStringLiteral("SepDesc"), QStringLiteral("True"));
+    addEntry(s, QStringLiteral("WinLoc"), QStringLiteral("100,100,700,400,263"));
+    addEntry(s, QStringLiteral("ColWidths"), widths.join(QLatin1Char(',')));
+    addEntry(s, QStringLiteral("DistanceFroms"), QStringLiteral("Home Coordinates"));
+    addEntry(s, QStringLiteral("DisplayUnits"), QStringLiteral("1"));
+    addEntry(s, QStringLiteral("LastSort"), QStringLiteral("0"));
+    addEntry(s, QStringLiteral("SortDir"), QStringLiteral("0"));
+    addEntry(s, QStringLiteral("HomeCoord"),
              doubleText(kFirstRunHomeLat) + QLatin1Char('/') + doubleText(kFirstRunHomeLong));
-    addEntry(QStringLiteral("Limit200"), QStringLiteral("True"));
-    addEntry(QStringLiteral("StripGC"), QStringLiteral("True"));
-    addEntry(QStringLiteral("GPXExportName"), QStringLiteral("All"));
-    addEntry(QStringLiteral("CoordFormat"), QStringLiteral("2"));
-    addEntry(QStringLiteral("iPodNotes"), QStringLiteral("False"));
-    return writeDocument().isEmpty();
+    addEntry(s, QStringLiteral("Limit200"), QStringLiteral("True"));
+    addEntry(s, QStringLiteral("StripGC"), QStringLiteral("True"));
+    addEntry(s, QStringLiteral("GPXExportName"), QStringLiteral("All"));
+    addEntry(s, QStringLiteral("CoordFormat"), QStringLiteral("2"));
+    addEntry(s, QStringLiteral("iPodNotes"), QStringLiteral("False"));
+    return writeDocument(s).isEmpty();
 }
 
 bool LoadPreferences()
 {
     DebugInfo::ad(QStringLiteral("LoadPreferences"));
-    debugMenuWanted = false;
+    Settings &s = settings();
+    s.debugMenuWanted = false;
     const QString path = preferencesFile();
     if (!QFileInfo::exists(path)) {
         emit SettingsEvents::instance()->firstRun();
         createPreferences();
     }
-    xPreferences = QDomDocument();
+    s.xPreferences = QDomDocument();
     if (!QFileInfo::exists(path))
         Notice::tell(QStringLiteral("Error Creating New Preference File."));
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !xPreferences.setContent(&file)) {
+    if (!file.open(QIODevice::ReadOnly) || !s.xPreferences.setContent(&file)) {
         file.close();
         // Resetting deletes every preference: it is the question's other
         // button, and Return (the default button, No) keeps the file.
@@ -329,100 +386,31 @@ bool LoadPreferences()
     file.close();
 
     // The root is the document's first node; the XML declaration does not count.
-    QDomNode root = xPreferences.firstChild();
+    QDomNode root = s.xPreferences.firstChild();
     while (root.isProcessingInstruction() && root.toProcessingInstruction().target() == QLatin1String("xml"))
         root = root.nextSibling();
 
+    // Each element with a text is read into its entry, in the file's order (a
+    // later one of the same name wins); empty ones and unknown names change nothing.
     bool columnNamesMissing = true;
-    const QDomNodeList entries = root.childNodes();
-    for (int i = 0; i < entries.count(); ++i) {
-        const QDomNode entry = entries.at(i);
-        if (!entry.hasChildNodes())
+    const QDomNodeList elements = root.childNodes();
+    for (int i = 0; i < elements.count(); ++i) {
+        const QDomNode element = elements.at(i);
+        if (!element.hasChildNodes())
             continue;
-        const QString key = entry.nodeName();
-        const QString v = entry.firstChild().nodeValue();
-        auto is = [&key](const char *name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-        if (is("Debug")) {
-            if (v.compare(QLatin1String(kDebugCode), Qt::CaseInsensitive) == 0)
-                debugMenuWanted = true;
-        } else if (is("UseUSB")) {
-            prefUSB = truthy(v);
-        } else if (is("UseSerial")) {
-            prefUseSerial = v;
-            prefSerial = prefUseSerial.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0;
-        } else if (is("GPSrType")) {
-            prefGPSrType = v;
-        } else if (is("WinLoc")) {
-            WinLoc = v;
-        } else if (is("WindowGeometry")) {
-            prefWindowGeometry = v;
-        } else if (is("LastOpenFolder")) {
-            prefLastOpenFolder = v;
-        } else if (is("ShowHint")) {
-            prefShowHint = truthy(v);
-        } else if (is("vCard")) {
-            prefVCardSync = truthy(v);
-        } else if (is("SepDesc")) {
-            prefSepDesc = truthy(v);
-        } else if (is("Limit200")) {
-            prefLimit200 = truthy(v);
-        } else if (is("StripGC")) {
-            prefStripGC = truthy(v);
-        } else if (is("iPodNotes")) {
-            prefiPodNotes = truthy(v);
-        } else if (is("DriveGGZ")) {
-            prefDriveGGZ = truthy(v);
-        } else if (is("GPXExportName")) {
-            prefGPXExportName = wholeNumber(v);
-        } else if (is("LastSort")) {
-            prefLastSort = wholeNumber(v);
-        } else if (is("SortDir")) {
-            prefSortDir = wholeNumber(v);
-        } else if (is("ColumnNames")) {
-            columnNamesMissing = false;
-            prefColNames = v.split(QLatin1Char(',')).join(QLatin1Char('\t'));
-        } else if (is("HomeCoord")) {
-            const QStringList parts = v.split(QLatin1Char('/'));
-            prefHomeLat = NumberText::val(parts.value(0));
-            prefHomeLong = NumberText::val(parts.value(1));
-        } else if (is("ColWidths")) {
-            prefColWidths = v;
-        } else if (is("AllColWidths")) {
-            prefAllColWidths = v;
-        } else if (is("ColumnOrder")) {
-            prefColOrder = v;
-        } else if (is("DistanceFroms")) {
-            prefDistFromDropdown = v;
-        } else if (is("DisplayUnits")) {
-            prefDisplayUnits = NumberText::val(v);
-        } else if (is("Owner")) {
-            prefOwner = v;
-        } else if (is("BuildReminder")) {
-            prefBuildReminder = v;
-        } else if (is("AllowBetaUpdateCheck")) {
-            prefAllowBetaUpdateCheck = truthy(v);
-        } else if (is("AllowUpdateCheck")) {
-            prefAllowUpdateCheck = truthy(v);
-        } else if (is("ShowMap")) {
-            prefShowMap = truthy(v);
-        } else if (is("AgreeToMapTerms")) {
-            prefAgreeMapTerms = truthy(v);
-        } else if (is("OfflineMapFile")) {
-            prefOfflineMapFile = v;
-        } else if (is("DefaultDatabase")) {
-            prefDefaultDatabase = v;
-        } else if (is("AskDbAtStart")) {
-            prefAskDbAtStart = truthy(v);
+        const QString key = element.nodeName();
+        if (const Entry *e = loadedEntry(key)) {
+            e->load(s, element.firstChild().nodeValue());
+            if (key.compare(QLatin1String("ColumnNames"), Qt::CaseInsensitive) == 0)
+                columnNamesMissing = false;
         }
-        // "CoordFormat", "LibraryLoc", "PlaylistLoc", "BabelLoc", "FirstTime" and
-        // unknown names change nothing.
     }
 
     if (columnNamesMissing)
-        prefColNames = GenerateColumnSelect();
-    if (prefColWidths.isEmpty())
-        prefColWidths = QString::fromLatin1(kDefaultColWidths);
-    prefColWidths = ValidateColWidths(prefColWidths, prefColNames);
+        s.prefColNames = GenerateColumnSelect();
+    if (s.prefColWidths.isEmpty())
+        s.prefColWidths = QString::fromLatin1(kDefaultColWidths);
+    s.prefColWidths = ValidateColWidths(s.prefColWidths, s.prefColNames);
     return true;
 }
 
@@ -431,39 +419,41 @@ bool LoadPreferences()
 bool ApplyPrefs(const SheetValues &v)
 {
     DebugInfo::ad(QStringLiteral("ApplyPrefs"));
-    prefUSB = v.usb;
-    prefSerial = v.serial;
-    prefUseSerial = v.serial ? v.serialPort : QStringLiteral("None");
+    Settings &s = settings();
+    s.prefUSB = v.usb;
+    s.prefSerial = v.serial;
+    s.prefUseSerial = v.serial ? v.serialPort : QStringLiteral("None");
     if (!v.gpsrType.isEmpty())
-        prefGPSrType = v.gpsrType;
-    prefVCardSync = false;
+        s.prefGPSrType = v.gpsrType;
+    s.prefVCardSync = false;
 
     // Home is read in any form a coordinate is typed in; a whole position in
     // either field gives both.
-    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon, prefCoordFormat);
+    const CoordinateText::Reading home = CoordinateText::readFields(v.homeLat, v.homeLon, s.prefCoordFormat);
     const bool homeAccepted = home.ok;
     if (homeAccepted) {
-        prefHomeLat = home.latitude;
-        prefHomeLong = home.longitude;
+        s.prefHomeLat = home.latitude;
+        s.prefHomeLong = home.longitude;
     } else {
         Notice::tell(home.message);
         Notice::tell(QStringLiteral("Invalid Home Coord Format"));
     }
 
-    prefOwner = v.owner;
-    prefAllowUpdateCheck = v.updateCheck;
-    prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
+    s.prefOwner = v.owner;
+    s.prefAllowUpdateCheck = v.updateCheck;
+    s.prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
     return homeAccepted;
 }
 
 LibrarySettings librarySettings(const QString &name)
 {
+    const Settings &settingsInUse = settings();
     LibrarySettings s;
     s.name = name;
-    s.owner = prefOwner;
-    s.coordFormat = prefCoordFormat;
-    s.displayUnits = prefDisplayUnits;
-    s.home = GeoShapes::Point{prefHomeLat, prefHomeLong};
+    s.owner = settingsInUse.prefOwner;
+    s.coordFormat = settingsInUse.prefCoordFormat;
+    s.displayUnits = settingsInUse.prefDisplayUnits;
+    s.home = GeoShapes::Point{settingsInUse.prefHomeLat, settingsInUse.prefHomeLong};
     return s;
 }
 

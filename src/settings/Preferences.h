@@ -6,81 +6,10 @@
 
 #include "core/database/LibrarySettings.h"
 
-// The application's settings. Every subsystem reads and assigns them directly
-// by name; writes happen on the GUI event loop only.
+// The application's settings: one object of typed entries (Settings), owned
+// by the program's main and reached through settings(); writes happen on the
+// GUI event loop only.
 namespace Preferences {
-
-// GPS receiver and transfer
-extern bool prefUSB;
-extern bool prefSerial;
-extern QString prefUseSerial;
-extern QString prefGPSrType;
-extern bool prefLimit200;
-extern bool prefStripGC;
-extern int prefGPXExportName;
-extern bool prefiPodNotes;
-// A send to a Garmin drive writes a GGZ file rather than a GPX file ("Garmin
-// GGZ" of the send dialog). Saved under "DriveGGZ" once chosen; a file
-// without it (an older one) gives GPX.
-extern bool prefDriveGGZ;
-
-// Home and owner
-extern double prefHomeLat;
-extern double prefHomeLong;
-extern QString prefOwner;
-
-// Main window and cache list
-extern QString WinLoc;
-extern QString prefWinLoc;
-extern QString prefColWidths;
-// The main window's place, size and state (maximised or not) as the window
-// system keeps them (Qt's saved window geometry, in base64); empty until the
-// window has been shown once. Saved under "WindowGeometry".
-extern QString prefWindowGeometry;
-// The folder File > Open was last used in; empty until then. Saved under
-// "LastOpenFolder" once it is known.
-extern QString prefLastOpenFolder;
-// The cache list's column widths as its window shows them ("w1,w2,..."), put
-// here by the window as a save begins (preferencesAboutToSave); empty when no
-// list is shown, and the save then keeps prefColWidths.
-extern QString shownColWidths;
-// The widths of every column of the list, the twenty and those of today after
-// them ("," between, 0 for a hidden one), while a column of today shows or the
-// order is not the catalogue's; empty otherwise, and the list then takes
-// ColWidths as it always did. Saved under "AllColWidths" when not empty
-// (ColWidths is saved as always beside it); it takes precedence on loading.
-extern QString prefAllColWidths;
-// The list's columns in the order they show, by their place in the catalogue
-// ("20,0,4,..."); empty for the catalogue's order. Saved under "ColumnOrder" when not empty.
-extern QString prefColOrder;
-extern QString prefColNames;
-extern bool prefSepDesc;
-extern int prefLastSort;
-extern int prefSortDir;
-extern double prefDisplayUnits;
-extern QString prefDistFromDropdown;
-extern int prefCoordFormat;
-extern bool prefShowMap;
-extern QString AppString;
-
-// Update check, map terms and editor
-extern bool prefAllowUpdateCheck;
-extern bool prefAllowBetaUpdateCheck;
-extern QString prefBuildReminder;
-extern bool prefAgreeMapTerms;
-// The MBTiles file the map draws its background from; empty: the online map.
-extern QString prefOfflineMapFile;
-extern bool prefShowHint;
-extern bool prefVCardSync;
-
-// Database
-extern QString prefDefaultDatabase;
-extern bool prefAskDbAtStart;
-extern QString prefCurrentDatabase;
-
-// The preferences document last built or read
-extern QDomDocument xPreferences;
-extern QDomElement xPrefRoot;
 
 // Start values of the home coordinates (decimal degrees).
 constexpr double kStartHomeLat = 34.0;
@@ -93,11 +22,109 @@ constexpr double kFirstRunHomeLong = 9.19;
 inline const char *const kDefaultColWidths = "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100";
 inline const char *const kDebugCode = "qaplomirskut";
 
-// Set by LoadPreferences when the file's "Debug" entry holds the debug code:
-// start-up then unchecks the Debug menu item and makes it visible.
-extern bool debugMenuWanted;
+// Every setting of the program. Each is an entry of one table (in
+// Preferences.cpp) giving its key in the preferences file, its start value and
+// how it is read and written; making, resetting, loading and saving walk that
+// table. Not copyable: there is one, the object in use (settings()).
+class Settings {
+public:
+    // Every setting at its start value.
+    Settings();
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
 
-// Puts every setting back to its start value (as at program start).
+    // Puts every setting back to its start value (as at program start) and
+    // forgets the preferences document.
+    void resetToStartValues();
+
+    // GPS receiver and transfer
+    bool prefUSB;
+    bool prefSerial;
+    QString prefUseSerial;
+    QString prefGPSrType;
+    bool prefLimit200;
+    bool prefStripGC;
+    int prefGPXExportName;
+    bool prefiPodNotes;
+    // A send to a Garmin drive writes a GGZ file rather than a GPX file ("Garmin
+    // GGZ" of the send dialog). Saved under "DriveGGZ" once chosen; a file
+    // without it (an older one) gives GPX.
+    bool prefDriveGGZ;
+
+    // Home and owner
+    double prefHomeLat;
+    double prefHomeLong;
+    QString prefOwner;
+
+    // Main window and cache list
+    // The window's place as the file's "WinLoc" entry gave it; the entry is
+    // written from prefWinLoc.
+    QString WinLoc;
+    QString prefWinLoc;
+    QString prefColWidths;
+    // The main window's place, size and state (maximised or not) as the window
+    // system keeps them (Qt's saved window geometry, in base64); empty until the
+    // window has been shown once. Saved under "WindowGeometry".
+    QString prefWindowGeometry;
+    // The folder File > Open was last used in; empty until then. Saved under
+    // "LastOpenFolder" once it is known.
+    QString prefLastOpenFolder;
+    // The cache list's column widths as its window shows them ("w1,w2,..."), put
+    // here by the window as a save begins (preferencesAboutToSave); empty when no
+    // list is shown, and the save then keeps prefColWidths.
+    QString shownColWidths;
+    // The widths of every column of the list, the twenty and those of today after
+    // them ("," between, 0 for a hidden one), while a column of today shows or the
+    // order is not the catalogue's; empty otherwise, and the list then takes
+    // ColWidths as it always did. Saved under "AllColWidths" when not empty
+    // (ColWidths is saved as always beside it); it takes precedence on loading.
+    QString prefAllColWidths;
+    // The list's columns in the order they show, by their place in the catalogue
+    // ("20,0,4,..."); empty for the catalogue's order. Saved under "ColumnOrder" when not empty.
+    QString prefColOrder;
+    QString prefColNames;
+    bool prefSepDesc;
+    int prefLastSort;
+    int prefSortDir;
+    double prefDisplayUnits;
+    QString prefDistFromDropdown;
+    int prefCoordFormat;
+    bool prefShowMap;
+    QString AppString;
+
+    // Update check, map terms and editor
+    bool prefAllowUpdateCheck;
+    bool prefAllowBetaUpdateCheck;
+    QString prefBuildReminder;
+    bool prefAgreeMapTerms;
+    // The MBTiles file the map draws its background from; empty: the online map.
+    QString prefOfflineMapFile;
+    bool prefShowHint;
+    bool prefVCardSync;
+
+    // Database
+    QString prefDefaultDatabase;
+    bool prefAskDbAtStart;
+    QString prefCurrentDatabase;
+
+    // Set by LoadPreferences when the file's "Debug" entry holds the debug code:
+    // start-up then unchecks the Debug menu item and makes it visible.
+    bool debugMenuWanted;
+
+    // The preferences document last built or read
+    QDomDocument xPreferences;
+    QDomElement xPrefRoot;
+};
+
+// The settings in use: the object the program's main installed (the
+// application's, trovella-cli's, a test's). Ends the program with a message
+// when none is installed.
+Settings &settings();
+// Makes `s` the settings in use; nullptr: none. The caller keeps it alive
+// while it is installed.
+void install(Settings *s);
+
+// Puts every setting of the settings in use back to its start value.
 void resetToStartValues();
 
 // What a library is told of these settings: the owner, the coordinate format,

@@ -130,7 +130,7 @@ struct CliTest : CoreTest {
     void SetUp() override
     {
         Preferences::resetToStartValues();
-        Preferences::prefOwner = testSettings().owner;
+        Preferences::settings().prefOwner = testSettings().owner;
         ASSERT_TRUE(Preferences::SavePreferences()) << told();
     }
     // The user's current library when the preferences name none.
@@ -251,7 +251,7 @@ TEST_F(CliTest, AFailedImportIsStatus1AndAMissingFileMakesNoLibrary)
 TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
 {
     // The preferences name the current library: the program finds it there.
-    Preferences::prefDefaultDatabase = "Club Library";
+    Preferences::settings().prefDefaultDatabase = "Club Library";
     ASSERT_TRUE(Preferences::SavePreferences());
     testSettings().name = "Club Library";
     openCore();
@@ -286,7 +286,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
             ASSERT_TRUE(rows) << reason.toStdString();
             for (; !rows->atEnd(); rows->next())
                 ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText,
-                                                          Preferences::prefCoordFormat, &failure, ".txt"))
+                                                          Preferences::settings().prefCoordFormat, &failure, ".txt"))
                     << failure.toStdString();
         }
     }
@@ -408,8 +408,8 @@ TEST_F(CliTest, EverySmartListGivesTheCachesTheWindowLists)
 {
     const QString file = home() + "/smart.rsd";
     ASSERT_EQ(cli({"--library", file, "import", fixture("library/caches.gpx")}).status, 0);
-    Preferences::prefHomeLat = 46.6;
-    Preferences::prefHomeLong = 7.3;
+    Preferences::settings().prefHomeLat = 46.6;
+    Preferences::settings().prefHomeLong = 7.3;
     ASSERT_TRUE(Preferences::SavePreferences()) << told();
 
     using Rule = SmartListManager::SmartListRules::Rule;
@@ -468,9 +468,9 @@ TEST_F(CliTest, EverySmartListGivesTheCachesTheWindowLists)
 TEST_F(CliTest, ListJsonCarriesTheListsColumnsByTheirHeadings)
 {
     // Home north-west of the caches, in kilometres.
-    Preferences::prefHomeLat = 47.5;
-    Preferences::prefHomeLong = 8.5;
-    Preferences::prefDisplayUnits = 1.609344;
+    Preferences::settings().prefHomeLat = 47.5;
+    Preferences::settings().prefHomeLong = 8.5;
+    Preferences::settings().prefDisplayUnits = 1.609344;
     ASSERT_TRUE(Preferences::SavePreferences());
     const QString file = home() + "/lib.rsd";
     ASSERT_EQ(cli({"--library", file, "import", fixture("library/fidelity/roundtrip.gpx")}).status, 0);

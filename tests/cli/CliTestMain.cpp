@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "settings/Preferences.h"
 
 // trovella-cli's tests run on a plain QCoreApplication with no display, in a
 // temporary home of their own; each test points the home at a folder of its own.
+// The settings the tests write for the program are this process's own object.
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -14,5 +16,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Trovella"));
     app.setOrganizationName(QStringLiteral("Dovrik"));
-    return RUN_ALL_TESTS();
+    Preferences::Settings settings;
+    Preferences::install(&settings);
+    const int status = RUN_ALL_TESTS();
+    Preferences::install(nullptr);
+    return status;
 }

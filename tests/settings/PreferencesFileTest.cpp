@@ -50,53 +50,53 @@ struct PreferencesFile : SettingsTest {
 TEST_F(PreferencesFile, SettingsHoldTheirStartValues)
 {
     using namespace Preferences;
-    prefOwner = "someone";
-    prefCoordFormat = 0;
-    WinLoc = "1,2,3,4,5";
+    settings().prefOwner = "someone";
+    settings().prefCoordFormat = 0;
+    settings().WinLoc = "1,2,3,4,5";
     resetToStartValues();
-    EXPECT_EQ(prefGPSrType, "garmin");
-    EXPECT_EQ(prefUseSerial, "none");
-    EXPECT_FALSE(prefUSB || prefSerial || prefLimit200 || prefStripGC || prefiPodNotes || prefShowHint
-                 || prefShowMap || prefAgreeMapTerms || prefAllowBetaUpdateCheck || prefAskDbAtStart);
-    EXPECT_TRUE(prefSepDesc && prefAllowUpdateCheck && prefVCardSync);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefDisplayUnits, 1.0);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefLastSort, 0);
-    EXPECT_EQ(prefSortDir, 0);
-    EXPECT_TRUE(WinLoc.isEmpty());
-    EXPECT_TRUE(prefCurrentDatabase.isEmpty());
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
-    EXPECT_EQ(prefColNames, "Name");
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,Home Coordinates, Clear, ----");
-    EXPECT_EQ(AppString, "Trovella 0.0.0");
-    EXPECT_EQ(prefBuildReminder, "0");
-    EXPECT_EQ(prefDefaultDatabase, "trovellaLibrary");
-    EXPECT_EQ(prefHomeLat, kStartHomeLat);
-    EXPECT_EQ(prefHomeLong, kStartHomeLong);
-    EXPECT_TRUE(xPreferences.isNull());
+    EXPECT_EQ(settings().prefGPSrType, "garmin");
+    EXPECT_EQ(settings().prefUseSerial, "none");
+    EXPECT_FALSE(settings().prefUSB || settings().prefSerial || settings().prefLimit200 || settings().prefStripGC || settings().prefiPodNotes || settings().prefShowHint
+                 || settings().prefShowMap || settings().prefAgreeMapTerms || settings().prefAllowBetaUpdateCheck || settings().prefAskDbAtStart);
+    EXPECT_TRUE(settings().prefSepDesc && settings().prefAllowUpdateCheck && settings().prefVCardSync);
+    EXPECT_EQ(settings().prefOwner, "Not Set");
+    EXPECT_EQ(settings().prefDisplayUnits, 1.0);
+    EXPECT_EQ(settings().prefCoordFormat, 2);
+    EXPECT_EQ(settings().prefGPXExportName, 0);
+    EXPECT_EQ(settings().prefLastSort, 0);
+    EXPECT_EQ(settings().prefSortDir, 0);
+    EXPECT_TRUE(settings().WinLoc.isEmpty());
+    EXPECT_TRUE(settings().prefCurrentDatabase.isEmpty());
+    EXPECT_EQ(settings().prefWinLoc, "0,0,792,459,351");
+    EXPECT_EQ(settings().prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
+    EXPECT_EQ(settings().prefColNames, "Name");
+    EXPECT_EQ(settings().prefDistFromDropdown, "Home Coordinates,Home Coordinates, Clear, ----");
+    EXPECT_EQ(settings().AppString, "Trovella 0.0.0");
+    EXPECT_EQ(settings().prefBuildReminder, "0");
+    EXPECT_EQ(settings().prefDefaultDatabase, "trovellaLibrary");
+    EXPECT_EQ(settings().prefHomeLat, kStartHomeLat);
+    EXPECT_EQ(settings().prefHomeLong, kStartHomeLong);
+    EXPECT_TRUE(settings().xPreferences.isNull());
 }
 
 TEST_F(PreferencesFile, SaveWritesTheKeysInOrderWithTheirTextForms)
 {
     using namespace Preferences;
-    prefUSB = true;
-    prefUseSerial = "/dev/ttyUSB0";
-    prefGPSrType = "GPX";
-    prefHomeLat = 39.5;
-    prefHomeLong = -105.25;
-    prefDisplayUnits = 1.609;
-    prefLastSort = 3;
-    prefSortDir = -1;
-    prefOwner = "";
-    prefWinLoc = "5,6,700,500,300";
-    WinLoc = "not written";
-    prefColWidths = "10,20,30";
-    prefGPXExportName = 1;
-    prefBuildReminder = "412";
-    prefDefaultDatabase = "trip";
+    settings().prefUSB = true;
+    settings().prefUseSerial = "/dev/ttyUSB0";
+    settings().prefGPSrType = "GPX";
+    settings().prefHomeLat = 39.5;
+    settings().prefHomeLong = -105.25;
+    settings().prefDisplayUnits = 1.609;
+    settings().prefLastSort = 3;
+    settings().prefSortDir = -1;
+    settings().prefOwner = "";
+    settings().prefWinLoc = "5,6,700,500,300";
+    settings().WinLoc = "not written";
+    settings().prefColWidths = "10,20,30";
+    settings().prefGPXExportName = 1;
+    settings().prefBuildReminder = "412";
+    settings().prefDefaultDatabase = "trip";
     ASSERT_TRUE(SavePreferences());
     EXPECT_TRUE(recorder.texts().isEmpty());
     const Entries expected = {
@@ -110,74 +110,74 @@ TEST_F(PreferencesFile, SaveWritesTheKeysInOrderWithTheirTextForms)
         {"AgreeToMapTerms", "False"}, {"DefaultDatabase", "trip"}, {"AskDbAtStart", "False"},
     };
     EXPECT_EQ(fileEntries(), expected);
-    EXPECT_EQ(xPrefRoot.tagName(), "Prefs");
-    EXPECT_EQ(xPrefRoot.childNodes().count(), 24);
+    EXPECT_EQ(settings().xPrefRoot.tagName(), "Prefs");
+    EXPECT_EQ(settings().xPrefRoot.childNodes().count(), 24);
 }
 
 TEST_F(PreferencesFile, SavedSettingsComeBackAtTheNextStart)
 {
     using namespace Preferences;
-    prefUSB = true;
-    prefUseSerial = "/dev/ttyACM0";
-    prefGPSrType = "Magellan";
-    prefShowHint = true;
-    prefSepDesc = false;
-    prefVCardSync = false;
-    prefWinLoc = "5,6,700,500,300";
-    prefDistFromDropdown = "Home Coordinates,GC1";
-    prefDisplayUnits = 1.609;
-    prefLastSort = 4;
-    prefSortDir = 1;
-    prefHomeLat = 34.215066666666666;   // needs all its digits to come back the same
-    prefHomeLong = -0.1;
-    prefLimit200 = prefStripGC = prefiPodNotes = true;
-    prefGPXExportName = 1;
-    prefOwner = "Tom & <Jerry> \"quoted\"\x01\x1f";
-    prefBuildReminder = "77";
-    prefAllowBetaUpdateCheck = true;
-    prefAllowUpdateCheck = false;
-    prefAgreeMapTerms = true;
-    prefDefaultDatabase = "Trip 'north'";
-    prefAskDbAtStart = true;
+    settings().prefUSB = true;
+    settings().prefUseSerial = "/dev/ttyACM0";
+    settings().prefGPSrType = "Magellan";
+    settings().prefShowHint = true;
+    settings().prefSepDesc = false;
+    settings().prefVCardSync = false;
+    settings().prefWinLoc = "5,6,700,500,300";
+    settings().prefDistFromDropdown = "Home Coordinates,GC1";
+    settings().prefDisplayUnits = 1.609;
+    settings().prefLastSort = 4;
+    settings().prefSortDir = 1;
+    settings().prefHomeLat = 34.215066666666666;   // needs all its digits to come back the same
+    settings().prefHomeLong = -0.1;
+    settings().prefLimit200 = settings().prefStripGC = settings().prefiPodNotes = true;
+    settings().prefGPXExportName = 1;
+    settings().prefOwner = "Tom & <Jerry> \"quoted\"\x01\x1f";
+    settings().prefBuildReminder = "77";
+    settings().prefAllowBetaUpdateCheck = true;
+    settings().prefAllowUpdateCheck = false;
+    settings().prefAgreeMapTerms = true;
+    settings().prefDefaultDatabase = "Trip 'north'";
+    settings().prefAskDbAtStart = true;
     // never saved
-    prefShowMap = true;
-    prefCoordFormat = 0;
-    prefCurrentDatabase = "open";
+    settings().prefShowMap = true;
+    settings().prefCoordFormat = 0;
+    settings().prefCurrentDatabase = "open";
     ASSERT_TRUE(SavePreferences());
 
     resetToStartValues();
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_TRUE(prefUSB);
-    EXPECT_TRUE(prefSerial);
-    EXPECT_EQ(prefUseSerial, "/dev/ttyACM0");
-    EXPECT_EQ(prefGPSrType, "Magellan");
-    EXPECT_TRUE(prefShowHint);
-    EXPECT_FALSE(prefSepDesc);
-    EXPECT_FALSE(prefVCardSync);
-    EXPECT_EQ(WinLoc, "5,6,700,500,300");
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,GC1");
-    EXPECT_EQ(prefDisplayUnits, 1.609);
-    EXPECT_EQ(prefLastSort, 4);
-    EXPECT_EQ(prefSortDir, 1);
-    EXPECT_EQ(prefHomeLat, 34.215066666666666);
-    EXPECT_EQ(prefHomeLong, -0.1);
-    EXPECT_TRUE(prefLimit200 && prefStripGC && prefiPodNotes);
-    EXPECT_EQ(prefGPXExportName, 1);
+    EXPECT_TRUE(settings().prefUSB);
+    EXPECT_TRUE(settings().prefSerial);
+    EXPECT_EQ(settings().prefUseSerial, "/dev/ttyACM0");
+    EXPECT_EQ(settings().prefGPSrType, "Magellan");
+    EXPECT_TRUE(settings().prefShowHint);
+    EXPECT_FALSE(settings().prefSepDesc);
+    EXPECT_FALSE(settings().prefVCardSync);
+    EXPECT_EQ(settings().WinLoc, "5,6,700,500,300");
+    EXPECT_EQ(settings().prefWinLoc, "0,0,792,459,351");
+    EXPECT_EQ(settings().prefDistFromDropdown, "Home Coordinates,GC1");
+    EXPECT_EQ(settings().prefDisplayUnits, 1.609);
+    EXPECT_EQ(settings().prefLastSort, 4);
+    EXPECT_EQ(settings().prefSortDir, 1);
+    EXPECT_EQ(settings().prefHomeLat, 34.215066666666666);
+    EXPECT_EQ(settings().prefHomeLong, -0.1);
+    EXPECT_TRUE(settings().prefLimit200 && settings().prefStripGC && settings().prefiPodNotes);
+    EXPECT_EQ(settings().prefGPXExportName, 1);
     // Characters XML cannot hold are left out rather than making the file unreadable.
-    EXPECT_EQ(prefOwner, "Tom & <Jerry> \"quoted\"");
-    EXPECT_EQ(prefBuildReminder, "77");
-    EXPECT_TRUE(prefAllowBetaUpdateCheck);
-    EXPECT_FALSE(prefAllowUpdateCheck);
-    EXPECT_TRUE(prefAgreeMapTerms);
-    EXPECT_EQ(prefDefaultDatabase, "Trip 'north'");
-    EXPECT_TRUE(prefAskDbAtStart);
-    EXPECT_FALSE(prefShowMap);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_TRUE(prefCurrentDatabase.isEmpty());
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
+    EXPECT_EQ(settings().prefOwner, "Tom & <Jerry> \"quoted\"");
+    EXPECT_EQ(settings().prefBuildReminder, "77");
+    EXPECT_TRUE(settings().prefAllowBetaUpdateCheck);
+    EXPECT_FALSE(settings().prefAllowUpdateCheck);
+    EXPECT_TRUE(settings().prefAgreeMapTerms);
+    EXPECT_EQ(settings().prefDefaultDatabase, "Trip 'north'");
+    EXPECT_TRUE(settings().prefAskDbAtStart);
+    EXPECT_FALSE(settings().prefShowMap);
+    EXPECT_EQ(settings().prefCoordFormat, 2);
+    EXPECT_TRUE(settings().prefCurrentDatabase.isEmpty());
+    EXPECT_EQ(settings().prefColNames, GenerateColumnSelect());
+    EXPECT_EQ(settings().prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
 }
 
 // The folder File > Open was last used in is kept after the other entries,
@@ -187,15 +187,15 @@ TEST_F(PreferencesFile, TheLastOpenFolderIsKeptAfterTheOtherEntries)
     using namespace Preferences;
     ASSERT_TRUE(SavePreferences());
     Entries before = fileEntries();
-    prefLastOpenFolder = "/home/ann/Pocket Queries & more";
+    settings().prefLastOpenFolder = "/home/ann/Pocket Queries & more";
     ASSERT_TRUE(SavePreferences());
     before.push_back({"LastOpenFolder", "/home/ann/Pocket Queries & more"});
     EXPECT_EQ(fileEntries(), before);
 
     resetToStartValues();
-    EXPECT_TRUE(prefLastOpenFolder.isEmpty());
+    EXPECT_TRUE(settings().prefLastOpenFolder.isEmpty());
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(prefLastOpenFolder, "/home/ann/Pocket Queries & more");
+    EXPECT_EQ(settings().prefLastOpenFolder, "/home/ann/Pocket Queries & more");
 }
 
 // The GGZ choice of a drive send is written after iPodNotes once chosen and
@@ -205,12 +205,12 @@ TEST_F(PreferencesFile, TheDriveGgzChoiceIsKeptOnceChosen)
 {
     using namespace Preferences;
     ASSERT_TRUE(loadEntries("<GPSrType>Garmin Drive</GPSrType><iPodNotes>True</iPodNotes>"));
-    EXPECT_FALSE(prefDriveGGZ);
+    EXPECT_FALSE(settings().prefDriveGGZ);
 
     resetToStartValues();
     ASSERT_TRUE(SavePreferences());
     const Entries before = fileEntries();
-    prefDriveGGZ = true;
+    settings().prefDriveGGZ = true;
     ASSERT_TRUE(SavePreferences());
     Entries expected = before;
     const auto notes = std::find_if(expected.begin(), expected.end(), [](const auto &e) { return e.first == "iPodNotes"; });
@@ -219,21 +219,21 @@ TEST_F(PreferencesFile, TheDriveGgzChoiceIsKeptOnceChosen)
     EXPECT_EQ(fileEntries(), expected);
     resetToStartValues();
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(prefDriveGGZ);
+    EXPECT_TRUE(settings().prefDriveGGZ);
 
-    prefDriveGGZ = false;
+    settings().prefDriveGGZ = false;
     ASSERT_TRUE(SavePreferences());
     EXPECT_EQ(fileEntries(), before);
 }
 
 TEST_F(PreferencesFile, AnEmptyOwnerComesBackAsNotSet)
 {
-    Preferences::prefOwner = "";
+    Preferences::settings().prefOwner = "";
     ASSERT_TRUE(Preferences::SavePreferences());
     Preferences::resetToStartValues();
-    Preferences::prefOwner = "Not Set";
+    Preferences::settings().prefOwner = "Not Set";
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(Preferences::prefOwner, "Not Set");
+    EXPECT_EQ(Preferences::settings().prefOwner, "Not Set");
 }
 
 TEST_F(PreferencesFile, SaveReplacesTheWholeFile)
@@ -281,22 +281,22 @@ TEST_F(PreferencesFile, FirstRunWritesAndLoadsTheFirstRunValues)
         {"CoordFormat", "2"}, {"iPodNotes", "False"},
     };
     EXPECT_EQ(fileEntries(), expected);
-    EXPECT_TRUE(prefShowHint && prefLimit200 && prefStripGC && prefSepDesc);
-    EXPECT_FALSE(prefUSB || prefSerial || prefiPodNotes);
-    EXPECT_EQ(prefUseSerial, "none");
-    EXPECT_EQ(prefGPSrType, "Garmin");
-    EXPECT_EQ(WinLoc, "100,100,700,400,263");
-    EXPECT_EQ(prefColWidths, "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100");
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates");
-    EXPECT_EQ(prefHomeLat, kFirstRunHomeLat);
-    EXPECT_EQ(prefHomeLong, kFirstRunHomeLong);
-    EXPECT_NE(prefHomeLat, kStartHomeLat);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefDefaultDatabase, "trovellaLibrary");
-    EXPECT_TRUE(prefAllowUpdateCheck);
-    EXPECT_EQ(prefCoordFormat, 2);
+    EXPECT_TRUE(settings().prefShowHint && settings().prefLimit200 && settings().prefStripGC && settings().prefSepDesc);
+    EXPECT_FALSE(settings().prefUSB || settings().prefSerial || settings().prefiPodNotes);
+    EXPECT_EQ(settings().prefUseSerial, "none");
+    EXPECT_EQ(settings().prefGPSrType, "Garmin");
+    EXPECT_EQ(settings().WinLoc, "100,100,700,400,263");
+    EXPECT_EQ(settings().prefColWidths, "100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100,100");
+    EXPECT_EQ(settings().prefColNames, GenerateColumnSelect());
+    EXPECT_EQ(settings().prefDistFromDropdown, "Home Coordinates");
+    EXPECT_EQ(settings().prefHomeLat, kFirstRunHomeLat);
+    EXPECT_EQ(settings().prefHomeLong, kFirstRunHomeLong);
+    EXPECT_NE(settings().prefHomeLat, kStartHomeLat);
+    EXPECT_EQ(settings().prefGPXExportName, 0);
+    EXPECT_EQ(settings().prefOwner, "Not Set");
+    EXPECT_EQ(settings().prefDefaultDatabase, "trovellaLibrary");
+    EXPECT_TRUE(settings().prefAllowUpdateCheck);
+    EXPECT_EQ(settings().prefCoordFormat, 2);
 }
 
 TEST_F(PreferencesFile, AHandWrittenFileLoads)
@@ -306,37 +306,37 @@ TEST_F(PreferencesFile, AHandWrittenFileLoads)
     ASSERT_TRUE(LoadPreferences());
     EXPECT_FALSE(recorder.events.contains("firstRun"));
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_TRUE(prefUSB);
-    EXPECT_TRUE(prefSerial);
-    EXPECT_EQ(prefUseSerial, "/dev/ttyUSB0");
-    EXPECT_EQ(prefGPSrType, "Magellan");
-    EXPECT_EQ(WinLoc, "10,20,800,600,400");
-    EXPECT_EQ(prefWinLoc, "0,0,792,459,351");
-    EXPECT_FALSE(prefVCardSync);
-    EXPECT_FALSE(prefShowHint);   // " True" is not True
-    EXPECT_TRUE(prefSepDesc);
-    EXPECT_FALSE(prefLimit200);   // "1"
-    EXPECT_FALSE(prefStripGC);    // "yes"
-    EXPECT_TRUE(prefiPodNotes);
-    EXPECT_EQ(prefGPXExportName, 0);
-    EXPECT_EQ(prefLastSort, 3);
-    EXPECT_EQ(prefSortDir, -1);
-    EXPECT_EQ(prefHomeLat, 12.5);
-    EXPECT_EQ(prefHomeLong, -7.25);
-    EXPECT_EQ(prefDisplayUnits, 1.609);
-    EXPECT_EQ(prefDistFromDropdown, "Home Coordinates,GC12345");
-    EXPECT_EQ(prefOwner, "Second & Co");
-    EXPECT_EQ(prefBuildReminder, "0");
-    EXPECT_EQ(prefColNames, "Name\tLatitude\tDistance");
-    EXPECT_EQ(prefColWidths, "94,0,286");
-    EXPECT_TRUE(debugMenuWanted);
-    EXPECT_TRUE(prefShowMap);
-    EXPECT_EQ(prefCoordFormat, 2);
-    EXPECT_TRUE(prefAgreeMapTerms);
-    EXPECT_EQ(prefDefaultDatabase, "trip");
-    EXPECT_TRUE(prefAskDbAtStart);
-    EXPECT_FALSE(prefAllowUpdateCheck);
-    EXPECT_TRUE(prefAllowBetaUpdateCheck);
+    EXPECT_TRUE(settings().prefUSB);
+    EXPECT_TRUE(settings().prefSerial);
+    EXPECT_EQ(settings().prefUseSerial, "/dev/ttyUSB0");
+    EXPECT_EQ(settings().prefGPSrType, "Magellan");
+    EXPECT_EQ(settings().WinLoc, "10,20,800,600,400");
+    EXPECT_EQ(settings().prefWinLoc, "0,0,792,459,351");
+    EXPECT_FALSE(settings().prefVCardSync);
+    EXPECT_FALSE(settings().prefShowHint);   // " True" is not True
+    EXPECT_TRUE(settings().prefSepDesc);
+    EXPECT_FALSE(settings().prefLimit200);   // "1"
+    EXPECT_FALSE(settings().prefStripGC);    // "yes"
+    EXPECT_TRUE(settings().prefiPodNotes);
+    EXPECT_EQ(settings().prefGPXExportName, 0);
+    EXPECT_EQ(settings().prefLastSort, 3);
+    EXPECT_EQ(settings().prefSortDir, -1);
+    EXPECT_EQ(settings().prefHomeLat, 12.5);
+    EXPECT_EQ(settings().prefHomeLong, -7.25);
+    EXPECT_EQ(settings().prefDisplayUnits, 1.609);
+    EXPECT_EQ(settings().prefDistFromDropdown, "Home Coordinates,GC12345");
+    EXPECT_EQ(settings().prefOwner, "Second & Co");
+    EXPECT_EQ(settings().prefBuildReminder, "0");
+    EXPECT_EQ(settings().prefColNames, "Name\tLatitude\tDistance");
+    EXPECT_EQ(settings().prefColWidths, "94,0,286");
+    EXPECT_TRUE(settings().debugMenuWanted);
+    EXPECT_TRUE(settings().prefShowMap);
+    EXPECT_EQ(settings().prefCoordFormat, 2);
+    EXPECT_TRUE(settings().prefAgreeMapTerms);
+    EXPECT_EQ(settings().prefDefaultDatabase, "trip");
+    EXPECT_TRUE(settings().prefAskDbAtStart);
+    EXPECT_FALSE(settings().prefAllowUpdateCheck);
+    EXPECT_TRUE(settings().prefAllowBetaUpdateCheck);
 }
 
 TEST_F(PreferencesFile, EntryValuesConvertAsTheirKindSays)
@@ -346,36 +346,36 @@ TEST_F(PreferencesFile, EntryValuesConvertAsTheirKindSays)
         const char *entries;
         std::function<bool()> holds;
     } cases[] = {
-        {"<ShowHint>true</ShowHint>", [] { return prefShowHint; }},
-        {"<showhint>TRUE</showhint>", [] { return prefShowHint; }},
-        {"<ShowHint>1</ShowHint>", [] { return !prefShowHint; }},
-        {"<ShowHint>yes</ShowHint>", [] { return !prefShowHint; }},
-        {"<ShowHint> True</ShowHint>", [] { return !prefShowHint; }},
-        {"<UseSerial>None</UseSerial>", [] { return !prefSerial && prefUseSerial == "None"; }},
-        {"<UseSerial>False</UseSerial>", [] { return prefSerial && prefUseSerial == "False"; }},
-        {"<UseSerial>/dev/ttyS0</UseSerial>", [] { return prefSerial && prefUseSerial == "/dev/ttyS0"; }},
-        {"<UseSerial></UseSerial>", [] { return !prefSerial && prefUseSerial == "none"; }},
-        {"<HomeCoord>12.5/-7.25</HomeCoord>", [] { return prefHomeLat == 12.5 && prefHomeLong == -7.25; }},
-        {"<HomeCoord>12.5</HomeCoord>", [] { return prefHomeLat == 12.5 && prefHomeLong == 0; }},
-        {"<HomeCoord>north/west</HomeCoord>", [] { return prefHomeLat == 0 && prefHomeLong == 0; }},
-        {"<HomeCoord>1/2/3</HomeCoord>", [] { return prefHomeLat == 1 && prefHomeLong == 2; }},
-        {"<DisplayUnits>1.609</DisplayUnits>", [] { return prefDisplayUnits == 1.609; }},
-        {"<LastSort>3</LastSort>", [] { return prefLastSort == 3; }},
-        {"<LastSort>2.7</LastSort>", [] { return prefLastSort == 2; }},
-        {"<LastSort>99999999999</LastSort>", [] { return prefLastSort == 2147483647; }},
-        {"<GPXExportName>All</GPXExportName>", [] { return prefGPXExportName == 0; }},
-        {"<WinLoc>1,2,3,4,5</WinLoc>", [] { return WinLoc == "1,2,3,4,5" && prefWinLoc == "0,0,792,459,351"; }},
-        {"<vCard>False</vCard>", [] { return !prefVCardSync; }},
-        {"<VCARD>false</VCARD>", [] { return !prefVCardSync; }},
-        {"<Owner/>", [] { return prefOwner == "Not Set"; }},
-        {"<Owner>a</Owner><Owner>b</Owner>", [] { return prefOwner == "b"; }},
-        {"<Owner>  spaced  </Owner>", [] { return prefOwner == "  spaced  "; }},
-        {"<Owner><![CDATA[a<b]]></Owner>", [] { return prefOwner == "a<b"; }},
-        {"<Debug>qaplomirskut</Debug>", [] { return debugMenuWanted; }},
-        {"<Debug>QaplomirskuT</Debug>", [] { return debugMenuWanted; }},
-        {"<Debug>other</Debug>", [] { return !debugMenuWanted; }},
-        {"<CoordFormat>0</CoordFormat>", [] { return prefCoordFormat == 2; }},
-        {"<Nothing>1</Nothing><Owner>x</Owner>", [] { return prefOwner == "x"; }},
+        {"<ShowHint>true</ShowHint>", [] { return settings().prefShowHint; }},
+        {"<showhint>TRUE</showhint>", [] { return settings().prefShowHint; }},
+        {"<ShowHint>1</ShowHint>", [] { return !settings().prefShowHint; }},
+        {"<ShowHint>yes</ShowHint>", [] { return !settings().prefShowHint; }},
+        {"<ShowHint> True</ShowHint>", [] { return !settings().prefShowHint; }},
+        {"<UseSerial>None</UseSerial>", [] { return !settings().prefSerial && settings().prefUseSerial == "None"; }},
+        {"<UseSerial>False</UseSerial>", [] { return settings().prefSerial && settings().prefUseSerial == "False"; }},
+        {"<UseSerial>/dev/ttyS0</UseSerial>", [] { return settings().prefSerial && settings().prefUseSerial == "/dev/ttyS0"; }},
+        {"<UseSerial></UseSerial>", [] { return !settings().prefSerial && settings().prefUseSerial == "none"; }},
+        {"<HomeCoord>12.5/-7.25</HomeCoord>", [] { return settings().prefHomeLat == 12.5 && settings().prefHomeLong == -7.25; }},
+        {"<HomeCoord>12.5</HomeCoord>", [] { return settings().prefHomeLat == 12.5 && settings().prefHomeLong == 0; }},
+        {"<HomeCoord>north/west</HomeCoord>", [] { return settings().prefHomeLat == 0 && settings().prefHomeLong == 0; }},
+        {"<HomeCoord>1/2/3</HomeCoord>", [] { return settings().prefHomeLat == 1 && settings().prefHomeLong == 2; }},
+        {"<DisplayUnits>1.609</DisplayUnits>", [] { return settings().prefDisplayUnits == 1.609; }},
+        {"<LastSort>3</LastSort>", [] { return settings().prefLastSort == 3; }},
+        {"<LastSort>2.7</LastSort>", [] { return settings().prefLastSort == 2; }},
+        {"<LastSort>99999999999</LastSort>", [] { return settings().prefLastSort == 2147483647; }},
+        {"<GPXExportName>All</GPXExportName>", [] { return settings().prefGPXExportName == 0; }},
+        {"<WinLoc>1,2,3,4,5</WinLoc>", [] { return settings().WinLoc == "1,2,3,4,5" && settings().prefWinLoc == "0,0,792,459,351"; }},
+        {"<vCard>False</vCard>", [] { return !settings().prefVCardSync; }},
+        {"<VCARD>false</VCARD>", [] { return !settings().prefVCardSync; }},
+        {"<Owner/>", [] { return settings().prefOwner == "Not Set"; }},
+        {"<Owner>a</Owner><Owner>b</Owner>", [] { return settings().prefOwner == "b"; }},
+        {"<Owner>  spaced  </Owner>", [] { return settings().prefOwner == "  spaced  "; }},
+        {"<Owner><![CDATA[a<b]]></Owner>", [] { return settings().prefOwner == "a<b"; }},
+        {"<Debug>qaplomirskut</Debug>", [] { return settings().debugMenuWanted; }},
+        {"<Debug>QaplomirskuT</Debug>", [] { return settings().debugMenuWanted; }},
+        {"<Debug>other</Debug>", [] { return !settings().debugMenuWanted; }},
+        {"<CoordFormat>0</CoordFormat>", [] { return settings().prefCoordFormat == 2; }},
+        {"<Nothing>1</Nothing><Owner>x</Owner>", [] { return settings().prefOwner == "x"; }},
     };
     for (const auto &c : cases) {
         resetToStartValues();
@@ -389,18 +389,18 @@ TEST_F(PreferencesFile, ColumnNamesAndWidthsAreSettledAfterTheWalk)
 {
     using namespace Preferences;
     ASSERT_TRUE(loadEntries("<ColumnNames>Name,Type,Distance</ColumnNames><ColWidths>94,0,286,1,2</ColWidths>"));
-    EXPECT_EQ(prefColNames, "Name\tType\tDistance");
-    EXPECT_EQ(prefColWidths, "94,0,286");
+    EXPECT_EQ(settings().prefColNames, "Name\tType\tDistance");
+    EXPECT_EQ(settings().prefColWidths, "94,0,286");
 
     resetToStartValues();
     ASSERT_TRUE(loadEntries("<Owner>x</Owner>"));
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
+    EXPECT_EQ(settings().prefColNames, GenerateColumnSelect());
+    EXPECT_EQ(settings().prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
 
     resetToStartValues();
-    prefColWidths.clear();
+    settings().prefColWidths.clear();
     ASSERT_TRUE(loadEntries("<ColWidths></ColWidths>"));
-    EXPECT_EQ(prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
+    EXPECT_EQ(settings().prefColWidths, "94,0,0,0,286,0,0,0,0,0,0,0,63,0,70,0,0,85,100");
 }
 
 TEST_F(PreferencesFile, OnlyTheDocumentsFirstNodeIsTheRoot)
@@ -409,13 +409,13 @@ TEST_F(PreferencesFile, OnlyTheDocumentsFirstNodeIsTheRoot)
     // Any root name will do; the XML declaration is passed over.
     writeFileAt(preferencesFile(), "<?xml version=\"1.0\"?>\n<Other><Owner>me</Owner></Other>");
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(prefOwner, "me");
+    EXPECT_EQ(settings().prefOwner, "me");
     // A leading comment is the first node: no setting is read.
     resetToStartValues();
     writeFileAt(preferencesFile(), "<!-- note --><Prefs><Owner>me</Owner></Prefs>");
     ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefColNames, GenerateColumnSelect());
+    EXPECT_EQ(settings().prefOwner, "Not Set");
+    EXPECT_EQ(settings().prefColNames, GenerateColumnSelect());
 }
 
 TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYesAndReturnKeepsIt)
@@ -429,8 +429,8 @@ TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYesAndReturnKeepsI
     EXPECT_FALSE(LoadPreferences());
     EXPECT_EQ(recorder.texts(), QStringList{question});
     EXPECT_EQ(fileBytes(preferencesFile()), damaged);
-    EXPECT_EQ(prefOwner, "Not Set");
-    EXPECT_EQ(prefColNames, "Name");
+    EXPECT_EQ(settings().prefOwner, "Not Set");
+    EXPECT_EQ(settings().prefColNames, "Name");
 
     // "Yes", the button that resets, deletes the file.
     recorder.clear();
@@ -443,7 +443,7 @@ TEST_F(PreferencesFile, ADamagedFileIsResetOnlyWhenTheUserSaysYesAndReturnKeepsI
     recorder.clear();
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_EQ(WinLoc, "100,100,700,400,263");
+    EXPECT_EQ(settings().WinLoc, "100,100,700,400,263");
     EXPECT_EQ(fileEntries().size(), 17u);
 }
 

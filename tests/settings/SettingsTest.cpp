@@ -33,11 +33,11 @@ TEST_F(SettingsTest, SettingsTellTheFirstRunAndTakeTheShownWidthsAtASave)
 
     // The window puts the widths it shows in as the save begins.
     QObject::connect(SettingsEvents::instance(), &SettingsEvents::preferencesAboutToSave, &recorder,
-                     [] { Preferences::shownColWidths = "120,0,45"; });
-    Preferences::prefColWidths = "1,2,3";
+                     [] { Preferences::settings().shownColWidths = "120,0,45"; });
+    Preferences::settings().prefColWidths = "1,2,3";
     ASSERT_TRUE(Preferences::SavePreferences());
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_TRUE(Preferences::prefColWidths.startsWith("120,0,45")) << Preferences::prefColWidths.toStdString();
+    EXPECT_TRUE(Preferences::settings().prefColWidths.startsWith("120,0,45")) << Preferences::settings().prefColWidths.toStdString();
 }
 
 TEST_F(SettingsTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
@@ -52,16 +52,16 @@ TEST_F(SettingsTest, TheSheetsValuesAreAppliedAndARefusedHomeIsTold)
     v.updateCheck = false;
     v.betaUpdateCheck = true;
     EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_EQ(Preferences::prefUseSerial, "/dev/ttyUSB0");
-    EXPECT_EQ(Preferences::prefGPSrType, "Magellan");
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLong, 9.25);
-    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_EQ(Preferences::settings().prefUseSerial, "/dev/ttyUSB0");
+    EXPECT_EQ(Preferences::settings().prefGPSrType, "Magellan");
+    EXPECT_DOUBLE_EQ(Preferences::settings().prefHomeLat, 45.5);
+    EXPECT_DOUBLE_EQ(Preferences::settings().prefHomeLong, 9.25);
+    EXPECT_FALSE(Preferences::settings().prefAllowBetaUpdateCheck);
 
     v.homeLat = "north";
     EXPECT_FALSE(Preferences::ApplyPrefs(v));
     EXPECT_TRUE(recorder.said("Invalid Home Coord Format"));
-    EXPECT_DOUBLE_EQ(Preferences::prefHomeLat, 45.5);
+    EXPECT_DOUBLE_EQ(Preferences::settings().prefHomeLat, 45.5);
 }
 
 TEST_F(SettingsTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
@@ -69,13 +69,13 @@ TEST_F(SettingsTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
     Preferences::SheetValues v;
     v.homeLat = u("47.3916666667, 8.565");
     EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_NEAR(Preferences::prefHomeLat, 47.3916666667, 1e-9);
-    EXPECT_NEAR(Preferences::prefHomeLong, 8.565, 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, 47.3916666667, 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLong, 8.565, 1e-9);
     v.homeLat = u("S 33° 51.5");   // the form the old check refused: no minute mark
     v.homeLon = u("151.2");
     EXPECT_TRUE(Preferences::ApplyPrefs(v));
-    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
-    EXPECT_NEAR(Preferences::prefHomeLong, 151.2, 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, -(33 + 51.5 / 60), 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLong, 151.2, 1e-9);
     EXPECT_TRUE(recorder.texts().isEmpty());
 
     v.homeLat = u("N 95");
@@ -83,16 +83,16 @@ TEST_F(SettingsTest, HomeCoordinatesTakeEveryFormAndARefusalSaysWhy)
     EXPECT_EQ(recorder.texts(), (QStringList{u("Latitude not a valid format.\nA latitude is 90º at most (read 95º).\n"
                                                "Read: N 95º\nExample: N 47º 23.500'"),
                                              "Invalid Home Coord Format"}));
-    EXPECT_NEAR(Preferences::prefHomeLat, -(33 + 51.5 / 60), 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, -(33 + 51.5 / 60), 1e-9);
 }
 
 TEST_F(SettingsTest, PreferencesOnAFullDiskStayWholeAndTheUserIsTold)
 {
-    Preferences::prefOwner = "Before";
+    Preferences::settings().prefOwner = "Before";
     ASSERT_TRUE(Preferences::SavePreferences());
     const QByteArray before = bytesOf(Preferences::preferencesFile());
     ASSERT_GT(before.size(), 500);
-    Preferences::prefOwner = "After";
+    Preferences::settings().prefOwner = "After";
     recorder.clear();
     bool saved = true;
     {

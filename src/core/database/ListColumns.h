@@ -30,7 +30,7 @@ bool searched(const QString &storeColumn);
 // degrees in three digits.
 QString coordinatesText(double latitude, double longitude);
 
-// The display unit of a distance factor (Preferences::prefDisplayUnits): "km"
+// The display unit of a distance factor (Preferences::settings().prefDisplayUnits): "km"
 // for a factor above 1.1, else "mi".
 QString unitOf(double units);
 // A distance in miles shown in the unit: "12.3 km" (one decimal).

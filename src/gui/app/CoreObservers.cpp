@@ -161,21 +161,21 @@ void install()
             // The twenty under "ColWidths" as always; every width and the order apart.
             const CacheListBox *list = MainWindow::instance()->CoordList;
             const QStringList all = list->columnWidths().split(QLatin1Char(','));
-            Preferences::shownColWidths = all.mid(0, Columns::ListCount).join(QLatin1Char(','));
+            Preferences::settings().shownColWidths = all.mid(0, Columns::ListCount).join(QLatin1Char(','));
             const QStringList today = all.mid(Columns::ListCount);
             const bool anyShown = std::any_of(today.begin(), today.end(),
                                               [](const QString &w) { return w.trimmed().toDouble() > 0; });
-            Preferences::prefColOrder = list->columnOrder();
-            Preferences::prefAllColWidths =
-                anyShown || !Preferences::prefColOrder.isEmpty() ? all.join(QLatin1Char(',')) : QString();
+            Preferences::settings().prefColOrder = list->columnOrder();
+            Preferences::settings().prefAllColWidths =
+                anyShown || !Preferences::settings().prefColOrder.isEmpty() ? all.join(QLatin1Char(',')) : QString();
         }
         // One width for each of the list's columns, as the preferences keep them.
-        Preferences::shownColWidths = LibraryManager::loadColWidths(
-            Preferences::shownColWidths.isEmpty() ? Preferences::prefColWidths : Preferences::shownColWidths);
+        Preferences::settings().shownColWidths = LibraryManager::loadColWidths(
+            Preferences::settings().shownColWidths.isEmpty() ? Preferences::settings().prefColWidths : Preferences::settings().shownColWidths);
         // The window's place as the window system keeps it (frame, screen,
         // maximised), once it has been shown.
         if (MainWindow::exists() && MainWindow::instance()->isVisible())
-            Preferences::prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
+            Preferences::settings().prefWindowGeometry = QString::fromLatin1(MainWindow::instance()->saveGeometry().toBase64());
     });
 }
 

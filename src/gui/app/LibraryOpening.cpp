@@ -8,9 +8,9 @@ namespace LibraryOpening {
 
 LibrarySettings fromPreferences()
 {
-    if (Preferences::prefCurrentDatabase.isEmpty())
-        Preferences::prefCurrentDatabase = Preferences::prefDefaultDatabase;
-    return Preferences::librarySettings(Preferences::prefCurrentDatabase);
+    if (Preferences::settings().prefCurrentDatabase.isEmpty())
+        Preferences::settings().prefCurrentDatabase = Preferences::settings().prefDefaultDatabase;
+    return Preferences::librarySettings(Preferences::settings().prefCurrentDatabase);
 }
 
 bool openFromPreferences()

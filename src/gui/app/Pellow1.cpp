@@ -63,6 +63,7 @@ Pellow1 *App()
 
 Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
 {
+    Preferences::install(&m_settings);
     setApplicationName(QStringLiteral("Trovella"));
     setOrganizationName(QStringLiteral("Dovrik"));
     setApplicationVersion(longVersion());
@@ -100,6 +101,7 @@ Pellow1::~Pellow1()
         delete w.data();
     if (MenuBar1::exists() && !MenuBar1::instance()->parent())
         delete MenuBar1::instance();
+    Preferences::install(nullptr);
 }
 
 int Pellow1::run()
@@ -250,7 +252,7 @@ void Pellow1::Open()
 {
     DebugInfo::InitDebug();
     developmentOptions(false);
-    Preferences::AppString = QStringLiteral("Trovella v") + longVersion() + QStringLiteral(" - ")
+    Preferences::settings().AppString = QStringLiteral("Trovella v") + longVersion() + QStringLiteral(" - ")
         + QString::number(buildNumber());
     checkforBabel();
 
@@ -258,7 +260,7 @@ void Pellow1::Open()
         quitApplication(0);
         return;
     }
-    if (Preferences::debugMenuWanted) {
+    if (Preferences::settings().debugMenuWanted) {
         MenuBar1::mnuDebug()->setChecked(false);
         MenuBar1::mnuDebug()->setVisible(true);
     }
@@ -275,7 +277,7 @@ void Pellow1::Open()
     // catalogue is constant data and needs no building.
     DebugInfo::ad(QStringLiteral("Building field dictionaries"));
 
-    if (!Preferences::prefDefaultDatabase.isEmpty() && Preferences::prefAskDbAtStart) {
+    if (!Preferences::settings().prefDefaultDatabase.isEmpty() && Preferences::settings().prefAskDbAtStart) {
         // No database is open yet: the chooser only records the user's choice.
         DebugInfo::ad(QStringLiteral("Asking for the database"));
         frmSelectDB *chooser = frmSelectDB::instance();
@@ -311,7 +313,7 @@ void Pellow1::Open()
             return;
     }
     prepMainWindow();
-    MenuBar1::ViewPlotvistas()->setChecked(Preferences::prefShowMap);
+    MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
     m_started = true;
     setQuitOnLastWindowClosed(true);
@@ -384,15 +386,15 @@ void Pellow1::prepMainWindow()
     // The twenty columns as the preferences keep them, then those of today (hidden until chosen).
     list->setColumnCount(Columns::AllListCount);
     list->setHeadings(Columns::allHeadingsText());
-    list->keepWidths(Preferences::prefAllColWidths.isEmpty()
-                         ? Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::prefColWidths))
-                         : Columns::allWidthsText(Preferences::prefAllColWidths));
+    list->keepWidths(Preferences::settings().prefAllColWidths.isEmpty()
+                         ? Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::settings().prefColWidths))
+                         : Columns::allWidthsText(Preferences::settings().prefAllColWidths));
     list->setColumnWidths(list->keptWidths());
-    list->setColumnOrder(Preferences::prefColOrder);
+    list->setColumnOrder(Preferences::settings().prefColOrder);
     // Where the window was (its saved geometry), else the place an older
     // preferences file gives, else a sensible part of the screen; never
     // beyond the screen's edges.
-    mw->placeAtStart(Preferences::prefWindowGeometry, Preferences::WinLoc);
+    mw->placeAtStart(Preferences::settings().prefWindowGeometry, Preferences::settings().WinLoc);
 
     // The pane was made before the database was open: its lists are read now.
     mw->refreshLibraryListBox();
@@ -442,15 +444,15 @@ bool Pellow1::offerDue(int pageBuild, bool userInitiated) const
 {
     if (buildNumber() >= pageBuild)
         return false;
-    return buildFromText(Preferences::prefBuildReminder) < pageBuild || userInitiated;
+    return buildFromText(Preferences::settings().prefBuildReminder) < pageBuild || userInitiated;
 }
 
 void Pellow1::UpdateCheck(bool userInitiated)
 {
     DebugInfo::ad(QStringLiteral("Calling UpdateChecK"));
-    if (!Preferences::prefAllowUpdateCheck && !userInitiated)
+    if (!Preferences::settings().prefAllowUpdateCheck && !userInitiated)
         return;
-    if (Preferences::prefAllowBetaUpdateCheck) {
+    if (Preferences::settings().prefAllowBetaUpdateCheck) {
         UpdateBetaCheck(userInitiated);
         return;
     }
@@ -665,13 +667,13 @@ namespace {
 // The folder File > Open was last used in, while it is there.
 QString lastOpenFolder()
 {
-    return QFileInfo(Preferences::prefLastOpenFolder).isDir() ? Preferences::prefLastOpenFolder : QString();
+    return QFileInfo(Preferences::settings().prefLastOpenFolder).isDir() ? Preferences::settings().prefLastOpenFolder : QString();
 }
 
 void rememberOpenFolder(const QString &file)
 {
     if (!file.isEmpty())
-        Preferences::prefLastOpenFolder = QFileInfo(file).absolutePath();
+        Preferences::settings().prefLastOpenFolder = QFileInfo(file).absolutePath();
 }
 
 } // namespace
@@ -802,11 +804,11 @@ bool Pellow1::_ToolsResetOwnerData_Action()
 {
     const int answer = Dialogs::askDestructive(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
                                                       "Geocache Name Set To:  ")
-                                           + Preferences::prefOwner,
+                                           + Preferences::settings().prefOwner,
                                        4);
     if (answer != 6)
         return true;
-    if (!Library::current() || !CacheEdits::resetOwnerStatus(*Library::current(), Preferences::prefOwner))
+    if (!Library::current() || !CacheEdits::resetOwnerStatus(*Library::current(), Preferences::settings().prefOwner))
         return true;
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);

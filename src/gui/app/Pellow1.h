@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "settings/Preferences.h"
+
 // The application object: receives the application-wide events (start-up,
 // documents opened on the program, unhandled failures, quit, menu updates),
 // carries the application-level menu commands and the start-up steps. There is
@@ -137,6 +139,9 @@ private:
     void handDocument(const QString &path);
     void openPendingDocuments();
 
+    // The program's settings, in use (Preferences::settings()) from the
+    // application object's making to its end.
+    Preferences::Settings m_settings;
     QHash<QString, std::function<bool()>> m_menuHandlers;
     QStringList m_pendingDocuments;
     QString m_fbabel;

@@ -43,7 +43,7 @@ void UpdateBetaAvailableWindow::centerWindow() { UpdateWindowParts::centerOnScre
 void UpdateBetaAvailableWindow::Open()
 {
     centerWindow();
-    chkCheckForBetaBuilds->setChecked(Preferences::prefAllowBetaUpdateCheck);
+    chkCheckForBetaBuilds->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
 }
 
 void UpdateBetaAvailableWindow::Activate()
@@ -73,7 +73,7 @@ int UpdateBetaAvailableWindow::exec()
 void UpdateBetaAvailableWindow::btnOK_Action()
 {
     UpdateWindowParts::rememberBuild(chkNoRemind, newBuild);
-    Preferences::prefAllowBetaUpdateCheck = chkCheckForBetaBuilds->isChecked();
+    Preferences::settings().prefAllowBetaUpdateCheck = chkCheckForBetaBuilds->isChecked();
     close();
 }
 

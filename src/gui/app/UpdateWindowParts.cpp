@@ -86,7 +86,7 @@ void centerOnScreen(QWidget *window)
 void rememberBuild(const QCheckBox *chkNoRemind, const QString &newBuild)
 {
     if (chkNoRemind->isChecked())
-        Preferences::prefBuildReminder = newBuild;
+        Preferences::settings().prefBuildReminder = newBuild;
 }
 
 } // namespace UpdateWindowParts

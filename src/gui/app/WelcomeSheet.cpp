@@ -68,13 +68,13 @@ WelcomeSheet::WelcomeSheet(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::F
 
 void WelcomeSheet::Open()
 {
-    StaticText2->setText(Preferences::AppString);
+    StaticText2->setText(Preferences::settings().AppString);
 }
 
 int WelcomeSheet::exec()
 {
     // The version text may have been set since the window was made.
-    StaticText2->setText(Preferences::AppString);
+    StaticText2->setText(Preferences::settings().AppString);
     return ModalShow::exec(this);
 }
 

@@ -219,10 +219,10 @@ void CacheListFill::prepareCells(const QStringList &columns)
             s = Cells::Source();
     }
     // The settings the rows are shown with, as they are now.
-    m_cells.homeLat = Preferences::prefHomeLat;
-    m_cells.homeLong = Preferences::prefHomeLong;
-    m_cells.units = Preferences::prefDisplayUnits;
-    m_cells.coordFormat = Preferences::prefCoordFormat;
+    m_cells.homeLat = Preferences::settings().prefHomeLat;
+    m_cells.homeLong = Preferences::settings().prefHomeLong;
+    m_cells.units = Preferences::settings().prefDisplayUnits;
+    m_cells.coordFormat = Preferences::settings().prefCoordFormat;
 }
 
 bool CacheListFill::fillRows(int maxRows)

@@ -253,8 +253,8 @@ void frmSelectDB::Open() { initTheseDBNames(); }
 
 void frmSelectDB::Activate()
 {
-    btnCancel->setVisible(!Preferences::prefCurrentDatabase.isEmpty());
-    chkAskStartup->setChecked(Preferences::prefAskDbAtStart);
+    btnCancel->setVisible(!Preferences::settings().prefCurrentDatabase.isEmpty());
+    chkAskStartup->setChecked(Preferences::settings().prefAskDbAtStart);
     // Rebuilding the rows would drop a name being typed.
     if (m_editRow < 0)
         fillDbListBox();
@@ -312,8 +312,8 @@ void frmSelectDB::initTheseDBNames()
     for (const QString &name : DatabaseFiles::names())
         dbNameList.setValue(key++, name);
     if (dbNameList.isEmpty()) {
-        Preferences::prefCurrentDatabase = QStringLiteral("Default Trovella Library");
-        Preferences::prefDefaultDatabase = QStringLiteral("Default Trovella Library");
+        Preferences::settings().prefCurrentDatabase = QStringLiteral("Default Trovella Library");
+        Preferences::settings().prefDefaultDatabase = QStringLiteral("Default Trovella Library");
         hide();
     }
 }
@@ -326,10 +326,10 @@ void frmSelectDB::fillDbListBox()
         QTreeWidgetItem *item = addListRow();
         const QString name = dbNameList.valueAt(p);
         item->setText(NameColumn, name);
-        if (sameName(name, Preferences::prefDefaultDatabase))
+        if (sameName(name, Preferences::settings().prefDefaultDatabase))
             item->setCheckState(DefaultColumn, Qt::Checked);
         item->setText(ActiveColumn,
-                      sameName(name, Preferences::prefCurrentDatabase) ? QStringLiteral("*") : QString());
+                      sameName(name, Preferences::settings().prefCurrentDatabase) ? QStringLiteral("*") : QString());
     }
     m_filling = false;
     highlightActiveOrDefault();
@@ -338,7 +338,7 @@ void frmSelectDB::fillDbListBox()
 
 void frmSelectDB::showStartupLibrary()
 {
-    QString name = Preferences::prefDefaultDatabase;
+    QString name = Preferences::settings().prefDefaultDatabase;
     for (int i = 0; i < rowCount(); ++i)
         if (rowItem(i)->checkState(DefaultColumn) == Qt::Checked)
             name = rowItem(i)->text(NameColumn);
@@ -567,7 +567,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
                                                                               + newName + QStringLiteral(".rsd"));
         }
         if (open) {
-            Preferences::prefCurrentDatabase = renamed ? newName : oldName;
+            Preferences::settings().prefCurrentDatabase = renamed ? newName : oldName;
             if (!LibraryOpening::openFromPreferences()) {
                 quitApplication();
                 return;
@@ -583,12 +583,12 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         rowItem(row)->setText(NameColumn, oldName);
         return;
     }
-    const bool named = sameName(Preferences::prefDefaultDatabase, oldName)
-                       || sameName(Preferences::prefCurrentDatabase, oldName);
-    if (sameName(Preferences::prefDefaultDatabase, oldName))
-        Preferences::prefDefaultDatabase = newName;
-    if (sameName(Preferences::prefCurrentDatabase, oldName))
-        Preferences::prefCurrentDatabase = newName;
+    const bool named = sameName(Preferences::settings().prefDefaultDatabase, oldName)
+                       || sameName(Preferences::settings().prefCurrentDatabase, oldName);
+    if (sameName(Preferences::settings().prefDefaultDatabase, oldName))
+        Preferences::settings().prefDefaultDatabase = newName;
+    if (sameName(Preferences::settings().prefCurrentDatabase, oldName))
+        Preferences::settings().prefCurrentDatabase = newName;
     // The preferences name the library by its new name at once: after a
     // crash the next start opens it, not a new empty one under the old name.
     if (named)
@@ -626,7 +626,7 @@ void frmSelectDB::btnDeleteDB_Action()
     fillDbListBox();
 }
 
-void frmSelectDB::chkAskStartup_Action() { Preferences::prefAskDbAtStart = chkAskStartup->isChecked(); }
+void frmSelectDB::chkAskStartup_Action() { Preferences::settings().prefAskDbAtStart = chkAskStartup->isChecked(); }
 
 void frmSelectDB::updateActiveDB()
 {
@@ -649,19 +649,19 @@ void frmSelectDB::btnSelect_Action()
     const bool running = btnCancel->isVisibleTo(this);
     if (running && refuseWhileWorkRuns(this))
         return;
-    const QString previous = Preferences::prefCurrentDatabase;
+    const QString previous = Preferences::settings().prefCurrentDatabase;
     updateActiveDB();
-    Preferences::prefCurrentDatabase = rowItem(row)->text(NameColumn);
+    Preferences::settings().prefCurrentDatabase = rowItem(row)->text(NameColumn);
     const int def = checkForDefaultDbCheckBox();
     if (def < 0)
         return;
-    Preferences::prefDefaultDatabase = rowItem(def)->text(NameColumn);
-    DebugInfo::ad(QStringLiteral("Opening DB: ") + Preferences::prefCurrentDatabase);
+    Preferences::settings().prefDefaultDatabase = rowItem(def)->text(NameColumn);
+    DebugInfo::ad(QStringLiteral("Opening DB: ") + Preferences::settings().prefCurrentDatabase);
     if (running) {
         if (!LibraryOpening::openFromPreferences()) {
             // The open library stays open (it said why); the chooser stays up.
             if (Library::current() && Library::current()->connection().isConnected()) {
-                Preferences::prefCurrentDatabase = previous;
+                Preferences::settings().prefCurrentDatabase = previous;
                 fillDbListBox();
                 return;
             }

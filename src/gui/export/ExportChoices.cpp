@@ -71,17 +71,17 @@ void fillConnection(QRadioButton *rdoUSB, QRadioButton *rdoSerial, QComboBox *po
     popSerialPort->addItems(SerialPorts::scan());
     popSerialPort->setCurrentIndex(-1);
 
-    if (Preferences::prefUSB && Preferences::prefSerial)
+    if (Preferences::settings().prefUSB && Preferences::settings().prefSerial)
         return;
-    if (Preferences::prefUSB) {
+    if (Preferences::settings().prefUSB) {
         rdoUSB->setChecked(true);
         popSerialPort->setEnabled(false);
-    } else if (Preferences::prefSerial) {
+    } else if (Preferences::settings().prefSerial) {
         rdoSerial->setChecked(true);
         popSerialPort->setEnabled(true);
         int row = 0;
         while (row < popSerialPort->count()
-               && popSerialPort->itemText(row).toLower() != Preferences::prefUseSerial.toLower())
+               && popSerialPort->itemText(row).toLower() != Preferences::settings().prefUseSerial.toLower())
             ++row;
         selectRow(popSerialPort, row);
     }
@@ -89,7 +89,7 @@ void fillConnection(QRadioButton *rdoUSB, QRadioButton *rdoSerial, QComboBox *po
 
 void chooseProtocol(QRadioButton *rdoGarmin, QRadioButton *rdoGPX, QRadioButton *rdoMagellan)
 {
-    const QString type = Preferences::prefGPSrType;
+    const QString type = Preferences::settings().prefGPSrType;
     if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
         rdoGarmin->setChecked(true);
     else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)

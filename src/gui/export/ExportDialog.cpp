@@ -127,15 +127,15 @@ void ExportDialog::Event_Open()
     ExportChoices::fillConnection(rdoUSB, rdoSerial, popSerialPort);
     ExportChoices::chooseProtocol(rdoGarmin, rdoGPX, rdoMagellan);
     scanDrives();
-    if (Preferences::prefGPSrType.compare(GarminDriveType, Qt::CaseInsensitive) == 0)
+    if (Preferences::settings().prefGPSrType.compare(GarminDriveType, Qt::CaseInsensitive) == 0)
         rdoUSBDrive->setChecked(true);
     showConnection();
 
-    chkLimit200->setChecked(Preferences::prefLimit200);
-    selectRow(popGPXExportName, Preferences::prefGPXExportName);
-    chkStripGC->setChecked(Preferences::prefStripGC);
-    chkiPodNotes->setChecked(Preferences::prefiPodNotes);
-    chkGGZ->setChecked(Preferences::prefDriveGGZ);
+    chkLimit200->setChecked(Preferences::settings().prefLimit200);
+    selectRow(popGPXExportName, Preferences::settings().prefGPXExportName);
+    chkStripGC->setChecked(Preferences::settings().prefStripGC);
+    chkiPodNotes->setChecked(Preferences::settings().prefiPodNotes);
+    chkGGZ->setChecked(Preferences::settings().prefDriveGGZ);
 }
 
 void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
@@ -219,8 +219,8 @@ void ExportDialog::OK_Action()
             chkLimit200->setChecked(answer == 6);
         }
     }
-    Preferences::prefLimit200 = chkLimit200->isChecked();
-    Preferences::prefStripGC = chkStripGC->isChecked();
+    Preferences::settings().prefLimit200 = chkLimit200->isChecked();
+    Preferences::settings().prefStripGC = chkStripGC->isChecked();
     ExportManager::Export();
 }
 
@@ -230,36 +230,36 @@ void ExportDialog::MakeDefaults()
 {
     if (rdoUSBDrive->isChecked()) {
         // The drive is a receiver type of its own, with no port and no protocol.
-        Preferences::prefUSB = false;
-        Preferences::prefSerial = false;
-        Preferences::prefUseSerial = QStringLiteral("None");
-        Preferences::prefGPSrType = GarminDriveType;
-        Preferences::prefLimit200 = chkLimit200->isChecked();
-        Preferences::prefStripGC = chkStripGC->isChecked();
-        Preferences::prefGPXExportName = popGPXExportName->currentIndex();
-        Preferences::prefiPodNotes = chkiPodNotes->isChecked();
-        Preferences::prefDriveGGZ = chkGGZ->isChecked();
+        Preferences::settings().prefUSB = false;
+        Preferences::settings().prefSerial = false;
+        Preferences::settings().prefUseSerial = QStringLiteral("None");
+        Preferences::settings().prefGPSrType = GarminDriveType;
+        Preferences::settings().prefLimit200 = chkLimit200->isChecked();
+        Preferences::settings().prefStripGC = chkStripGC->isChecked();
+        Preferences::settings().prefGPXExportName = popGPXExportName->currentIndex();
+        Preferences::settings().prefiPodNotes = chkiPodNotes->isChecked();
+        Preferences::settings().prefDriveGGZ = chkGGZ->isChecked();
         return;
     }
-    Preferences::prefUSB = rdoUSB->isChecked();
+    Preferences::settings().prefUSB = rdoUSB->isChecked();
     if (rdoSerial->isChecked()) {
-        Preferences::prefSerial = true;
-        Preferences::prefUseSerial = popSerialPort->currentText();
+        Preferences::settings().prefSerial = true;
+        Preferences::settings().prefUseSerial = popSerialPort->currentText();
     } else {
-        Preferences::prefSerial = false;
-        Preferences::prefUseSerial = QStringLiteral("None");
+        Preferences::settings().prefSerial = false;
+        Preferences::settings().prefUseSerial = QStringLiteral("None");
     }
     if (rdoGarmin->isChecked())
-        Preferences::prefGPSrType = QStringLiteral("Garmin");
+        Preferences::settings().prefGPSrType = QStringLiteral("Garmin");
     else if (rdoGPX->isChecked())
-        Preferences::prefGPSrType = QStringLiteral("GPX");
+        Preferences::settings().prefGPSrType = QStringLiteral("GPX");
     else if (rdoMagellan->isChecked())
-        Preferences::prefGPSrType = QStringLiteral("Magellan");
-    Preferences::prefLimit200 = chkLimit200->isChecked();
-    Preferences::prefStripGC = chkStripGC->isChecked();
-    Preferences::prefGPXExportName = popGPXExportName->currentIndex();
-    Preferences::prefiPodNotes = chkiPodNotes->isChecked();
-    Preferences::prefDriveGGZ = chkGGZ->isChecked();
+        Preferences::settings().prefGPSrType = QStringLiteral("Magellan");
+    Preferences::settings().prefLimit200 = chkLimit200->isChecked();
+    Preferences::settings().prefStripGC = chkStripGC->isChecked();
+    Preferences::settings().prefGPXExportName = popGPXExportName->currentIndex();
+    Preferences::settings().prefiPodNotes = chkiPodNotes->isChecked();
+    Preferences::settings().prefDriveGGZ = chkGGZ->isChecked();
 }
 
 // The close box closes the window (the framework's dialog would take it as a

@@ -629,7 +629,7 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
 
 QString fillTextTemplate(const QString &templateText, const Cache &cache)
 {
-    return fillCacheTemplate(templateText, cache, textColumns(), false, Preferences::prefCoordFormat);
+    return fillCacheTemplate(templateText, cache, textColumns(), false, Preferences::settings().prefCoordFormat);
 }
 
 std::optional<QString> exportTemplate()
@@ -660,7 +660,7 @@ namespace {
 // `failure`) when it could not be written. Nothing is left of a failed file.
 bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
 {
-    return TemplateExport::writeTextFile(cache, folder, templateText, Preferences::prefCoordFormat, failure);
+    return TemplateExport::writeTextFile(cache, folder, templateText, Preferences::settings().prefCoordFormat, failure);
 }
 
 void reportTextFileFailure(const QString &failure)
@@ -787,7 +787,7 @@ namespace {
 
 QString vCardText(const Cache &cache, const QString &templateText)
 {
-    QString text = fillCacheTemplate(templateText, cache, vCardColumns(), true, Preferences::prefCoordFormat);
+    QString text = fillCacheTemplate(templateText, cache, vCardColumns(), true, Preferences::settings().prefCoordFormat);
     const QString code = cache.code;
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {

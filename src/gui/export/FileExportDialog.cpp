@@ -95,7 +95,7 @@ FileExportDialog *FileExportDialog::instance() { return WindowAccessor::instance
 void FileExportDialog::Event_Open()
 {
     ExportChoices::fillListChoice(rdoLibrary, rdoList, popCacheLists);
-    selectRow(popGPXExportName, Preferences::prefGPXExportName);
+    selectRow(popGPXExportName, Preferences::settings().prefGPXExportName);
     rdoGPX->setChecked(true);
     textTemplates = templateManager::populateTemplateArray(QStringLiteral("Text"));
     vcardTemplates = templateManager::populateTemplateArray(QStringLiteral("vCard"));

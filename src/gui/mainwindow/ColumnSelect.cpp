@@ -191,9 +191,9 @@ void ColumnSelect::Event_Activate()
         if (i > Columns::ListCount && Columns::headings().contains(item->text(kHeadingColumn)))
             item->setToolTip(kHeadingColumn, item->text(kHeadingColumn) + QStringLiteral(" (with its picture)"));
     }
-    chkSepDesc->setChecked(Preferences::prefSepDesc);
+    chkSepDesc->setChecked(Preferences::settings().prefSepDesc);
     // Anything but a factor above 1.1 (a value that is no number included) is miles.
-    const bool kilometres = Preferences::prefDisplayUnits > 1.1;
+    const bool kilometres = Preferences::settings().prefDisplayUnits > 1.1;
     rdoKilo->setChecked(kilometres);
     rdoMiles->setChecked(!kilometres);
 }
@@ -254,7 +254,7 @@ void ColumnSelect::Apply()
     for (int c = 0; c < list->columnCount(); ++c)
         list->setColumnResizable(c, list->columnWidthActual(c) != 0);
 
-    Preferences::prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
+    Preferences::settings().prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
     LibraryOpening::preferencesChanged();
     main->refreshCoordList(main->LastRefresh);
 }
@@ -294,7 +294,7 @@ void ColumnSelect::reject()
 
 void ColumnSelect::chkSepDesc_Action()
 {
-    Preferences::prefSepDesc = chkSepDesc->isChecked();
+    Preferences::settings().prefSepDesc = chkSepDesc->isChecked();
 }
 
 void ColumnSelect::rdoMiles_Action()

@@ -12,7 +12,7 @@ class QTreeWidget;
 // shown (a column of width 0 is hidden) and whether distances are in miles or
 // kilometres. Keeps no data of its own: every activation reads the widths of
 // the cache list keeps (CacheListBox::keptWidths), the catalogue's headings and
-// Preferences::prefDisplayUnits; Apply and OK write them back, give the cache
+// Preferences::settings().prefDisplayUnits; Apply and OK write them back, give the cache
 // list its widths and refresh the list shown. Not modal. OK and Cancel hide the
 // window; its close box destroys it. One instance at most: instance().
 class ColumnSelect : public QDialog {

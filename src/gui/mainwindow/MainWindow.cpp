@@ -698,7 +698,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::recordLocation()
 {
     const QRect g = geometry();
-    Preferences::prefWinLoc = QStringLiteral("%1,%2,%3,%4,%5")
+    Preferences::settings().prefWinLoc = QStringLiteral("%1,%2,%3,%4,%5")
                                   .arg(g.y())
                                   .arg(g.x())
                                   .arg(contentWidth())
@@ -850,7 +850,7 @@ void MainWindow::ShowListCount()
     const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
     QString head;
     if (isAll(LastRefresh))
-        head = QStringLiteral("Library: \"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
+        head = QStringLiteral("Library: \"") + Preferences::settings().prefCurrentDatabase + QStringLiteral("\"");
     else
         head = LastRefresh;
     LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
@@ -980,14 +980,14 @@ bool MainWindow::CoordList_SortsByNumber(int column) const
     if (is("Distance") || is("Elevation"))
         return true;
     if (is("Latitude") || is("Longitude"))
-        return Preferences::prefCoordFormat <= 0;
+        return Preferences::settings().prefCoordFormat <= 0;
     return false;
 }
 
 bool MainWindow::CoordList_HeaderPressed(int column)
 {
-    Preferences::prefLastSort = column;
-    Preferences::prefSortDir = CoordList->columnSortDirection(column);
+    Preferences::settings().prefLastSort = column;
+    Preferences::settings().prefSortDir = CoordList->columnSortDirection(column);
     return false;
 }
 
@@ -1046,8 +1046,8 @@ void MainWindow::CoordList_SelectionChange()
 QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
 {
     double d = GPSConvert::DistanceBetween(NumberText::val(latitude), NumberText::val(longitude),
-                                           Preferences::prefHomeLat, Preferences::prefHomeLong)
-               * Preferences::prefDisplayUnits;
+                                           Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong)
+               * Preferences::settings().prefDisplayUnits;
     if (!std::isfinite(d))
         d = 0;
     return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
@@ -1082,9 +1082,9 @@ void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
             const QString &value = cache.value(id);
             QString text;
             if (id == Columns::Id::Latitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::prefCoordFormat);
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat);
             else if (id == Columns::Id::Longitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::prefCoordFormat);
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
             else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
                 text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
             else
@@ -1118,12 +1118,12 @@ void MainWindow::updateTodaysCells(CacheListBox *list, int row, const Cache &cac
         case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
         case Columns::Id::Dist:
             text = ListColumns::distanceText(
-                GPSConvert::DistanceBetween(lat, lon, Preferences::prefHomeLat, Preferences::prefHomeLong),
-                Preferences::prefDisplayUnits);
+                GPSConvert::DistanceBetween(lat, lon, Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong),
+                Preferences::settings().prefDisplayUnits);
             break;
         case Columns::Id::Bearing:
             text = ListColumns::bearingText(
-                ListColumns::bearing(Preferences::prefHomeLat, Preferences::prefHomeLong, lat, lon));
+                ListColumns::bearing(Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong, lat, lon));
             break;
         case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
         case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
@@ -1242,7 +1242,7 @@ void MainWindow::loadDetails(int row)
     m_detailsCode = code;
     showDescription(code);
     txtLogs->setPlainText(loadLogs(code));
-    if (Preferences::prefShowMap)
+    if (Preferences::settings().prefShowMap)
         MapView::instance()->LoadCache(code);
 }
 
@@ -1309,8 +1309,8 @@ QString MainWindow::detailsHtml(const QString &code)
             const QString type = c.type.section(QLatin1Char('|'), -1);
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
                                       ? QString()
-                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) + QLatin1Char(' ')
-                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat);
+                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat) + QLatin1Char(' ')
+                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
             html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
                     + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
                     + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
@@ -1772,9 +1772,9 @@ void MainWindow::setHomeFromCache(const QString &code)
     if (!haveLatitude && !haveLongitude)
         return;
     if (haveLatitude)
-        Preferences::prefHomeLat = latitude;
+        Preferences::settings().prefHomeLat = latitude;
     if (haveLongitude)
-        Preferences::prefHomeLong = longitude;
+        Preferences::settings().prefHomeLong = longitude;
     LibraryOpening::preferencesChanged();
     refreshDistances();
 }

@@ -121,7 +121,7 @@ public:
     int contentHeight() const;
     // Sets the size of the window's content (W x H).
     void setContentSize(int w, int h);
-    // Places the window from a location text as Preferences::prefWinLoc holds it:
+    // Places the window from a location text as Preferences::settings().prefWinLoc holds it:
     // "top,left,width,height,list height" (width and height those of the content).
     void placeFromLocation(const QString &winLoc);
     // The place at start-up: the saved window geometry (base64 of Qt's

@@ -110,10 +110,10 @@ QByteArray ThreadRefreshCoordList::readState() const
     if (state.isEmpty())
         return state;
     state += ' ';
-    state += QByteArray::number(Preferences::prefHomeLat, 'g', 17) + ' '
-             + QByteArray::number(Preferences::prefHomeLong, 'g', 17) + ' '
-             + QByteArray::number(Preferences::prefDisplayUnits, 'g', 17) + ' '
-             + QByteArray::number(Preferences::prefCoordFormat) + '\n';
+    state += QByteArray::number(Preferences::settings().prefHomeLat, 'g', 17) + ' '
+             + QByteArray::number(Preferences::settings().prefHomeLong, 'g', 17) + ' '
+             + QByteArray::number(Preferences::settings().prefDisplayUnits, 'g', 17) + ' '
+             + QByteArray::number(Preferences::settings().prefCoordFormat) + '\n';
     CacheListBox *list = m_window->CoordList;
     for (int c = 0; c < list->columnCount(); ++c)
         state += list->heading(c).toUtf8() + '\t';
@@ -197,8 +197,8 @@ bool ThreadRefreshCoordList::step()
                 }
             }
             // The whole library is read on threads of its own; any other list here.
-            const int sortColumn = Preferences::prefLastSort > 0 && Preferences::prefLastSort < list->columnCount()
-                                       ? Preferences::prefLastSort
+            const int sortColumn = Preferences::settings().prefLastSort > 0 && Preferences::settings().prefLastSort < list->columnCount()
+                                       ? Preferences::settings().prefLastSort
                                        : -1;
             if (!m_fill->startReading(listname, m_search, sortColumn) && !m_fill->start(listname, m_search)) {
                 m_fill.reset();
@@ -244,10 +244,10 @@ bool ThreadRefreshCoordList::step()
         w->LastRefresh = listname;
         w->selectShownListInPane();
         w->ShowListCount();
-        const int column = Preferences::prefLastSort;
+        const int column = Preferences::settings().prefLastSort;
         if (column > 0 && column < list->columnCount()) {
             list->setSortedColumn(column);
-            list->setColumnSortDirection(column, Preferences::prefSortDir);
+            list->setColumnSortDirection(column, Preferences::settings().prefSortDir);
             list->sort();
         }
         int row = list->rowCount() > 0 ? 0 : -1;

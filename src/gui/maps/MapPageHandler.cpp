@@ -121,7 +121,7 @@ void endOffline()
 // The preference no longer names the file; the preferences are saved so a later start does not obey it either.
 void dropPreference()
 {
-    Preferences::prefOfflineMapFile.clear();
+    Preferences::settings().prefOfflineMapFile.clear();
     Preferences::SavePreferences();
 }
 
@@ -157,11 +157,11 @@ void startReading(std::unique_ptr<OfflineTiles> tiles)
 
 const OfflineTiles *MapPageHandler::offlineTiles(QString *dropped)
 {
-    if (Preferences::prefOfflineMapFile.isEmpty()) {
+    if (Preferences::settings().prefOfflineMapFile.isEmpty()) {
         endOffline();
         g_offlinePath.clear();
-    } else if (g_offlinePath != Preferences::prefOfflineMapFile) {
-        g_offlinePath = Preferences::prefOfflineMapFile;
+    } else if (g_offlinePath != Preferences::settings().prefOfflineMapFile) {
+        g_offlinePath = Preferences::settings().prefOfflineMapFile;
         QString why;
         bool misbehaves = false;
         startReading(OfflineTiles::open(g_offlinePath, &why, &misbehaves));
@@ -178,7 +178,7 @@ const OfflineTiles *MapPageHandler::offlineTiles(QString *dropped)
 
 void MapPageHandler::useOfflineTiles(std::unique_ptr<OfflineTiles> tiles)
 {
-    g_offlinePath = tiles ? Preferences::prefOfflineMapFile : QString();
+    g_offlinePath = tiles ? Preferences::settings().prefOfflineMapFile : QString();
     startReading(std::move(tiles));
 }
 

@@ -121,7 +121,7 @@ MapTerms::MapTerms(QWidget *parent) : QDialog(parent)
 
 void MapTerms::PushButton2_Action()
 {
-    Preferences::prefAgreeMapTerms = true;
+    Preferences::settings().prefAgreeMapTerms = true;
     close();
 }
 

@@ -8,7 +8,7 @@ class QPushButton;
 
 // The terms of use of the map feature, shown modally by the consent gate
 // (MapView::ConsentGate) until the user accepts them. "I Agree" stores the
-// consent in Preferences::prefAgreeMapTerms; "I Do Not Agree" (also the Escape
+// consent in Preferences::settings().prefAgreeMapTerms; "I Do Not Agree" (also the Escape
 // key) closes the map window as well. Every way out closes the window, so each
 // showing gets a fresh one.
 class MapTerms : public QDialog {

@@ -89,19 +89,19 @@ bool MapView::exists()
 
 bool MapView::ConsentGate()
 {
-    if (Preferences::prefAgreeMapTerms)
+    if (Preferences::settings().prefAgreeMapTerms)
         return true;
     ModalShow::exec(MapTerms::instance());
-    return Preferences::prefAgreeMapTerms;
+    return Preferences::settings().prefAgreeMapTerms;
 }
 
 void MapView::menuToggle()
 {
     if (!ConsentGate())
         return;
-    Preferences::prefShowMap = !Preferences::prefShowMap;
-    setMenuMark(Preferences::prefShowMap);
-    if (Preferences::prefShowMap)
+    Preferences::settings().prefShowMap = !Preferences::settings().prefShowMap;
+    setMenuMark(Preferences::settings().prefShowMap);
+    if (Preferences::settings().prefShowMap)
         instance()->show();
     else
         instance()->hide();
@@ -111,7 +111,7 @@ void MapView::showMaps()
 {
     if (!ConsentGate())
         return;
-    Preferences::prefShowMap = true;
+    Preferences::settings().prefShowMap = true;
     instance()->show();
 }
 
@@ -213,7 +213,7 @@ void MapView::createControls()
     connect(MapUseOfflineMapFile, &QAction::triggered, this, &MapView::MapUseOfflineMapFile_Action);
     connect(MapUseOnlineMap, &QAction::triggered, this, &MapView::MapUseOnlineMap_Action);
     connect(mapMenu, &QMenu::aboutToShow, this,
-            [this] { MapUseOnlineMap->setEnabled(!Preferences::prefOfflineMapFile.isEmpty()); });
+            [this] { MapUseOnlineMap->setEnabled(!Preferences::settings().prefOfflineMapFile.isEmpty()); });
     btnMap->setMenu(mapMenu);
 
     btnDrawArea = new QPushButton(QStringLiteral("Draw Area"), this);
@@ -292,7 +292,7 @@ QRect MapView::placeBeside(const QRect &main, const QSize &size, const QRect &av
 // Beside the main window, wholly on its screen.
 void MapView::Open()
 {
-    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     QWidget *main = mainWindow();
     const QRect inner = main->geometry();
     const QRect outer = main->frameGeometry();
@@ -340,7 +340,7 @@ void MapView::Resized()
 
 void MapView::closeEvent(QCloseEvent *e)
 {
-    Preferences::prefShowMap = false;
+    Preferences::settings().prefShowMap = false;
     setMenuMark(false);
     hide();
     e->accept();
@@ -380,7 +380,7 @@ void MapView::LoadCache(const QString &code)
 {
     if (!m_choosing.isEmpty() && code.compare(m_choosing, Qt::CaseInsensitive) == 0)
         return;
-    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     ThrottleTimer->start();
     ProcessGCID = code;
 }
@@ -397,7 +397,7 @@ void MapView::ReallyLoadCache(const QString &code)
         return;
     }
     MapViewer->stop();
-    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     if (code.isEmpty()) {
         MapViewer->setHtml(QStringLiteral("<B>No Cache Selected</B>"));
         return;
@@ -541,14 +541,14 @@ void MapView::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     // Shown without a page: the map of the list, at the selected cache.
-    if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::prefAgreeMapTerms)
+    if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
         LoadCache(mainWindow()->FindSelectWaypoint());
 }
 
 void MapView::ShowListMap(const QString &code)
 {
     ThrottleTimer->stop();
-    MapViewer->setVisible(Preferences::prefAgreeMapTerms);
+    MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     ProcessGCID = code;
     watchList();
     if (m_listPage && !m_loading && MapViewer->view()) {
@@ -695,7 +695,7 @@ void MapView::MapUseOfflineMapFile_Action()
         Dialogs::msgBox(QStringLiteral("This file cannot be used as an offline map. ") + error, this);
         return;
     }
-    Preferences::prefOfflineMapFile = tiles->path();
+    Preferences::settings().prefOfflineMapFile = tiles->path();
     Preferences::SavePreferences();
     MapPageHandler::useOfflineTiles(std::move(tiles));
     // The page is served again with the file's background.
@@ -705,7 +705,7 @@ void MapView::MapUseOfflineMapFile_Action()
 
 void MapView::MapUseOnlineMap_Action()
 {
-    Preferences::prefOfflineMapFile.clear();
+    Preferences::settings().prefOfflineMapFile.clear();
     Preferences::SavePreferences();
     MapPageHandler::useOfflineTiles(nullptr);
     // The page is served again with the online background.
@@ -730,8 +730,8 @@ void MapView::showDetailsfor(const QString &code)
     const Cache c = cache.value_or(Cache());
     txtCode->setText(c.code.trimmed());
     txtName->setText(c.name.trimmed());
-    txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) : QString());
-    txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat) : QString());
+    txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat) : QString());
+    txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat) : QString());
     txtTerrain->setText(c.terrain);
     txtDifficulty->setText(c.difficulty);
     txtSize->setText(c.size);

@@ -35,7 +35,7 @@ W *named(W *w, const char *name)
 
 QString homeText(double value, const char *kind)
 {
-    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind), Preferences::prefCoordFormat);
+    return tvDatabase::convertStrFormat(NumberText::str(value), QString::fromLatin1(kind), Preferences::settings().prefCoordFormat);
 }
 
 } // namespace
@@ -203,24 +203,24 @@ void prefsWindow::Event_Open()
     // stays in the list, so confirming the sheet does not lose it.
     int stored = -1;
     for (int i = 0; i < SerialSelect->count() && stored < 0; ++i)
-        if (SerialSelect->itemText(i).compare(Preferences::prefUseSerial, Qt::CaseInsensitive) == 0)
+        if (SerialSelect->itemText(i).compare(Preferences::settings().prefUseSerial, Qt::CaseInsensitive) == 0)
             stored = i;
-    if (stored < 0 && Preferences::prefUseSerial.startsWith(QLatin1Char('/'))) {
-        SerialSelect->addItem(Preferences::prefUseSerial);
+    if (stored < 0 && Preferences::settings().prefUseSerial.startsWith(QLatin1Char('/'))) {
+        SerialSelect->addItem(Preferences::settings().prefUseSerial);
         stored = SerialSelect->count() - 1;
     }
     SerialSelect->setCurrentIndex(stored);
 
-    if (Preferences::prefUSB) {
+    if (Preferences::settings().prefUSB) {
         InterfaceUSB->setChecked(true);
         SerialSelect->setEnabled(false);
     }
-    if (Preferences::prefSerial) {
+    if (Preferences::settings().prefSerial) {
         InterfaceSerial->setChecked(true);
         SerialSelect->setEnabled(true);
     }
 
-    const QString type = Preferences::prefGPSrType;
+    const QString type = Preferences::settings().prefGPSrType;
     if (type.compare(QLatin1String("Garmin"), Qt::CaseInsensitive) == 0)
         rdoGarmin->setChecked(true);
     else if (type.compare(QLatin1String("GPX"), Qt::CaseInsensitive) == 0)
@@ -228,12 +228,12 @@ void prefsWindow::Event_Open()
     else if (type.compare(QLatin1String("Magellan"), Qt::CaseInsensitive) == 0)
         rdoMagellan->setChecked(true);
 
-    txtHomeLat->setText(homeText(Preferences::prefHomeLat, "latitude"));
-    txtHomeLon->setText(homeText(Preferences::prefHomeLong, "longitude"));
-    txtOwnerName->setText(Preferences::prefOwner);
+    txtHomeLat->setText(homeText(Preferences::settings().prefHomeLat, "latitude"));
+    txtHomeLon->setText(homeText(Preferences::settings().prefHomeLong, "longitude"));
+    txtOwnerName->setText(Preferences::settings().prefOwner);
 
-    chk4Update->setChecked(Preferences::prefAllowUpdateCheck);
-    chk4BetaUpdate->setChecked(Preferences::prefAllowBetaUpdateCheck);
+    chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
+    chk4BetaUpdate->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
     chk4Update_Open();
 }
 

@@ -590,7 +590,7 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
             if (same(rule.noun, "Inside the polygon"))
                 rule.adj = rule.place;
             if (same(rule.noun, "Distance from a point")) {
-                const CoordinateText::Reading at = CoordinateText::read(rule.place, CoordinateText::Field::Position, Preferences::prefCoordFormat);
+                const CoordinateText::Reading at = CoordinateText::read(rule.place, CoordinateText::Field::Position, Preferences::settings().prefCoordFormat);
                 if (at.ok)
                     rule.point = GeoShapes::Point{at.latitude, at.longitude};
             }
@@ -668,8 +668,8 @@ void SmartCacheListWindow::popLabel_Change(int index)
         return;
     const QString label = popLabel(index)->currentText();
     chooseDataField(label, index);
-    if (same(label, "Owner") && Preferences::prefOwner.compare(QLatin1String("Not Set"), Qt::CaseInsensitive) != 0)
-        txtData(index)->setText(Preferences::prefOwner);
+    if (same(label, "Owner") && Preferences::settings().prefOwner.compare(QLatin1String("Not Set"), Qt::CaseInsensitive) != 0)
+        txtData(index)->setText(Preferences::settings().prefOwner);
 }
 
 void SmartCacheListWindow::popLabel_Open(int index)
@@ -706,7 +706,7 @@ bool SmartCacheListWindow::placesReadable()
     for (int i = 1; i <= rows; ++i) {
         const QString label = popLabel(i)->currentText();
         if (same(label, "Distance from a point")) {
-            const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position, Preferences::prefCoordFormat);
+            const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position, Preferences::settings().prefCoordFormat);
             if (!at.ok) {
                 Dialogs::msgBox(at.message, this);
                 return false;

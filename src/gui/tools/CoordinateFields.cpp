@@ -27,7 +27,7 @@ QString inUserFormat(double value, bool latitude)
 {
     return tvDatabase::convertStrFormat(NumberText::str(value),
                                         latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
-                                        Preferences::prefCoordFormat);
+                                        Preferences::settings().prefCoordFormat);
 }
 
 QString inDecimalDegrees(double value, bool) { return NumberText::str(toSixDecimals(value)); }
@@ -36,7 +36,7 @@ bool spreadPosition(QLineEdit *latitude, QLineEdit *longitude, Shown shown)
 {
     for (const auto &[field, kind] : {std::pair{latitude, CoordinateText::Field::Latitude},
                                       std::pair{longitude, CoordinateText::Field::Longitude}}) {
-        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind, Preferences::prefCoordFormat);
+        const CoordinateText::Reading r = CoordinateText::read(field->text(), kind, Preferences::settings().prefCoordFormat);
         if (!r.ok || !r.pair)
             continue;
         latitude->setText(shown(r.latitude, true));

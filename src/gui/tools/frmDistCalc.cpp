@@ -147,7 +147,7 @@ void frmDistCalc::Event_Open()
     if (i != cboFrom->count())
         cboFrom->setCurrentIndex(i);
 
-    txtUnits->setText(Preferences::prefDisplayUnits > 1.1 ? QStringLiteral("Kilometers") : QStringLiteral("Miles"));
+    txtUnits->setText(Preferences::settings().prefDisplayUnits > 1.1 ? QStringLiteral("Kilometers") : QStringLiteral("Miles"));
 
     GetCoords(cboFrom->currentIndex() >= 0 ? cboFrom->currentText() : QString(), QStringLiteral("From"));
 }
@@ -192,14 +192,14 @@ QString frmDistCalc::calculate()
     for (const QLineEdit *field : {txtFromLat, txtFromLong, txtToLat, txtToLong})
         if (field->text().isEmpty())
             return QString();
-    const CoordinateText::Reading from = CoordinateText::readFields(txtFromLat->text(), txtFromLong->text(), Preferences::prefCoordFormat);
+    const CoordinateText::Reading from = CoordinateText::readFields(txtFromLat->text(), txtFromLong->text(), Preferences::settings().prefCoordFormat);
     if (!from.ok)
         return from.message;
-    const CoordinateText::Reading to = CoordinateText::readFields(txtToLat->text(), txtToLong->text(), Preferences::prefCoordFormat);
+    const CoordinateText::Reading to = CoordinateText::readFields(txtToLat->text(), txtToLong->text(), Preferences::settings().prefCoordFormat);
     if (!to.ok)
         return to.message;
     const double miles = GPSConvert::DistanceBetween(from.latitude, from.longitude, to.latitude, to.longitude);
-    setText(txtDistance, NumberText::str(miles * Preferences::prefDisplayUnits));
+    setText(txtDistance, NumberText::str(miles * Preferences::settings().prefDisplayUnits));
     return QString();
 }
 

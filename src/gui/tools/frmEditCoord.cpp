@@ -413,9 +413,9 @@ void frmEditCoord::loadText(QWidget *control, Columns::Id column)
     if (control == txtHint)
         shown = GPXhelper::Rot13(stored);
     else if (control == txtLatitude)
-        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"), Preferences::prefCoordFormat);
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat);
     else if (control == txtLongitude)
-        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"), Preferences::prefCoordFormat);
+        shown = !rs ? QString() : tvDatabase::convertStrFormat(stored, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
 
     if (auto *e = qobject_cast<QLineEdit *>(control)) {
         e->setText(shown);
@@ -551,7 +551,7 @@ void frmEditCoord::FillFields(const QString &code)
         remember(cboType, Id::Type);
     }
 
-    if (Preferences::prefShowHint) {
+    if (Preferences::settings().prefShowHint) {
         chkShowHint->setChecked(true);
         txtHint->setVisible(true);
         txtHint->setToolTip(txtHint->text());
@@ -583,7 +583,7 @@ void frmEditCoord::loadCorrection()
     const Cache c = rs.value_or(Cache());
     const bool corrected = c.isCorrected();
     const auto shown = [](const QString &value, const char *kind) {
-        return tvDatabase::convertStrFormat(value, QLatin1String(kind), Preferences::prefCoordFormat);
+        return tvDatabase::convertStrFormat(value, QLatin1String(kind), Preferences::settings().prefCoordFormat);
     };
     txtCorrectedLat->setText(corrected ? shown(c.latitude, "latitude") : QString());
     txtCorrectedLon->setText(corrected ? shown(c.longitude, "longitude") : QString());
@@ -612,7 +612,7 @@ bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok
         ok = false;
         return false;
     }
-    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon, Preferences::prefCoordFormat);
+    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon, Preferences::settings().prefCoordFormat);
     if (!typed.ok) {
         Dialogs::msgBox(typed.message, const_cast<frmEditCoord *>(this));
         ok = false;
@@ -666,7 +666,7 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
     const QDateTime now = QDateTime::currentDateTime();
     if (!rs || !Library::current())
         return SaveResult::NotSaved;
-    if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text(), Preferences::prefCoordFormat))
+    if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat))
         return SaveResult::NotSaved;
     // A whole position typed into one correction field is shown in both. A
     // correction that cannot be read keeps the editor on this cache, with
@@ -816,7 +816,7 @@ void frmEditCoord::btnROT13_Action() { txtHint->setText(GPXhelper::Rot13(txtHint
 void frmEditCoord::chkShowHint_Action()
 {
     const bool on = chkShowHint->isChecked();
-    Preferences::prefShowHint = on;
+    Preferences::settings().prefShowHint = on;
     txtHint->setVisible(on);
     txtHint->setToolTip(on ? txtHint->text() : QString());
 }

@@ -195,14 +195,14 @@ bool frmGPSConvert::convertWhole(std::initializer_list<QLineEdit *> group)
         if (!field->text().trimmed().isEmpty())
             parts << field->text().trimmed();
         if (text.isNull() && !plainNumber(field)) {
-            const CoordinateText::Reading alone = CoordinateText::read(field->text(), CoordinateText::Field::Either, Preferences::prefCoordFormat);
+            const CoordinateText::Reading alone = CoordinateText::read(field->text(), CoordinateText::Field::Either, Preferences::settings().prefCoordFormat);
             if (alone.ok && alone.parts > 1)
                 text = field->text();
         }
     }
     if (text.isNull())
         text = parts.join(QLatin1Char(' '));
-    const CoordinateText::Reading r = CoordinateText::read(text, CoordinateText::Field::Either, Preferences::prefCoordFormat);
+    const CoordinateText::Reading r = CoordinateText::read(text, CoordinateText::Field::Either, Preferences::settings().prefCoordFormat);
     if (!r.ok) {
         Dialogs::msgBox(r.message, this);
         return true;

@@ -100,7 +100,7 @@ void frmWaypoint::createControls()
     cboUnit = make<QComboBox>(this, "cboUnit", 338, 168, 62, 22);
     cboUnit->addItems(Projection::unitNames());
     // Metres where the preferences measure in kilometres, feet where in miles.
-    cboUnit->setCurrentIndex(Preferences::prefDisplayUnits > 1.1 ? 0 : 3);
+    cboUnit->setCurrentIndex(Preferences::settings().prefDisplayUnits > 1.1 ? 0 : 3);
     btnProject = make<QPushButton>(this, "btnProject", 300, 198, 100, 22);
     btnProject->setText(QStringLiteral("Project"));
     btnProject->setAutoDefault(false);
@@ -217,7 +217,7 @@ bool frmWaypoint::project()
         from = {place.at(0).toDouble(), place.at(1).toDouble()};
     } else {
         const CoordinateText::Reading typed =
-            CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::prefCoordFormat);
+            CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat);
         if (!typed.ok) {
             Dialogs::msgBox(typed.message, this);
             return false;
@@ -243,7 +243,7 @@ void frmWaypoint::btnOK_Action()
         return;
     CoordinateFields::spreadPosition(txtLatitude, txtLongitude, CoordinateFields::inUserFormat);
     const CoordinateText::Reading typed =
-        CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::prefCoordFormat);
+        CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat);
     if (!typed.ok) {
         Dialogs::msgBox(typed.message, this);
         return;

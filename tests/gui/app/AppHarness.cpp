@@ -16,7 +16,6 @@
 #include "gui/controls/Pictures.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
-#include "settings/Preferences.h"
 
 TestApp::TestApp(const QStringList &arguments)
 {
@@ -28,8 +27,7 @@ TestApp::TestApp(const QStringList &arguments)
     m_argv.push_back(nullptr);
     m_argc = int(m_storage.size());
 
-    // Module state as at program start.
-    Preferences::resetToStartValues();
+    // Module state as at program start (the settings are the new application object's own).
     DebugInfo::trace().DebugDesc.clear();
     DebugInfo::trace().Inited = false;
     DebugInfo::trace().arraySize = 10;

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(Commands, ResetOwnerTagsMarksTheUsersOwnCachesEvenWithAQuoteInTheName)
 {
-    Preferences::prefOwner = "O'Brien";
+    Preferences::settings().prefOwner = "O'Brien";
     ModalScript::queueAnswer(7);   // No: nothing changes
     EXPECT_TRUE(MenuBar1::dispatch("ToolsResetOwnerData"));
     EXPECT_EQ(ModalScript::lastShown(), "Would you like to reset 'Owner' tag for caches?\nGeocache Name Set To:  O'Brien");
@@ -89,7 +89,7 @@ TEST_F(Commands, ResetOwnerTagsMarksTheUsersOwnCachesEvenWithAQuoteInTheName)
 
     // An empty name marks nobody's caches.
     tvDatabase::db->execute("update waypoints set owner='' where gcid='GC4'");
-    Preferences::prefOwner = "";
+    Preferences::settings().prefOwner = "";
     ModalScript::queueAnswer(6);
     MenuBar1::dispatch("ToolsResetOwnerData");
     EXPECT_EQ(column("GC1", "foundstatus"), "Not Found");

@@ -123,7 +123,7 @@ TEST_F(Questions, EveryQuestionWhoseYesDestroysKeepsWhatIsThereOnReturn)
          },
          [this] { return QFileInfo::exists(dataFolder(home) + "/spare.rsd"); }},
     };
-    Preferences::prefOwner = "Someone";
+    Preferences::settings().prefOwner = "Someone";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ModalScript::clear();

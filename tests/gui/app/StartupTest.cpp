@@ -99,7 +99,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
     ASSERT_TRUE(tvDatabase::db);
     EXPECT_TRUE(tvDatabase::db->isConnected());
     EXPECT_NE(LibraryManager::importThread(), nullptr);
-    EXPECT_EQ(Preferences::AppString,
+    EXPECT_EQ(Preferences::settings().AppString,
               "Trovella v" + Pellow1::longVersion() + " - " + QString::number(Pellow1::buildNumber()));
     EXPECT_TRUE(MainWindow::instance()->isVisible());
     EXPECT_EQ(MainWindow::instance()->menuWidget(), MenuBar1::instance());
@@ -111,7 +111,7 @@ TEST(Startup, FirstStartMakesFoldersTemplatesPreferencesAndTheDefaultLibrary)
         EXPECT_EQ(MainWindow::instance()->CoordList->columnWidthActual(c), 0) << c;
     EXPECT_TRUE(MainWindow::instance()->CoordList->columnOrder().isEmpty());
     // The place the first-run preferences give: top, left, width, height, list height.
-    EXPECT_EQ(Preferences::WinLoc, "100,100,700,400,263");
+    EXPECT_EQ(Preferences::settings().WinLoc, "100,100,700,400,263");
     // The first window fills a sensible part of the screen, within its edges.
     {
         MainWindow *mw = MainWindow::instance();

@@ -149,7 +149,7 @@ TEST(UpdateCheck, ReleasePageDecisions)
     };
     for (const auto &c : cases) {
         server.setPage("/version.html", c.page);
-        Preferences::prefBuildReminder = QString::fromLatin1(c.reminder);
+        Preferences::settings().prefBuildReminder = QString::fromLatin1(c.reminder);
         const Seen seen = check(c.user);
         const QString label = QString("page '%1' reminder '%2' user %3").arg(QString(c.page), QString(c.reminder)).arg(c.user);
         EXPECT_EQ(seen.dialog, c.dialog) << label.toStdString();
@@ -170,8 +170,8 @@ TEST(UpdateCheck, BetaPageIsReadInsteadWhenBetaBuildsAreWanted)
     TestApp app;
     LocalHttpServer server;
     WebHostOverride host(server.hostAndPort());
-    Preferences::prefAllowBetaUpdateCheck = true;
-    Preferences::prefBuildReminder = "0";
+    Preferences::settings().prefAllowBetaUpdateCheck = true;
+    Preferences::settings().prefBuildReminder = "0";
 
     server.setPage("/betaversion.html", " " + build(1) + "\n");
     Seen seen = check(false);
@@ -195,7 +195,7 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     WebHostOverride host(server.hostAndPort());
     server.setPage("/version.html", "2.1-" + build(1));
     server.setPage("/betaversion.html", build(1));
-    Preferences::prefAllowUpdateCheck = false;
+    Preferences::settings().prefAllowUpdateCheck = false;
 
     DebugInfo::InitDebug();
     Seen seen = check(false);
@@ -210,7 +210,7 @@ TEST(UpdateCheck, SwitchedOffItAsksNothingAtStartButTheMenuCommandStillChecks)
     EXPECT_EQ(seen.dialog, "UpdateAvailableWindow");
 
     // With beta builds wanted as well, start-up still asks nothing; the command reads the beta page.
-    Preferences::prefAllowBetaUpdateCheck = true;
+    Preferences::settings().prefAllowBetaUpdateCheck = true;
     seen = check(false);
     EXPECT_EQ(server.requestedPaths(), QStringList{"/version.html"});
     seen = check(true);
@@ -367,7 +367,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     TestHome home;
     TestApp app;
     WebHostOverride host("updates.test:8080");
-    Preferences::prefBuildReminder = "7";
+    Preferences::settings().prefBuildReminder = "7";
 
     // Unchecked and OK: the reminder stays.
     auto *w = WindowAccessor::instance<UpdateAvailableWindow>();
@@ -378,7 +378,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     EXPECT_EQ(w->StaticText1->text(), "A New Version of Trovella is available!");
     EXPECT_EQ(w->chkNoRemind->text(), "Don't remind me about this version again");
     QTest::mouseClick(w->btnOK, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefBuildReminder, "7");
+    EXPECT_EQ(Preferences::settings().prefBuildReminder, "7");
     ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
 
     // Checked: the offered build is stored, even when lower than the earlier one.
@@ -387,7 +387,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     w->show();
     w->chkNoRemind->setChecked(true);
     QTest::mouseClick(w->btnOK, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefBuildReminder, "5");
+    EXPECT_EQ(Preferences::settings().prefBuildReminder, "5");
     ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
 
     // The close box stores nothing.
@@ -396,7 +396,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     w->show();
     w->chkNoRemind->setChecked(true);
     w->close();
-    EXPECT_EQ(Preferences::prefBuildReminder, "5");
+    EXPECT_EQ(Preferences::settings().prefBuildReminder, "5");
     ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateAvailableWindow>(); }));
 
     // The download button stores the reminder and opens the download page.
@@ -405,7 +405,7 @@ TEST(UpdateDialogs, ReleaseDialogStoresTheReminderOnlyWhenAskedTo)
     w->show();
     w->chkNoRemind->setChecked(true);
     QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefBuildReminder, "121");
+    EXPECT_EQ(Preferences::settings().prefBuildReminder, "121");
     EXPECT_EQ(OpenedUrls::list(), QStringList{"http://updates.test:8080/downloads/"});
 }
 
@@ -414,7 +414,7 @@ TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
     TestHome home;
     TestApp app;
     WebHostOverride host("updates.test");
-    Preferences::prefAllowBetaUpdateCheck = true;
+    Preferences::settings().prefAllowBetaUpdateCheck = true;
 
     auto *w = WindowAccessor::instance<UpdateBetaAvailableWindow>();
     w->newBuild = "121";
@@ -425,7 +425,7 @@ TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
     EXPECT_EQ(w->chkNoRemind->text(), "Don't remind me about this build again");
     w->chkCheckForBetaBuilds->setChecked(false);
     QTest::mouseClick(w->btnVisitTV, Qt::LeftButton);
-    EXPECT_TRUE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_TRUE(Preferences::settings().prefAllowBetaUpdateCheck);
     EXPECT_EQ(OpenedUrls::list(), QStringList{"http://updates.test/latest-builds/"});
     ASSERT_TRUE(TestApp::runUntil([] { return !WindowAccessor::exists<UpdateBetaAvailableWindow>(); }));
 
@@ -433,7 +433,7 @@ TEST(UpdateDialogs, BetaDialogKeepsItsBetaChoiceOnlyThroughOK)
     w->show();
     w->chkCheckForBetaBuilds->setChecked(false);
     QTest::mouseClick(w->btnOK, Qt::LeftButton);
-    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_FALSE(Preferences::settings().prefAllowBetaUpdateCheck);
 }
 
 TEST(UpdateDialogs, StandTwentyPixelsAboveTheMiddleOfTheScreen)
@@ -471,7 +471,7 @@ TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
     TestApp app;
     LocalHttpServer server;
     WebHostOverride host(server.hostAndPort());
-    Preferences::prefBuildReminder = "0";
+    Preferences::settings().prefBuildReminder = "0";
     server.setPage("/version.html", "2.1-" + build(1));
 
     ModalScript::queueScript("UpdateAvailableWindow", [](QWidget *w) {
@@ -481,7 +481,7 @@ TEST(UpdateDialogs, ARemindedBuildIsNotOfferedAgainButTheNextIs)
     });
     App()->UpdateCheck(false);
     ASSERT_TRUE(TestApp::runUntil([] { return !App()->updateCheckPending(); }));
-    EXPECT_EQ(Preferences::prefBuildReminder, QString::number(running() + 1));
+    EXPECT_EQ(Preferences::settings().prefBuildReminder, QString::number(running() + 1));
     EXPECT_EQ(check(false).dialog, "");
     server.setPage("/version.html", "2.2-" + build(2));
     EXPECT_EQ(check(false).dialog, "UpdateAvailableWindow");

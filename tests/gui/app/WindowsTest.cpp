@@ -28,7 +28,7 @@ TEST(WelcomeSheet, ShowsTheRunningVersionAndOnlyItsButtonDismissesIt)
 {
     TestHome home;
     TestApp app;
-    Preferences::AppString = "Trovella v9.8.7 - 654";
+    Preferences::settings().AppString = "Trovella v9.8.7 - 654";
     bool checked = false;
     ModalScript::queueScript("WelcomeSheet", [&checked](QWidget *w) {
         auto *sheet = static_cast<WelcomeSheet *>(w);

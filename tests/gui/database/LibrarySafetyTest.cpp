@@ -36,7 +36,7 @@ struct ChooserSafety : DatabaseTest {
     // A library with its tables and one committed cache.
     void makeLibrary(const QString &name, const QString &code)
     {
-        Preferences::prefCurrentDatabase = name;
+        Preferences::settings().prefCurrentDatabase = name;
         ASSERT_TRUE(LibraryOpening::openFromPreferences());
         tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
         ASSERT_TRUE(tvDatabase::db->commit());
@@ -119,7 +119,7 @@ QString integrity(const QString &path)
 
 TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
 {
-    Preferences::prefCurrentDatabase = "Source";
+    Preferences::settings().prefCurrentDatabase = "Source";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     for (int i = 0; i < 400; ++i)
         tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
@@ -137,8 +137,8 @@ TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
         ASSERT_NE(integrity(bare), "ok");
     }
 
-    Preferences::prefCurrentDatabase = "Source";
-    Preferences::prefDefaultDatabase = "Source";
+    Preferences::settings().prefCurrentDatabase = "Source";
+    Preferences::settings().prefDefaultDatabase = "Source";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     openChooser();
     renameRow(rowNamed("Crashed"), "Renamed");
@@ -154,7 +154,7 @@ TEST_F(ChooserSafety, AFileAnotherProgramIsWritingKeepsItsName)
 {
     makeLibrary("Busy", "GCB");
     makeLibrary("Other", "GCO");
-    Preferences::prefCurrentDatabase = "Other";
+    Preferences::settings().prefCurrentDatabase = "Other";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     OtherProgram writer(fileOf("Busy"));
     ASSERT_TRUE(writer.holdWrite());
@@ -170,8 +170,8 @@ TEST_F(ChooserSafety, NothingChangesDatabaseWhileAnImportRuns)
 {
     makeLibrary("First", "GC1");
     makeLibrary("Second", "GC2");
-    Preferences::prefCurrentDatabase = "First";
-    Preferences::prefDefaultDatabase = "First";
+    Preferences::settings().prefCurrentDatabase = "First";
+    Preferences::settings().prefDefaultDatabase = "First";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     SqlDatabase *const first = tvDatabase::db.get();
 
@@ -200,7 +200,7 @@ TEST_F(ChooserSafety, NothingChangesDatabaseWhileAnImportRuns)
         "An import is running. Databases can be chosen, renamed or deleted once it has ended.";
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({refusal, refusal, refusal}));
     EXPECT_EQ(tvDatabase::db.get(), first);
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "First");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "First");
     EXPECT_TRUE(QFileInfo::exists(fileOf("Second")));
 
     job->runQueueToEnd();
@@ -215,8 +215,8 @@ TEST_F(ChooserSafety, ARefusedNewNameLeavesTheActiveDatabaseSelected)
     makeLibrary("Alpha", "GCA");
     makeLibrary("Beta", "GCB");
     makeLibrary("Gamma", "GCG");
-    Preferences::prefCurrentDatabase = "Beta";
-    Preferences::prefDefaultDatabase = "Beta";
+    Preferences::settings().prefCurrentDatabase = "Beta";
+    Preferences::settings().prefDefaultDatabase = "Beta";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     openChooser();
     const int beta = rowNamed("Beta");
@@ -232,14 +232,14 @@ TEST_F(ChooserSafety, ARefusedNewNameLeavesTheActiveDatabaseSelected)
     }
     // Select then opens the database that was open, not a neighbour.
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Beta");
     EXPECT_EQ(QFileInfo(tvDatabase::db->databaseFile()).fileName(), "Beta.rsd");
 }
 
 TEST_F(ChooserSafety, ClosingTheChooserWhileANameIsTypedEndsTheEditQuietly)
 {
     makeLibrary("Alpha", "GCA");
-    Preferences::prefCurrentDatabase = "Alpha";
+    Preferences::settings().prefCurrentDatabase = "Alpha";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     for (const bool newRow : {true, false}) {
         openChooser();

@@ -28,8 +28,8 @@ struct ListFill : DatabaseTest {
         list->setColumnCount(20);
         list->setHeadings(Columns::headings().join('\t'));
         list->deleteAllRows();
-        Preferences::prefHomeLat = 0;
-        Preferences::prefHomeLong = 180;
+        Preferences::settings().prefHomeLat = 0;
+        Preferences::settings().prefHomeLong = 180;
     }
 
     void addCache(int id, const QString &code, const QString &lat, const QString &lon, const QString &difficulty,
@@ -94,19 +94,19 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
 {
     addCache(1, "GC1", "35.25", "-104", "1", "1");
     addCache(2, "GC2", "34", "-104", "1", "1");
-    Preferences::prefHomeLat = 34;
-    Preferences::prefHomeLong = -104;
-    Preferences::prefCoordFormat = 0;
+    Preferences::settings().prefHomeLat = 34;
+    Preferences::settings().prefHomeLong = -104;
+    Preferences::settings().prefCoordFormat = 0;
     CacheListFill::runQuery("All");
     ASSERT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->cell(0, Lat), "35.25");
     EXPECT_EQ(list->cell(0, Lon), "-104");
     EXPECT_EQ(list->cell(1, Distance), "0");
 
-    Preferences::prefHomeLat = 0;
-    Preferences::prefHomeLong = 180;
+    Preferences::settings().prefHomeLat = 0;
+    Preferences::settings().prefHomeLong = 180;
     tvDatabase::db->execute("update waypoints set latitude='0', longitude='0' where gcid='GC1'");
-    Preferences::prefDisplayUnits = 1.609;
+    Preferences::settings().prefDisplayUnits = 1.609;
     CacheListFill::runQuery("All");
     EXPECT_EQ(list->cell(0, Distance), "20010.569");
     EXPECT_EQ(list->heading(Distance), "Distance");

@@ -137,7 +137,7 @@ TEST_F(Chooser, ScanListsDatabaseFilesWithTheirMarks)
     notes.close();
     QDir().mkpath(home.libraryFolder() + "/old.rsd");
 
-    Preferences::prefDefaultDatabase = "BETA";   // names compare ignoring case
+    Preferences::settings().prefDefaultDatabase = "BETA";   // names compare ignoring case
     openChooser();
     const QStringList found = names();
     EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>({"Alpha", "beta", "x"}));
@@ -153,7 +153,7 @@ TEST_F(Chooser, ScanListsDatabaseFilesWithTheirMarks)
     EXPECT_EQ(w->size(), QSize(356, 269));
 
     // With a database open, it is marked and selected, and Cancel shows.
-    Preferences::prefCurrentDatabase = "Alpha";
+    Preferences::settings().prefCurrentDatabase = "Alpha";
     w->Activate();
     EXPECT_EQ(active(rowNamed("Alpha")), "*");
     EXPECT_EQ(active(rowNamed("beta")), "");
@@ -176,8 +176,8 @@ TEST_F(Chooser, EmptyFolderFallsBackToTheDefaultLibraryAndHides)
     QDir().mkpath(home.libraryFolder());
     w = frmSelectDB::instance();
     EXPECT_EQ(w->dbNameList.count(), 0);
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Default Trovella Library");
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Default Trovella Library");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Default Trovella Library");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Default Trovella Library");
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     EXPECT_TRUE(QFileInfo::exists(fileOf("Default Trovella Library")));
@@ -186,7 +186,7 @@ TEST_F(Chooser, EmptyFolderFallsBackToTheDefaultLibraryAndHides)
 TEST_F(Chooser, NewDatabaseGetsAFileAndRefusedNamesLeaveNothing)
 {
     makeDatabase("Alpha.rsd");
-    Preferences::prefDefaultDatabase = "Alpha";
+    Preferences::settings().prefDefaultDatabase = "Alpha";
     openChooser();
 
     addDatabase("Tr.i'p:/s");   // the four refused keys do not reach the name
@@ -197,7 +197,7 @@ TEST_F(Chooser, NewDatabaseGetsAFileAndRefusedNamesLeaveNothing)
     EXPECT_EQ(w->dbNameList.valueAt(1), "Trips");
     EXPECT_FALSE(isDefault(1));
     EXPECT_EQ(active(1), "");
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Alpha");   // no setting changes
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Alpha");   // no setting changes
     EXPECT_EQ(tvDatabase::db, nullptr);                     // nothing is opened
 
     // At most 50 characters are taken.
@@ -274,7 +274,7 @@ TEST_F(Chooser, RenameMovesTheFileAndTheSettingsFollow)
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
     makeDatabase("Gamma.rsd");
-    Preferences::prefDefaultDatabase = "Beta";
+    Preferences::settings().prefDefaultDatabase = "Beta";
     openChooser();
     const int row = rowNamed("Beta");
 
@@ -282,7 +282,7 @@ TEST_F(Chooser, RenameMovesTheFileAndTheSettingsFollow)
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fileOf("Beta")));
     EXPECT_TRUE(QFileInfo(fileOf("Home Area")).isFile());
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Home Area");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Home Area");
     EXPECT_EQ(name(row), "Home Area");
     EXPECT_TRUE(isDefault(row));
     EXPECT_EQ(w->dbNameList.valueAt(row), "Home Area");
@@ -345,8 +345,8 @@ TEST_F(Chooser, RenameOntoAnotherDatabaseIsRefused)
 TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
 {
     makeDatabase("Alpha.rsd");
-    Preferences::prefCurrentDatabase = "Alpha";
-    Preferences::prefDefaultDatabase = "Alpha";
+    Preferences::settings().prefCurrentDatabase = "Alpha";
+    Preferences::settings().prefDefaultDatabase = "Alpha";
     ASSERT_TRUE(Preferences::SavePreferences());
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");   // not yet committed
@@ -354,7 +354,7 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
     const int row = rowNamed("Alpha");
     renameRow(row, "Renamed");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Renamed");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Renamed");
     EXPECT_EQ(active(row), "*");
     ASSERT_TRUE(tvDatabase::db && tvDatabase::db->isConnected());
     EXPECT_EQ(QFileInfo(tvDatabase::db->databaseFile()).fileName(), "Renamed.rsd");
@@ -366,7 +366,7 @@ TEST_F(Chooser, RenamingTheOpenDatabaseReopensItUnderTheNewName)
     // (no quit, no save of the preferences) starts on the renamed library.
     Preferences::resetToStartValues();
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Renamed");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Renamed");
 }
 
 TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
@@ -374,8 +374,8 @@ TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
     makeDatabase("Gamma.rsd");
-    Preferences::prefCurrentDatabase = "Alpha";
-    Preferences::prefDefaultDatabase = "Gamma";
+    Preferences::settings().prefCurrentDatabase = "Alpha";
+    Preferences::settings().prefDefaultDatabase = "Gamma";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     ModalScript::clearScript();
     openChooser();
@@ -411,7 +411,7 @@ TEST_F(Chooser, DeleteAsksAndRefusesTheOpenDatabase)
     ModalScript::queueAnswer(6);
     QTest::mouseClick(w->btnDeleteDB, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(fileOf("Gamma")));
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Gamma");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Gamma");
 
     // A file that went away meanwhile.
     makeDatabase("Delta.rsd");
@@ -445,7 +445,7 @@ TEST_F(Chooser, DefaultColumnChangesOnlyThroughItsCheckBoxAndSelectStoresIt)
 {
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
-    Preferences::prefDefaultDatabase = "Alpha";
+    Preferences::settings().prefDefaultDatabase = "Alpha";
     openChooser();
     const int alpha = rowNamed("Alpha"), beta = rowNamed("Beta");
     EXPECT_EQ(w->lblStartup->text(), "Opens at start-up: \"Alpha\"");
@@ -469,7 +469,7 @@ TEST_F(Chooser, DefaultColumnChangesOnlyThroughItsCheckBoxAndSelectStoresIt)
 
     // Cancel: the default setting stays as it was.
     w->btnCancel_Action();
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Alpha");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Alpha");
     EXPECT_FALSE(w->isVisible());
 
     // Select at start-up: both settings, nothing opened, the window hides.
@@ -478,8 +478,8 @@ TEST_F(Chooser, DefaultColumnChangesOnlyThroughItsCheckBoxAndSelectStoresIt)
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, checkBoxCenter(beta));
     selectRow(alpha);
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Alpha");
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Alpha");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Beta");
     EXPECT_EQ(tvDatabase::db, nullptr);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(frmSelectDB::exists());
@@ -488,15 +488,15 @@ TEST_F(Chooser, DefaultColumnChangesOnlyThroughItsCheckBoxAndSelectStoresIt)
     ASSERT_TRUE(Preferences::SavePreferences());
     Preferences::resetToStartValues();
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Beta");
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "");
 }
 
 TEST_F(Chooser, SelectWithoutDefaultMakesTheChoiceTheDefault)
 {
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
-    Preferences::prefDefaultDatabase = "Nowhere";
+    Preferences::settings().prefDefaultDatabase = "Nowhere";
     openChooser();
     EXPECT_EQ(w->selectedRow(), -1);
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
@@ -505,8 +505,8 @@ TEST_F(Chooser, SelectWithoutDefaultMakesTheChoiceTheDefault)
 
     selectRow(rowNamed("Beta"));
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Beta");
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Beta");
     EXPECT_EQ(w->checkForDefaultDbCheckBox(), rowNamed("Beta"));
 }
 
@@ -514,8 +514,8 @@ TEST_F(Chooser, SelectWhileRunningOpensTheChosenDatabase)
 {
     makeDatabase("Alpha.rsd");
     makeDatabase("Beta.rsd");
-    Preferences::prefCurrentDatabase = "Alpha";
-    Preferences::prefDefaultDatabase = "Alpha";
+    Preferences::settings().prefCurrentDatabase = "Alpha";
+    Preferences::settings().prefDefaultDatabase = "Alpha";
     ASSERT_TRUE(LibraryOpening::openFromPreferences());
     tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
     openChooser();
@@ -523,8 +523,8 @@ TEST_F(Chooser, SelectWhileRunningOpensTheChosenDatabase)
     selectRow(rowNamed("Beta"));
     QTest::mouseClick(w->btnSelect, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "Beta");
-    EXPECT_EQ(Preferences::prefDefaultDatabase, "Alpha");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "Beta");
+    EXPECT_EQ(Preferences::settings().prefDefaultDatabase, "Alpha");
     ASSERT_TRUE(tvDatabase::db->isConnected());
     EXPECT_EQ(QFileInfo(tvDatabase::db->databaseFile()).fileName(), "Beta.rsd");
     EXPECT_EQ(tvDatabase::db->select("select name from marker")->field("name"), "Beta.rsd");
@@ -543,20 +543,20 @@ TEST_F(Chooser, SelectWhileRunningOpensTheChosenDatabase)
 TEST_F(Chooser, AskAtStartupFollowsTheSettingAndIsStoredAtOnce)
 {
     makeDatabase("Alpha.rsd");
-    Preferences::prefAskDbAtStart = false;
+    Preferences::settings().prefAskDbAtStart = false;
     openChooser();
     EXPECT_FALSE(w->chkAskStartup->isChecked());
     QTest::mouseClick(w->chkAskStartup, Qt::LeftButton);
-    EXPECT_TRUE(Preferences::prefAskDbAtStart);
+    EXPECT_TRUE(Preferences::settings().prefAskDbAtStart);
     w->btnCancel_Action();
-    EXPECT_TRUE(Preferences::prefAskDbAtStart);
+    EXPECT_TRUE(Preferences::settings().prefAskDbAtStart);
     openChooser();
     EXPECT_TRUE(w->chkAskStartup->isChecked());
 
     ASSERT_TRUE(Preferences::SavePreferences());
     Preferences::resetToStartValues();
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_TRUE(Preferences::prefAskDbAtStart);
+    EXPECT_TRUE(Preferences::settings().prefAskDbAtStart);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ struct ExportTest : ::testing::Test {
     {
         Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
-        Preferences::prefCurrentDatabase = QStringLiteral("exportlib");
+        Preferences::settings().prefCurrentDatabase = QStringLiteral("exportlib");
         ModalScript::clearScript();
         ModalScript::clearWindows();
         OpenedUrls::clear();

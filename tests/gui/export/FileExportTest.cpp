@@ -72,7 +72,7 @@ TEST_F(FileExportTest, OpensFromTheLibraryPaneAndTheSettings)
         flushDeletes();
     }
     for (const auto &[pref, text] : {std::pair{1, "Long Name"}, std::pair{-1, ""}, std::pair{2, ""}}) {
-        Preferences::prefGPXExportName = pref;
+        Preferences::settings().prefGPXExportName = pref;
         FileExportDialog *d = openDialog();
         EXPECT_EQ(d->popGPXExportName->currentText(), QString::fromUtf8(text)) << pref;
         d->close();

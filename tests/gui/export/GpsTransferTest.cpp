@@ -148,13 +148,13 @@ TEST_F(GpsTest, SendDialogOpensWithTheDefaultSettings)
 TEST_F(GpsTest, SendDialogRestoresSavedReceiverSettings)
 {
     devices({"ttyUSB0", "ttyUSB1"});
-    Preferences::prefSerial = true;
-    Preferences::prefUseSerial = device("TTYUSB1");
-    Preferences::prefGPSrType = "magellan";
-    Preferences::prefLimit200 = false;
-    Preferences::prefStripGC = true;
-    Preferences::prefGPXExportName = 1;
-    Preferences::prefiPodNotes = true;
+    Preferences::settings().prefSerial = true;
+    Preferences::settings().prefUseSerial = device("TTYUSB1");
+    Preferences::settings().prefGPSrType = "magellan";
+    Preferences::settings().prefLimit200 = false;
+    Preferences::settings().prefStripGC = true;
+    Preferences::settings().prefGPXExportName = 1;
+    Preferences::settings().prefiPodNotes = true;
     ExportDialog *d = openSend(1);
     EXPECT_TRUE(d->rdoList->isChecked());
     EXPECT_EQ(d->popCacheLists->currentText(), "Walk List");
@@ -168,16 +168,16 @@ TEST_F(GpsTest, SendDialogRestoresSavedReceiverSettings)
     d->close();
     flushDeletes();
 
-    Preferences::prefUseSerial = device("ttyUSB7");   // gone since
-    Preferences::prefUSB = true;                       // both set: no connection chosen
-    Preferences::prefGPSrType = "Nokia";
+    Preferences::settings().prefUseSerial = device("ttyUSB7");   // gone since
+    Preferences::settings().prefUSB = true;                       // both set: no connection chosen
+    Preferences::settings().prefGPSrType = "Nokia";
     d = openSend();
     EXPECT_FALSE(d->rdoUSB->isChecked());
     EXPECT_FALSE(d->rdoSerial->isChecked());
     EXPECT_FALSE(d->rdoGarmin->isChecked() || d->rdoGPX->isChecked() || d->rdoMagellan->isChecked());
     d->close();
     flushDeletes();
-    Preferences::prefUSB = false;
+    Preferences::settings().prefUSB = false;
     d = openSend();
     EXPECT_TRUE(d->rdoSerial->isChecked());
     EXPECT_EQ(d->popSerialPort->currentIndex(), -1);
@@ -200,14 +200,14 @@ TEST_F(GpsTest, SendDialogChoicesAndSaveAsDefaults)
 
     d->popSerialPort->setCurrentIndex(0);
     click(d->SaveAsDefault);
-    EXPECT_TRUE(Preferences::prefSerial);
-    EXPECT_EQ(Preferences::prefUseSerial, device("ttyUSB0"));
-    EXPECT_EQ(Preferences::prefGPSrType, "GPX");
+    EXPECT_TRUE(Preferences::settings().prefSerial);
+    EXPECT_EQ(Preferences::settings().prefUseSerial, device("ttyUSB0"));
+    EXPECT_EQ(Preferences::settings().prefGPSrType, "GPX");
     click(d->rdoUSB);
     click(d->SaveAsDefault);
-    EXPECT_TRUE(Preferences::prefUSB);
-    EXPECT_FALSE(Preferences::prefSerial);
-    EXPECT_EQ(Preferences::prefUseSerial, "None");
+    EXPECT_TRUE(Preferences::settings().prefUSB);
+    EXPECT_FALSE(Preferences::settings().prefSerial);
+    EXPECT_EQ(Preferences::settings().prefUseSerial, "None");
     EXPECT_TRUE(d->isVisible());
 }
 
@@ -421,7 +421,7 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     fakeBabel();
     const QString garmin = garminDrive("GARMIN");
     MountedVolumes::setRoots(QStringList{garmin});
-    Preferences::prefStripGC = true;
+    Preferences::settings().prefStripGC = true;
 
     ExportDialog *d = openSend(1);   // "Walk List"
     EXPECT_TRUE(d->chkStripGC->isChecked());
@@ -542,8 +542,8 @@ TEST_F(GpsTest, SaveAsDefaultsKeepsTheGgzChoice)
     click(d->rdoUSBDrive);
     click(d->chkGGZ);
     click(d->SaveAsDefault);
-    EXPECT_TRUE(Preferences::prefDriveGGZ);
-    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
+    EXPECT_TRUE(Preferences::settings().prefDriveGGZ);
+    EXPECT_EQ(Preferences::settings().prefGPSrType, ExportDialog::GarminDriveType);
     ASSERT_TRUE(Preferences::SavePreferences());
     d->close();
     flushDeletes();
@@ -558,7 +558,7 @@ TEST_F(GpsTest, SaveAsDefaultsKeepsTheGgzChoice)
     // Unchecked and saved again: the next showing sends GPX.
     click(d->chkGGZ);
     click(d->SaveAsDefault);
-    EXPECT_FALSE(Preferences::prefDriveGGZ);
+    EXPECT_FALSE(Preferences::settings().prefDriveGGZ);
     d->close();
     flushDeletes();
     d = openSend();
@@ -612,8 +612,8 @@ TEST_F(GpsTest, UsbDriveWithoutAGarminSaysSoOnceAndRunsNothing)
     click(d->rdoUSBDrive);
     EXPECT_EQ(d->popUSBDrive->count(), 1);
     click(d->SaveAsDefault);
-    EXPECT_EQ(Preferences::prefGPSrType, ExportDialog::GarminDriveType);
-    EXPECT_FALSE(Preferences::prefUSB || Preferences::prefSerial);
+    EXPECT_EQ(Preferences::settings().prefGPSrType, ExportDialog::GarminDriveType);
+    EXPECT_FALSE(Preferences::settings().prefUSB || Preferences::settings().prefSerial);
     d->close();
     flushDeletes();
     d = openSend();
@@ -647,7 +647,7 @@ TEST_F(GpsTest, MagellanOverASerialPortAsksNothingAndEmptiesTheStamp)
                                .hasMatch();
     EXPECT_TRUE(tracedCommand);
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
-    EXPECT_TRUE(Preferences::prefLimit200);
+    EXPECT_TRUE(Preferences::settings().prefLimit200);
     QDomDocument sent;
     ASSERT_TRUE(sent.setContent(babelInput()));
     EXPECT_EQ(sent.elementsByTagName("wpt").count(), 3);
@@ -674,7 +674,7 @@ TEST_F(GpsTest, MagellanOverUsbAsksForTheFileNameAndTheLimit)
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"});
     EXPECT_TRUE(d->chkLimit200->isChecked());
-    EXPECT_TRUE(Preferences::prefLimit200);
+    EXPECT_TRUE(Preferences::settings().prefLimit200);
     EXPECT_EQ(babelArgs(), QStringList({"-i", "gpx", "-o", "maggeo", temporary("export_for_eXplorist-*.gpx"),
                                         partial(first + "/Geocaches", "All" + today() + ".gs")}));
     EXPECT_EQ(readFile(first + "/Geocaches/All" + today() + ".gs"), "gs\n");
@@ -791,7 +791,7 @@ TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
 {
     fakeExploristBabel();
     MountedVolumes::setRoots(QStringList{explorist("vol")});
-    Preferences::prefStripGC = false;
+    Preferences::settings().prefStripGC = false;
     ExportDialog *d = openSend();
     click(d->rdoMagellan);
     click(d->rdoUSB);
@@ -799,7 +799,7 @@ TEST_F(GpsTest, CancelledFileNameStopsTheSendAndKeepsTheDialog)
     answerStamp(QString(), nullptr, true);
     click(d->OK);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_FALSE(Preferences::prefStripGC);
+    EXPECT_FALSE(Preferences::settings().prefStripGC);
     EXPECT_TRUE(babelArgs().isEmpty());
     EXPECT_TRUE(ExportManager::stamp.isEmpty());
 }
@@ -921,10 +921,10 @@ TEST_F(GpsTest, ReceiveDialogPresetsAndOptions)
         {true, false, "other", "", "usb:"},
     };
     for (const Case &c : cases) {
-        Preferences::prefUSB = c.usb;
-        Preferences::prefSerial = c.serial;
-        Preferences::prefUseSerial = device("ttyUSB1");
-        Preferences::prefGPSrType = c.type;
+        Preferences::settings().prefUSB = c.usb;
+        Preferences::settings().prefSerial = c.serial;
+        Preferences::settings().prefUseSerial = device("ttyUSB1");
+        Preferences::settings().prefGPSrType = c.type;
         GPSrImport *d = openReceive();
         EXPECT_EQ(d->popSerialPort->isEnabled(), !(c.usb && !c.serial)) << c.type;
         ImportManager::getImportOptions();
@@ -946,9 +946,9 @@ TEST_F(GpsTest, ReceivedCachesLandInANewList)
     devices({"ttyUSB0"});
     QFile::remove(device("ttyUSB0"));
     QFile::copy(testDataPath("export/receiver.gpx"), device("ttyUSB0"));
-    Preferences::prefSerial = true;
-    Preferences::prefUseSerial = device("ttyUSB0");
-    Preferences::prefGPSrType = "GPX";
+    Preferences::settings().prefSerial = true;
+    Preferences::settings().prefUseSerial = device("ttyUSB0");
+    Preferences::settings().prefGPSrType = "GPX";
 
     for (const char *list : {"get_from_gps.gpx", "get_from_gps-1.gpx"}) {
         // The second receive brings the same caches again: they are added under new codes.
@@ -974,8 +974,8 @@ TEST_F(GpsTest, GpxReceiveOverUsbNeverTakesAFileNamedUsb)
     // A file "usb:" that an earlier send left in the temporary folder is no receiver.
     ExportManager::fbabel = realBabel();
     QFile::copy(testDataPath("export/receiver.gpx"), temporary("usb:"));
-    Preferences::prefUSB = true;
-    Preferences::prefGPSrType = "GPX";
+    Preferences::settings().prefUSB = true;
+    Preferences::settings().prefGPSrType = "GPX";
     GPSrImport *d = openReceive();
     click(d->btnOk);
     LibraryManager::importThread()->runQueueToEnd();
@@ -989,7 +989,7 @@ TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
 {
     fakeBabel("echo 'cannot open usb:'\nexit 1");
     writeFile(temporary("get_from_gps.gpx"), readFile(testDataPath("export/receiver.gpx")));
-    Preferences::prefUSB = true;
+    Preferences::settings().prefUSB = true;
     GPSrImport *d = openReceive();
     click(d->btnOk);
     EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Transfer Failed\nError Code: 1\ncannot open usb:"});
@@ -1008,14 +1008,14 @@ TEST_F(GpsTest, FailedReceiveImportsNothingNotEvenAnOldFile)
 
     // Without a connection or a protocol the user is told so, and gpsbabel is not run.
     QFile::remove(home.path() + "/bin/babel-args.txt");
-    Preferences::prefUSB = false;
+    Preferences::settings().prefUSB = false;
     ModalScript::clear();
     d = openReceive();
     click(d->btnOk);
     EXPECT_EQ(ModalScript::shownTexts(),
               QStringList{"No GPS connection is chosen.\nChoose USB, or a serial port from the list, and try again."});
-    Preferences::prefUSB = true;
-    Preferences::prefGPSrType = "none of them";
+    Preferences::settings().prefUSB = true;
+    Preferences::settings().prefGPSrType = "none of them";
     ModalScript::clear();
     d = openReceive();
     click(d->btnOk);

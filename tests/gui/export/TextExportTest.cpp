@@ -34,7 +34,7 @@ struct TextExportTest : ExportTest {
 
 TEST_F(TextExportTest, TextFilesOfTheLibraryMatchTheGoldenFiles)
 {
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     const QString folder = makeFolder("out");
     writeFile(folder + "/GC1A2-Cleos Tower 1", "older content that is replaced");
     w->setSearch("Mill");
@@ -52,7 +52,7 @@ TEST_F(TextExportTest, TextFilesOfTheLibraryMatchTheGoldenFiles)
 
 TEST_F(TextExportTest, TemplateEndAndHtmlRulesOfOneCacheFile)
 {
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     writeFile(templates() + "/Text/glued.txt",
               "//Name: Glued\n<b>#name#</b> \u00BA #gcid# #latitude# #longdesc# #distance#");
     ExportManager::templateString = "Glued";
@@ -140,7 +140,7 @@ TEST_F(TextExportTest, IPodNotesAskUntilAnIPodIsConnectedOrCancelled)
 
 TEST_F(TextExportTest, VCardsOfAListMatchTheGoldenFile)
 {
-    Preferences::prefCoordFormat = 1;
+    Preferences::settings().prefCoordFormat = 1;
     const QString file = home.path() + "/cards.vcf";
     writeFile(file, "an older file");
     ModalScript::queueAnswer(7);   // No: save where I say

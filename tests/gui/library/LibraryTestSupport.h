@@ -30,7 +30,7 @@ struct LibraryTest : ::testing::Test {
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
         Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
-        Preferences::prefOwner = QStringLiteral("Trovella Tester");
+        Preferences::settings().prefOwner = QStringLiteral("Trovella Tester");
         ModalScript::clearWindows();
     }
     ~LibraryTest() override

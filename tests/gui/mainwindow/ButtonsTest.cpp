@@ -93,7 +93,7 @@ TEST_F(ButtonsTest, ShowMapsAsksForTheTermsOnceAndShowsTheMap)
     });
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
     EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MapTerms"}));
-    EXPECT_FALSE(Preferences::prefShowMap);
+    EXPECT_FALSE(Preferences::settings().prefShowMap);
     EXPECT_FALSE(MapView::exists() && MapView::instance()->isVisible());
 
     // Agreed: the terms, then the map, in the same press.
@@ -101,8 +101,8 @@ TEST_F(ButtonsTest, ShowMapsAsksForTheTermsOnceAndShowsTheMap)
         QTest::mouseClick(qobject_cast<MapTerms *>(terms)->PushButton2, Qt::LeftButton);
     });
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
-    EXPECT_TRUE(Preferences::prefAgreeMapTerms);
-    EXPECT_TRUE(Preferences::prefShowMap);
+    EXPECT_TRUE(Preferences::settings().prefAgreeMapTerms);
+    EXPECT_TRUE(Preferences::settings().prefShowMap);
     ASSERT_TRUE(MapView::exists());
     EXPECT_TRUE(MapView::instance()->isVisible());
 
@@ -110,7 +110,7 @@ TEST_F(ButtonsTest, ShowMapsAsksForTheTermsOnceAndShowsTheMap)
     QTest::mouseClick(w->btnMaps, Qt::LeftButton);
     EXPECT_EQ(ModalScript::shownWindows().size(), 2);
     EXPECT_TRUE(MapView::instance()->isVisible());
-    EXPECT_TRUE(Preferences::prefShowMap);
+    EXPECT_TRUE(Preferences::settings().prefShowMap);
 }
 
 TEST_F(ButtonsTest, TheOfflineMapButtonNeverShows)

@@ -50,7 +50,7 @@ struct CacheKindIconsTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefLastSort = 0;
+        Preferences::settings().prefLastSort = 0;
         double lat = 45.0;
         for (const Row &r : kRows)
             addCache(QString::fromLatin1(r.code), QStringLiteral("cache ") + QLatin1String(r.code), lat += 0.01, 9.0,

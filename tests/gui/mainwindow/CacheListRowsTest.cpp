@@ -28,9 +28,9 @@ struct CacheListRowsTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefHomeLat = 45.0;
-        Preferences::prefHomeLong = 9.0;
-        Preferences::prefLastSort = 0;   // rows in the statement's order after each refresh
+        Preferences::settings().prefHomeLat = 45.0;
+        Preferences::settings().prefHomeLong = 9.0;
+        Preferences::settings().prefLastSort = 0;   // rows in the statement's order after each refresh
         const QString same = QString(70, QLatin1Char('x'));
         const struct {
             const char *code;
@@ -82,15 +82,15 @@ struct CacheListRowsTest : MainWindowTest {
                 if (w->CoordList->heading(c) == QLatin1String("Distance")) {
                     const double d = GPSConvert::DistanceBetween(NumberText::val(rs->text(Columns::Id::Latitude)),
                                                                  NumberText::val(rs->text(Columns::Id::Longitude)),
-                                                                 Preferences::prefHomeLat, Preferences::prefHomeLong);
-                    cells << NumberText::format(d * Preferences::prefDisplayUnits, QStringLiteral("#.###"));
+                                                                 Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong);
+                    cells << NumberText::format(d * Preferences::settings().prefDisplayUnits, QStringLiteral("#.###"));
                     continue;
                 }
                 const QString field = Columns::sql(Columns::Id(c));
                 const QString value = rs->text(Columns::Id(c));
                 const QString lower = field.toLower();
                 if (lower == QLatin1String("latitude") || lower == QLatin1String("longitude"))
-                    cells << tvDatabase::convertStrFormat(value, lower, Preferences::prefCoordFormat);
+                    cells << tvDatabase::convertStrFormat(value, lower, Preferences::settings().prefCoordFormat);
                 else if (lower == QLatin1String("difficulty") || lower == QLatin1String("terrain"))
                     cells << NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
                 else
@@ -158,7 +158,7 @@ TEST_F(CacheListRowsTest, RowsAndCellsAreTheStatementsForEveryListAndSearch)
     const QStringList lists = {"All", "A", "rules"};
     const QStringList searches = {"", "a", "GC", "\u00e4rger", "xxxa", "'B", "zzz"};
     for (const int format : {0, 2}) {
-        Preferences::prefCoordFormat = format;
+        Preferences::settings().prefCoordFormat = format;
         for (const QString &list : lists) {
             for (const QString &search : searches) {
                 SCOPED_TRACE((list + " / " + search + " / format " + QString::number(format)).toStdString());
@@ -190,7 +190,7 @@ TEST_F(CacheListRowsTest, SortsOrderTheRowsAsTheListAlwaysHas)
     for (const QString &search : {QString(), QStringLiteral("a")}) {
         for (const auto &c : columns) {
             SCOPED_TRACE(std::string(c.heading) + " / " + search.toStdString());
-            Preferences::prefCoordFormat = c.format;
+            Preferences::settings().prefCoordFormat = c.format;
             w->setSearch(QString());
             show(QStringLiteral("All"));
             if (!search.isEmpty())
@@ -307,7 +307,7 @@ TEST_F(CacheListRowsTest, RewrittenCellsShowAndSortByTheirNewText)
     // A rewritten row (as the editor's save asks) and new distances for every row.
     tvDatabase::db->execute(QStringLiteral("update waypoints set name='aaa first' where gcid='GC500'"));
     w->UpdateRow(QStringLiteral("GC500"), w->CoordList);
-    Preferences::prefHomeLat = -12.5;
+    Preferences::settings().prefHomeLat = -12.5;
     w->refreshDistances();
     const int name = column("Name");
     const int distance = column("Distance");

@@ -31,8 +31,8 @@ struct CacheListTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefHomeLat = 45.0;
-        Preferences::prefHomeLong = 9.0;
+        Preferences::settings().prefHomeLat = 45.0;
+        Preferences::settings().prefHomeLong = 9.0;
         addCache(QStringLiteral("GC100"), QStringLiteral("beta Bridge"), 45.1, 9.0);     // 6.9 mi
         addCache(QStringLiteral("GC200"), QStringLiteral("Alpha Mill"), 45.0, 9.0);      // 0
         addCache(QStringLiteral("GC300"), QStringLiteral("gamma 100% Oak"), 46.0, 9.0);  // 69.1 mi
@@ -219,8 +219,8 @@ TEST_F(CacheListTest, DistanceAndCoordinatesInBothUnitsAndFormats)
         {1.0, 2, "6.909", "N 45\u00BA"},
     };
     for (const Case &c : cases) {
-        Preferences::prefDisplayUnits = c.units;
-        Preferences::prefCoordFormat = c.format;
+        Preferences::settings().prefDisplayUnits = c.units;
+        Preferences::settings().prefCoordFormat = c.format;
         show(QStringLiteral("b"));
         ASSERT_EQ(codes(), QStringList({"GC100"}));
         EXPECT_EQ(w->CoordList->cell(0, column("Distance")), c.distance) << c.units;
@@ -230,8 +230,8 @@ TEST_F(CacheListTest, DistanceAndCoordinatesInBothUnitsAndFormats)
     }
 
     // New home coordinates: every distance again, in the plain text of the number.
-    Preferences::prefDisplayUnits = 1.0;
-    Preferences::prefHomeLat = 46.1;
+    Preferences::settings().prefDisplayUnits = 1.0;
+    Preferences::settings().prefHomeLat = 46.1;
     w->refreshDistances();
     const QString plain = w->CoordList->cell(0, column("Distance"));
     EXPECT_TRUE(plain.startsWith("69.09")) << plain.toStdString();
@@ -247,7 +247,7 @@ TEST_F(CacheListTest, HeaderSortsByTextOrNumberAndTheSortOutlivesARefresh)
 
     emit header->sectionClicked(name);
     EXPECT_EQ(codes(), QStringList({"GC200", "GC100", "GC400", "GC500", "GC300"}));   // ignoring case
-    EXPECT_EQ(Preferences::prefLastSort, name);
+    EXPECT_EQ(Preferences::settings().prefLastSort, name);
     emit header->sectionClicked(name);
     EXPECT_EQ(codes(), QStringList({"GC300", "GC500", "GC400", "GC100", "GC200"}));
 
@@ -255,8 +255,8 @@ TEST_F(CacheListTest, HeaderSortsByTextOrNumberAndTheSortOutlivesARefresh)
     const QStringList nearFirst = codes();
     EXPECT_EQ(nearFirst.first(), "GC200");
     EXPECT_EQ(nearFirst.last(), "GC500");
-    EXPECT_EQ(Preferences::prefLastSort, distance);
-    const int direction = Preferences::prefSortDir;
+    EXPECT_EQ(Preferences::settings().prefLastSort, distance);
+    const int direction = Preferences::settings().prefSortDir;
 
     // The saved sort is applied again after a refresh, with its direction.
     show(QStringLiteral("All"));
@@ -266,17 +266,17 @@ TEST_F(CacheListTest, HeaderSortsByTextOrNumberAndTheSortOutlivesARefresh)
 
     // Latitude sorts as a number only for decimal coordinates.
     const int latitude = column("Latitude");
-    Preferences::prefCoordFormat = 0;
+    Preferences::settings().prefCoordFormat = 0;
     show(QStringLiteral("All"));
     emit header->sectionClicked(latitude);
     EXPECT_EQ(codes().first(), "GC500");   // -12.5 before 30.1
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     show(QStringLiteral("All"));
     EXPECT_EQ(codes().last(), "GC500");    // "S ..." after every "N ..."
 
     // A sort by the code column is not re-applied.
     emit header->sectionClicked(0);
-    EXPECT_EQ(Preferences::prefLastSort, 0);
+    EXPECT_EQ(Preferences::settings().prefLastSort, 0);
     w->CoordList->setSortedColumn(-1);
     show(QStringLiteral("All"));
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
@@ -715,7 +715,7 @@ TEST_F(CacheListTest, SearchAmongHeldRowsEqualsTheStatementRowForRow)
                                            "values ('rules',1,0,'%1')")
                                 .arg(tvDatabase::escapeSQL(rules)));
     tvDatabase::db->commit();
-    Preferences::prefLastSort = 0;   // rows in the statement's order
+    Preferences::settings().prefLastSort = 0;   // rows in the statement's order
     const QStringList texts = {"a",    "A",       "rger",  "\u00c4rger", "\u00e4RGER", "\u041c\u043e\u0441",
                                "\u043c\u043e\u0441",  "stra\u00dfe", "STRASSE",  "%",    "50%",     "_",
                                "_x_",  "'",       "O'b",   "/",       " / ",     "45.2",  "N 45",
@@ -773,7 +773,7 @@ TEST_F(CacheListTest, HeldRowsAreNotUsedOnceWhatTheyWereReadFromChanged)
                  QStringLiteral("update waypoints set name='Omega',shortdesc='',longdesc='' where gcid='GC200'"));
          },
          {"GC900"}},
-        {"a new home", [] { Preferences::prefHomeLat = 10.0; }, {"GC900"}},
+        {"a new home", [] { Preferences::settings().prefHomeLat = 10.0; }, {"GC900"}},
         {"a change committed by another program",
          [] {
              sqlite3 *other = nullptr;
@@ -813,7 +813,7 @@ TEST_F(CacheListTest, DoubleClickOpensTheEditorOnThatCacheAndTheMapFollowsWhenOn
     const QRect other = w->CoordList->visualRect(w->CoordList->model()->index(3, 0));
     QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, other.center());
     EXPECT_FALSE(MapView::exists());
-    Preferences::prefShowMap = true;
+    Preferences::settings().prefShowMap = true;
     QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_TRUE(MapView::exists());
     EXPECT_EQ(MapView::instance()->ProcessGCID, "GC300");

@@ -27,8 +27,8 @@ struct ColumnSelectTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefHomeLat = 45.0;
-        Preferences::prefHomeLong = 9.0;
+        Preferences::settings().prefHomeLat = 45.0;
+        Preferences::settings().prefHomeLong = 9.0;
         addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
         addCache(QStringLiteral("GC200"), QStringLiteral("Oak"), 46.0, 9.0);
         tvDatabase::db->commit();
@@ -206,26 +206,26 @@ TEST_F(ColumnSelectTest, TheUnitFollowsTheFactorAndApplyWritesExactlyOneOfTwo)
                  {std::numeric_limits<double>::quiet_NaN(), false, 1.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.factor);
-        Preferences::prefDisplayUnits = c.factor;
+        Preferences::settings().prefDisplayUnits = c.factor;
         activate();
         EXPECT_EQ(chooser->rdoKilo->isChecked(), c.km);
         EXPECT_EQ(chooser->rdoMiles->isChecked(), !c.km);
         click(chooser->btnApply);
-        EXPECT_EQ(Preferences::prefDisplayUnits, c.written);
+        EXPECT_EQ(Preferences::settings().prefDisplayUnits, c.written);
     }
 
     // Kilometres: the shown list is rebuilt with its distances in the new unit.
-    Preferences::prefDisplayUnits = 1.0;
+    Preferences::settings().prefDisplayUnits = 1.0;
     activate();
     setWidth("Distance", 100);
     const int oak = int(codes().indexOf("GC200"));
     const QString miles = w->CoordList->cell(oak, column("Distance"));
     click(chooser->rdoKilo);
     EXPECT_FALSE(chooser->rdoMiles->isChecked());
-    EXPECT_EQ(Preferences::prefDisplayUnits, 1.0) << "written by Apply only";
+    EXPECT_EQ(Preferences::settings().prefDisplayUnits, 1.0) << "written by Apply only";
     click(chooser->btnOk);
     settle();
-    EXPECT_EQ(Preferences::prefDisplayUnits, 1.609);
+    EXPECT_EQ(Preferences::settings().prefDisplayUnits, 1.609);
     const QString km = w->CoordList->cell(int(codes().indexOf("GC200")), column("Distance"));
     EXPECT_EQ(km, MainWindow::distanceText("46", "9", true));
     EXPECT_NEAR(km.toDouble(), miles.toDouble() * 1.609, 0.01);
@@ -233,11 +233,11 @@ TEST_F(ColumnSelectTest, TheUnitFollowsTheFactorAndApplyWritesExactlyOneOfTwo)
 
 TEST_F(ColumnSelectTest, TheDescriptionBoxIsSetAtOnce)
 {
-    Preferences::prefSepDesc = false;
+    Preferences::settings().prefSepDesc = false;
     activate();
     EXPECT_FALSE(chooser->chkSepDesc->isChecked());
     chooser->chkSepDesc->click();
-    EXPECT_TRUE(Preferences::prefSepDesc);
+    EXPECT_TRUE(Preferences::settings().prefSepDesc);
     click(chooser->btnCancel);
-    EXPECT_TRUE(Preferences::prefSepDesc);
+    EXPECT_TRUE(Preferences::settings().prefSepDesc);
 }

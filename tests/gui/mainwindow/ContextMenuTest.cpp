@@ -28,8 +28,8 @@ struct ContextMenuTest : MainWindowTest {
         MainWindowTest::SetUp();
         ModalScript::clearWindows();
         OpenedUrls::clear();
-        Preferences::prefHomeLat = 45.0;
-        Preferences::prefHomeLong = 9.0;
+        Preferences::settings().prefHomeLat = 45.0;
+        Preferences::settings().prefHomeLong = 9.0;
         addCache(QStringLiteral("GC100"), QStringLiteral("Bridge"), 45.1, 9.0);
         addCache(QStringLiteral("GC200"), QStringLiteral("Alpha Mill"), 45.0, 9.0);
         addCache(QStringLiteral("GC300"), QStringLiteral("Oak"), 46.0, 9.0);
@@ -119,7 +119,7 @@ TEST_F(ContextMenuTest, TheCacheRowMenuHasItsElevenEntriesAndOpensOverASelectedR
     choose(QStringLiteral("Set Cache As Home Coordinates"));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_EQ(codes().size(), 4);
-    EXPECT_EQ(Preferences::prefHomeLat, 45.0);
+    EXPECT_EQ(Preferences::settings().prefHomeLat, 45.0);
 }
 
 QByteArray readAll(const QString &path)
@@ -133,8 +133,8 @@ TEST_F(ContextMenuTest, SetHomeTakesTheStoredCoordinatesOfTheCurrentCache)
     const QByteArray prefsBefore = readAll(Preferences::preferencesFile());
     selectRows({rowOf("GC300"), rowOf("GC100")});
     choose(QStringLiteral("Set Cache As Home Coordinates"));
-    EXPECT_EQ(Preferences::prefHomeLat, 46.0);
-    EXPECT_EQ(Preferences::prefHomeLong, 9.0);
+    EXPECT_EQ(Preferences::settings().prefHomeLat, 46.0);
+    EXPECT_EQ(Preferences::settings().prefHomeLong, 9.0);
     // Every distance is worked out again from the new home.
     EXPECT_EQ(w->CoordList->cell(rowOf("GC300"), column("Distance")), "0");
     EXPECT_EQ(w->CoordList->cell(rowOf("GC200"), column("Distance")), MainWindow::distanceText("45", "9", false));
@@ -171,8 +171,8 @@ TEST_F(ContextMenuTest, SetHomeKeepsThePreviousHomeWhenTheStoredCoordinateIsUnus
         ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
         selectRows({rowOf("GC400")});
         choose(QStringLiteral("Set Cache As Home Coordinates"));
-        EXPECT_EQ(Preferences::prefHomeLat, 45.0);
-        EXPECT_EQ(Preferences::prefHomeLong, 9.0);
+        EXPECT_EQ(Preferences::settings().prefHomeLat, 45.0);
+        EXPECT_EQ(Preferences::settings().prefHomeLong, 9.0);
         EXPECT_EQ(distances(), before);
         ASSERT_EQ(ModalScript::shownTexts().size(), 1);
         EXPECT_TRUE(ModalScript::shownTexts().first().contains(QString::fromLatin1(c.message)))
@@ -230,7 +230,7 @@ TEST_F(ContextMenuTest, EditLogsMapAndWebPageActOnTheCurrentCache)
     EXPECT_EQ(ModalScript::shownWindows(), QStringList({"MapTerms"}));
     EXPECT_FALSE(MapView::exists());
 
-    Preferences::prefAgreeMapTerms = true;
+    Preferences::settings().prefAgreeMapTerms = true;
     choose(QStringLiteral("Show Cache in Google Maps"));
     ASSERT_TRUE(MapView::exists());
     EXPECT_TRUE(MapView::instance()->isVisible());

@@ -88,7 +88,7 @@ TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
                              "cell two"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
     EXPECT_LT(text.indexOf("PK0001"), text.indexOf("Park at the church.")) << "the waypoints under the note";
-    EXPECT_TRUE(text.contains(tvDatabase::convertStrFormat("45.1", "latitude", Preferences::prefCoordFormat))) << "the waypoint's coordinates";
+    EXPECT_TRUE(text.contains(tvDatabase::convertStrFormat("45.1", "latitude", Preferences::settings().prefCoordFormat))) << "the waypoint's coordinates";
 
     // Formatted: emphasis, a list, tables.
     EXPECT_EQ(find("church").charFormat().fontWeight(), QFont::Bold);

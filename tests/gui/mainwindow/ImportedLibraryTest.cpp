@@ -22,8 +22,8 @@ struct ImportedLibraryTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefHomeLat = 45.0;
-        Preferences::prefHomeLong = 9.0;
+        Preferences::settings().prefHomeLat = 45.0;
+        Preferences::settings().prefHomeLong = 9.0;
         w->show();
         LibraryManager::importFile(home.copyFixture(QStringLiteral("mainwindow/four-caches.gpx")));
         LibraryManager::importThread()->runQueueToEnd();
@@ -100,7 +100,7 @@ TEST_F(ImportedLibraryTest, SortByDistanceKeptAcrossRefreshesAndArrowKeysFollow)
     EXPECT_EQ(w->FindNextWaypoint(QStringLiteral("GC1A1")), "GC1A4");
 
     // Kilometres: the same order, longer distances.
-    Preferences::prefDisplayUnits = 1.609;
+    Preferences::settings().prefDisplayUnits = 1.609;
     show(QStringLiteral("All"));
     EXPECT_EQ(w->CoordList->cell(1, column("Distance")), "11.117");
 }

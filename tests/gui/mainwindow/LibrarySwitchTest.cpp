@@ -65,7 +65,7 @@ TEST_F(LibrarySwitch, TheChosenLibraryIsShownAndItsNewsReachTheWindow)
     choose(QStringLiteral("other"));
     ASSERT_NE(Library::current(), before);
     EXPECT_EQ(Library::current()->settings().name, "other");
-    EXPECT_EQ(Preferences::prefCurrentDatabase, "other");
+    EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "other");
     EXPECT_EQ(codes(), QStringList{"GC900"});
 
     // A list made in the chosen library shows in the pane: the window listens to it now.

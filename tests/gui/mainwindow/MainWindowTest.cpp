@@ -106,9 +106,9 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowSize)
         EXPECT_EQ(w->winRect(w->btnDownload).top(), 3);
         EXPECT_EQ(w->winRect(w->btnMaps).top(), 3);
         // The location text: top, left, width, height, list height.
-        EXPECT_TRUE(Preferences::prefWinLoc.endsWith(
+        EXPECT_TRUE(Preferences::settings().prefWinLoc.endsWith(
             QStringLiteral(",%1,%2,%3").arg(c.W).arg(c.H).arg(c.coordList.height())))
-            << Preferences::prefWinLoc.toStdString();
+            << Preferences::settings().prefWinLoc.toStdString();
     }
 
     // Closing the details gives the list the pane's full height; opening them restores the split.
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, ClosingSavesThePreferencesWithTheLocation)
     w->show();
     w->setContentSize(800, 500);
     QCoreApplication::processEvents();
-    const QString location = Preferences::prefWinLoc;
+    const QString location = Preferences::settings().prefWinLoc;
     EXPECT_TRUE(location.endsWith(QStringLiteral(",800,500,") + QString::number(w->CoordList->height())))
         << location.toStdString();
     w->close();

@@ -27,9 +27,9 @@ struct TodaysColumnsTest : MainWindowTest {
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Preferences::prefHomeLat = 0;
-        Preferences::prefHomeLong = 0;
-        Preferences::prefDisplayUnits = 1.609;   // km
+        Preferences::settings().prefHomeLat = 0;
+        Preferences::settings().prefHomeLong = 0;
+        Preferences::settings().prefDisplayUnits = 1.609;   // km
         // code, name, lat, lon: GC3 nearest, then GC1, GC5, GC2, GC4.
         addCache("GC1", "North", 0.2, 0.0, "favpoints=9");
         addCache("GC2", "East", 0.0, 0.5, "favpoints=100");
@@ -194,7 +194,7 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     EXPECT_EQ(cellOf("GC1", "Waypoints"), "3");
 
     // Miles when the preferences say so.
-    Preferences::prefDisplayUnits = 1.0;
+    Preferences::settings().prefDisplayUnits = 1.0;
     show("All");
     EXPECT_EQ(cellOf("GC1", "Dist."), "13.8 mi");
 }

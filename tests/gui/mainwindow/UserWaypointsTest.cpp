@@ -101,7 +101,7 @@ TEST_F(UserWaypointsTest, AWaypointProjectedFromACompanionIsStoredShownAndItsDel
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), "Add Waypoint");
         // A new waypoint starts at its cache.
-        EXPECT_EQ(form->txtLatitude->text(), tvDatabase::convertStrFormat("45", "latitude", Preferences::prefCoordFormat));
+        EXPECT_EQ(form->txtLatitude->text(), tvDatabase::convertStrFormat("45", "latitude", Preferences::settings().prefCoordFormat));
         form->cboType->setCurrentIndex(form->cboType->findText("Stage"));
         QTest::keyClicks(form->txtName, "Bridge count");
         form->cboFrom->setCurrentIndex(form->cboFrom->findText("PK1AB2 Car park"));
@@ -168,7 +168,7 @@ TEST_F(UserWaypointsTest, EditingTheFilesWaypointMakesItTheUsersAndAnUnreadableO
         QTest::keyClicks(form->txtLatitude, "N 45° 06.100 E 009° 06.200");
         QTest::keyClick(form->txtLatitude, Qt::Key_Return);
         EXPECT_EQ(form->txtLongitude->text(), tvDatabase::convertStrFormat("9.103333333333333", "longitude",
-                                                                           Preferences::prefCoordFormat));
+                                                                           Preferences::settings().prefCoordFormat));
         EXPECT_FALSE(form->isVisible());
     });
     contextClickOn(QStringLiteral("Car park"));

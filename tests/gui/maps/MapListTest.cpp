@@ -160,7 +160,7 @@ struct MapOfTheList : MapTest {
     void TearDown() override
     {
         qputenv("TROVELLA_MAP_TILES", kClosedTiles);
-        Preferences::prefOfflineMapFile.clear();
+        Preferences::settings().prefOfflineMapFile.clear();
         MapPageHandler::useOfflineTiles(nullptr);
     }
 
@@ -337,13 +337,13 @@ TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
     choose("MapUseOfflineMapFile");
     ASSERT_TRUE(waitUntil([] { return !ModalScript::shownTexts().isEmpty() && ModalScript::lastShown().contains("MBTiles"); }));
     EXPECT_TRUE(ModalScript::lastShown().startsWith("This file cannot be used as an offline map.")) << ModalScript::lastShown().toStdString();
-    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_TRUE(Preferences::settings().prefOfflineMapFile.isEmpty());
 
     // The MBTiles file: the page is served again with its tiles.
     ModalScript::queueFile(file);
     const quint64 before = m->LastDrawn.views;
     choose("MapUseOfflineMapFile");
-    ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+    ASSERT_TRUE(waitUntil([&] { return Preferences::settings().prefOfflineMapFile == file; }));
     ASSERT_TRUE(nextDrawn(m, before));
     const int asked = server.targets().size();
     ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }));
@@ -357,9 +357,9 @@ TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
     const QString attribution = js(m, "document.querySelector('.leaflet-control-attribution').textContent").toString();
     EXPECT_TRUE(attribution.contains("<b>Test</b> Maps & Co")) << attribution.toStdString();
     // Kept in the preferences.
-    Preferences::prefOfflineMapFile.clear();
+    Preferences::settings().prefOfflineMapFile.clear();
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+    EXPECT_EQ(Preferences::settings().prefOfflineMapFile, file);
 
     // Closer in than the file reaches, the online map's tiles fill in.
     clickRow(m, "GCT00");
@@ -419,7 +419,7 @@ TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
 
     ModalScript::queueFile(file);
     chooseFromMapMenu(m, "MapUseOfflineMapFile");
-    ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+    ASSERT_TRUE(waitUntil([&] { return Preferences::settings().prefOfflineMapFile == file; }));
     for (const QString &endless : {endlessMetadata, endlessTiles}) {
         SCOPED_TRACE(endless.toStdString());
         const int shown = ModalScript::shownTexts().size();
@@ -430,10 +430,10 @@ TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
         const QString said = ModalScript::lastShown();
         EXPECT_TRUE(said.startsWith("This file cannot be used as an offline map.")) << said.toStdString();
         EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
-        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
-        Preferences::prefOfflineMapFile.clear();
+        EXPECT_EQ(Preferences::settings().prefOfflineMapFile, file);
+        Preferences::settings().prefOfflineMapFile.clear();
         ASSERT_TRUE(Preferences::LoadPreferences());
-        EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+        EXPECT_EQ(Preferences::settings().prefOfflineMapFile, file);
     }
 
     // The chosen file is replaced by one whose tiles never end; the program ends and starts again.
@@ -446,7 +446,7 @@ TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
     MainWindow::instance();
     App()->Open();
     ASSERT_TRUE(App()->startupComplete());
-    ASSERT_EQ(Preferences::prefOfflineMapFile, file);
+    ASSERT_EQ(Preferences::settings().prefOfflineMapFile, file);
     makeMainWindow();
     const int asked = server.targets().size();
     m = openMap();
@@ -454,9 +454,9 @@ TEST_F(MapOfTheList, OfflineMapFilesThatNeverEndAreRefusedAndDroppedWhenKept)
     const QString said = ModalScript::lastShown();
     EXPECT_TRUE(said.contains("The offline map file \"" + file + "\" is no longer used.")) << said.toStdString();
     EXPECT_TRUE(said.contains("does not come to an end")) << said.toStdString();
-    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_TRUE(Preferences::settings().prefOfflineMapFile.isEmpty());
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_TRUE(Preferences::settings().prefOfflineMapFile.isEmpty());
     // The page draws its view over the online map.
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
     EXPECT_GT(m->LastDrawn.views, 0u);
@@ -488,7 +488,7 @@ TEST_F(MapOfTheList, OfflineTilesPastTheCapAreNotServed)
         const quint64 before = m->LastDrawn.views;
         ModalScript::queueFile(file);
         chooseFromMapMenu(m, "MapUseOfflineMapFile");
-        ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile == file; }));
+        ASSERT_TRUE(waitUntil([&] { return Preferences::settings().prefOfflineMapFile == file; }));
         ASSERT_TRUE(nextDrawn(m, before));
         const auto tilesAsked = [] {
             int n = 0;
@@ -502,12 +502,12 @@ TEST_F(MapOfTheList, OfflineTilesPastTheCapAreNotServed)
         } else {
             runEventLoop(1000);
             EXPECT_EQ(js(m, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt(), 0);
-            EXPECT_EQ(Preferences::prefOfflineMapFile, file);
+            EXPECT_EQ(Preferences::settings().prefOfflineMapFile, file);
         }
         EXPECT_EQ(offlineWords(), shown) << ModalScript::lastShown().toStdString();
         // The user goes back to the online map before the next file.
         chooseFromMapMenu(m, "MapUseOnlineMap");
-        ASSERT_TRUE(waitUntil([&] { return Preferences::prefOfflineMapFile.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return Preferences::settings().prefOfflineMapFile.isEmpty(); }));
         MapPageHandler::useOfflineTiles(nullptr);
     }
 }
@@ -546,9 +546,9 @@ TEST_F(MapOfTheList, AnOfflineFileWhoseTilesNeverEndIsDroppedWhileTheMapIsShown)
     const QString said = ModalScript::lastShown();
     EXPECT_TRUE(said.contains("The offline map file \"" + file + "\" is no longer used.")) << said.toStdString();
     EXPECT_TRUE(said.contains("Reading a tile of the file does not come to an end.")) << said.toStdString();
-    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_TRUE(Preferences::settings().prefOfflineMapFile.isEmpty());
     ASSERT_TRUE(Preferences::LoadPreferences());
-    EXPECT_TRUE(Preferences::prefOfflineMapFile.isEmpty());
+    EXPECT_TRUE(Preferences::settings().prefOfflineMapFile.isEmpty());
     EXPECT_EQ(MapPageHandler::offlineTiles(), nullptr);
     // The page, served again, asks the online map for its tiles.
     const int asked = server.targets().size();

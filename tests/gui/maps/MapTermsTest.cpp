@@ -28,7 +28,7 @@ struct MapTermsTest : MapTest {
     void SetUp() override
     {
         MapTest::SetUp();
-        Preferences::prefAgreeMapTerms = false;
+        Preferences::settings().prefAgreeMapTerms = false;
     }
 };
 
@@ -54,8 +54,8 @@ TEST_F(MapTermsTest, AgreeingLetsTheCommandGoOnAndIsNotAskedAgain)
 {
     ModalScript::queueScript("MapTerms", [](QWidget *t) { clickButton(t, "PushButton2"); });
     MapView::showMaps();
-    EXPECT_TRUE(Preferences::prefAgreeMapTerms);
-    EXPECT_TRUE(Preferences::prefShowMap);
+    EXPECT_TRUE(Preferences::settings().prefAgreeMapTerms);
+    EXPECT_TRUE(Preferences::settings().prefShowMap);
     ASSERT_TRUE(MapView::exists());
     EXPECT_TRUE(MapView::instance()->isVisible());
     EXPECT_EQ(ModalScript::shownWindows(), QStringList{"MapTerms"});
@@ -80,15 +80,15 @@ TEST_F(MapTermsTest, DecliningStopsTheCommand)
     for (const auto &c : cases) {
         makeMainWindow();
         MapView::instance()->show();
-        Preferences::prefShowMap = true;
+        Preferences::settings().prefShowMap = true;
         if (c.script)
             ModalScript::queueScript("MapTerms", c.script);
         MapView::showCache("GC1");
         flushDeletes();
-        EXPECT_FALSE(Preferences::prefAgreeMapTerms) << c.how;
+        EXPECT_FALSE(Preferences::settings().prefAgreeMapTerms) << c.how;
         EXPECT_FALSE(MapTerms::exists()) << c.how;
         EXPECT_EQ(MapView::exists(), !c.closesMap) << c.how;
-        EXPECT_EQ(Preferences::prefShowMap, !c.closesMap) << c.how;
+        EXPECT_EQ(Preferences::settings().prefShowMap, !c.closesMap) << c.how;
         if (MapView::exists()) {
             EXPECT_TRUE(MapView::instance()->ProcessGCID.isEmpty()) << c.how;
             delete MapView::instance();

@@ -186,8 +186,8 @@ MapTest::MapTest()
 {
     Library::setCurrent(nullptr);
     Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = QStringLiteral("maptest");
-    Preferences::prefAgreeMapTerms = true;
+    Preferences::settings().prefCurrentDatabase = QStringLiteral("maptest");
+    Preferences::settings().prefAgreeMapTerms = true;
     ModalScript::clearScript();
     ModalScript::clearWindows();
 }
@@ -206,7 +206,7 @@ MapTest::~MapTest()
 void MapTest::SetUp()
 {
     ASSERT_NE(MainWindowSetup::startProgram(QStringLiteral("maptest")), nullptr);
-    Preferences::prefAgreeMapTerms = true;
+    Preferences::settings().prefAgreeMapTerms = true;
     ASSERT_TRUE(server.start());
 }
 

@@ -288,13 +288,13 @@ TEST_F(MapTest, DetailsBoxShowsTheCache)
     tvDatabase::db->execute("update waypoints set gcid=' GC77 ' where gcid='GC77'");
     tvDatabase::db->commit();
     makeMainWindow();
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     MapView *m = map();
     m->MapViewer_TitleChanged("tvshow: GC77 ");
     EXPECT_EQ(m->txtCode->text(), "GC77");
     EXPECT_EQ(m->txtName->text(), "Spaced name");
-    EXPECT_EQ(m->txtLatitude->text(), tvDatabase::convertStrFormat("45.5", "latitude", Preferences::prefCoordFormat));
-    EXPECT_EQ(m->txtLongitude->text(), tvDatabase::convertStrFormat("-9.25", "longitude", Preferences::prefCoordFormat));
+    EXPECT_EQ(m->txtLatitude->text(), tvDatabase::convertStrFormat("45.5", "latitude", Preferences::settings().prefCoordFormat));
+    EXPECT_EQ(m->txtLongitude->text(), tvDatabase::convertStrFormat("-9.25", "longitude", Preferences::settings().prefCoordFormat));
     EXPECT_TRUE(m->txtLongitude->text().startsWith("W "));
     EXPECT_EQ(m->txtTerrain->text(), "2.5");
     EXPECT_EQ(m->txtDifficulty->text(), "1.5");
@@ -436,13 +436,13 @@ TEST_F(MapLibraryTest, ResizingAsksForTheSelectedCacheAgain)
 TEST_F(MapLibraryTest, ClosingClearsShowMapAndTheMenuMark)
 {
     MenuBar1::instance();
-    Preferences::prefShowMap = true;
+    Preferences::settings().prefShowMap = true;
     MapView *m = map();
     m->show();
     MenuBar1::ViewPlotvistas()->setChecked(true);
     m->close();
     flushDeletes();
-    EXPECT_FALSE(Preferences::prefShowMap);
+    EXPECT_FALSE(Preferences::settings().prefShowMap);
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
     EXPECT_FALSE(MapView::exists());
 }
@@ -462,12 +462,12 @@ TEST_F(MapLibraryTest, MenuItemTogglesTheWindow)
 {
     MenuBar1::instance();
     MapView::menuToggle();
-    EXPECT_TRUE(Preferences::prefShowMap);
+    EXPECT_TRUE(Preferences::settings().prefShowMap);
     EXPECT_TRUE(MenuBar1::ViewPlotvistas()->isChecked());
     ASSERT_TRUE(MapView::exists());
     EXPECT_TRUE(MapView::instance()->isVisible());
     MapView::menuToggle();
-    EXPECT_FALSE(Preferences::prefShowMap);
+    EXPECT_FALSE(Preferences::settings().prefShowMap);
     EXPECT_FALSE(MenuBar1::ViewPlotvistas()->isChecked());
     EXPECT_TRUE(MapView::exists());
     EXPECT_FALSE(MapView::instance()->isVisible());
@@ -482,5 +482,5 @@ TEST_F(MapLibraryTest, ShowCacheShowsTheWindowAndAsksForTheCache)
     EXPECT_TRUE(m->ThrottleTimer->isActive());
 
     MapView::showMaps();
-    EXPECT_TRUE(Preferences::prefShowMap);
+    EXPECT_TRUE(Preferences::settings().prefShowMap);
 }

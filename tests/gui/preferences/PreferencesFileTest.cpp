@@ -51,11 +51,11 @@ TEST_F(PreferencesFile, SaveTakesTheWidthsTheCacheListShows)
     MainWindow *main = MainWindow::instance();
     main->CoordList->setColumnCount(3);
     main->CoordList->setColumnWidths("120,0,45");
-    Preferences::prefColWidths = "1,2,3";
+    Preferences::settings().prefColWidths = "1,2,3";
     ASSERT_TRUE(Preferences::SavePreferences());
     const Entries entries = fileEntries();
     EXPECT_EQ(entries[7], std::make_pair(QString("ColWidths"), savedWidths("120,0,45")));
-    EXPECT_EQ(Preferences::prefColWidths, "1,2,3");
+    EXPECT_EQ(Preferences::settings().prefColWidths, "1,2,3");
 }
 
 TEST_F(PreferencesFile, FirstRunAndSaveMakeNoSheetOfTheirOwnAndASaveHidesAnOpenOne)

@@ -107,12 +107,12 @@ protected:
 
 TEST_F(PrefsSheet, OpensWithTheSettings)
 {
-    Preferences::prefHomeLat = 34.215066666666666;
-    Preferences::prefHomeLong = -104.5;
-    Preferences::prefOwner = "cacher";
-    Preferences::prefGPSrType = "magellan";
-    Preferences::prefAllowUpdateCheck = true;
-    Preferences::prefAllowBetaUpdateCheck = true;
+    Preferences::settings().prefHomeLat = 34.215066666666666;
+    Preferences::settings().prefHomeLong = -104.5;
+    Preferences::settings().prefOwner = "cacher";
+    Preferences::settings().prefGPSrType = "magellan";
+    Preferences::settings().prefAllowUpdateCheck = true;
+    Preferences::settings().prefAllowBetaUpdateCheck = true;
     prefsWindow *w = openSheet();
     EXPECT_EQ(w->windowTitle(), "Preferences");
     EXPECT_EQ(w->size(), QSize(585, 355));
@@ -146,19 +146,19 @@ TEST_F(PrefsSheet, ListsTheSerialPortsAndChoosesTheStoredOne)
     EXPECT_EQ(w->SerialSelect->currentIndex(), -1);
     delete w;
 
-    Preferences::prefUseSerial = d + "TTYACM1";
-    Preferences::prefSerial = true;
+    Preferences::settings().prefUseSerial = d + "TTYACM1";
+    Preferences::settings().prefSerial = true;
     w = openSheet();
     EXPECT_EQ(w->SerialSelect->currentText(), d + "ttyACM1");
     delete w;
 
     // A stored port that is not plugged in now stays the choice.
-    Preferences::prefUseSerial = "/dev/ttyUSB7";
+    Preferences::settings().prefUseSerial = "/dev/ttyUSB7";
     w = openSheet();
     EXPECT_EQ(w->SerialSelect->count(), 6);
     EXPECT_EQ(w->SerialSelect->currentText(), "/dev/ttyUSB7");
     click(w->btnPrefOK);
-    EXPECT_EQ(Preferences::prefUseSerial, "/dev/ttyUSB7");
+    EXPECT_EQ(Preferences::settings().prefUseSerial, "/dev/ttyUSB7");
 }
 
 TEST_F(PrefsSheet, InterfaceButtonsFollowTheSettingsAndGoBackIntoThem)
@@ -176,9 +176,9 @@ TEST_F(PrefsSheet, InterfaceButtonsFollowTheSettingsAndGoBackIntoThem)
         {true, true, false, true, true, false, true, ""},
     };
     for (const auto &k : cases) {
-        Preferences::prefUSB = k.usb;
-        Preferences::prefSerial = k.serial;
-        Preferences::prefUseSerial = "none";
+        Preferences::settings().prefUSB = k.usb;
+        Preferences::settings().prefSerial = k.serial;
+        Preferences::settings().prefUseSerial = "none";
         prefsWindow *w = openSheet();
         EXPECT_EQ(w->InterfaceUSB->isChecked(), k.showsUSB);
         EXPECT_EQ(w->InterfaceSerial->isChecked(), k.showsSerial);
@@ -186,9 +186,9 @@ TEST_F(PrefsSheet, InterfaceButtonsFollowTheSettingsAndGoBackIntoThem)
         EXPECT_EQ(w->SerialSelect->isEnabled(), k.listEnabled);
         click(w->btnPrefOK);
         EXPECT_TRUE(sheetGone());
-        EXPECT_EQ(Preferences::prefUSB, k.usbAfter);
-        EXPECT_EQ(Preferences::prefSerial, k.serialAfter);
-        EXPECT_EQ(Preferences::prefUseSerial, k.portAfter);
+        EXPECT_EQ(Preferences::settings().prefUSB, k.usbAfter);
+        EXPECT_EQ(Preferences::settings().prefSerial, k.serialAfter);
+        EXPECT_EQ(Preferences::settings().prefUseSerial, k.portAfter);
         EXPECT_EQ(savedValue("UseSerial"), k.portAfter);
     }
 }
@@ -205,49 +205,49 @@ TEST_F(PrefsSheet, ChoosingAnInterfaceEnablesThePortList)
     EXPECT_FALSE(w->SerialSelect->isEnabled());
     EXPECT_EQ(w->SerialSelect->currentIndex(), 1);
     click(w->btnPrefApply);
-    EXPECT_TRUE(Preferences::prefUSB);
-    EXPECT_EQ(Preferences::prefUseSerial, "None");
+    EXPECT_TRUE(Preferences::settings().prefUSB);
+    EXPECT_EQ(Preferences::settings().prefUseSerial, "None");
     click(w->InterfaceNone);
     EXPECT_FALSE(w->SerialSelect->isEnabled());
     click(w->InterfaceSerial);
     click(w->btnPrefApply);
-    EXPECT_FALSE(Preferences::prefUSB);
-    EXPECT_TRUE(Preferences::prefSerial);
-    EXPECT_EQ(Preferences::prefUseSerial, devices.path() + "/ttyS0");
+    EXPECT_FALSE(Preferences::settings().prefUSB);
+    EXPECT_TRUE(Preferences::settings().prefSerial);
+    EXPECT_EQ(Preferences::settings().prefUseSerial, devices.path() + "/ttyS0");
 }
 
 TEST_F(PrefsSheet, ProtocolButtons)
 {
-    Preferences::prefGPSrType = "garmin";
+    Preferences::settings().prefGPSrType = "garmin";
     prefsWindow *w = openSheet();
     EXPECT_TRUE(w->rdoGarmin->isChecked());
     click(w->btnPrefOK);
     ASSERT_TRUE(sheetGone());
-    EXPECT_EQ(Preferences::prefGPSrType, "Garmin");
+    EXPECT_EQ(Preferences::settings().prefGPSrType, "Garmin");
 
-    Preferences::prefGPSrType = "Lowrance";
+    Preferences::settings().prefGPSrType = "Lowrance";
     w = openSheet();
     EXPECT_FALSE(w->rdoGarmin->isChecked() || w->rdoGPX->isChecked() || w->rdoMagellan->isChecked());
     click(w->btnPrefApply);
-    EXPECT_EQ(Preferences::prefGPSrType, "Lowrance");
+    EXPECT_EQ(Preferences::settings().prefGPSrType, "Lowrance");
     w->TabPanel2->setCurrentIndex(1);
     click(w->rdoGPX);
     click(w->btnPrefOK);
-    EXPECT_EQ(Preferences::prefGPSrType, "GPX");
+    EXPECT_EQ(Preferences::settings().prefGPSrType, "GPX");
     EXPECT_EQ(savedValue("GPSrType"), "GPX");
 }
 
 TEST_F(PrefsSheet, BetaUpdatesNeedTheUpdateCheck)
 {
-    Preferences::prefAllowUpdateCheck = true;
-    Preferences::prefAllowBetaUpdateCheck = true;
+    Preferences::settings().prefAllowUpdateCheck = true;
+    Preferences::settings().prefAllowBetaUpdateCheck = true;
     prefsWindow *w = openSheet();
     click(w->chk4Update);
     EXPECT_FALSE(w->chk4BetaUpdate->isEnabled());
     EXPECT_TRUE(w->chk4BetaUpdate->isChecked());
     click(w->btnPrefOK);
-    EXPECT_FALSE(Preferences::prefAllowUpdateCheck);
-    EXPECT_FALSE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_FALSE(Preferences::settings().prefAllowUpdateCheck);
+    EXPECT_FALSE(Preferences::settings().prefAllowBetaUpdateCheck);
     EXPECT_EQ(savedValue("AllowBetaUpdateCheck"), "False");
     ASSERT_TRUE(sheetGone());
 
@@ -257,8 +257,8 @@ TEST_F(PrefsSheet, BetaUpdatesNeedTheUpdateCheck)
     EXPECT_TRUE(w->chk4BetaUpdate->isEnabled());
     click(w->chk4BetaUpdate);
     click(w->btnPrefApply);
-    EXPECT_TRUE(Preferences::prefAllowUpdateCheck);
-    EXPECT_TRUE(Preferences::prefAllowBetaUpdateCheck);
+    EXPECT_TRUE(Preferences::settings().prefAllowUpdateCheck);
+    EXPECT_TRUE(Preferences::settings().prefAllowBetaUpdateCheck);
 }
 
 TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
@@ -266,7 +266,7 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
     MainWindow *main = mainWindow();
     ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
     main->LastRefresh = "Trip";
-    Preferences::prefVCardSync = true;
+    Preferences::settings().prefVCardSync = true;
     prefsWindow *w = openSheet();
     replaceText(w->txtHomeLat, c("S 33d 30.5'"));
     replaceText(w->txtHomeLon, c("E 151º 12.25'"));
@@ -274,10 +274,10 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
     click(w->btnPrefOK);
     EXPECT_TRUE(sheetGone());
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
-    EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
-    EXPECT_NEAR(Preferences::prefHomeLong, 151.204166666667, 1e-9);
-    EXPECT_EQ(Preferences::prefOwner, " team  ");
-    EXPECT_FALSE(Preferences::prefVCardSync);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, -33.508333333333, 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLong, 151.204166666667, 1e-9);
+    EXPECT_EQ(Preferences::settings().prefOwner, " team  ");
+    EXPECT_FALSE(Preferences::settings().prefVCardSync);
     EXPECT_EQ(savedValue("Owner"), " team  ");
     EXPECT_EQ(savedValue("Vcard"), "False");
     EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
@@ -292,7 +292,7 @@ TEST_F(PrefsSheet, ApplyKeepsTheSheetOpenAndWritesNoFile)
     prefsWindow *w = openSheet();
     replaceText(w->txtOwnerName, "applied");
     click(w->btnPrefApply);
-    EXPECT_EQ(Preferences::prefOwner, "applied");
+    EXPECT_EQ(Preferences::settings().prefOwner, "applied");
     EXPECT_EQ(main->bkgCoordRefresh->listname, "All");
     EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
     EXPECT_TRUE(w->isVisible());
@@ -302,7 +302,7 @@ TEST_F(PrefsSheet, ApplyKeepsTheSheetOpenAndWritesNoFile)
     replaceText(w->txtOwnerName, "discarded");
     click(w->btnPrefCancel);
     EXPECT_TRUE(sheetGone());
-    EXPECT_EQ(Preferences::prefOwner, "applied");
+    EXPECT_EQ(Preferences::settings().prefOwner, "applied");
     EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
     ASSERT_TRUE(Preferences::SavePreferences());
     EXPECT_EQ(savedValue("Owner"), "applied");
@@ -319,9 +319,9 @@ TEST_F(PrefsSheet, CancelAndEscapeChangeNothing)
         else
             click(w->btnPrefCancel);
         EXPECT_TRUE(sheetGone());
-        EXPECT_EQ(Preferences::prefOwner, "Not Set");
-        EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
-        EXPECT_TRUE(Preferences::prefVCardSync);
+        EXPECT_EQ(Preferences::settings().prefOwner, "Not Set");
+        EXPECT_EQ(Preferences::settings().prefHomeLat, Preferences::kStartHomeLat);
+        EXPECT_TRUE(Preferences::settings().prefVCardSync);
         EXPECT_FALSE(QFileInfo::exists(Preferences::preferencesFile()));
     }
 }
@@ -341,14 +341,14 @@ TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
     };
     for (const auto &k : cases) {
         Preferences::resetToStartValues();
-        Preferences::prefCoordFormat = k.format;
+        Preferences::settings().prefCoordFormat = k.format;
         prefsWindow *w = openSheet();
         replaceText(w->txtHomeLat, c(k.lat));
         replaceText(w->txtHomeLon, c(k.lon));
         click(w->btnPrefApply);
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << k.lat;
-        EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat;
-        EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon;
+        EXPECT_NEAR(Preferences::settings().prefHomeLat, k.latValue, 1e-9) << k.lat;
+        EXPECT_NEAR(Preferences::settings().prefHomeLong, k.lonValue, 1e-9) << k.lon;
         click(w->btnPrefCancel);
         ASSERT_TRUE(sheetGone());
     }
@@ -356,30 +356,30 @@ TEST_F(PrefsSheet, HomeCoordinatesAreReadInTheCurrentFormat)
 
 TEST_F(PrefsSheet, AWholePositionTypedIntoOneHomeFieldFillsBoth)
 {
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     prefsWindow *w = openSheet();
     replaceText(w->txtHomeLat, "47.391667 8.565");
     click(w->btnPrefApply);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(w->txtHomeLat->text(), c("N 47º 23.500'"));
     EXPECT_EQ(w->txtHomeLon->text(), c("E 8º 33.900'"));
-    EXPECT_NEAR(Preferences::prefHomeLat, 47.391667, 1e-6);
-    EXPECT_NEAR(Preferences::prefHomeLong, 8.565, 1e-6);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, 47.391667, 1e-6);
+    EXPECT_NEAR(Preferences::settings().prefHomeLong, 8.565, 1e-6);
     click(w->btnPrefCancel);
     EXPECT_TRUE(sheetGone());
 }
 
 TEST_F(PrefsSheet, OpeningShowsHomeInTheCurrentFormatAndApplyingItChangesNothing)
 {
-    Preferences::prefHomeLat = 51.4778;
-    Preferences::prefHomeLong = -0.0014;
+    Preferences::settings().prefHomeLat = 51.4778;
+    Preferences::settings().prefHomeLong = -0.0014;
     for (int format : {0, 1, 2}) {
-        Preferences::prefCoordFormat = format;
+        Preferences::settings().prefCoordFormat = format;
         prefsWindow *w = openSheet();
         click(w->btnPrefApply);
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << format;
-        EXPECT_NEAR(Preferences::prefHomeLat, 51.4778, 1e-4) << format;
-        EXPECT_NEAR(Preferences::prefHomeLong, -0.0014, 1e-4) << format;
+        EXPECT_NEAR(Preferences::settings().prefHomeLat, 51.4778, 1e-4) << format;
+        EXPECT_NEAR(Preferences::settings().prefHomeLong, -0.0014, 1e-4) << format;
         click(w->btnPrefCancel);
         ASSERT_TRUE(sheetGone());
     }
@@ -405,7 +405,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
         ModalScript::clear();
         main->LastRefresh = "All";
         main->bkgCoordRefresh->listname.clear();
-        Preferences::prefCoordFormat = k.format;
+        Preferences::settings().prefCoordFormat = k.format;
         prefsWindow *w = openSheet();
         replaceText(w->txtHomeLat, c(k.lat));
         replaceText(w->txtHomeLon, c(k.lon));
@@ -415,9 +415,9 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
         ASSERT_EQ(ModalScript::shownTexts().size(), 2) << k.lat;
         EXPECT_TRUE(ModalScript::shownTexts()[0].startsWith(first)) << k.lat;
         EXPECT_EQ(ModalScript::shownTexts()[1], "Invalid Home Coord Format");
-        EXPECT_EQ(Preferences::prefHomeLat, Preferences::kStartHomeLat);
-        EXPECT_EQ(Preferences::prefHomeLong, Preferences::kStartHomeLong);
-        EXPECT_EQ(Preferences::prefOwner, "applied");
+        EXPECT_EQ(Preferences::settings().prefHomeLat, Preferences::kStartHomeLat);
+        EXPECT_EQ(Preferences::settings().prefHomeLong, Preferences::kStartHomeLong);
+        EXPECT_EQ(Preferences::settings().prefOwner, "applied");
         EXPECT_EQ(main->bkgCoordRefresh->listname, "All");   // refreshed all the same
         // The sheet stays, with what the user typed, and nothing is saved yet.
         ASSERT_FALSE(sheetGone()) << k.lat;
@@ -432,7 +432,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
 
     // Corrected after a refusal, OK takes the value, saves and closes.
     Preferences::resetToStartValues();
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     prefsWindow *w = openSheet();
     replaceText(w->txtHomeLat, c("S 33d 75.5"));
     replaceText(w->txtHomeLon, c("E 151º 15'"));
@@ -443,7 +443,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
     click(w->btnPrefOK);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     EXPECT_TRUE(sheetGone());
-    EXPECT_NEAR(Preferences::prefHomeLat, -33.508333333333, 1e-9);
+    EXPECT_NEAR(Preferences::settings().prefHomeLat, -33.508333333333, 1e-9);
     EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
 }
 
@@ -457,15 +457,15 @@ TEST_F(PrefsSheet, TheKeyboardsDegreeSignIsAcceptedBesideTheOtherMarks)
     for (const auto &k : cases) {
         Preferences::resetToStartValues();
         ModalScript::clear();
-        Preferences::prefCoordFormat = k.format;
+        Preferences::settings().prefCoordFormat = k.format;
         prefsWindow *w = openSheet();
         replaceText(w->txtHomeLat, k.lat);
         replaceText(w->txtHomeLon, k.lon);
         click(w->btnPrefOK);
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
         EXPECT_TRUE(sheetGone()) << k.lat.toStdString();
-        EXPECT_NEAR(Preferences::prefHomeLat, k.latValue, 1e-9) << k.lat.toStdString();
-        EXPECT_NEAR(Preferences::prefHomeLong, k.lonValue, 1e-9) << k.lon.toStdString();
+        EXPECT_NEAR(Preferences::settings().prefHomeLat, k.latValue, 1e-9) << k.lat.toStdString();
+        EXPECT_NEAR(Preferences::settings().prefHomeLong, k.lonValue, 1e-9) << k.lon.toStdString();
     }
 }
 
@@ -487,7 +487,7 @@ TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
         {"N 34º 0'", "W 104º 0'", 1.609, "111.17"},
     };
     for (const auto &k : cases) {
-        Preferences::prefDisplayUnits = k.units;
+        Preferences::settings().prefDisplayUnits = k.units;
         prefsWindow *w = openSheet();
         replaceText(w->txtHomeLat, c(k.lat));
         replaceText(w->txtHomeLon, c(k.lon));
@@ -504,7 +504,7 @@ TEST_F(PrefsSheet, TheSheetExistsOnceAndIsFilledAfreshEachTime)
 {
     prefsWindow *w = prefsWindow::instance();
     EXPECT_EQ(prefsWindow::instance(), w);
-    Preferences::prefOwner = "later";
+    Preferences::settings().prefOwner = "later";
     EXPECT_EQ(w->txtOwnerName->text(), "Not Set");
     w->showWithin(nullptr);
     click(w->btnPrefCancel);

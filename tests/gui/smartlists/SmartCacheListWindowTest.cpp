@@ -209,17 +209,17 @@ TEST_F(SmartEditorTest, ValueListFieldsOfferTheLibrarysValues)
 
 TEST_F(SmartEditorTest, OwnerRowsTakeTheOwnerName)
 {
-    Preferences::prefOwner = "Anna";
+    Preferences::settings().prefOwner = "Anna";
     ui::pick(w->popLabel(1), "Owner");
     EXPECT_EQ(w->txtData(1)->text(), "Anna");
 
-    Preferences::prefOwner = "not SET";
+    Preferences::settings().prefOwner = "not SET";
     ui::click(w->AddButton11);
     ui::pick(w->popLabel(2), "Owner");
     EXPECT_EQ(w->txtData(2)->text(), "");
 
     // A removed row shown again keeps its field and operator; its value is empty again.
-    Preferences::prefOwner = "Anna";
+    Preferences::settings().prefOwner = "Anna";
     ui::pick(w->popLabel(2), "Name");
     ui::pick(w->popLabel(2), "Owner");
     ui::pick(w->popOperation(2), "does not contain");

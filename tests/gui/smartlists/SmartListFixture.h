@@ -49,7 +49,7 @@ struct SmartListTest : ::testing::Test {
     {
         Library::setCurrent(nullptr);
         Preferences::resetToStartValues();
-        Preferences::prefCurrentDatabase = QStringLiteral("smartlib");
+        Preferences::settings().prefCurrentDatabase = QStringLiteral("smartlib");
         ModalScript::clearScript();
         ModalScript::clearWindows();
     }

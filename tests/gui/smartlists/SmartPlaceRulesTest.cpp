@@ -39,8 +39,8 @@ struct SmartPlaceTest : SmartListTest {
     }
     void setHome(double lat, double lon)
     {
-        Preferences::prefHomeLat = lat;
-        Preferences::prefHomeLong = lon;
+        Preferences::settings().prefHomeLat = lat;
+        Preferences::settings().prefHomeLong = lon;
         // As the preferences sheet hands the library its new settings.
         LibraryOpening::preferencesChanged();
     }

@@ -18,7 +18,7 @@ void freshLibrary(const QString &name)
 {
     Library::setCurrent(nullptr);
     Preferences::resetToStartValues();
-    Preferences::prefCurrentDatabase = name;
+    Preferences::settings().prefCurrentDatabase = name;
     ModalScript::clear();
 }
 
@@ -35,11 +35,11 @@ MainWindow *preparedWindow()
 MainWindow *startProgram(const QString &name)
 {
     freshLibrary(name);
-    Preferences::prefAllowUpdateCheck = false;
+    Preferences::settings().prefAllowUpdateCheck = false;
     QStringList widths;
     for (int i = 0; i < Columns::ListCount; ++i)
         widths << QStringLiteral("100");
-    Preferences::prefColWidths = widths.join(QLatin1Char(','));
+    Preferences::settings().prefColWidths = widths.join(QLatin1Char(','));
     // Written before the start, as an earlier run of the program leaves it.
     if (!Preferences::SavePreferences())
         return nullptr;

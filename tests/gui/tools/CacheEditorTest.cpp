@@ -558,7 +558,7 @@ TEST_F(CacheEditorTest, StepsReachTheListAndTheDetailsAndOKStaysClosedOverListUp
 
 TEST_F(CacheEditorTest, NextWithCoordinatesThatFailTheTestStepsWithoutSaving)
 {
-    Preferences::prefCoordFormat = 0;
+    Preferences::settings().prefCoordFormat = 0;
     tvDatabase::db->execute(QStringLiteral("update waypoints set latitude='0' where gcid='GC100'"));
     frmEditCoord *e = open(QStringLiteral("GC100"));
     EXPECT_EQ(e->txtLatitude->text(), "0");
@@ -664,14 +664,14 @@ TEST_F(CacheEditorTest, TheShowHintBoxShowsOrHidesTheHintAndIsRemembered)
 {
     frmEditCoord *e = open(QStringLiteral("GC100"));
     QTest::mouseClick(e->chkShowHint, Qt::LeftButton);
-    EXPECT_TRUE(Preferences::prefShowHint);
+    EXPECT_TRUE(Preferences::settings().prefShowHint);
     EXPECT_FALSE(e->txtHint->isHidden());
     EXPECT_EQ(e->txtHint->toolTip(), "Haqre gur ebpx 12");
     QTest::mouseClick(e->btnROT13, Qt::LeftButton);
     EXPECT_EQ(e->txtHint->toolTip(), "Haqre gur ebpx 12");
 
     QTest::mouseClick(e->chkShowHint, Qt::LeftButton);
-    EXPECT_FALSE(Preferences::prefShowHint);
+    EXPECT_FALSE(Preferences::settings().prefShowHint);
     EXPECT_TRUE(e->txtHint->isHidden());
     EXPECT_EQ(e->txtHint->toolTip(), "");
 
@@ -686,7 +686,7 @@ TEST_F(CacheEditorTest, TheShowHintBoxShowsOrHidesTheHintAndIsRemembered)
 
 TEST_F(CacheEditorTest, TheCoordinateLabelsHandAPlainDecimalValueToTheConverter)
 {
-    Preferences::prefCoordFormat = 0;
+    Preferences::settings().prefCoordFormat = 0;
     frmEditCoord *e = open(QStringLiteral("GC100"));
     EXPECT_EQ(e->txtLatitude->text(), "34.215066");
     QTest::mouseClick(e->StaticText6, Qt::LeftButton);
@@ -704,7 +704,7 @@ TEST_F(CacheEditorTest, TheCoordinateLabelsHandAPlainDecimalValueToTheConverter)
 
     // Text that begins with a hemisphere letter hands over nothing.
     delete c;
-    Preferences::prefCoordFormat = 2;
+    Preferences::settings().prefCoordFormat = 2;
     e->FillFields(QStringLiteral("GC100"));
     QTest::mouseClick(e->StaticText6, Qt::LeftButton);
     c = WindowAccessor::existing<frmGPSConvert>();
@@ -733,7 +733,7 @@ TEST_F(CacheEditorTest, TheMapButtonShowsTheCacheOnTheMapOnceTheTermsAreAccepted
 {
     frmEditCoord *e = open(QStringLiteral("GC100"));
     // Terms declined: no map.
-    Preferences::prefAgreeMapTerms = false;
+    Preferences::settings().prefAgreeMapTerms = false;
     ModalScript::queueScript("MapTerms", [](QWidget *t) {
         UserInput::click(t->findChild<QPushButton *>(QStringLiteral("PushButton1")));
     });

@@ -126,7 +126,7 @@ TEST_F(DistCalcTest, TheUnitFollowsTheDisplayUnitsWhenOpened)
         const char *name;
     } cases[] = {{1.0, "Miles"}, {1.1, "Miles"}, {1.609, "Kilometers"}};
     for (const auto &c : cases) {
-        Preferences::prefDisplayUnits = c.units;
+        Preferences::settings().prefDisplayUnits = c.units;
         frmDistCalc *d = open();
         EXPECT_EQ(d->txtUnits->text(), QLatin1String(c.name)) << c.units;
         EXPECT_EQ(d->txtDistance->text(),
