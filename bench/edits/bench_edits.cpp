@@ -19,6 +19,39 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
 #include "settings/Preferences.h"
+#include <memory>
+#include "core/Library.h"
+
+namespace {
+
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+// Saves what is pending and closes the library.
+void closeBenchLibrary()
+{
+    if (!g_library)
+        return;
+    tvDatabase::closeDB(*g_library);
+    g_library.reset();
+}
+
+} // namespace
+
 
 namespace {
 
@@ -53,11 +86,11 @@ int main(int argc, char **argv)
     qputenv("TMPDIR", (home + "/tmp").toUtf8());
     Printer printer;
     Notice::setSink(&printer);
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
+    if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
                             Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
         return 1;
-    SqlDatabase &db = *tvDatabase::db;
-    LibraryManager::createPlaylist(QStringLiteral("Bench"));
+    SqlDatabase &db = lib().connection();
+    LibraryManager::createPlaylist(lib(), QStringLiteral("Bench"));
     auto cache = db.prepare(QStringLiteral(
         "insert into waypoints (waypointid,gcid,name,latitude,longitude,shortdesc,longdesc,type,size) "
         "values (?1,?2,?3,?4,?5,?6,?7,'Traditional Cache','Small')"));
@@ -104,10 +137,10 @@ int main(int argc, char **argv)
     if (!db.commit())
         return 1;
 
-    EditHistory &history = *EditHistory::instance();
+    EditHistory &history = *EditHistory::of(&lib());
     QElapsedTimer t;
     t.start();
-    if (!LibraryManager::removeCaches(deleted, QStringLiteral("All")))
+    if (!LibraryManager::removeCaches(lib(), deleted, QStringLiteral("All")))
         return 1;
     report("delete", int(deleted.size()), t.elapsed());
     t.restart();
@@ -118,6 +151,6 @@ int main(int argc, char **argv)
     if (!history.redo())
         return 1;
     report("redo", int(deleted.size()), t.elapsed());
-    tvDatabase::closeDB();
+    closeBenchLibrary();
     return printer.told ? 1 : 0;
 }

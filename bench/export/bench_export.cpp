@@ -35,6 +35,37 @@
 
 namespace {
 
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+// Saves what is pending and closes the library.
+void closeBenchLibrary()
+{
+    if (!g_library)
+        return;
+    tvDatabase::closeDB(*g_library);
+    g_library.reset();
+}
+
+} // namespace
+
+
+namespace {
+
 double peakMB()
 {
     struct rusage u {};
@@ -57,7 +88,7 @@ bool openLibrary(const QString &work)
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
     LibrarySettings settings;
     settings.name = QStringLiteral("bench-export");
-    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+    return openBenchLibrary(tvDatabase::findDbFile(settings.name), settings);
 }
 
 QString text(const char *word, int n, int length)
@@ -74,7 +105,7 @@ int make(const QString &work, int n)
     QDir().mkpath(work);
     if (!openLibrary(work))
         return 1;
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &lib().connection();
     auto wpt = db->prepare(QStringLiteral(
         "insert into waypoints (waypointid,gcid,name,descstring,latitude,longitude,elevation,placer,owner,type,size,"
         "difficulty,terrain,country,state,shortdesc,longdesc,hint,URL,symbol,foundstatus,available,archived,shorthtml,"
@@ -125,7 +156,7 @@ int make(const QString &work, int n)
     log.reset();
     child.reset();
     db->commit();
-    tvDatabase::closeDB();
+    closeBenchLibrary();
     std::printf("made    caches=%d\n", n);
     return 0;
 }
@@ -158,7 +189,7 @@ int timedExport(const QString &work, const char *label, const QString &extension
 int exportFile(const QString &work)
 {
     return timedExport(work, "export", QStringLiteral("gpx"), [](const QString &file) {
-        return std::make_unique<GpxExportJob>(GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file);
+        return std::make_unique<GpxExportJob>(lib(), GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file);
     });
 }
 
@@ -166,7 +197,7 @@ int exportFile(const QString &work)
 int exportGgz(const QString &work)
 {
     return timedExport(work, "ggz", QStringLiteral("ggz"), [](const QString &file) -> std::unique_ptr<GpxExportJob> {
-        return std::make_unique<GgzExportJob>(GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file,
+        return std::make_unique<GgzExportJob>(lib(), GpxWriter::Options{QStringLiteral("All"), 0, false, false, true}, file,
                                               QDateTime::currentDateTime());
     });
 }
@@ -193,9 +224,9 @@ int plain(const QString &work)
     xml.writeStartElement(gpx, QStringLiteral("gpx"));
     xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("Trovella"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    SqlDatabase *db = tvDatabase::db.get();
+    SqlDatabase *db = &lib().connection();
     auto rows = db->select(QStringLiteral("select * from waypoints"));
-    SqlStatement *logs = Library::current()->statements().get(
+    SqlStatement *logs = lib().statements().get(
         QStringLiteral("select logid,FoundDate,foundType,FoundBy,FoundNote,FoundDateTime from logs where gcid=?1"));
     const char *const cacheFields[12][2] = {
         {"name", "name"},       {"placed_by", "placer"},   {"owner", "owner"},     {"type", "type"},

@@ -22,6 +22,39 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/platform/SqlDatabase.h"
+#include <memory>
+#include "core/Library.h"
+
+namespace {
+
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+// Saves what is pending and closes the library.
+void closeBenchLibrary()
+{
+    if (!g_library)
+        return;
+    tvDatabase::closeDB(*g_library);
+    g_library.reset();
+}
+
+} // namespace
+
 
 namespace {
 
@@ -32,7 +65,7 @@ bool openLibrary(const QString &work)
     qputenv("XDG_CONFIG_HOME", (work + "/.config").toUtf8());
     LibrarySettings settings;
     settings.name = QStringLiteral("bench-fieldnotes");
-    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+    return openBenchLibrary(tvDatabase::findDbFile(settings.name), settings);
 }
 
 QByteArray code(qint64 n) { return "GC" + QByteArray::number(n + 36 * 36 * 36 * 36 * 36LL, 36).toUpper(); }
@@ -43,7 +76,7 @@ int make(const QString &work, qint64 lines, qint64 known)
     QDir().mkpath(work);
     if (!openLibrary(work))
         return 1;
-    auto insert = tvDatabase::db->prepare(QStringLiteral(
+    auto insert = lib().connection().prepare(QStringLiteral(
         "insert into waypoints (waypointid,gcid,name,foundstatus,symbol) values (?1,?2,?3,'Not Found','Geocache')"));
     for (qint64 i = 0; i < known; ++i) {
         insert->bindInt(1, i + 1);
@@ -52,8 +85,8 @@ int make(const QString &work, qint64 lines, qint64 known)
         insert->exec();
     }
     insert.reset();
-    tvDatabase::db->commit();
-    tvDatabase::closeDB();
+    lib().connection().commit();
+    closeBenchLibrary();
 
     QFile file(work + QStringLiteral("/geocache_visits.txt"));
     if (!file.open(QIODevice::WriteOnly))
@@ -83,7 +116,7 @@ int read(const QString &work)
     QElapsedTimer clock;
     clock.start();
     QString error;
-    const auto s = FieldNotes::readFile(path, QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC), &error);
+    const auto s = FieldNotes::readFile(lib(), path, QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC), &error);
     const qint64 ms = clock.elapsed();
     if (!s) {
         std::printf("read failed: %s\n", qPrintable(error));
@@ -94,7 +127,7 @@ int read(const QString &work)
                 s->read, s->found, s->unknown, seconds, seconds > 0 ? s->read / seconds : 0.0,
                 (long long)QFileInfo(path).size(), peakMB(), (long long)FieldNotes::summaryText(*s).size());
     std::fflush(stdout);
-    tvDatabase::closeDB();
+    closeBenchLibrary();
     return 0;
 }
 

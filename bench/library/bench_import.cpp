@@ -48,6 +48,30 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
+#include <memory>
+#include "core/Library.h"
+
+namespace {
+
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+} // namespace
+
 
 namespace {
 
@@ -80,7 +104,7 @@ bool openLibrary()
 {
     LibrarySettings settings;
     settings.owner = QStringLiteral("Bench Owner");
-    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+    return openBenchLibrary(tvDatabase::findDbFile(settings.name), settings);
 }
 
 // ---- the floor
@@ -226,7 +250,7 @@ int floor(const QString &file)
 {
     if (!openLibrary())
         return 1;
-    sqlite3 *db = tvDatabase::db->handle();
+    sqlite3 *db = lib().connection().handle();
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -279,7 +303,7 @@ int floor(const QString &file)
     const double cpu = cpuSeconds() - cpu0;
     // What the floor stored, so that a floor that stores nothing cannot pass for a fast one.
     const auto count = [](const char *table) {
-        return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
+        return lib().connection().select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
     report("floor", f.caches, ms, cpu,
            QStringLiteral("(stored %1, logs %2, members %3; failures %4)")
@@ -292,20 +316,20 @@ int floor(const QString &file)
 
 qint64 runImport(const QString &file)
 {
-    LibraryManager::importFile(file);
-    LibraryManager::importThread()->runQueueToEnd();
-    return tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
+    LibraryManager::importFile(lib(), file);
+    lib().importJob()->runQueueToEnd();
+    return lib().connection().select("select count(*) from waypoints")->idxField(1).toLongLong();
 }
 
 int import(const QString &file, bool again, const Printer &printer, bool withoutIndex = false)
 {
     if (!openLibrary())
         return 1;
-    if (withoutIndex && (!SpatialIndex::remove(*tvDatabase::db) || !tvDatabase::db->commit()))
+    if (withoutIndex && (!SpatialIndex::remove(lib().connection()) || !lib().connection().commit()))
         return 1;
     if (again)
         runImport(file);
-    const qint64 before = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
+    const qint64 before = lib().connection().select("select count(*) from waypoints")->idxField(1).toLongLong();
     const double cpu0 = cpuSeconds();
     const double store0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer clock;
@@ -315,7 +339,7 @@ int import(const QString &file, bool again, const Printer &printer, bool without
     const double cpu = cpuSeconds() - cpu0;
     const double store = cpuSeconds(RUSAGE_THREAD) - store0;
     const auto count = [](const char *table) {
-        return tvDatabase::db->select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
+        return lib().connection().select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
     report(again ? "reimport" : withoutIndex ? "noindex" : "import", again ? before : after - before, ms, cpu,
            QStringLiteral("(stored %1, logs %2, members %3; messages %4; storing thread cpu=%5)")
@@ -343,7 +367,7 @@ QByteArray tablesDigest(QString &counts)
     counts.clear();
     for (const auto &t : tables) {
         int rows = 0;
-        auto rs = tvDatabase::db->select(QStringLiteral("select * from %1 order by %2")
+        auto rs = lib().connection().select(QStringLiteral("select * from %1 order by %2")
                                              .arg(QLatin1String(t.table), QLatin1String(t.order)));
         for (; !rs->eof(); rs->moveNext(), ++rows) {
             for (int i = 1; i <= rs->fieldCount(); ++i) {
@@ -368,21 +392,21 @@ int roundTrip(const QString &file, const QString &work, const Printer &printer)
     runImport(file);
     QString firstCounts;
     const QByteArray first = tablesDigest(firstCounts);
-    const qint64 caches = tvDatabase::db->select("select count(*) from waypoints")->idxField(1).toLongLong();
+    const qint64 caches = lib().connection().select("select count(*) from waypoints")->idxField(1).toLongLong();
     const QString exported = work + QStringLiteral("/roundtrip-export.gpx");
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     {
         QFile out(exported);
-        if (!out.open(QIODevice::WriteOnly) || !GPXhelper::WriteGPX(&out, QStringLiteral("All"), 0, false, false, true))
+        if (!out.open(QIODevice::WriteOnly) || !GPXhelper::WriteGPX(lib(), &out, QStringLiteral("All"), 0, false, false, true))
             return 1;
     }
     const qint64 exportMs = clock.elapsed();
     LibrarySettings settings;
     settings.owner = QStringLiteral("Bench Owner");
     settings.name = QStringLiteral("Round trip");
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
+    if (!openBenchLibrary(tvDatabase::findDbFile(settings.name), settings))
         return 1;
     runImport(exported);
     const qint64 ms = clock.elapsed();
@@ -426,6 +450,6 @@ int main(int argc, char **argv)
         rc = import(file, false, printer, true);
     else if (mode == QLatin1String("roundtrip"))
         rc = roundTrip(file, QString::fromLocal8Bit(argv[3]), printer);
-    Library::setCurrent(nullptr);
+    g_library.reset();
     return rc;
 }

@@ -25,6 +25,30 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SpecialFolders.h"
+#include <memory>
+#include "core/Library.h"
+
+namespace {
+
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+} // namespace
+
 
 namespace {
 
@@ -47,19 +71,19 @@ void pointHomeAt(const QString &home)
     QDir().mkpath(home + "/tmp");
 }
 
-qint64 number(const char *sql) { return tvDatabase::db->select(QString::fromLatin1(sql))->idxField(1).toLongLong(); }
+qint64 number(const char *sql) { return lib().connection().select(QString::fromLatin1(sql))->idxField(1).toLongLong(); }
 
 void runImport(const QString &item)
 {
-    LibraryManager::importFile(item);
-    LibraryManager::importThread()->runQueueToEnd();
+    LibraryManager::importFile(lib(), item);
+    lib().importJob()->runQueueToEnd();
 }
 
 bool openLibrary()
 {
     LibrarySettings settings;
     settings.owner = QStringLiteral("Bench Owner");
-    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+    return openBenchLibrary(tvDatabase::findDbFile(settings.name), settings);
 }
 
 } // namespace
@@ -78,7 +102,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    LibraryManager::importThread();
+    lib().importJob();
 
     // The large library, made once and copied for each run.
     const QString kept = work + "/library-" + QFileInfo(libraryGpx).completeBaseName() + ".rsd";
@@ -91,7 +115,7 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
-        Library::setCurrent(nullptr);
+        g_library.reset();
         QFile::copy(file, kept);
     } else {
         QDir().mkpath(QFileInfo(file).path());
@@ -111,15 +135,15 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     const double cpuBefore = cpuSeconds();
     clock.start();
-    LibraryManager::importFile(pq);   // unpacks the zip and queues its files
+    LibraryManager::importFile(lib(), pq);   // unpacks the zip and queues its files
     const qint64 unpackMs = clock.elapsed();
-    LibraryManager::importThread()->runQueueToEnd();
+    lib().importJob()->runQueueToEnd();
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpuBefore;
     // The end steps' clean-up (statistics, compaction when worth it), timed once more on its own.
     QElapsedTimer cleanup;
     cleanup.start();
-    tvDatabase::DatabaseCleanup(false, false);
+    tvDatabase::DatabaseCleanup(lib(), false, false);
     const qint64 cleanupMs = cleanup.elapsed();
     const qint64 caches = number("select count(*) from cacheinlists m join cachelistkeys k on k.cachekeyid=m.cachekeyid "
                                  "where k.cachelistname like 'pq%'");
@@ -129,7 +153,7 @@ int main(int argc, char **argv)
                 (long long)number("select count(*) from childwaypoints"), double(ms) / 1000.0, cpu, peakMB(),
                 printer.told, double(unpackMs) / 1000.0, double(cleanupMs) / 1000.0);
     std::fflush(stdout);
-    Library::setCurrent(nullptr);
+    g_library.reset();
     Notice::setSink(nullptr);
     return 0;
 }

@@ -36,6 +36,30 @@
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/smartlists/SmartListManager.h"
+#include <memory>
+#include "core/Library.h"
+
+namespace {
+
+// The library the benchmark works on, opened as the program opens one.
+std::unique_ptr<Library> g_library;
+
+Library &lib() { return *g_library; }
+
+// Opens the library file `path`; a problem is printed.
+bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
+{
+    Library::Opened opened = Library::open(path, settings);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
+        return false;
+    }
+    g_library = std::move(opened.library);
+    return true;
+}
+
+} // namespace
+
 
 namespace {
 
@@ -178,7 +202,7 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
     const auto listed = [&db](const SmartListRules::Rule &rule) {
         SmartListRules rules;
         rules.rules.push_back(rule);
-        const QString sql = SmartListManager::CreateSmartSQL(*Library::current(), SmartListManager::CreateSmartXML(rules));
+        const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::CreateSmartXML(rules));
         double rows = 0;
         for (auto rs = db.select(sql); !rs->eof(); rs->moveNext())
             rows += 1;
@@ -232,7 +256,7 @@ void questions(SqlDatabase &db, const Box &continent, const std::vector<QByteArr
               SmartListRules rules;
               rules.rules.push_back({"Inside the polygon", "of the file", "europe.kml"});
               rules.rules[0].shape = {{{kSouth, kWest}, {kSouth, kEast}, {kNorth, kEast}, {kNorth, kWest}}};
-              return double(SmartListManager::CreateSmartSQL(*Library::current(), SmartListManager::CreateSmartXML(rules)).size());
+              return double(SmartListManager::CreateSmartSQL(lib(), SmartListManager::CreateSmartXML(rules)).size());
           }),
           "characters");
 }
@@ -292,9 +316,9 @@ int main(int argc, char **argv)
     Printer printer;
     Notice::setSink(&printer);
     LibrarySettings settings;
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
+    if (!openBenchLibrary(tvDatabase::findDbFile(settings.name), settings))
         return 1;
-    SqlDatabase &db = *tvDatabase::db;
+    SqlDatabase &db = lib().connection();
 
     // ---- the library
     std::mt19937 rng(42);
@@ -369,6 +393,6 @@ int main(int argc, char **argv)
     }
     std::printf("-- the map of the list\n");
     mapOfAll(db, all, continent, views);
-    Library::setCurrent(nullptr);
+    g_library.reset();
     return printer.told ? 1 : 0;
 }

@@ -17,17 +17,17 @@ struct CacheAttributeReads : CoreLibraryTest {
              "('GC1ATT',69,1),('GC1ATT',200,0)");
         exec("insert into travelbugs(gcid,tbid,ref,name) values ('GC1ATT','4711','TB1A2B3','Rusty the Robot'),"
              "('GC2OTH','12','TB0012','Elsewhere'),('GC1ATT','815','TB9XYZ','Ducks & <Drakes>')");
-        tvDatabase::db->commit();
+        lib().connection().commit();
     }
     static void exec(const char *sql)
     {
-        tvDatabase::db->execute(QString::fromLatin1(sql));
-        ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+        lib().connection().execute(QString::fromLatin1(sql));
+        ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
     }
     static QStringList attributesOf(const QString &code)
     {
         QStringList out;
-        const auto rows = CacheQueries::attributes(code);
+        const auto rows = CacheQueries::attributes(lib(), code);
         EXPECT_TRUE(rows);
         for (const CacheQueries::CacheAttribute &a : rows.value_or(std::vector<CacheQueries::CacheAttribute>()))
             out << QString::number(a.id) + (a.has ? "+" : "-");
@@ -36,7 +36,7 @@ struct CacheAttributeReads : CoreLibraryTest {
     static QStringList bugsOf(const QString &code)
     {
         QStringList out;
-        const auto rows = CacheQueries::travelBugs(code);
+        const auto rows = CacheQueries::travelBugs(lib(), code);
         EXPECT_TRUE(rows);
         for (const CacheQueries::TravelBug &b : rows.value_or(std::vector<CacheQueries::TravelBug>()))
             out << b.tbid + "|" + b.ref + "|" + b.name;
@@ -60,8 +60,8 @@ TEST_F(CacheAttributeReads, AFailedReadIsToldAndGivesNothing)
 {
     exec("drop table cacheattributes");
     exec("drop table travelbugs");
-    EXPECT_FALSE(CacheQueries::attributes("GC1ATT"));
-    EXPECT_FALSE(CacheQueries::travelBugs("GC1ATT"));
+    EXPECT_FALSE(CacheQueries::attributes(lib(), "GC1ATT"));
+    EXPECT_FALSE(CacheQueries::travelBugs(lib(), "GC1ATT"));
     const QStringList told = recorder.texts();
     ASSERT_EQ(told.size(), 2);
     EXPECT_TRUE(told[0].startsWith("Error: select attrid,inc from cacheattributes")) << told[0].toStdString();

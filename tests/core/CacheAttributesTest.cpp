@@ -22,9 +22,9 @@ struct CacheAttributes : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        EditHistory::instance()->clear();
+        EditHistory::of(&lib())->clear();
     }
-    void TearDown() override { EditHistory::instance()->clear(); }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
 
     QString fixture() const { return copyFixture(QStringLiteral("library/fidelity/attributes.gpx")); }
     std::string told() const { return recorder.texts().join(" | ").toStdString(); }
@@ -107,8 +107,8 @@ TEST_F(CacheAttributes, EveryDialectGivesTheSameRows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const char *table : {"waypoints", "logs", "cacheattributes", "travelbugs"})
-            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
-        ASSERT_TRUE(tvDatabase::db->commit());
+            lib().connection().execute(QStringLiteral("delete from ") + QLatin1String(table));
+        ASSERT_TRUE(lib().connection().commit());
         QByteArray cache = R"(<P:cache xmlns:P="URI" id="5001"><P:name>Lake steps</P:name><P:owner id="61">Mo</P:owner>
 <P:attributes><P:attribute id="1" inc="1">Dogs</P:attribute><P:attribute id="24" inc="0">Wheelchair</P:attribute></P:attributes>
 <P:logs><P:log id="802"><P:date>2024-05-01T12:00:00Z</P:date><P:type>Write note</P:type><P:finder id="72">Jon</P:finder>
@@ -157,8 +157,8 @@ TEST_F(CacheAttributes, TheDuplicateAnswersTreatThemAsTheRestOfTheCache)
     EXPECT_EQ(bugs(), kBugs + QStringList({"GCAT002 9100 TB9100 Kite", "GCAT003 9300 TB9300 Duck"}));
     // The file gives no favourite points: the cache keeps its own.
     EXPECT_EQ(value("select favpoints from waypoints where gcid='GCAT001'"), "17");
-    ASSERT_EQ(EditHistory::instance()->undoName(), "Import");
-    ASSERT_TRUE(EditHistory::instance()->undo());
+    ASSERT_EQ(EditHistory::of(&lib())->undoName(), "Import");
+    ASSERT_TRUE(EditHistory::of(&lib())->undo());
     EXPECT_EQ(everything(), skipped);
 
     recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
@@ -174,7 +174,7 @@ TEST_F(CacheAttributes, TheDuplicateAnswersTreatThemAsTheRestOfTheCache)
 TEST_F(CacheAttributes, AnotherLibraryGetsTheSourcesAttributesAndTrackables)
 {
     import(fixture());
-    Library &source = *Library::current();
+    Library &source = lib();
     QDir(home()).mkpath("elsewhere");
     LibrarySettings settings = testSettings();
     settings.name = "Other";
@@ -237,7 +237,7 @@ QDomElement wptOf(const QDomDocument &doc, const QString &code)
 TEST_F(CacheAttributes, TheGpxExportWritesThemWhereTheCacheExtensionHasThem)
 {
     import(fixture());
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const QDomDocument doc = GPXhelper::GenerateGPX(lib(), "All", 0, false, false, true);
     const QString gs = "http://www.groundspeak.com/cache/1/0";
     const QString gsak = "http://www.gsak.net/xmlv1/6";
 
@@ -305,7 +305,7 @@ TEST_F(CacheAttributes, ANumberTheFileRepeatsIsStoredOnceAsItsFirstRowSaid)
     ASSERT_TRUE(recorder.notices.isEmpty()) << told();
     EXPECT_EQ(attributes(), QStringList({"GCAT001 24-", "GCAT001 1+", "GCAT001 6+", "GCAT002 24+"}));
 
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const QDomDocument doc = GPXhelper::GenerateGPX(lib(), "All", 0, false, false, true);
     QStringList written;
     for (QDomElement a = child(child(wptOf(doc, "GCAT001"), "cache"), "attributes").firstChildElement(); !a.isNull();
          a = a.nextSiblingElement())

@@ -1,6 +1,6 @@
 // The user's own edits of a cache: corrected coordinates, the personal note,
 // and what the details pane reads (descriptions as written, companion waypoints).
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include "CoreTest.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
@@ -12,13 +12,13 @@ struct CacheEdits : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        tvDatabase::db->execute(
+        lib().connection().execute(
             "insert into waypoints (waypointid, gcid, name, latitude, longitude, shortdesc, longdesc, shortdeschtml, "
             "longdeschtml, shorthtml, longhtml) values (1, 'GC1', 'Mystery', 45.5, 9.25, 'short', 'long', "
             "'<b>short</b>', '<p>long</p>', 'True', 'False')");
-        tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name, latitude, longitude) "
+        lib().connection().execute("insert into waypoints (waypointid, gcid, name, latitude, longitude) "
                                 "values (2, 'GC2', 'Plain', 46, 10)");
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
     }
     static QString row(const QString &columns) { return value("select " + columns + " from waypoints where gcid='GC1'"); }
 };
@@ -28,13 +28,13 @@ TEST_F(CacheEdits, TheFirstCorrectionKeepsThePostedCoordinatesALaterOneOnlyMoves
     ASSERT_TRUE(::CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.123456, 9.654321));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || oldlatitude || '|' || oldlongitude"),
               "1|45.123456|9.654321|45.5|9.25");
-    EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
+    EXPECT_FALSE(lib().connection().inTransaction()) << "committed";
 
     // A second correction leaves the posted coordinates where they are.
     ASSERT_TRUE(::CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.2, 9.7));
     EXPECT_EQ(row("corrected || '|' || latitude || '|' || longitude || '|' || oldlatitude || '|' || oldlongitude"),
               "1|45.2|9.7|45.5|9.25");
-    const std::optional<Cache> d = CacheQueries::details("GC1");
+    const std::optional<Cache> d = CacheQueries::details(lib(), "GC1");
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->isCorrected());
     EXPECT_EQ(d->postedLatitude, "45.5");
@@ -54,14 +54,14 @@ TEST_F(CacheEdits, ANoteIsKeptAsWrittenAndAnEmptyOneClearsIt)
     const QString note = "Final at N 45 07.407 E 009 39.259\nIt's under the 'big' stone.";
     ASSERT_TRUE(::CacheEdits::setUserNote(lib(), "GC1", note));
     EXPECT_EQ(row("usernote"), note);
-    EXPECT_EQ(CacheQueries::details("GC1")->userNote, note);
+    EXPECT_EQ(CacheQueries::details(lib(), "GC1")->userNote, note);
     ASSERT_TRUE(::CacheEdits::setUserNote(lib(), "GC1", QString()));
     EXPECT_EQ(row("coalesce(usernote, 'null')"), "null");
 }
 
 TEST_F(CacheEdits, DetailsReadTheDescriptionsAsWrittenWithTheirFlagsAndTheCompanionWaypointsByCode)
 {
-    const std::optional<Cache> d = CacheQueries::details("GC1");
+    const std::optional<Cache> d = CacheQueries::details(lib(), "GC1");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->name, "Mystery");
     EXPECT_EQ(d->shortDescription, "short");
@@ -70,15 +70,15 @@ TEST_F(CacheEdits, DetailsReadTheDescriptionsAsWrittenWithTheirFlagsAndTheCompan
     EXPECT_TRUE(d->shortDescriptionIsHtml());
     EXPECT_FALSE(d->longDescriptionIsHtml());
     EXPECT_FALSE(d->isCorrected());
-    EXPECT_FALSE(CacheQueries::details("GC404"));
+    EXPECT_FALSE(CacheQueries::details(lib(), "GC404"));
 
-    tvDatabase::db->execute(
+    lib().connection().execute(
         "insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude, comment, usermade) values "
         "('PK1', 'GC1', 'Parking', 'Waypoint|Parking Area', 'Parking Area', 45.1, 9.1, 'Free on Sundays', 0),"
         "('FN1', 'GC1', 'Final', 'Waypoint|Final Location', 'Final Location', 45.2, 9.2, '', 1),"
         "('PK2', 'GC2', 'Other', 'Waypoint|Parking Area', 'Parking Area', 46.1, 10.1, '', 0)");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    const auto children = CacheQueries::childWaypoints("GC1");
+    ASSERT_TRUE(lib().connection().commit());
+    const auto children = CacheQueries::childWaypoints(lib(), "GC1");
     ASSERT_TRUE(children);
     ASSERT_EQ(children->size(), 2u);
     // The imported ones first, then the user's own.
@@ -88,19 +88,19 @@ TEST_F(CacheEdits, DetailsReadTheDescriptionsAsWrittenWithTheirFlagsAndTheCompan
     EXPECT_EQ((*children)[0].latitude, "45.1");
     EXPECT_EQ((*children)[1].code, "FN1");
     EXPECT_TRUE((*children)[1].usermade);
-    EXPECT_TRUE(CacheQueries::childWaypoints("GC404")->empty());
+    EXPECT_TRUE(CacheQueries::childWaypoints(lib(), "GC404")->empty());
 }
 
 TEST_F(CacheEdits, AnEditThatCannotBeStoredIsToldAndLeavesNothingPending)
 {
-    tvDatabase::db->execute("create trigger refuse before update of usernote on waypoints "
+    lib().connection().execute("create trigger refuse before update of usernote on waypoints "
                             "begin select raise(abort, 'notes are refused here'); end");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     EXPECT_FALSE(::CacheEdits::setUserNote(lib(), "GC1", "x"));
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("The note of the cache GC1 could not be saved.")) << recorder.lastText().toStdString();
     EXPECT_TRUE(recorder.lastText().contains("notes are refused here"));
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
 }
 
 } // namespace

@@ -33,7 +33,7 @@ struct CacheListReaderTest : CoreLibraryTest {
     {
         QRandomGenerator rng(11);
         const char *const words[] = {"oak", "Br\u00fccke", "caf\u00e9", "O'Brien", "50%", "tree", "", "STRASSE"};
-        auto insert = tvDatabase::db->prepare(
+        auto insert = lib().connection().prepare(
             "insert into waypoints (rowid, waypointid, gcid, name, latitude, longitude, difficulty, terrain, hint, "
             "shortdesc, longdesc, corrected, type, available, archived) "
             "values (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
@@ -56,15 +56,15 @@ struct CacheListReaderTest : CoreLibraryTest {
             // Disabled and archived caches, and rows of an older library that say neither.
             insert->bind(13, i % 11 == 0 ? QVariant() : QVariant(i % 5 == 0 ? "False" : "True"));
             insert->bind(14, i % 19 == 0 ? QVariant() : QVariant(i % 7 == 0 ? "True" : "False"));
-            ASSERT_TRUE(insert->exec()) << tvDatabase::db->errorMessage().toStdString();
+            ASSERT_TRUE(insert->exec()) << lib().connection().errorMessage().toStdString();
         }
         insert.reset();
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
     }
 
     std::unique_ptr<CacheListReader> start(const QString &firstColumn = QStringLiteral("name"))
     {
-        return CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", QString()), storeColumns(),
+        return CacheListReader::start(lib().connection(), CacheQueries::listStatement(lib(), "All", QString()), storeColumns(),
                                       kLong, firstColumn);
     }
 
@@ -74,7 +74,7 @@ struct CacheListReaderTest : CoreLibraryTest {
     {
         std::vector<std::vector<QByteArray>> rows;
         bool built = false;
-        auto rs = CacheQueries::listRows("All", QString(), built);
+        auto rs = CacheQueries::listRows(lib(), "All", QString(), built);
         const QStringList columns = storeColumns();
         for (; rs && !rs->atEnd(); rs->next()) {
             std::vector<QByteArray> row;
@@ -138,15 +138,15 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         expectRows(*first, *store, rows, int(storeColumns().indexOf(firstColumn)));
         // The row numbers are those of the caches, so their other cells can be looked up.
         for (const quint32 r : {0u, 1u, 5u, 6u, 7u, 20000u, first->size() - 1}) {
-            const std::vector<QByteArray> looked = CacheQueries::rowTexts(first->rowid(r), storeColumns());
+            const std::vector<QByteArray> looked = CacheQueries::rowTexts(lib(), first->rowid(r), storeColumns());
             ASSERT_EQ(looked.size(), size_t(storeColumns().size()));
             for (int c = 0; c < storeColumns().size(); ++c)
                 EXPECT_EQ(looked[size_t(c)], rows[r][size_t(c)]) << r << " " << c;
         }
     }
     // An empty library, and one of a few caches (one connection).
-    tvDatabase::db->execute("delete from waypoints");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("delete from waypoints");
+    ASSERT_TRUE(lib().connection().commit());
     for (const int n : {0, 3}) {
         fill(n);
         std::unique_ptr<CacheListReader> reader = start();
@@ -167,10 +167,10 @@ TEST_F(CacheListReaderTest, ReadsTheLibraryAsItWasWhenTheReadingBegan)
     std::unique_ptr<CacheListReader> reader = start();
     ASSERT_NE(reader, nullptr);
     // Saved while the threads read: none of it is in either reading.
-    tvDatabase::db->execute("update waypoints set name='Renamed', longdesc='changed' where rowid % 5 = 0");
-    tvDatabase::db->execute("delete from waypoints where rowid % 11 = 0");
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (99999, 'GCNEW', 'New')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set name='Renamed', longdesc='changed' where rowid % 5 = 0");
+    lib().connection().execute("delete from waypoints where rowid % 11 = 0");
+    lib().connection().execute("insert into waypoints (waypointid, gcid, name) values (99999, 'GCNEW', 'New')");
+    ASSERT_TRUE(lib().connection().commit());
     ASSERT_NE(statementRows(), before);
     ASSERT_TRUE(reader->wait(-1));
     std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
@@ -183,24 +183,24 @@ TEST_F(CacheListReaderTest, GivesWayWhereItCannotReadTheLibraryAsTheProgramSeesI
 {
     fill(100);
     // Changes not yet saved: the threads would not see them.
-    tvDatabase::db->execute("update waypoints set name='pending' where rowid=1");
-    ASSERT_TRUE(tvDatabase::db->inTransaction());
+    lib().connection().execute("update waypoints set name='pending' where rowid=1");
+    ASSERT_TRUE(lib().connection().inTransaction());
     EXPECT_EQ(start(), nullptr);
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     EXPECT_NE(start(), nullptr);
     // Another statement than the whole library's, a column that is not kept,
     // a statement that does not compile.
     const QStringList columns = storeColumns();
-    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", "oak"), columns, kLong, "name"),
+    EXPECT_EQ(CacheListReader::start(lib().connection(), CacheQueries::listStatement(lib(), "All", "oak"), columns, kLong, "name"),
               nullptr);
-    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, CacheQueries::listStatement("All", QString()), columns, kLong,
+    EXPECT_EQ(CacheListReader::start(lib().connection(), CacheQueries::listStatement(lib(), "All", QString()), columns, kLong,
                                      "usernote"),
               nullptr);
-    EXPECT_EQ(CacheListReader::start(*tvDatabase::db, "select gcid,nosuchcolumn,corrected from waypoints", columns, kLong,
+    EXPECT_EQ(CacheListReader::start(lib().connection(), "select gcid,nosuchcolumn,corrected from waypoints", columns, kLong,
                                      QString()),
               nullptr);
     // A library in another journal mode (readers there would hold up the program's saves).
-    tvDatabase::db->execute("PRAGMA journal_mode=DELETE");
+    lib().connection().execute("PRAGMA journal_mode=DELETE");
     EXPECT_EQ(start(), nullptr);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -215,7 +215,7 @@ TEST_F(CacheListReaderTest, AStoppedReadingGivesNoRowsAndTheFileIsLeftAlone)
     EXPECT_TRUE(reader->wait(0));
     EXPECT_EQ(reader->takeStore(), nullptr);
     // Closing the library stops every reading first.
-    tvDatabase::closeDB();
+    TestLibrary::close();
     EXPECT_TRUE(other->wait(0));
     EXPECT_EQ(other->takeStore(), nullptr);
     EXPECT_EQ(other->errorCode(), 0);
@@ -233,14 +233,14 @@ TEST_F(CacheListReaderTest, ADamagedPageIsReportedByTheReadingThatMetIt)
                             .toLongLong();
     ASSERT_GT(page, 1);
     const int pageSize = value("pragma page_size").toInt();
-    tvDatabase::closeDB();
+    TestLibrary::close();
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.seek((page - 1) * pageSize);
     f.write(QByteArray(pageSize, '\x5a'));
     f.close();
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     std::unique_ptr<CacheListReader> reader = start();
     ASSERT_NE(reader, nullptr);
     ASSERT_TRUE(reader->wait(-1));
@@ -254,16 +254,16 @@ TEST_F(CacheListReaderTest, CleanupFindsAnEmptyRatingWhereverItIs)
     // The clean-up looks for empty ratings on several threads before it
     // updates every cache: one in any part of a large library is found.
     fill(60000);
-    tvDatabase::db->execute("update waypoints set terrain='3' where terrain=''");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set terrain='3' where terrain=''");
+    ASSERT_TRUE(lib().connection().commit());
     for (const char *where : {"rowid = 1", "rowid = (select max(rowid) from waypoints)",
                               "rowid = (select max(rowid) / 2 from waypoints)"}) {
         SCOPED_TRACE(where);
-        tvDatabase::db->execute(QString("update waypoints set terrain='' where ") + where);
-        tvDatabase::db->execute(QString("update waypoints set difficulty='' where rowid = 9"));
-        ASSERT_TRUE(tvDatabase::db->commit());
+        lib().connection().execute(QString("update waypoints set terrain='' where ") + where);
+        lib().connection().execute(QString("update waypoints set difficulty='' where rowid = 9"));
+        ASSERT_TRUE(lib().connection().commit());
         ASSERT_EQ(count("select count(*) from waypoints where terrain=''"), 1);
-        EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+        EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib()));
         EXPECT_EQ(count("select count(*) from waypoints where terrain='' or difficulty=''"), 0);
         EXPECT_EQ(value(QString("select terrain from waypoints where ") + where), "0");
     }

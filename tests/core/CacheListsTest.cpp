@@ -15,69 +15,69 @@ using LibraryLists = CoreLibraryTest;
 
 TEST_F(LibraryLists, CreateNameAndNumber)
 {
-    EXPECT_TRUE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_FALSE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_TRUE(LibraryManager::createPlaylist("aLL"));   // stands for the library: no row
+    EXPECT_TRUE(LibraryManager::createPlaylist(lib(), "Trip"));
+    EXPECT_FALSE(LibraryManager::createPlaylist(lib(), "Trip"));
+    EXPECT_TRUE(LibraryManager::createPlaylist(lib(), "aLL"));   // stands for the library: no row
     EXPECT_EQ(lists(), QStringList{"Trip"});
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
 
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches-1.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("caches.gpx"), "caches-2.gpx");
-    EXPECT_TRUE(LibraryManager::createPlaylist("a.b.gpx"));
-    EXPECT_EQ(LibraryManager::AutoAddList("a.b.gpx"), "a-1.b.gpx");
-    EXPECT_EQ(LibraryManager::AutoAddList("Trip"), "Trip-1");   // no "." to number before
-    EXPECT_EQ(LibraryManager::AutoAddList("Bob's.gpx"), "Bobs.gpx");
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "caches.gpx"), "caches.gpx");
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "caches.gpx"), "caches-1.gpx");
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "caches.gpx"), "caches-2.gpx");
+    EXPECT_TRUE(LibraryManager::createPlaylist(lib(), "a.b.gpx"));
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "a.b.gpx"), "a-1.b.gpx");
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "Trip"), "Trip-1");   // no "." to number before
+    EXPECT_EQ(LibraryManager::AutoAddList(lib(), "Bob's.gpx"), "Bobs.gpx");
 
-    LibraryManager::AddNewPlaylist();
-    LibraryManager::AddNewPlaylist();
-    LibraryManager::AddNewPlaylist();
+    LibraryManager::AddNewPlaylist(lib());
+    LibraryManager::AddNewPlaylist(lib());
+    LibraryManager::AddNewPlaylist(lib());
     EXPECT_EQ(lists().mid(lists().size() - 3), QStringList({"New Cachelist", "New Cachelist1", "New Cachelist2"}));
 }
 
 TEST_F(LibraryLists, RenameMembershipsAndRemoval)
 {
-    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
-    ASSERT_TRUE(LibraryManager::createPlaylist("Other"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Trip"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Other"));
     for (const char *code : {"GC1", "GC2"}) {
-        tvDatabase::db->execute(QStringLiteral("insert into waypoints (waypointid,gcid) values (%1,'%2')")
+        lib().connection().execute(QStringLiteral("insert into waypoints (waypointid,gcid) values (%1,'%2')")
                                     .arg(count("select count(*) from waypoints") + 1)
                                     .arg(code));
-        tvDatabase::db->execute(QStringLiteral("insert into logs (logid,gcid) values (%1,'%2')")
+        lib().connection().execute(QStringLiteral("insert into logs (logid,gcid) values (%1,'%2')")
                                     .arg(count("select count(*) from logs") + 1)
                                     .arg(code));
     }
-    LibraryManager::AddWaypointToPlaylist("GC1", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC1", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC2", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC1", "Other");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1", "Trip");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1", "Trip");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC2", "Trip");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1", "Other");
     EXPECT_EQ(members("Trip"), QStringList({"GC1", "GC2"}));
 
     QString renamed = "Bob's 'trip'";
-    LibraryManager::EditPlayName("Trip", renamed);
+    LibraryManager::EditPlayName(lib(), "Trip", renamed);
     EXPECT_EQ(renamed, "Bobs trip");
     EXPECT_EQ(members("Bobs trip"), QStringList({"GC1", "GC2"}));
 
-    EXPECT_FALSE(LibraryManager::RemoveCoord("", "Other"));
-    EXPECT_FALSE(LibraryManager::RemoveCoord("GC1", ""));
-    EXPECT_TRUE(LibraryManager::RemoveCoord("GC2", "Bobs trip"));   // leaves the list, stays in the library
+    EXPECT_FALSE(LibraryManager::RemoveCoord(lib(), "", "Other"));
+    EXPECT_FALSE(LibraryManager::RemoveCoord(lib(), "GC1", ""));
+    EXPECT_TRUE(LibraryManager::RemoveCoord(lib(), "GC2", "Bobs trip"));   // leaves the list, stays in the library
     EXPECT_EQ(members("Bobs trip"), QStringList{"GC1"});
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC2'"), 1);
     // Leaves the library with its logs, its memberships (which would bring it back into
     // old lists when imported again) and its additional waypoints; others' stay.
-    tvDatabase::db->execute("insert into childwaypoints (code,parent,usermade) values ('PK1','GC1',0),('MY1','GC1',1),"
+    lib().connection().execute("insert into childwaypoints (code,parent,usermade) values ('PK1','GC1',0),('MY1','GC1',1),"
                             "('PK2','GC2',0)");
-    EXPECT_TRUE(LibraryManager::RemoveCoord("GC1", "All"));
+    EXPECT_TRUE(LibraryManager::RemoveCoord(lib(), "GC1", "All"));
     EXPECT_EQ(codes(), QStringList{"GC2"});
     EXPECT_EQ(count("select count(*) from logs where gcid='GC1'"), 0);
     EXPECT_TRUE(members("Other").isEmpty());
     EXPECT_EQ(members("Bobs trip"), QStringList{});
     EXPECT_EQ(column("select code from childwaypoints"), QStringList{"PK2"});
-    LibraryManager::AddWaypointToPlaylist("GC2", "Other");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC2", "Other");
 
-    EXPECT_FALSE(LibraryManager::RemovePlaylist("all"));
-    EXPECT_TRUE(LibraryManager::RemovePlaylist("Bobs trip"));
-    EXPECT_FALSE(LibraryManager::RemovePlaylist("No such list"));
+    EXPECT_FALSE(LibraryManager::RemovePlaylist(lib(), "all"));
+    EXPECT_TRUE(LibraryManager::RemovePlaylist(lib(), "Bobs trip"));
+    EXPECT_FALSE(LibraryManager::RemovePlaylist(lib(), "No such list"));
     EXPECT_EQ(lists(), QStringList{"Other"});
     EXPECT_EQ(count("select count(*) from cacheinlists"), 1);
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
@@ -85,14 +85,14 @@ TEST_F(LibraryLists, RenameMembershipsAndRemoval)
 
 TEST_F(LibraryLists, FindWayPointWarnsAboutTwins)
 {
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (1,'GC1','one'),(2,'GC1','two'),"
+    lib().connection().execute("insert into waypoints (waypointid,gcid,name) values (1,'GC1','one'),(2,'GC1','two'),"
                             "(3,'GC''Q','quote')");
-    const std::optional<Cache> twin = LibraryManager::FindWayPoint("GC1");
+    const std::optional<Cache> twin = LibraryManager::FindWayPoint(lib(), "GC1");
     ASSERT_TRUE(twin);
     EXPECT_EQ(twin->code, "GC1");
     EXPECT_EQ(recorder.texts(), QStringList{"Found more than 1 record (2) with that name: GC1"});
-    EXPECT_EQ(LibraryManager::FindWayPoint("GC'Q")->name, "quote");
-    EXPECT_FALSE(LibraryManager::FindWayPoint("GC9"));
+    EXPECT_EQ(LibraryManager::FindWayPoint(lib(), "GC'Q")->name, "quote");
+    EXPECT_FALSE(LibraryManager::FindWayPoint(lib(), "GC9"));
 }
 
 TEST_F(LibraryLists, ColumnWidthsAndHeadings)

@@ -258,14 +258,14 @@ TEST_F(CheckedGpxExport, AFullDiskKeepsTheEarlierExportWhole)
     GpxExportJob::Result r;
     {
         const FileSizeLimit limit(200);
-        r = GpxExportJob::writeNow(all(), target);
+        r = GpxExportJob::writeNow(lib(), all(), target);
     }
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, QString::fromLocal8Bit(strerror(EFBIG)));
     EXPECT_EQ(bytesOf(target), "<gpx>the earlier export</gpx>");
     EXPECT_EQ(filesIn(home()).filter("export"), QStringList{"export.gpx"});
 
-    r = GpxExportJob::writeNow(all(), target);
+    r = GpxExportJob::writeNow(lib(), all(), target);
     EXPECT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(r.caches, 5);
     EXPECT_TRUE(bytesOf(target).startsWith("<?xml"));
@@ -276,13 +276,13 @@ TEST_F(CheckedGpxExport, ACancelledExportLeavesNoFileAndTheEarlierOneAsItWas)
 {
     // Enough caches that the job yields between them.
     for (int i = 0; i < 3000; ++i)
-        tvDatabase::db->execute(QString("insert into waypoints (waypointid,gcid,name,longdesc) values (%1,'GCM%1','Many "
+        lib().connection().execute(QString("insert into waypoints (waypointid,gcid,name,longdesc) values (%1,'GCM%1','Many "
                                         "%1','%2')")
                                     .arg(1000 + i)
                                     .arg(QString(400, 'x')));
-    tvDatabase::db->commit();
+    lib().connection().commit();
     const QString target = writeFile("export.gpx", "<gpx>the earlier export</gpx>");
-    GpxExportJob job(all(), target);
+    GpxExportJob job(lib(), all(), target);
     job.setSliceMs(1);
     int percent = 0;
     QObject::connect(&job, &GpxExportJob::progress, [&](int p) { percent = p; });
@@ -300,7 +300,7 @@ TEST_F(CheckedGpxExport, ACancelledExportLeavesNoFileAndTheEarlierOneAsItWas)
 
     // Where no file was, none is.
     const QString none = home() + "/new.gpx";
-    GpxExportJob second(all(), none);
+    GpxExportJob second(lib(), all(), none);
     second.setSliceMs(1);
     second.run();
     QCoreApplication::processEvents();

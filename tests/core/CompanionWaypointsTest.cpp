@@ -20,7 +20,7 @@ struct CompanionWaypoints : CoreLibraryTest {
     static QStringList children(const QString &parent)
     {
         QStringList out;
-        const auto rows = CacheQueries::childWaypoints(parent);
+        const auto rows = CacheQueries::childWaypoints(lib(), parent);
         EXPECT_TRUE(rows);
         for (const CacheQueries::ChildWaypoint &c : rows.value_or(std::vector<CacheQueries::ChildWaypoint>())) {
             EXPECT_EQ(c.parent, parent);
@@ -33,7 +33,7 @@ struct CompanionWaypoints : CoreLibraryTest {
     static QStringList childCodes(const QString &parent)
     {
         QStringList out;
-        const auto rows = CacheQueries::childWaypoints(parent);
+        const auto rows = CacheQueries::childWaypoints(lib(), parent);
         EXPECT_TRUE(rows);
         for (const CacheQueries::ChildWaypoint &c : rows.value_or(std::vector<CacheQueries::ChildWaypoint>()))
             out << c.code;
@@ -95,10 +95,10 @@ TEST_F(CompanionWaypoints, ANewFileReplacesTheImportedWaypointsAndKeepsTheUsersO
 {
     import(copyFixture("library/pocketquery.zip"));
     // The user's own waypoint for the multi, and one for a cache the new file does not mention.
-    tvDatabase::db->execute("insert into childwaypoints (code,parent,name,type,latitude,longitude,usermade) values "
+    lib().connection().execute("insert into childwaypoints (code,parent,name,type,latitude,longitude,usermade) values "
                             "('MY1PQ02','GC1PQ02','My guess','Waypoint|Final Location',47.39,8.55,1),"
                             "('MY1PQ03','GC1PQ03','Bench','Waypoint|Reference Point',47.1,8.1,1)");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
 
     // Next week the second stage has gone and the final has moved.
     QFile f(pq("9876543-wpts.gpx"));
@@ -111,7 +111,7 @@ TEST_F(CompanionWaypoints, ANewFileReplacesTheImportedWaypointsAndKeepsTheUsersO
 
     EXPECT_TRUE(recorder.notices.isEmpty()) << told();
     EXPECT_EQ(childCodes("GC1PQ02"), QStringList({"S11PQ02", "FN1PQ02", "MY1PQ02"}));
-    const CacheQueries::ChildWaypoint final = CacheQueries::childWaypoints("GC1PQ02")->at(1);
+    const CacheQueries::ChildWaypoint final = CacheQueries::childWaypoints(lib(), "GC1PQ02")->at(1);
     EXPECT_EQ(final.latitude + " " + final.longitude, "47.384 8.544");
     EXPECT_EQ(children("GC1PQ02").last(), "MY1PQ02|My guess|Waypoint|Final Location||47.39|8.55||user");
     EXPECT_EQ(childCodes("GC1PQ03"), QStringList{"MY1PQ03"});
@@ -154,14 +154,14 @@ TEST_F(CompanionWaypoints, ASkippedCacheKeepsItsWaypoints)
     }
     oneFile.replace("</gpx>", "  <wpt lat=\"47.389000\" lon=\"8.549000\"><name>S31PQ02</name><desc>Stage 3</desc>"
                               "<type>Waypoint|Physical Stage</type></wpt>\n</gpx>");
-    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(writeFile("again.gpx", oneFile));
     EXPECT_EQ(children("GC1PQ02"), before);
     EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
 
     // Replaced, they take the file's.
-    LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(writeFile("again.gpx", oneFile));
     EXPECT_EQ(childCodes("GC1PQ02"), QStringList{"S31PQ02"});

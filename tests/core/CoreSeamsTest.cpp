@@ -1,6 +1,6 @@
 // What the core tells and asks its observers, with the recorder standing in
 // for the windows.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QSignalSpy>
 
 #include "CoreTest.h"
@@ -34,7 +34,7 @@ TEST(NoticeWithoutSink, QuestionsGetTheirEscapeAnswer)
 
 TEST_F(Seams, AnImportSaysWhereItIsAndWhatChanged)
 {
-    ThreadParseGPX *job = LibraryManager::importThread();
+    ThreadParseGPX *job = lib().importJob();
     QSignalSpy started(job, &ThreadParseGPX::runStarted);
     QSignalSpy progress(job, &ThreadParseGPX::progress);
     QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
@@ -57,11 +57,11 @@ TEST_F(Seams, TheDuplicateAnswerBelongsToTheRun)
     // Asked once for five duplicates; the answer held for the run and is gone after it.
     EXPECT_EQ(recorder.duplicateQuestions, 1);
     EXPECT_EQ(codes().size(), 10);
-    EXPECT_EQ(LibraryManager::importThread()->duplicateAnswer, DuplicateQuestion::NotAsked);
+    EXPECT_EQ(lib().importJob()->duplicateAnswer, DuplicateQuestion::NotAsked);
 
     // Cancel on the question stops the run: the document is undone and the next run asks again.
     recorder.answerDuplicate(DuplicateQuestion::CancelImport);
-    ThreadParseGPX *job = LibraryManager::importThread();
+    ThreadParseGPX *job = lib().importJob();
     QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
     import(file);
     EXPECT_GE(stopped.count(), 1);
@@ -73,21 +73,21 @@ TEST_F(Seams, TheDuplicateAnswerBelongsToTheRun)
 
 TEST_F(Seams, TheSearchTextComesFromTheCaller)
 {
-    EXPECT_EQ(tvDatabase::buildQuery("All", ""), tvDatabase::buildQuery("all", QString()));
-    const QString searched = tvDatabase::buildQuery("All", "50%");
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", ""), tvDatabase::buildQuery(lib(), "all", QString()));
+    const QString searched = tvDatabase::buildQuery(lib(), "All", "50%");
     EXPECT_TRUE(searched.contains("like '%50/%%' escape '/'")) << searched.toStdString();
 }
 
 TEST_F(Seams, ACleanUpLetsReadersFinishFirstAndAFailedListLookupAsksToQuit)
 {
-    ASSERT_TRUE(tvDatabase::DatabaseCleanup(true));
+    ASSERT_TRUE(tvDatabase::DatabaseCleanup(lib(), true));
     ASSERT_FALSE(recorder.events.isEmpty());
     EXPECT_EQ(recorder.events.first(), "aboutToWrite");
 
     recorder.clear();
-    tvDatabase::db->execute("drop table cachelistkeys");
-    tvDatabase::db->commit();
-    EXPECT_TRUE(tvDatabase::buildQuery("Mine", QString()).isEmpty());
+    lib().connection().execute("drop table cachelistkeys");
+    lib().connection().commit();
+    EXPECT_TRUE(tvDatabase::buildQuery(lib(), "Mine", QString()).isEmpty());
     EXPECT_TRUE(recorder.said("Error: select smart,xmldescription from cachelistkeys"));
     EXPECT_TRUE(recorder.events.contains("quitRequested:0"));
 }
@@ -102,10 +102,10 @@ TEST_F(Seams, TheSmartListEditorsRowsAreAValue)
     const QString xml = SmartListManager::CreateSmartXML(rules);
     EXPECT_EQ(SmartListManager::CreateSmartSQL(lib(), xml),
               "select * from waypoints where country = 'Spain' or difficulty > '2' limit 10");
-    EXPECT_EQ(SmartListManager::createSmartList(xml, rules.liveUpdate), "New Smart Cachelist");
-    EXPECT_EQ(SmartListManager::createSmartList(xml, false), "New Smart Cachelist-1");
+    EXPECT_EQ(SmartListManager::createSmartList(lib(), xml, rules.liveUpdate), "New Smart Cachelist");
+    EXPECT_EQ(SmartListManager::createSmartList(lib(), xml, false), "New Smart Cachelist-1");
     EXPECT_EQ(count("select count(*) from cachelistkeys where smart and liveupdate"), 1);
-    EXPECT_EQ(SmartListManager::GetXMLDesc("New Smart Cachelist"), xml);
+    EXPECT_EQ(SmartListManager::GetXMLDesc(lib().connection(), "New Smart Cachelist"), xml);
     EXPECT_EQ(recorder.events.count("listsChanged"), 2);
 }
 

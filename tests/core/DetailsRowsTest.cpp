@@ -11,8 +11,8 @@ namespace {
 struct DetailsRowsTest : CoreLibraryTest {
     void run(const QString &sql)
     {
-        tvDatabase::db->execute(sql);
-        ASSERT_FALSE(tvDatabase::db->error()) << sql.toStdString() << tvDatabase::db->errorMessage().toStdString();
+        lib().connection().execute(sql);
+        ASSERT_FALSE(lib().connection().error()) << sql.toStdString() << lib().connection().errorMessage().toStdString();
     }
 };
 
@@ -38,9 +38,9 @@ TEST_F(DetailsRowsTest, EachAttributeOnceEveryKnownOneAndAFewUnknownOnes)
         values += QStringLiteral(", ('GC1', %1, 1)").arg(9000 + i);
     values += QStringLiteral(", ('GC1', 9000, 0), ('GC1', %1, 1), ('GC2', 9100, 1)").arg(last);
     run("insert into cacheattributes (gcid, attrid, inc) values " + values);
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
 
-    const auto got = DetailsRows::attributes(*tvDatabase::db, "GC1");
+    const auto got = DetailsRows::attributes(lib().connection(), "GC1");
     ASSERT_TRUE(got);
     QString expected = QString::number(dogs) + "-";
     for (int i = 0; i < DetailsRows::kMostUnknownAttributes; ++i)
@@ -49,7 +49,7 @@ TEST_F(DetailsRowsTest, EachAttributeOnceEveryKnownOneAndAFewUnknownOnes)
     EXPECT_EQ(shown(got->rows), expected);
     EXPECT_EQ(got->more, 25 - DetailsRows::kMostUnknownAttributes);
 
-    const auto none = DetailsRows::attributes(*tvDatabase::db, "GC3");
+    const auto none = DetailsRows::attributes(lib().connection(), "GC3");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->rows.empty());
     EXPECT_EQ(none->more, 0);
@@ -62,7 +62,7 @@ TEST_F(DetailsRowsTest, TheFirstRowsOfTrackablesAndWaypointsAndTheCountOfTheRest
     // The user's own waypoint comes after the imported ones, whenever it was made.
     run("insert into childwaypoints (code, parent, name, usermade) values ('OWN', 'GC1', 'Mine', 1), "
         "('S1', 'GC1', 'One', 0), ('S2', 'GC1', 'Two', 0), ('X1', 'GC2', 'Other', 0)");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     const struct {
         int most;
         const char *bugs;
@@ -77,14 +77,14 @@ TEST_F(DetailsRowsTest, TheFirstRowsOfTrackablesAndWaypointsAndTheCountOfTheRest
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.most);
-        const auto bugs = DetailsRows::travelBugs(*tvDatabase::db, "GC1", c.most);
+        const auto bugs = DetailsRows::travelBugs(lib().connection(), "GC1", c.most);
         ASSERT_TRUE(bugs);
         QStringList refs;
         for (const CacheQueries::TravelBug &b : bugs->rows)
             refs << b.ref;
         EXPECT_EQ(refs.join(' '), c.bugs);
         EXPECT_EQ(bugs->more, c.bugsMore);
-        const auto waypoints = DetailsRows::childWaypoints(*tvDatabase::db, "GC1", c.most);
+        const auto waypoints = DetailsRows::childWaypoints(lib().connection(), "GC1", c.most);
         ASSERT_TRUE(waypoints);
         QStringList codes;
         for (const CacheQueries::ChildWaypoint &w : waypoints->rows)
@@ -92,7 +92,7 @@ TEST_F(DetailsRowsTest, TheFirstRowsOfTrackablesAndWaypointsAndTheCountOfTheRest
         EXPECT_EQ(codes.join(' '), c.waypoints);
         EXPECT_EQ(waypoints->more, c.waypointsMore);
     }
-    const auto none = DetailsRows::travelBugs(*tvDatabase::db, "GC2");
+    const auto none = DetailsRows::travelBugs(lib().connection(), "GC2");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->rows.empty());
     EXPECT_EQ(none->more, 0);

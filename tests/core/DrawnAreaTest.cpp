@@ -1,6 +1,6 @@
 // An area drawn on the map of the list: the corners the page sends, checked,
 // and the smart list of the caches inside it.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QStringList>
 
 #include "CoreTest.h"
@@ -61,7 +61,7 @@ struct DrawnAreaList : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        auto insert = tvDatabase::db->prepare(
+        auto insert = lib().connection().prepare(
             "insert into waypoints (waypointid, gcid, latitude, longitude, type) values (?,?,?,?,?)");
         for (int i = 0; i < 25; ++i) {
             const QVariant values[] = {i + 1, QStringLiteral("GCG%1").arg(i, 2, 10, QLatin1Char('0')),
@@ -69,15 +69,15 @@ struct DrawnAreaList : CoreLibraryTest {
                                        QString::number(7.0 + 0.01 * (i % 5), 'f', 4), "Traditional Cache"};
             for (int k = 0; k < 5; ++k)
                 insert->bind(k + 1, values[k]);
-            ASSERT_TRUE(insert->exec()) << tvDatabase::db->errorMessage().toStdString();
+            ASSERT_TRUE(insert->exec()) << lib().connection().errorMessage().toStdString();
         }
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
     }
     static QStringList listed(const QString &name)
     {
-        const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::GetXMLDesc(name));
+        const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::GetXMLDesc(lib().connection(), name));
         QStringList out;
-        for (auto rs = tvDatabase::db->select(sql); !rs->eof(); rs->moveNext())
+        for (auto rs = lib().connection().select(sql); !rs->eof(); rs->moveNext())
             out << rs->field("gcid");
         out.sort();
         return out;
@@ -93,23 +93,23 @@ TEST_F(DrawnAreaList, MakesASmartListOfTheCachesInside)
     const QString skew = corners(4, "46.005,7.005 46.005,7.035 46.025,7.025 46.025,7.005");
     const QStringList before = lists();
 
-    const QString name = DrawnArea::createList(text);
+    const QString name = DrawnArea::createList(lib(), text);
     EXPECT_EQ(name, "New Smart Cachelist");
     EXPECT_EQ(lists(), before + QStringList{name});
     EXPECT_EQ(listed(name), QStringList({"GCG06", "GCG07", "GCG11", "GCG12"}));
 
-    const auto rules = SmartListManager::readSmartXML(SmartListManager::GetXMLDesc(name));
+    const auto rules = SmartListManager::readSmartXML(SmartListManager::GetXMLDesc(lib().connection(), name));
     ASSERT_TRUE(rules.has_value());
     ASSERT_EQ(rules->rules.size(), 1u);
     EXPECT_EQ(rules->rules[0].noun, "Inside the polygon");
     ASSERT_EQ(rules->rules[0].shape.size(), 1u);
     EXPECT_EQ(rules->rules[0].shape[0].size(), 4u);
 
-    const QString second = DrawnArea::createList(skew);
+    const QString second = DrawnArea::createList(lib(), skew);
     EXPECT_EQ(second, "New Smart Cachelist-1");
     const auto corners = DrawnArea::readCorners(skew);
     ASSERT_TRUE(corners.has_value());
-    const SpatialIndex::Answer inside = SpatialIndex::inPolygon(*tvDatabase::db, {*corners});
+    const SpatialIndex::Answer inside = SpatialIndex::inPolygon(lib().connection(), {*corners});
     ASSERT_TRUE(inside.ok());
     QStringList expected;
     for (const SpatialIndex::Hit &h : inside.hits)
@@ -123,8 +123,8 @@ TEST_F(DrawnAreaList, MakesASmartListOfTheCachesInside)
 TEST_F(DrawnAreaList, AnAreaThatCannotBeReadMakesNoList)
 {
     const QStringList before = lists();
-    EXPECT_TRUE(DrawnArea::createList(corners(3, "46,7 46,7.1 95,7")).isEmpty());
-    EXPECT_TRUE(DrawnArea::createList(corners(2, "46,7 46,7.1")).isEmpty());
+    EXPECT_TRUE(DrawnArea::createList(lib(), corners(3, "46,7 46,7.1 95,7")).isEmpty());
+    EXPECT_TRUE(DrawnArea::createList(lib(), corners(2, "46,7 46,7.1")).isEmpty());
     EXPECT_EQ(lists(), before);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }

@@ -1,7 +1,7 @@
 // The one edit path: every change the user makes, applied, taken back and
 // done again, with the library compared row for row; an undo refused when
 // something else changed the rows since; the undo of an import.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -26,7 +26,7 @@ namespace {
 // inner pages), each sorted by rowid, every value with its storage class.
 QString dumpLibrary()
 {
-    sqlite3 *h = tvDatabase::db->handle();
+    sqlite3 *h = lib().connection().handle();
     QStringList tables;
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h,
@@ -60,7 +60,7 @@ struct EditsTest : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        EditHistory::instance()->clear();
+        EditHistory::of(&lib())->clear();
         fill();
         recorder.clear();
     }
@@ -89,12 +89,12 @@ struct EditsTest : CoreLibraryTest {
             "insert into travelbugs (gcid, tbid, ref, name) values ('GC2', '9001', 'TB1A2B3', 'Rusty Robot')",
         };
         for (const char *sql : rows) {
-            tvDatabase::db->execute(sql);
-            ASSERT_FALSE(tvDatabase::db->error()) << sql << tvDatabase::db->errorMessage().toStdString();
+            lib().connection().execute(sql);
+            ASSERT_FALSE(lib().connection().error()) << sql << lib().connection().errorMessage().toStdString();
         }
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
     }
-    void TearDown() override { EditHistory::instance()->clear(); }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
 };
 
 struct EditCase {
@@ -114,7 +114,7 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
     const std::vector<EditCase> cases = {
         {"Edit Cache",
          [] {
-             const auto rows = CacheQueries::cacheRows("GC1");
+             const auto rows = CacheQueries::cacheRows(lib(), "GC1");
              return rows && !rows->empty()
                     && CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
          },
@@ -129,28 +129,28 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
         {"Found", [] { return CacheEdits::markFound(lib(), {"GC1", "GC2"}); },
          "select group_concat(foundstatus || '/' || symbol) from waypoints where gcid in ('GC1','GC2')",
          "Found/Geocache Found,Found/Geocache Found"},
-        {"Delete 2 Caches", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "All"); },
+        {"Delete 2 Caches", [] { return LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "All"); },
          "select (select count(*) from waypoints) || (select count(*) from logs) || (select count(*) from "
          "cacheinlists) || (select count(*) from childwaypoints) || (select count(*) from spatial_caches) || "
          "(select count(*) from cacheattributes) || (select count(*) from travelbugs)",
          "1010110"},
-        {"Delete Cache", [] { return LibraryManager::removeCaches({"GC3"}, "all"); },
+        {"Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC3"}, "all"); },
          "select count(*) from waypoints where gcid='GC3'", "0"},
-        {"Remove from List", [] { return LibraryManager::removeCaches({"GC1", "GC2"}, "Weekend"); },
+        {"Remove from List", [] { return LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "Weekend"); },
          "select count(*) || '/' || (select count(*) from waypoints) from cacheinlists where cachekeyid=1", "0/3"},
-        {"Add to List", [] { return LibraryManager::addToList({"GC1", "GC2", "GC3"}, "Holiday"); },
+        {"Add to List", [] { return LibraryManager::addToList(lib(), {"GC1", "GC2", "GC3"}, "Holiday"); },
          "select group_concat(gcid) from (select gcid from cacheinlists where cachekeyid=2 order by gcid)",
          "GC1,GC2,GC3"},
-        {"New List", [] { LibraryManager::AddNewPlaylist(); return true; },
+        {"New List", [] { LibraryManager::AddNewPlaylist(lib()); return true; },
          "select group_concat(cachelistname) from cachelistkeys", "Weekend,Holiday,New Cachelist"},
         {"Rename List",
          [] {
              QString name = "Trip";
-             LibraryManager::EditPlayName("Weekend", name);
+             LibraryManager::EditPlayName(lib(), "Weekend", name);
              return true;
          },
          "select group_concat(cachelistname) from cachelistkeys", "Trip,Holiday"},
-        {"Delete List", [] { return LibraryManager::RemovePlaylist("Holiday"); },
+        {"Delete List", [] { return LibraryManager::RemovePlaylist(lib(), "Holiday"); },
          "select count(*) || '/' || (select count(*) from cacheinlists) from cachelistkeys", "1/2"},
         {"Add Waypoint",
          [] {
@@ -161,18 +161,18 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "Final/1/3"},
         {"Edit Waypoint",
          [] {
-             return UserWaypoints::edit("GC1", CacheQueries::childWaypoints("GC1")->at(0).rowid,
+             return UserWaypoints::edit(lib(), "GC1", CacheQueries::childWaypoints(lib(), "GC1")->at(0).rowid,
                                         UserWaypoints::waypoint(0, "Lot", 45.52, 9.27, "free"));
          },
          "select code || '/' || name || '/' || usermade || '/' || latitude || '/' || comment from childwaypoints "
          "where parent='GC1'",
          "PK1/Lot/1/45.52/free"},
         {"Delete Waypoint",
-         [] { return UserWaypoints::remove("GC2", CacheQueries::childWaypoints("GC2")->at(0).rowid); },
+         [] { return UserWaypoints::remove(lib(), "GC2", CacheQueries::childWaypoints(lib(), "GC2")->at(0).rowid); },
          "select count(*) || '/' || (select count(*) from spatial_childwaypoints) from childwaypoints", "1/1"},
         {"Field Notes",
          [] {
-             FieldNotes::apply({note("GC1", "Found it", "in the tree"), note("GC2", "Didn't find it", "muggles")},
+             FieldNotes::apply(lib(), {note("GC1", "Found it", "in the tree"), note("GC2", "Didn't find it", "muggles")},
                                QDateTime(QDate(2024, 5, 7), QTime(9, 0), Qt::UTC));
              return true;
          },
@@ -190,12 +190,12 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.undoName);
-        EditHistory::instance()->clear();
+        EditHistory::of(&lib())->clear();
         const QString fixture = dumpLibrary();
-        EditHistory &history = *EditHistory::instance();
+        EditHistory &history = *EditHistory::of(&lib());
         ASSERT_TRUE(c.edit());
         EXPECT_EQ(value(c.check), c.expected);
-        EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
+        EXPECT_FALSE(lib().connection().inTransaction()) << "committed";
         const QString edited = dumpLibrary();
         ASSERT_NE(edited, fixture);
         ASSERT_TRUE(history.canUndo());
@@ -225,7 +225,7 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
 TEST_F(EditsTest, TheCacheEditorsSaveIsOneStepAndUndoesInReverseOrder)
 {
     const QString fixture = dumpLibrary();
-    EditHistory &history = *EditHistory::instance();
+    EditHistory &history = *EditHistory::of(&lib());
     ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC2", "first"));
     const QString afterNote = dumpLibrary();
     {
@@ -247,20 +247,20 @@ TEST_F(EditsTest, TheCacheEditorsSaveIsOneStepAndUndoesInReverseOrder)
     EXPECT_FALSE(history.canUndo());
     EXPECT_EQ(history.redoName(), "Note");
     // A new edit ends what could be done again.
-    ASSERT_TRUE(LibraryManager::addToList({"GC1"}, "Holiday"));
+    ASSERT_TRUE(LibraryManager::addToList(lib(), {"GC1"}, "Holiday"));
     EXPECT_FALSE(history.canRedo());
 }
 
 TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSound)
 {
-    EditHistory &history = *EditHistory::instance();
+    EditHistory &history = *EditHistory::of(&lib());
     ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "older"));
     ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC2", "mine"));
-    ASSERT_TRUE(LibraryManager::removeCaches({"GC3"}, "All"));
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC3"}, "All"));
 
     // Another program changes a cache the note edit touched, and one no edit touched.
     SqlDatabase other;
-    other.setDatabaseFile(tvDatabase::db->databaseFile());
+    other.setDatabaseFile(lib().connection().databaseFile());
     ASSERT_TRUE(other.connect());
     other.execute("update waypoints set name='Renamed elsewhere' where gcid='GC2'");
     other.execute("update waypoints set name='Also elsewhere' where gcid='GC1'");
@@ -287,8 +287,8 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenItsRowsWereChangedSinceAndTheHistoryStaysSo
 
     // The same edit made through this connection outside the history is a change too.
     ASSERT_TRUE(history.undo());
-    tvDatabase::db->execute("update waypoints set name='edited' where gcid='GC3'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set name='edited' where gcid='GC3'");
+    ASSERT_TRUE(lib().connection().commit());
     ASSERT_TRUE(history.redo() == false);
     EXPECT_EQ(recorder.texts().last(), "\"Delete Cache\" cannot be done again: the caches it changed were changed since.");
 }
@@ -306,38 +306,38 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
         const char *elsewhere;
         const char *count;   // the rows of that key: 1 after the refusal
     } cases[] = {
-        {"a cache under its code", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+        {"a cache under its code", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC1"}, "All"); },
          "insert into waypoints (waypointid, gcid, name) values (50, 'GC1', 'Back again')",
          "select count(*) from waypoints where gcid='GC1'"},
-        {"a cache under its number", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+        {"a cache under its number", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC1"}, "All"); },
          "insert into waypoints (waypointid, gcid, name) values (1, 'GC77', 'Other')",
          "select count(*) from waypoints where waypointid=1"},
-        {"a log of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+        {"a log of the cache", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC1"}, "All"); },
          "insert into logs (logid, gcid, FoundBy) values (10, 'GC1', 'bob')", "select count(*) from logs where logid=10"},
-        {"a companion under its code", "Delete Cache", [] { return LibraryManager::removeCaches({"GC2"}, "All"); },
+        {"a companion under its code", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC2"}, "All"); },
          "insert into childwaypoints (code, parent, name, usermade) values ('S12', 'GC2', 'Stage', 1)",
          "select count(*) from childwaypoints where code='S12' and parent='GC2'"},
-        {"a membership", "Remove from List", [] { return LibraryManager::removeCaches({"GC2"}, "Weekend"); },
+        {"a membership", "Remove from List", [] { return LibraryManager::removeCaches(lib(), {"GC2"}, "Weekend"); },
          "insert into cacheInLists (gcid, cachekeyid) values ('GC2', 1)",
          "select count(*) from cacheinlists where gcid='GC2' and cachekeyid=1"},
-        {"a list's name", "Delete List", [] { return LibraryManager::RemovePlaylist("Holiday"); },
+        {"a list's name", "Delete List", [] { return LibraryManager::RemovePlaylist(lib(), "Holiday"); },
          "insert into cacheListKeys (cachelistname, smart, liveupdate) values ('Holiday', 0, 0)",
          "select count(*) from cachelistkeys where cachelistname='Holiday'"},
-        {"an attribute of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC1"}, "All"); },
+        {"an attribute of the cache", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC1"}, "All"); },
          "insert into cacheattributes (gcid, attrid, inc) values ('GC1', 24, 1)",
          "select count(*) from cacheattributes where gcid='GC1' and attrid=24"},
-        {"a trackable of the cache", "Delete Cache", [] { return LibraryManager::removeCaches({"GC2"}, "All"); },
+        {"a trackable of the cache", "Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC2"}, "All"); },
          "insert into travelbugs (gcid, tbid, ref, name) values ('GC2', '9001', 'TB1A2B3', 'Rusty Robot')",
          "select count(*) from travelbugs where gcid='GC2' and ref='TB1A2B3'"},
     };
     const QString start = dumpLibrary();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EditHistory &history = *EditHistory::instance();
+        EditHistory &history = *EditHistory::of(&lib());
         ASSERT_TRUE(c.edit());
         ASSERT_EQ(history.undoName(), c.undoName);
         SqlDatabase other;
-        other.setDatabaseFile(tvDatabase::db->databaseFile());
+        other.setDatabaseFile(lib().connection().databaseFile());
         ASSERT_TRUE(other.connect());
         other.execute(c.elsewhere);
         ASSERT_FALSE(other.error()) << other.errorMessage().toStdString();
@@ -358,8 +358,8 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
         history.clear();
         for (const char *table : {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
                                   "cacheattributes", "travelbugs"})
-            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
-        ASSERT_TRUE(tvDatabase::db->commit());
+            lib().connection().execute(QStringLiteral("delete from ") + QLatin1String(table));
+        ASSERT_TRUE(lib().connection().commit());
         fill();
         ASSERT_EQ(dumpLibrary().toStdString(), start.toStdString());
     }
@@ -369,10 +369,10 @@ TEST_F(EditsTest, AnUndoIsRefusedWhenWhatItPutsBackCameBackUnderTheSameKey)
 // do not refuse its undo; one added since does.
 TEST_F(EditsTest, RowsThatSharedAKeyBeforeTheEditLeaveItsUndoAlone)
 {
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (9, 'GC1', 'Twin')");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    EditHistory &history = *EditHistory::instance();
-    const auto rows = CacheQueries::cacheRows("GC1");
+    lib().connection().execute("insert into waypoints (waypointid, gcid, name) values (9, 'GC1', 'Twin')");
+    ASSERT_TRUE(lib().connection().commit());
+    EditHistory &history = *EditHistory::of(&lib());
+    const auto rows = CacheQueries::cacheRows(lib(), "GC1");
     ASSERT_TRUE(rows && rows->size() == 2);
     const QString start = dumpLibrary();
     ASSERT_TRUE(CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}}));
@@ -381,24 +381,24 @@ TEST_F(EditsTest, RowsThatSharedAKeyBeforeTheEditLeaveItsUndoAlone)
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
 
     ASSERT_TRUE(history.redo());
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, name) values (10, 'GC1', 'Third')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("insert into waypoints (waypointid, gcid, name) values (10, 'GC1', 'Third')");
+    ASSERT_TRUE(lib().connection().commit());
     EXPECT_FALSE(history.undo());
     EXPECT_EQ(recorder.texts(), QStringList{"\"Edit Cache\" cannot be undone: the caches it changed were changed since."});
 }
 
 TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
 {
-    ASSERT_TRUE(LibraryManager::removeCaches({"GC1", "GC2"}, "All"));
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "All"));
     ASSERT_EQ(count("select count(*) from spatial_caches"), 1);
     // An import sets the index's triggers of new rows aside until its end.
     SpatialIndex::NewPlaces importing;
-    ASSERT_TRUE(importing.setAside(*tvDatabase::db));
-    ASSERT_TRUE(tvDatabase::db->commit());
-    ASSERT_TRUE(EditHistory::instance()->undo());
+    ASSERT_TRUE(importing.setAside(lib().connection()));
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(EditHistory::of(&lib())->undo());
     EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
-    ASSERT_TRUE(importing.putBack(*tvDatabase::db));
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(importing.putBack(lib().connection()));
+    ASSERT_TRUE(lib().connection().commit());
 }
 
 TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
@@ -408,7 +408,7 @@ TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
     std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", testSettings()).library;
     ASSERT_TRUE(other);
     ASSERT_TRUE(LibraryManager::createPlaylist(*other, "Trip"));
-    EditHistory *mine = EditHistory::of(Library::current()), *its = EditHistory::of(other.get());
+    EditHistory *mine = EditHistory::of(&lib()), *its = EditHistory::of(other.get());
     EXPECT_EQ(mine->undoName(), "Note");
     EXPECT_EQ(its->undoName(), "New List");
     // Undone from the windows' library, the other one's edit is taken back in its own file.
@@ -426,8 +426,17 @@ TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)
 TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)
 {
     ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "x"));
-    ASSERT_TRUE(EditHistory::instance()->canUndo());
-    Library::setCurrent(nullptr);
+    ASSERT_TRUE(EditHistory::of(&lib())->canUndo());
+    ASSERT_TRUE(TestLibrary::open());   // the same file, opened anew
+    EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
+    EXPECT_FALSE(EditHistory::of(&lib())->undo());
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "x");
+}
+
+// With no library current, the history of the library in use is an empty one that does nothing.
+TEST_F(EditsTest, WithNoLibraryCurrentTheHistoryInUseDoesNothing)
+{
+    ASSERT_EQ(Library::current(), nullptr);
     EXPECT_FALSE(EditHistory::instance()->canUndo());
     EXPECT_FALSE(EditHistory::instance()->undo());
 }
@@ -436,7 +445,7 @@ TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
 {
     const QString file = copyFixture("library/caches.gpx");
     const QString fixture = dumpLibrary();
-    EditHistory &history = *EditHistory::instance();
+    EditHistory &history = *EditHistory::of(&lib());
 
     // An edit after the import is undone first; then the import.
     import(file);
@@ -451,14 +460,14 @@ TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
     EXPECT_EQ(history.undoName(), "Import");
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(dumpLibrary(), fixture);
-    EXPECT_FALSE(tvDatabase::db->inTransaction()) << "committed";
+    EXPECT_FALSE(lib().connection().inTransaction()) << "committed";
     EXPECT_FALSE(history.canRedo()) << "an import is not done again";
     EXPECT_FALSE(history.canUndo());
 
     // A change of what the import brought, made outside the history, keeps the import.
     import(file);
-    tvDatabase::db->execute("update waypoints set name='changed' where gcid='" + someCode + "'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set name='changed' where gcid='" + someCode + "'");
+    ASSERT_TRUE(lib().connection().commit());
     recorder.clear();
     EXPECT_FALSE(history.undo());
     EXPECT_EQ(recorder.texts(), QStringList{"\"Import\" cannot be undone: the caches it changed were changed since."});

@@ -113,13 +113,13 @@ struct FieldNotesReading : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        tvDatabase::db->execute(
+        lib().connection().execute(
             "insert into waypoints (waypointid,gcid,name,foundstatus,symbol,usernote,lastfound) values "
             "(1,'GC1A1','Old Mill Bridge','Not Found','Geocache','Bring a pen.',NULL),"
             "(2,'GC1A2','Cleo''s Tower','Not Found','Geocache',NULL,NULL),"
             "(3,'GC1A3','Hill view','Found','Geocache Found',NULL,'2024-07-01 10:00:00'),"
             "(4,'GC1A4','Untouched','Not Found','Geocache',NULL,NULL)");
-        tvDatabase::db->commit();
+        lib().connection().commit();
         notes = copyFixture("export/garmin-drive/Garmin/geocache_visits.txt");
     }
     static QString local(int day, int hour, int minute, const QString &format = "yyyy-MM-dd HH:mm")
@@ -134,7 +134,7 @@ TEST_F(FieldNotesReading, ReadingMarksTheCachesAndReadingAgainChangesNothing)
     const QByteArray fileBefore = bytesOf(notes);
     const QDateTime modified = QFileInfo(notes).lastModified();
     QString error;
-    const auto first = FieldNotes::readFile(notes, now, &error);
+    const auto first = FieldNotes::readFile(lib(), notes, now, &error);
     ASSERT_TRUE(first) << error.toStdString();
     EXPECT_EQ(first->read, 5);
     EXPECT_EQ(first->found, 2);
@@ -164,7 +164,7 @@ TEST_F(FieldNotesReading, ReadingMarksTheCachesAndReadingAgainChangesNothing)
     // The same file again, another day: nothing changes, and the summary says so.
     const QString before = snapshot();
     const QStringList listsBefore = lists();
-    const auto second = FieldNotes::readFile(notes, now.addDays(1), &error);
+    const auto second = FieldNotes::readFile(lib(), notes, now.addDays(1), &error);
     ASSERT_TRUE(second);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists(), listsBefore);
@@ -180,18 +180,18 @@ TEST_F(FieldNotesReading, ReadingMarksTheCachesAndReadingAgainChangesNothing)
 TEST_F(FieldNotesReading, TheSameNotesAsUtf8ReadTheSameAndAnUnknownCacheIsTakenOnceItIsThere)
 {
     const QString utf8 = writeFile("visits-utf8.txt", FieldNotes::decode(bytesOf(notes)).toUtf8());
-    const auto r = FieldNotes::readFile(utf8, now);
+    const auto r = FieldNotes::readFile(lib(), utf8, now);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->found, 2);
     EXPECT_EQ(r->unknown, 1);
     const QString afterUtf8 = snapshot();
-    ASSERT_TRUE(FieldNotes::readFile(notes, now));   // the device's own file: read before
+    ASSERT_TRUE(FieldNotes::readFile(lib(), notes, now));   // the device's own file: read before
     EXPECT_EQ(snapshot(), afterUtf8);
 
     // The cache comes into the library later: its note is read then, once.
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name,foundstatus) values (9,'GCZZZ9','Later','Not Found')");
-    tvDatabase::db->commit();
-    const auto later = FieldNotes::readFile(notes, now);
+    lib().connection().execute("insert into waypoints (waypointid,gcid,name,foundstatus) values (9,'GCZZZ9','Later','Not Found')");
+    lib().connection().commit();
+    const auto later = FieldNotes::readFile(lib(), notes, now);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->unknown, 0);
     EXPECT_EQ(later->readBefore, 4);
@@ -203,9 +203,9 @@ TEST_F(FieldNotesReading, AFileThatCannotBeReadChangesNothing)
 {
     const QString before = snapshot();
     QString error;
-    EXPECT_FALSE(FieldNotes::readFile(home() + "/no such file.txt", now, &error));
+    EXPECT_FALSE(FieldNotes::readFile(lib(), home() + "/no such file.txt", now, &error));
     EXPECT_FALSE(error.isEmpty());
-    const auto garbage = FieldNotes::readFile(writeFile("garbage.txt", QByteArray("\x00\x01\x02 not notes\n", 14)), now);
+    const auto garbage = FieldNotes::readFile(lib(), writeFile("garbage.txt", QByteArray("\x00\x01\x02 not notes\n", 14)), now);
     ASSERT_TRUE(garbage);
     EXPECT_EQ(garbage->read, 0);
     EXPECT_EQ(garbage->unreadable, 1);
@@ -283,12 +283,12 @@ TEST_F(FieldNotesReading, HostileFilesAreReadAsWrittenAndTheSummarySaysHow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        tvDatabase::db->execute("update waypoints set foundstatus=case gcid when 'GC1A3' then 'Found' else 'Not Found' end,"
+        lib().connection().execute("update waypoints set foundstatus=case gcid when 'GC1A3' then 'Found' else 'Not Found' end,"
                                 "usernote=case gcid when 'GC1A1' then 'Bring a pen.' end,lastdnf=null,"
                                 "lastfound=case gcid when 'GC1A3' then '2024-07-01 10:00:00' end");
-        tvDatabase::db->execute("delete from cacheinlists");
-        tvDatabase::db->commit();
-        const auto r = FieldNotes::readFile(writeFile("visits.txt", c.bytes), now);
+        lib().connection().execute("delete from cacheinlists");
+        lib().connection().commit();
+        const auto r = FieldNotes::readFile(lib(), writeFile("visits.txt", c.bytes), now);
         ASSERT_TRUE(r);
         EXPECT_EQ(FieldNotes::summaryText(*r), c.summary);
         EXPECT_EQ(members("Field Notes 2024-06-01"), c.members);
@@ -300,10 +300,10 @@ TEST_F(FieldNotesReading, HostileFilesAreReadAsWrittenAndTheSummarySaysHow)
 // cache that has it with "GC" in front, and nothing else.
 TEST_F(FieldNotesReading, ACodeWithoutGCNamesTheOneCacheThatHasIt)
 {
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name,foundstatus) values "
+    lib().connection().execute("insert into waypoints (waypointid,gcid,name,foundstatus) values "
                             "(10,'GCD2','Twice','Not Found'),(11,'GCD2','Twice again','Not Found'),"
                             "(12,'C9','Bare','Not Found'),(13,'GCC9','With GC','Not Found')");
-    tvDatabase::db->commit();
+    lib().connection().commit();
     struct Case {
         const char *code;
         const char *cache;   // the cache the note goes to; empty when it is unknown
@@ -318,11 +318,11 @@ TEST_F(FieldNotesReading, ACodeWithoutGCNamesTheOneCacheThatHasIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
-        tvDatabase::db->execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
-        tvDatabase::db->execute("delete from cacheinlists");
-        tvDatabase::db->commit();
+        lib().connection().execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
+        lib().connection().execute("delete from cacheinlists");
+        lib().connection().commit();
         const QByteArray line = QByteArray(c.code) + ",2024-05-01T09:15Z,Found it,\"here\"\r\n";
-        const auto r = FieldNotes::readFile(writeFile("visits.txt", line), now);
+        const auto r = FieldNotes::readFile(lib(), writeFile("visits.txt", line), now);
         ASSERT_TRUE(r);
         const QString cache = QString::fromLatin1(c.cache);
         EXPECT_EQ(r->unknown, cache.isEmpty() ? 1 : 0);
@@ -332,19 +332,19 @@ TEST_F(FieldNotesReading, ACodeWithoutGCNamesTheOneCacheThatHasIt)
     }
 
     // Notes under both names of one cache go into its one note, in order, and a reading again changes nothing.
-    tvDatabase::db->execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
-    tvDatabase::db->commit();
+    lib().connection().execute("update waypoints set foundstatus='Not Found',usernote=null,lastfound=null");
+    lib().connection().commit();
     const QString both = writeFile("both.txt", "1A2,2024-05-01T09:15Z,Write note,\"first\"\r\n"
                                                "GC1A2,2024-05-01T10:15Z,Found it,\"second\"\r\n"
                                                "1A2,2024-05-01T11:15Z,Write note,\"third\"\r\n");
-    const auto r = FieldNotes::readFile(both, now);
+    const auto r = FieldNotes::readFile(lib(), both, now);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->unknown, 0);
     EXPECT_EQ(value("select usernote from waypoints where gcid='GC1A2'"),
               local(1, 9, 15) + " Write note: first\n" + local(1, 10, 15) + " Found it: second\n" + local(1, 11, 15)
                   + " Write note: third");
     const QString before = snapshot();
-    const auto again = FieldNotes::readFile(both, now);
+    const auto again = FieldNotes::readFile(lib(), both, now);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->readBefore, 3);
     EXPECT_EQ(snapshot(), before);
@@ -360,7 +360,7 @@ TEST_F(FieldNotesReading, LocalTimesAcrossAChangeOfTheClock)
         Zone() { qputenv("TZ", "Europe/Berlin"), tzset(); }
         ~Zone() { had ? qputenv("TZ", old) : qunsetenv("TZ"), tzset(); }
     } berlin;
-    const auto r = FieldNotes::readFile(writeFile("visits.txt",
+    const auto r = FieldNotes::readFile(lib(), writeFile("visits.txt",
                                                   "GC1A4,2023-10-29T00:59Z,Write note,\"summer\"\r\n"
                                                   "GC1A4,2023-10-29T01:00Z,Write note,\"winter\"\r\n"
                                                   "GC1A4,2024-03-31T00:59Z,Write note,\"winter\"\r\n"

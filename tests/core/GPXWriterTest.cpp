@@ -56,7 +56,7 @@ struct GPXWriter : CoreLibraryTest {
 
 TEST_F(GPXWriter, AllHasTheDocumentStructure)
 {
-    const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    const QDomDocument doc = GPXhelper::GenerateGPX(lib(), "All", 0, false, false, true);
     const QDomElement root = doc.documentElement();
     EXPECT_EQ(root.tagName(), "gpx");
     EXPECT_EQ(root.namespaceURI(), "http://www.topografix.com/GPX/1/0");
@@ -100,8 +100,8 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_EQ(logs.elementsByTagNameNS(GS, "log").count(), 2);
 
     // A cache with nothing but its code: lat and lon stay, empty; the cache element is always there.
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid) values (99,'GCBARE')");
-    const QDomDocument withBare = GPXhelper::GenerateGPX("All", 0, false, false, true);
+    lib().connection().execute("insert into waypoints (waypointid,gcid) values (99,'GCBARE')");
+    const QDomDocument withBare = GPXhelper::GenerateGPX(lib(), "All", 0, false, false, true);
     const QDomElement bare = wptOf(withBare, "GCBARE");
     EXPECT_EQ(childNames(bare), QStringList({"name", "groundspeak:cache"}));
     // Of unknown status (no value stored): counted as available.
@@ -110,32 +110,32 @@ TEST_F(GPXWriter, AllHasTheDocumentStructure)
     EXPECT_FALSE(child(bare, "groundspeak:cache").hasChildNodes());
 
     // Without logs there is no logs element.
-    QDomDocument noLogs = GPXhelper::GenerateGPX("all", 0, false, false, false);
+    QDomDocument noLogs = GPXhelper::GenerateGPX(lib(), "all", 0, false, false, false);
     EXPECT_EQ(noLogs.elementsByTagNameNS(GS, "logs").count(), 0);
     EXPECT_EQ(wptCount(noLogs), 6);
 }
 
 TEST_F(GPXWriter, ListsSmartListsAndLimits)
 {
-    ASSERT_TRUE(LibraryManager::createPlaylist("Bob's two"));
-    LibraryManager::AddWaypointToPlaylist("GC1A2B3", "Bob's two");
-    LibraryManager::AddWaypointToPlaylist("GC77AA", "Bob's two");
-    ASSERT_TRUE(LibraryManager::createPlaylist(
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Bob's two"));
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1A2B3", "Bob's two");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC77AA", "Bob's two");
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), 
         "Multis", true, false,
         "<SmartList><Branch><noun>Type</noun><operation>contains</operation><adj>Multi</adj></Branch></SmartList>"));
-    ASSERT_TRUE(LibraryManager::createPlaylist("Empty"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Empty"));
 
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("Bob's two", 0, false, false, true)), 2);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("caches.gpx", 3, false, false, true)), 3);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("All", 2, false, false, true)), 2);
-    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX("All", -1, false, false, true)), 5);
-    const QDomDocument multis = GPXhelper::GenerateGPX("Multis", 0, false, false, true);
+    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX(lib(), "Bob's two", 0, false, false, true)), 2);
+    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX(lib(), "caches.gpx", 3, false, false, true)), 3);
+    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX(lib(), "All", 2, false, false, true)), 2);
+    EXPECT_EQ(wptCount(GPXhelper::GenerateGPX(lib(), "All", -1, false, false, true)), 5);
+    const QDomDocument multis = GPXhelper::GenerateGPX(lib(), "Multis", 0, false, false, true);
     EXPECT_EQ(wptCount(multis), 1);
     EXPECT_FALSE(wptOf(multis, "GC4X5Y6").isNull());
 
     // The export says it is busy while it writes, and when it is done.
     recorder.events.clear();
-    const QDomDocument empty = GPXhelper::GenerateGPX("Empty", 0, false, false, true);
+    const QDomDocument empty = GPXhelper::GenerateGPX(lib(), "Empty", 0, false, false, true);
     EXPECT_EQ(recorder.events, QStringList({"busy:Exporting", "idle:Exporting"}));
     EXPECT_EQ(empty.documentElement().tagName(), "gpx");
     EXPECT_FALSE(empty.documentElement().hasChildNodes());
@@ -144,9 +144,9 @@ TEST_F(GPXWriter, ListsSmartListsAndLimits)
 
 TEST_F(GPXWriter, StripGCAndLongName)
 {
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (100,'gc77','GCdesc here')");
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (101,'G12345','x')");
-    tvDatabase::db->execute("insert into waypoints (waypointid,gcid,descstring) values (102,'GC','only prefix')");
+    lib().connection().execute("insert into waypoints (waypointid,gcid,descstring) values (100,'gc77','GCdesc here')");
+    lib().connection().execute("insert into waypoints (waypointid,gcid,descstring) values (101,'G12345','x')");
+    lib().connection().execute("insert into waypoints (waypointid,gcid,descstring) values (102,'GC','only prefix')");
     struct Case {
         bool strip, longName;
         const char *code, *name, *desc;
@@ -161,7 +161,7 @@ TEST_F(GPXWriter, StripGCAndLongName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
-        const QDomDocument doc = GPXhelper::GenerateGPX("All", 0, c.strip, c.longName, false);
+        const QDomDocument doc = GPXhelper::GenerateGPX(lib(), "All", 0, c.strip, c.longName, false);
         QDomElement w;
         for (QDomElement e = doc.documentElement().firstChildElement("wpt"); !e.isNull(); e = e.nextSiblingElement("wpt")) {
             const QString code = c.longName ? e.firstChildElement("desc").text() : e.firstChildElement("desc").text();
@@ -179,7 +179,7 @@ TEST_F(GPXWriter, CopiesOfACacheCarryItsLogs)
 {
     recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
     import(copyFixture("library/caches.gpx"));
-    const QDomDocument doc = GPXhelper::GenerateGPX("caches-1.gpx", 0, false, false, true);
+    const QDomDocument doc = GPXhelper::GenerateGPX(lib(), "caches-1.gpx", 0, false, false, true);
     const QDomElement copy = wptOf(doc, "GC1A2B3-1");
     ASSERT_FALSE(copy.isNull());
     EXPECT_EQ(copy.elementsByTagNameNS(GS, "log").count(), 2);
@@ -198,13 +198,13 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
     ASSERT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(value("select archived||available from waypoints where gcid='GCGCA8'"), "TrueFalse");
     // None of the files has an elevation: one cache gets one here.
-    tvDatabase::db->execute("update waypoints set elevation='351.5' where gcid='GC7FA4'");
+    lib().connection().execute("update waypoints set elevation='351.5' where gcid='GC7FA4'");
 
     const QString path = home() + "/export.gpx";
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(GPXhelper::WriteGPX(&out, "All", 0, false, false, true));
+        ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &out, "All", 0, false, false, true));
     }
     const QString babel = SpecialFolders::findProgram("gpsbabel");
     ASSERT_FALSE(babel.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
                                           "FoundNote||'|'||ifnull(FoundDateTime,'') from logs order by logid");
 
     testSettings().name = "second";
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     import(path);
     EXPECT_EQ(codes().size(), 20);
     for (const QString &c : columns) {
@@ -259,22 +259,22 @@ TEST_F(GPXWriter, ExportedRealFilesImportBackColumnByColumnAndGpsbabelReadsThem)
 
 TEST_F(GPXWriter, CarriageReturnsComeBackAndCharactersXmlCannotCarryAreLeftOutAndTold)
 {
-    auto insert = tvDatabase::db->prepare("insert into waypoints (waypointid,gcid,name,hint,longdesc,latitude,longitude) "
+    auto insert = lib().connection().prepare("insert into waypoints (waypointid,gcid,name,hint,longdesc,latitude,longitude) "
                                           "values (200,'GCCR1',?1,?2,?3,'1.5','2.5')");
     insert->bindText(1, "Two\r\nlines\rand one");
     insert->bindText(2, "Up\rDown");
     insert->bindText(3, QString("bell") + QChar(0x07) + " and esc" + QChar(0x1B) + " here " + QChar(0xFFFF));
     ASSERT_TRUE(insert->exec());
-    auto log = tvDatabase::db->prepare("insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) "
+    auto log = lib().connection().prepare("insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) "
                                        "values (9001,'GCCR1','Found it','Ann\rB','2024-01-02 00:00:00',?1)");
     log->bindText(1, QString("a\rb") + QChar(0x01) + "cd");
     ASSERT_TRUE(log->exec());
     insert.reset();
     log.reset();
-    tvDatabase::db->commit();
+    lib().connection().commit();
 
     const QString path = home() + "/cr.gpx";
-    const GpxExportJob::Result r = GpxExportJob::writeNow({"All", 0, false, false, true}, path);
+    const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), {"All", 0, false, false, true}, path);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -293,7 +293,7 @@ TEST_F(GPXWriter, CarriageReturnsComeBackAndCharactersXmlCannotCarryAreLeftOutAn
 
     // Read back, the texts are as they were, less what XML cannot carry.
     testSettings().name = "second";
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     import(path);
     EXPECT_EQ(value("select name from waypoints where gcid='GCCR1'"), "Two\r\nlines\rand one");
     EXPECT_EQ(value("select hint from waypoints where gcid='GCCR1'"), "Up\rDown");

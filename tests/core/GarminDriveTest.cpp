@@ -88,15 +88,15 @@ struct GarminDriveTest : CoreLibraryTest {
     }
     void addCaches()
     {
-        tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name,latitude,longitude,type) values "
+        lib().connection().execute("insert into waypoints (waypointid,gcid,name,latitude,longitude,type) values "
                                 "(1,'GC1','One','1','2','Traditional Cache'),(2,'GC2','Two','3','4','Multi-cache'),"
                                 "(3,'GC3','Three','5','6','Traditional Cache')");
-        tvDatabase::db->execute("insert into childwaypoints (code,parent,name,latitude,longitude) values "
+        lib().connection().execute("insert into childwaypoints (code,parent,name,latitude,longitude) values "
                                 "('PK2','GC2','Parking','3.1','4.1')");
-        ASSERT_TRUE(LibraryManager::createPlaylist("Walk List"));
-        LibraryManager::AddWaypointToPlaylist("GC1", "Walk List");
-        LibraryManager::AddWaypointToPlaylist("GC2", "Walk List");
-        tvDatabase::db->commit();
+        ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Walk List"));
+        LibraryManager::AddWaypointToPlaylist(lib(), "GC1", "Walk List");
+        LibraryManager::AddWaypointToPlaylist(lib(), "GC2", "Walk List");
+        lib().connection().commit();
     }
     static GpxWriter::Options list(const QString &name)
     {
@@ -185,14 +185,14 @@ TEST_F(GarminDriveTest, SendWritesTheListIntoTheGpxFolderAndStampsItsCaches)
     QDir().mkpath(root + "/Garmin/gpx");   // the drive's own letter case is kept
     const GarminDrive::Device device = *GarminDrive::read(root);
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
-    const GarminDrive::SendResult r = GarminDrive::send(device, list("Walk List"), "Walk List", now);
+    const GarminDrive::SendResult r = GarminDrive::send(lib(), device, list("Walk List"), "Walk List", now);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(r.file, root + "/Garmin/gpx/Walk List.gpx");
     EXPECT_EQ(r.caches, 2);
     EXPECT_EQ(r.companions, 1);
     QBuffer expected;
     expected.open(QIODevice::WriteOnly);
-    GPXhelper::WriteGPX(&expected, "Walk List", 0, false, false, true);
+    GPXhelper::WriteGPX(lib(), &expected, "Walk List", 0, false, false, true);
     EXPECT_EQ(bytesOf(r.file), expected.data());
     EXPECT_EQ(column("select gcid||'='||ifnull(exported,'') from waypoints order by gcid"),
               QStringList({"GC1=2024-06-01 09:30:00", "GC2=2024-06-01 09:30:00", "GC3="}));
@@ -203,7 +203,7 @@ TEST_F(GarminDriveTest, SendWritesTheListIntoTheGpxFolderAndStampsItsCaches)
     GarminDrive::SendResult full;
     {
         const FileSizeLimit limit(200);
-        full = GarminDrive::send(device, list("All"), "Walk List", now.addDays(1));
+        full = GarminDrive::send(lib(), device, list("All"), "Walk List", now.addDays(1));
     }
     EXPECT_FALSE(full.ok);
     EXPECT_EQ(full.reason, QString::fromLocal8Bit(strerror(EFBIG)));
@@ -213,7 +213,7 @@ TEST_F(GarminDriveTest, SendWritesTheListIntoTheGpxFolderAndStampsItsCaches)
 
     // A unit without a GPX folder yet gets one; a name that would lead elsewhere stays in it.
     const QString bare = drive("media/NEW");
-    const GarminDrive::SendResult made = GarminDrive::send(*GarminDrive::read(bare), list("All"), "../../up", now);
+    const GarminDrive::SendResult made = GarminDrive::send(lib(), *GarminDrive::read(bare), list("All"), "../../up", now);
     ASSERT_TRUE(made.ok) << made.reason.toStdString();
     EXPECT_EQ(made.file, bare + "/Garmin/GPX/.up.gpx");
     EXPECT_TRUE(QFileInfo(made.file).isFile());
@@ -230,17 +230,17 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
     GpxWriter::Options options = list("Walk List");
     options.stripGC = true;
-    const GarminDrive::SendResult gpx = GarminDrive::send(device, options, "Walk List", now);
+    const GarminDrive::SendResult gpx = GarminDrive::send(lib(), device, options, "Walk List", now);
     ASSERT_TRUE(gpx.ok) << gpx.reason.toStdString();
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
-    GPXhelper::WriteGPX(&whole, "Walk List", 0, false, false, true);
+    GPXhelper::WriteGPX(lib(), &whole, "Walk List", 0, false, false, true);
     EXPECT_EQ(bytesOf(gpx.file), whole.data());
     EXPECT_TRUE(whole.data().contains("<name>GC1</name>"));
 
-    tvDatabase::db->execute("update waypoints set exported=null");
-    tvDatabase::db->commit();
-    const GarminDrive::SendResult ggz = GarminDrive::sendGgz(device, options, "Walk List", now);
+    lib().connection().execute("update waypoints set exported=null");
+    lib().connection().commit();
+    const GarminDrive::SendResult ggz = GarminDrive::sendGgz(lib(), device, options, "Walk List", now);
     ASSERT_TRUE(ggz.ok) << ggz.reason.toStdString();
     EXPECT_EQ(ggz.file, root + "/Garmin/GGZ/Walk List.ggz");
     EXPECT_EQ(ggz.caches, 2);
@@ -258,7 +258,7 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
     QDir().mkpath(linkedFile + "/Garmin/GGZ");
     ASSERT_TRUE(QFile::link(outside + "/victim.ggz", linkedFile + "/Garmin/GGZ/Walk List.ggz"));
     for (const QString &r : {linkedFolder, linkedFile}) {
-        const GarminDrive::SendResult refused = GarminDrive::sendGgz(*GarminDrive::read(r), options, "Walk List", now);
+        const GarminDrive::SendResult refused = GarminDrive::sendGgz(lib(), *GarminDrive::read(r), options, "Walk List", now);
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.reason.contains("leads out of the drive")) << refused.reason.toStdString();
     }
@@ -271,10 +271,10 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
 // the whole file and stamps every cache.
 TEST_F(GarminDriveTest, AGgzSendRunsAsAJobAndACancelLeavesTheEarlierFile)
 {
-    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
+    lib().connection().execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
                             "insert into waypoints (waypointid,gcid,name,latitude,longitude,type) "
                             "select i, 'GCJ'||i, 'Cache '||i, '45.0', '9.0', 'Traditional Cache' from n");
-    tvDatabase::db->commit();
+    lib().connection().commit();
     const QString root = drive("media/GARMIN");
     const QString folder = root + "/Garmin/GGZ";
     QDir().mkpath(folder);
@@ -290,7 +290,7 @@ TEST_F(GarminDriveTest, AGgzSendRunsAsAJobAndACancelLeavesTheEarlierFile)
     QList<int> seen;
     QStringList midway;
     {
-        GarminDriveSend send(device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
+        GarminDriveSend send(lib(), device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
         QObject::connect(&send, &GarminDriveSend::progress, [&](int percent) {
             seen << percent;
             if (percent >= 10 && midway.isEmpty()) {
@@ -314,7 +314,7 @@ TEST_F(GarminDriveTest, AGgzSendRunsAsAJobAndACancelLeavesTheEarlierFile)
     EXPECT_EQ(bytesOf(file), "the earlier file");
     EXPECT_EQ(value("select count(*) from waypoints where ifnull(exported,'')<>''"), "0");
 
-    GarminDriveSend again(device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
+    GarminDriveSend again(lib(), device, list("All"), "All", GarminDriveSend::Kind::Ggz, now);
     QEventLoop loop;
     QObject::connect(&again, &GarminDriveSend::finished, &loop, &QEventLoop::quit);
     seen.clear();
@@ -337,7 +337,7 @@ TEST_F(GarminDriveTest, AGgzSendToAFolderThatLeadsOutEndsWithTheReason)
     QDir().mkpath(outside);
     const QString root = drive("media/FOLDER");
     ASSERT_TRUE(QFile::link(outside, root + "/Garmin/GGZ"));
-    GarminDriveSend send(*GarminDrive::read(root), list("All"), "All", GarminDriveSend::Kind::Ggz, QDateTime::currentDateTime());
+    GarminDriveSend send(lib(), *GarminDrive::read(root), list("All"), "All", GarminDriveSend::Kind::Ggz, QDateTime::currentDateTime());
     QEventLoop loop;
     QObject::connect(&send, &GarminDriveSend::finished, &loop, &QEventLoop::quit);
     send.run();
@@ -564,7 +564,7 @@ TEST_F(GarminDriveTest, ASendThatWouldLeaveTheDriveIsRefused)
         GarminDrive::Device device = *GarminDrive::read(root);
         device.gpxPath = c.gpxPath;
         c.plant(root);
-        const GarminDrive::SendResult r = GarminDrive::send(device, list("Walk List"), "Walk List", QDateTime::currentDateTime());
+        const GarminDrive::SendResult r = GarminDrive::send(lib(), device, list("Walk List"), "Walk List", QDateTime::currentDateTime());
         EXPECT_FALSE(r.ok);
         const QString where = c.leadsTo == "/missing" ? outside + "/missing" : QFileInfo(outside + c.leadsTo).canonicalFilePath();
         EXPECT_EQ(r.reason, c.refused + " leads out of the drive (to " + where + ").");
@@ -578,7 +578,7 @@ TEST_F(GarminDriveTest, ASendThatWouldLeaveTheDriveIsRefused)
     const QString root = drive("media/me/LINKED");
     QDir().mkpath(root + "/Transfers");
     link("../Transfers", root + "/Garmin/GPX");
-    const GarminDrive::SendResult r = GarminDrive::send(*GarminDrive::read(root), list("Walk List"), "Walk List", QDateTime::currentDateTime());
+    const GarminDrive::SendResult r = GarminDrive::send(lib(), *GarminDrive::read(root), list("Walk List"), "Walk List", QDateTime::currentDateTime());
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(r.file, root + "/Garmin/GPX/Walk List.gpx");
     EXPECT_EQ(QDir(root + "/Transfers").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List.gpx"});
@@ -616,7 +616,7 @@ TEST_F(GarminDriveTest, TheDeviceFileAndTheFieldNotesAreReadOnlyFromTheDrive)
     const QString before = snapshot();
     const QStringList listsBefore = lists();
     QString error;
-    EXPECT_FALSE(GarminDrive::readFieldNotes(device, notes, QDateTime::currentDateTime(), &error));
+    EXPECT_FALSE(GarminDrive::readFieldNotes(lib(), device, notes, QDateTime::currentDateTime(), &error));
     EXPECT_EQ(error, "Garmin/geocache_visits.txt leads out of the drive (to "
                          + QFileInfo(outside + "/Garmin/geocache_visits.txt").canonicalFilePath() + ").");
     EXPECT_EQ(snapshot(), before);
@@ -625,7 +625,7 @@ TEST_F(GarminDriveTest, TheDeviceFileAndTheFieldNotesAreReadOnlyFromTheDrive)
     // The drive's own are.
     QFile::remove(notes);
     QFile::copy(outside + "/Garmin/geocache_visits.txt", notes);
-    const std::optional<FieldNotes::Summary> s = GarminDrive::readFieldNotes(device, notes, QDateTime::currentDateTime(), &error);
+    const std::optional<FieldNotes::Summary> s = GarminDrive::readFieldNotes(lib(), device, notes, QDateTime::currentDateTime(), &error);
     ASSERT_TRUE(s) << error.toStdString();
     EXPECT_EQ(s->read, 5);
     EXPECT_EQ(s->file, notes);

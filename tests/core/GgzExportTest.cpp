@@ -177,10 +177,10 @@ struct GgzExport : CoreLibraryTest {
     void addCaches(int n, int descriptionBase = 100, int descriptionSpread = 900)
     {
         const char *const sizes[] = {"Micro", "Small", "Regular", "Large", "Other", "Virtual", "Not chosen", ""};
-        auto wpt = tvDatabase::db->prepare(
+        auto wpt = lib().connection().prepare(
             "insert into waypoints (waypointid,gcid,name,latitude,longitude,type,size,difficulty,terrain,foundstatus,"
             "longdesc) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
-        auto log = tvDatabase::db->prepare(
+        auto log = lib().connection().prepare(
             "insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) values (?1,?2,?3,?4,?5,?6)");
         for (int i = 0; i < n; ++i) {
             const QString code = QString("GCG%1").arg(i, 3, 10, QChar('0'));
@@ -205,7 +205,7 @@ struct GgzExport : CoreLibraryTest {
         }
         wpt.reset();
         log.reset();
-        tvDatabase::db->commit();
+        lib().connection().commit();
     }
     static GpxWriter::Options list(const QString &name)
     {
@@ -217,7 +217,7 @@ struct GgzExport : CoreLibraryTest {
     GgzExportJob::Result write(const GpxWriter::Options &options, const GgzWriter::Limits &limits)
     {
         QDir().mkpath(home() + "/out");
-        GgzExportJob job(options, ggzPath(), now);
+        GgzExportJob job(lib(), options, ggzPath(), now);
         job.setLimits(limits);
         job.runToEnd();
         return job.result();
@@ -300,8 +300,8 @@ TEST_F(GgzExport, EveryFileHasItsCrcAndEveryCacheItsPlaceInItsFile)
 TEST_F(GgzExport, TheIndexSaysWhatEachCacheIs)
 {
     addCaches(9);
-    tvDatabase::db->execute("update waypoints set difficulty='' where gcid='GCG008'");
-    tvDatabase::db->commit();
+    lib().connection().execute("update waypoints set difficulty='' where gcid='GCG008'");
+    lib().connection().commit();
     ASSERT_TRUE(write(list("All"), {}).ok);
     const QList<Entry> entries = readZip(bytesOf(ggzPath()));
     ASSERT_EQ(entries.size(), 2);
@@ -335,10 +335,10 @@ TEST_F(GgzExport, TheIndexSaysWhatEachCacheIs)
 TEST_F(GgzExport, AFileInsideIsTheGpxExportsFile)
 {
     addCaches(5);
-    ASSERT_TRUE(LibraryManager::createPlaylist("Walk"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Walk"));
     for (const char *code : {"GCG001", "GCG003", "GCG004"})
-        LibraryManager::AddWaypointToPlaylist(code, "Walk");
-    tvDatabase::db->commit();
+        LibraryManager::AddWaypointToPlaylist(lib(), code, "Walk");
+    lib().connection().commit();
     GpxWriter::Options options = list("Walk");
     options.stripGC = true;
     const GgzExportJob::Result r = write(options, {});
@@ -348,7 +348,7 @@ TEST_F(GgzExport, AFileInsideIsTheGpxExportsFile)
     ASSERT_EQ(entries.size(), 2);
     QBuffer gpx;
     gpx.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(GPXhelper::WriteGPX(&gpx, "Walk", 0, false, false, true));
+    ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &gpx, "Walk", 0, false, false, true));
     EXPECT_EQ(entries[0].data, gpx.data());
     EXPECT_EQ(checkIndex(entries, now, {}), QStringList({"GCG001", "GCG003", "GCG004"}));
 }
@@ -409,7 +409,7 @@ TEST_F(GgzExport, ACancelledOrFailedExportLeavesNoFile)
     addCaches(1500, 400, 10);
     QDir().mkpath(home() + "/out");
     // Where no file was, none is.
-    GgzExportJob job(list("All"), ggzPath(), now);
+    GgzExportJob job(lib(), list("All"), ggzPath(), now);
     job.setSliceMs(1);
     int percent = 0;
     QObject::connect(&job, &GgzExportJob::progress, [&](int p) { percent = p; });
@@ -432,7 +432,7 @@ TEST_F(GgzExport, ACancelledOrFailedExportLeavesNoFile)
     GgzExportJob::Result full;
     {
         const FileSizeLimit limit(20 * 1000);
-        full = GgzExportJob::writeNow(list("All"), ggzPath(), now);
+        full = GgzExportJob::writeNow(lib(), list("All"), ggzPath(), now);
     }
     EXPECT_FALSE(full.ok);
     EXPECT_EQ(full.reason, QString::fromLocal8Bit(strerror(EFBIG)));

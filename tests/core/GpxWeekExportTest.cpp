@@ -60,10 +60,10 @@ struct GpxWeekExport : CoreLibraryTest {
                                   {"latitude", "1.1"}, {"longitude", "2.1"}});
         insert("childwaypoints", {{"code", "PK9999"}, {"parent", "GC9999"}, {"name", "Orphan"},
                                   {"latitude", "3"}, {"longitude", "4"}});
-        ASSERT_TRUE(LibraryManager::createPlaylist("Week"));
-        LibraryManager::AddWaypointToPlaylist("GC100A", "Week");
-        LibraryManager::AddWaypointToPlaylist("GC100B", "Week");
-        tvDatabase::db->commit();
+        ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Week"));
+        LibraryManager::AddWaypointToPlaylist(lib(), "GC100A", "Week");
+        LibraryManager::AddWaypointToPlaylist(lib(), "GC100B", "Week");
+        lib().connection().commit();
         recorder.clear();
     }
     static void insert(const QString &table, const QList<QPair<QString, QString>> &values)
@@ -73,17 +73,17 @@ struct GpxWeekExport : CoreLibraryTest {
             names << v.first;
             marks << "?";
         }
-        auto st = tvDatabase::db->prepare("insert into " + table + " (" + names.join(',') + ") values (" + marks.join(',') + ")");
-        ASSERT_TRUE(st && st->isValid()) << tvDatabase::db->errorMessage().toStdString();
+        auto st = lib().connection().prepare("insert into " + table + " (" + names.join(',') + ") values (" + marks.join(',') + ")");
+        ASSERT_TRUE(st && st->isValid()) << lib().connection().errorMessage().toStdString();
         for (int i = 0; i < values.size(); ++i)
             st->bindText(i + 1, values.at(i).second);
-        ASSERT_TRUE(st->exec()) << tvDatabase::db->errorMessage().toStdString();
+        ASSERT_TRUE(st->exec()) << lib().connection().errorMessage().toStdString();
     }
     static QByteArray written(const QString &list)
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(GPXhelper::WriteGPX(&buffer, list, 0, false, false, true));
+        EXPECT_TRUE(GPXhelper::WriteGPX(lib(), &buffer, list, 0, false, false, true));
         return buffer.data();
     }
     static QList<QDomElement> wpts(const QDomDocument &doc)
@@ -178,7 +178,7 @@ TEST_F(GpxWeekExport, CachesThenTheirCompanionsWithWhatTheUserAdded)
 TEST_F(GpxWeekExport, GpsbabelReadsTheFileWithItsCompanionsAndTheImportTakesItBack)
 {
     const QString path = home() + "/week.gpx";
-    const GpxExportJob::Result r = GpxExportJob::writeNow({"Week", 0, false, false, true}, path);
+    const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), {"Week", 0, false, false, true}, path);
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(r.caches, 2);
     EXPECT_EQ(r.ids, (QList<qint64>{1, 2}));
@@ -194,7 +194,7 @@ TEST_F(GpxWeekExport, GpsbabelReadsTheFileWithItsCompanionsAndTheImportTakesItBa
 
     // The import reads the caches back with their coordinates and logs.
     testSettings().name = "second";
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     import(path);
     EXPECT_EQ(value("select latitude||','||longitude from waypoints where gcid='GC100A'"), "47.5,8.25");
     EXPECT_EQ(value("select symbol from waypoints where gcid='GC100A'"), "Geocache Found");

@@ -19,7 +19,7 @@ namespace {
 
 struct ImportFailure : CoreLibraryTest {
     // The open library's import job (gone when a test closes the library).
-    QPointer<ThreadParseGPX> job = LibraryManager::importThread();
+    QPointer<ThreadParseGPX> job = lib().importJob();
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy stopped{job, &ThreadParseGPX::runStopped};
 
@@ -36,7 +36,7 @@ struct ImportFailure : CoreLibraryTest {
         started.clear();
         stopped.clear();
         job->setSliceMs(0);
-        LibraryManager::queueFolder(folder, {});
+        LibraryManager::queueFolder(lib(), folder, {});
         for (int turns = 0; turns < 2000 && count("select count(*) from waypoints") < stored; ++turns)
             QCoreApplication::processEvents();
         ASSERT_TRUE(job->isRunning());
@@ -55,7 +55,7 @@ struct ImportFailure : CoreLibraryTest {
     static void expectNoLockHeld()
     {
         sqlite3 *h = nullptr;
-        sqlite3_open(tvDatabase::db->databaseFile().toUtf8().constData(), &h);
+        sqlite3_open(lib().connection().databaseFile().toUtf8().constData(), &h);
         EXPECT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }
@@ -77,19 +77,19 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
     job->cancel();
     // At once, before the run's end comes round (a quit may follow straight away).
     EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     cancel();
 
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     expectNoLockHeld();
     // Neither the document it stopped nor the one it had finished, nor their lists.
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists(), QStringList{"before.gpx"});
 
     // Nothing of the cancelled import comes back with a later save or a quit.
-    EXPECT_TRUE(tvDatabase::saveChanges());
-    Library::setCurrent(nullptr);
-    ASSERT_TRUE(openTestLibrary());
+    EXPECT_TRUE(tvDatabase::saveChanges(lib()));
+    TestLibrary::release();
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_EQ(snapshot(), before);
 
     // The same folder again makes its lists under their own names.
@@ -103,13 +103,13 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
 TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
 {
     import(writeFile("before.gpx", manyCaches(3, "GCX")));
-    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
-    LibraryManager::AddWaypointToPlaylist("GCX0001", "Trip");
-    tvDatabase::db->execute("update waypoints set usernote='mine', foundstatus='Found' where gcid='GCX0000';"
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Trip"));
+    LibraryManager::AddWaypointToPlaylist(lib(), "GCX0001", "Trip");
+    lib().connection().execute("update waypoints set usernote='mine', foundstatus='Found' where gcid='GCX0000';"
                             "insert into childwaypoints (code,parent,name,usermade) values ('PKX0001','GCX0001','Old',0),"
                             "('MYX0001','GCX0001','Mine',1);"
                             "insert into logs (logid,gcid,FoundNote) values (1,'GCX0002','old log')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     const QString before = snapshot();
 
     // The companion file replaces GCX0001's waypoints, the first file refreshes
@@ -127,12 +127,12 @@ TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     startFolderUntil(home() + "/pq", 3 + 20);
     ASSERT_EQ(value("select foundnote from logs where logid=1"), "new version");
-    ASSERT_TRUE(tvDatabase::saveChanges());   // as a list refresh does
+    ASSERT_TRUE(tvDatabase::saveChanges(lib()));   // as a list refresh does
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     cancel();
 
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     expectNoLockHeld();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists(), QStringList({"before.gpx", "Trip"}));
@@ -143,8 +143,8 @@ TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
 TEST_F(ImportFailure, ABrokenDocumentUndoesItsRefreshesAndTheOthersStay)
 {
     import(writeFile("before.gpx", manyCaches(3, "GCX")));
-    tvDatabase::db->execute("update waypoints set usernote='mine' where gcid='GCX0000'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set usernote='mine' where gcid='GCX0000'");
+    ASSERT_TRUE(lib().connection().commit());
     const QString waypointsBefore = value("select group_concat(quote(descstring)||quote(usernote)) from waypoints");
     QByteArray broken = manyCaches(3, "GCX", 40);
     broken.chop(int(strlen("</gpx>\n")));
@@ -162,9 +162,9 @@ TEST_F(ImportFailure, ABrokenDocumentUndoesItsRefreshesAndTheOthersStay)
 TEST_F(ImportFailure, AFullDiskAtTheLastSaveIsToldAndTheLibraryStaysWhole)
 {
     const QString file = writeFile("big.gpx", manyCaches(1500, "GCF", 1000));
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GCOLD')");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    const qint64 size = QFileInfo(tvDatabase::db->databaseFile()).size();
+    lib().connection().execute("insert into waypoints (waypointid, gcid) values (1, 'GCOLD')");
+    ASSERT_TRUE(lib().connection().commit());
+    const qint64 size = QFileInfo(lib().connection().databaseFile()).size();
     {
         FileSizeLimit limit(size + 256 * 1024);   // far less than 1500 caches need
         import(file);
@@ -178,7 +178,7 @@ TEST_F(ImportFailure, AFullDiskAtTheLastSaveIsToldAndTheLibraryStaysWhole)
     EXPECT_TRUE(told[0].contains("The library holds what was saved before."));
 
     // What the connection shows is what the file holds: the old cache, no half import.
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     EXPECT_EQ(codes(), QStringList{"GCOLD"});
     EXPECT_EQ(value("pragma integrity_check"), "ok");
     expectNoLockHeld();

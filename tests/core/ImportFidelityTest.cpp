@@ -2,7 +2,7 @@
 // cache extension wherever and under whatever prefix a file puts it, the
 // extensions of other sites and their codes; and the program's own GPX comes
 // back as the rows it was written from.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QFile>
 #include <QRegularExpression>
 
@@ -26,8 +26,8 @@ struct ImportFidelity : CoreLibraryTest {
     static QStringList rows(const QString &sql, const QStringList &leftOut = {})
     {
         QStringList out;
-        auto rs = tvDatabase::db->select(sql);
-        EXPECT_FALSE(tvDatabase::db->error()) << sql.toStdString() << ": " << tvDatabase::db->errorMessage().toStdString();
+        auto rs = lib().connection().select(sql);
+        EXPECT_FALSE(lib().connection().error()) << sql.toStdString() << ": " << lib().connection().errorMessage().toStdString();
         for (; !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 1; i <= rs->fieldCount(); ++i)
@@ -42,7 +42,7 @@ struct ImportFidelity : CoreLibraryTest {
     static QStringList detailLogs(const QString &code)
     {
         QStringList out;
-        for (const CacheQueries::Log &l : CacheQueries::detailLogs(code).value_or(std::vector<CacheQueries::Log>()))
+        for (const CacheQueries::Log &l : CacheQueries::detailLogs(lib(), code).value_or(std::vector<CacheQueries::Log>()))
             out << l.finder + QLatin1Char(' ') + l.type + QLatin1Char(' ') + l.date.left(10);
         return out;
     }
@@ -53,7 +53,7 @@ struct ImportFidelity : CoreLibraryTest {
         {
             QFile out(path);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            EXPECT_TRUE(GPXhelper::WriteGPX(&out, "All", 0, false, false, true));
+            EXPECT_TRUE(GPXhelper::WriteGPX(lib(), &out, "All", 0, false, false, true));
         }
         QFile in(path);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
@@ -84,7 +84,7 @@ TEST_F(ImportFidelity, DifferentLogsSharingAnIdAreKeptAndAnExactRepeatIsOne)
     for (const DuplicateQuestion::Answer answer : {DuplicateQuestion::ReplaceExisting, DuplicateQuestion::SkipDuplicates}) {
         SCOPED_TRACE(int(answer));
         recorder.answerDuplicate(answer);
-        LibraryManager::importThread()->duplicateAnswer = DuplicateQuestion::NotAsked;
+        lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
         import(file);
         EXPECT_EQ(rows("select * from logs order by logid"), logs);
     }
@@ -95,17 +95,17 @@ TEST_F(ImportFidelity, LogsAreReadShownAndWrittenNewestFirst)
     import(fixture("sharedids.gpx"));
     const QStringList newestFirst = {"Cy", "Eve", "Ann", "Bob", "Dee"};
     QStringList viewer;
-    for (const Log &l : CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
+    for (const Log &l : CacheQueries::viewerLogs(lib(), "GC1ID01", CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
         viewer << l.finder;
     EXPECT_EQ(viewer, newestFirst);
     QStringList exported;
-    for (const CacheQueries::Log &l : CacheQueries::exportLogs("GC1ID01").value_or(std::vector<CacheQueries::Log>()))
+    for (const CacheQueries::Log &l : CacheQueries::exportLogs(lib(), "GC1ID01").value_or(std::vector<CacheQueries::Log>()))
         exported << l.finder;
     EXPECT_EQ(exported, newestFirst);
     EXPECT_EQ(writtenFinders("GC1ID01"), newestFirst);
     // The Found filter keeps the order.
     QStringList found;
-    for (const Log &l : CacheQueries::viewerLogs("GC1ID01", CacheQueries::LogFilter::Found).value_or(std::vector<Log>()))
+    for (const Log &l : CacheQueries::viewerLogs(lib(), "GC1ID01", CacheQueries::LogFilter::Found).value_or(std::vector<Log>()))
         found << l.finder;
     EXPECT_EQ(found, QStringList({"Eve", "Ann", "Dee"}));
 }
@@ -206,12 +206,12 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(GPXhelper::WriteGPX(&out, "All", 0, false, false, true));
+        ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &out, "All", 0, false, false, true));
     }
 
     // Into a fresh library: the same rows.
     testSettings().name = "second";
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     import(path);
     ASSERT_TRUE(recorder.notices.isEmpty()) << told();
     const QStringList fresh = tables();
@@ -221,7 +221,7 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
 
     // Into the library it came from, replacing: nothing changes.
     testSettings().name = LibrarySettings().name;   // the default library
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(path);
     EXPECT_EQ(recorder.duplicateQuestions, 1);

@@ -28,7 +28,7 @@ struct ImportGolden : CoreLibraryTest {
         for (const auto &t : tables) {
             out += QStringLiteral("== %1\n").arg(QLatin1String(t.table));
             QStringList columns;
-            for (auto rs = tvDatabase::db->select(QStringLiteral("pragma table_info(%1)").arg(QLatin1String(t.table)));
+            for (auto rs = lib().connection().select(QStringLiteral("pragma table_info(%1)").arg(QLatin1String(t.table)));
                  !rs->eof(); rs->moveNext())
                 columns << rs->field(QStringLiteral("name"));
             QStringList quoted;
@@ -36,10 +36,10 @@ struct ImportGolden : CoreLibraryTest {
                 quoted << (c == QLatin1String("lastupdate") || c == QLatin1String("addedon")
                                ? QStringLiteral("case when `%1` is null then 'NULL' else '(time of import)' end").arg(c)
                                : QStringLiteral("quote(`%1`)").arg(c));
-            auto rs = tvDatabase::db->select(QStringLiteral("select %1 from %2 order by %3")
+            auto rs = lib().connection().select(QStringLiteral("select %1 from %2 order by %3")
                                                  .arg(quoted.join(QLatin1Char(',')), QLatin1String(t.table),
                                                       QLatin1String(t.order)));
-            EXPECT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+            EXPECT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
             for (; !rs->eof(); rs->moveNext()) {
                 for (int i = 0; i < columns.size(); ++i) {
                     QString v = rs->idxField(i + 1);
@@ -56,8 +56,8 @@ struct ImportGolden : CoreLibraryTest {
     static void emptyLibrary()
     {
         for (const char *table : {"waypoints", "logs", "cacheInLists", "cacheListKeys", "cacheattributes", "travelbugs"})
-            tvDatabase::db->execute(QStringLiteral("delete from ") + QLatin1String(table));
-        tvDatabase::db->commit();
+            lib().connection().execute(QStringLiteral("delete from ") + QLatin1String(table));
+        lib().connection().commit();
     }
     // The tables against the recorded ones; the first line that differs says where.
     static void expectRecordedTables(const QString &golden)
@@ -136,7 +136,7 @@ TEST_F(ImportGolden, AnExportImportsBackToTheRecordedTables)
         // Under the same name, so that its list is named the same.
         const QString exported = home() + "/exported/" + name;
         QDir().mkpath(home() + "/exported");
-        const GpxExportJob::Result r = GpxExportJob::writeNow({"All", 0, false, false, true}, exported);
+        const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), {"All", 0, false, false, true}, exported);
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         emptyLibrary();
         import(exported);

@@ -31,7 +31,7 @@ namespace {
 
 struct LibraryImport : CoreLibraryTest {
     // The open library's import job (gone when a test closes the library).
-    QPointer<ThreadParseGPX> job = LibraryManager::importThread();
+    QPointer<ThreadParseGPX> job = lib().importJob();
     // What the import says of its runs.
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy progress{job, &ThreadParseGPX::progress};
@@ -51,7 +51,7 @@ struct LibraryImport : CoreLibraryTest {
     static QString row(const QString &code, const QString &columns)
     {
         QStringList out;
-        auto rs = tvDatabase::db->select(QStringLiteral("select ") + columns + QStringLiteral(" from waypoints where gcid='")
+        auto rs = lib().connection().select(QStringLiteral("select ") + columns + QStringLiteral(" from waypoints where gcid='")
                                          + code + QLatin1Char('\''));
         for (int i = 1; i <= rs->fieldCount(); ++i)
             out << rs->idxField(i);
@@ -108,7 +108,7 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
                            "5002|GC1A2B3|2004-10-01 00:00:00|Didn't find it|Carol|No luck"}));
 
     // The end steps ran: committed, cleaned up, the run said it ended; an empty rating is 0.
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     EXPECT_EQ(row("GC77AA", "terrain"), "0");
     EXPECT_EQ(value("pragma cache_size"), cacheSize);   // the connection's own page cache again
     EXPECT_EQ(started.count(), 1);
@@ -121,7 +121,7 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
 TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
 {
     import(fixture("caches.gpx"));
-    const std::optional<Cache> c = LibraryManager::FindWayPoint("GC1A2B3");
+    const std::optional<Cache> c = LibraryManager::FindWayPoint(lib(), "GC1A2B3");
     ASSERT_TRUE(c);
     const struct {
         const char *what;
@@ -164,7 +164,7 @@ TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
             << Columns::sql(id).toStdString();
     }
 
-    const std::optional<std::vector<Log>> logs = CacheQueries::viewerLogs("GC1A2B3", CacheQueries::LogFilter::All);
+    const std::optional<std::vector<Log>> logs = CacheQueries::viewerLogs(lib(), "GC1A2B3", CacheQueries::LogFilter::All);
     ASSERT_TRUE(logs);
     ASSERT_EQ(logs->size(), 2u);
     EXPECT_EQ(logs->at(0).finder, "Carol");
@@ -179,7 +179,7 @@ TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)
 TEST_F(LibraryImport, AnEmptyOwnerNameMarksNoCache)
 {
     testSettings().owner.clear();
-    Library::current()->setSettings(testSettings());
+    lib().setSettings(testSettings());
     import(fixture("caches.gpx"));
     EXPECT_EQ(count("select count(*) from waypoints where foundstatus='Owner'"), 0);
     EXPECT_EQ(row("GC77AA", "foundstatus"), "Not Found");
@@ -207,9 +207,9 @@ TEST_F(LibraryImport, DuplicateAnswers)
 {
     const QString file = fixture("caches.gpx");
     import(file);
-    ASSERT_TRUE(LibraryManager::createPlaylist("Keep"));
-    LibraryManager::AddWaypointToPlaylist("GC1A2B3", "Keep");
-    tvDatabase::db->commit();
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Keep"));
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1A2B3", "Keep");
+    lib().connection().commit();
 
     {   // Skip: nothing new is stored, yet every cache joins the new list. Asked once per run.
         recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
@@ -323,12 +323,12 @@ TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
     import(file);
     recorder.answerDuplicate(DuplicateQuestion::AddWithNewName);
     import(file);
-    tvDatabase::db->execute("update logs set foundnote='copy: '||foundnote where gcid='GC1A2B3-1'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update logs set foundnote='copy: '||foundnote where gcid='GC1A2B3-1'");
+    ASSERT_TRUE(lib().connection().commit());
 
     const auto notes = [](const QString &code) {
         QStringList out;
-        for (const Log &l : CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
+        for (const Log &l : CacheQueries::viewerLogs(lib(), code, CacheQueries::LogFilter::All).value_or(std::vector<Log>()))
             out << l.text;
         out.sort();
         return out;
@@ -338,7 +338,7 @@ TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(GPXhelper::WriteGPX(&out, "caches-1.gpx", 0, false, false, true));
+    ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &out, "caches-1.gpx", 0, false, false, true));
     const QByteArray written = out.data();
     EXPECT_TRUE(written.contains("copy: Nice walk")) << written.constData();
     EXPECT_TRUE(written.contains("copy: No luck"));
@@ -349,9 +349,9 @@ TEST_F(LibraryImport, ACopyShowsAndExportsItsOwnLogs)
 // nothing of itself: no logs, no memberships.
 TEST_F(LibraryImport, ACacheThatCannotBeStoredLeavesNothingOfItself)
 {
-    tvDatabase::db->execute("drop table waypoints;"
+    lib().connection().execute("drop table waypoints;"
                             "create table waypoints (waypointid INT NOT NULL, gcid tinytext, PRIMARY KEY (waypointid))");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     import(fixture("caches.gpx"));
     // One message a cache (the clean-up at the end says what it misses too).
     EXPECT_EQ(recorder.texts().filter(QRegularExpression("^Insertion Failed\\.\n")).size(), 5) << told();
@@ -392,7 +392,7 @@ TEST_F(LibraryImport, CancelOnTheDuplicateQuestionLeavesTheLibraryAsItWas)
     // No list is left behind, empty or not.
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lists(), QStringList{"caches.gpx"});
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     EXPECT_FALSE(job->isBusy());
     EXPECT_FALSE(stopped.isEmpty());
     EXPECT_EQ(job->duplicateAnswer, DuplicateQuestion::NotAsked);
@@ -408,8 +408,8 @@ TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
 {
     const QString file = writeFile("many.gpx", manyCaches(60));
     job->setSliceMs(0);   // one cache per turn of the event loop
-    LibraryManager::importFile(file);
-    LibraryManager::importFile(file);   // waits its turn
+    LibraryManager::importFile(lib(), file);
+    LibraryManager::importFile(lib(), file);   // waits its turn
     EXPECT_EQ(job->queuedCount(), 1);
     for (int i = 0; i < 6; ++i)
         QCoreApplication::processEvents();
@@ -431,7 +431,7 @@ TEST_F(LibraryImport, CancelStopsBetweenCachesAndEndsTheWaitingImports)
     // No end steps, and nothing of the cancelled document stays, its list included.
     EXPECT_EQ(count("select count(*) from waypoints"), 0);
     EXPECT_EQ(count("select count(*) from cacheinlists"), 0);
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
     EXPECT_TRUE(lists().isEmpty());
 }
 
@@ -619,8 +619,8 @@ TEST_F(LibraryImport, ADatabaseErrorEndsTheWalkOnce)
     QDir().mkpath(folder);
     QFile::copy(testDataPath("library/caches.gpx"), folder + "/a.gpx");
     QFile::copy(testDataPath("library/caches.gpx"), folder + "/b.gpx");
-    tvDatabase::db->execute("alter table waypoints rename to gone");
-    tvDatabase::db->commit();
+    lib().connection().execute("alter table waypoints rename to gone");
+    lib().connection().commit();
     import(folder);
 
     ASSERT_FALSE(recorder.notices.isEmpty());
@@ -629,7 +629,7 @@ TEST_F(LibraryImport, ADatabaseErrorEndsTheWalkOnce)
     EXPECT_TRUE(lists().isEmpty());
     EXPECT_EQ(recorder.texts().filter("Error: ").size(), 1) << told();
     EXPECT_FALSE(job->isBusy());
-    EXPECT_FALSE(tvDatabase::db->inTransaction());   // the end steps ran
+    EXPECT_FALSE(lib().connection().inTransaction());   // the end steps ran
 }
 
 TEST_F(LibraryImport, DatabaseFileIsCopiedButNeverOverAnExistingOne)
@@ -650,7 +650,7 @@ TEST_F(LibraryImport, DatabaseFileIsCopiedButNeverOverAnExistingOne)
     EXPECT_EQ(recorder.events.filter("databaseAdded:"), QStringList{"databaseAdded:" + copied});
 
     // The open library is never overwritten.
-    const QString library = tvDatabase::db->databaseFile();
+    const QString library = lib().connection().databaseFile();
     const QByteArray libraryBytes = [&] { QFile f(library); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     const QString copy = home() + "/" + QFileInfo(library).fileName();
     QFile::copy(club, copy);
@@ -721,9 +721,9 @@ TEST_F(LibraryImport, FileNameWithQuotesBlanksAndShellCharacters)
 
     // The list can be renamed, filled and deleted like any other.
     QString renamed = "Bob's renamed";
-    LibraryManager::EditPlayName(lists().first(), renamed);
+    LibraryManager::EditPlayName(lib(), lists().first(), renamed);
     EXPECT_EQ(renamed, "Bobs renamed");
-    EXPECT_TRUE(LibraryManager::RemovePlaylist("Bobs renamed"));
+    EXPECT_TRUE(LibraryManager::RemovePlaylist(lib(), "Bobs renamed"));
     EXPECT_TRUE(lists().isEmpty());
 }
 

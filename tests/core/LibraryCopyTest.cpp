@@ -80,7 +80,7 @@ TEST_F(LibraryCopyTest, CachesCopiedIntoAnEmptyLibraryHoldTheSameRowsAndTheSourc
 {
     import(copyFixture("library/pocketquery.zip"));
     import(copyFixture("library/caches.gpx"));
-    Library &source = *Library::current();
+    Library &source = lib();
     // The user's own of a cache travels with it: a note, a correction, a waypoint made by hand.
     exec(source.connection(), "update waypoints set usernote='Bring a torch', corrected=1, oldlatitude=latitude, "
                               "oldlongitude=longitude, latitude='47.5', longitude='8.6' where gcid='GC1PQ02'");
@@ -115,7 +115,7 @@ TEST_F(LibraryCopyTest, CachesCopiedIntoAnEmptyLibraryHoldTheSameRowsAndTheSourc
 TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesLogs)
 {
     import(copyFixture("library/caches.gpx"));
-    Library &source = *Library::current();
+    Library &source = lib();
     std::unique_ptr<Library> other = openOther("Other");
     ASSERT_TRUE(other) << told();
     importInto(*other, "caches.gpx");
@@ -175,7 +175,7 @@ TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesL
 TEST_F(LibraryCopyTest, AFailureLeavesTheOtherLibraryAsItWasAndSaysWhy)
 {
     import(copyFixture("library/pocketquery.zip"));
-    Library &source = *Library::current();
+    Library &source = lib();
     std::unique_ptr<Library> other = openOther("Other");
     ASSERT_TRUE(other) << told();
     importInto(*other, "caches.gpx");

@@ -77,7 +77,7 @@ struct LibraryObject : CoreLibraryTest {
 TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
 {
     import(copyFixture("library/notes.gpx"));
-    Library *shown = Library::current();
+    Library *shown = &lib();
     LibrarySettings settings = testSettings();
     settings.name = "Other";
     std::unique_ptr<Library> other = openElsewhere("Other", settings);
@@ -91,7 +91,6 @@ TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
     // and only the other one says that its lists and caches changed.
     importInto(*other, "caches.gpx");
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
-    EXPECT_EQ(Library::current(), shown);
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_EQ(codesOf(other->connection()).size(), 5);
     EXPECT_EQ(other->importJob()->lastSummary().added, 5);
@@ -117,7 +116,7 @@ TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
 TEST_F(LibraryObject, UndoAndCopyOnAnotherLibraryLeaveTheShownOneAlone)
 {
     import(copyFixture("library/caches.gpx", "mine.gpx"));
-    Library *shown = Library::current();
+    Library *shown = &lib();
     const QStringList shownCodes = codesOf(shown->connection());
     ASSERT_FALSE(shownCodes.isEmpty());
     ASSERT_TRUE(CacheEdits::setUserNote(*shown, shownCodes.first(), "mine"));
@@ -141,7 +140,6 @@ TEST_F(LibraryObject, UndoAndCopyOnAnotherLibraryLeaveTheShownOneAlone)
     EXPECT_EQ(codesOf(other->connection()), shownCodes);
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_EQ(mine->undoName(), "Note");
-    EXPECT_EQ(Library::current(), shown);
 }
 
 // The exports, a send to a Garmin drive and a reading of field notes done on
@@ -149,7 +147,7 @@ TEST_F(LibraryObject, UndoAndCopyOnAnotherLibraryLeaveTheShownOneAlone)
 TEST_F(LibraryObject, ExportsAndFieldNotesOfAnotherLibraryWorkOnItAlone)
 {
     import(copyFixture("library/notes.gpx"));
-    Library *shown = Library::current();
+    Library *shown = &lib();
     LibrarySettings settings = testSettings();
     settings.name = "Other";
     std::unique_ptr<Library> other = openElsewhere("Other", settings);
@@ -207,7 +205,6 @@ TEST_F(LibraryObject, ExportsAndFieldNotesOfAnotherLibraryWorkOnItAlone)
     EXPECT_EQ(EditHistory::of(shown)->undoName(), shownUndo);
 
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
-    EXPECT_EQ(Library::current(), shown);
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
     EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
@@ -220,7 +217,7 @@ TEST_F(LibraryObject, ExportsAndFieldNotesOfAnotherLibraryWorkOnItAlone)
 TEST_F(LibraryObject, ImportAndListWorkOnAnotherLibraryLeaveTheShownOneAlone)
 {
     import(copyFixture("library/caches.gpx"));
-    Library *shown = Library::current();
+    Library *shown = &lib();
     ASSERT_TRUE(CacheEdits::setUserNote(*shown, codesOf(shown->connection()).first(), "mine"));
     LibrarySettings settings = testSettings();
     settings.name = "Other";
@@ -273,7 +270,6 @@ TEST_F(LibraryObject, ImportAndListWorkOnAnotherLibraryLeaveTheShownOneAlone)
     EXPECT_EQ(its->undoName(), "Delete List");
 
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
-    EXPECT_EQ(Library::current(), shown);
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_EQ(mine->undoName(), "Note");
     EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
@@ -293,11 +289,25 @@ TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderOpensByItsPath)
     EXPECT_EQ(codesOf(travel->connection()), QStringList());
     EXPECT_TRUE(recorder.notices.isEmpty());
 
+    // Handed to them, the module functions work on it.
+    EXPECT_EQ(travel->connection().databaseFile(), home() + "/elsewhere/Travel.rsd");
+    EXPECT_TRUE(LibraryManager::createPlaylist(*travel, "Trip"));
+    EXPECT_EQ(travel->connection().select("select group_concat(cachelistname) from cachelistkeys")->idxField(1), "Trip");
+    EXPECT_EQ(lists(), QStringList());
+}
+
+TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderMadeCurrentIsTheOneInUse)
+{
+    LibrarySettings settings = testSettings();
+    settings.name = "Travel";
+    std::unique_ptr<Library> travel = openElsewhere("Travel", settings);
+    ASSERT_TRUE(travel) << recorder.texts().join(" | ").toStdString();
+
     // Made current, the module functions work on it.
     Library::setCurrent(std::move(travel));
     EXPECT_EQ(tvDatabase::db->databaseFile(), home() + "/elsewhere/Travel.rsd");
     EXPECT_TRUE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_EQ(lists(), QStringList{"Trip"});
+    EXPECT_EQ(tvDatabase::db->select("select group_concat(cachelistname) from cachelistkeys")->idxField(1), "Trip");
 }
 
 TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
@@ -305,6 +315,8 @@ TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
     LibrarySettings settings = testSettings();
     settings.name = "Nowhere";
     bool another = false;
+    ASSERT_TRUE(openTestLibrary());   // a library is current
+    recorder.clear();
     recorder.answer(Notice::Answer::Action);   // Choose Another Database
     EXPECT_FALSE(tvDatabase::openAsking(home() + "/no such folder/Nowhere.rsd", settings, &another));
     ASSERT_EQ(recorder.notices.size(), 1);
@@ -337,7 +349,7 @@ TEST_F(LibraryObject, TheOwnerNameOfItsSettingsMarksTheOwnersCaches)
 
     // The shown library's own owner ("Trovella Tester"), and a changed one.
     import(copyFixture("library/caches.gpx"));
-    EXPECT_EQ(codesOf(*tvDatabase::db, "foundstatus='Owner'"), QStringList{"GC77AA"});
+    EXPECT_EQ(codesOf(lib().connection(), "foundstatus='Owner'"), QStringList{"GC77AA"});
     settings.owner = "Dave";
     bobs->setSettings(settings);
     importInto(*bobs, "notes.gpx");   // other caches: Dave owns none of them
@@ -351,13 +363,13 @@ TEST_F(LibraryObject, TheOwnerNameOfItsSettingsMarksTheOwnersCaches)
 
 TEST_F(LibraryObject, CoordinatesShowInTheFormatOfTheLibrarysSettings)
 {
-    LibrarySettings settings = Library::current()->settings();
+    LibrarySettings settings = lib().settings();
     settings.coordFormat = 1;
-    Library::current()->setSettings(settings);
-    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"), QString::fromUtf8("N 47º 30' .000\""));
+    lib().setSettings(settings);
+    EXPECT_EQ(tvDatabase::convertStrFormat(lib(), "47.5", "latitude"), QString::fromUtf8("N 47º 30' .000\""));
     settings.coordFormat = 0;
-    Library::current()->setSettings(settings);
-    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"), "47.5");
+    lib().setSettings(settings);
+    EXPECT_EQ(tvDatabase::convertStrFormat(lib(), "47.5", "latitude"), "47.5");
 }
 
 
@@ -366,7 +378,7 @@ TEST_F(LibraryObject, CoordinatesShowInTheFormatOfTheLibrarysSettings)
 TEST_F(LibraryObject, ReadsHandedAnotherLibraryReadThatLibrary)
 {
     import(copyFixture("library/notes.gpx"));
-    Library *shown = Library::current();
+    Library *shown = &lib();
     LibrarySettings settings = testSettings();
     settings.name = "Other";
     settings.coordFormat = 1;
@@ -407,12 +419,11 @@ TEST_F(LibraryObject, ReadsHandedAnotherLibraryReadThatLibrary)
     EXPECT_EQ(CacheQueries::exportLogs(*shown, "GC1A2B3").value_or(std::vector<Log>{Log()}).size(), 0u);
     // Its coordinates in its own format, the shown library's in the shown one's.
     EXPECT_EQ(tvDatabase::convertStrFormat(*other, "47.5", "latitude"), QString::fromUtf8("N 47º 30' .000\""));
-    EXPECT_EQ(tvDatabase::convertStrFormat("47.5", "latitude"),
+    EXPECT_EQ(tvDatabase::convertStrFormat(*shown, "47.5", "latitude"),
               tvDatabase::convertStrFormat("47.5", "latitude", shown->settings().coordFormat));
 
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
-    EXPECT_EQ(Library::current(), shown);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct LibrarySafety : CoreTest {
 
     void openLibrary()
     {
-        ASSERT_TRUE(openTestLibrary());
+        ASSERT_TRUE(TestLibrary::open());
         recorder.clear();
     }
 
@@ -33,10 +33,10 @@ struct LibrarySafety : CoreTest {
     void makeLibrary(const QString &name, const QString &code)
     {
         testSettings().name = name;
-        ASSERT_TRUE(openTestLibrary());
-        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
-        ASSERT_TRUE(tvDatabase::db->commit());
-        Library::setCurrent(nullptr);
+        ASSERT_TRUE(TestLibrary::open());
+        lib().connection().execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
+        ASSERT_TRUE(lib().connection().commit());
+        TestLibrary::release();
         recorder.clear();
     }
 
@@ -95,16 +95,16 @@ struct LibrarySafety : CoreTest {
 TEST_F(LibrarySafety, AReaderNeverBlocksASaveAndAWriterIsWaitedForThenTold)
 {
     openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    EXPECT_EQ(tvDatabase::db->select("PRAGMA journal_mode")->idxField(1), "wal");
-    EXPECT_EQ(tvDatabase::db->select("PRAGMA synchronous")->idxField(1), "2") << "full";
+    const QString path = lib().connection().databaseFile();
+    EXPECT_EQ(lib().connection().select("PRAGMA journal_mode")->idxField(1), "wal");
+    EXPECT_EQ(lib().connection().select("PRAGMA synchronous")->idxField(1), "2") << "full";
 
     {   // A backup reading the file: the save goes through at once.
         OtherProgram reader(path);
         ASSERT_TRUE(reader.holdRead());
         waits.reset();
-        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
-        EXPECT_TRUE(tvDatabase::saveChanges());
+        lib().connection().execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
+        EXPECT_TRUE(tvDatabase::saveChanges(lib()));
         EXPECT_EQ(waits.waits(), 0);
         EXPECT_TRUE(recorder.texts().isEmpty());
         EXPECT_EQ(committedIn(path, "select gcid from waypoints where waypointid=7"), "GC7");
@@ -113,14 +113,14 @@ TEST_F(LibrarySafety, AReaderNeverBlocksASaveAndAWriterIsWaitedForThenTold)
     {   // A second writer is waited for, then the write fails with SQLite's reason.
         OtherProgram writer(path);
         ASSERT_TRUE(writer.holdWrite());
-        tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (8, 'GC8')");
-        EXPECT_TRUE(tvDatabase::db->errorIsLock());
+        lib().connection().execute("insert into waypoints (waypointid, gcid) values (8, 'GC8')");
+        EXPECT_TRUE(lib().connection().errorIsLock());
         EXPECT_EQ(waits.waitedMs(), SqlDatabase::defaultBusyWait());
         writer.release();
     }
 
     // The program's end leaves one file.
-    tvDatabase::closeDB();
+    TestLibrary::close();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
     EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
@@ -138,14 +138,14 @@ TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAga
     ASSERT_TRUE(reader.holdRead());
     openLibrary();
     ASSERT_EQ(journalModeOf(path), "delete");
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
+    lib().connection().execute("insert into waypoints (waypointid, gcid) values (7, 'GC7')");
 
     // The user first waits, then tries again (without waiting): still locked,
     // which is said, then gives up.
     recorder.answer(Notice::Answer::Action);
     recorder.answer(Notice::Answer::Cancel);
     waits.reset();
-    EXPECT_FALSE(tvDatabase::saveChanges());
+    EXPECT_FALSE(tvDatabase::saveChanges(lib()));
     EXPECT_EQ(waits.waitedMs(), SqlDatabase::defaultBusyWait()) << "only the first try waited";
     const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
@@ -153,17 +153,17 @@ TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAga
     EXPECT_TRUE(shown[1].contains("still could not be saved: database is locked")) << shown[1].toStdString();
     EXPECT_EQ(recorder.notices[0].message.defaultAnswer, Notice::Answer::Cancel) << "Return keeps them for now";
     EXPECT_TRUE(shown[0].contains("Another program is using the library file"));
-    EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing was thrown away
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints where waypointid=7")->field("gcid"), "GC7");
+    EXPECT_TRUE(lib().connection().inTransaction());   // nothing was thrown away
+    EXPECT_EQ(lib().connection().select("select gcid from waypoints where waypointid=7")->field("gcid"), "GC7");
 
     // Without asking, a lock only defers the save.
     recorder.clear();
-    EXPECT_FALSE(tvDatabase::saveChangesQuietly());
+    EXPECT_FALSE(tvDatabase::saveChangesQuietly(lib()));
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_TRUE(tvDatabase::db->inTransaction());
+    EXPECT_TRUE(lib().connection().inTransaction());
 
     reader.release();
-    EXPECT_TRUE(tvDatabase::saveChanges());
+    EXPECT_TRUE(tvDatabase::saveChanges(lib()));
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(committedIn(path, "select gcid from waypoints where waypointid=7"), "GC7");
 }
@@ -171,24 +171,24 @@ TEST_F(LibrarySafety, ASaveBlockedByAReaderSaysSoKeepsTheChangesAndCanBeTriedAga
 TEST_F(LibrarySafety, ASaveThatSQLiteRefusesIsShownOnceAndTheLibraryKeepsWhatWasSaved)
 {
     openLibrary();
-    const QString path = tvDatabase::db->databaseFile();
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1');"
+    const QString path = lib().connection().databaseFile();
+    lib().connection().execute("insert into waypoints (waypointid, gcid) values (1, 'GC1');"
                             "create table guard (id integer primary key);"
                             "create table pending (g integer references guard(id) deferrable initially deferred)");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    tvDatabase::db->execute("PRAGMA foreign_keys=ON");
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (2, 'GC2');"
+    ASSERT_TRUE(lib().connection().commit());
+    lib().connection().execute("PRAGMA foreign_keys=ON");
+    lib().connection().execute("insert into waypoints (waypointid, gcid) values (2, 'GC2');"
                             "insert into pending values (99)");   // refused only when committed
 
-    EXPECT_FALSE(tvDatabase::saveChanges("The import of x.gpx could not be finished."));
+    EXPECT_FALSE(tvDatabase::saveChanges(lib(), "The import of x.gpx could not be finished."));
     ASSERT_EQ(recorder.texts().size(), 1);
     const QString text = recorder.lastText();
     EXPECT_TRUE(text.startsWith("The import of x.gpx could not be finished.\n"));
     EXPECT_TRUE(text.contains("could not be stored: FOREIGN KEY constraint failed")) << text.toStdString();
     EXPECT_TRUE(text.contains("The library holds what was saved before."));
     // Consistent: the connection holds what the file holds, and no lock stays.
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
-    EXPECT_EQ(tvDatabase::db->select("select count(*) from waypoints")->idxField(1), "1");
+    EXPECT_FALSE(lib().connection().inTransaction());
+    EXPECT_EQ(lib().connection().select("select count(*) from waypoints")->idxField(1), "1");
     OtherProgram writer(path);
     EXPECT_TRUE(writer.holdWrite());
     writer.release();
@@ -551,7 +551,7 @@ TEST(Compaction, IsWorthItOnlyForPagesFreedInEarnest)
 TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
 {
     openLibrary();
-    SqlDatabase &db = *tvDatabase::db;
+    SqlDatabase &db = lib().connection();
     const auto freePages = [&] { return db.select("pragma freelist_count")->idxField(1).toInt(); };
     // A cache a page: 2000 pages.
     const int pageSize = db.select("pragma page_size")->idxField(1).toInt();
@@ -566,19 +566,19 @@ TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
     ASSERT_TRUE(db.commit());
     const int few = freePages();
     ASSERT_GT(few, 0);
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib()));
     EXPECT_GT(freePages(), 0);
     EXPECT_LE(freePages(), few);
 
     // Optimize always compacts.
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib(), true));
     EXPECT_EQ(freePages(), 0);
 
     // Pages freed by a real deletion are given back.
     db.execute("delete from waypoints where waypointid >= 1000");
     ASSERT_TRUE(db.commit());
     ASSERT_GT(freePages(), 100);
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup());
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib()));
     EXPECT_EQ(freePages(), 0);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
@@ -602,16 +602,16 @@ TEST_F(LibrarySafety, ACleanupBlockedByAReaderUndoesItsOwnChangesAndKeepsTheUser
 
     // At start-up or after an import: silent, no waiting, nothing pending afterwards.
     waits.reset();
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup());
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(lib()));
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(waits.waits(), 0);
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
 
     // Asked for by the user: said, with the reason.
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(lib(), true));
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_EQ(recorder.lastText(), "The library could not be cleaned up: database is locked");
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
 
     reader.release();
     EXPECT_EQ(committedIn(path, "select terrain from waypoints"), "");
@@ -621,14 +621,14 @@ TEST_F(LibrarySafety, ACleanupBesideAnOpenStatementReportsItsFailure)
 {
     openLibrary();
     for (int i = 0; i < 300; ++i)
-        tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid) values (%1, 'GC%1')").arg(i));
-    auto rows = tvDatabase::db->select("select gcid from waypoints");   // someone reading, not finished
+        lib().connection().execute(QString("insert into waypoints (waypointid, gcid) values (%1, 'GC%1')").arg(i));
+    auto rows = lib().connection().select("select gcid from waypoints");   // someone reading, not finished
     ASSERT_FALSE(rows->eof());
-    EXPECT_FALSE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_FALSE(tvDatabase::DatabaseCleanup(lib(), true));
     EXPECT_TRUE(recorder.lastText().contains("SQL statements in progress")) << recorder.lastText().toStdString();
     rows.reset();
     recorder.clear();
-    EXPECT_TRUE(tvDatabase::DatabaseCleanup(true));
+    EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib(), true));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

@@ -156,8 +156,8 @@ TEST(ListColumnsTest, StoreSearchLooksAtTheListStatementsColumnsOnly)
 struct ListColumnsLibraryTest : CoreLibraryTest {
     void exec(const QString &sql)
     {
-        tvDatabase::db->execute(sql);
-        ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+        lib().connection().execute(sql);
+        ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
     }
 };
 
@@ -170,28 +170,28 @@ TEST_F(ListColumnsLibraryTest, NewestLogWaypointsAndAttributesAreCountedPerCache
     exec("insert into childwaypoints (code, parent, name) values ('PK1', 'GC1', 'Parking'), ('ST1', 'GC1', 'Stage'), "
          "('FN1', 'GC1', 'Final'), ('PK3', 'GC3', 'Parking')");
     exec("insert into cacheattributes (gcid, attrid, inc) values ('GC2', 1, 1), ('GC2', 14, 0), ('GC3', 6, 1)");
-    tvDatabase::db->commit();
+    lib().connection().commit();
 
-    const auto last = ListColumns::perCache(*tvDatabase::db, ListColumns::Counted::LastLog);
+    const auto last = ListColumns::perCache(lib().connection(), ListColumns::Counted::LastLog);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->at("GC1"), "2021-11-30");
     EXPECT_EQ(last->at("GC2"), "2003-03-03");
     EXPECT_EQ(last->count("GC3"), 0u);
 
-    const auto waypoints = ListColumns::perCache(*tvDatabase::db, ListColumns::Counted::Waypoints);
+    const auto waypoints = ListColumns::perCache(lib().connection(), ListColumns::Counted::Waypoints);
     ASSERT_TRUE(waypoints);
     EXPECT_EQ(waypoints->at("GC1"), "3");
     EXPECT_EQ(waypoints->at("GC3"), "1");
     EXPECT_EQ(waypoints->count("GC2"), 0u);
 
-    const auto attributes = ListColumns::perCache(*tvDatabase::db, ListColumns::Counted::Attributes);
+    const auto attributes = ListColumns::perCache(lib().connection(), ListColumns::Counted::Attributes);
     ASSERT_TRUE(attributes);
     EXPECT_EQ(ListColumns::attributeCount(attributes->at("GC2")), 2);
     EXPECT_TRUE(attributes->at("GC2").contains("14:0")) << "an attribute the cache has not";
     EXPECT_EQ(ListColumns::attributeCount(attributes->at("GC3")), 1);
     EXPECT_EQ(ListColumns::attributeCount(""), 0);
     // The same through the library the windows show.
-    EXPECT_EQ(ListColumns::perCache(ListColumns::Counted::Waypoints)->at("GC1"), "3");
+    EXPECT_EQ(ListColumns::perCache(lib().connection(), ListColumns::Counted::Waypoints)->at("GC1"), "3");
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct ListQuery : CoreLibraryTest {
         CoreLibraryTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto &db = *tvDatabase::db;
+        auto &db = lib().connection();
         const struct {
             int id;
             const char *gcid, *name, *type, *hint;
@@ -61,7 +61,7 @@ struct ListQuery : CoreLibraryTest {
 
     void addList(int key, const QString &name, bool smart, const QString &xml, const QStringList &members)
     {
-        auto &db = *tvDatabase::db;
+        auto &db = lib().connection();
         db.execute(QString("insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate, XMLdescription) "
                            "values (%1, '%2', %3, 0, '%4')")
                        .arg(key)
@@ -73,9 +73,9 @@ struct ListQuery : CoreLibraryTest {
     QStringList codesOf(const QString &sql)
     {
         QStringList out;
-        auto rs = tvDatabase::db->select(sql);
-        EXPECT_FALSE(tvDatabase::db->error()) << sql.toStdString() << "\n"
-                                              << tvDatabase::db->errorMessage().toStdString();
+        auto rs = lib().connection().select(sql);
+        EXPECT_FALSE(lib().connection().error()) << sql.toStdString() << "\n"
+                                              << lib().connection().errorMessage().toStdString();
         for (; !rs->eof(); rs->moveNext())
             out << rs->field("gcid");
         out.sort();
@@ -86,19 +86,19 @@ struct ListQuery : CoreLibraryTest {
 TEST_F(ListQuery, AllWithoutWithBlankAndWithSearch)
 {
     const QString base = "select " + kCols + " from waypoints";
-    EXPECT_EQ(tvDatabase::buildQuery("All", ""), base);
-    EXPECT_EQ(tvDatabase::buildQuery("All", "   "), base);
-    EXPECT_EQ(tvDatabase::buildQuery("all", ""), base);
-    EXPECT_EQ(tvDatabase::buildQuery("All", "mill"), base + " where " + search("mill"));
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "   ")).size(), 5);
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", "mill")), QStringList({"GC1"}));
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", "   "), base);
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "all", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", "mill"), base + " where " + search("mill"));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "All", "")), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "All", "   ")).size(), 5);
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "All", "mill")), QStringList({"GC1"}));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
 {
-    EXPECT_EQ(tvDatabase::buildQuery("All", "50%"), "select " + kCols + " from waypoints where " + search("50/%"));
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", "50%"), "select " + kCols + " from waypoints where " + search("50/%"));
     const struct {
         const char *text;
         QStringList found;
@@ -106,26 +106,26 @@ TEST_F(ListQuery, SearchTextMatchesSpecialCharactersLiterally)
         {"50%", {"GC1"}}, {"_", {"GC4"}}, {"a/b", {"GC5"}}, {"it's", {"GC3"}}, {"CACHE", {"GC1", "GC2", "GC3", "GC4", "GC5"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(codesOf(tvDatabase::buildQuery("All", c.text)), c.found) << c.text;
+        EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "All", c.text)), c.found) << c.text;
 }
 
 TEST_F(ListQuery, CacheListWithoutWithBlankAndWithSearch)
 {
     const QString base =
         "select " + kCols + " from waypoints where gcid IN (select gcid from cacheinlists where cachekeyid=1)";
-    EXPECT_EQ(tvDatabase::buildQuery("Trip", ""), base);
-    EXPECT_EQ(tvDatabase::buildQuery("Trip", "  "), base + " and (" + search("  ") + ")");
-    EXPECT_EQ(tvDatabase::buildQuery("Trip", "walk"), base + " and (" + search("walk") + ")");
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", "")), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Trip", ""), base);
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Trip", "  "), base + " and (" + search("  ") + ")");
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Trip", "walk"), base + " and (" + search("walk") + ")");
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Trip", "")), QStringList({"GC1", "GC2", "GC3"}));
     // A blank search narrows a cache list: every member has one blank, none has two.
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", " ")), QStringList({"GC1", "GC2", "GC3"}));
-    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Trip", "  ")).isEmpty());
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Trip", "walk")), QStringList({"GC2"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Trip", " ")), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery(lib(), "Trip", "  ")).isEmpty());
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Trip", "walk")), QStringList({"GC2"}));
 }
 
 TEST_F(ListQuery, ListNameWithApostropheFindsItsOwnRow)
 {
-    const QString sql = tvDatabase::buildQuery("Bob's Caches", "");
+    const QString sql = tvDatabase::buildQuery(lib(), "Bob's Caches", "");
     EXPECT_TRUE(sql.endsWith("cachekeyid=2)")) << sql.toStdString();
     EXPECT_EQ(codesOf(sql), QStringList({"GC4"}));
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -133,40 +133,40 @@ TEST_F(ListQuery, ListNameWithApostropheFindsItsOwnRow)
 
 TEST_F(ListQuery, UnknownListSelectsNothing)
 {
-    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Nowhere", "")).isEmpty());
-    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Nowhere", "mill")).isEmpty());
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery(lib(), "Nowhere", "")).isEmpty());
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery(lib(), "Nowhere", "mill")).isEmpty());
 }
 
 TEST_F(ListQuery, SmartListSearchNarrowsTheWholeMatchAnyList)
 {
     const QString cond = "type = 'Multi-cache' or type = 'Traditional Cache'";
-    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", ""), "select * from waypoints where " + cond);
-    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", "far"),
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Multis or Traditionals", ""), "select * from waypoints where " + cond);
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Multis or Traditionals", "far"),
               "select * from waypoints where (" + cond + ") and (" + search("far") + ")");
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Multis or Traditionals", "")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
     // Without the parentheses the search would narrow only the last rule and GC2 would slip through.
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", "far")), QStringList({"GC5"}));
-    EXPECT_EQ(tvDatabase::buildQuery("Multis or Traditionals", " "),
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Multis or Traditionals", "far")), QStringList({"GC5"}));
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Multis or Traditionals", " "),
               "select * from waypoints where (" + cond + ") and (" + search(" ") + ")");
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Multis or Traditionals", " ")), QStringList({"GC1", "GC2", "GC4", "GC5"}));
 }
 
 TEST_F(ListQuery, SmartListLimitStaysLastAndTheWordLimitInAValueIsLeftAlone)
 {
     const QString cond = "hint LIKE '%limit sign%' escape '/'  and type <> 'x'";
-    EXPECT_EQ(tvDatabase::buildQuery("Speed", ""), "select * from waypoints where " + cond + " limit 100");
-    EXPECT_EQ(tvDatabase::buildQuery("Speed", "ridge"),
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Speed", ""), "select * from waypoints where " + cond + " limit 100");
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Speed", "ridge"),
               "select * from waypoints where (" + cond + ") and (" + search("ridge") + ") limit 100");
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Speed", "")), QStringList({"GC2"}));
-    EXPECT_EQ(codesOf(tvDatabase::buildQuery("Speed", "ridge")), QStringList({"GC2"}));
-    EXPECT_TRUE(codesOf(tvDatabase::buildQuery("Speed", "mill")).isEmpty());
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Speed", "")), QStringList({"GC2"}));
+    EXPECT_EQ(codesOf(tvDatabase::buildQuery(lib(), "Speed", "ridge")), QStringList({"GC2"}));
+    EXPECT_TRUE(codesOf(tvDatabase::buildQuery(lib(), "Speed", "mill")).isEmpty());
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
 TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
 {
-    tvDatabase::db->execute("drop table cacheListKeys");
-    EXPECT_TRUE(tvDatabase::buildQuery("Trip", "").isEmpty());
+    lib().connection().execute("drop table cacheListKeys");
+    EXPECT_TRUE(tvDatabase::buildQuery(lib(), "Trip", "").isEmpty());
     ASSERT_EQ(recorder.texts().size(), 1);
     const QStringList lines = recorder.lastText().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -176,22 +176,22 @@ TEST_F(ListQuery, FailedLookupIsReportedAndGivesNoStatement)
 
 TEST_F(ListQuery, CacheLookupsQuoteTheCodeAndGiveOnlyWebPages)
 {
-    auto &db = *tvDatabase::db;
+    auto &db = lib().connection();
     db.execute("insert into waypoints (waypointid, gcid, latitude, URL) values (10, 'GC''Q', '47.5', "
                "'https://example.org/cache/GCQ')");
     db.execute("update waypoints set URL='file:///etc/passwd' where gcid='GC1'");
     db.execute("update waypoints set URL='' where gcid='GC2'");
-    EXPECT_EQ(tvDatabase::getField("GC'Q", "latitude"), "47.5");
-    EXPECT_EQ(tvDatabase::getField("GC9", "latitude"), "");
-    EXPECT_EQ(tvDatabase::getField("GC1", "latitude from waypoints; --"), "");
+    EXPECT_EQ(tvDatabase::getField(lib(), "GC'Q", "latitude"), "47.5");
+    EXPECT_EQ(tvDatabase::getField(lib(), "GC9", "latitude"), "");
+    EXPECT_EQ(tvDatabase::getField(lib(), "GC1", "latitude from waypoints; --"), "");
 
     // Only a web address goes to the browser: the URL comes from imported files.
-    EXPECT_EQ(tvDatabase::listingUrl("GC'Q"), "https://example.org/cache/GCQ");
-    EXPECT_EQ(tvDatabase::listingUrl("GC1"), "");
-    EXPECT_EQ(tvDatabase::listingUrl("GC2"), "");
+    EXPECT_EQ(tvDatabase::listingUrl(lib(), "GC'Q"), "https://example.org/cache/GCQ");
+    EXPECT_EQ(tvDatabase::listingUrl(lib(), "GC1"), "");
+    EXPECT_EQ(tvDatabase::listingUrl(lib(), "GC2"), "");
     EXPECT_TRUE(recorder.texts().isEmpty());
 
-    EXPECT_EQ(tvDatabase::getField("GC1", "nosuchcolumn"), "");
+    EXPECT_EQ(tvDatabase::getField(lib(), "GC1", "nosuchcolumn"), "");
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("Failed to get coords.\n"));
     EXPECT_TRUE(recorder.lastText().endsWith("\nselect nosuchcolumn from waypoints where gcid='GC1'"));

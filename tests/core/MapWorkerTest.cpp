@@ -50,9 +50,9 @@ struct MapOfAList : CoreLibraryTest {
         CoreLibraryTest::SetUp();
         std::mt19937 rng(31);
         const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-        auto cache = tvDatabase::db->prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type, "
+        auto cache = lib().connection().prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type, "
                                              "foundstatus) values (?,?,?,?,?,?)");
-        auto child = tvDatabase::db->prepare("insert into childwaypoints (code, parent, latitude, longitude) values (?,?,?,?)");
+        auto child = lib().connection().prepare("insert into childwaypoints (code, parent, latitude, longitude) values (?,?,?,?)");
         for (int id = 1; id <= 600; ++id) {
             // The first 20 lie in a small town, the rest over the region.
             const bool town = id <= 20;
@@ -63,7 +63,7 @@ struct MapOfAList : CoreLibraryTest {
                                        id % 2 ? "Traditional Cache" : "Multi-cache", id % 5 == 0 ? "Found" : "Not Found"};
             for (int i = 0; i < 6; ++i)
                 cache->bind(i + 1, values[i]);
-            ASSERT_TRUE(cache->exec()) << tvDatabase::db->errorMessage().toStdString();
+            ASSERT_TRUE(cache->exec()) << lib().connection().errorMessage().toStdString();
             child->bind(1, QStringLiteral("PK%1").arg(id, 4, 10, QLatin1Char('0')));
             child->bind(2, p.code);
             child->bind(3, QString::number(p.lat + 0.0001, 'f', 6));
@@ -73,7 +73,7 @@ struct MapOfAList : CoreLibraryTest {
             if (p.listed)
                 list.push_back(p.code.toUtf8());
         }
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
     }
 
     // Asks the worker and waits for the answer to this question.
@@ -100,7 +100,7 @@ struct MapOfAList : CoreLibraryTest {
 TEST_F(MapOfAList, ViewsHoldExactlyTheListsCaches)
 {
     MapWorker worker;
-    ASSERT_TRUE(worker.showList(*tvDatabase::db, list));
+    ASSERT_TRUE(worker.showList(lib().connection(), list));
     const struct {
         const char *what;
         GeoShapes::Box box;
@@ -150,13 +150,13 @@ TEST_F(MapOfAList, ViewsHoldExactlyTheListsCaches)
     EXPECT_EQ(worker.listSize(), list.size());
 
     // A new list: the next views are of its caches.
-    ASSERT_TRUE(worker.showList(*tvDatabase::db, {"GC0001", "GC0002", "GCNONE"}));
+    ASSERT_TRUE(worker.showList(lib().connection(), {"GC0001", "GC0002", "GCNONE"}));
     const QJsonObject v = view(worker, ++number, {-85, -180, 85, 180}, 3);
     EXPECT_EQ(v.value("total").toInt(), 2);
     EXPECT_EQ(worker.listSize(), 2u);
 
     // "All": nothing limits the map.
-    ASSERT_TRUE(worker.showEveryCache(*tvDatabase::db));
+    ASSERT_TRUE(worker.showEveryCache(lib().connection()));
     EXPECT_EQ(view(worker, ++number, {-85, -180, 85, 180}, 3).value("total").toInt(), int(caches.size()));
 }
 
@@ -164,7 +164,7 @@ TEST_F(MapOfAList, ViewsHoldExactlyTheListsCaches)
 TEST_F(MapOfAList, ASingleCacheSaysItsKindAndState)
 {
     MapWorker worker;
-    ASSERT_TRUE(worker.showList(*tvDatabase::db, {"GC0010", "GC0005"}));
+    ASSERT_TRUE(worker.showList(lib().connection(), {"GC0010", "GC0005"}));
     const QJsonObject v = view(worker, 1, {45.999, 6.999, 46.005, 7.005}, 19);
     std::map<QString, QJsonArray> got;
     for (const QJsonValue &s : v.value("caches").toArray())
@@ -183,7 +183,7 @@ TEST_F(MapOfAList, ASingleCacheSaysItsKindAndState)
 TEST_F(MapOfAList, AnOvertakenQuestionIsDropped)
 {
     MapWorker worker;
-    ASSERT_TRUE(worker.showList(*tvDatabase::db, list));
+    ASSERT_TRUE(worker.showList(lib().connection(), list));
     std::vector<quint64> answered;
     QObject::connect(&worker, &MapWorker::answered, [&](quint64 n, const QByteArray &) { answered.push_back(n); });
     for (quint64 n = 1; n <= 200; ++n)

@@ -2,7 +2,7 @@
 // cache, inside a polygon, along a route), each against a scan of the same
 // caches; their descriptions written and read back; polygons and routes read
 // from GPX and KML files.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -51,14 +51,14 @@ struct PlaceRules : CoreLibraryTest {
         CoreLibraryTest::SetUp();
         std::mt19937 rng(4242);
         const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-        auto insert = tvDatabase::db->prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type) values (?,?,?,?,?)");
+        auto insert = lib().connection().prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type) values (?,?,?,?,?)");
         int n = 0;
         const auto add = [&](const QString &lat, const QString &lon) {
             const QString code = QStringLiteral("GC%1").arg(++n, 5, 10, QLatin1Char('0'));
             const QVariant values[] = {n, code, lat, lon, "Traditional Cache"};
             for (int i = 0; i < 5; ++i)
                 insert->bind(i + 1, values[i]);
-            ASSERT_TRUE(insert->exec()) << tvDatabase::db->errorMessage().toStdString();
+            ASSERT_TRUE(insert->exec()) << lib().connection().errorMessage().toStdString();
             bool okLat = false, okLon = false;
             const Point p{lat.toDouble(&okLat), lon.toDouble(&okLon)};
             if (okLat && okLon)
@@ -73,7 +73,7 @@ struct PlaceRules : CoreLibraryTest {
             add(text(uniform(-70, 70)), text(uniform(-180, 180)));
         add("", "");
         add("north", "east");
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
         LibrarySettings settings = lib().settings();
         settings.home = home;
         lib().setSettings(settings);
@@ -89,9 +89,9 @@ struct PlaceRules : CoreLibraryTest {
         rules.rules.push_back(rule);
         const QString sql = SmartListManager::CreateSmartSQL(lib(), SmartListManager::CreateSmartXML(rules));
         QStringList out;
-        for (auto rs = tvDatabase::db->select(sql); !rs->eof(); rs->moveNext())
+        for (auto rs = lib().connection().select(sql); !rs->eof(); rs->moveNext())
             out << rs->field("gcid");
-        EXPECT_FALSE(tvDatabase::db->error()) << sql.left(300).toStdString();
+        EXPECT_FALSE(lib().connection().error()) << sql.left(300).toStdString();
         out.sort();
         return out;
     }
@@ -228,7 +228,7 @@ TEST_F(PlaceRules, APlaceRuleJoinsTheOtherRulesAndTheLimit)
     EXPECT_TRUE(sql.startsWith("select * from waypoints where waypointid in (")) << sql.toStdString();
     EXPECT_TRUE(sql.endsWith(" and gcid LIKE '%GC001%' escape '/'  limit 7")) << sql.toStdString();
     QStringList got;
-    for (auto rs = tvDatabase::db->select(sql); !rs->eof(); rs->moveNext())
+    for (auto rs = lib().connection().select(sql); !rs->eof(); rs->moveNext())
         got << rs->field("gcid");
     QStringList expected = scanned([](Point p) { return vectorKm(p, {46.5, 8.5}) < 60; }).filter("GC001");
     EXPECT_EQ(got.size(), std::min<qsizetype>(7, expected.size()));
@@ -238,7 +238,7 @@ TEST_F(PlaceRules, APlaceRuleJoinsTheOtherRulesAndTheLimit)
 
 // ---------------------------------------------------------------- the description
 
-using PlaceDescriptions = CoreTest;
+using PlaceDescriptions = CoreLibraryTest;
 
 TEST_F(PlaceDescriptions, RulesReadBackAsTheyWereWritten)
 {

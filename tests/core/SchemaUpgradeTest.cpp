@@ -43,60 +43,60 @@ std::unique_ptr<SqlDatabase> freshDatabase(const QString &path)
 
 TEST_F(SchemaUpgrade, AnEarlierDatabaseGetsBothColumnsAndTheTableSilently)
 {
-    Library::setCurrent(Library::adopt(freshDatabase(home() + "/old.rsd")));
+    std::unique_ptr<Library> library = Library::adopt(freshDatabase(home() + "/old.rsd"));
     // The form of an earlier version: waypoints without owner and ownerid.
-    tvDatabase::db->execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
+    library->connection().execute("create table waypoints (waypointid integer, gcid varchar(50), name varchar(255), "
                             "latitude varchar(20), longitude varchar(20))");
-    tvDatabase::db->execute("insert into waypoints values (1, 'GC1', 'Old cache', '45', '9')");
-    tvDatabase::db->commit();
+    library->connection().execute("insert into waypoints values (1, 'GC1', 'Old cache', '45', '9')");
+    library->connection().commit();
 
-    tvDatabase::UpdateDatabase();
+    tvDatabase::UpdateDatabase(*library);
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(DebugInfo::trace().DebugDesc.value(0).section(':', 1), "Perfoming Database Update: v1.1");
-    const QStringList schema = schemaOf(*tvDatabase::db);
+    const QStringList schema = schemaOf(library->connection());
     EXPECT_EQ(schema, (QStringList{
                           "plotvistas: mapid , gcid text, imageData blob",
                           "waypoints: waypointid integer, gcid varchar(50), name varchar(255), latitude varchar(20), "
                           "longitude varchar(20), ownerid integer, owner varchar(50)",
                       }));
-    auto rs = tvDatabase::db->select("select name, owner from waypoints");
+    auto rs = library->connection().select("select name, owner from waypoints");
     EXPECT_EQ(rs->field("name"), "Old cache");
     EXPECT_EQ(rs->field("owner"), "");
-    Library::setCurrent(nullptr);
+    library.reset();
 }
 
 TEST_F(SchemaUpgrade, ACurrentDatabaseIsLeftAsItIsAtEveryLaterStart)
 {
-    Library::setCurrent(Library::adopt(freshDatabase(home() + "/current.rsd")));
-    ASSERT_TRUE(tvDatabase::createDBtables(*tvDatabase::db));
-    const QStringList made = schemaOf(*tvDatabase::db);
+    std::unique_ptr<Library> library = Library::adopt(freshDatabase(home() + "/current.rsd"));
+    ASSERT_TRUE(tvDatabase::createDBtables(library->connection()));
+    const QStringList made = schemaOf(library->connection());
     ASSERT_TRUE(made.join("\n").contains("owner"));
 
     // First start: ownerid is added, owner is refused as already there, plotvistas is made; nothing is shown.
-    tvDatabase::UpdateDatabase();
+    tvDatabase::UpdateDatabase(*library);
     EXPECT_TRUE(recorder.texts().isEmpty());
-    const QStringList upgraded = schemaOf(*tvDatabase::db);
+    const QStringList upgraded = schemaOf(library->connection());
     EXPECT_EQ(upgraded.size(), made.size() + 1);
     EXPECT_TRUE(upgraded.join("\n").contains("ownerid integer"));
 
     // Every later start changes nothing and shows nothing.
-    tvDatabase::UpdateDatabase();
-    tvDatabase::UpdateDatabase();
+    tvDatabase::UpdateDatabase(*library);
+    tvDatabase::UpdateDatabase(*library);
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_EQ(schemaOf(*tvDatabase::db), upgraded);
-    Library::setCurrent(nullptr);
+    EXPECT_EQ(schemaOf(library->connection()), upgraded);
+    library.reset();
 }
 
 TEST_F(SchemaUpgrade, OtherFailuresAreShownAndTheNextStatementStillRuns)
 {
-    Library::setCurrent(Library::adopt(freshDatabase(home() + "/empty.rsd")));   // no waypoints table at all
-    tvDatabase::UpdateDatabase();
+    std::unique_ptr<Library> library = Library::adopt(freshDatabase(home() + "/empty.rsd"));   // no waypoints table at all
+    tvDatabase::UpdateDatabase(*library);
     const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.at(0), "alter table waypoints add column ownerid integer\nno such table: waypoints");
     EXPECT_EQ(shown.at(1), "alter table waypoints add column owner varchar(50)\nno such table: waypoints");
-    EXPECT_EQ(schemaOf(*tvDatabase::db), QStringList{"plotvistas: mapid , gcid text, imageData blob"});
-    Library::setCurrent(nullptr);
+    EXPECT_EQ(schemaOf(library->connection()), QStringList{"plotvistas: mapid , gcid text, imageData blob"});
+    library.reset();
 }
 
 TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndStaysAsItIs)

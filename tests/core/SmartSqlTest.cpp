@@ -1,5 +1,5 @@
 // The SQL statement of a smart list's description.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QStringList>
 
 #include "CoreTest.h"
@@ -29,7 +29,7 @@ QString description(const QList<Rule> &rules, const QString &limit = "0", const 
 
 const QString kNothing = "select * from waypoints where waypointid < 0";
 
-using SmartSql = CoreTest;
+using SmartSql = CoreLibraryTest;
 
 TEST_F(SmartSql, StatementsOfTheRules)
 {
@@ -111,8 +111,7 @@ TEST_F(SmartSql, UnreadableDescriptionsSelectNothingAfterAMessage)
 
 TEST_F(SmartSql, StatementsSelectTheRightCaches)
 {
-    ASSERT_TRUE(openTestLibrary());
-    auto &db = *tvDatabase::db;
+    auto &db = lib().connection();
     const struct {
         int id;
         const char *gcid, *name, *difficulty, *country;
@@ -147,7 +146,6 @@ TEST_F(SmartSql, StatementsSelectTheRightCaches)
     EXPECT_EQ(codes(SmartListManager::CreateSmartSQL(lib(), 
                   description({{"Country", "is", "Spain"}, {"Country", "is", "France"}}, "3", "or"))),
               QStringList({"GC2", "GC3", "GC4"}));
-    Library::setCurrent(nullptr);
 }
 
 } // namespace

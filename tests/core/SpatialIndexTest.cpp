@@ -3,7 +3,7 @@
 // among the cases; the index in step with every write (an import, a refresh,
 // edits, a delete, a cancel, a compaction), made for a library made before
 // it; the map's clusters counting every cache once at every zoom.
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -56,14 +56,14 @@ std::vector<Row> scan(Of of = Of::Both)
 {
     std::vector<Row> out;
     if (int(of) & int(Of::Caches))
-        for (auto rs = tvDatabase::db->select("select waypointid, gcid, latitude, longitude from waypoints"); !rs->eof();
+        for (auto rs = lib().connection().select("select waypointid, gcid, latitude, longitude from waypoints"); !rs->eof();
              rs->moveNext()) {
             Row r{Of::Caches, rs->idxField(1).toLongLong(), rs->idxField(2), QString(), {}};
             if (coordinate(rs->idxField(3), 90, r.at.lat) && coordinate(rs->idxField(4), 180, r.at.lon))
                 out.push_back(r);
         }
     if (int(of) & int(Of::Companions))
-        for (auto rs = tvDatabase::db->select("select rowid, code, parent, latitude, longitude from childwaypoints");
+        for (auto rs = lib().connection().select("select rowid, code, parent, latitude, longitude from childwaypoints");
              !rs->eof(); rs->moveNext()) {
             Row r{Of::Companions, rs->idxField(1).toLongLong(), rs->idxField(2), rs->idxField(3), {}};
             if (coordinate(rs->idxField(4), 90, r.at.lat) && coordinate(rs->idxField(5), 180, r.at.lon))
@@ -108,11 +108,11 @@ QStringList sorted(QStringList l)
 QStringList indexRows()
 {
     QStringList out;
-    for (auto rs = tvDatabase::db->select("select id, code, minlat, minlon, maxlat, maxlon from spatial_caches"); !rs->eof();
+    for (auto rs = lib().connection().select("select id, code, minlat, minlon, maxlat, maxlon from spatial_caches"); !rs->eof();
          rs->moveNext())
         out << QStringList{"cache", rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4)}.join('|')
                    + (rs->idxField(3) == rs->idxField(5) && rs->idxField(4) == rs->idxField(6) ? "" : "|not a point");
-    for (auto rs = tvDatabase::db->select("select id, code, parent, minlat, minlon from spatial_childwaypoints"); !rs->eof();
+    for (auto rs = lib().connection().select("select id, code, parent, minlat, minlon from spatial_childwaypoints"); !rs->eof();
          rs->moveNext())
         out << QStringList{"child", rs->idxField(1), rs->idxField(2), rs->idxField(3), rs->idxField(4), rs->idxField(5)}
                    .join('|');
@@ -133,7 +133,7 @@ QStringList scannedRows()
 
 #define EXPECT_IN_STEP()                                                                                               \
     do {                                                                                                               \
-        EXPECT_TRUE(SpatialIndex::exists(*tvDatabase::db));                                                            \
+        EXPECT_TRUE(SpatialIndex::exists(lib().connection()));                                                            \
         EXPECT_EQ(indexRows(), scannedRows());                                                                         \
     } while (0)
 
@@ -148,9 +148,9 @@ struct SpatialRows : CoreLibraryTest {
         std::mt19937 rng(20240611);
         const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
         const auto text = [](double v) { return QString::number(v, 'f', 6); };
-        auto cache = tvDatabase::db->prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type, "
+        auto cache = lib().connection().prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type, "
                                              "foundstatus, corrected, available, archived) values (?,?,?,?,?,?,?,?,?)");
-        auto child = tvDatabase::db->prepare("insert into childwaypoints (code, parent, latitude, longitude) values (?,?,?,?)");
+        auto child = lib().connection().prepare("insert into childwaypoints (code, parent, latitude, longitude) values (?,?,?,?)");
         int id = 0;
         const auto add = [&](const QVariant &lat, const QVariant &lon) {
             ++id;
@@ -160,7 +160,7 @@ struct SpatialRows : CoreLibraryTest {
                                        id % 13 == 0 ? "False" : "True", id % 17 == 0 ? "True" : "False"};
             for (int i = 0; i < 9; ++i)
                 cache->bind(i + 1, values[i]);
-            ASSERT_TRUE(cache->exec()) << tvDatabase::db->errorMessage().toStdString();
+            ASSERT_TRUE(cache->exec()) << lib().connection().errorMessage().toStdString();
             if (id % 4 == 0 && lat.toString() != "") {
                 child->bind(1, QStringLiteral("PK%1").arg(id, 5, 10, QLatin1Char('0')));
                 child->bind(2, code);
@@ -189,7 +189,7 @@ struct SpatialRows : CoreLibraryTest {
         add("95", "10");
         add("45", "190");
         add(QVariant(), QVariant());
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
         rows = scan();
         ASSERT_GT(rows.size(), 1400u);
     }
@@ -206,7 +206,7 @@ TEST_F(SpatialRows, EveryPositionIsIndexedAndNothingElse)
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches where code in ('GC01455','GC01456','GC01457',"
                                  "'GC01458','GC01459')"),
               0);
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, latitude, longitude) values (9001, 'GCTEXT', "
+    lib().connection().execute("insert into waypoints (waypointid, gcid, latitude, longitude) values (9001, 'GCTEXT', "
                             "' 12.5 ', '-7.25 m')");
     EXPECT_EQ(LibraryRows::value("select minlat || ',' || minlon from spatial_caches where id=9001"), "125000000,-72500000");
 }
@@ -235,7 +235,7 @@ TEST_F(SpatialRows, BoxesAgreeWithAScanOfTheRows)
                        && (c.box.west <= c.box.east ? r.at.lon >= c.box.west && r.at.lon <= c.box.east
                                                      : r.at.lon >= c.box.west || r.at.lon <= c.box.east);
             });
-            const QStringList found = keys(SpatialIndex::inBox(*tvDatabase::db, c.box, of));
+            const QStringList found = keys(SpatialIndex::inBox(lib().connection(), c.box, of));
             EXPECT_EQ(found, expected);   // caches first, each kind by id, as the rows were made
         }
     }
@@ -264,7 +264,7 @@ TEST_F(SpatialRows, RadiusAgreesWithAScanAndGivesTheNearestFirst)
         for (const Row &r : rows)
             if (const double d = vectorKm(c.centre, r.at); d <= c.km)
                 near.push_back({d, keyOf(r.kind, r.id, r.code, r.parent)});
-        const SpatialIndex::Answer a = SpatialIndex::withinRadius(*tvDatabase::db, c.centre, c.km, Of::Both);
+        const SpatialIndex::Answer a = SpatialIndex::withinRadius(lib().connection(), c.centre, c.km, Of::Both);
         EXPECT_EQ(sorted(keys(a)), sorted([&] {
                       QStringList l;
                       for (const auto &n : near)
@@ -278,8 +278,8 @@ TEST_F(SpatialRows, RadiusAgreesWithAScanAndGivesTheNearestFirst)
             }
         }
     }
-    EXPECT_FALSE(keys(SpatialIndex::withinRadius(*tvDatabase::db, {90, 0}, 0)).isEmpty());   // the cache on the pole
-    EXPECT_TRUE(keys(SpatialIndex::withinRadius(*tvDatabase::db, {47.5, 8.5}, -1)).isEmpty());
+    EXPECT_FALSE(keys(SpatialIndex::withinRadius(lib().connection(), {90, 0}, 0)).isEmpty());   // the cache on the pole
+    EXPECT_TRUE(keys(SpatialIndex::withinRadius(lib().connection(), {47.5, 8.5}, -1)).isEmpty());
 }
 
 TEST_F(SpatialRows, NearestAreTheNearestOfAScan)
@@ -301,7 +301,7 @@ TEST_F(SpatialRows, NearestAreTheNearestOfAScan)
                 if (int(of) & int(r.kind))
                     all.push_back({vectorKm(centre, r.at), keyOf(r.kind, r.id, r.code, r.parent)});
             std::sort(all.begin(), all.end());
-            const SpatialIndex::Answer a = SpatialIndex::nearest(*tvDatabase::db, centre, count, of);
+            const SpatialIndex::Answer a = SpatialIndex::nearest(lib().connection(), centre, count, of);
             ASSERT_EQ(a.hits.size(), std::min<std::size_t>(std::size_t(count), all.size()));
             for (std::size_t i = 0; i < a.hits.size(); ++i)
                 EXPECT_NEAR(a.hits[i].km, all[i].first, 1e-6) << i;
@@ -377,10 +377,10 @@ TEST_F(SpatialRows, PolygonsFollowTheEvenOddRule)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList expected = keysWhere(rows, [&](const Row &r) { return c.inside(r.at); });
-        EXPECT_EQ(keys(SpatialIndex::inPolygon(*tvDatabase::db, c.rings, Of::Both)), expected);
+        EXPECT_EQ(keys(SpatialIndex::inPolygon(lib().connection(), c.rings, Of::Both)), expected);
     }
     // The hole is empty of the square's caches, and the star is not empty.
-    EXPECT_GT(keys(SpatialIndex::inPolygon(*tvDatabase::db, {star})).size(), 100);
+    EXPECT_GT(keys(SpatialIndex::inPolygon(lib().connection(), {star})).size(), 100);
 }
 
 TEST_F(SpatialRows, RoutesFindWhatLiesWithinTheDistanceOfALeg)
@@ -409,7 +409,7 @@ TEST_F(SpatialRows, RoutesFindWhatLiesWithinTheDistanceOfALeg)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const SpatialIndex::Answer a = SpatialIndex::alongRoute(*tvDatabase::db, c.route, c.km, Of::Both);
+        const SpatialIndex::Answer a = SpatialIndex::alongRoute(lib().connection(), c.route, c.km, Of::Both);
         const QStringList expected =
             keysWhere(rows, [&](const Row &r) { return !c.route.empty() && routeKm(r.at, c.route) <= c.km; });
         EXPECT_EQ(keys(a), expected);
@@ -420,7 +420,7 @@ TEST_F(SpatialRows, RoutesFindWhatLiesWithinTheDistanceOfALeg)
 
 TEST_F(SpatialRows, AWorkerThreadAsksOnAConnectionOfItsOwn)
 {
-    const QByteArray file = tvDatabase::db->databaseFile().toUtf8();
+    const QByteArray file = lib().connection().databaseFile().toUtf8();
     SpatialIndex::Answer near, box;
     MapClusters::View view;
     std::thread worker([&] {
@@ -433,10 +433,10 @@ TEST_F(SpatialRows, AWorkerThreadAsksOnAConnectionOfItsOwn)
         sqlite3_close(own);
     });
     worker.join();
-    EXPECT_EQ(keys(near), keys(SpatialIndex::nearest(*tvDatabase::db, {47.5, 8.5}, 7, Of::Both)));
-    EXPECT_EQ(keys(box), keys(SpatialIndex::inBox(*tvDatabase::db, {-20, 179, -15, -179}, Of::Both)));
+    EXPECT_EQ(keys(near), keys(SpatialIndex::nearest(lib().connection(), {47.5, 8.5}, 7, Of::Both)));
+    EXPECT_EQ(keys(box), keys(SpatialIndex::inBox(lib().connection(), {-20, 179, -15, -179}, Of::Both)));
     ASSERT_TRUE(view.ok()) << view.error.toStdString();
-    EXPECT_EQ(view.caches.size(), MapClusters::clusters(*tvDatabase::db, {45, 5, 50, 12}, 8).caches.size());
+    EXPECT_EQ(view.caches.size(), MapClusters::clusters(lib().connection(), {45, 5, 50, 12}, 8).caches.size());
     EXPECT_EQ(near.hits.size(), 7u);
 }
 
@@ -450,7 +450,7 @@ TEST_F(SpatialRows, ClustersCountEveryCacheInTheBoxOnceAtEveryZoom)
             shown.push_back(r.code.toUtf8());
     shown.push_back("GCNOSUCH");
     bool ok = false;
-    const MapClusters::CacheSet only = MapClusters::CacheSet::ofCodes(*tvDatabase::db, shown, ok);
+    const MapClusters::CacheSet only = MapClusters::CacheSet::ofCodes(lib().connection(), shown, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(only.size(), shown.size() - 1);
 
@@ -466,7 +466,7 @@ TEST_F(SpatialRows, ClustersCountEveryCacheInTheBoxOnceAtEveryZoom)
                 for (const Row &r : rows)
                     if (r.kind == Of::Caches && box.contains(r.at) && (!filter || r.id % 3 == 0))
                         in.push_back(&r);
-                const MapClusters::View view = MapClusters::clusters(*tvDatabase::db, box, zoom, filter);
+                const MapClusters::View view = MapClusters::clusters(lib().connection(), box, zoom, filter);
                 ASSERT_TRUE(view.ok()) << view.error.toStdString();
                 EXPECT_LE(view.clusters.size() + view.caches.size(), std::size_t(MapClusters::kMostCells));
                 std::size_t counted = view.caches.size();
@@ -543,7 +543,7 @@ TEST_F(SpatialRows, ClustersCountEveryCacheInTheBoxOnceAtEveryZoom)
 
 TEST_F(SpatialRows, ACacheAloneInItsCellShowsWhatItsRowSays)
 {
-    const MapClusters::View view = MapClusters::clusters(*tvDatabase::db, {45, 5, 50, 12}, 19);
+    const MapClusters::View view = MapClusters::clusters(lib().connection(), {45, 5, 50, 12}, 19);
     ASSERT_TRUE(view.ok());
     ASSERT_GT(view.caches.size(), 100u);
     for (const MapClusters::Single &s : view.caches) {
@@ -566,8 +566,8 @@ TEST_F(SpatialRows, ABoxMadeWholeCellsHoldsItsEdgeClustersWhole)
     EXPECT_GT(whole.north, box.north);
     EXPECT_LT(whole.west, box.west);
     EXPECT_GT(whole.east, box.east);
-    const MapClusters::View part = MapClusters::clusters(*tvDatabase::db, whole, 9);
-    const MapClusters::View all = MapClusters::clusters(*tvDatabase::db, around, 9);
+    const MapClusters::View part = MapClusters::clusters(lib().connection(), whole, 9);
+    const MapClusters::View all = MapClusters::clusters(lib().connection(), around, 9);
     ASSERT_EQ(part.cellPixels, all.cellPixels);
     ASSERT_FALSE(part.clusters.empty());
     // Each cluster of the whole cells is the one a larger box shows there, caches and all.
@@ -583,7 +583,7 @@ TEST_F(SpatialRows, ABoxMadeWholeCellsHoldsItsEdgeClustersWhole)
 // ---------------------------------------------------------------- in step with every write
 
 struct SpatialInStep : CoreLibraryTest {
-    ThreadParseGPX *job = LibraryManager::importThread();
+    ThreadParseGPX *job = lib().importJob();
     ~SpatialInStep() override { job->setSliceMs(15); }
 
     // A GPX file of caches "code lat lon" (lat "" for none).
@@ -622,7 +622,7 @@ TEST_F(SpatialInStep, ImportsRefreshesEditsAndDeletesKeepTheIndexInStep)
     ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GCA2", 46.123456, -7.654321));
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA2"), "461234560,-76543210");
-    EXPECT_EQ(keys(SpatialIndex::withinRadius(*tvDatabase::db, {46.123456, -7.654321}, 0.001)).size(), 1);
+    EXPECT_EQ(keys(SpatialIndex::withinRadius(lib().connection(), {46.123456, -7.654321}, 0.001)).size(), 1);
     ASSERT_TRUE(CacheEdits::resetToPosted(lib(), "GCA2"));
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA2"), "472000000,82000000");
@@ -641,20 +641,20 @@ TEST_F(SpatialInStep, ImportsRefreshesEditsAndDeletesKeepTheIndexInStep)
     EXPECT_EQ(place("GCA3"), "");
 
     // Additional waypoints of the user's own: added, moved, removed.
-    tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) "
+    lib().connection().execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) "
                             "values ('UA1', 'GCA1', '47.16', '8.16', 1)");
     EXPECT_IN_STEP();
-    tvDatabase::db->execute("update childwaypoints set latitude='47.17' where code='UA1'");
+    lib().connection().execute("update childwaypoints set latitude='47.17' where code='UA1'");
     EXPECT_IN_STEP();
     EXPECT_EQ(LibraryRows::value("select minlat from spatial_childwaypoints where code='UA1'"), "471700000");
 
     // A delete takes the cache and its additional waypoints out.
-    ASSERT_TRUE(LibraryManager::RemoveCoord("GCA1", "All"));
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(LibraryManager::RemoveCoord(lib(), "GCA1", "All"));
+    ASSERT_TRUE(lib().connection().commit());
     EXPECT_IN_STEP();
     EXPECT_EQ(place("GCA1"), "");
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_childwaypoints"), 0);
-    EXPECT_EQ(keys(SpatialIndex::inBox(*tvDatabase::db, {-90, -180, 90, 180})).size(), 3);
+    EXPECT_EQ(keys(SpatialIndex::inBox(lib().connection(), {-90, -180, 90, 180})).size(), 3);
 }
 
 TEST_F(SpatialInStep, APocketQueryWithItsWaypointsAndACompactionKeepTheIndexInStep)
@@ -662,15 +662,15 @@ TEST_F(SpatialInStep, APocketQueryWithItsWaypointsAndACompactionKeepTheIndexInSt
     import(copyFixture("library/pocketquery.zip"));
     EXPECT_IN_STEP();
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_childwaypoints"), 6);
-    const SpatialIndex::Answer near = SpatialIndex::withinRadius(*tvDatabase::db, {47.372, 8.539}, 0.01, Of::Companions);
+    const SpatialIndex::Answer near = SpatialIndex::withinRadius(lib().connection(), {47.372, 8.539}, 0.01, Of::Companions);
     ASSERT_EQ(near.hits.size(), 1u);
     EXPECT_EQ(near.hits[0].code, "TRAILHD");
     EXPECT_EQ(near.hits[0].parent, "GC1PQ01");
 
     // The compaction renumbers nothing the index holds: rows freed, then the file compacted.
-    tvDatabase::db->execute("delete from childwaypoints where code in ('PK1PQ01', 'S11PQ02')");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    ASSERT_TRUE(tvDatabase::DatabaseCleanup(true));
+    lib().connection().execute("delete from childwaypoints where code in ('PK1PQ01', 'S11PQ02')");
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(tvDatabase::DatabaseCleanup(lib(), true));
     EXPECT_IN_STEP();
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_childwaypoints"), 4);
 }
@@ -678,9 +678,9 @@ TEST_F(SpatialInStep, APocketQueryWithItsWaypointsAndACompactionKeepTheIndexInSt
 TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
 {
     import(gpx("a.gpx", {"GCB0001 47.1 8.1", "GCB0002 47.2 8.2"}));
-    tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) values "
+    lib().connection().execute("insert into childwaypoints (code, parent, latitude, longitude, usermade) values "
                             "('PKB0001', 'GCB0001', '47.11', '8.11', 0), ('MYB0001', 'GCB0001', '47.12', '8.12', 1)");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     const QStringList before = indexRows();
     // The two are refreshed and many caches added; then (a companion file
     // comes after the caches of its run) GCB0001's imported waypoint is
@@ -711,7 +711,7 @@ TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
     for (const auto &c : cancels) {
         recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
         job->setSliceMs(0);   // one cache per turn of the event loop
-        LibraryManager::importFile(home() + "/pq");
+        LibraryManager::importFile(lib(), home() + "/pq");
         for (int turns = 0; turns < 2000 && !c.reached(); ++turns)
             QCoreApplication::processEvents();
         ASSERT_TRUE(job->isRunning()) << c.when;
@@ -719,9 +719,9 @@ TEST_F(SpatialInStep, ACancelledImportLeavesTheIndexAsItWas)
         ASSERT_LT(LibraryRows::count("select count(*) from childwaypoints"), 40) << c.when;
         // What was refreshed, replaced and added is there at once, the triggers of new rows set aside.
         EXPECT_EQ(indexRows(), scannedRows()) << c.when;
-        EXPECT_FALSE(SpatialIndex::exists(*tvDatabase::db)) << c.when;
+        EXPECT_FALSE(SpatialIndex::exists(lib().connection())) << c.when;
         // Someone saves meanwhile: the cancel puts the refreshed caches and the waypoints back from its notes.
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(lib().connection().commit());
         job->cancel();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -794,11 +794,11 @@ TEST_F(SpatialInStep, ANewCacheDeletedWhileTheImportRunsLeavesTheIndex)
     for (int i = 0; i < 60; ++i)
         many << QStringLiteral("GCF%1 %2 %3").arg(i, 4, 10, QLatin1Char('0')).arg(40 + i * 0.1).arg(-3 + i * 0.05);
     job->setSliceMs(0);   // one cache per turn of the event loop
-    LibraryManager::importFile(gpx("many.gpx", many));
+    LibraryManager::importFile(lib(), gpx("many.gpx", many));
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
     ASSERT_GT(LibraryRows::count("select count(*) from waypoints where gcid='GCF0001'"), 0);
-    ASSERT_TRUE(LibraryManager::RemoveCoord("GCF0001", "All"));
+    ASSERT_TRUE(LibraryManager::RemoveCoord(lib(), "GCF0001", "All"));
     job->runQueueToEnd();
     EXPECT_EQ(LibraryRows::count("select count(*) from waypoints"), 59);
     EXPECT_IN_STEP();
@@ -809,9 +809,9 @@ using SpatialLibraryMadeBefore = CoreTest;
 TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
 {
     // A library as the program made it before the index: its tables and rows, no index and no triggers.
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     {
-        SqlDatabase &old = *tvDatabase::db;
+        SqlDatabase &old = lib().connection();
         old.execute("insert into waypoints (waypointid, gcid, name, latitude, longitude) values "
                                 "(1, 'GC1', 'One', '45.5', '9.25'), (2, 'GC2', 'Two', '', ''), "
                                 "(3, 'GC3', 'Three', '-33.9', '151.2')");
@@ -833,37 +833,37 @@ TEST_F(SpatialLibraryMadeBefore, GetsTheIndexAtOpenFromWhatItHolds)
         ASSERT_FALSE(old.error()) << old.errorMessage().toStdString();
         ASSERT_TRUE(old.commit());
     }
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_IN_STEP();
     EXPECT_EQ(LibraryRows::count("select count(*) from spatial_caches"), 2);
-    EXPECT_EQ(keys(SpatialIndex::nearest(*tvDatabase::db, {-34, 151}, 1)), QStringList{"cache:3:GC3:"});
+    EXPECT_EQ(keys(SpatialIndex::nearest(lib().connection(), {-34, 151}, 1)), QStringList{"cache:3:GC3:"});
     // Later writes keep it in step, and a later open changes nothing.
-    tvDatabase::db->execute("update waypoints set latitude='45.6' where gcid='GC1'");
+    lib().connection().execute("update waypoints set latitude='45.6' where gcid='GC1'");
     EXPECT_IN_STEP();
     const QString schema = LibraryRows::column("select sql from sqlite_master order by name").join('\n');
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_EQ(LibraryRows::column("select sql from sqlite_master order by name").join('\n'), schema);
     EXPECT_IN_STEP();
 
     // An index that lost a part is made anew.
-    tvDatabase::db->execute("drop trigger spatial_waypoints_delete");
-    ASSERT_TRUE(tvDatabase::db->commit());
-    ASSERT_TRUE(openTestLibrary());
+    lib().connection().execute("drop trigger spatial_waypoints_delete");
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_IN_STEP();
-    tvDatabase::db->execute("delete from waypoints where gcid='GC1'");
+    lib().connection().execute("delete from waypoints where gcid='GC1'");
     EXPECT_IN_STEP();
 }
 
 TEST_F(SpatialLibraryMadeBefore, OpenForReadingOnlyItIsAnsweredFromAnIndexOfTheConnectionsOwn)
 {
-    ASSERT_TRUE(openTestLibrary());
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid, latitude, longitude) values (1, 'GC1', '45.5', "
+    ASSERT_TRUE(TestLibrary::open());
+    lib().connection().execute("insert into waypoints (waypointid, gcid, latitude, longitude) values (1, 'GC1', '45.5', "
                             "'9.25'), (2, 'GC2', '-33.9', '151.2')");
-    ASSERT_TRUE(SpatialIndex::remove(*tvDatabase::db));
-    ASSERT_TRUE(tvDatabase::db->commit());
-    const QString file = tvDatabase::db->databaseFile();
-    Library::setCurrent(nullptr);
+    ASSERT_TRUE(SpatialIndex::remove(lib().connection()));
+    ASSERT_TRUE(lib().connection().commit());
+    const QString file = lib().connection().databaseFile();
+    TestLibrary::release();
 
     SqlDatabase reader;
     reader.setDatabaseFile(file);

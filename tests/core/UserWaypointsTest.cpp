@@ -31,19 +31,19 @@ struct UserWaypointsTest : CoreLibraryTest {
     void SetUp() override
     {
         CoreLibraryTest::SetUp();
-        EditHistory::instance()->clear();
+        EditHistory::of(&lib())->clear();
         import(copyFixture("library/pocketquery.zip"));
         ASSERT_EQ(count("select count(*) from childwaypoints where parent='GC1PQ02'"), 3);
-        EditHistory::instance()->clear();   // no "Undo Import" in the way
+        EditHistory::of(&lib())->clear();   // no "Undo Import" in the way
         recorder.clear();
     }
-    void TearDown() override { EditHistory::instance()->clear(); }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
 
     // The waypoints of a cache as "code|name|type|symbol|lat|lon|comment|user or file".
     static QStringList rows(const QString &parent)
     {
         QStringList out;
-        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(parent).value_or(
+        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(lib(), parent).value_or(
                  std::vector<CacheQueries::ChildWaypoint>()))
             out << QStringList{c.code, c.name, c.type, c.symbol, c.latitude, c.longitude, c.comment,
                                c.usermade ? "user" : "file"}
@@ -52,7 +52,7 @@ struct UserWaypointsTest : CoreLibraryTest {
     }
     static qint64 rowOf(const QString &parent, const QString &code)
     {
-        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(parent).value_or(
+        for (const CacheQueries::ChildWaypoint &c : CacheQueries::childWaypoints(lib(), parent).value_or(
                  std::vector<CacheQueries::ChildWaypoint>()))
             if (c.code == code)
                 return c.rowid;
@@ -64,11 +64,11 @@ struct UserWaypointsTest : CoreLibraryTest {
 TEST_F(UserWaypointsTest, ANewWaypointsCodeIsTheKindsLetterAndTheFirstFreeSecondCharacter)
 {
     // A companion of another cache (an OpenCaching one) holds P11PQ01.
-    tvDatabase::db->execute("insert into childwaypoints (code,parent,usermade) values ('P11PQ01','OC1PQ01',0)");
+    lib().connection().execute("insert into childwaypoints (code,parent,usermade) values ('P11PQ01','OC1PQ01',0)");
     // Every prefix of parkings is taken for GC1PQ03.
     for (const QChar c : QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
-        tvDatabase::db->execute("insert into childwaypoints (code,parent) values ('P" + QString(c) + "1PQ03','GC1PQ03')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+        lib().connection().execute("insert into childwaypoints (code,parent) values ('P" + QString(c) + "1PQ03','GC1PQ03')");
+    ASSERT_TRUE(lib().connection().commit());
     const struct {
         const char *parent;
         int kind;
@@ -85,22 +85,22 @@ TEST_F(UserWaypointsTest, ANewWaypointsCodeIsTheKindsLetterAndTheFirstFreeSecond
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(UserWaypoints::newCode(c.parent, c.kind), c.code);
+        EXPECT_EQ(UserWaypoints::newCode(lib().connection(), c.parent, c.kind), c.code);
     }
     // Adding takes the code, and the next one of the kind goes on.
     QString code;
-    ASSERT_TRUE(UserWaypoints::add("GC1PQ02", UserWaypoints::waypoint(Stage, "Bridge 3", 47.384, 8.544, ""), &code));
+    ASSERT_TRUE(UserWaypoints::add(lib(), "GC1PQ02", UserWaypoints::waypoint(Stage, "Bridge 3", 47.384, 8.544, ""), &code));
     EXPECT_EQ(code, "S31PQ02");
-    EXPECT_EQ(UserWaypoints::newCode("GC1PQ02", Stage), "S41PQ02");
+    EXPECT_EQ(UserWaypoints::newCode(lib().connection(), "GC1PQ02", Stage), "S41PQ02");
     EXPECT_TRUE(recorder.texts().isEmpty()) << told();
 }
 
 TEST_F(UserWaypointsTest, AddEditAndDeleteAreEditsTheHistoryTakesBack)
 {
-    EditHistory &history = *EditHistory::instance();
+    EditHistory &history = *EditHistory::of(&lib());
     const QString before = snapshot();
 
-    ASSERT_TRUE(UserWaypoints::add("GC1PQ02", UserWaypoints::waypoint(Parking, "", 47.3791234567, 8.5391, "By the mill"), nullptr));
+    ASSERT_TRUE(UserWaypoints::add(lib(), "GC1PQ02", UserWaypoints::waypoint(Parking, "", 47.3791234567, 8.5391, "By the mill"), nullptr));
     EXPECT_EQ(history.undoName(), "Add Waypoint");
     // An empty name is the kind's; the type and symbol as the site's files write them; six decimals kept.
     EXPECT_EQ(rows("GC1PQ02").last(), "P11PQ02|Parking Area|Waypoint|Parking Area|Parking Area|47.379123|8.5391|By the mill|user");
@@ -109,7 +109,7 @@ TEST_F(UserWaypointsTest, AddEditAndDeleteAreEditsTheHistoryTakesBack)
     // Editing the file's final makes it the user's; the code stays.
     const qint64 final = rowOf("GC1PQ02", "FN1PQ02");
     ASSERT_GT(final, 0);
-    ASSERT_TRUE(UserWaypoints::edit("GC1PQ02", final, UserWaypoints::waypoint(Final, "Final (solved)", 47.3855, 8.5466, "under the root")));
+    ASSERT_TRUE(UserWaypoints::edit(lib(), "GC1PQ02", final, UserWaypoints::waypoint(Final, "Final (solved)", 47.3855, 8.5466, "under the root")));
     EXPECT_EQ(history.undoName(), "Edit Waypoint");
     EXPECT_EQ(rows("GC1PQ02"),
               QStringList({"S11PQ02|Stage 1: first bridge|Waypoint|Physical Stage|Physical Stage|47.381|8.541|Count the rivets: A.|file",
@@ -118,7 +118,7 @@ TEST_F(UserWaypointsTest, AddEditAndDeleteAreEditsTheHistoryTakesBack)
                            "P11PQ02|Parking Area|Waypoint|Parking Area|Parking Area|47.379123|8.5391|By the mill|user"}));
     const QString edited = snapshot();
 
-    ASSERT_TRUE(UserWaypoints::remove("GC1PQ02", rowOf("GC1PQ02", "S21PQ02")));
+    ASSERT_TRUE(UserWaypoints::remove(lib(), "GC1PQ02", rowOf("GC1PQ02", "S21PQ02")));
     EXPECT_EQ(history.undoName(), "Delete Waypoint");
     EXPECT_EQ(count("select count(*) from childwaypoints where code='S21PQ02'"), 0);
     EXPECT_EQ(count("select count(*) from spatial_childwaypoints where code='S21PQ02'"), 0);
@@ -146,18 +146,18 @@ TEST_F(UserWaypointsTest, WhatCannotBeStoredIsToldAndChangesNothing)
     for (const auto &c : offTheGlobe) {
         SCOPED_TRACE(c.what);
         recorder.clear();
-        EXPECT_FALSE(UserWaypoints::add("GC1PQ02", UserWaypoints::waypoint(Stage, "x", c.lat, c.lon, ""), nullptr));
-        EXPECT_FALSE(UserWaypoints::edit("GC1PQ02", rowOf("GC1PQ02", "S11PQ02"), UserWaypoints::waypoint(Stage, "x", c.lat, c.lon, "")));
+        EXPECT_FALSE(UserWaypoints::add(lib(), "GC1PQ02", UserWaypoints::waypoint(Stage, "x", c.lat, c.lon, ""), nullptr));
+        EXPECT_FALSE(UserWaypoints::edit(lib(), "GC1PQ02", rowOf("GC1PQ02", "S11PQ02"), UserWaypoints::waypoint(Stage, "x", c.lat, c.lon, "")));
         ASSERT_EQ(recorder.texts().size(), 2);
         EXPECT_TRUE(recorder.texts().first().contains("not on the globe"));
     }
     // A row that is gone, or one of another cache.
     recorder.clear();
-    EXPECT_FALSE(UserWaypoints::edit("GC1PQ01", rowOf("GC1PQ02", "S11PQ02"), UserWaypoints::waypoint(Stage, "x", 47, 8, "")));
+    EXPECT_FALSE(UserWaypoints::edit(lib(), "GC1PQ01", rowOf("GC1PQ02", "S11PQ02"), UserWaypoints::waypoint(Stage, "x", 47, 8, "")));
     EXPECT_TRUE(recorder.texts().value(0).contains("could not be saved")) << told();
-    EXPECT_FALSE(UserWaypoints::remove("GC1PQ01", rowOf("GC1PQ02", "S11PQ02")));
+    EXPECT_FALSE(UserWaypoints::remove(lib(), "GC1PQ01", rowOf("GC1PQ02", "S11PQ02")));
     EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(EditHistory::instance()->canUndo());
+    EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
 }
 
 // The user's waypoints stay through the next week's file (an edited one
@@ -165,8 +165,8 @@ TEST_F(UserWaypointsTest, WhatCannotBeStoredIsToldAndChangesNothing)
 TEST_F(UserWaypointsTest, TheUsersWaypointsSurviveARefreshAndAreOnTheMapAndInTheExport)
 {
     QString code;
-    ASSERT_TRUE(UserWaypoints::add("GC1PQ02", UserWaypoints::waypoint(Reference, "Big oak", 47.3801, 8.5402, "look up"), &code));
-    ASSERT_TRUE(UserWaypoints::edit("GC1PQ02", rowOf("GC1PQ02", "FN1PQ02"),
+    ASSERT_TRUE(UserWaypoints::add(lib(), "GC1PQ02", UserWaypoints::waypoint(Reference, "Big oak", 47.3801, 8.5402, "look up"), &code));
+    ASSERT_TRUE(UserWaypoints::edit(lib(), "GC1PQ02", rowOf("GC1PQ02", "FN1PQ02"),
                                     UserWaypoints::waypoint(Final, "Final (solved)", 47.3855, 8.5466, "")));
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(copyFixture("library/pocketquery.zip"));
@@ -179,7 +179,7 @@ TEST_F(UserWaypointsTest, TheUsersWaypointsSurviveARefreshAndAreOnTheMapAndInThe
                            "R11PQ02|Big oak|Waypoint|Reference Point|Reference Point|47.3801|8.5402|look up|user"}));
 
     // The map, close up around the cache: its waypoints, the user's among them.
-    const QJsonObject view = QJsonDocument::fromJson(MapWorker::answer(tvDatabase::db->handle(), 1,
+    const QJsonObject view = QJsonDocument::fromJson(MapWorker::answer(lib().connection().handle(), 1,
                                                                        {47.375, 8.535, 47.39, 8.55}, 17, nullptr))
                                  .object();
     QStringList onMap;
@@ -194,7 +194,7 @@ TEST_F(UserWaypointsTest, TheUsersWaypointsSurviveARefreshAndAreOnTheMapAndInThe
     // The GPX export: after the caches, as a pocket query's companion file writes them.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(GPXhelper::WriteGPX(&buffer, "All", 0, false, false, true));
+    ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &buffer, "All", 0, false, false, true));
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(buffer.data(), true));
     QDomElement oak;

@@ -58,10 +58,10 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
     const QString ids = value("select group_concat(waypointid) from waypoints order by waypointid");
 
     // What the user did during the week.
-    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
-    LibraryManager::AddWaypointToPlaylist("GC1PQ01", "Trip");
-    LibraryManager::AddWaypointToPlaylist("GC1PQ03", "Trip");
-    tvDatabase::db->execute(
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Trip"));
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1PQ01", "Trip");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1PQ03", "Trip");
+    lib().connection().execute(
         "update waypoints set foundstatus='Found', symbol='Geocache Found', lastfound='2024-05-02 10:00:00' "
         "where gcid='GC1PQ02';"
         "update waypoints set corrected=1, oldlatitude=latitude, oldlongitude=longitude, latitude=47.4123, "
@@ -70,7 +70,7 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
         "update waypoints set addedon='2024-01-01 09:00:00' where gcid='GC1PQ01';"
         "insert into childwaypoints (code,parent,name,type,latitude,longitude,usermade) values "
         "('MY1PQ02','GC1PQ02','Stage 2 answer','Waypoint|Reference Point',47.3825,8.5425,1)");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
 
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(writeFile("9876543.gpx", nextWeek()));
@@ -105,7 +105,7 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
               QStringList({"880001 Quick find in the rain (edited).", "880002 Stage two was gone.", "880003 New one"}));
     // The additional waypoints: the cache file does not touch them.
     QStringList children;
-    const auto rows = CacheQueries::childWaypoints("GC1PQ02");
+    const auto rows = CacheQueries::childWaypoints(lib(), "GC1PQ02");
     ASSERT_TRUE(rows);
     for (const auto &c : *rows)
         children << c.code;
@@ -122,8 +122,8 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
 TEST_F(WeeklyRefresh, SkipNeverUpdates)
 {
     import(writeFile("9876543.gpx", pocketQuery()));
-    tvDatabase::db->execute("update waypoints set addedon='2024-01-01 09:00:00'");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    lib().connection().execute("update waypoints set addedon='2024-01-01 09:00:00'");
+    ASSERT_TRUE(lib().connection().commit());
     const QString waypoints = value("select group_concat(quote(name)||quote(hint)||quote(latitude)||quote(addedon)||"
                                     "quote(lastupdate)) from waypoints");
     const QStringList logs = column("select logid||foundnote from logs order by logid");

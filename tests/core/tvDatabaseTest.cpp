@@ -63,7 +63,7 @@ QByteArray fileBytes(const QString &path)
 struct LibraryTables : CoreTest {
     void openLibrary()
     {
-        ASSERT_TRUE(openTestLibrary());
+        ASSERT_TRUE(TestLibrary::open());
         recorder.clear();
     }
 };
@@ -72,12 +72,12 @@ using LibraryFile = LibraryTables;
 TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 {
     ASSERT_FALSE(QFileInfo::exists(libraryFolder()));
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_EQ(testSettings().name, "trovellaLibrary");
     EXPECT_TRUE(QFileInfo(libraryFolder() + "/trovellaLibrary.rsd").isFile());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
-    SqlDatabase &conn = *tvDatabase::db;
+    SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "childwaypoints", "logs",
                            "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
@@ -119,20 +119,20 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
 TEST_F(LibraryFile, SecondOpenChangesNothingAndKeepsRows)
 {
-    ASSERT_TRUE(openTestLibrary());
-    tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
+    ASSERT_TRUE(TestLibrary::open());
+    lib().connection().execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
     auto schema = [] {
         QStringList s;
-        auto rs = tvDatabase::db->select("select sql from sqlite_master order by name");
+        auto rs = lib().connection().select("select sql from sqlite_master order by name");
         for (; !rs->eof(); rs->moveNext())
             s << rs->field("sql");
         return s;
     };
     const QStringList before = schema();
     // Opening again releases the old connection, which commits the pending insert.
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_EQ(schema(), before);
-    EXPECT_EQ(tvDatabase::db->select("select gcid from waypoints")->field("gcid"), "GC1");
+    EXPECT_EQ(lib().connection().select("select gcid from waypoints")->field("gcid"), "GC1");
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
@@ -147,9 +147,9 @@ TEST_F(LibraryFile, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
         other.execute("create table marker (x)");
     }
     testSettings().name = "Beta";
-    ASSERT_TRUE(openTestLibrary());
-    EXPECT_EQ(tvDatabase::db->databaseFile(), libraryFolder() + "/beta.RSD");
-    EXPECT_TRUE(tableNames(*tvDatabase::db).contains("marker"));
+    ASSERT_TRUE(TestLibrary::open());
+    EXPECT_EQ(lib().connection().databaseFile(), libraryFolder() + "/beta.RSD");
+    EXPECT_TRUE(tableNames(lib().connection()).contains("marker"));
     EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/trovellaLibrary.rsd"));
     EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/Beta.rsd"));
 }
@@ -194,13 +194,13 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
 {
     // A library with a page of its caches overwritten, as a failing disk leaves it.
     {
-        ASSERT_TRUE(openTestLibrary());
+        ASSERT_TRUE(TestLibrary::open());
         for (int i = 0; i < 300; ++i)
-            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
+            lib().connection().execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                                         .arg(i)
                                         .arg(QString(400, 'x')));
-        ASSERT_TRUE(tvDatabase::db->commit());
-        tvDatabase::closeDB();
+        ASSERT_TRUE(lib().connection().commit());
+        TestLibrary::close();
     }
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     QByteArray bytes = fileBytes(path);
@@ -216,18 +216,18 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     // The open does not read the whole file (seconds for a large library):
     // the damage is said where the start's first reading of the caches meets it.
     recorder.clear();
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_TRUE(recorder.texts().isEmpty());
-    auto rows = tvDatabase::db->select("select gcid, longdesc from waypoints");
+    auto rows = lib().connection().select("select gcid, longdesc from waypoints");
     while (!rows->eof())
         rows->moveNext();
-    ASSERT_TRUE(tvDatabase::isDamage(tvDatabase::db->errorCode())) << tvDatabase::db->errorMessage().toStdString();
-    const QString reason = tvDatabase::db->errorMessage();
+    ASSERT_TRUE(tvDatabase::isDamage(lib().connection().errorCode())) << lib().connection().errorMessage().toStdString();
+    const QString reason = lib().connection().errorMessage();
     rows.reset();
 
     recorder.answer(Notice::Answer::Cancel);   // "Quit"
-    tvDatabase::libraryDamaged(reason);
-    tvDatabase::libraryDamaged(reason);   // every statement after it meets the same page: said once
+    lib().damaged(reason);
+    lib().damaged(reason);   // every statement after it meets the same page: said once
     ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
     EXPECT_EQ(recorder.lastText().section('\n', 0, 0),
               "The library \"trovellaLibrary\" cannot be opened: database disk image is malformed");
@@ -236,12 +236,12 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     EXPECT_EQ(recorder.events, QStringList({"quitRequested:0"}));
 
     // Opened again, the damage is said again; Return chooses another library.
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     recorder.clear();
-    tvDatabase::libraryDamaged(reason);
+    lib().damaged(reason);
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_EQ(recorder.events, QStringList({"libraryChoiceRequested"}));
-    tvDatabase::closeDB();
+    TestLibrary::close();
     EXPECT_EQ(fileBytes(path), bytes) << "the file stays as it is";
 }
 
@@ -250,14 +250,14 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
     // A library whose caches and lists both begin on damaged pages.
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     {
-        ASSERT_TRUE(openTestLibrary());
+        ASSERT_TRUE(TestLibrary::open());
         for (int i = 0; i < 300; ++i)
-            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
+            lib().connection().execute(QString("insert into waypoints (waypointid, gcid, longdesc) values (%1, 'GC%1', '%2')")
                                         .arg(i)
                                         .arg(QString(400, 'x')));
-        tvDatabase::db->execute("insert into cacheListKeys (cachelistname, smart) values ('Favourites', 0)");
-        ASSERT_TRUE(tvDatabase::db->commit());
-        tvDatabase::closeDB();
+        lib().connection().execute("insert into cacheListKeys (cachelistname, smart) values ('Favourites', 0)");
+        ASSERT_TRUE(lib().connection().commit());
+        TestLibrary::close();
     }
     {
         SqlDatabase raw;
@@ -278,24 +278,24 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceWhateverTheStartReadsAfterIt)
         }
     }
     recorder.clear();
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     EXPECT_TRUE(recorder.texts().isEmpty());
 
     // What the start reads, in its order: the upgrade, the clean-up (which
     // meets the damage first), the library pane's lists, the list's statement.
     recorder.answer(Notice::Answer::Action);   // choose another library
-    tvDatabase::UpdateDatabase();
-    tvDatabase::DatabaseCleanup();
-    EXPECT_FALSE(LibraryManager::listNames().has_value());
-    EXPECT_EQ(tvDatabase::buildQuery("All", ""), "");
-    EXPECT_EQ(tvDatabase::buildQuery("Favourites", ""), "");
+    tvDatabase::UpdateDatabase(lib());
+    tvDatabase::DatabaseCleanup(lib());
+    EXPECT_FALSE(LibraryManager::listNames(lib()).has_value());
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "All", ""), "");
+    EXPECT_EQ(tvDatabase::buildQuery(lib(), "Favourites", ""), "");
     ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(" / ").toStdString();
     EXPECT_TRUE(recorder.lastText().startsWith(
         "The library \"trovellaLibrary\" cannot be opened: database disk image is malformed\n"))
         << recorder.lastText().toStdString();
     EXPECT_EQ(recorder.events.filter("libraryChoiceRequested").size(), 1);
     EXPECT_TRUE(recorder.events.filter("quitRequested").isEmpty()) << recorder.events.join(" ").toStdString();
-    tvDatabase::closeDB();
+    TestLibrary::close();
 }
 
 TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
@@ -316,15 +316,15 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
         old.execute("CREATE TABLE waypoints (" + first.join(", ") + ")");
         old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
-    ASSERT_TRUE(openTestLibrary());
+    ASSERT_TRUE(TestLibrary::open());
     // Only the columns added since the first libraries are added (status, HTML, note, owner, ids, favourites).
-    EXPECT_EQ(columnsOf(*tvDatabase::db, "waypoints"),
+    EXPECT_EQ(columnsOf(lib().connection(), "waypoints"),
               first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
                                               "ownerid integer", "cacheid integer", "favpoints integer"})));
-    EXPECT_EQ(tvDatabase::db->select("select name from waypoints")->field("name"), "First");
+    EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
     // The library's seven tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(*tvDatabase::db).filter(QRegularExpression("^(?!spatial_)")).size(), 7);
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 7);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
@@ -346,11 +346,11 @@ TEST_F(LibraryFile, FirstFailingTableStopsTheRest)
 TEST_F(LibraryFile, SqlQueryReportsTheStatementAndTheDatabaseMessage)
 {
     openLibrary();
-    EXPECT_TRUE(tvDatabase::sqlQuery("insert into cacheListKeys (cachelistname) values ('x')"));
+    EXPECT_TRUE(tvDatabase::sqlQuery(lib(), "insert into cacheListKeys (cachelistname) values ('x')"));
     EXPECT_TRUE(recorder.texts().isEmpty());
-    EXPECT_TRUE(tvDatabase::db->inTransaction());   // nothing committed here
+    EXPECT_TRUE(lib().connection().inTransaction());   // nothing committed here
 
-    EXPECT_FALSE(tvDatabase::sqlQuery("delete from nowhere"));
+    EXPECT_FALSE(tvDatabase::sqlQuery(lib(), "delete from nowhere"));
     const QStringList lines = recorder.lastText().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Database Error:");
@@ -363,7 +363,7 @@ TEST_F(LibraryFile, SqlQueryReportsTheStatementAndTheDatabaseMessage)
 TEST_F(LibraryTables, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
 {
     openLibrary();
-    auto &conn = *tvDatabase::db;
+    auto &conn = lib().connection();
     conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (1, 'A', '', '')");
     conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (2, 'B', NULL, NULL)");
     conn.execute("insert into waypoints (waypointid, gcid, difficulty, terrain) values (3, 'C', '1.5', '4')");
@@ -376,7 +376,7 @@ TEST_F(LibraryTables, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
     conn.commit();
     ASSERT_GT(conn.select("PRAGMA freelist_count")->idxField(1).toInt(), 0);
 
-    tvDatabase::DatabaseCleanup();
+    tvDatabase::DatabaseCleanup(lib());
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(conn.select("PRAGMA freelist_count")->idxField(1), "0");
 
@@ -403,14 +403,14 @@ TEST_F(LibraryTables, CleanupZeroesEmptyRatingsKeepsNullsAndCompacts)
 TEST_F(LibraryTables, CleanupWithoutWaypointsShowsEachFailureAndStillCompacts)
 {
     openLibrary();
-    tvDatabase::db->execute("drop table waypoints");
-    tvDatabase::db->commit();
-    tvDatabase::DatabaseCleanup();
+    lib().connection().execute("drop table waypoints");
+    lib().connection().commit();
+    tvDatabase::DatabaseCleanup(lib());
     const QStringList shown = recorder.texts();
     ASSERT_EQ(shown.size(), 3);
     for (const QString &s : shown)
         EXPECT_TRUE(s.contains("waypoints")) << s.toStdString();
-    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_FALSE(lib().connection().inTransaction());
 }
 
 // ---------------------------------------------------------------- SQL text
@@ -441,7 +441,7 @@ TEST(SqlText, LikePatternEscapesSlashPercentUnderscoreAndQuote)
 TEST_F(LibraryTables, LikePatternMatchesSpecialCharactersLiterally)
 {
     openLibrary();
-    auto &conn = *tvDatabase::db;
+    auto &conn = lib().connection();
     const QStringList names = {"100% sure", "100 percent", "a_b", "axb", "x/y", "xy", "it's", "its"};
     for (int i = 0; i < names.size(); ++i)
         conn.execute(QString("insert into waypoints (waypointid, name) values (%1, '%2')")
@@ -461,18 +461,18 @@ TEST_F(LibraryTables, LikePatternMatchesSpecialCharactersLiterally)
 TEST_F(LibraryTables, NewWaypointNumbersFollowTheLargest)
 {
     openLibrary();
-    auto id = tvDatabase::getNewWaypointID();
+    auto id = tvDatabase::getNewWaypointID(lib());
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, 1);
     for (int n : {1, 2, 7})
-        tvDatabase::db->execute(QString("insert into waypoints (waypointid) values (%1)").arg(n));
-    id = tvDatabase::getNewWaypointID();
+        lib().connection().execute(QString("insert into waypoints (waypointid) values (%1)").arg(n));
+    id = tvDatabase::getNewWaypointID(lib());
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, 8);
     EXPECT_TRUE(recorder.texts().isEmpty());
 
-    tvDatabase::db->execute("drop table waypoints");
-    id = tvDatabase::getNewWaypointID();
+    lib().connection().execute("drop table waypoints");
+    id = tvDatabase::getNewWaypointID(lib());
     EXPECT_FALSE(id.has_value());
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.lastText().contains("no such table"));
@@ -508,9 +508,9 @@ TEST_F(LibraryTables, WaypointColumnsFilledFromGpxElements)
     // The filled record goes into the table as it is.
     openLibrary();
     rec.setColumn("waypointid", 1);
-    tvDatabase::db->insertRecord("waypoints", rec);
-    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
-    auto rs = tvDatabase::db->select("select gcid, placer, difficulty from waypoints");
+    lib().connection().insertRecord("waypoints", rec);
+    ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+    auto rs = lib().connection().select("select gcid, placer, difficulty from waypoints");
     EXPECT_EQ(rs->field("gcid"), "GC1A2B");
     EXPECT_EQ(rs->field("placer"), "Some Placer");
     EXPECT_EQ(rs->field("difficulty"), "1.5");
@@ -634,7 +634,7 @@ TEST_F(LibraryTables, CatalogueColumnsExistInAFreshLibrary)
     openLibrary();
     const auto columnsOf = [](const QString &table) {
         QStringList names;
-        auto rs = tvDatabase::db->select("select name from pragma_table_info('" + table + "')");
+        auto rs = lib().connection().select("select name from pragma_table_info('" + table + "')");
         while (rs && !rs->eof()) {
             names << rs->idxField(1).toLower();
             rs->moveNext();
@@ -683,8 +683,8 @@ TEST(CoordinateText, AllThreeFormats)
         EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 0), QString(c.value));
         EXPECT_EQ(tvDatabase::convertStrFormat(c.value, c.kind, 3), QString());
     }
-    EXPECT_TRUE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains(deg));
-    EXPECT_FALSE(tvDatabase::convertStrFormat("-33.8676", "latitude").contains('-'));
+    EXPECT_TRUE(tvDatabase::convertStrFormat("-33.8676", "latitude", LibrarySettings().coordFormat).contains(deg));
+    EXPECT_FALSE(tvDatabase::convertStrFormat("-33.8676", "latitude", LibrarySettings().coordFormat).contains('-'));
 }
 
 TEST(CoordinateText, ListNumbersWriteAsThePatternsDo)

@@ -6,9 +6,6 @@ CoreRecorder::CoreRecorder()
 {
     Notice::setSink(this);
     DuplicateQuestion::setAsker([this] { return askDuplicate(); });
-    // The library the windows would show: followed as it changes.
-    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, [this](Library *library) { watch(library); });
-    watch(Library::current());
 }
 
 void CoreRecorder::watch(Library *library, const QString &prefix)

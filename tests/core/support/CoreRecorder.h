@@ -32,7 +32,7 @@ public:
     void beep() override { ++beeps; }
 
     // Writes down what `library` says too, each entry after `prefix` (the
-    // current library is watched already, with no prefix).
+    // test's library, lib(), is watched already, with no prefix).
     void watch(Library *library, const QString &prefix = QString());
 
     // The next questions get these answers, in turn.

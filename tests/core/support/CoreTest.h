@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -10,17 +11,26 @@
 #include "core/database/LibrarySettings.h"
 #include "LibraryRows.h"
 #include "TestFiles.h"
+#include "TestLibrary.h"
 
 // The settings the tests' libraries open with: start values for every test,
 // the owner "Trovella Tester".
 LibrarySettings &testSettings();
 // Opens the library testSettings() names in the database folder and makes it
-// the current one (tvDatabase::openDB); false after a message.
+// the current one (tvDatabase::openDB); false after a message. Defined with the
+// tests of the current library (CurrentLibrarySupport.cpp), not by the core
+// test support.
 bool openTestLibrary();
+
+struct CoreTest;
+// Work that every core test does besides its own when it begins (after its
+// home and recorder are made) and when it ends (before they go), added by a
+// part of the test program before the tests run.
+void addAroundEachTest(std::function<void(CoreTest &)> atStart, std::function<void(CoreTest &)> atEnd);
 
 // A core test: a fresh home and temporary folder of its own, start-value
 // settings and a recorder in place of the windows. The
-// library is not open; CoreLibraryTest opens an empty one.
+// library is not open; CoreLibraryTest opens an empty one (lib()).
 struct CoreTest : ::testing::Test {
     CoreTest();
     ~CoreTest() override;
@@ -37,6 +47,9 @@ struct CoreTest : ::testing::Test {
 
     CoreRecorder recorder;
 
+    // The test that runs now (nullptr between tests).
+    static CoreTest *running();
+
 private:
     QTemporaryDir m_home;
     TestFiles::HomeVariables m_variables;
@@ -49,7 +62,7 @@ struct CoreLibraryTest : CoreTest {
     CoreLibraryTest();
     void SetUp() override;
 
-    // Imports the item and runs the import (and whatever it queued) to its end.
+    // Imports the item into lib() and runs the import (and whatever it queued) to its end.
     static void import(const QString &item);
 
     static QString value(const QString &sql) { return LibraryRows::value(sql); }

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "TestLibrary.h"
 #include "core/database/tvDatabase.h"
 
 namespace LibraryRows {
 
 QString value(const QString &sql)
 {
-    auto rs = tvDatabase::db->select(sql);
-    EXPECT_FALSE(tvDatabase::db->error()) << sql.toStdString() << ": " << tvDatabase::db->errorMessage().toStdString();
+    auto rs = lib().connection().select(sql);
+    EXPECT_FALSE(lib().connection().error()) << sql.toStdString() << ": " << lib().connection().errorMessage().toStdString();
     return rs->idxField(1);
 }
 
@@ -18,8 +19,8 @@ int count(const QString &sql) { return value(sql).toInt(); }
 QStringList column(const QString &sql)
 {
     QStringList out;
-    auto rs = tvDatabase::db->select(sql);
-    EXPECT_FALSE(tvDatabase::db->error()) << sql.toStdString();
+    auto rs = lib().connection().select(sql);
+    EXPECT_FALSE(lib().connection().error()) << sql.toStdString();
     for (; !rs->eof(); rs->moveNext())
         out << rs->idxField(1);
     return out;
@@ -42,8 +43,8 @@ QString snapshot()
     QStringList parts;
     for (const char *table : {"waypoints", "logs", "cachelistkeys", "cacheinlists", "childwaypoints", "cacheattributes",
                               "travelbugs"}) {
-        auto rs = tvDatabase::db->select(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
-        EXPECT_FALSE(tvDatabase::db->error()) << table << ": " << tvDatabase::db->errorMessage().toStdString();
+        auto rs = lib().connection().select(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        EXPECT_FALSE(lib().connection().error()) << table << ": " << lib().connection().errorMessage().toStdString();
         parts << QStringLiteral("== ") + QLatin1String(table);
         for (; !rs->eof(); rs->moveNext()) {
             QStringList row;

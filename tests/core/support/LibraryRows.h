@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// What the open library (tvDatabase::db) holds, read for a test's checks.
+// What the test's library (lib()) holds, read for a test's checks.
 namespace LibraryRows {
 
 // The first column of the first row (a failed statement fails the test).
