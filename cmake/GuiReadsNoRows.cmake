@@ -1,7 +1,7 @@
 # Fails when a window's source names what only the core may handle: raw rows
 # of the library (RecordSet, DatabaseRecord) or the connection of the library
-# in use (tvDatabase::db). Windows read Cache and Log values and the list's rows
-# by column id (core/database/Columns.h), and ask Library::current().
+# shown (tvDatabase::db). Windows read Cache and Log values and the list's rows
+# by column id (core/database/Columns.h), and ask their workspace for the library.
 #   cmake -DFOLDER=<src/gui> -P GuiReadsNoRows.cmake
 # A name joins the list below to be kept out of the windows as well.
 set(FORBIDDEN RecordSet DatabaseRecord tvDatabase::db)

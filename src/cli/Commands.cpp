@@ -102,6 +102,9 @@ QString counted(int n, const char *one, const char *many)
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
+// The library the command works on (opened before any command runs).
+Library &lib() { return *LibraryFile::library(); }
+
 // Progress goes to the standard error, and only to a terminal.
 bool showProgress()
 {
@@ -112,7 +115,7 @@ bool showProgress()
 // The library has the list (All always).
 bool holdsList(const QString &name)
 {
-    return LibraryManager::isAll(name) || LibraryManager::listExists(name);
+    return LibraryManager::isAll(name) || LibraryManager::listExists(lib(), name);
 }
 
 // The options of a GPX file, as the export dialogs choose them.
@@ -144,7 +147,7 @@ bool importItemsThere(const Options &o)
 int import(const Options &o, PrintingSink &sink)
 {
     DuplicateQuestion::setAsker([answer = o.duplicates] { return answer; });
-    ThreadParseGPX *job = LibraryManager::importThread();
+    ThreadParseGPX *job = lib().importJob();
     job->duplicateAnswer = DuplicateQuestion::NotAsked;
     bool ok = true;
     QList<QMetaObject::Connection> said;
@@ -162,7 +165,7 @@ int import(const Options &o, PrintingSink &sink)
         });
     const int toldBefore = sink.count();
     for (const QString &item : o.arguments) {
-        LibraryManager::importFile(QFileInfo(item).absoluteFilePath());
+        LibraryManager::importFile(lib(), QFileInfo(item).absoluteFilePath());
         job->runQueueToEnd();
     }
     for (const QMetaObject::Connection &c : said)
@@ -175,7 +178,7 @@ int import(const Options &o, PrintingSink &sink)
 Outcome exportGpx(const Options &o)
 {
     const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
-    const GpxExportJob::Result r = GpxExportJob::writeNow(gpxOptions(o, o.list, o.limit), file);
+    const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), gpxOptions(o, o.list, o.limit), file);
     if (!r.ok)
         return failure(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
     return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
@@ -184,7 +187,7 @@ Outcome exportGpx(const Options &o)
 Outcome exportGgz(const Options &o)
 {
     const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
-    const GpxExportJob::Result r = GgzExportJob::writeNow(gpxOptions(o, o.list, o.limit), file, QDateTime::currentDateTime());
+    const GpxExportJob::Result r = GgzExportJob::writeNow(lib(), gpxOptions(o, o.list, o.limit), file, QDateTime::currentDateTime());
     if (!r.ok)
         return failure(QStringLiteral("Error creating GGZ file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
     return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
@@ -202,13 +205,13 @@ Outcome exportText(const Options &o)
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
     QString sql, reason;
-    auto rows = CacheQueries::exportRows(o.list, sql, reason);
+    auto rows = CacheQueries::exportRows(lib(), o.list, sql, reason);
     if (!rows)
         return failure(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
     int written = 0;
     for (; !rows->atEnd(); rows->next()) {
         QString failed;
-        if (!TemplateExport::writeTextFile(rows->current(), folder, *templateText, Preferences::settings().prefCoordFormat, &failed,
+        if (!TemplateExport::writeTextFile(lib(), rows->current(), folder, *templateText, Preferences::settings().prefCoordFormat, &failed,
                                            QStringLiteral(".txt")))
             return failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
                            + QStringLiteral("\nThe export was stopped."));
@@ -233,7 +236,7 @@ Outcome exportList(const Options &o)
 // The cache lists, the plain ones first, then the smart ones; nothing after a told failure.
 std::optional<std::vector<LibraryManager::ListName>> readLists()
 {
-    auto names = LibraryManager::listNames();
+    auto names = LibraryManager::listNames(lib());
     if (names)
         std::stable_partition(names->begin(), names->end(), [](const LibraryManager::ListName &l) { return !l.smart; });
     return names;
@@ -288,7 +291,7 @@ public:
                                      Columns::Id::UserNote})
             m_extra[id] = rows.fieldNamed(Columns::sql(id));
         m_favorites = rows.fieldNamed(QStringLiteral("favpoints"));
-        SqlDatabase &db = Library::current()->connection();
+        SqlDatabase &db = lib().connection();
         for (const ListColumns::Counted c :
              {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes}) {
             m_counted[int(c)] = ListColumns::perCache(db, c);
@@ -379,7 +382,7 @@ Outcome readCaches(const QString &listName, const QString &search, bool cells,
     if (!holdsList(listName))
         return failure(noList(listName));
     bool built = false;
-    auto rows = CacheQueries::listRows(listName, search, built);
+    auto rows = CacheQueries::listRows(lib(), listName, search, built);
     if (!rows)
         return {};   // told
     std::optional<ListCells> listCells;
@@ -393,7 +396,7 @@ Outcome readCaches(const QString &listName, const QString &search, bool cells,
             c.cells = listCells->texts(*rows);
         each(c);
     }
-    if (CacheQueries::tellDamage())
+    if (CacheQueries::tellDamage(lib()))
         return {};
     return {true, QString(), {}};
 }
@@ -456,16 +459,16 @@ struct ShownCache {
 
 Outcome readCache(const QString &code, ShownCache &shown)
 {
-    const auto rows = CacheQueries::cacheRows(code);
+    const auto rows = CacheQueries::cacheRows(lib(), code);
     if (!rows)
         return {};   // told
     if (rows->empty())
         return failure(noCache(code));
     shown.cache = rows->front();
-    auto logs = CacheQueries::viewerLogs(code, CacheQueries::LogFilter::All);
-    auto waypoints = CacheQueries::childWaypoints(code);
-    auto attributes = CacheQueries::attributes(code);
-    auto trackables = CacheQueries::travelBugs(code);
+    auto logs = CacheQueries::viewerLogs(lib(), code, CacheQueries::LogFilter::All);
+    auto waypoints = CacheQueries::childWaypoints(lib(), code);
+    auto attributes = CacheQueries::attributes(lib(), code);
+    auto trackables = CacheQueries::travelBugs(lib(), code);
     if (!logs || !waypoints || !attributes || !trackables)
         return {};   // told
     shown.logs = std::move(*logs);
@@ -637,12 +640,12 @@ bool changeOf(const Options &o, CacheChange &change, QString *reason)
 Outcome changeCache(const QString &code, const CacheChange &change)
 {
     using Kind = CacheChange::Kind;
-    const auto rows = CacheQueries::cacheRows(code);
+    const auto rows = CacheQueries::cacheRows(lib(), code);
     if (!rows)
         return {};   // told
     if (rows->empty())
         return failure(noCache(code));
-    Library &library = *Library::current();
+    Library &library = lib();
     switch (change.kind) {
     case Kind::Found:
         if (!CacheEdits::markFound(library, {code}))
@@ -679,7 +682,7 @@ Outcome changeCache(const QString &code, const CacheChange &change)
 Outcome fieldNotes(const QString &file)
 {
     QString error;
-    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(file, QDateTime::currentDateTime(), &error);
+    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(lib(), file, QDateTime::currentDateTime(), &error);
     if (!s)
         return failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
                        + error);
@@ -709,7 +712,7 @@ Outcome sendDrive(const Options &o, const QString &listName, const QString &driv
         device = found.first();
     }
     const GarminDrive::SendResult r =
-        GarminDrive::send(*device, gpxOptions(o, listName, 0), listName, QDateTime::currentDateTime());
+        GarminDrive::send(lib(), *device, gpxOptions(o, listName, 0), listName, QDateTime::currentDateTime());
     const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
     if (!r.ok)
         return failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')

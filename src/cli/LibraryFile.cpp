@@ -7,10 +7,18 @@
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
+#include "workspace/Workspace.h"
 
 namespace LibraryFile {
 
 namespace {
+
+// The command's workspace: the library it opened.
+Workspace &g_workspace()
+{
+    static Workspace *workspace = new Workspace;
+    return *workspace;
+}
 
 // What the user's settings tell a library (start values when the preferences
 // were not read).
@@ -97,19 +105,21 @@ bool open(const QString &path, Use use, QString *error)
     if (opened.made)
         PrintingSink::say(QStringLiteral("A new library was made at ") + path + QLatin1Char('.'));
     const bool writable = !opened.library->isReadOnly();
-    Library::setCurrent(std::move(opened.library));
+    g_workspace().show(std::move(opened.library));
     if (writable) {
-        tvDatabase::UpdateDatabase();
-        tvDatabase::saveChanges();
+        tvDatabase::UpdateDatabase(*library());
+        tvDatabase::saveChanges(*library());
     }
     return true;
 }
 
+Library *library() { return g_workspace().library(); }
+
 void close()
 {
-    if (Library::current()) {
-        tvDatabase::closeDB();
-        Library::setCurrent(nullptr);
+    if (Library *open = library()) {
+        tvDatabase::closeDB(*open);
+        g_workspace().show(nullptr);
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The library the command works on, opened by its path as the current
-// Library, with the tables, indexes and upgrade the program's own open gives
+class Library;
+
+// The library the command works on, opened by its path, with the tables, indexes and upgrade the program's own open gives
 // it, and the user's settings (owner, coordinate format) as the windows give
 // them.
 namespace LibraryFile {
@@ -24,6 +25,8 @@ enum class Use {
 // library, when another Trovella writes it and the command must write, or
 // when it cannot be opened.
 bool open(const QString &path, Use use, QString *error);
+// The library opened; nullptr before an open and after close().
+Library *library();
 // Saves what is pending and closes the library.
 void close();
 

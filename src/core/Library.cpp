@@ -34,37 +34,6 @@ std::unique_ptr<Library> Library::adopt(std::unique_ptr<SqlDatabase> connection,
     return std::unique_ptr<Library>(new Library(path, std::move(connection), settings));
 }
 
-CurrentLibrary *CurrentLibrary::instance()
-{
-    static CurrentLibrary *slot = new CurrentLibrary;
-    return slot;
-}
-
-Library *Library::current() { return CurrentLibrary::instance()->m_current.get(); }
-
-void Library::setCurrent(std::unique_ptr<Library> library)
-{
-    CurrentLibrary *slot = CurrentLibrary::instance();
-    if (!library && !slot->m_current)
-        return;
-    // Rows still being read from the old file are no longer wanted.
-    CacheListReader::stopAll();
-    std::unique_ptr<Library> before = std::move(slot->m_current);
-    slot->m_current = std::move(library);
-    before.reset();
-    emit slot->changed(slot->m_current.get());
-}
-
-std::unique_ptr<Library> Library::takeCurrent()
-{
-    CurrentLibrary *slot = CurrentLibrary::instance();
-    std::unique_ptr<Library> out = std::move(slot->m_current);
-    if (out)
-        emit slot->changed(nullptr);
-    return out;
-}
-
-Library *Library::inUse() { return current(); }
 
 namespace {
 
@@ -136,10 +105,10 @@ Library::Opened Library::open(const QString &path, const LibrarySettings &settin
         return refused(Problem::Missing, name, QStringLiteral("there is no file ") + path + QLatin1Char('.'));
 
     // Another Trovella writing the library is found before anything is opened.
-    // The current library's own mark is taken over when it is opened again.
-    Library *open = current();
+    // The library this one replaces hands its mark over when its file is opened again.
+    Library *open = options.replacing;
     const bool markHeldHere = !options.readOnly && open && open->m_lock && open->m_lock->libraryFile() == path;
-    // The current library's file under a new name (renamed while its
+    // An open library's file under a new name (renamed while its
     // connection was closed): its lock goes, and is taken under the new name.
     if (!options.readOnly && !markHeldHere && open && open->m_lock && !open->connection().isConnected()
         && open->m_lock->holdsFile(path))

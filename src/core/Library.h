@@ -16,9 +16,9 @@ class ThreadParseGPX;
 // writes it, its import job, the settings it was handed and the signals that
 // say what happened to it. Two libraries may be open at once; each one's work
 // (an import, a clean-up) stays on its own file and its signals speak of it
-// alone. The windows show the current library (current()); the module
-// functions of tvDatabase, CacheQueries and LibraryManager work on the library
-// in use (inUse(): the current one, or the one whose work runs now).
+// alone. Every function of the core that reads or writes a library is handed
+// the one it works on; which library the windows show is the front end's
+// business (Workspace).
 class Library : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
         // The look at whether the file can be written does not wait for
         // another program's lock (a try again must not freeze the window).
         bool noWait = false;
+        // The open library the new one is to take the place of (the one the
+        // windows show): when it is the same file, or the file it held under
+        // another name, its mark is handed over rather than refused as held.
+        Library *replacing = nullptr;
     };
 
     // Why a library was not opened.
@@ -106,17 +110,6 @@ public:
     // the file stays as it is.
     void damaged(const QString &reason);
 
-    // ---- the library the windows show (one per process)
-    static Library *current();
-    // Makes `library` the current one; the one before is closed without saving
-    // (save it first). Rows still being read from the old file are no longer wanted.
-    static void setCurrent(std::unique_ptr<Library> library);
-    // Takes the current library out of its place (nothing is current then).
-    static std::unique_ptr<Library> takeCurrent();
-    // The library the module functions that are not handed one work on: the
-    // current one; nullptr when none is open.
-    static Library *inUse();
-
 signals:
     // Cache lists were made, renamed or removed: the library pane reads them again.
     void listsChanged();
@@ -150,23 +143,4 @@ private:
     LibrarySettings m_settings;
     QObject *m_import = nullptr;   // the ThreadParseGPX, once made
     bool m_damageSaid = false;
-};
-
-// Which library the windows show, and which one the module functions work on
-// at the moment: the two process-wide facts of the core's data (see Library).
-// It says when the current library changes, so those who watch a library's
-// signals follow it.
-class CurrentLibrary : public QObject {
-    Q_OBJECT
-public:
-    static CurrentLibrary *instance();
-
-signals:
-    // Another library (or none) is current now; the one before is gone.
-    void changed(Library *library);
-
-private:
-    CurrentLibrary() = default;
-    friend class Library;
-    std::unique_ptr<Library> m_current;
 };

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "core/edits/CacheEdits.h"
-#include "ShownLibrary.h"
+#include "TestLibrary.h"
 #include "CoreTest.h"
 #include "LockHolder.h"
 #include "core/database/Attributes.h"
@@ -140,15 +140,15 @@ struct CliTest : CoreTest {
     // The core's own connection on the default library, as the program's start opens it.
     void openCore()
     {
-        ASSERT_TRUE(openTestLibrary()) << told();
-        tvDatabase::UpdateDatabase();
-        ASSERT_TRUE(tvDatabase::saveChanges()) << told();
+        ASSERT_TRUE(TestLibrary::open()) << told();
+        tvDatabase::UpdateDatabase(lib());
+        ASSERT_TRUE(tvDatabase::saveChanges(lib())) << told();
     }
-    static void closeCore() { tvDatabase::closeDB(); }
+    static void closeCore() { TestLibrary::close(); }
     static void importInCore(const QString &item)
     {
-        LibraryManager::importFile(item);
-        LibraryManager::importThread()->runQueueToEnd();
+        LibraryManager::importFile(lib(), item);
+        lib().importJob()->runQueueToEnd();
     }
     std::string told() const { return recorder.texts().join(" | ").toStdString(); }
 };
@@ -206,8 +206,8 @@ TEST_F(CliTest, TheDuplicatesOptionAnswersTheImportsQuestion)
         QFile::remove(defaultLibrary());
         openCore();
         importInCore(gpx);
-        tvDatabase::db->execute(rename);
-        tvDatabase::db->commit();
+        lib().connection().execute(rename);
+        lib().connection().commit();
         DuplicateQuestion::setAsker([&c] { return c.answer; });
         importInCore(gpx);
         DuplicateQuestion::setAsker({});
@@ -257,7 +257,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
     openCore();
     importInCore(fixture("library/caches.gpx"));
     importInCore(fixture("library/pocketquery.zip"));
-    const QString library = tvDatabase::db->databaseFile();
+    const QString library = lib().connection().databaseFile();
     ASSERT_TRUE(library.endsWith("/Club Library.rsd")) << library.toStdString();
 
     const struct {
@@ -276,16 +276,16 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
     for (const auto &c : cases) {
         const QString expected = home() + "/expected-" + QString::number(++n);
         if (QLatin1String(c.format) == "gpx") {
-            ASSERT_TRUE(GpxExportJob::writeNow(c.gpx, expected + ".gpx").ok);
+            ASSERT_TRUE(GpxExportJob::writeNow(lib(), c.gpx, expected + ".gpx").ok);
         } else {
             ASSERT_TRUE(QDir().mkpath(expected));
             const auto templateText = TemplateExport::findTemplate("Basic (Default)", "Text");
             ASSERT_TRUE(templateText);
             QString sql, reason, failure;
-            auto rows = CacheQueries::exportRows(c.list, sql, reason);
+            auto rows = CacheQueries::exportRows(lib(), c.list, sql, reason);
             ASSERT_TRUE(rows) << reason.toStdString();
             for (; !rows->atEnd(); rows->next())
-                ASSERT_TRUE(TemplateExport::writeTextFile(rows->current(), expected, *templateText,
+                ASSERT_TRUE(TemplateExport::writeTextFile(lib(), rows->current(), expected, *templateText,
                                                           Preferences::settings().prefCoordFormat, &failure, ".txt"))
                     << failure.toStdString();
         }
@@ -317,7 +317,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
     }
     // A GGZ file: a zip of the list's GPX files and their index, holding the caches the core's GGZ export holds.
     openCore();
-    const GpxExportJob::Result ggz = GgzExportJob::writeNow({"caches.gpx", 0, false, false, true}, home() + "/core.ggz",
+    const GpxExportJob::Result ggz = GgzExportJob::writeNow(lib(), {"caches.gpx", 0, false, false, true}, home() + "/core.ggz",
                                                             QDateTime::currentDateTime());
     ASSERT_TRUE(ggz.ok) << ggz.reason.toStdString();
     closeCore();
@@ -347,13 +347,13 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
     auto conn = std::make_unique<SqlDatabase>();
     conn->setDatabaseFile(file);
     ASSERT_TRUE(conn->connect());
-    Library::setCurrent(Library::adopt(std::move(conn), testSettings()));
-    ASSERT_TRUE(LibraryManager::createPlaylist("Aaa smart", true, false, QString()));
-    ASSERT_TRUE(tvDatabase::db->commit());
+    TestLibrary::hold(Library::adopt(std::move(conn), testSettings()));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Aaa smart", true, false, QString()));
+    ASSERT_TRUE(lib().connection().commit());
     // The codes of each line, as the core has them in the list.
     const QStringList members = LibraryRows::members("caches.gpx");
     const QString bridgeLat = LibraryRows::value("select latitude from waypoints where gcid='GC1A2B3'");
-    Library::setCurrent(nullptr);
+    TestLibrary::hold(nullptr);
 
     CliRun r = cli({"--library", file, "lists"});
     EXPECT_EQ(r.status, 0) << r.said();
@@ -432,21 +432,21 @@ TEST_F(CliTest, EverySmartListGivesTheCachesTheWindowLists)
         auto conn = std::make_unique<SqlDatabase>();
         conn->setDatabaseFile(file);
         ASSERT_TRUE(conn->connect());
-        Library::setCurrent(Library::adopt(std::move(conn), Preferences::librarySettings("smart")));
+        TestLibrary::hold(Library::adopt(std::move(conn), Preferences::librarySettings("smart")));
     }
     QMap<QString, QStringList> window;
     for (const auto &c : cases) {
         SmartListManager::SmartListRules rules;
         rules.rules.push_back(c.rule);
-        ASSERT_TRUE(LibraryManager::createPlaylist(c.name, true, false, SmartListManager::CreateSmartXML(rules)));
-        ASSERT_TRUE(tvDatabase::db->commit());
+        ASSERT_TRUE(LibraryManager::createPlaylist(lib(), c.name, true, false, SmartListManager::CreateSmartXML(rules)));
+        ASSERT_TRUE(lib().connection().commit());
         QStringList codes;
-        for (auto rs = tvDatabase::db->select(tvDatabase::buildQuery(c.name, QString())); !rs->eof(); rs->moveNext())
+        for (auto rs = lib().connection().select(tvDatabase::buildQuery(lib(), c.name, QString())); !rs->eof(); rs->moveNext())
             codes << rs->field("gcid");
         codes.sort();
         window.insert(c.name, codes);
     }
-    Library::setCurrent(nullptr);
+    TestLibrary::hold(nullptr);
     EXPECT_FALSE(window["Near home"].isEmpty());
     EXPECT_NE(window["Near home"].size(), 6);
 
@@ -530,12 +530,12 @@ TEST_F(CliTest, ListAndFindGiveTheWindowsCaches)
     near.place = "47.39 8.56";
     near.point = GeoShapes::Point{47.39, 8.56};
     rules.rules.push_back(near);
-    ASSERT_TRUE(LibraryManager::createPlaylist("Near", true, false, SmartListManager::CreateSmartXML(rules)));
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Near", true, false, SmartListManager::CreateSmartXML(rules)));
+    ASSERT_TRUE(lib().connection().commit());
     // What the list with that text in its search box holds.
     const auto windowCodes = [](const QString &list, const QString &search) {
         bool built = false;
-        auto rows = CacheQueries::listRows(list, search, built);
+        auto rows = CacheQueries::listRows(lib(), list, search, built);
         QStringList codes;
         for (; rows && !rows->atEnd(); rows->next())
             codes << rows->text(Columns::Id::Code);
@@ -658,7 +658,7 @@ TEST_F(CliTest, SetMakesTheWindowsEditOfTheCache)
          [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC1A2B3", 47.5, -8.25); }},
         {{"--not-found"}, "GC1A2B3 is marked Not Found.",
          [] {
-             auto c = CacheQueries::cacheRows("GC1A2B3");
+             auto c = CacheQueries::cacheRows(lib(), "GC1A2B3");
              return c && CacheEdits::saveCache(lib(), c->front(), {{"foundstatus", "Not Found"}, {"symbol", "Geocache"}});
          }},
         {{"--note", ""}, "The note of GC1A2B3 is cleared.", [] { return CacheEdits::setUserNote(lib(), "GC1A2B3", ""); }},
@@ -730,12 +730,12 @@ TEST_F(CliTest, SetRefusesAndChangesNothing)
 TEST_F(CliTest, FieldNotesApplyAsGetFieldNotesDoes)
 {
     openCore();
-    tvDatabase::db->execute(
+    lib().connection().execute(
         "insert into waypoints (waypointid,gcid,name,foundstatus,symbol,usernote,lastfound) values "
         "(1,'GC1A1','Old Mill Bridge','Not Found','Geocache','Bring a pen.',NULL),"
         "(2,'GC1A2','Cleo''s Tower','Not Found','Geocache',NULL,NULL),"
         "(3,'GC1A3','Hill view','Found','Geocache Found',NULL,'2024-07-01 10:00:00')");
-    ASSERT_TRUE(tvDatabase::db->commit());
+    ASSERT_TRUE(lib().connection().commit());
     closeCore();
     const QString file = home() + "/copy.rsd";
     ASSERT_TRUE(QFile::copy(defaultLibrary(), file));
@@ -743,7 +743,7 @@ TEST_F(CliTest, FieldNotesApplyAsGetFieldNotesDoes)
 
     openCore();
     QString error;
-    const auto summary = FieldNotes::readFile(notes, QDateTime::currentDateTime(), &error);
+    const auto summary = FieldNotes::readFile(lib(), notes, QDateTime::currentDateTime(), &error);
     ASSERT_TRUE(summary) << error.toStdString();
     closeCore();
 
@@ -771,7 +771,7 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     }
     const auto device = GarminDrive::read(driveA);
     ASSERT_TRUE(device);
-    ASSERT_TRUE(GarminDrive::send(*device, {"caches.gpx", 0, false, false, true}, "caches.gpx",
+    ASSERT_TRUE(GarminDrive::send(lib(), *device, {"caches.gpx", 0, false, false, true}, "caches.gpx",
                                   QDateTime::currentDateTime()).ok);
     closeCore();
 

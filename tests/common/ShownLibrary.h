@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Library.h"
+#include "gui/shown/Shown.h"
 
 // The library the test has open (the one the program shows).
-inline Library &lib() { return *Library::current(); }
+inline Library &lib() { return *shownLibrary(); }

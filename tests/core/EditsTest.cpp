@@ -433,14 +433,6 @@ TEST_F(EditsTest, AnotherLibraryBeginsAnEmptyHistory)
     EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "x");
 }
 
-// With no library current, the history of the library in use is an empty one that does nothing.
-TEST_F(EditsTest, WithNoLibraryCurrentTheHistoryInUseDoesNothing)
-{
-    ASSERT_EQ(Library::current(), nullptr);
-    EXPECT_FALSE(EditHistory::instance()->canUndo());
-    EXPECT_FALSE(EditHistory::instance()->undo());
-}
-
 TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
 {
     const QString file = copyFixture("library/caches.gpx");

@@ -296,47 +296,6 @@ TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderOpensByItsPath)
     EXPECT_EQ(lists(), QStringList());
 }
 
-TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderMadeCurrentIsTheOneInUse)
-{
-    LibrarySettings settings = testSettings();
-    settings.name = "Travel";
-    std::unique_ptr<Library> travel = openElsewhere("Travel", settings);
-    ASSERT_TRUE(travel) << recorder.texts().join(" | ").toStdString();
-
-    // Made current, the module functions work on it.
-    Library::setCurrent(std::move(travel));
-    EXPECT_EQ(tvDatabase::db->databaseFile(), home() + "/elsewhere/Travel.rsd");
-    EXPECT_TRUE(LibraryManager::createPlaylist("Trip"));
-    EXPECT_EQ(tvDatabase::db->select("select group_concat(cachelistname) from cachelistkeys")->idxField(1), "Trip");
-}
-
-TEST_F(LibraryObject, AMissingFolderOrAFileThatIsNoLibraryIsSaidAsBefore)
-{
-    LibrarySettings settings = testSettings();
-    settings.name = "Nowhere";
-    bool another = false;
-    ASSERT_TRUE(openTestLibrary());   // a library is current
-    recorder.clear();
-    recorder.answer(Notice::Answer::Action);   // Choose Another Database
-    EXPECT_FALSE(tvDatabase::openAsking(home() + "/no such folder/Nowhere.rsd", settings, &another));
-    ASSERT_EQ(recorder.notices.size(), 1);
-    EXPECT_TRUE(recorder.lastText().startsWith("The library \"Nowhere\" cannot be made: "))
-        << recorder.lastText().toStdString();
-    EXPECT_TRUE(another);
-    EXPECT_FALSE(QDir(home() + "/no such folder").exists());
-
-    recorder.clear();
-    settings.name = "Letter";
-    const QString letter = writeFile("letter.rsd", QByteArray("Dear reader, this is no library at all.\n").repeated(200));
-    EXPECT_FALSE(tvDatabase::openAsking(letter, settings, &another));
-    ASSERT_EQ(recorder.notices.size(), 1);
-    EXPECT_TRUE(recorder.lastText().startsWith("The library \"Letter\" cannot be opened: "))
-        << recorder.lastText().toStdString();
-    EXPECT_EQ(recorder.notices[0].message.cancelCaption, "Keep This Database");   // a library is open
-    EXPECT_TRUE(another);   // the default answer: another library
-    EXPECT_TRUE(Library::current());
-}
-
 TEST_F(LibraryObject, TheOwnerNameOfItsSettingsMarksTheOwnersCaches)
 {
     LibrarySettings settings = testSettings();

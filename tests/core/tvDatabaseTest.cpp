@@ -154,42 +154,6 @@ TEST_F(LibraryFile, CurrentNameWinsOverDefaultAndFileIsFoundIgnoringCase)
     EXPECT_FALSE(QFileInfo::exists(libraryFolder() + "/Beta.rsd"));
 }
 
-TEST_F(LibraryFile, NamesThatLeaveTheFolderAreRefused)
-{
-    for (const QString &bad : {QString("../escape"), QString("a/b"), QString("/tmp/x"), QString(".."),
-                               QString("x") + QChar(0) + "y", QString("tab\there")}) {
-        EXPECT_TRUE(tvDatabase::findDbFile(bad).isEmpty()) << bad.toStdString();
-    }
-    EXPECT_EQ(tvDatabase::findDbFile("My Caches"), libraryFolder() + "/My Caches.rsd");
-    EXPECT_EQ(tvDatabase::findDbFile(""), libraryFolder() + "/.rsd");
-
-    testSettings().name = "../outside";
-    EXPECT_FALSE(openTestLibrary());
-    EXPECT_TRUE(recorder.lastText().startsWith("Database Connection Error:\n"));
-    EXPECT_FALSE(QFileInfo::exists(home() + "/.local/share/Dovrik/outside.rsd"));
-}
-
-TEST_F(LibraryFile, ForeignFileDoesNotOpenAndStaysUnchanged)
-{
-    QDir().mkpath(libraryFolder());
-    const QString path = libraryFolder() + "/trovellaLibrary.rsd";
-    QByteArray junk = "This is a shopping list, not a database.\n";
-    junk = junk.repeated(200);
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(junk);
-    }
-    // Said once; Return chooses another library.
-    EXPECT_FALSE(openTestLibrary());
-    ASSERT_EQ(recorder.texts().size(), 1);
-    EXPECT_TRUE(recorder.lastText().startsWith("The library \"trovellaLibrary\" cannot be opened: file is not a database\n"))
-        << recorder.lastText().toStdString();
-    EXPECT_TRUE(tvDatabase::chooseAnotherRequested());
-    Library::setCurrent(nullptr);
-    EXPECT_EQ(fileBytes(path), junk);
-}
-
 TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
 {
     // A library with a page of its caches overwritten, as a failing disk leaves it.

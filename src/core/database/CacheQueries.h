@@ -23,8 +23,7 @@ struct Waypoint;
 // for the map and the distance tool, the values a field takes, the editor's
 // save and the status resets of the Tools menu. Each failure is told (through
 // Notice) with the statement and SQLite's reason, as the windows showed it.
-// Each one works on the library it is handed; the forms without one work on
-// the library in use (Library::inUse()) and do nothing when none is open.
+// Each one works on the library it is handed.
 namespace CacheQueries {
 
 class CacheRows;
@@ -35,32 +34,26 @@ class CacheRows;
 // statement (tvDatabase::buildQuery) with the column `corrected` as well,
 // which the list marks, the state flags and the columns the list's columns of
 // today show (ListColumns::statementExtras).
-QString listStatement(const QString &listName, const QString &searchText);
 QString listStatement(Library &library, const QString &listName, const QString &searchText);
 // The rows of a list (listStatement, narrowed by the search text).
 // Pending changes are saved first, without waiting. `built` is false when no
 // statement could be made (no library, a failed list lookup; told); a
 // statement that fails is told ("Error with query: ") and gives no rows.
-std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &searchText, bool &built);
 std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, const QString &searchText,
                                      bool &built);
 // The rows of a list's statement (as tvDatabase::buildQuery made it) whose
 // codes are among `codes`, in the order of `codes`; null when it failed.
-std::unique_ptr<CacheRows> rowsAmong(const QString &statement, const QStringList &codes);
 std::unique_ptr<CacheRows> rowsAmong(Library &library, const QString &statement, const QStringList &codes);
 // The open library met a damaged page while reading (told once, as
 // tvDatabase::libraryDamaged does); false when it did not.
-bool tellDamage();
 bool tellDamage(Library &library);
 // The stored texts of the named waypoints columns (plain column names) of
 // the cache in the library's row `rowid`, as the list statement gives them;
 // empty when there is no such row or the lookup fails (not told: the list
 // shows the cell empty).
-std::vector<QByteArray> rowTexts(qint64 rowid, const QStringList &columns);
 std::vector<QByteArray> rowTexts(Library &library, qint64 rowid, const QStringList &columns);
 // Changes whenever the library may read differently: the file, this
 // connection and its changes, and the commits of any other connection.
-QByteArray libraryStamp();
 QByteArray libraryStamp(Library &library);
 // The rows of a list's statement, read in order one at a time (a large list
 // is never held whole), their columns addressed by the catalogue's ids.
@@ -91,20 +84,17 @@ private:
 };
 // The caches of a list's unfiltered statement, for an export. Null when it
 // failed: `statement` and `reason` then say what and why (the caller tells).
-std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statement, QString &reason);
 std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName, QString &statement,
                                        QString &reason);
 
 // How many caches the list holds (a smart list: how many its rule finds);
 // nothing when the list cannot be read (not told).
-std::optional<qint64> listSize(const QString &listName);
 std::optional<qint64> listSize(Library &library, const QString &listName);
 
 // ---- one cache
 
 // Every waypoints row of the code (one, unless the library holds twins), as
 // caches; nothing after a told failure ("Failed to find: ").
-std::optional<std::vector<Cache>> cacheRows(const QString &code);
 std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &code);
 
 struct Descriptions {
@@ -112,7 +102,6 @@ struct Descriptions {
 };
 // The name and descriptions the details area shows; nothing when there is no
 // such cache or after a told failure ("error getting description details").
-std::optional<Descriptions> descriptions(const QString &code);
 std::optional<Descriptions> descriptions(Library &library, const QString &code);
 
 // What the details pane shows of a cache: its name, the descriptions (the
@@ -120,12 +109,10 @@ std::optional<Descriptions> descriptions(Library &library, const QString &code);
 // note, the coordinates in use, whether they are corrected and the posted
 // ones; the cache's other fields stay empty. Nothing when there is no such
 // cache or after a told failure ("error getting description details").
-std::optional<Cache> details(const QString &code);
 std::optional<Cache> details(Library &library, const QString &code);
 
 using Log = ::Log;
 // The logs the details area shows, as stored; nothing after a told failure.
-std::optional<std::vector<Log>> detailLogs(const QString &code);
 std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code);
 
 // Which logs the log viewer shows.
@@ -134,11 +121,9 @@ enum class LogFilter { All, Found, NotFound, Other };
 // own), of the kind chosen.
 QString logQuery(const QString &code, LogFilter filter);
 // Runs logQuery: the logs in its order; nothing after a told failure ("db Error: ").
-std::optional<std::vector<Log>> viewerLogs(const QString &code, LogFilter filter);
 std::optional<std::vector<Log>> viewerLogs(Library &library, const QString &code, LogFilter filter);
 // The logs a template export writes; nothing when the lookup failed (not told:
 // the export says it).
-std::optional<std::vector<Log>> exportLogs(const QString &code);
 std::optional<std::vector<Log>> exportLogs(Library &library, const QString &code);
 
 // An additional waypoint of a cache (parking, a stage, a final, a reference
@@ -152,7 +137,6 @@ struct ChildWaypoint {
 // The additional waypoints of the cache `code`, in a stable order: the
 // imported ones in the order their file gave them, then the user's own in the
 // order they were made. Nothing after a told failure ("Error: ").
-std::optional<std::vector<ChildWaypoint>> childWaypoints(const QString &code);
 std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const QString &code);
 
 struct Position {
@@ -160,20 +144,16 @@ struct Position {
 };
 // The stored coordinates of each code, in order (nothing for a code not in
 // the library). False when a lookup failed (nothing told; the caller says).
-bool positions(const QStringList &codes, std::vector<std::optional<Position>> &out);
 bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out);
 // The coordinates of one cache; nothing when there is none, or after a told
 // failure ("Look up failed; ").
-std::optional<Position> lookupPosition(const QString &code);
 std::optional<Position> lookupPosition(Library &library, const QString &code);
 struct PlacedCache {
     QString code, latitude, longitude;
 };
 // Every cache's code and coordinates; nothing after a told failure.
-std::optional<std::vector<PlacedCache>> allPositions();
 std::optional<std::vector<PlacedCache>> allPositions(Library &library);
 // The name of the cache; empty when there is none or the lookup failed (not told).
-QString nameOf(const QString &code);
 QString nameOf(Library &library, const QString &code);
 
 // An attribute of a cache by the site's number (Attributes names it): one the
@@ -184,7 +164,6 @@ struct CacheAttribute {
 };
 // The attributes of the cache `code` in the order its file gave them; none
 // for a cache without. Nothing after a told failure ("Error: ").
-std::optional<std::vector<CacheAttribute>> attributes(const QString &code);
 std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QString &code);
 // A trackable in a cache, as its file listed it: the site's id, its
 // reference code ("TB1A2B3") and its name.
@@ -193,18 +172,15 @@ struct TravelBug {
 };
 // The trackables of the cache `code` in the order its file gave them.
 // Nothing after a told failure ("Error: ").
-std::optional<std::vector<TravelBug>> travelBugs(const QString &code);
 std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code);
 
 // ---- values of a column
 
 // The distinct values the cache editor offers for "type" or "size" (sizes
 // without the empty one); nothing after a told failure ("Query failed.").
-std::optional<QStringList> editorChoices(const QString &column);
 std::optional<QStringList> editorChoices(Library &library, const QString &column);
 // The distinct values of a column for a smart-list rule; nothing after a told
 // failure ("Query Failed").
-std::optional<QStringList> ruleValues(const QString &column);
 std::optional<QStringList> ruleValues(Library &library, const QString &column);
 
 } // namespace CacheQueries

@@ -115,22 +115,4 @@ void closeOpen(Library &library)
     CacheListReader::stopAll();
     library.connection().close();
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-bool isOpen(const QString &name)
-{
-    Library *library = Library::inUse();
-    return library && isOpen(*library, name);
-}
-
-void closeOpen()
-{
-    if (Library *library = Library::inUse()) {
-        closeOpen(*library);
-        return;
-    }
-    CacheListReader::stopAll();
-}
-
 } // namespace DatabaseFiles

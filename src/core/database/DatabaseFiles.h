@@ -17,10 +17,8 @@ QStringList names();
 // Whether two paths are one existing file (by device and inode: any of its
 // names, hard links and bind mounts too).
 bool sameFile(const QString &a, const QString &b);
-// Whether the library is open on the file of that database name; without
-// one, the library in use.
+// Whether the library is open on the file of that database name.
 bool isOpen(Library &library, const QString &name);
-bool isOpen(const QString &name);
 // Opens the file once so SQLite finishes any change a crash left in its
 // journal, then lets it go. Empty when the file is settled (or only read
 // protected), else SQLite's reason (another program is writing it).
@@ -32,9 +30,6 @@ bool renameWithCompanions(const QString &from, const QString &to);
 bool create(const QString &path);
 // Removes a database file and its companions; false when the file stays.
 bool remove(const QString &path);
-// Closes the library's connection (its changes saved before by the caller);
-// without one, that of the library in use.
+// Closes the library's connection (its changes saved before by the caller).
 void closeOpen(Library &library);
-void closeOpen();
-
 } // namespace DatabaseFiles

@@ -201,15 +201,4 @@ int attributeCount(QByteArrayView pairs)
 {
     return pairs.isEmpty() ? 0 : int(pairs.count(',')) + 1;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-std::shared_ptr<const PerCache> perCache(Counted what)
-{
-    std::shared_ptr<const PerCache> out;
-    if (Library *library = Library::inUse())
-        out = perCache(library->connection(), what);
-    return out ? out : std::make_shared<const PerCache>();
-}
-
 } // namespace ListColumns

@@ -62,8 +62,6 @@ enum class Counted { LastLog, Waypoints, Attributes };
 using PerCache = std::unordered_map<QByteArray, QByteArray>;
 // Reads them for every cache of the library; null when the statement fails.
 std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what);
-// The same for the library in use (an empty table when none is open).
-std::shared_ptr<const PerCache> perCache(Counted what);
 // The number of attributes in a value of Counted::Attributes.
 int attributeCount(QByteArrayView pairs);
 

@@ -29,14 +29,6 @@
 
 namespace tvDatabase {
 
-const CurrentConnection db;
-
-SqlDatabase *CurrentConnection::get() const
-{
-    Library *library = Library::inUse();
-    return library ? &library->connection() : nullptr;
-}
-
 
 namespace {
 
@@ -235,7 +227,6 @@ std::optional<QStringList> lackingParts(SqlDatabase &conn, bool canAdd)
 namespace {
 
 // The last openDB ended because the user asked for another database.
-bool g_chooseAnother = false;
 
 } // namespace
 
@@ -361,84 +352,10 @@ QString findDbFile(const QString &name)
     return exact;
 }
 
-std::unique_ptr<Library> openAsking(const QString &path, const LibrarySettings &settings, bool *chooseAnother)
-{
-    bool ignored = false;
-    bool &another = chooseAnother ? *chooseAnother : ignored;
-    another = false;
-    const QString &name = settings.name;
-    Library *open = Library::current();
-    const bool switching = open && open->connection().isConnected();
-    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
-    Library::OpenOptions options;
-    bool again = false;   // the file could not be written at the last try
-    for (;;) {
-        Library::Opened opened = Library::open(path, settings, options);
-        if (opened.library)
-            return std::move(opened.library);
-        switch (opened.problem) {
-        case Library::Problem::HeldElsewhere: {
-            Notice::Message m;
-            m.message = opened.text;
-            m.explanation = opened.explanation;
-            m.actionCaption = QStringLiteral("Open Read Only");
-            m.cancelCaption = stay;
-            m.cancelVisible = true;
-            if (Notice::ask(m) != Notice::Answer::Action)
-                return nullptr;
-            options.readOnly = true;
-            continue;
-        }
-        case Library::Problem::Unwritable: {
-            const Notice::Answer a = askAboutUnwritable(name, opened.reason, again);
-            again = true;
-            if (a == Notice::Answer::Alternate) {
-                another = true;
-                return nullptr;
-            }
-            if (a == Notice::Answer::Cancel)
-                options.readOnly = true;
-            else
-                options.noWait = true;
-            continue;
-        }
-        case Library::Problem::Failed:
-        case Library::Problem::None:
-            Notice::tell(QStringLiteral("Database Connection Error:\n") + opened.reason);
-            return nullptr;
-        default:
-            if (Notice::ask(chooseAnotherOr(opened.text, opened.explanation, stay)) == Notice::Answer::Action)
-                another = true;
-            return nullptr;
-        }
-    }
-}
-
-bool openDB(const QString &path, const LibrarySettings &settings)
-{
-    g_chooseAnother = false;
-    // The open library keeps its connection until its changes are saved.
-    if (Library *open = Library::current(); open && open->connection().inTransaction()
-        && !saveChanges(QString(), QStringLiteral("Keep This Database")))
-        return false;
-    if (path.isEmpty()) {
-        Notice::tell(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"") + settings.name
-                     + QStringLiteral("\" cannot be used for a database."));
-        return false;
-    }
-    std::unique_ptr<Library> library = openAsking(path, settings, &g_chooseAnother);
-    if (!library)
-        return false;
-    Library::setCurrent(std::move(library));
-    return true;
-}
-
 } // namespace tvDatabase
 
 
 namespace tvDatabase {
-
-bool chooseAnotherRequested() { return g_chooseAnother; }
 
 bool isDamage(int sqliteCode)
 {
@@ -1048,104 +965,4 @@ QString convertStrFormat(const QString &value, const QString &kind, int format)
     }
     return out;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-void libraryDamaged(const QString &reason)
-{
-    if (Library *library = Library::inUse())
-        library->damaged(reason);
-}
-
-void closeDB()
-{
-    Library *library = Library::inUse();
-    if (!library) {
-        CacheListReader::stopAll();
-        return;
-    }
-    closeDB(*library);
-    Library::setCurrent(nullptr);
-}
-
-bool isReadOnly()
-{
-    const Library *library = Library::inUse();
-    return library && library->isReadOnly();
-}
-
-bool saveChanges(const QString &context, const QString &giveUp, bool giveUpLoses)
-{
-    Library *library = Library::inUse();
-    return !library || saveChanges(*library, context, giveUp, giveUpLoses);
-}
-
-QuitSave saveForQuit()
-{
-    Library *library = Library::inUse();
-    return library ? saveForQuit(*library) : QuitSave::Saved;
-}
-
-bool saveChangesQuietly()
-{
-    Library *library = Library::inUse();
-    return !library || saveChangesQuietly(*library);
-}
-
-bool sqlQuery(const QString &sql)
-{
-    if (Library *library = Library::inUse())
-        return sqlQuery(*library, sql);
-    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n')
-                 + QStringLiteral("The database is not connected."));
-    return false;
-}
-
-void UpdateDatabase()
-{
-    if (Library *library = Library::inUse())
-        UpdateDatabase(*library);
-}
-
-std::optional<int> getNewWaypointID()
-{
-    if (Library *library = Library::inUse())
-        return getNewWaypointID(*library);
-    Notice::tell(QStringLiteral("The database is not connected."));
-    return std::nullopt;
-}
-
-bool DatabaseCleanup(bool userAsked, bool emptyRatings)
-{
-    Library *library = Library::inUse();
-    return library && DatabaseCleanup(*library, userAsked, emptyRatings);
-}
-
-QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)
-{
-    if (Library *library = Library::inUse())
-        return buildQuery(*library, listName, searchText, extraColumns);
-    Notice::tell(QStringLiteral("The database is not connected."));
-    return QString();
-}
-
-QString getField(const QString &code, const QString &column)
-{
-    Library *library = Library::inUse();
-    return library ? getField(*library, code, column) : QString();
-}
-
-QString listingUrl(const QString &code)
-{
-    Library *library = Library::inUse();
-    return library ? listingUrl(*library, code) : QString();
-}
-
-QString convertStrFormat(const QString &value, const QString &kind)
-{
-    const Library *library = Library::inUse();
-    return library ? convertStrFormat(*library, value, kind)
-                   : convertStrFormat(value, kind, LibrarySettings().coordFormat);
-}
-
 } // namespace tvDatabase

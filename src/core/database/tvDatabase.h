@@ -17,64 +17,21 @@ namespace tvDatabase {
 
 // ---- the connection and its files
 
-// The connection of the library in use (Library::inUse()), read through:
-// the current library's, or during an import step that of the library
-// importing. Empty (false, nullptr) when no library is open.
-class CurrentConnection {
-public:
-    SqlDatabase *get() const;
-    SqlDatabase *operator->() const { return get(); }
-    SqlDatabase &operator*() const { return *get(); }
-    explicit operator bool() const { return get() != nullptr; }
-};
-inline bool operator==(const CurrentConnection &c, std::nullptr_t) { return !c; }
-inline bool operator!=(const CurrentConnection &c, std::nullptr_t) { return bool(c); }
-
-extern const CurrentConnection db;
-
 // The file of the database `name` ("<name>.rsd") in the database folder, whose
 // folder levels are made when missing. An existing file is found ignoring case.
 // Empty when the name would lead out of the folder (a path separator, "..",
 // NUL or another control character).
 QString findDbFile(const QString &name);
-// Opens the library file `path` (openAsking, its messages naming it by
-// settings.name) and makes it the current library. An empty path (a name
-// findDbFile refused) is said as a name that cannot be used. The current
-// library is saved first and replaced only once the new one is open: when its
-// changes cannot be saved, or the new file cannot be opened, it stays as it
-// was and the result is false (after a message); chooseAnotherRequested()
-// then says whether the user asked for another database.
-bool openDB(const QString &path, const LibrarySettings &settings);
-// Opens the library file `path` (Library::open) and asks the user about a
-// problem as the windows do: another Trovella writing it (open it for reading
-// only, or `stay`), a file that cannot be written (try again, read only, or
-// another database), a file that cannot be made, is damaged, is no library or
-// lacks what the program needs (another database, or `stay`); it opens again
-// with the options the answer picks. `stay` is "Keep This Database" while a
-// current library is open, else "Quit". Null when nothing opened;
-// `chooseAnother` then says whether the user asked for another database.
-std::unique_ptr<Library> openAsking(const QString &path, const LibrarySettings &settings,
-                                    bool *chooseAnother = nullptr);
 // Saves what is pending and closes the library, at the program's end. While
 // another program holds the file the user may try again; giving up ("Quit
-// Without Saving") loses the changes and is said. Handed a library, its
-// connection is closed and the library stays; the form without one closes the
-// library in use and leaves no library current.
-void closeDB();
+// Without Saving") loses the changes and is said. The library's connection
+// is closed and the library stays.
 void closeDB(Library &library);
-// The last openDB ended because the user wants to choose another database.
-bool chooseAnotherRequested();
 // The SQLite result code says that the file is damaged or is not a library.
 bool isDamage(int sqliteCode);
-// A statement met a damaged page of the library in use (`reason`, SQLite's
-// message): Library::damaged, which is the form for a library in hand.
-void libraryDamaged(const QString &reason);
-// The library in use can only be read (opened so by the user, or write
-// protected); false when none is open. A library in hand: Library::isReadOnly.
-bool isReadOnly();
-// Runs one statement that returns no rows on `db`; false (after a message) on error.
+// Runs one statement that returns no rows on the library's connection; false
+// (after a message) on error.
 // Commits nothing.
-bool sqlQuery(const QString &sql);
 bool sqlQuery(Library &library, const QString &sql);
 
 // ---- what opening a library finds and says (Library::open and its questions)
@@ -96,6 +53,13 @@ extern const QString kUnwritableExplanation;
 // The question of a library found damaged or no library: the user chooses
 // another library (Action) or `stay` (Cancel).
 Notice::Message damagedLibrary(const QString &name, const QString &reason, const QString &stay);
+// The question after a problem of opening: the user chooses another library
+// (Action) or `stay` (Cancel).
+Notice::Message chooseAnotherOr(const QString &text, const QString &explanation, const QString &stay);
+// The question of a file that cannot be written (said again after a Try Again
+// that did not help): Action tries again, Alternate chooses another database,
+// Cancel reads it only (the default).
+Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bool again);
 
 // ---- saving
 
@@ -106,20 +70,16 @@ Notice::Message damagedLibrary(const QString &name, const QString &reason, const
 // other failure is shown once with SQLite's reason and what the library still
 // holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
 // the user is told so. True when nothing is pending afterwards.
-bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"),
-                 bool giveUpLoses = false);
 bool saveChanges(Library &library, const QString &context = QString(),
                  const QString &giveUp = QStringLiteral("Not Now"), bool giveUpLoses = false);
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
-bool saveChangesQuietly();
 bool saveChangesQuietly(Library &library);
 // Before the user's quit: saves what is pending. While another program holds
 // the file the user may try again (without waiting), quit without saving
 // (the changes are undone at once) or stay (the default, so Return loses
 // nothing: the changes stay pending).
 enum class QuitSave { Saved, QuitWithoutSaving, StayOpen };
-QuitSave saveForQuit();
 QuitSave saveForQuit(Library &library);
 // ---- schema
 
@@ -128,7 +88,6 @@ QuitSave saveForQuit(Library &library);
 bool createDBtables(SqlDatabase &conn);
 // The start-up upgrade of an older library: the owner columns and the map
 // pictures' table, where missing (an error other than "duplicate" is told).
-void UpdateDatabase();
 void UpdateDatabase(Library &library);
 // The lookup indexes every open adds after the tables (on waypoints, logs and
 // cacheInLists), and the index of positions (SpatialIndex) where the library
@@ -143,7 +102,6 @@ QString escapeSQL(const QString &s);
 QString sqlQuote(const QString &s);
 // The number for the next waypoints row (largest + 1, 1 for an empty table);
 // nothing (after the database's message) when the lookup fails.
-[[nodiscard]] std::optional<int> getNewWaypointID();
 [[nodiscard]] std::optional<int> getNewWaypointID(Library &library);
 // Sets the waypoints column that the GPX element `name` fills (Columns::gpxColumn) to `value`.
 // An element without a column leaves the record unchanged.
@@ -168,7 +126,6 @@ QString nowText();
 // succeeded. A library open for reading only is left alone (false).
 // `emptyRatings` false leaves out the ratings' two passes over the whole
 // library: the import stores its empty ratings as 0.0 itself.
-bool DatabaseCleanup(bool userAsked = false, bool emptyRatings = true);
 bool DatabaseCleanup(Library &library, bool userAsked = false, bool emptyRatings = true);
 // Whether the compaction is worth its time: free pages of the file, of its pages in all.
 bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
@@ -182,7 +139,6 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // damaged library is said once instead: libraryDamaged).
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
 // list selects every column already.
-QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());
 QString buildQuery(Library &library, const QString &listName, const QString &searchText,
                    const QString &extraColumns = QString());
 // The condition that a cache holds the LIKE-quoted search text in any list column.
@@ -192,11 +148,9 @@ QString searchCondition(const QString &quotedSearch);
 
 // The value of `column` (a fixed column name) in the waypoints row of the cache
 // `code`, as text; empty when there is no such row or after a reported error.
-QString getField(const QString &code, const QString &column);
 QString getField(Library &library, const QString &code, const QString &column);
 // The address of the cache's listing page (column URL) when it is a web
 // address (http or https); empty otherwise, or after a failed lookup (told).
-QString listingUrl(const QString &code);
 QString listingUrl(Library &library, const QString &code);
 
 // ---- coordinate display text and list numbers
@@ -208,10 +162,8 @@ QString listingUrl(Library &library, const QString &code);
 QString formatFixed(double value, int minDecimals, int maxDecimals);
 
 // A stored decimal-degree coordinate as the user sees it in the format of
-// the library (its settings' coordFormat; without one, that of the library in
-// use, or decimal degrees and minutes when none is open). `kind` is
+// the library (its settings' coordFormat). `kind` is
 // "latitude" or "longitude".
-QString convertStrFormat(const QString &value, const QString &kind);
 QString convertStrFormat(const Library &library, const QString &value, const QString &kind);
 // The same in the display format `format` (a value of prefCoordFormat).
 QString convertStrFormat(const QString &value, const QString &kind, int format);

@@ -19,7 +19,6 @@ EditHistory *EditHistory::of(Library *library)
     return new EditHistory(library);
 }
 
-EditHistory *EditHistory::instance() { return of(Library::inUse()); }
 
 void EditHistory::follow()
 {

@@ -21,10 +21,7 @@ class SqlDatabase;
 class EditHistory : public QObject {
     Q_OBJECT
 public:
-    // The history of the library the module functions work on
-    // (Library::inUse()); with no library open, an empty one that does nothing.
-    static EditHistory *instance();
-    // The history of that library (made on first use).
+    // The history of `library` (made on first use); for none, an empty one that does nothing.
     static EditHistory *of(Library *library);
 
     // Applies the edit to its library and keeps its inverse when it changed something.

@@ -170,31 +170,4 @@ bool remove(Library &library, const QString &parent, qint64 row)
     const Edits::Result r = applied(library, e);
     return r.ok && r.rows > 0;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-QString newCode(const QString &parent, int kind)
-{
-    Library *library = Library::inUse();
-    return library ? newCode(library->connection(), parent, kind) : QString();
-}
-
-bool add(const QString &parent, Edits::Waypoint waypoint, QString *code)
-{
-    Library *library = Library::inUse();
-    return library && add(*library, parent, std::move(waypoint), code);
-}
-
-bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint)
-{
-    Library *library = Library::inUse();
-    return library && edit(*library, parent, row, std::move(waypoint));
-}
-
-bool remove(const QString &parent, qint64 row)
-{
-    Library *library = Library::inUse();
-    return library && remove(*library, parent, row);
-}
-
 } // namespace UserWaypoints

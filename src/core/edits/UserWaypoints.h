@@ -14,8 +14,7 @@ class SqlDatabase;
 // library's history ("Add Waypoint", "Edit Waypoint", "Delete Waypoint") that
 // Undo takes back. A waypoint the user added or edited is stored as the
 // user's (usermade = 1): a refresh of its cache keeps it, the map shows it and
-// the exports write it with its cache. The forms not handed a library work on
-// the library in use.
+// the exports write it with its cache.
 namespace UserWaypoints {
 
 struct Kind {
@@ -39,21 +38,17 @@ Edits::Waypoint waypoint(int kind, const QString &name, double latitude, double 
 // 1..9, A..Z whose code the library does not hold yet (as a companion of any
 // cache, or as a cache); when all of them are taken, the first free pair of
 // 0..9, A..Z. Empty when the library cannot be read.
-QString newCode(const QString &parent, int kind);
 QString newCode(SqlDatabase &db, const QString &parent, int kind);
 
 // Adds the waypoint to the cache `parent`; an empty code gets newCode() (for
 // the kind of its type). Coordinates are kept to 6 decimals (about 0.1 m).
 // False after a told failure (coordinates off the globe, the library refused
 // it); `code` then says the code it got.
-bool add(const QString &parent, Edits::Waypoint waypoint, QString *code = nullptr);
 bool add(Library &library, const QString &parent, Edits::Waypoint waypoint, QString *code = nullptr);
 // The waypoint in row `row` of the cache `parent` takes these values (an
 // empty code keeps its own) and becomes the user's. False after a told failure.
-bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint);
 bool edit(Library &library, const QString &parent, qint64 row, Edits::Waypoint waypoint);
 // The waypoint in row `row` of the cache `parent` goes. False after a told failure.
-bool remove(const QString &parent, qint64 row);
 bool remove(Library &library, const QString &parent, qint64 row);
 
 } // namespace UserWaypoints

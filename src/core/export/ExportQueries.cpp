@@ -58,14 +58,4 @@ std::unique_ptr<RecordSet> companionWaypoints(SqlDatabase &connection, const QSt
     }
     return rows;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-bool markExported(const QList<qint64> &ids, const QDateTime &when)
-{
-    if (Library *library = Library::inUse())
-        return markExported(library->connection(), ids, when);
-    return ids.isEmpty();
-}
-
 } // namespace ExportQueries

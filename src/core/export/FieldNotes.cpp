@@ -739,34 +739,4 @@ QString summaryText(const Summary &s)
                 + QStringLiteral(" read before and changed nothing.");
     return text;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-Summary apply(const QList<Note> &notes, const QDateTime &now)
-{
-    if (Library *library = Library::inUse())
-        return apply(*library, notes, now);
-    return applyTo(nullptr, notes, now);   // no library: the notes are only counted
-}
-
-std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error)
-{
-    if (Library *library = Library::inUse())
-        return readFile(*library, path, now, error);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return readInto(nullptr, file, path, now, error);   // no library: the notes are only counted
-}
-
-std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
-{
-    if (Library *library = Library::inUse())
-        return read(*library, file, path, now, error);
-    return readInto(nullptr, file, path, now, error);   // no library: the notes are only counted
-}
-
 } // namespace FieldNotes

@@ -72,15 +72,12 @@ QString noteLine(const Note &note);
 
 // Applies the notes to the library at `now` (the list's date) and commits.
 Summary apply(Library &library, const QList<Note> &notes, const QDateTime &now);
-Summary apply(const QList<Note> &notes, const QDateTime &now);
 // Reads the file and applies its notes; nothing, with the reason in `error`,
 // when the file cannot be read.
 std::optional<Summary> readFile(Library &library, const QString &path, const QDateTime &now, QString *error = nullptr);
-std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error = nullptr);
 // The same for a file already open for reading, found at `path`.
 std::optional<Summary> read(Library &library, QFile &file, const QString &path, const QDateTime &now,
                             QString *error = nullptr);
-std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error = nullptr);
 // One message for the user about a reading.
 QString summaryText(const Summary &s);
 

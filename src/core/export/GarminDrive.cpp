@@ -379,35 +379,4 @@ SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Opti
     job.runToEnd();
     return job.result();
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
-{
-    if (Library *library = Library::inUse())
-        return readFieldNotes(*library, device, file, now, error);
-    QFile notes;
-    if (!openInside(device.root, file, notes, error))
-        return std::nullopt;
-    return FieldNotes::read(notes, file, now, error);   // no library: the notes are only counted
-}
-
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = Library::inUse())
-        return send(*library, device, gpx, name, now);
-    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Gpx, now);   // no library: the job fails
-    job.runToEnd();
-    return job.result();
-}
-
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = Library::inUse())
-        return sendGgz(*library, device, gpx, name, now);
-    GarminDriveSend job(device, gpx, name, GarminDriveSend::Kind::Ggz, now);   // no library: the job fails
-    job.runToEnd();
-    return job.result();
-}
-
 } // namespace GarminDrive

@@ -58,9 +58,6 @@ QString fieldNotesFile(const Device &device);
 // nothing, with the reason, when it leads out of the drive or cannot be read.
 std::optional<FieldNotes::Summary> readFieldNotes(Library &library, const Device &device, const QString &file,
                                                   const QDateTime &now, QString *error = nullptr);
-std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now,
-                                                  QString *error = nullptr);
-
 // Opens a file of the drive whose root is `root` for reading; false, with
 // the reason, when it is no file or leads out of the drive.
 bool openInside(const QString &root, const QString &path, QFile &file, QString *reason = nullptr);
@@ -119,14 +116,10 @@ private:
 // gpx.stripGC says: a drive shows codes whole. (GarminDriveSend, run to its end.)
 SendResult send(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
                 const QDateTime &now);
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
-
 // Where a Garmin reads GGZ files, relative to the root.
 inline const QString GgzPath = QStringLiteral("Garmin/GGZ");
 // The same as a Garmin GGZ file (GgzWriter), <GgzPath>/<name>.ggz, by the
 // same checked road; the names keep "GC".
 SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
                    const QDateTime &now);
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
-
 } // namespace GarminDrive

@@ -10,12 +10,6 @@
 
 GarminDriveSend::GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                                  const QString &name, Kind kind, const QDateTime &now, QObject *parent)
-    : GarminDriveSend(&library, device, options, name, kind, now, parent)
-{
-}
-
-GarminDriveSend::GarminDriveSend(Library *library, const GarminDrive::Device &device, const GpxWriter::Options &options,
-                                 const QString &name, Kind kind, const QDateTime &now, QObject *parent)
     : QObject(parent), m_library(library), m_device(device), m_options(options), m_kind(kind), m_now(now)
 {
     m_options.stripGC = false;
@@ -38,11 +32,9 @@ bool GarminDriveSend::prepare()
         return false;
     }
     if (m_kind == Kind::Ggz)
-        m_job = m_library ? std::make_unique<GgzExportJob>(*m_library, m_options, m_target->path(), m_now)
-                          : std::make_unique<GgzExportJob>(m_options, m_target->path(), m_now);
+        m_job = std::make_unique<GgzExportJob>(m_library, m_options, m_target->path(), m_now);
     else
-        m_job = m_library ? std::make_unique<GpxExportJob>(*m_library, m_options, m_target->path())
-                          : std::make_unique<GpxExportJob>(m_options, m_target->path());
+        m_job = std::make_unique<GpxExportJob>(m_library, m_options, m_target->path());
     m_job->setFollowLinks(false);
     connect(m_job.get(), &GpxExportJob::progress, this, &GarminDriveSend::progress);
     connect(m_job.get(), &CooperativeJob::finished, this, &GarminDriveSend::complete);
@@ -92,20 +84,11 @@ void GarminDriveSend::complete()
         m_result.reason = r.reason;
         m_result.caches = r.caches;
         m_result.companions = r.companions;
-        if (r.ok && m_library)
-            ExportQueries::markExported(m_library->connection(), r.ids, m_now);
-        else if (r.ok)
-            ExportQueries::markExported(r.ids, m_now);
+        if (r.ok)
+            ExportQueries::markExported(m_library.connection(), r.ids, m_now);
     }
     m_target.reset();   // the folder closed
     m_running = false;
     emit finished();
 }
 
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-GarminDriveSend::GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options,
-                                 const QString &name, Kind kind, const QDateTime &now, QObject *parent)
-    : GarminDriveSend(nullptr, device, options, name, kind, now, parent)
-{
-}

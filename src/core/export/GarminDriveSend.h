@@ -29,9 +29,6 @@ public:
     // Sends the caches of `library`.
     GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                     const QString &name, Kind kind, const QDateTime &now, QObject *parent = nullptr);
-    // Sends the caches of the library in use when the send begins.
-    GarminDriveSend(const GarminDrive::Device &device, const GpxWriter::Options &options, const QString &name,
-                    Kind kind, const QDateTime &now, QObject *parent = nullptr);
     ~GarminDriveSend() override;
 
     // Starts the send; finished() follows, also when the drive refused the
@@ -52,14 +49,12 @@ signals:
     void finished();
 
 private:
-    GarminDriveSend(Library *library, const GarminDrive::Device &device, const GpxWriter::Options &options,
-                    const QString &name, Kind kind, const QDateTime &now, QObject *parent);
     // The place on the drive and the job that writes there; false (the
     // reason in the result) when the drive refused the place.
     bool prepare();
     void complete();
 
-    Library *m_library;   // null: the library in use
+    Library &m_library;
     GarminDrive::Device m_device;
     GpxWriter::Options m_options;
     QString m_fileName;

@@ -15,12 +15,6 @@ public:
         : m_writer(library, options, now, limits), m_file(file)
     {
     }
-    // Of the library in use when it is made.
-    GgzFileWriter(const GpxWriter::Options &options, const QDateTime &now, const GgzWriter::Limits &limits,
-                  const QString &file)
-        : m_writer(options, now, limits), m_file(file)
-    {
-    }
     bool begin(QIODevice *out) override
     {
         QString stem = QFileInfo(m_file).completeBaseName();
@@ -66,23 +60,3 @@ GgzExportJob::Result GgzExportJob::writeNow(Library &library, const GpxWriter::O
     return job.result();
 }
 
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-// The writer is made when the job begins, of the library in use then.
-GgzExportJob::GgzExportJob(const GpxWriter::Options &options, const QString &file, const QDateTime &now, QObject *parent)
-    : GpxExportJob(
-          options, file,
-          [this, options, now, file] { return std::make_unique<GgzFileWriter>(options, now, m_limits, file); }, parent)
-{
-}
-
-GgzExportJob::Result GgzExportJob::writeNow(const GpxWriter::Options &options, const QString &file, const QDateTime &now,
-                                            bool followLinks)
-{
-    if (Library *library = Library::inUse())
-        return writeNow(*library, options, file, now, followLinks);
-    GgzExportJob job(options, file, now);   // no library: the job fails as a failed statement does
-    job.setFollowLinks(followLinks);
-    job.runToEnd();
-    return job.result();
-}

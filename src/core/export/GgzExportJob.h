@@ -18,8 +18,6 @@ public:
     // Writes the caches of `library`.
     GgzExportJob(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now,
                  QObject *parent = nullptr);
-    // Writes the caches of the library in use when the job begins.
-    GgzExportJob(const GpxWriter::Options &options, const QString &file, const QDateTime &now, QObject *parent = nullptr);
     ~GgzExportJob() override;
 
     // The size limits of the GPX files inside (before run()).
@@ -28,8 +26,6 @@ public:
     // The whole file at once, on the caller's stack (no event loop runs).
     static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
                            const QDateTime &now, bool followLinks = true);
-    static Result writeNow(const GpxWriter::Options &options, const QString &file, const QDateTime &now,
-                           bool followLinks = true);
 
 private:
     GgzWriter::Limits m_limits;

@@ -316,15 +316,3 @@ QString GgzWriter::lostCharactersText() const
     return GpxWriter::lostCharactersText(m_lost);
 }
 
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-// With no library open, begin() selects nothing and fails.
-GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
-    : GgzWriter(Library::inUse(), options, now, limits)
-{
-}
-
-GgzWriter::GgzWriter(const GpxWriter::Options &options, const QDateTime &now)
-    : GgzWriter(Library::inUse(), options, now, Limits())
-{
-}

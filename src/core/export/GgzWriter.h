@@ -48,9 +48,6 @@ public:
     // and the index dated `now`, of `library`.
     GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
     GgzWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now);
-    // The same of the library in use when it is made.
-    GgzWriter(const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
-    GgzWriter(const GpxWriter::Options &options, const QDateTime &now);
     ~GgzWriter();
     GgzWriter(const GgzWriter &) = delete;
     GgzWriter &operator=(const GgzWriter &) = delete;
@@ -98,7 +95,7 @@ private:
 
     GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
 
-    Library *m_library;   // null when none was open: nothing is selected
+    Library *m_library;
     GpxWriter::Options m_options;
     Limits m_limits;
     QString m_time;   // the moment in the index (UTC)

@@ -47,26 +47,4 @@ QDomDocument GenerateGPX(Library &library, const QString &listName, int limit, b
     emit library.idle(Library::Work::Exporting);
     return doc;
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    if (Library *library = Library::inUse())
-        return WriteGPX(*library, out, listName, limit, stripGC, longName, withLogs);
-    GpxWriter writer({listName, limit, stripGC, longName, withLogs});   // no library: the bare document
-    return writeAll(writer, out);
-}
-
-QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs)
-{
-    if (Library *library = Library::inUse())
-        return GenerateGPX(*library, listName, limit, stripGC, longName, withLogs);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WriteGPX(&buffer, listName, limit, stripGC, longName, withLogs);
-    buffer.close();
-    return documentOf(buffer.data());
-}
-
 } // namespace GPXhelper

@@ -25,10 +25,8 @@ namespace GPXhelper {
 // The document the writer's bytes make (tests read it; exports write the bytes).
 QDomDocument GenerateGPX(Library &library, const QString &listName, int limit, bool stripGC, bool longName,
                          bool withLogs);
-QDomDocument GenerateGPX(const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 // The same document written straight to a device as the GPX file's bytes
 // (GpxWriter; no tree in memory). False when a statement failed.
 bool WriteGPX(Library &library, QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName,
               bool withLogs);
-bool WriteGPX(QIODevice *out, const QString &listName, int limit, bool stripGC, bool longName, bool withLogs);
 } // namespace GPXhelper

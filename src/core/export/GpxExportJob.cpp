@@ -10,8 +10,6 @@ namespace {
 class GpxFileWriter : public ExportFileWriter {
 public:
     GpxFileWriter(Library &library, const GpxWriter::Options &options) : m_writer(library, options) {}
-    // Of the library in use when it is made.
-    explicit GpxFileWriter(const GpxWriter::Options &options) : m_writer(options) {}
     bool begin(QIODevice *out) override { return m_writer.begin(out); }
     bool step() override { return m_writer.step(); }
     bool finish() override { return m_writer.finish(); }
@@ -117,20 +115,3 @@ GpxExportJob::Result GpxExportJob::writeNow(Library &library, const GpxWriter::O
     return job.result();
 }
 
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-// The writer is made when the job begins, of the library in use then.
-GpxExportJob::GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent)
-    : GpxExportJob(options, file, [options] { return std::make_unique<GpxFileWriter>(options); }, parent)
-{
-}
-
-GpxExportJob::Result GpxExportJob::writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks)
-{
-    if (Library *library = Library::inUse())
-        return writeNow(*library, options, file, followLinks);
-    GpxExportJob job(options, file);   // no library: the job fails as a failed statement does
-    job.setFollowLinks(followLinks);
-    job.runToEnd();
-    return job.result();
-}

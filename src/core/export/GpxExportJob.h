@@ -49,8 +49,6 @@ public:
 
     // Writes the caches of `library`.
     GpxExportJob(Library &library, const GpxWriter::Options &options, const QString &file, QObject *parent = nullptr);
-    // Writes the caches of the library in use when the job begins.
-    GpxExportJob(const GpxWriter::Options &options, const QString &file, QObject *parent = nullptr);
     ~GpxExportJob() override;
 
     // Stops the job before its next cache and drops the file.
@@ -64,7 +62,6 @@ public:
     // The whole file at once, on the caller's stack (no event loop runs).
     static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
                            bool followLinks = true);
-    static Result writeNow(const GpxWriter::Options &options, const QString &file, bool followLinks = true);
 
 signals:
     // The share of the caches written, 0 to 100, as it changes.

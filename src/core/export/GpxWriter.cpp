@@ -125,7 +125,3 @@ QString GpxWriter::lostCharactersText(const GPXhelper::LostCharacters &lost)
            + QStringLiteral("). They were left out of the file.");
 }
 
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-// With no library open, begin() selects nothing and fails.
-GpxWriter::GpxWriter(const Options &options) : m_library(Library::inUse()), m_options(options) {}

@@ -30,8 +30,6 @@ public:
 
     // Writes the caches of `library`.
     GpxWriter(Library &library, const Options &options);
-    // Writes the caches of the library in use when it is made.
-    explicit GpxWriter(const Options &options);
     ~GpxWriter();
     GpxWriter(const GpxWriter &) = delete;
     GpxWriter &operator=(const GpxWriter &) = delete;
@@ -69,7 +67,7 @@ public:
     static QString lostCharactersText(const GPXhelper::LostCharacters &lost);
 
 private:
-    Library *m_library;   // null when none was open: nothing is selected
+    Library *m_library;
     Options m_options;
     QXmlStreamWriter m_xml;
     std::unique_ptr<RecordSet> m_rows;

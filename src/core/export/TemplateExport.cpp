@@ -97,7 +97,7 @@ QString textFileName(const Cache &cache)
                                     QStringLiteral("-"));
 }
 
-bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
+bool writeTextFile(Library &library, const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
                    QString *failure, const QString &extension)
 {
     if (!QFileInfo(folder).isDir()) {
@@ -107,7 +107,7 @@ bool writeTextFile(const Cache &cache, const QString &folder, const QString &tem
     const QString code = cache.code;
     QString text = fillCacheTemplate(templateText, cache, textColumns(), false, coordFormat);
 
-    const auto logs = CacheQueries::exportLogs(code);
+    const auto logs = CacheQueries::exportLogs(library, code);
     if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
         Notice::tell(QStringLiteral("Failed to get logs for ") + code);

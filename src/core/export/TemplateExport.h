@@ -8,6 +8,8 @@
 #include "core/database/Cache.h"
 #include "core/database/Columns.h"
 
+class Library;
+
 // The exports that fill a template for each cache: the text files (one per
 // cache, named after its code and name, its logs after the filled template)
 // and the vCard contacts share the filling.
@@ -36,13 +38,13 @@ std::optional<QString> findTemplate(const QString &name, const QString &kind);
 
 // The name of the cache's text file: its code and name without symbols.
 QString textFileName(const Cache &cache);
-// Writes the cache as a text file into the folder: the filled template,
-// then its logs. False, with the file and the reason in `failure`, when it
+// Writes the cache of `library` as a text file into the folder: the filled
+// template, then its logs. False, with the file and the reason in `failure`, when it
 // could not be written; nothing is left of a failed file. Logs that cannot
 // be read are told, and the file is written without them. `extension`
 // (".txt") follows the name when given; the windows' export names the file
 // without one.
-bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, int coordFormat,
-                   QString *failure, const QString &extension = QString());
+bool writeTextFile(Library &library, const Cache &cache, const QString &folder, const QString &templateText,
+                   int coordFormat, QString *failure, const QString &extension = QString());
 
 } // namespace TemplateExport

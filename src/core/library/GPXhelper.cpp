@@ -628,20 +628,4 @@ void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
     stmt->reset();
     xml.writeEndElement();
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-void ImportGPXFile(const QString &folder)
-{
-    if (Library *library = Library::inUse()) {
-        ImportGPXFile(*library, folder);
-        return;
-    }
-    const QFileInfo fi(folder);
-    if (fi.isDir())
-        LibraryManager::queueFolder(folder);
-    else if (!fi.exists())
-        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
-}
-
 } // namespace GPXhelper

@@ -34,7 +34,6 @@ bool isGroundspeakNamespace(QStringView uri);
 QString ConvertLOCFile(const QString &loc);
 // Starts the import of every visible file of the folder, one cache list per file.
 void ImportGPXFile(Library &library, const QString &folder);
-void ImportGPXFile(const QString &folder);
 // True for a document the import reads as GPX (or LOC): the same test as
 // LibraryManager::importFile's, for documents opened from outside the program.
 bool isGPXFile(const QString &item);

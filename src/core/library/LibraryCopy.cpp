@@ -98,7 +98,7 @@ std::vector<DatabaseRecord> rowsOf(sqlite3 *db, const QString &table, const QStr
     return rows;
 }
 
-// A statement of the target (the library in use), ready for binding.
+// A statement of the target library, ready for binding.
 SqlStatement *targetStatement(Library &target, const QString &sql)
 {
     SqlStatement *stmt = target.statements().get(sql);

@@ -17,15 +17,10 @@ struct GPXLogs;
 // the cache list's column widths and headings.
 namespace LibraryManager {
 
-// The import job of the library in use (Library::importJob, made on first
-// use); nullptr when no library is open.
-ThreadParseGPX *importThread();
-
 // ---- import
 
 // Imports a folder, a GPX or LOC document, a zip archive or a database file,
 // by the kind of the item. Returns once the work is queued on the import job.
-void importFile(const QString &item);
 void importFile(Library &library, const QString &item);
 void importFolder(Library &library, const QString &folder);
 // Unpacks the archive (regular files only, in their folders) into
@@ -36,7 +31,6 @@ void importZIPFile(Library &library, const QString &archive);
 void importDBFile(Library &library, const QString &file);
 // Queues the import of every visible file of the folder; the paths in
 // removeAfter (temporary files) are removed when that import is over.
-void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
 void queueFolder(Library &library, const QString &folder, const QStringList &removeAfter = QStringList());
 
 // What became of a cache read from a file.
@@ -63,7 +57,6 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
 // are not in this row). `run`, when given, keeps the cache for the import's
 // undo. A failed lookup throws ImportError; no commit.
 enum class Refresh { Done, NoSuchCache, Failed };
-Refresh refreshCache(ThreadParseGPX *run, DatabaseRecord &rec, const QString &code);
 Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec, const QString &code);
 // The code a cache of the given code is stored under: a bare short code (fewer
 // than eight characters, "E286") gets "GC" in front, in capitals ("GCE286");
@@ -77,28 +70,21 @@ QString storedCode(const QString &code);
 
 // Creates the list when the name is free ("All" creates nothing); true then,
 // false when a list of that name exists.
-bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
-bool createPlaylist(const QString &name);
 bool createPlaylist(Library &library, const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
 bool createPlaylist(Library &library, const QString &name);
 // Creates a plain list named after an imported file, numbered when taken
 // ("caches.gpx", "caches-1.gpx", ...); returns the name it got. Single quotes
 // are left out of the name. Not saved here: it goes with the import's work
 // (a cancelled import takes it away).
-QString AutoAddList(const QString &name);
 QString AutoAddList(Library &library, const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
 // the library pane.
-void AddNewPlaylist();
 void AddNewPlaylist(Library &library);
 // Renames a list; newName comes back without single quotes.
-void EditPlayName(const QString &oldName, QString &newName);
 void EditPlayName(Library &library, const QString &oldName, QString &newName);
 // Deletes a list and its memberships (not the caches); false for "All".
-bool RemovePlaylist(const QString &name);
 bool RemovePlaylist(Library &library, const QString &name);
 // Whether a cache list of this name exists.
-bool listExists(const QString &listName);
 bool listExists(Library &library, const QString &listName);
 struct ListName {
     QString name;
@@ -107,32 +93,25 @@ struct ListName {
 // The cache lists as the library pane shows them: plain lists first, then
 // smart ones, each by name. Nothing after a told failure ("Error:", or the
 // damaged library's message, said once: libraryDamaged).
-std::optional<std::vector<ListName>> listNames();
 std::optional<std::vector<ListName>> listNames(Library &library);
 // Whether a list other than `exceptName` already has the name `name`, ignoring case.
-bool nameTakenByAnother(const QString &name, const QString &exceptName);
 bool nameTakenByAnother(Library &library, const QString &name, const QString &exceptName);
 // Makes the caches members of a plain list (each once), as one edit the user
 // can undo. Committed; false after a told failure or for "All".
-bool addToList(const QStringList &codes, const QString &listName);
 bool addToList(Library &library, const QStringList &codes, const QString &listName);
 // Takes the caches out of a list, or out of the library for "All" (with their
 // logs, list memberships and additional waypoints), as one edit the user can
 // undo. Committed; false when an argument is empty or after a told failure.
-bool removeCaches(const QStringList &codes, const QString &listName);
 bool removeCaches(Library &library, const QStringList &codes, const QString &listName);
 // Makes a cache a member of a list (once). No commit.
-void AddWaypointToPlaylist(const QString &code, const QString &listName);
 void AddWaypointToPlaylist(Library &library, const QString &code, const QString &listName);
 // Removes a cache from a list, or from the library for "All" (with its logs,
 // its list memberships and its additional waypoints); false when either
 // argument is empty. No commit.
-bool RemoveCoord(const QString &code, const QString &listName);
 bool RemoveCoord(Library &library, const QString &code, const QString &listName);
 // The cache of that code (the first row, with a warning when there is more
 // than one); nothing when there is none, or after a lookup error (which ends
 // the program in order).
-std::optional<Cache> FindWayPoint(const QString &code);
 std::optional<Cache> FindWayPoint(Library &library, const QString &code);
 // Deletes the cache's logs (told when it fails). No commit.
 void deleteLogs(SqlDatabase &db, const QString &code);

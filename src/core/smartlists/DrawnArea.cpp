@@ -58,13 +58,4 @@ QString createList(Library &library, const QString &text)
     const SmartListManager::SmartListRules rules = rulesFor(*corners);
     return SmartListManager::createSmartList(library, SmartListManager::CreateSmartXML(rules), rules.liveUpdate);
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-QString createList(const QString &text)
-{
-    Library *library = Library::inUse();
-    return library ? createList(*library, text) : QString();
-}
-
 } // namespace DrawnArea

@@ -29,7 +29,6 @@ SmartListManager::SmartListRules rulesFor(const std::vector<GeoShapes::Point> &c
 // Makes the smart list of the caches inside the area the page sent (see
 // SmartListManager::createSmartList) and returns its name; empty, with
 // nothing made, when the text holds no such area.
-QString createList(const QString &text);
 QString createList(Library &library, const QString &text);
 
 } // namespace DrawnArea

@@ -82,29 +82,4 @@ void UpdateSmartCachelist(SqlDatabase &connection, const QString &name, const QS
         db->rollback();
     }
 }
-
-// The forms of these functions that work on the library in use, for callers not yet handed one.
-
-QString createSmartList(const QString &description, bool liveUpdate)
-{
-    Library *library = Library::inUse();
-    return library ? createSmartList(*library, description, liveUpdate) : QString();
-}
-
-QString GetXMLDesc(const QString &name)
-{
-    if (Library *library = Library::inUse())
-        return GetXMLDesc(library->connection(), name);
-    Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
-    return QString();
-}
-
-void UpdateSmartCachelist(const QString &name, const QString &description)
-{
-    if (Library *library = Library::inUse())
-        UpdateSmartCachelist(library->connection(), name, description);
-    else
-        Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
-}
-
 } // namespace SmartListManager

@@ -18,16 +18,13 @@ namespace SmartListManager {
 // Creates the smart list "New Smart Cachelist" (or the first free "New Smart
 // Cachelist-<n>") with that description, tells that the lists changed and
 // returns its name; empty when a lookup failed (told).
-QString createSmartList(const QString &description, bool liveUpdate);
 QString createSmartList(Library &library, const QString &description, bool liveUpdate);
 // The stored description of the cache list of that name (matched exactly), or
 // empty text (after a message when the database fails).
-QString GetXMLDesc(const QString &name);
 QString GetXMLDesc(SqlDatabase &db, const QString &name);
 // Replaces the stored description of the smart list of that name, keeping its
 // key, name and flags. When the replacement fails, the stored row stays as it
 // was. Commits nothing: the refresh of the cache list that follows commits.
-void UpdateSmartCachelist(const QString &name, const QString &description);
 void UpdateSmartCachelist(SqlDatabase &db, const QString &name, const QString &description);
 
 } // namespace SmartListManager

@@ -3,6 +3,7 @@
 #include "core/database/tvDatabase.h"
 #include "gui/app/SystemOpen.h"
 #include "gui/maps/MapView.h"
+#include "gui/shown/ShownForms.h"
 
 namespace CachePages {
 

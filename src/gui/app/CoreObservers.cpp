@@ -29,6 +29,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/shown/ShownForms.h"
 
 namespace CoreObservers {
 
@@ -143,13 +144,13 @@ void install()
 
     DuplicateQuestion::setAsker(askDuplicate);
     ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
-        if (Library *library = Library::current())
+        if (Library *library = shownLibrary())
             if (ThreadParseGPX *job = library->existingImportJob())
                 job->cancel();
     });
     // The windows follow the library they show.
-    QObject::connect(CurrentLibrary::instance(), &CurrentLibrary::changed, app, [](Library *library) { observe(library); });
-    observe(Library::current());
+    QObject::connect(&shownWorkspace(), &Workspace::changed, app, [](Library *library) { observe(library); });
+    observe(shownLibrary());
 
     QObject::connect(events, &SettingsEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });
     QObject::connect(events, &SettingsEvents::preferencesAboutToSave, app, [] {

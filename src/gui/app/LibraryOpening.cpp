@@ -3,6 +3,7 @@
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace LibraryOpening {
 
@@ -16,12 +17,12 @@ LibrarySettings fromPreferences()
 bool openFromPreferences()
 {
     const LibrarySettings settings = fromPreferences();
-    return tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings);
+    return shownWorkspace().open(tvDatabase::findDbFile(settings.name), settings);
 }
 
 void preferencesChanged()
 {
-    if (Library *library = Library::current()) {
+    if (Library *library = shownLibrary()) {
         LibrarySettings s = fromPreferences();
         // The name stays the one the library was opened by.
         s.name = library->settings().name;

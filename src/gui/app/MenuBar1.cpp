@@ -16,6 +16,7 @@
 
 #include "core/edits/EditHistory.h"
 #include "gui/app/Pellow1.h"
+#include "gui/shown/Shown.h"
 
 namespace {
 QPointer<MenuBar1> &theBar()
@@ -161,12 +162,12 @@ void MenuBar1::Untitled1()
     connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
     // The history is the current library's: followed as the windows follow the library.
     const auto followHistory = [this] {
-        if (Library *library = Library::current())
+        if (Library *library = shownLibrary())
             connect(EditHistory::of(library), &EditHistory::changed, this, &MenuBar1::updateUndoItems,
                     Qt::UniqueConnection);
         updateUndoItems();
     };
-    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, followHistory);
+    connect(&shownWorkspace(), &Workspace::changed, this, followHistory);
     followHistory();
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
     qApp->installEventFilter(this);
@@ -306,7 +307,7 @@ bool textFieldCan(bool undo)
 
 void MenuBar1::updateUndoItems()
 {
-    EditHistory *history = EditHistory::instance();
+    EditHistory *history = shownWorkspace().history();
     // A text field with the focus keeps the items for its own typing (what it can undo changes as one types).
     const bool typing = focusedTextField() != nullptr;
     if (auto *undo = findChild<QAction *>(QStringLiteral("EditUndo"), Qt::FindChildrenRecursively)) {
@@ -328,7 +329,7 @@ bool MenuBar1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() && focusedTextField()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool undo = key->matches(QKeySequence::Undo), redo = key->matches(QKeySequence::Redo);
-        EditHistory *history = EditHistory::instance();
+        EditHistory *history = shownWorkspace().history();
         if ((undo || redo) && !textFieldCan(undo) && (undo ? history->canUndo() : history->canRedo())) {
             event->ignore();
             return true;
@@ -345,7 +346,7 @@ bool MenuBar1::historyCommand(const QString &itemName)
     // Typing is undone in its field while the field can; then the library's edits.
     if (textFieldCan(undo))
         return editingCommand(itemName);
-    EditHistory *history = EditHistory::instance();
+    EditHistory *history = shownWorkspace().history();
     if (undo ? history->canUndo() : history->canRedo()) {
         if (undo)
             history->undo();

@@ -55,6 +55,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/shown/ShownForms.h"
 
 Pellow1 *App()
 {
@@ -92,7 +93,7 @@ Pellow1::~Pellow1()
 {
     Close();
     // The library (and its import job) is closed before the windows go.
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     // Windows still open go before the application object.
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : topLevelWidgets())
@@ -187,7 +188,7 @@ bool Pellow1::confirmQuit()
 {
     if (m_quitRequested)
         return true;
-    ThreadParseGPX *job = Library::current() ? Library::current()->existingImportJob() : nullptr;
+    ThreadParseGPX *job = shownLibrary() ? shownLibrary()->existingImportJob() : nullptr;
     if (job && job->isBusy()) {
         Dialogs::Message m;
         m.message = QStringLiteral("An import is running. Stop the import and quit?");
@@ -292,7 +293,7 @@ void Pellow1::Open()
         // A library that cannot be opened or written: the user asked for
         // another one. Closing the chooser without choosing ends the program.
         QPointer<frmSelectDB> chooser = frmSelectDB::instance();
-        if (!tvDatabase::chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
+        if (!shownWorkspace().chooseAnotherRequested() || chooser->dbNameList.count() == 0) {
             quitApplication(0);
             return;
         }
@@ -808,7 +809,7 @@ bool Pellow1::_ToolsResetOwnerData_Action()
                                        4);
     if (answer != 6)
         return true;
-    if (!Library::current() || !CacheEdits::resetOwnerStatus(*Library::current(), Preferences::settings().prefOwner))
+    if (!shownLibrary() || !CacheEdits::resetOwnerStatus(*shownLibrary(), Preferences::settings().prefOwner))
         return true;
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
@@ -827,9 +828,9 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
         Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
-    if (!Library::current())
+    if (!shownLibrary())
         return true;
-    CacheEdits::resetFoundSymbols(*Library::current());
+    CacheEdits::resetFoundSymbols(*shownLibrary());
     MainWindow *mw = MainWindow::instance();
     mw->refreshCoordList(mw->LastRefresh);
     return true;
@@ -837,7 +838,7 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
 
 bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
 {
-    if (!Library::current())
+    if (!shownLibrary())
         return true;
     if (tvDatabase::isReadOnly()) {
         Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));

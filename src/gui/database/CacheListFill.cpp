@@ -16,6 +16,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 // The store's long texts: the descriptions and the personal note.
@@ -79,7 +80,7 @@ bool CacheListFill::start(const QString &listName, const QString &searchText)
 
 bool CacheListFill::startReading(const QString &listName, const QString &searchText, int sortColumn)
 {
-    if (!Library::current())
+    if (!shownLibrary())
         return false;
     // As listRows() does: what is pending is saved first, without waiting.
     tvDatabase::saveChangesQuietly();
@@ -98,7 +99,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
             firstColumn = columns.value(s.column);
     }
     std::unique_ptr<CacheListReader> reader =
-        CacheListReader::start(Library::current()->connection(), statement, columns, kLongColumns(), firstColumn);
+        CacheListReader::start(shownLibrary()->connection(), statement, columns, kLongColumns(), firstColumn);
     if (!reader) {
         m_cells = CacheListModel::Cells();
         return false;

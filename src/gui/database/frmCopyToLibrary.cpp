@@ -7,6 +7,7 @@
 #include "core/database/DatabaseFiles.h"
 #include "core/database/tvDatabase.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/shown/ShownForms.h"
 
 frmCopyToLibrary::frmCopyToLibrary(QWidget *parent) : QDialog(parent)
 {

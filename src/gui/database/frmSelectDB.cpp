@@ -31,6 +31,7 @@
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void quitApplication()
 // for. A list refresh only reads: it is finished first.
 bool refuseWhileWorkRuns(QWidget *parent)
 {
-    if (Library::current() && Library::current()->existingImportJob() && Library::current()->existingImportJob()->isBusy()) {
+    if (shownLibrary() && shownLibrary()->existingImportJob() && shownLibrary()->existingImportJob()->isBusy()) {
         Dialogs::msgBox(QStringLiteral("An import is running. Databases can be chosen, renamed or deleted once it "
                                        "has ended."),
                         parent);
@@ -660,7 +661,7 @@ void frmSelectDB::btnSelect_Action()
     if (running) {
         if (!LibraryOpening::openFromPreferences()) {
             // The open library stays open (it said why); the chooser stays up.
-            if (Library::current() && Library::current()->connection().isConnected()) {
+            if (shownLibrary() && shownLibrary()->connection().isConnected()) {
                 Preferences::settings().prefCurrentDatabase = previous;
                 fillDbListBox();
                 return;

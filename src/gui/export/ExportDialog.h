@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "core/export/GarminDrive.h"
+#include "gui/shown/ShownForms.h"
 
 class QCheckBox;
 class QComboBox;

@@ -44,6 +44,7 @@
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownForms.h"
 
 namespace ExportManager {
 
@@ -171,7 +172,9 @@ ReceiverFile writeForReceiver(const GpxWriter::Options &gpx, const QString &stem
 {
     ReceiverFile out;
     const QString file = uniqueTemporaryFile(stem, QStringLiteral(".gpx"));
-    const GpxExportJob::Result r = file.isEmpty() ? GpxExportJob::Result() : GpxExportJob::writeNow(gpx, file);
+    Library *library = shownLibrary();
+    const GpxExportJob::Result r =
+        file.isEmpty() || !library ? GpxExportJob::Result() : GpxExportJob::writeNow(*library, gpx, file);
     if (r.ok) {
         out.file = file;
         out.ids = r.ids;
@@ -464,7 +467,9 @@ bool quillet(const GpxWriter::Options &gpx, const QString &target)
 {
     DebugInfo::ad(QStringLiteral("quillet"));
     const QString input = uniqueTemporaryFile(QStringLiteral("export"), QStringLiteral(".gpx"));
-    const GpxExportJob::Result written = input.isEmpty() ? GpxExportJob::Result() : GpxExportJob::writeNow(gpx, input);
+    Library *library = shownLibrary();
+    const GpxExportJob::Result written =
+        input.isEmpty() || !library ? GpxExportJob::Result() : GpxExportJob::writeNow(*library, gpx, input);
     if (!written.ok) {
         QFile::remove(input);
         Dialogs::msgBox(QStringLiteral("An error occured during conversion: the caches could not be written to ")
@@ -542,7 +547,10 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
         return;
     // Written cache by cache under the progress sheet; an earlier file of that
     // name stays as it was unless the whole new one is written.
-    auto *job = new GpxExportJob(gpx, file, App());
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    auto *job = new GpxExportJob(*library, gpx, file, App());
     g_gpxExport = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = GpxExportOwner;
@@ -606,7 +614,10 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
         return;
     // Written cache by cache under the progress sheet; an earlier file of that
     // name stays as it was unless the whole new one is written.
-    auto *job = new GgzExportJob(gpx, file, QDateTime::currentDateTime(), App());
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    auto *job = new GgzExportJob(*library, gpx, file, QDateTime::currentDateTime(), App());
     g_ggzExport = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = GgzExportOwner;
@@ -660,7 +671,12 @@ namespace {
 // `failure`) when it could not be written. Nothing is left of a failed file.
 bool writeTextFile(const Cache &cache, const QString &folder, const QString &templateText, QString *failure)
 {
-    return TemplateExport::writeTextFile(cache, folder, templateText, Preferences::settings().prefCoordFormat, failure);
+    Library *library = shownLibrary();
+    if (!library) {
+        *failure = QStringLiteral("The database is not connected.");
+        return false;
+    }
+    return TemplateExport::writeTextFile(*library, cache, folder, templateText, Preferences::settings().prefCoordFormat, failure);
 }
 
 void reportTextFileFailure(const QString &failure)

@@ -6,6 +6,7 @@
 #include "core/export/GarminDrive.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/shown/ShownForms.h"
 
 namespace FieldNotesImport {
 

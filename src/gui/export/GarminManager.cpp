@@ -20,6 +20,7 @@
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
+#include "gui/shown/ShownForms.h"
 
 namespace GarminManager {
 
@@ -96,7 +97,11 @@ void driveSendEnded(GarminDriveSend *job)
 // stops it; the result is said when it ends.
 void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options &gpx, const QString &listName)
 {
-    auto *job = new GarminDriveSend(device, gpx, listName, GarminDriveSend::Kind::Ggz, QDateTime::currentDateTime(), App());
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    auto *job = new GarminDriveSend(*library, device, gpx, listName, GarminDriveSend::Kind::Ggz,
+                                    QDateTime::currentDateTime(), App());
     g_driveSend = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = DriveSendOwner;

@@ -15,6 +15,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownForms.h"
 
 namespace ImportManager {
 

@@ -19,6 +19,7 @@
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
+#include "gui/shown/ShownForms.h"
 
 namespace MagellanManager {
 

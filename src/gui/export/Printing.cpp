@@ -15,6 +15,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
+#include "gui/shown/ShownForms.h"
 
 namespace Printing {
 

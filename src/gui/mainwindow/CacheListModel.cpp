@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "settings/Preferences.h"
 
 #include <QStringList>
+#include "gui/shown/ShownForms.h"
 
 namespace ColumnLayouts {
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include "gui/shown/ShownForms.h"
 
 namespace {
 const int kCheckColumn = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/CacheQueries.h"
+#include "gui/shown/ShownForms.h"
 
 // The details pane's description: the text of a cache, formatted from the HTML
 // its file held (paragraphs, lists, emphasis, tables, links), in the bounded

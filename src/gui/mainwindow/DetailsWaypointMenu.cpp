@@ -13,6 +13,7 @@
 #include "core/database/DetailsRows.h"
 #include "core/Library.h"
 #include "gui/tools/frmWaypoint.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 const QString kAdd = QStringLiteral("Add Waypoint...");
@@ -36,9 +37,9 @@ void DetailsWaypointMenu::showing(const QString &code)
     if (code.isEmpty())
         return;
     // The rows of the pane's table of waypoints, which shows a bounded part.
-    if (!Library::current())
+    if (!shownLibrary())
         return;
-    const auto shown = DetailsRows::childWaypoints(Library::current()->connection(), code);
+    const auto shown = DetailsRows::childWaypoints(shownLibrary()->connection(), code);
     for (const CacheQueries::ChildWaypoint &w : shown ? shown->rows : std::vector<CacheQueries::ChildWaypoint>())
         m_rows.push_back(w.rowid);
 }

@@ -72,6 +72,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -147,8 +148,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 void MainWindow::observeCore()
 {
     // The window follows the library it shows.
-    connect(CurrentLibrary::instance(), &CurrentLibrary::changed, this, &MainWindow::observeLibrary);
-    observeLibrary(Library::current());
+    connect(&shownWorkspace(), &Workspace::changed, this, &MainWindow::observeLibrary);
+    observeLibrary(shownLibrary());
 }
 
 void MainWindow::observeLibrary(Library *library)
@@ -1145,7 +1146,7 @@ void MainWindow::refreshDistances()
         if (codeColumn < 0 && h == QLatin1String("GC Code"))
             codeColumn = c;
     }
-    if (distanceColumn < 0 || codeColumn < 0 || !Library::current())
+    if (distanceColumn < 0 || codeColumn < 0 || !shownLibrary())
         return;
     QStringList codes;
     for (int r = 0; r < CoordList->rowCount(); ++r)
@@ -1281,10 +1282,10 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
 QString MainWindow::detailsHtml(const QString &code)
 {
     const std::optional<Cache> d = CacheQueries::details(code);
-    if (!d || !Library::current())
+    if (!d || !shownLibrary())
         return QString();
     // A file may give a cache thousands of each: the pane shows a bounded part.
-    SqlDatabase &db = Library::current()->connection();
+    SqlDatabase &db = shownLibrary()->connection();
     const auto children = DetailsRows::childWaypoints(db, code);
     const bool hasChildren = children && !children->rows.empty();
     const auto shownAttributes = DetailsRows::attributes(db, code).value_or(DetailsRows::Bounded<CacheQueries::CacheAttribute>());
@@ -1755,7 +1756,7 @@ void MainWindow::setHomeFromCache(const QString &code)
         if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
             // A failed look-up has shown its own message; an empty or unreadable
             // coordinate is named here. The home stays where it was.
-            if (!Library::current() || !Library::current()->connection().error())
+            if (!shownLibrary() || !shownLibrary()->connection().error())
                 Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
                                     + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
                                 this);
@@ -1836,7 +1837,7 @@ void MainWindow::copySelectedToList()
 
 void MainWindow::copySelectedToLibrary()
 {
-    Library *current = Library::current();
+    Library *current = shownLibrary();
     if (!current)
         return;
     QStringList codes;
@@ -1862,7 +1863,7 @@ void MainWindow::copySelectedToLibrary()
     // Opened beside the current library, which the windows go on showing.
     LibrarySettings settings = LibraryOpening::fromPreferences();
     settings.name = name;
-    std::unique_ptr<Library> other = tvDatabase::openAsking(path, settings);
+    std::unique_ptr<Library> other = Workspace::openAsking(path, settings, nullptr, current);
     if (!other)
         return;   // why was said
     const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);

@@ -12,6 +12,7 @@
 #include "settings/Preferences.h"
 
 #include <algorithm>
+#include "gui/shown/ShownForms.h"
 
 
 
@@ -84,7 +85,7 @@ bool ThreadRefreshCoordList::startNarrowed()
     CacheListBox *list = m_window->CoordList;
     if (!m_typing || !m_shown.complete || m_shown.list != listname || m_shown.search.isEmpty()
         || m_search == m_shown.search || !m_search.contains(m_shown.search)
-        || list->fillGeneration() != m_shown.generation || list->isFilling() || !Library::current())
+        || list->fillGeneration() != m_shown.generation || list->isFilling() || !shownLibrary())
         return false;
     tvDatabase::saveChangesQuietly();
     const QString sql = CacheQueries::listStatement(listname, m_search);
@@ -129,7 +130,7 @@ bool ThreadRefreshCoordList::showFromHeld()
     CacheListBox *list = m_window->CoordList;
     CacheListModel *model = list->listModel();
     HeldCacheRows *held = model->heldRows();
-    if (!m_typing || !held || held->list != listname || list->isFilling() || !Library::current())
+    if (!m_typing || !held || held->list != listname || list->isFilling() || !shownLibrary())
         return false;
     // A search looks at every column: the rows' store, once it is read.
     if (model->storePending())
@@ -185,7 +186,7 @@ bool ThreadRefreshCoordList::step()
             if (HeldCacheRows *held = list->listModel()->heldRows();
                 held && (held->list != listname || held->state != m_state))
                 list->listModel()->dropHeldRows();
-            if (Library::current()) {
+            if (shownLibrary()) {
                 const QString unfiltered = CacheQueries::listStatement(listname, QString());
                 if (!unfiltered.isEmpty() && !unfiltered.contains(QLatin1String(" limit "), Qt::CaseInsensitive)
                     && CacheQueries::listStatement(listname, m_search) == unfiltered) {

@@ -21,6 +21,7 @@
 #include "core/platform/SqlDatabase.h"
 #include "core/platform/MakerSite.h"
 #include "core/platform/SpecialFolders.h"
+#include "gui/shown/ShownForms.h"
 
 // The page's files are compiled into the program; from a static library their
 // resource is linked only when named.
@@ -166,7 +167,7 @@ QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, 
 bool placeOf(const QString &code, double &latitude, double &longitude)
 {
     std::vector<std::optional<CacheQueries::Position>> place;
-    if (code.isEmpty() || !Library::current() || !CacheQueries::positions({code}, place) || place.empty() || !place[0])
+    if (code.isEmpty() || !shownLibrary() || !CacheQueries::positions({code}, place) || place.empty() || !place[0])
         return false;
     const QByteArray lat = place[0]->latitude.trimmed().toUtf8(), lon = place[0]->longitude.trimmed().toUtf8();
     if (lat.isEmpty() || lon.isEmpty())

@@ -23,6 +23,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/platform/WindowAccessor.h"
 #include "core/platform/SqlDatabase.h"
+#include "gui/shown/ShownForms.h"
 
 QHash<QString, QString> MapPageHandler::s_chosen;
 QStringList MapPageHandler::s_requests;
@@ -67,7 +68,7 @@ void reply(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArra
 // The names of the caches from the library, one bound lookup per code.
 void addNames(QList<MapPage::Cache> &caches)
 {
-    if (!Library::current())
+    if (!shownLibrary())
         return;
     for (MapPage::Cache &c : caches) {
         const QString name = CacheQueries::nameOf(c.code);

@@ -41,6 +41,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ void MapView::ReallyLoadCache(const QString &code)
     ProcessGCID = code;
 
     std::vector<std::optional<CacheQueries::Position>> place;
-    if (!Library::current() || !CacheQueries::positions({code}, place)) {
+    if (!shownLibrary() || !CacheQueries::positions({code}, place)) {
         // Nothing loads now: the wheel of a cancelled load goes away.
         MapProgress->hide();
         Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);
@@ -625,7 +626,7 @@ void MapView::companionsChanged()
 
 void MapView::UpdateList()
 {
-    Library *library = Library::current();
+    Library *library = shownLibrary();
     if (!library)
         return;
     SqlDatabase &conn = library->connection();

@@ -21,6 +21,7 @@
 #include "settings/Preferences.h"
 #include "core/database/tvDatabase.h"
 #include "gui/tools/CoordinateFields.h"
+#include "gui/shown/ShownForms.h"
 
 QString prefsWindow::serialDeviceFolder = QStringLiteral("/dev");
 
@@ -284,7 +285,7 @@ bool prefsWindow::apply()
     const bool applied = Preferences::ApplyPrefs(sheetValues());
     LibraryOpening::preferencesChanged();
     // Distances follow the home coordinates: the list shown is shown again.
-    if (Library *library = Library::current())
+    if (Library *library = shownLibrary())
         emit library->cachesChanged(QString());
     return applied;
 }

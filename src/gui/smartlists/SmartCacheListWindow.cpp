@@ -32,6 +32,7 @@
 #include "core/smartlists/ShapeFileJob.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/tools/CoordinateText.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/smartlists/SmartListManager.h"
+#include "gui/shown/ShownForms.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,6 +9,7 @@
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/shown/ShownForms.h"
 
 namespace CoordinateFields {
 

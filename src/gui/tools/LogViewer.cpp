@@ -21,6 +21,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ void LogViewer::fillLogTable()
     cursor.setCharFormat(plain);
 
     // No cache to show (an empty list): the text stays empty.
-    if (popCaches->currentIndex() < 0 || !Library::current())
+    if (popCaches->currentIndex() < 0 || !shownLibrary())
         return;
     const QString row = popCaches->currentText();
     const int cut = int(row.indexOf(kRowSeparator));

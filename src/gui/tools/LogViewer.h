@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include "gui/shown/ShownForms.h"
 
 class QComboBox;
 class QLabel;

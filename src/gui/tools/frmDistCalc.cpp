@@ -18,6 +18,7 @@
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/tools/CoordinateFields.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

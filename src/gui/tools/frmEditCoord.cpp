@@ -40,6 +40,7 @@
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmGPSConvert.h"
 #include "gui/tools/frmWaypoint.h"
+#include "gui/shown/ShownForms.h"
 
 const char *const frmEditCoord::kListingSite = "https://www.geocaching.com";
 
@@ -354,7 +355,7 @@ void frmEditCoord::createControls()
         btnDeleteWaypoint->setEnabled(row >= 0 && rs);
     });
     // An undo or redo of the library may change them.
-    connect(EditHistory::instance(), &EditHistory::changed, this, &frmEditCoord::FillWaypoints);
+    connect(shownWorkspace().history(), &EditHistory::changed, this, &frmEditCoord::FillWaypoints);
 }
 
 // ---------------------------------------------------------------- opening and loading
@@ -634,7 +635,7 @@ void frmEditCoord::btnResetPosted_Action()
                                 4, QString(), this)
         != 6)
         return;
-    Library *library = Library::current();
+    Library *library = shownLibrary();
     if (!library || !CacheEdits::resetToPosted(*library, code))
         return;
     // The coordinates are read again; the other fields keep what the user typed.
@@ -664,7 +665,7 @@ void frmEditCoord::cboStatus_Change()
 frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (!rs || !Library::current())
+    if (!rs || !shownLibrary())
         return SaveResult::NotSaved;
     if (!GPSConvert::validateCoord(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat))
         return SaveResult::NotSaved;
@@ -722,7 +723,7 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
         name = QStringLiteral("Correction");
     else if (!fieldsChanged && statusChanged && readsFound(cboStatus->currentText()) && !noteChanged && !correct)
         name = QStringLiteral("Found");
-    Library *library = Library::current();
+    Library *library = shownLibrary();
     if (!library)
         return SaveResult::Failed;
     EditHistory::Group save(*EditHistory::of(library), name);

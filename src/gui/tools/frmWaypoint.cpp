@@ -19,6 +19,7 @@
 #include "gui/tools/CoordinateFields.h"
 #include "gui/tools/frmEditCoord.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -93,6 +93,8 @@ void release() { replaceLibrary(nullptr); }
 
 bool isOpen() { return g_library != nullptr; }
 
+void hold(std::unique_ptr<Library> library) { replaceLibrary(std::move(library)); }
+
 } // namespace TestLibrary
 
 CoreTest::CoreTest()

@@ -16,12 +16,6 @@
 // The settings the tests' libraries open with: start values for every test,
 // the owner "Trovella Tester".
 LibrarySettings &testSettings();
-// Opens the library testSettings() names in the database folder and makes it
-// the current one (tvDatabase::openDB); false after a message. Defined with the
-// tests of the current library (CurrentLibrarySupport.cpp), not by the core
-// test support.
-bool openTestLibrary();
-
 struct CoreTest;
 // Work that every core test does besides its own when it begins (after its
 // home and recorder are made) and when it ends (before they go), added by a

@@ -30,5 +30,7 @@ void close();
 void release();
 // Whether the test has a library open.
 bool isOpen();
+// Makes `library` the test's library; the one before is closed as it stands (none: none is open).
+void hold(std::unique_ptr<Library> library);
 
 } // namespace TestLibrary

@@ -35,6 +35,7 @@
 #include "gui/platform/WindowAccessor.h"
 
 #include <QPushButton>
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

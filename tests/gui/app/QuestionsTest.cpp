@@ -29,6 +29,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/tools/frmDistCalc.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -42,6 +42,7 @@
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/tools/frmDistCalc.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 // A fresh home, start-value settings and no open database.
 struct DatabaseTest : ::testing::Test {
@@ -18,7 +19,7 @@ struct DatabaseTest : ::testing::Test {
 
     DatabaseTest()
     {
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         Preferences::resetToStartValues();
     }
     ~DatabaseTest() override
@@ -27,7 +28,7 @@ struct DatabaseTest : ::testing::Test {
         // the test, so no refresh of it runs in the next one.
         if (MainWindow::exists())
             delete MainWindow::instance();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
     }
 
     // Opens the default library (made on the spot) into tvDatabase::db.

@@ -18,6 +18,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 // The chooser's renames and choices when other programs hold a library file,
 // when a crash left a journal beside one, and while an import runs. What the
@@ -40,7 +41,7 @@ struct ChooserSafety : DatabaseTest {
         ASSERT_TRUE(LibraryOpening::openFromPreferences());
         tvDatabase::db->execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
         ASSERT_TRUE(tvDatabase::db->commit());
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         ModalScript::clear();
     }
 
@@ -126,7 +127,7 @@ TEST_F(ChooserSafety, ALibraryLeftWithAJournalByACrashIsWholeUnderItsNewName)
                                     .arg(i)
                                     .arg(QString(500, 'a')));
     ASSERT_TRUE(tvDatabase::db->commit());
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     // An older library's rollback journal, as a crash leaves it beside the file.
     ASSERT_TRUE(useRollbackJournal(fileOf("Source")));
     leaveCrashedCopy(fileOf("Source"), fileOf("Crashed"));

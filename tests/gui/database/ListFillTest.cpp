@@ -12,6 +12,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

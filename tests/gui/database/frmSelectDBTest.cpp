@@ -23,6 +23,7 @@
 #include "core/database/tvDatabase.h"
 #include "gui/platform/Dialogs.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

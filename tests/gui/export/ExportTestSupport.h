@@ -51,6 +51,7 @@
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 // A folder nobody may write into, for as long as this lives: its mode is
 // made read-only and, when the tests run as root, the calling thread gives up
@@ -97,7 +98,7 @@ struct ExportTest : ::testing::Test {
 
     ExportTest()
     {
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         Preferences::resetToStartValues();
         Preferences::settings().prefCurrentDatabase = QStringLiteral("exportlib");
         ModalScript::clearScript();
@@ -132,7 +133,7 @@ struct ExportTest : ::testing::Test {
         delete WindowAccessor::existing<GPSrImport>();
         delete WindowAccessor::existing<MagellanStampEntry>();
         delete WindowAccessor::existing<MainWindow>();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         MountedVolumes::setRoots(std::nullopt);
         SerialPorts::deviceFolder = QStringLiteral("/dev");
         ExportManager::fbabel.clear();

@@ -16,6 +16,7 @@
 #include "core/library/GPXhelper.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "core/platform/ChildProcess.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/ChildProcess.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "core/database/Cache.h"
 #include "core/library/GPXhelper.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/Library.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST_F(Writer, TheStatusLineTellsOfTheExportAndGetsItsTextBack)
     // Connected after the window, so it sees the line as the window left it.
     QString meanwhile;
     bool highlighted = false;
-    const auto seen = QObject::connect(Library::current(), &Library::busy, [&] {
+    const auto seen = QObject::connect(shownLibrary(), &Library::busy, [&] {
         meanwhile = w->txtStatusLine->text();
         highlighted = !w->txtStatusHighlight->isHidden();
     });

@@ -13,6 +13,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 // A fresh home with an open, empty library, start-value
 // settings and no scripted answers left over: the library's windows with the
@@ -28,7 +29,7 @@ struct LibraryTest : ::testing::Test {
         m_oldTmp = qgetenv("TMPDIR");
         QDir(home.path()).mkpath("tmp");
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         Preferences::resetToStartValues();
         Preferences::settings().prefOwner = QStringLiteral("Trovella Tester");
         ModalScript::clearWindows();
@@ -36,7 +37,7 @@ struct LibraryTest : ::testing::Test {
     ~LibraryTest() override
     {
         ModalScript::clearWindows();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
         else

@@ -18,6 +18,7 @@
 #include "core/database/CacheQueries.h"
 #include "gui/controls/CacheTypeIcons.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "core/tools/GPSConvert.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "core/smartlists/SmartListManager.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmEditCoord.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

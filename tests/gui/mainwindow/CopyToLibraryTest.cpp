@@ -17,6 +17,7 @@
 #include "core/database/DatabaseFiles.h"
 #include "core/Library.h"
 #include "gui/database/frmCopyToLibrary.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(CopyToLibrary, TheSelectedCachesGoIntoALibraryOfTheDatabaseFolder)
 {
     const QString travel = tvDatabase::findDbFile(QStringLiteral("travel"));
     makeLibrary(travel, QStringLiteral("travel"));
-    Library *shown = Library::current();
+    Library *shown = shownLibrary();
     QStringList offered;
     chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
         const QList<QListWidgetItem *> found = chooser->lstLibraries->findItems("travel", Qt::MatchExactly);
@@ -130,7 +131,7 @@ TEST_F(CopyToLibrary, TheSelectedCachesGoIntoALibraryOfTheDatabaseFolder)
     EXPECT_EQ(ModalScript::lastShown(), "2 caches copied to travel: 1 new, 1 refreshed.");
 
     // The window still shows its own library, which is as it was.
-    EXPECT_EQ(Library::current(), shown);
+    EXPECT_EQ(shownLibrary(), shown);
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
     EXPECT_EQ(count("select count(*) from waypoints where usernote='Mine'"), 0);
 
@@ -181,7 +182,7 @@ QString integrity()
 
 TEST_F(CopyToLibrary, TheOpenLibraryUnderAnotherNameIsNotOfferedAndIsRefused)
 {
-    const QString open = Library::current()->path();
+    const QString open = shownLibrary()->path();
     // A second name (a hard link) in the database folder, and one elsewhere.
     const QString twinHere = DatabaseFiles::folder() + "/twin.rsd";
     QDir(home.path()).mkpath("elsewhere");
@@ -204,7 +205,7 @@ TEST_F(CopyToLibrary, TheOpenLibraryUnderAnotherNameIsNotOfferedAndIsRefused)
 
 TEST_F(CopyToLibrary, TheOpenLibraryThroughABindMountIsRefused)
 {
-    const QString open = Library::current()->path();
+    const QString open = shownLibrary()->path();
     const QString bound = home.path() + "/bound";
     QDir(home.path()).mkpath("bound");
     BindMount mount(QFileInfo(open).absolutePath(), bound);

@@ -9,6 +9,7 @@
 #include "core/Library.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/database/frmSelectDB.h"
+#include "gui/shown/Shown.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ TEST_F(LibrarySwitch, TheChosenLibraryIsShownAndItsNewsReachTheWindow)
     show(QStringLiteral("All"));
     ASSERT_EQ(codes(), QStringList{"GC100"});
     makeOther(QStringLiteral("other"), QStringLiteral("GC900"));
-    Library *before = Library::current();
+    Library *before = shownLibrary();
 
     choose(QStringLiteral("other"));
-    ASSERT_NE(Library::current(), before);
-    EXPECT_EQ(Library::current()->settings().name, "other");
+    ASSERT_NE(shownLibrary(), before);
+    EXPECT_EQ(shownLibrary()->settings().name, "other");
     EXPECT_EQ(Preferences::settings().prefCurrentDatabase, "other");
     EXPECT_EQ(codes(), QStringList{"GC900"});
 
@@ -74,7 +75,7 @@ TEST_F(LibrarySwitch, TheChosenLibraryIsShownAndItsNewsReachTheWindow)
     EXPECT_TRUE(paneNames().contains("New Cachelist")) << paneNames().join(", ").toStdString();
     // A cache it stores shows in the list.
     tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (2,'GC901','more')");
-    emit Library::current()->cachesChanged(QStringLiteral("All"));
+    emit shownLibrary()->cachesChanged(QStringLiteral("All"));
     settle();
     EXPECT_EQ(codes(), QStringList({"GC900", "GC901"}));
 }

@@ -22,6 +22,7 @@
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
@@ -46,7 +47,7 @@ struct MainWindowTest : ::testing::Test {
     ~MainWindowTest() override
     {
         closeWindow();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         ModalScript::clearScript();
     }
 

@@ -18,6 +18,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "gui/maps/MapWebView.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/tools/frmWaypoint.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "gui/maps/MapPage.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void MapPageServer::release()
 
 MapTest::MapTest()
 {
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     Preferences::resetToStartValues();
     Preferences::settings().prefCurrentDatabase = QStringLiteral("maptest");
     Preferences::settings().prefAgreeMapTerms = true;
@@ -198,7 +199,7 @@ MapTest::~MapTest()
     delete WindowAccessor::existing<MapView>();
     delete WindowAccessor::existing<MainWindow>();
     flushDeletes();
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     ModalScript::clearScript();
     ModalScript::clearWindows();
 }

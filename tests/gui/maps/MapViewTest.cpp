@@ -29,6 +29,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "core/tools/GPSConvert.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownForms.h"
 
 // A test program runs many runs of the program in one process: each run ends
 // as the program ends (ProgramRun::end, TestHome), so the next one meets what

@@ -15,6 +15,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/shown/ShownForms.h"
 
 // What the windows give and do as the preferences are saved or made at the
 // first run. The preferences file itself is tested in tests/core.

@@ -24,6 +24,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
             MainWindow::instance()->finishRefresh();
             delete MainWindow::instance();
         }
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         prefsWindow::serialDeviceFolder = "/dev";
         Preferences::resetToStartValues();
     }

@@ -25,6 +25,7 @@
 #include "settings/Preferences.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/smartlists/SmartListManager.h"
+#include "gui/shown/ShownForms.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(", ").toStdString() << ']'; }
@@ -47,7 +48,7 @@ struct SmartListTest : ::testing::Test {
 
     SmartListTest()
     {
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         Preferences::resetToStartValues();
         Preferences::settings().prefCurrentDatabase = QStringLiteral("smartlib");
         ModalScript::clearScript();
@@ -71,7 +72,7 @@ struct SmartListTest : ::testing::Test {
     {
         SmartCacheListWindow::closeEditor();
         delete WindowAccessor::existing<MainWindow>();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         ModalScript::clearWindows();
         ModalScript::clearScript();
     }

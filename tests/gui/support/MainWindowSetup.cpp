@@ -11,12 +11,13 @@
 #include "gui/platform/Dialogs.h"
 #include "settings/Preferences.h"
 #include "ModalScript.h"
+#include "gui/shown/ShownForms.h"
 
 namespace MainWindowSetup {
 
 void freshLibrary(const QString &name)
 {
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     Preferences::resetToStartValues();
     Preferences::settings().prefCurrentDatabase = name;
     ModalScript::clear();

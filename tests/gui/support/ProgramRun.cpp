@@ -11,6 +11,7 @@
 #include "OpenedUrls.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/MenuBar1.h"
+#include "gui/shown/ShownForms.h"
 
 namespace ProgramRun {
 

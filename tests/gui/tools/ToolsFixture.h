@@ -19,6 +19,7 @@
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
@@ -46,7 +47,7 @@ struct ToolsTest : ::testing::Test {
     {
         closeAll();
         delete WindowAccessor::existing<MainWindow>();
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         ModalScript::clearScript();
         OpenedUrls::clear();
     }
