@@ -116,6 +116,9 @@ signals:
     // Caches were stored, replaced or removed: the cache list shows `list`
     // afresh (empty: the list shown now).
     void cachesChanged(const QString &list);
+    // An edit, its undo or its redo wrote these caches (their rows, logs,
+    // waypoints or list memberships): whoever shows them reads them again.
+    void cachesWritten(const QStringList &codes);
     // The library is about to be written in a way that a statement still
     // reading it would block (a clean-up, a compaction): finish reading first.
     void aboutToWrite();

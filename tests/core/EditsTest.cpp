@@ -102,6 +102,7 @@ struct EditCase {
     std::function<bool()> edit;
     const char *check;     // a query on the edited library
     const char *expected;  // what it gives
+    const char *written = nullptr;   // the caches it says it wrote, sorted (nullptr: not checked here)
 };
 
 FieldNotes::Note note(const QString &code, const QString &type, const QString &text)
@@ -118,7 +119,7 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
              return rows && !rows->empty()
                     && CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}, {"difficulty", 3}, {"hint", QVariant()}});
          },
-         "select name || '/' || difficulty from waypoints where gcid='GC1'", "Riddle/3"},
+         "select name || '/' || difficulty from waypoints where gcid='GC1'", "Riddle/3", "GC1"},
         {"Correction", [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC2", 46.5, 10.5); },
          "select latitude || '/' || oldlatitude || '/' || corrected from waypoints where gcid='GC2'", "46.5/46/1"},
         {"Correction", [] { return CacheEdits::resetToPosted(lib(), "GC3"); },
@@ -128,21 +129,21 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          "select ifnull(usernote, 'none') from waypoints where gcid='GC1'", "none"},
         {"Found", [] { return CacheEdits::markFound(lib(), {"GC1", "GC2"}); },
          "select group_concat(foundstatus || '/' || symbol) from waypoints where gcid in ('GC1','GC2')",
-         "Found/Geocache Found,Found/Geocache Found"},
+         "Found/Geocache Found,Found/Geocache Found", "GC1,GC2"},
         {"Delete 2 Caches", [] { return LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "All"); },
          "select (select count(*) from waypoints) || (select count(*) from logs) || (select count(*) from "
          "cacheinlists) || (select count(*) from childwaypoints) || (select count(*) from spatial_caches) || "
          "(select count(*) from cacheattributes) || (select count(*) from travelbugs)",
-         "1010110"},
+         "1010110", "GC1,GC2"},
         {"Delete Cache", [] { return LibraryManager::removeCaches(lib(), {"GC3"}, "all"); },
          "select count(*) from waypoints where gcid='GC3'", "0"},
         {"Remove from List", [] { return LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "Weekend"); },
          "select count(*) || '/' || (select count(*) from waypoints) from cacheinlists where cachekeyid=1", "0/3"},
         {"Add to List", [] { return LibraryManager::addToList(lib(), {"GC1", "GC2", "GC3"}, "Holiday"); },
          "select group_concat(gcid) from (select gcid from cacheinlists where cachekeyid=2 order by gcid)",
-         "GC1,GC2,GC3"},
+         "GC1,GC2,GC3", "GC1"},
         {"New List", [] { LibraryManager::AddNewPlaylist(lib()); return true; },
-         "select group_concat(cachelistname) from cachelistkeys", "Weekend,Holiday,New Cachelist"},
+         "select group_concat(cachelistname) from cachelistkeys", "Weekend,Holiday,New Cachelist", ""},
         {"Rename List",
          [] {
              QString name = "Trip";
@@ -178,7 +179,7 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          },
          "select foundstatus || '/' || (select count(*) from cacheinlists where cachekeyid=(select cachekeyid from "
          "cachelistkeys where cachelistname='Field Notes 2024-05-07')) from waypoints where gcid='GC1'",
-         "Found/2"},
+         "Found/2", "GC1,GC2"},
         {"Owner Status", [] { return CacheEdits::resetOwnerStatus(lib(), "ann"); },
          "select group_concat(foundstatus) from waypoints order by waypointid", "Owner,Not Found,Found"},
         {"Found Symbols",
@@ -193,7 +194,25 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
         EditHistory::of(&lib())->clear();
         const QString fixture = dumpLibrary();
         EditHistory &history = *EditHistory::of(&lib());
+        // Each step says which caches it wrote, the same ones forth, back and forth again.
+        QStringList written;
+        const auto said = [&written] {
+            written.sort();
+            const QString out = written.join(',');
+            written.clear();
+            return out;
+        };
+        const QMetaObject::Connection saying = QObject::connect(
+            &lib(), &Library::cachesWritten, &recorder, [&written](const QStringList &codes) {
+                for (const QString &code : codes)
+                    if (!written.contains(code))
+                        written << code;
+            });
         ASSERT_TRUE(c.edit());
+        const QString forth = said();
+        if (c.written) {
+            EXPECT_EQ(forth, c.written);
+        }
         EXPECT_EQ(value(c.check), c.expected);
         EXPECT_FALSE(lib().connection().inTransaction()) << "committed";
         const QString edited = dumpLibrary();
@@ -203,17 +222,20 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
         EXPECT_FALSE(history.canRedo());
 
         ASSERT_TRUE(history.undo());
+        EXPECT_EQ(said(), forth);
         EXPECT_EQ(dumpLibrary(), fixture);
         EXPECT_FALSE(history.canUndo());
         ASSERT_TRUE(history.canRedo());
         EXPECT_EQ(history.redoName(), c.undoName);
 
         ASSERT_TRUE(history.redo());
+        EXPECT_EQ(said(), forth);
         EXPECT_EQ(dumpLibrary(), edited);
         EXPECT_EQ(value(c.check), c.expected);
         EXPECT_TRUE(history.canUndo());
         EXPECT_FALSE(history.canRedo());
 
+        QObject::disconnect(saying);
         // Back to the fixture for the next case.
         while (history.canUndo())
             ASSERT_TRUE(history.undo());

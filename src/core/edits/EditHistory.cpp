@@ -67,6 +67,8 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
         drop(m_redo);
         emit changed();
     }
+    if (r.ok && m_library && !r.codes.isEmpty())
+        emit m_library->cachesWritten(r.codes);
     return r;
 }
 
@@ -144,6 +146,8 @@ bool EditHistory::step(bool undo)
     if (m_library) {
         if (r.listsChanged)
             emit m_library->listsChanged();
+        if (!r.codes.isEmpty())
+            emit m_library->cachesWritten(r.codes);
         emit m_library->cachesChanged(QString());
     }
     return true;
