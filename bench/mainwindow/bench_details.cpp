@@ -33,6 +33,7 @@
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ int main(int argc, char **argv)
     Preferences::settings().prefAllowUpdateCheck = false;
     LibrarySettings settings;
     settings.name = QStringLiteral("detailslib");
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
+    if (!shownWorkspace().open(tvDatabase::findDbFile(settings.name), settings))
         return 1;
     MainWindow *w = MainWindow::instance();
     w->CoordList->setColumnCount(Columns::AllListCount);
@@ -223,6 +224,6 @@ int main(int argc, char **argv)
     }
     w->CoordList->deleteAllRows();
     delete w;
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     return 0;
 }

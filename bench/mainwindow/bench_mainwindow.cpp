@@ -59,6 +59,7 @@
 #include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ int main(int argc, char **argv)
     }
     LibrarySettings settings;
     settings.name = QStringLiteral("benchlib");
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(settings.name), settings))
+    if (!shownWorkspace().open(tvDatabase::findDbFile(settings.name), settings))
         return 1;
 
     MainWindow *w = MainWindow::instance();
@@ -322,7 +323,7 @@ int main(int argc, char **argv)
         const bool saved = w->grab().save(QString::fromLocal8Bit(argv[3]));
         std::printf("screenshot %s: %s\n", argv[3], saved ? "saved" : "FAILED");
         delete w;
-        Library::setCurrent(nullptr);
+        shownWorkspace().show(nullptr);
         return saved ? 0 : 1;
     }
 
@@ -455,6 +456,6 @@ int main(int argc, char **argv)
     std::printf("library: %d caches\n", caches);
     w->CoordList->deleteAllRows();
     delete w;
-    Library::setCurrent(nullptr);
+    shownWorkspace().show(nullptr);
     return 0;
 }

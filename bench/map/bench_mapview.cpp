@@ -34,6 +34,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownForms.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
     Preferences::settings().prefCurrentDatabase = QStringLiteral("benchmap");
     Preferences::settings().prefAgreeMapTerms = true;
     Preferences::settings().prefAllowUpdateCheck = false;
-    if (!tvDatabase::openDB(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
+    if (!shownWorkspace().open(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
                             Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
         return 1;
     SqlDatabase &db = *tvDatabase::db;
