@@ -28,6 +28,7 @@
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
@@ -60,8 +61,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QSignalBlocker>
@@ -76,8 +75,6 @@
 namespace {
 
 const QString kAll = QStringLiteral("All");
-const int kFormWidth = 792;
-const int kFormHeight = 459;
 
 bool isAll(const QString &name)
 {
@@ -129,6 +126,8 @@ int MainWindow::searchBoxVersion() { return Preferences::systemVersion(); }
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // The panes are made before the controls they serve, so they go first when the window goes.
+    m_layout = new MainWindowLayout(*this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("MainWindowContent"));
     m_content->setMinimumSize(690, 240);
@@ -138,7 +137,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Trovella"));
 
     createControls();
-    setContentSize(kFormWidth, kFormHeight);
+    setContentSize(MainWindowLayout::kFormWidth, MainWindowLayout::kFormHeight);
     m_content->installEventFilter(this);
     observeCore();
     Open();
@@ -328,7 +327,7 @@ void MainWindow::createControls()
             [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
     // A column the user drags wider or narrower keeps that width through later layout passes.
     connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
-        if (!m_placing)
+        if (!m_layout->isPlacing())
             CoordList->keepWidths(CoordList->columnWidths());
     });
 
@@ -472,112 +471,6 @@ void MainWindow::LibraryListBox_Open()
     LibraryListBox->viewport()->setAcceptDrops(true);
 }
 
-// ---------------------------------------------------------------- geometry helpers
-
-QRect MainWindow::winRect(const QWidget *control) const
-{
-    QRect r = control->geometry();
-    if (control->parentWidget() && control->parentWidget() != m_content)
-        r.translate(control->parentWidget()->mapTo(m_content, QPoint(0, 0)));
-    return r;
-}
-
-void MainWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
-{
-    QPoint origin(0, 0);
-    if (control->parentWidget() && control->parentWidget() != m_content)
-        origin = control->parentWidget()->mapTo(m_content, QPoint(0, 0));
-    control->setGeometry(left - origin.x(), top - origin.y(), std::max(0, width), std::max(0, height));
-}
-
-int MainWindow::contentWidth() const
-{
-    return m_content->width();
-}
-
-int MainWindow::contentHeight() const
-{
-    return m_content->height();
-}
-
-void MainWindow::setContentSize(int w, int h)
-{
-    const QWidget *bar = menuWidget();
-    const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
-    resize(w, h + extra);
-    // Before the first show the layout of QMainWindow runs late: size the content now.
-    if (m_content->size() != QSize(w, h))
-        m_content->resize(w, h);
-    if (m_opened)
-        PlaceControls();
-}
-
-void MainWindow::placeFromLocation(const QString &winLoc)
-{
-    const QStringList f = winLoc.split(QLatin1Char(','));
-    auto field = [&](int i) { return i < f.size() ? int(NumberText::val(f.at(i))) : 0; };
-    if (f.size() < 4)
-        return;
-    const int top = field(0), left = field(1), width = field(2), height = field(3);
-    move(left, top);
-    setContentSize(std::max(width, 690), std::max(height, 240));
-    if (f.size() >= 5)
-        CoordList->setHeight(field(4));
-}
-
-void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
-{
-    if (!savedGeometry.isEmpty() && restoreGeometry(QByteArray::fromBase64(savedGeometry.toLatin1()))) {
-        const QStringList f = winLoc.split(QLatin1Char(','));
-        if (f.size() >= 5 && !isMaximized())
-            CoordList->setHeight(int(NumberText::val(f.at(4))));
-        keepOnScreen();
-        return;
-    }
-    // The first start's place (or none): a sensible part of the screen, in its middle.
-    static const QString kFirstStart = QStringLiteral("100,100,700,400,263");
-    if (winLoc.trimmed().isEmpty() || winLoc.trimmed() == kFirstStart) {
-        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (s) {
-            const QRect free = s->availableGeometry();
-            const QWidget *bar = menuWidget();
-            const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
-            const int w = std::min(free.width(), std::max(kFormWidth, int(free.width() * 0.8)));
-            const int h = std::min(free.height(), std::max(kFormHeight + extra, int(free.height() * 0.8)));
-            setContentSize(w, std::max(240, h - extra));
-            move(free.left() + (free.width() - width()) / 2, free.top() + (free.height() - height()) / 2);
-            keepOnScreen();
-            return;
-        }
-    }
-    placeFromLocation(winLoc);
-    keepOnScreen();
-}
-
-void MainWindow::keepOnScreen()
-{
-    if (isMaximized() || isFullScreen())
-        return;
-    QScreen *s = QGuiApplication::screenAt(geometry().center());
-    if (!s)
-        s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect free = s->availableGeometry();
-    // The frame around the window, as far as the window system has told it.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    const int w = std::min(width(), free.width() - frame.left() - frame.right());
-    const int h = std::min(height(), free.height() - frame.top() - frame.bottom());
-    if (w != width() || h != height())
-        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-    const int left = free.left() + frame.left(), top = free.top() + frame.top();
-    const int x = std::clamp(geometry().left(), left, std::max(left, free.right() - frame.right() - width() + 1));
-    const int y = std::clamp(geometry().top(), top, std::max(top, free.bottom() - frame.bottom() - height() + 1));
-    if (x != geometry().left() || y != geometry().top())
-        move(x - frame.left(), y - frame.top());
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void MainWindow::Open()
@@ -607,7 +500,7 @@ void MainWindow::Open()
             field->setObjectName(QStringLiteral("txtSearchFieldBox"));
     }
 
-    PlaceControls();
+    m_layout->PlaceControls();
     refreshLibraryListBox();
     // The map window is made when it is first needed (its web view is costly to start).
     if (QAction *map = ViewPlotvistas())
@@ -651,14 +544,14 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    recordLocation();
+    m_layout->recordLocation();
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && m_opened)
-        PlaceControls();
+        m_layout->PlaceControls();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -686,7 +579,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // Resizing: keep the widths the user gave the columns, then lay out again.
         if (CoordList->columnCount() > 0)
             CoordList->keepWidths(CoordList->columnWidths());
-        PlaceControls();
+        m_layout->PlaceControls();
     } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (CoordList_KeyDown(KeyText::of(key)))
@@ -695,135 +588,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::recordLocation()
-{
-    const QRect g = geometry();
-    Preferences::prefWinLoc = QStringLiteral("%1,%2,%3,%4,%5")
-                                  .arg(g.y())
-                                  .arg(g.x())
-                                  .arg(contentWidth())
-                                  .arg(contentHeight())
-                                  .arg(CoordList->height());
-}
-
-// ---------------------------------------------------------------- layout
-
-void MainWindow::PlaceControls()
-{
-    if (m_placing)
-        return;
-    m_placing = true;
-    const int W = contentWidth();
-    const int H = contentHeight();
-    const bool detailsOpen = popUpDetails->isChecked();
-
-    setWindowTitle(QStringLiteral("Trovella"));
-
-    QRect list = winRect(CoordList);
-    QRect pane = winRect(LibraryListBox);
-    const QRect pop = winRect(popDistFrom);
-    const QRect caption = winRect(txtCacheDetailsArrow);
-    const int statusHeight = winRect(txtStatusLine).height();
-
-    list.setWidth(W - 158);
-    list.moveTop(pop.top() + pop.height() + 12);
-    pane.moveTop(list.top());
-    const int LH = H - winRect(btnDownload).height() - list.top() - 10;
-    pane.setHeight(LH);
-    list.setHeight(detailsOpen ? int(LH * 0.75) : LH);
-    int detailsHeight = LH - list.height() - caption.height();
-    if (detailsHeight < 106 && !detailsArea->isHidden()) {
-        detailsHeight = 106;
-        list.setHeight(LH - 106 - statusHeight);
-    }
-    setWinRect(CoordList, list.left(), list.top(), list.width(), list.height());
-    setWinRect(LibraryListBox, pane.left(), pane.top(), pane.width(), pane.height());
-
-    const int captionTop = list.top() + list.height();
-    setWinRect(txtCacheDetailsArrow, caption.left(), captionTop, caption.width(), caption.height());
-    const QRect tri = winRect(popUpDetails);
-    setWinRect(popUpDetails, tri.left(), captionTop, tri.width(), tri.height());
-
-    const int detailsTop = captionTop + caption.height();
-    const QRect da = winRect(detailsArea);
-    setWinRect(detailsArea, da.left(), detailsTop, list.width(), std::max(0, detailsHeight));
-    m_detailsHeight = detailsHeight;
-    const QRect ld = winRect(lblDesc);
-    const QRect ll = winRect(lblLogs);
-    setWinRect(lblDesc, ld.left(), detailsTop + 2, ld.width(), ld.height());
-    setWinRect(lblLogs, ll.left(), detailsTop + 2, ll.width(), ll.height());
-
-    // Drag feedback frames.
-    setWinRect(FloatingRect, pane.left() - 5, pane.top() - 5, pane.width() + 10, LH + 10);
-    const QRect f1 = winRect(FloatingRect1);
-    const int f1Top = int(LH / 2.0 + pane.top() - f1.height() / 2.0);
-    setWinRect(FloatingRect1, f1.left(), f1Top, f1.width(), f1.height());
-    const QRect drop = winRect(txtDrop);
-    setWinRect(txtDrop, drop.left(), f1Top, drop.width(), drop.height());
-
-    // Search box.
-    if (searchBoxVersion() >= 4) {
-        txtSearchField->setTop(3);
-        txtSearchField->setLeft(W - txtSearchField->Width() - 14);
-        lblSearch->setVisible(false);
-    } else {
-        const QRect s = winRect(SafetxtSearchField);
-        const int left = W - s.width() - 14;
-        setWinRect(SafetxtSearchField, left, 3, s.width(), s.height());
-        lblSearch->setVisible(true);
-        const QRect l = winRect(lblSearch);
-        setWinRect(lblSearch, left - l.width() - 5, 3, l.width(), l.height());
-    }
-
-    // Top row of buttons, level with the search field.
-    const int buttonsTop = txtSearchField->Top();
-    for (QPushButton *b : {btnDownload, btnUpload, btnMaps}) {
-        const QRect r = winRect(b);
-        setWinRect(b, r.left(), buttonsTop, r.width(), r.height());
-    }
-
-    // Status line and its highlight, the list buttons beside it.
-    const QRect remove = winRect(RemoveButton1);
-    const int statusTop = H - 5 - statusHeight;
-    setWinRect(txtStatusLine, remove.left() + 14, statusTop, W - list.left(), statusHeight);
-    const QRect st = winRect(txtStatusLine);
-    setWinRect(txtStatusHighlight, st.left(), st.top(), st.width(), st.height());
-    const QRect add = winRect(AddButton1);
-    AddButton1->move(add.left(), statusTop - 5);
-    RemoveButton1->move(remove.left(), statusTop - 5);
-
-    // Hidden columns stay closed; the stored widths are given back to the list.
-    for (int i = 0; i < CoordList->columnCount(); ++i)
-        CoordList->setColumnResizable(i, CoordList->columnWidthActual(i) != 0);
-    recordLocation();
-    const QString widths = CoordList->keptWidths();
-    if (!widths.isEmpty())
-        CoordList->setColumnWidths(widths);
-
-    // The two text panes of the details area.
-    const QRect ldesc = winRect(lblDesc);
-    const int descTop = ldesc.top() + ldesc.height();
-    const int DW = int(list.width() * 0.5 - 20);
-    const int descHeight = detailsHeight - 20 - ldesc.height();
-    const QRect desc = winRect(txtDescription);
-    setWinRect(txtDescription, desc.left(), descTop, DW, descHeight);
-    setWinRect(lblDesc, desc.left(), ldesc.top(), DW, ldesc.height());
-    const QRect llogs = winRect(lblLogs);
-    const int logsLeft = desc.left() + DW + 20;
-    const int logsWidth = list.width() - 40 - DW - 20;
-    setWinRect(txtLogs, logsLeft, llogs.top() + llogs.height(), logsWidth, descHeight);
-    setWinRect(lblLogs, logsLeft, llogs.top(), logsWidth, llogs.height());
-
-    btnOffline->setVisible(false);
-    const QRect off = winRect(btnOffline);
-    setWinRect(btnOffline, off.left(), winRect(btnMaps).top(), off.width(), off.height());
-    m_placing = false;
-}
-
 void MainWindow::popUpDetails_Action()
 {
     detailsArea->setVisible(popUpDetails->isChecked());
-    PlaceControls();
+    m_layout->PlaceControls();
 }
 
 // ---------------------------------------------------------------- refresh and status line
@@ -2029,3 +1797,20 @@ void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
     // The import may ask questions; it starts once the drop has ended.
     QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
 }
+
+// ---------------------------------------------------------------- the panes' work, as the other windows ask for it
+
+QRect MainWindow::winRect(const QWidget *control) const { return m_layout->winRect(control); }
+void MainWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
+{
+    m_layout->setWinRect(control, left, top, width, height);
+}
+int MainWindow::contentWidth() const { return m_layout->contentWidth(); }
+int MainWindow::contentHeight() const { return m_layout->contentHeight(); }
+void MainWindow::setContentSize(int w, int h) { m_layout->setContentSize(w, h); }
+void MainWindow::placeFromLocation(const QString &winLoc) { m_layout->placeFromLocation(winLoc); }
+void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
+{
+    m_layout->placeAtStart(savedGeometry, winLoc);
+}
+void MainWindow::keepOnScreen() { m_layout->keepOnScreen(); }

@@ -11,6 +11,7 @@ class CacheListBox;
 class DetailsBrowser;
 class DetailsWaypointMenu;
 class LibraryPaneBox;
+class MainWindowLayout;
 class MacOSXSearchField;
 class UtilityButton;
 class ThreadRefreshCoordList;
@@ -138,6 +139,9 @@ public:
     // Which search box is in use: Preferences::systemVersion().
     static int searchBoxVersion();
 
+    // The placing of the controls and of the window.
+    MainWindowLayout &windowLayout() const { return *m_layout; }
+
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
     QStringList pickerNames() const { return m_pickerNames; }
     // While a list is shown its pane row is selected: selects it when no row is.
@@ -220,7 +224,6 @@ public:
     void ToggleUI(bool enabled);
 
 protected:
-    void PlaceControls();
     // The details pane's description side for the cache `code`, and its waypoint menu.
     void showDescription(const QString &code);
     QString loadDescriptions(const QString &code);
@@ -254,13 +257,13 @@ private:
     QString m_detailsCode;        // the cache the details pane shows
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
+    friend class MainWindowLayout;
     void createControls();
     void commitRename(int row);
     void deleteSelectedList();
     // Asks before a cache list is deleted, naming it and how many caches it
     // holds (they stay in the library); No is the default. True: delete it.
     bool confirmListDelete(const QString &listName);
-    void recordLocation();
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
     // Copies the selected caches into another library the user chooses
@@ -273,10 +276,9 @@ private:
     void hideDropFeedback();
     void deferPaneDrop(int action);
 
+    MainWindowLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
     bool m_opened = false;
-    bool m_placing = false;
-    int m_detailsHeight = 0;
     QStringList m_pickerNames;
     // Writes "All" and the plain lists of the pane into the cache-list picker.
     void fillPicker();
