@@ -10,13 +10,11 @@
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/CacheQueries.h"
-#include "core/database/DetailsRows.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "core/library/LibraryManager.h"
-#include "core/library/ListingHtml.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "core/database/DatabaseFiles.h"
 #include "core/library/LibraryCopy.h"
@@ -25,6 +23,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
@@ -61,7 +60,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -128,6 +126,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainWindow"));
     // The panes are made before the controls they serve, so they go first when the window goes.
     m_layout = new MainWindowLayout(*this);
+    m_detailsPane = new DetailsPane(*this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("MainWindowContent"));
     m_content->setMinimumSize(690, 240);
@@ -435,10 +434,6 @@ void MainWindow::createControls()
     popUpDetails->setAutoRaise(true);
     popUpDetails->setFocusPolicy(Qt::NoFocus);
     setWinRect(popUpDetails, 171, 317, 18, 18);
-    connect(popUpDetails, &QToolButton::clicked, this, [this](bool open) {
-        popUpDetails->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        popUpDetails_Action();
-    });
 
     btnMaps = makeButton("btnMaps", QStringLiteral("Show Maps ..."), QStringLiteral("Opens the Plotvista viewer"),
                          QRect(401, 44, 90, 16));
@@ -459,6 +454,8 @@ void MainWindow::createControls()
     txtStatusLine->raise();
     FloatingRect1->raise();
     txtDrop->raise();
+
+    m_detailsPane->connectControls();
 }
 
 void MainWindow::LibraryListBox_Open()
@@ -586,12 +583,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::popUpDetails_Action()
-{
-    detailsArea->setVisible(popUpDetails->isChecked());
-    m_layout->PlaceControls();
 }
 
 // ---------------------------------------------------------------- refresh and status line
@@ -803,7 +794,7 @@ void MainWindow::CoordList_SelectionChange()
     if (row < 0 || row >= CoordList->rowCount())
         return;
     const QString code = CoordList->cell(row, 0);
-    if (code.compare(m_detailsCode, Qt::CaseInsensitive) != 0)
+    if (code.compare(m_detailsPane->shownCode(), Qt::CaseInsensitive) != 0)
         loadDetails(row);
     // An open editor shows the cache too (saving what it showed, as its Next does); a
     // closed one stays closed.
@@ -978,149 +969,6 @@ void MainWindow::DeleteCoordFromList()
     tvDatabase::saveChangesQuietly();
     m_importWord.clear();
     ShowListCount();
-}
-
-// ---------------------------------------------------------------- details area
-
-void MainWindow::loadDetails()
-{
-    loadDetails(0);
-}
-
-void MainWindow::loadDetails(int row)
-{
-    int codeColumn = 0;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        if (CoordList->heading(c) == QLatin1String("GC Code")) {
-            codeColumn = c;
-            break;
-        }
-    }
-    if (CoordList->rowCount() == 0) {
-        // The details show what the list shows: nothing for an empty list.
-        m_detailsCode.clear();
-        waypointMenu->showing(QString());
-        txtDescription->clear();
-        txtLogs->clear();
-        return;
-    }
-    if (row < 0 || row >= CoordList->rowCount())
-        return;
-    const QString code = CoordList->cell(row, codeColumn);
-    m_detailsCode = code;
-    showDescription(code);
-    txtLogs->setPlainText(loadLogs(code));
-    if (Preferences::prefShowMap)
-        MapView::instance()->LoadCache(code);
-}
-
-QString MainWindow::loadDescriptions(const QString &code)
-{
-    const std::optional<CacheQueries::Descriptions> d = CacheQueries::descriptions(code);
-    if (!d)
-        return QString();
-    return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
-}
-
-namespace {
-
-// Plain text as HTML: escaped, its line ends kept.
-QString plainHtml(const QString &text)
-{
-    QString out = text.toHtmlEscaped();
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    return out;
-}
-
-// A description as the file wrote it: its HTML when the file said so (in the
-// bounded form the pane lays out at once, whatever the file held), else its
-// text; the stripped text when nothing was kept.
-QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
-{
-    if (written.trimmed().isEmpty())
-        return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
-    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
-                  : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
-}
-
-} // namespace
-
-QString MainWindow::detailsHtml(const QString &code)
-{
-    const std::optional<Cache> d = CacheQueries::details(code);
-    if (!d || !Library::current())
-        return QString();
-    // A file may give a cache thousands of each: the pane shows a bounded part.
-    SqlDatabase &db = Library::current()->connection();
-    const auto children = DetailsRows::childWaypoints(db, code);
-    const bool hasChildren = children && !children->rows.empty();
-    const auto shownAttributes = DetailsRows::attributes(db, code).value_or(DetailsRows::Bounded<CacheQueries::CacheAttribute>());
-    const QString attributes = DetailsBrowser::attributesHtml(shownAttributes.rows, shownAttributes.more);
-    const auto bugs = DetailsRows::travelBugs(db, code).value_or(DetailsRows::Bounded<CacheQueries::TravelBug>());
-    const QString trackables = DetailsBrowser::trackablesHtml(bugs.rows, bugs.more);
-    const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
-    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty())
-        return QString();
-
-    QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
-    html += attributes;
-    if (!d->userNote.trimmed().isEmpty())
-        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
-    if (hasChildren) {
-        html += QStringLiteral("<p><b>")
-                + DetailsBrowser::heading(QStringLiteral("Additional Waypoints"), qint64(children->rows.size()), children->more)
-                + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                               "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
-        for (const CacheQueries::ChildWaypoint &c : children->rows) {
-            // "Waypoint|Parking Area" reads as its last part.
-            const QString type = c.type.section(QLatin1Char('|'), -1);
-            const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
-                                      ? QString()
-                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::prefCoordFormat) + QLatin1Char(' ')
-                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::prefCoordFormat);
-            html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
-                    + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
-                    + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
-                    + plainHtml(c.comment) + QStringLiteral("</td></tr>");
-        }
-        html += QStringLiteral("</table>") + DetailsBrowser::moreHtml(children->more);
-    }
-    html += trackables;
-    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
-    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
-    return html;
-}
-
-void MainWindow::waypointsChanged(const QString &code)
-{
-    if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
-        return;
-    const int scrolled = txtDescription->verticalScrollBar()->value();
-    showDescription(code);
-    txtDescription->verticalScrollBar()->setValue(scrolled);
-}
-
-void MainWindow::showDescription(const QString &code)
-{
-    waypointMenu->showing(code);
-    const QString html = detailsHtml(code);
-    if (html.isEmpty())
-        txtDescription->setPlainText(loadDescriptions(code));
-    else
-        txtDescription->setHtml(html);
-}
-
-QString MainWindow::loadLogs(const QString &code)
-{
-    const std::optional<std::vector<CacheQueries::Log>> logs = CacheQueries::detailLogs(code);
-    if (!logs)
-        return QString();
-    QString text;
-    for (const CacheQueries::Log &l : *logs)
-        text += l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
-                + l.text + QStringLiteral("\n\n");
-    return text;
 }
 
 // ---------------------------------------------------------------- search
@@ -1814,3 +1662,7 @@ void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLo
     m_layout->placeAtStart(savedGeometry, winLoc);
 }
 void MainWindow::keepOnScreen() { m_layout->keepOnScreen(); }
+
+void MainWindow::loadDetails() { m_detailsPane->loadDetails(); }
+void MainWindow::loadDetails(int row) { m_detailsPane->loadDetails(row); }
+void MainWindow::waypointsChanged(const QString &code) { m_detailsPane->waypointsChanged(code); }

@@ -9,6 +9,7 @@ class Library;
 struct Cache;
 class CacheListBox;
 class DetailsBrowser;
+class DetailsPane;
 class DetailsWaypointMenu;
 class LibraryPaneBox;
 class MainWindowLayout;
@@ -141,6 +142,8 @@ public:
 
     // The placing of the controls and of the window.
     MainWindowLayout &windowLayout() const { return *m_layout; }
+    // The panes.
+    DetailsPane &detailsPane() const { return *m_detailsPane; }
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
     QStringList pickerNames() const { return m_pickerNames; }
@@ -186,7 +189,6 @@ public slots:
     void SafetxtSearchField_TextChange();
     void AddButton1_Action();
     void RemoveButton1_Action();
-    void popUpDetails_Action();
     void LibraryListBox_Change();
     void LibraryListBox_DoubleClick();
     void btnDownload_Action();
@@ -224,15 +226,6 @@ public:
     void ToggleUI(bool enabled);
 
 protected:
-    // The details pane's description side for the cache `code`, and its waypoint menu.
-    void showDescription(const QString &code);
-    QString loadDescriptions(const QString &code);
-    // The details pane's text of the cache as HTML: its name, the personal
-    // note, its additional waypoints and the descriptions (as the file wrote
-    // them, else the stripped texts); empty when there is nothing beyond the
-    // stripped texts, which are then shown as plain text.
-    QString detailsHtml(const QString &code);
-    QString loadLogs(const QString &code);
     void loadDetails(int row);
 
     void LibraryListBox_Open();
@@ -254,10 +247,10 @@ private:
     void observeCore();
     void observeLibrary(Library *library);
     QString m_importWord;         // the last import's word while it stays on the status line
-    QString m_detailsCode;        // the cache the details pane shows
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     friend class MainWindowLayout;
+    friend class DetailsPane;
     void createControls();
     void commitRename(int row);
     void deleteSelectedList();
@@ -277,6 +270,7 @@ private:
     void deferPaneDrop(int action);
 
     MainWindowLayout *m_layout = nullptr;
+    DetailsPane *m_detailsPane = nullptr;
     QWidget *m_content = nullptr;
     bool m_opened = false;
     QStringList m_pickerNames;
