@@ -26,6 +26,7 @@
 #include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
+#include "gui/mainwindow/LibraryPane.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
@@ -36,7 +37,6 @@
 #include "settings/Preferences.h"
 #include "core/Library.h"
 #include "core/smartlists/SmartListManager.h"
-#include "gui/smartlists/SmartCacheListWindow.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmEditCoord.h"
@@ -61,7 +61,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -126,6 +125,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainWindow"));
     // The panes are made before the controls they serve, so they go first when the window goes.
     m_layout = new MainWindowLayout(*this);
+    m_libraryPane = new LibraryPane(*this);
     m_detailsPane = new DetailsPane(*this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("MainWindowContent"));
@@ -287,7 +287,6 @@ void MainWindow::createControls()
     name(AddButton1, "AddButton1");
     AddButton1->setToolTip(QStringLiteral("Add A New CacheList"));
     AddButton1->move(95, 403);
-    connect(AddButton1, &UtilityButton::Action, this, &MainWindow::AddButton1_Action);
 
     CoordList = new CacheListBox(w);
     name(CoordList, "CoordList");
@@ -339,24 +338,11 @@ void MainWindow::createControls()
     name(RemoveButton1, "RemoveButton1");
     RemoveButton1->setToolTip(QStringLiteral("Deletes the Selected CacheList\r (but not the caches)"));
     RemoveButton1->move(119, 403);
-    connect(RemoveButton1, &UtilityButton::Action, this, &MainWindow::RemoveButton1_Action);
 
     LibraryListBox = new LibraryPaneBox(w);
     name(LibraryListBox, "LibraryListBox");
     setWinRect(LibraryListBox, 0, 78, 158, 322);
-    connect(LibraryListBox, &QTreeWidget::itemSelectionChanged, this, &MainWindow::LibraryListBox_Change);
-    connect(LibraryListBox, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
-        LibraryListBox_DoubleClick();
-    });
-    connect(LibraryListBox, &LibraryPaneBox::keyDown, this,
-            [this](const QString &key, bool *consumed) { *consumed = LibraryListBox_KeyDown(key); });
-    connect(LibraryListBox, &LibraryPaneBox::cellKeyDown, this,
-            [this](int row, int column, const QString &key) { LibraryListBox_CellKeyDown(row, column, key); });
-    connect(LibraryListBox, &LibraryPaneBox::cellLostFocus, this,
-            [this](int row, int column) { LibraryListBox_CellLostFocus(row, column); });
-    connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
-            [this](const QMimeData *, int action) { deferPaneDrop(action); });
-    LibraryListBox_Open();
+    m_libraryPane->LibraryListBox_Open();
 
     FloatingRect1 = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#ffffff"), 2, 8);
     name(FloatingRect1, "FloatingRect1");
@@ -406,7 +392,6 @@ void MainWindow::createControls()
 
     CacheContext = new QMenu(this);
     name(CacheContext, "CacheContext");
-    connect(CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
 
     SafetxtSearchField = new QLineEdit(w);
     name(SafetxtSearchField, "SafetxtSearchField");
@@ -455,17 +440,8 @@ void MainWindow::createControls()
     FloatingRect1->raise();
     txtDrop->raise();
 
+    m_libraryPane->connectControls();
     m_detailsPane->connectControls();
-}
-
-void MainWindow::LibraryListBox_Open()
-{
-    QPixmap *plain = Pictures::playlist_icon();
-    QPixmap *smart = Pictures::smartplaylist_icon();
-    LibraryListBox->setIcons(plain ? *plain : QPixmap(), smart ? *smart : QPixmap());
-    // The pane takes text drops: the caches dragged from the cache list.
-    LibraryListBox->setAcceptDrops(true);
-    LibraryListBox->viewport()->setAcceptDrops(true);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -1007,206 +983,6 @@ void MainWindow::SafetxtSearchField_TextChange()
     bkgCoordRefresh->request(LastRefresh, true);
 }
 
-// ---------------------------------------------------------------- library pane
-
-void MainWindow::refreshLibraryListBox()
-{
-    LibraryListBox->blockSignals(true);
-    LibraryListBox->deleteAllRows();
-    LibraryListBox->blockSignals(false);
-    LibraryListBox->addRow(QString());
-    LibraryListBox->setCell(0, 1, kAll);
-    LibraryListBox->setCellCheck(0, 2, true);
-
-    if (const auto lists = LibraryManager::listNames()) {
-        for (const LibraryManager::ListName &list : *lists) {
-            LibraryListBox->addRow(QString());
-            const int r = LibraryListBox->lastIndex();
-            LibraryListBox->setCell(r, 1, list.name);
-            LibraryListBox->setCellCheck(r, 2, list.smart);
-        }
-    }
-    fillPicker();
-    selectShownListInPane();
-}
-
-void MainWindow::fillPicker()
-{
-    // "All" and the plain lists of the pane, in its order: the lists a cache can be added to.
-    QStringList names;
-    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
-        if (r == 0 || !LibraryListBox->cellCheck(r, 2))
-            names << LibraryListBox->cell(r, 1);
-    }
-    m_pickerNames = names;
-    QComboBox *picker = frmSelectPlaylist::instance()->cboSelectList;
-    picker->clear();
-    picker->addItems(names);
-}
-
-void MainWindow::selectShownListInPane()
-{
-    if (LastRefresh.isEmpty() || LibraryListBox->listIndex() >= 0 || LibraryListBox->isEditing()
-        || LibraryListBox->rowCount() == 0)
-        return;
-    int row = 0;
-    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
-        if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
-            row = r;
-            break;
-        }
-    }
-    QSignalBlocker quiet(LibraryListBox);
-    LibraryListBox->setListIndex(row);
-}
-
-void MainWindow::LibraryListBox_Change()
-{
-    const int row = LibraryListBox->listIndex();
-    if (row < 0) {
-        // A Ctrl-click on the shown list's row would leave none selected, and a
-        // delete would then act on the whole library.
-        selectShownListInPane();
-        return;
-    }
-    if (LibraryListBox->isEditing())
-        return;
-    const QString listName = LibraryListBox->cell(row, 1);
-    if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0) {
-        m_importWord.clear();
-        refreshCoordList(listName);
-    }
-}
-
-void MainWindow::LibraryListBox_DoubleClick()
-{
-    GetOldPlaylistName();
-}
-
-bool MainWindow::LibraryListBox_KeyDown(const QString &key)
-{
-    switch (KeyText::code(key)) {
-    case 13:
-        GetOldPlaylistName();
-        return true;
-    case 8:
-    case 127:
-        deleteSelectedList();
-        return false;
-    default:
-        return false;
-    }
-}
-
-void MainWindow::GetOldPlaylistName()
-{
-    const int row = LibraryListBox->listIndex();
-    if (row < 0)
-        return;
-    OldPlayName = LibraryListBox->cell(row, 1);
-    if (isAll(OldPlayName))
-        return;
-    EditingListName = true;
-    LibraryListBox->editCell(row, 1);
-}
-
-bool MainWindow::LibraryListBox_CellKeyDown(int row, int, const QString &key)
-{
-    if (KeyText::code(key) == 13 && EditingListName)
-        commitRename(row);
-    return false;
-}
-
-void MainWindow::LibraryListBox_CellLostFocus(int row, int)
-{
-    if (EditingListName)
-        commitRename(row);
-}
-
-void MainWindow::commitRename(int row)
-{
-    QString typed = LibraryListBox->cell(row, 1);
-    typed.remove(QLatin1Char('\''));
-    NewPlayName = typed;
-    EditingListName = false;
-
-    // A list needs a name of its own: not empty, not "All", not another list's.
-    QString refusal;
-    if (NewPlayName.trimmed().isEmpty()) {
-        refusal = QStringLiteral("A cache list needs a name.");
-    } else if (isAll(NewPlayName)) {
-        refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
-    } else if (NewPlayName != OldPlayName && LibraryManager::nameTakenByAnother(NewPlayName, OldPlayName)) {
-        refusal = QStringLiteral("There is already a cache list named \"") + NewPlayName
-                  + QStringLiteral("\". Please choose another name.");
-    }
-    if (!refusal.isEmpty()) {
-        Dialogs::msgBox(refusal, this);
-        NewPlayName = OldPlayName;
-        LibraryListBox->setCell(row, 1, OldPlayName);
-        return;
-    }
-    if (NewPlayName == OldPlayName) {
-        LibraryListBox->setCell(row, 1, NewPlayName);
-        return;
-    }
-    LibraryManager::EditPlayName(OldPlayName, NewPlayName);
-    LibraryListBox->setCell(row, 1, NewPlayName);
-    fillPicker();
-    // The list shown under its old name is now shown under the new one.
-    if (LastRefresh.compare(OldPlayName, Qt::CaseInsensitive) == 0) {
-        LastRefresh = NewPlayName;
-        m_importWord.clear();
-        ShowListCount();
-    }
-}
-
-bool MainWindow::confirmListDelete(const QString &listName)
-{
-    // "All" is never deleted (the library says so with a beep): nothing to ask.
-    if (isAll(listName))
-        return true;
-    const std::optional<qint64> n = CacheQueries::listSize(listName);
-    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
-    if (n)
-        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
-                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
-                               : QStringLiteral(" caches; they stay in the library."));
-    else
-        question += QStringLiteral("\n\nIts caches stay in the library.");
-    return Dialogs::askDestructive(question, 4, QString(), this) == 6;
-}
-
-void MainWindow::deleteSelectedList()
-{
-    int removedAt = -1;
-    for (int row = 0; row < LibraryListBox->rowCount(); ++row) {
-        if (!LibraryListBox->selected(row))
-            continue;
-        if (!confirmListDelete(LibraryListBox->cell(row, 1)))
-            return;
-        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
-            LibraryListBox->removeRow(row);
-            removedAt = row;
-            break;
-        }
-    }
-    if (removedAt >= 0) {
-        LibraryListBox->setListIndex(std::min(removedAt, LibraryListBox->rowCount() - 1));
-        fillPicker();
-    }
-}
-
-void MainWindow::AddButton1_Action()
-{
-    LibraryManager::AddNewPlaylist();
-}
-
-void MainWindow::RemoveButton1_Action()
-{
-    deleteSelectedList();
-}
-
 // ---------------------------------------------------------------- buttons of the top row and GPS commands
 
 void MainWindow::btnDownload_Action()
@@ -1252,26 +1028,6 @@ namespace {
 
 const char *const kCoordContextCaptions =
     "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
-const char *const kSmartListCaptions =
-    "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
-const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
-const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
-
-// Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
-void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString())
-{
-    menu->clear();
-    for (QString piece : captions.split(QLatin1Char(','))) {
-        piece = piece.trimmed();
-        piece.replace(QStringLiteral("#name#"), name);
-        if (piece == QLatin1String("-")) {
-            menu->addSeparator();
-        } else {
-            QAction *a = menu->addAction(piece);
-            a->setObjectName(piece);
-        }
-    }
-}
 
 bool same(const QString &a, const QString &b)
 {
@@ -1293,6 +1049,21 @@ bool coordinateValue(const QString &stored, double limit, double *value)
 }
 
 } // namespace
+
+void MainWindow::fillMenu(QMenu *menu, const QString &captions, const QString &name)
+{
+    menu->clear();
+    for (QString piece : captions.split(QLatin1Char(','))) {
+        piece = piece.trimmed();
+        piece.replace(QStringLiteral("#name#"), name);
+        if (piece == QLatin1String("-")) {
+            menu->addSeparator();
+        } else {
+            QAction *a = menu->addAction(piece);
+            a->setObjectName(piece);
+        }
+    }
+}
 
 QString MainWindow::visitCaption()
 {
@@ -1395,49 +1166,9 @@ void MainWindow::setHomeFromCache(const QString &code)
     refreshDistances();
 }
 
-bool MainWindow::listStillExists(const QString &listName)
-{
-    if (LibraryManager::listExists(listName))
-        return true;
-    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
-                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
-                    this);
-    refreshLibraryListBox();
-    return false;
-}
-
-QString MainWindow::pickList()
-{
-    // The lists a cache can be added to: the plain ones.
-    QStringList plain = m_pickerNames;
-    plain.removeIf([](const QString &n) { return isAll(n); });
-    if (plain.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
-                                       "under the lists, then add the caches to it."),
-                        this);
-        return QString();
-    }
-    frmSelectPlaylist *picker = frmSelectPlaylist::instance();
-    // The pane's list when it is a plain list, else the first plain list: never "All".
-    const int row = LibraryListBox->listIndex();
-    picker->preset = row > 0 && !LibraryListBox->cellCheck(row, 2) ? LibraryListBox->cell(row, 1) : plain.first();
-    ModalShow::exec(picker);
-    picker = WindowAccessor::existing<frmSelectPlaylist>();
-    if (!picker || picker->cboSelectList->currentIndex() == -1)
-        return QString();   // Cancel
-    const QString chosen = picker->cboSelectList->currentText();
-    if (isAll(chosen)) {
-        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
-                                       "already. Choose a cache list to add them to."),
-                        this);
-        return QString();
-    }
-    return listStillExists(chosen) ? chosen : QString();
-}
-
 void MainWindow::copySelectedToList()
 {
-    const QString listName = pickList();
+    const QString listName = m_libraryPane->pickList();
     if (listName.isEmpty())
         return;
     QStringList codes;
@@ -1495,54 +1226,11 @@ void MainWindow::copySelectedToLibrary()
                     this);
 }
 
-void MainWindow::BuildCacheContext()
-{
-    const int row = LibraryListBox->listIndex();
-    const char *captions = kNoListCaptions;
-    if (row >= 0)
-        captions = LibraryListBox->cellCheck(row, 2) ? kSmartListCaptions : kPlainListCaptions;
-    fillMenu(CacheContext, QString::fromLatin1(captions));
-}
-
-bool MainWindow::Event_ConstructContextualMenu(QMenu *, int x, int y)
-{
-    const QRect pane = winRect(LibraryListBox);
-    const bool inside = pane.left() < x && x < pane.left() + pane.width() && pane.top() < y
-                        && y < pane.top() + pane.height();
-    if (inside && LibraryListBox->listIndex() > 0) {
-        BuildCacheContext();
-        CacheContext->popup(QCursor::pos());
-    }
-    return true;
-}
-
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     const QPoint p = m_content->mapFrom(this, event->pos());
     Event_ConstructContextualMenu(nullptr, p.x(), p.y());
     event->accept();
-}
-
-void MainWindow::CacheContext_Action(const QString &chosen)
-{
-    const int row = LibraryListBox->listIndex();
-    if (row <= 0)
-        return;
-    const QString item = chosen.trimmed();
-    if (same(item, QStringLiteral("New Cache List"))) {
-        LibraryManager::AddNewPlaylist();
-    } else if (same(item, QStringLiteral("New Smart Cache List"))) {
-        SmartCacheListWindow::AddSmartPlaylist();
-    } else if (same(item, QStringLiteral("Rename Cachelist"))) {
-        GetOldPlaylistName();
-    } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
-        SmartCacheListWindow::EditSmartCachelist(LibraryListBox->cell(row, 1));
-    } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (confirmListDelete(LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
-            LibraryListBox->removeRow(row);
-            fillPicker();
-        }
-    }
 }
 
 // ---------------------------------------------------------------- drag and drop
@@ -1589,51 +1277,6 @@ void MainWindow::CoordList_MouseMove(int, int)
     hideDropFeedback();
 }
 
-void MainWindow::deferPaneDrop(int action)
-{
-    // The picker is modal: it runs once the drop has been delivered and, for a
-    // drag of our own cache rows, once that drag is over (see dragEnded), never
-    // inside the drag's own event handling.
-    m_paneDropPending = true;
-    // The list row the caches landed on, named now: the pane is filled anew
-    // before the drop is handled. Not a plain list (All, a smart list, beside
-    // the rows): the user is asked which list.
-    const int row = LibraryListBox->dropRow();
-    m_dropTarget.clear();
-    if (row > 0 && !LibraryListBox->cellCheck(row, 2))
-        m_dropTarget = LibraryListBox->cell(row, 1);
-    if (m_dragging)
-        return;
-    QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
-}
-
-void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
-{
-    refreshLibraryListBox();
-    // The codes as they were taken, so a code holding a comma stays one code.
-    QStringList codes = m_dragCodes;
-    if (codes.join(QLatin1Char(',')) != WorkAround)
-        codes = WorkAround.isEmpty() ? QStringList()
-                                                     : WorkAround.split(QLatin1Char(','));
-    if (!codes.isEmpty()) {
-        const QString target = m_dropTarget;
-        const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
-        if (!listName.isEmpty()) {
-            LibraryManager::addToList(codes, listName);
-            StatusWindowUpdate(QString::number(codes.size())
-                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
-                                                        : QStringLiteral(" caches added to \""))
-                                   + listName + QStringLiteral("\""),
-                               1);
-        }
-    }
-    m_dropTarget.clear();
-    hideDropFeedback();
-    WorkAround.clear();
-    m_dragCodes.clear();
-    m_paneDropPending = false;
-}
-
 void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
 {
     if (!drop || !drop->hasUrls())
@@ -1666,3 +1309,18 @@ void MainWindow::keepOnScreen() { m_layout->keepOnScreen(); }
 void MainWindow::loadDetails() { m_detailsPane->loadDetails(); }
 void MainWindow::loadDetails(int row) { m_detailsPane->loadDetails(row); }
 void MainWindow::waypointsChanged(const QString &code) { m_detailsPane->waypointsChanged(code); }
+
+void MainWindow::refreshLibraryListBox() { m_libraryPane->refreshLibraryListBox(); }
+void MainWindow::GetOldPlaylistName() { m_libraryPane->GetOldPlaylistName(); }
+QStringList MainWindow::pickerNames() const { return m_libraryPane->pickerNames(); }
+void MainWindow::selectShownListInPane() { m_libraryPane->selectShownListInPane(); }
+void MainWindow::BuildCacheContext() { m_libraryPane->BuildCacheContext(); }
+bool MainWindow::Event_ConstructContextualMenu(QMenu *base, int x, int y)
+{
+    return m_libraryPane->Event_ConstructContextualMenu(base, x, y);
+}
+void MainWindow::LibraryListBox_DropObject(const QMimeData *drop, int action)
+{
+    m_libraryPane->LibraryListBox_DropObject(drop, action);
+}
+void MainWindow::CacheContext_Action(const QString &item) { m_libraryPane->CacheContext_Action(item); }

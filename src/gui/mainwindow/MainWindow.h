@@ -11,6 +11,7 @@ class CacheListBox;
 class DetailsBrowser;
 class DetailsPane;
 class DetailsWaypointMenu;
+class LibraryPane;
 class LibraryPaneBox;
 class MainWindowLayout;
 class MacOSXSearchField;
@@ -143,10 +144,11 @@ public:
     // The placing of the controls and of the window.
     MainWindowLayout &windowLayout() const { return *m_layout; }
     // The panes.
+    LibraryPane &libraryPane() const { return *m_libraryPane; }
     DetailsPane &detailsPane() const { return *m_detailsPane; }
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
-    QStringList pickerNames() const { return m_pickerNames; }
+    QStringList pickerNames() const;
     // While a list is shown its pane row is selected: selects it when no row is.
     void selectShownListInPane();
     // A distance text from the stored coordinates to home, in the display unit:
@@ -187,10 +189,6 @@ public slots:
     void txtSearchField_Search(const QString &text);
     void txtSearchField_SearchCleared();
     void SafetxtSearchField_TextChange();
-    void AddButton1_Action();
-    void RemoveButton1_Action();
-    void LibraryListBox_Change();
-    void LibraryListBox_DoubleClick();
     void btnDownload_Action();
     void btnUpload_Action();
     void btnMaps_Action();
@@ -218,17 +216,12 @@ public:
     // Whether a column sorts by number (the window's row comparison).
     bool CoordList_SortsByNumber(int column) const;
     bool CoordList_HeaderPressed(int column);
-    bool LibraryListBox_KeyDown(const QString &key);
-    bool LibraryListBox_CellKeyDown(int row, int column, const QString &key);
-    void LibraryListBox_CellLostFocus(int row, int column);
 
     // ---- the refresh's steps (used by ThreadRefreshCoordList)
     void ToggleUI(bool enabled);
 
 protected:
     void loadDetails(int row);
-
-    void LibraryListBox_Open();
     QAction *menuAction(const QString &itemName) const;
 
     // window events
@@ -250,34 +243,23 @@ private:
     QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     friend class MainWindowLayout;
+    friend class LibraryPane;
     friend class DetailsPane;
     void createControls();
-    void commitRename(int row);
-    void deleteSelectedList();
-    // Asks before a cache list is deleted, naming it and how many caches it
-    // holds (they stay in the library); No is the default. True: delete it.
-    bool confirmListDelete(const QString &listName);
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
     // Copies the selected caches into another library the user chooses
     // (opened beside the current one, then closed) and says what it did.
     void copySelectedToLibrary();
-    // Asks which plain list caches go to (the picker, never preset to "All");
-    // empty after a Cancel, or when there is none or "All" was chosen (said).
-    QString pickList();
-    QString m_dropTarget;   // the plain list a drop landed on
     void hideDropFeedback();
-    void deferPaneDrop(int action);
 
     MainWindowLayout *m_layout = nullptr;
+    LibraryPane *m_libraryPane = nullptr;
     DetailsPane *m_detailsPane = nullptr;
+    // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
+    static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
     QWidget *m_content = nullptr;
     bool m_opened = false;
-    QStringList m_pickerNames;
-    // Writes "All" and the plain lists of the pane into the cache-list picker.
-    void fillPicker();
-    // Whether the list chosen in the picker is still there; says so when it is not.
-    bool listStillExists(const QString &listName);
     QStringList m_dragCodes;
     bool m_paneDropPending = false;
     bool m_dragging = false;
