@@ -6,6 +6,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/library/frmSelectPlaylist.h"
+#include "gui/mainwindow/CacheListPane.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -228,7 +229,7 @@ void LibraryPane::commitRename(int row)
     if (m_w.LastRefresh.compare(m_w.OldPlayName, Qt::CaseInsensitive) == 0) {
         m_w.LastRefresh = m_w.NewPlayName;
         m_w.m_importWord.clear();
-        m_w.ShowListCount();
+        m_w.cacheListPane().ShowListCount();
     }
 }
 
@@ -400,7 +401,7 @@ void LibraryPane::LibraryListBox_DropObject(const QMimeData *, int)
         }
     }
     m_dropTarget.clear();
-    m_w.hideDropFeedback();
+    m_w.cacheListPane().hideDropFeedback();
     m_w.WorkAround.clear();
     m_w.m_dragCodes.clear();
     m_w.m_paneDropPending = false;

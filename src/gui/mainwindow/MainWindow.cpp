@@ -1,27 +1,18 @@
 #include "gui/mainwindow/MainWindow.h"
 
-#include "core/database/Columns.h"
-#include "core/database/ListColumns.h"
-#include "core/platform/MakerSite.h"
+#include "core/Library.h"
+#include "core/library/LibraryManager.h"
 #include "gui/app/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
 #include "gui/controls/MacOSXSearchField.h"
-#include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
-#include "core/database/CacheQueries.h"
-#include "core/database/tvDatabase.h"
-#include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
-#include "core/library/LibraryManager.h"
 #include "gui/library/frmSelectPlaylist.h"
-#include "core/database/DatabaseFiles.h"
-#include "core/library/LibraryCopy.h"
-#include "gui/app/LibraryOpening.h"
-#include "gui/database/frmCopyToLibrary.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/CacheListPane.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
@@ -31,42 +22,24 @@
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/maps/MapView.h"
-#include "gui/platform/Dialogs.h"
-#include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
-#include "core/Library.h"
-#include "core/smartlists/SmartListManager.h"
-#include "core/tools/GPSConvert.h"
-#include "gui/tools/LogViewer.h"
-#include "gui/tools/frmEditCoord.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QCursor>
-#include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -119,13 +92,13 @@ bool MainWindow::exists()
 int MainWindow::searchBoxVersion() { return Preferences::systemVersion(); }
 
 // ---------------------------------------------------------------- construction
-
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     // The panes are made before the controls they serve, so they go first when the window goes.
     m_layout = new MainWindowLayout(*this);
     m_libraryPane = new LibraryPane(*this);
+    m_listPane = new CacheListPane(*this);
     m_detailsPane = new DetailsPane(*this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("MainWindowContent"));
@@ -217,8 +190,6 @@ void MainWindow::createControls()
     txtSearchField = new MacOSXSearchField(this);
     name(txtSearchField, "txtSearchField");
     txtSearchField->LiveSearch = true;
-    connect(txtSearchField, &MacOSXSearchField::Search, this, &MainWindow::txtSearchField_Search);
-    connect(txtSearchField, &MacOSXSearchField::SearchCleared, this, &MainWindow::txtSearchField_SearchCleared);
 
     detailsArea = makeRect(w, QStringLiteral("#8596b6"), QStringLiteral("#8596b6"), 1);
     name(detailsArea, "detailsArea");
@@ -291,43 +262,7 @@ void MainWindow::createControls()
     CoordList = new CacheListBox(w);
     name(CoordList, "CoordList");
     setWinRect(CoordList, 156, 78, 636, 237);
-    CoordList->setNumericColumn([this](int column) { return CoordList_SortsByNumber(column); });
     CoordList->installEventFilter(this);
-    connect(CoordList, &CacheListBox::cellClicked, this,
-            [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
-    connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
-    connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
-    // Home, End and the page keys move the selection as in any list; the details follow.
-    connect(CoordList, &CacheListBox::currentMovedByKey, this, [this](int key) {
-        if (key != Qt::Key_Up && key != Qt::Key_Down)
-            loadDetails(CoordList->currentIndex().row());
-    });
-    // The selection moved by any road: what shows the selected cache follows it.
-    connect(CoordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { CoordList_SelectionChange(); });
-    connect(CoordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { CoordList_SelectionChange(); });
-    connect(CoordList, &CacheListBox::dragRows, this,
-            [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
-    connect(CoordList, &CacheListBox::dragEnded, this, [this] {
-        m_dragging = false;
-        if (m_paneDropPending) {
-            // Dropped on the pane: the picker comes now that the drag is over.
-            QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
-        } else {
-            // A drag that ended anywhere but on the pane carries nothing further.
-            WorkAround.clear();
-            m_dragCodes.clear();
-        }
-    });
-    connect(CoordList, &CacheListBox::mouseMovedOver, this, [this](int x, int y) { CoordList_MouseMove(x, y); });
-    connect(CoordList, &CacheListBox::dropObject, this,
-            [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
-    // A column the user drags wider or narrower keeps that width through later layout passes.
-    connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
-        if (!m_layout->isPlacing())
-            CoordList->keepWidths(CoordList->columnWidths());
-    });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
     name(FloatingRect, "FloatingRect");
@@ -365,8 +300,7 @@ void MainWindow::createControls()
 
     ContextualMenu1 = new QMenu(this);
     name(ContextualMenu1, "ContextualMenu1");
-    connect(ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
-    ContextualMenu1_Open();
+    m_listPane->ContextualMenu1_Open();
 
     popDistFrom = new QComboBox(w);
     name(popDistFrom, "popDistFrom");
@@ -398,7 +332,6 @@ void MainWindow::createControls()
     SafetxtSearchField->setFont(pointFont(SafetxtSearchField->font(), 11));
     setWinRect(SafetxtSearchField, 460, 511, 167, 22);
     SafetxtSearchField->setVisible(false);
-    connect(SafetxtSearchField, &QLineEdit::textEdited, this, &MainWindow::SafetxtSearchField_TextChange);
 
     lblSearch = new QLabel(QStringLiteral("Search:"), w);
     name(lblSearch, "lblSearch");
@@ -440,6 +373,7 @@ void MainWindow::createControls()
     FloatingRect1->raise();
     txtDrop->raise();
 
+    m_listPane->connectControls();
     m_libraryPane->connectControls();
     m_detailsPane->connectControls();
 }
@@ -555,7 +489,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         m_layout->PlaceControls();
     } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (CoordList_KeyDown(KeyText::of(key)))
+        if (m_listPane->CoordList_KeyDown(KeyText::of(key)))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -577,23 +511,6 @@ void MainWindow::finishRefresh()
 {
     if (bkgCoordRefresh)
         bkgCoordRefresh->finishAll();
-}
-
-void MainWindow::ShowListCount()
-{
-    const int n = CoordList->rowCount();
-    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
-    QString head;
-    if (isAll(LastRefresh))
-        head = QStringLiteral("Library: \"") + Preferences::prefCurrentDatabase + QStringLiteral("\"");
-    else
-        head = LastRefresh;
-    LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
-                  + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
-    if (!m_importWord.isEmpty())
-        showImportWord(m_importWord);
-    else
-        StatusWindowUpdate(QString(), 0);
 }
 
 void MainWindow::showImportWord(const QString &word)
@@ -637,350 +554,12 @@ void MainWindow::ToggleUI(bool enabled)
     update();
 }
 
-// ---------------------------------------------------------------- cache list
-
-bool MainWindow::CoordList_KeyDown(const QString &key)
-{
-    const int c = KeyText::code(key);
-    const int current = CoordList->listIndex();
-    switch (c) {
-    case 8:
-    case 127:
-        DeleteCoordFromList();
-        return true;
-    case 30:
-        if (current > 0)
-            loadDetails(current - 1);
-        return false;
-    case 31:
-        if (current + 1 < CoordList->rowCount())
-            loadDetails(current + 1);
-        return false;
-    case 1:    // Home (and Ctrl+A, whose text is the same character)
-    case 4:    // End
-    case 11:   // Page Up
-    case 12:   // Page Down
-        // The list moves (and with Shift extends) its selection as every list does.
-        return false;
-    case 3:    // Enter
-    case 13:   // Return: the selected cache opens as with a double click
-        if (current >= 0)
-            CoordList_DoubleClick();
-        return true;
-    default:
-        return true;
-    }
-}
-
 bool MainWindow::_EditSelectAll_Action()
 {
     if (QApplication::focusWidget() != CoordList)
         return false;
     CoordList->selectAll();
     return true;
-}
-
-bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
-{
-    if (contextual && CoordList->listIndex() > -1) {
-        // A right click on a row outside the selection selects it and shows its
-        // details first, so the menu acts on the cache the user sees.
-        if (row >= 0 && row < CoordList->rowCount() && !CoordList->selected(row)) {
-            CoordList->setListIndex(row);
-            loadDetails(row);
-        }
-        // The cache-row menu, filled once when the window was made.
-        ContextualMenu1->popup(QCursor::pos());
-        return false;
-    }
-    loadDetails(row);
-    StatusWindowUpdate(QString(), 0);
-    return false;
-}
-
-void MainWindow::CoordList_DoubleClick()
-{
-    // A new editor loads the cache of the current row; an open one keeps its cache.
-    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
-    editor->Mode = QStringLiteral("Edit");
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
-}
-
-bool MainWindow::CoordList_SortsByNumber(int column) const
-{
-    const QString h = CoordList->heading(column);
-    auto is = [&](const char *name) { return h.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("Distance") || is("Elevation"))
-        return true;
-    if (is("Latitude") || is("Longitude"))
-        return Preferences::prefCoordFormat <= 0;
-    return false;
-}
-
-bool MainWindow::CoordList_HeaderPressed(int column)
-{
-    Preferences::prefLastSort = column;
-    Preferences::prefSortDir = CoordList->columnSortDirection(column);
-    return false;
-}
-
-QString MainWindow::FindNextWaypoint(const QString &code)
-{
-    const int n = CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i < n - 1)
-            return CoordList->cell(i + 1, 0);
-    }
-    return QString();
-}
-
-QString MainWindow::FindPrevWaypoint(const QString &code)
-{
-    const int n = CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i > 0)
-            return CoordList->cell(i - 1, 0);
-    }
-    return QString();
-}
-
-QString MainWindow::FindSelectWaypoint()
-{
-    const int row = CoordList->listIndex();
-    return row < 0 ? QString() : CoordList->cell(row, 0);
-}
-
-bool MainWindow::selectCache(const QString &code)
-{
-    for (int i = 0; i < CoordList->rowCount(); ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            if (CoordList->listIndex() != i || CoordList->selectedCount() != 1)
-                CoordList->setListIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void MainWindow::CoordList_SelectionChange()
-{
-    const int row = CoordList->listIndex();
-    if (row < 0 || row >= CoordList->rowCount())
-        return;
-    const QString code = CoordList->cell(row, 0);
-    if (code.compare(m_detailsPane->shownCode(), Qt::CaseInsensitive) != 0)
-        loadDetails(row);
-    // An open editor shows the cache too (saving what it showed, as its Next does); a
-    // closed one stays closed.
-    if (frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>(); editor && editor->isVisible())
-        editor->showCache(code);
-}
-
-QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
-{
-    double d = GPSConvert::DistanceBetween(NumberText::val(latitude), NumberText::val(longitude),
-                                           Preferences::prefHomeLat, Preferences::prefHomeLong)
-               * Preferences::prefDisplayUnits;
-    if (!std::isfinite(d))
-        d = 0;
-    return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
-}
-
-void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
-{
-    if (!list)
-        list = CoordList;
-    int row = -1;
-    for (int i = 0; i < CoordList->rowCount(); ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            row = i;
-            break;
-        }
-    }
-    if (row < 0) {
-        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
-        return;
-    }
-    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
-    if (!caches)
-        return;
-    for (const Cache &cache : *caches) {
-        int distanceColumn = -1;
-        for (int c = 0; c < Columns::ListCount; ++c) {
-            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
-                distanceColumn = c;
-            if (c >= Columns::StoredListCount)
-                continue;
-            const Columns::Id id = Columns::Id(c);
-            const QString &value = cache.value(id);
-            QString text;
-            if (id == Columns::Id::Latitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::prefCoordFormat);
-            else if (id == Columns::Id::Longitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::prefCoordFormat);
-            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
-                text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
-            else
-                text = value;
-            list->setCell(row, c, text);
-        }
-        if (distanceColumn >= 0)
-            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
-        updateTodaysCells(list, row, cache);
-        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
-    }
-    // The details of the cache shown follow what was saved.
-    if (list == CoordList && CoordList->listIndex() == row)
-        loadDetails(row);
-}
-
-void MainWindow::updateTodaysCells(CacheListBox *list, int row, const Cache &cache)
-{
-    // The columns of today made from the cache's own columns (those counted
-    // beside it follow at the next refresh).
-    const double lat = NumberText::val(cache.latitude), lon = NumberText::val(cache.longitude);
-    for (int c = Columns::ListCount; c < Columns::AllListCount && c < list->columnCount(); ++c) {
-        const QByteArray placed = cache.placed.toUtf8(), found = cache.lastFound.toUtf8(),
-                         added = cache.addedOn.toUtf8(), note = cache.userNote.toUtf8();
-        QString text;
-        switch (Columns::idAt(c)) {
-        case Columns::Id::TypeIcon: text = cache.type; break;
-        case Columns::Id::SizeIcon: text = cache.size; break;
-        case Columns::Id::D: text = NumberText::format(NumberText::val(cache.difficulty), QStringLiteral("#.0")); break;
-        case Columns::Id::T: text = NumberText::format(NumberText::val(cache.terrain), QStringLiteral("#.0")); break;
-        case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
-        case Columns::Id::Dist:
-            text = ListColumns::distanceText(
-                GPSConvert::DistanceBetween(lat, lon, Preferences::prefHomeLat, Preferences::prefHomeLong),
-                Preferences::prefDisplayUnits);
-            break;
-        case Columns::Id::Bearing:
-            text = ListColumns::bearingText(
-                ListColumns::bearing(Preferences::prefHomeLat, Preferences::prefHomeLong, lat, lon));
-            break;
-        case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
-        case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
-        case Columns::Id::Added: text = ListColumns::dayText(added); break;
-        case Columns::Id::Note: text = ListColumns::noteMark(note); break;
-        default: continue;
-        }
-        list->setCell(row, c, text);
-    }
-}
-
-void MainWindow::refreshDistances()
-{
-    int distanceColumn = -1, codeColumn = -1;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        const QString h = CoordList->heading(c);
-        if (distanceColumn < 0 && h == QLatin1String("Distance"))
-            distanceColumn = c;
-        if (codeColumn < 0 && h == QLatin1String("GC Code"))
-            codeColumn = c;
-    }
-    if (distanceColumn < 0 || codeColumn < 0 || !Library::current())
-        return;
-    QStringList codes;
-    for (int r = 0; r < CoordList->rowCount(); ++r)
-        codes << CoordList->cell(r, codeColumn);
-    std::vector<std::optional<CacheQueries::Position>> places;
-    if (!CacheQueries::positions(codes, places)) {
-        Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
-        return;
-    }
-    for (int r = 0; r < int(places.size()); ++r) {
-        // A cache gone from the library keeps its row's text.
-        if (places[size_t(r)])
-            CoordList->setCell(r, distanceColumn, distanceText(places[size_t(r)]->latitude, places[size_t(r)]->longitude, false));
-    }
-}
-
-void MainWindow::DeleteCoordFromList()
-{
-    const int paneRow = LibraryListBox->listIndex();
-    if (paneRow < 0) {
-        LastRefresh = kAll;
-    } else if (LibraryListBox->cellCheck(paneRow, 2) && !isAll(LastRefresh)) {
-        return;   // caches are never deleted from a smart list
-    }
-    const int n = CoordList->selectedCount();
-    if (n == 0)
-        return;
-    QString question = n == 1 ? QStringLiteral("Are you sure you wish delete this cache?")
-                              : QStringLiteral("Are you sure you wish delete ") + QString::number(n)
-                                    + QStringLiteral(" caches?");
-    question += QStringLiteral("\n\nThis action can NOT be undone.");
-    if (!isAll(LastRefresh))
-        question += QStringLiteral("\n\n(Only Deleting from ") + LastRefresh + QStringLiteral(", not the library.)");
-    if (Dialogs::askDestructive(question, 4, QString(), this) != 6)
-        return;
-
-    // Bottom row first; the rows whose cache went are taken out in runs afterwards.
-    // The caches go in one edit, which Edit > Undo takes back.
-    std::vector<int> gone;
-    QStringList codes;
-    for (int row = CoordList->rowCount() - 1; row >= 0; --row) {
-        if (!CoordList->selected(row))
-            continue;
-        gone.push_back(row);
-        codes.prepend(CoordList->cell(row, 0));
-    }
-    if (!LibraryManager::removeCaches(codes, LastRefresh)) {
-        gone.clear();
-        Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
-                            + MakerSite::supportEmail(),
-                        this);
-    }
-    size_t i = 0;
-    while (i < gone.size()) {
-        int last = gone[i], first = gone[i];
-        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
-            first = gone[++i];
-        CoordList->listModel()->removeRows(first, last - first + 1);
-        ++i;
-    }
-    // Saved without waiting: another program's lock leaves it for a later save.
-    tvDatabase::saveChangesQuietly();
-    m_importWord.clear();
-    ShowListCount();
-}
-
-// ---------------------------------------------------------------- search
-
-QString MainWindow::getSearch() const
-{
-    if (searchBoxVersion() >= 4)
-        return txtSearchField->Text();
-    return SafetxtSearchField->text();
-}
-
-void MainWindow::setSearch(const QString &text)
-{
-    if (searchBoxVersion() >= 4)
-        txtSearchField->setText(text);
-    else
-        SafetxtSearchField->setText(text);
-}
-
-void MainWindow::txtSearchField_Search(const QString &)
-{
-    m_importWord.clear();
-    bkgCoordRefresh->request(LastRefresh, true);
-}
-
-void MainWindow::txtSearchField_SearchCleared()
-{
-    m_importWord.clear();
-    txtSearchField->setText(QString());
-    bkgCoordRefresh->request(LastRefresh, true);
-}
-
-void MainWindow::SafetxtSearchField_TextChange()
-{
-    m_importWord.clear();
-    bkgCoordRefresh->request(LastRefresh, true);
 }
 
 // ---------------------------------------------------------------- buttons of the top row and GPS commands
@@ -1024,32 +603,6 @@ bool MainWindow::_GPSGetFromGPS_Action()
 
 // ---------------------------------------------------------------- context menus
 
-namespace {
-
-const char *const kCoordContextCaptions =
-    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
-
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// A stored coordinate as a number: the text must begin with a decimal number
-// and lie within the limit (90 for a latitude, 180 for a longitude).
-bool coordinateValue(const QString &stored, double limit, double *value)
-{
-    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    if (!leadingNumber.match(stored).hasMatch())
-        return false;
-    const double v = NumberText::val(stored);
-    if (!std::isfinite(v) || std::fabs(v) > limit)
-        return false;
-    *value = v;
-    return true;
-}
-
-} // namespace
-
 void MainWindow::fillMenu(QMenu *menu, const QString &captions, const QString &name)
 {
     menu->clear();
@@ -1065,228 +618,11 @@ void MainWindow::fillMenu(QMenu *menu, const QString &captions, const QString &n
     }
 }
 
-QString MainWindow::visitCaption()
-{
-    return QStringLiteral("Visit GC Webpage");
-}
-
-void MainWindow::ContextualMenu1_Open()
-{
-    BuildCoordContext(FindSelectWaypoint());
-}
-
-void MainWindow::BuildCoordContext(const QString &name)
-{
-    QString captions = QString::fromLatin1(kCoordContextCaptions);
-    captions.replace(QStringLiteral("#visit#"), visitCaption());
-    fillMenu(ContextualMenu1, captions, name);
-}
-
-void MainWindow::ContextualMenu1_Action(const QString &item)
-{
-    const QString code = FindSelectWaypoint();
-    if (code.isEmpty())
-        return;
-    const int current = CoordList->listIndex();
-    auto codeOfCurrentRow = [&]() -> QString {
-        for (int c = 0; c < CoordList->columnCount(); ++c) {
-            if (CoordList->heading(c) == QLatin1String("GC Code"))
-                return CoordList->cell(current, c);
-        }
-        return QString();
-    };
-
-    if (same(item, QStringLiteral("Edit"))) {
-        CoordList_DoubleClick();
-    } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
-        copySelectedToList();
-    } else if (same(item, QStringLiteral("Copy to Library..."))) {
-        copySelectedToLibrary();
-    } else if (same(item, QStringLiteral("View Logs..."))) {
-        if (current >= 0) {
-            const QString c = codeOfCurrentRow();
-            if (!c.isEmpty())
-                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
-        }
-    } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
-        const QString c = codeOfCurrentRow();
-        if (!c.isEmpty())
-            CachePages::showInGoogle(c);
-    } else if (same(item, visitCaption())) {
-        const QString c = codeOfCurrentRow();
-        if (!c.isEmpty())
-            CachePages::showGCPage(c);
-    } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
-        setHomeFromCache(code);
-    } else if (same(item, QStringLiteral("Delete"))) {
-        DeleteCoordFromList();
-    }
-}
-
-void MainWindow::setHomeFromCache(const QString &code)
-{
-    if (CoordList->listIndex() < 0)
-        return;
-    // Both coordinates are read before either is set: a home is never half moved.
-    bool haveLatitude = false, haveLongitude = false;
-    double latitude = 0, longitude = 0;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        const QString heading = CoordList->heading(c);
-        const bool isLatitude = heading == Columns::heading(Columns::Id::Latitude);
-        const bool isLongitude = heading == Columns::heading(Columns::Id::Longitude);
-        if (!isLatitude && !isLongitude)
-            continue;
-        const QString field = Columns::sql(isLatitude ? Columns::Id::Latitude : Columns::Id::Longitude);
-        const QString stored = tvDatabase::getField(code, field);
-        double value = 0;
-        if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
-            // A failed look-up has shown its own message; an empty or unreadable
-            // coordinate is named here. The home stays where it was.
-            if (!Library::current() || !Library::current()->connection().error())
-                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
-                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
-                                this);
-            return;
-        }
-        if (isLatitude) {
-            latitude = value;
-            haveLatitude = true;
-        } else {
-            longitude = value;
-            haveLongitude = true;
-        }
-    }
-    if (!haveLatitude && !haveLongitude)
-        return;
-    if (haveLatitude)
-        Preferences::prefHomeLat = latitude;
-    if (haveLongitude)
-        Preferences::prefHomeLong = longitude;
-    LibraryOpening::preferencesChanged();
-    refreshDistances();
-}
-
-void MainWindow::copySelectedToList()
-{
-    const QString listName = m_libraryPane->pickList();
-    if (listName.isEmpty())
-        return;
-    QStringList codes;
-    for (int row = 0; row < CoordList->rowCount(); ++row) {
-        if (!CoordList->selected(row))
-            continue;
-        codes << CoordList->cell(row, 0);
-    }
-    // The new memberships are kept at once, as one edit.
-    LibraryManager::addToList(codes, listName);
-}
-
-void MainWindow::copySelectedToLibrary()
-{
-    Library *current = Library::current();
-    if (!current)
-        return;
-    QStringList codes;
-    for (int row = 0; row < CoordList->rowCount(); ++row) {
-        if (CoordList->selected(row))
-            codes << CoordList->cell(row, 0);
-    }
-    if (codes.isEmpty())
-        return;
-    frmCopyToLibrary *chooser = WindowAccessor::instance<frmCopyToLibrary>();
-    chooser->fillLibraries();
-    ModalShow::exec(chooser);
-    chooser = WindowAccessor::existing<frmCopyToLibrary>();
-    if (!chooser || chooser->chosenPath.isEmpty())
-        return;   // Cancel
-    const QString path = chooser->chosenPath;
-    const QString name = QFileInfo(path).completeBaseName();
-    if (DatabaseFiles::sameFile(path, current->path())) {
-        Dialogs::msgBox(QStringLiteral("The caches are in ") + name + QStringLiteral(" already: it is the open library."),
-                        this);
-        return;
-    }
-    // Opened beside the current library, which the windows go on showing.
-    LibrarySettings settings = LibraryOpening::fromPreferences();
-    settings.name = name;
-    std::unique_ptr<Library> other = tvDatabase::openAsking(path, settings);
-    if (!other)
-        return;   // why was said
-    const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);
-    other.reset();
-    if (!result.ok) {
-        Dialogs::msgBox(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + result.message,
-                        this);
-        return;
-    }
-    const int copied = result.added + result.refreshed;
-    Dialogs::msgBox(QString::number(copied) + (copied == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"))
-                        + QStringLiteral(" copied to ") + name + QStringLiteral(": ") + QString::number(result.added)
-                        + QStringLiteral(" new, ") + QString::number(result.refreshed) + QStringLiteral(" refreshed."),
-                    this);
-}
-
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     const QPoint p = m_content->mapFrom(this, event->pos());
-    Event_ConstructContextualMenu(nullptr, p.x(), p.y());
+    m_libraryPane->Event_ConstructContextualMenu(nullptr, p.x(), p.y());
     event->accept();
-}
-
-// ---------------------------------------------------------------- drag and drop
-
-bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
-{
-    FloatingRect->setVisible(true);
-    FloatingRect1->setVisible(true);
-    txtDrop->setVisible(true);
-    FloatingRect1->raise();
-    txtDrop->raise();
-
-    // A 5-pixel line along the pane's left edge, in the frame's colour.
-    const QRect pane = winRect(LibraryListBox);
-    setWinRect(blueLine, 1 - 2, pane.top(), 5, pane.height());
-    blueLine->setStyleSheet(QStringLiteral("QFrame { background-color: #66ccff; border: none; }"));
-    blueLine->setVisible(true);
-    blueLine->raise();
-
-    m_paneDropPending = false;
-    m_dragging = true;
-    m_dragCodes.clear();
-    const int n = CoordList->rowCount();
-    for (int row = 0; row < n; ++row) {
-        if (CoordList->selected(row))
-            m_dragCodes.append(CoordList->cell(row, 0));
-    }
-    WorkAround = m_dragCodes.join(QLatin1Char(','));
-    if (drag)
-        drag->setText(m_dragCodes.join(QLatin1Char('\n')));
-    return true;
-}
-
-void MainWindow::hideDropFeedback()
-{
-    FloatingRect->setVisible(false);
-    blueLine->setVisible(false);
-    txtDrop->setVisible(false);
-    FloatingRect1->setVisible(false);
-}
-
-void MainWindow::CoordList_MouseMove(int, int)
-{
-    hideDropFeedback();
-}
-
-void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
-{
-    if (!drop || !drop->hasUrls())
-        return;
-    const QList<QUrl> urls = drop->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return;
-    const QString item = urls.first().toLocalFile();
-    // The import may ask questions; it starts once the drop has ended.
-    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
 }
 
 // ---------------------------------------------------------------- the panes' work, as the other windows ask for it
@@ -1309,6 +645,23 @@ void MainWindow::keepOnScreen() { m_layout->keepOnScreen(); }
 void MainWindow::loadDetails() { m_detailsPane->loadDetails(); }
 void MainWindow::loadDetails(int row) { m_detailsPane->loadDetails(row); }
 void MainWindow::waypointsChanged(const QString &code) { m_detailsPane->waypointsChanged(code); }
+
+QString MainWindow::FindNextWaypoint(const QString &code) { return m_listPane->FindNextWaypoint(code); }
+QString MainWindow::FindPrevWaypoint(const QString &code) { return m_listPane->FindPrevWaypoint(code); }
+QString MainWindow::FindSelectWaypoint() { return m_listPane->FindSelectWaypoint(); }
+bool MainWindow::selectCache(const QString &code) { return m_listPane->selectCache(code); }
+QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
+{
+    return CacheListPane::distanceText(latitude, longitude, masked);
+}
+void MainWindow::UpdateRow(const QString &code, CacheListBox *list) { m_listPane->UpdateRow(code, list); }
+void MainWindow::DeleteCoordFromList() { m_listPane->DeleteCoordFromList(); }
+void MainWindow::ShowListCount() { m_listPane->ShowListCount(); }
+void MainWindow::refreshDistances() { m_listPane->refreshDistances(); }
+QString MainWindow::getSearch() const { return m_listPane->getSearch(); }
+void MainWindow::setSearch(const QString &text) { m_listPane->setSearch(text); }
+bool MainWindow::CoordList_SortsByNumber(int column) const { return m_listPane->CoordList_SortsByNumber(column); }
+void MainWindow::ContextualMenu1_Action(const QString &item) { m_listPane->ContextualMenu1_Action(item); }
 
 void MainWindow::refreshLibraryListBox() { m_libraryPane->refreshLibraryListBox(); }
 void MainWindow::GetOldPlaylistName() { m_libraryPane->GetOldPlaylistName(); }

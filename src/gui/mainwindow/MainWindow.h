@@ -6,8 +6,8 @@
 #include <QStringList>
 
 class Library;
-struct Cache;
 class CacheListBox;
+class CacheListPane;
 class DetailsBrowser;
 class DetailsPane;
 class DetailsWaypointMenu;
@@ -34,6 +34,10 @@ class QToolButton;
 // MainWindow::instance() (the same as WindowAccessor::instance<MainWindow>()).
 // Positions are in the coordinates of the window's content (below the menu
 // bar); width() and height() of the content are those of contentWidget().
+// The window makes the controls and keeps the menus, the status line and the
+// glue; the panes do the work of their controls (LibraryPane, CacheListPane,
+// DetailsPane) and MainWindowLayout places them. The calls below that belong
+// to a pane are passed on to it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -141,10 +145,10 @@ public:
     // Which search box is in use: Preferences::systemVersion().
     static int searchBoxVersion();
 
-    // The placing of the controls and of the window.
+    // The panes and the layout.
     MainWindowLayout &windowLayout() const { return *m_layout; }
-    // The panes.
     LibraryPane &libraryPane() const { return *m_libraryPane; }
+    CacheListPane &cacheListPane() const { return *m_listPane; }
     DetailsPane &detailsPane() const { return *m_detailsPane; }
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
@@ -156,10 +160,6 @@ public:
     static QString distanceText(const QString &latitude, const QString &longitude, bool masked);
 
     // ---- context menus
-    // The caption of the cache-row menu's entry that opens the cache's listing page.
-    static QString visitCaption();
-    // Fills ContextualMenu1 with the cache-row entries.
-    void BuildCoordContext(const QString &name);
     // Fills CacheContext with the entries for the library pane's current row.
     void BuildCacheContext();
     // A contextual click at (x, y) in window coordinates: over the library pane,
@@ -167,16 +167,9 @@ public:
     bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
 
     // ---- drag and drop
-    // Cache rows begin to be dragged: shows the drop feedback around the pane
-    // and takes the selected codes as the payload. True lets the drag go.
-    bool CoordList_DragRow(QMimeData *drag, int row);
-    // The pointer moves over the cache list: the drop feedback goes.
-    void CoordList_MouseMove(int x, int y);
     // Something was dropped on the pane: the dragged caches join the list
     // chosen in the list picker.
     void LibraryListBox_DropObject(const QMimeData *drop, int action);
-    // Files dropped on the cache list: the first is imported.
-    void CoordList_DropObject(const QMimeData *drop, int action);
     // The codes of the drag in progress, in row order (empty when none).
     QStringList dragCodes() const { return m_dragCodes; }
 
@@ -186,14 +179,10 @@ public:
     QAction *mnuDebug() const;
 
 public slots:
-    void txtSearchField_Search(const QString &text);
-    void txtSearchField_SearchCleared();
-    void SafetxtSearchField_TextChange();
     void btnDownload_Action();
     void btnUpload_Action();
     void btnMaps_Action();
     void btnOffline_Action();
-    void ContextualMenu1_Open();
     void ContextualMenu1_Action(const QString &item);
     void CacheContext_Action(const QString &item);
     // The window's own handlers of the GPS menu's two transfer commands
@@ -205,23 +194,15 @@ public slots:
     bool _EditSelectAll_Action();
 
 public:
-    // ---- control-event handlers (true: the event is consumed)
-    bool CoordList_KeyDown(const QString &key);
-    bool CoordList_CellClick(int row, int column, bool contextual);
-    void CoordList_DoubleClick();
-    // The list's selection moved, whatever moved it (a click, a key, the map,
-    // a search, the editor's steps, a refresh): the details pane, the map and
-    // an open cache editor show the cache of the current row.
-    void CoordList_SelectionChange();
     // Whether a column sorts by number (the window's row comparison).
     bool CoordList_SortsByNumber(int column) const;
-    bool CoordList_HeaderPressed(int column);
 
     // ---- the refresh's steps (used by ThreadRefreshCoordList)
     void ToggleUI(bool enabled);
 
 protected:
     void loadDetails(int row);
+
     QAction *menuAction(const QString &itemName) const;
 
     // window events
@@ -234,32 +215,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The cells of the columns of today of a row UpdateRow rewrites.
-    void updateTodaysCells(CacheListBox *list, int row, const Cache &cache);
-    // Connects the window to what the core tells (lists, caches, writes, work).
-    void observeCore();
-    void observeLibrary(Library *library);
-    QString m_importWord;         // the last import's word while it stays on the status line
-    QString m_statusBeforeWork;   // the status line under the text of running work
     friend class ThreadRefreshCoordList;
     friend class MainWindowLayout;
     friend class LibraryPane;
+    friend class CacheListPane;
     friend class DetailsPane;
+    // Connects the window to what the core tells (lists, caches, writes, work).
+    void observeCore();
+    void observeLibrary(Library *library);
     void createControls();
-    void setHomeFromCache(const QString &code);
-    void copySelectedToList();
-    // Copies the selected caches into another library the user chooses
-    // (opened beside the current one, then closed) and says what it did.
-    void copySelectedToLibrary();
-    void hideDropFeedback();
+    // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
+    static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
 
     MainWindowLayout *m_layout = nullptr;
     LibraryPane *m_libraryPane = nullptr;
+    CacheListPane *m_listPane = nullptr;
     DetailsPane *m_detailsPane = nullptr;
-    // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
-    static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
+    QString m_importWord;         // the last import's word while it stays on the status line
+    QString m_statusBeforeWork;   // the status line under the text of running work
     QWidget *m_content = nullptr;
     bool m_opened = false;
+    // The drag of cache rows to the library pane.
     QStringList m_dragCodes;
     bool m_paneDropPending = false;
     bool m_dragging = false;
