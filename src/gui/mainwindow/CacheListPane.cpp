@@ -13,7 +13,7 @@
 #include "core/tools/GPSConvert.h"
 #include "gui/app/CachePages.h"
 #include "gui/app/LibraryOpening.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/database/frmCopyToLibrary.h"
 #include "gui/mainwindow/CacheListBox.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/CacheQueries.h"
 #include "core/library/LibraryManager.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/library/frmSelectPlaylist.h"

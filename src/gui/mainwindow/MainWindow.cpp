@@ -2,7 +2,7 @@
 
 #include "core/Library.h"
 #include "core/library/LibraryManager.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
 #include "gui/controls/MacOSXSearchField.h"
