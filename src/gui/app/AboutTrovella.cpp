@@ -10,7 +10,7 @@
 #include "core/platform/MakerSite.h"
 #include "gui/controls/Pictures.h"
 #include "gui/app/Pellow1.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
 

@@ -1,7 +1,7 @@
 #include "gui/app/CachePages.h"
 
 #include "core/database/tvDatabase.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/maps/MapView.h"
 #include "gui/shown/ShownForms.h"
 

@@ -18,7 +18,7 @@
 #include "settings/SettingsEvents.h"
 #include "settings/Preferences.h"
 #include "gui/app/MenuBar1.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/app/WelcomeSheet.h"
 #include "gui/controls/ProgressSheet.h"

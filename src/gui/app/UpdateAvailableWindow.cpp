@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/platform/MakerSite.h"
-#include "gui/app/ModalShow.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/ModalShow.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/app/UpdateWindowParts.h"
 
 UpdateAvailableWindow::UpdateAvailableWindow(QWidget *parent)

@@ -7,8 +7,8 @@
 
 #include "core/platform/BuildInfo.h"
 #include "core/platform/MakerSite.h"
-#include "gui/app/ModalShow.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/ModalShow.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/app/UpdateWindowParts.h"
 #include "settings/Preferences.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/platform/MakerSite.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/MagellanStampEntry.h"

@@ -18,7 +18,7 @@
 #include "core/platform/DebugInfo.h"
 #include "settings/Preferences.h"
 #include "gui/app/Pellow1.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/controls/TempTrans.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"

@@ -12,7 +12,7 @@
 #include "core/export/ExportQueries.h"
 #include "core/export/ExportText.h"
 #include "core/platform/DebugInfo.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/MagellanStampEntry.h"
 #include "core/platform/MountedVolumes.h"

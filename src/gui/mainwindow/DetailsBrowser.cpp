@@ -1,7 +1,7 @@
 #include "gui/mainwindow/DetailsBrowser.h"
 
 #include "core/database/Attributes.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/controls/AttributeIcons.h"
 
 #include <QAbstractTextDocumentLayout>

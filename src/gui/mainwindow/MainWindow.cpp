@@ -1,84 +1,51 @@
 #include "gui/mainwindow/MainWindow.h"
 
-#include "core/database/Columns.h"
-#include "core/database/ListColumns.h"
-#include "core/platform/MakerSite.h"
-#include "gui/app/ModalShow.h"
+#include "core/Library.h"
+#include "core/library/LibraryManager.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
 #include "gui/controls/MacOSXSearchField.h"
-#include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
-#include "core/database/CacheQueries.h"
-#include "core/database/DetailsRows.h"
-#include "core/database/tvDatabase.h"
-#include "gui/app/CachePages.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
-#include "core/library/LibraryManager.h"
-#include "core/library/ListingHtml.h"
 #include "gui/library/frmSelectPlaylist.h"
-#include "core/database/DatabaseFiles.h"
-#include "core/library/LibraryCopy.h"
-#include "gui/app/LibraryOpening.h"
-#include "gui/database/frmCopyToLibrary.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/CacheListPane.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
+#include "gui/mainwindow/LibraryPane.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/maps/MapView.h"
-#include "gui/platform/Dialogs.h"
-#include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
-#include "core/Library.h"
-#include "core/smartlists/SmartListManager.h"
-#include "gui/smartlists/SmartCacheListWindow.h"
-#include "core/tools/GPSConvert.h"
-#include "gui/tools/LogViewer.h"
-#include "gui/tools/frmEditCoord.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QCursor>
-#include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
 #include <QTextEdit>
-#include <QSignalBlocker>
-#include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include "gui/shown/ShownForms.h"
 
 namespace {
 
 const QString kAll = QStringLiteral("All");
-const int kFormWidth = 792;
-const int kFormHeight = 459;
 
 bool isAll(const QString &name)
 {
@@ -126,10 +93,14 @@ bool MainWindow::exists()
 int MainWindow::searchBoxVersion() { return Preferences::systemVersion(); }
 
 // ---------------------------------------------------------------- construction
-
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // The panes are made before the controls they serve, so they go first when the window goes.
+    m_layout = new MainWindowLayout(*this);
+    m_libraryPane = new LibraryPane(*this);
+    m_listPane = new CacheListPane(*this);
+    m_detailsPane = new DetailsPane(*this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("MainWindowContent"));
     m_content->setMinimumSize(690, 240);
@@ -139,7 +110,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Trovella"));
 
     createControls();
-    setContentSize(kFormWidth, kFormHeight);
+    setContentSize(MainWindowLayout::kFormWidth, MainWindowLayout::kFormHeight);
     m_content->installEventFilter(this);
     observeCore();
     Open();
@@ -220,8 +191,6 @@ void MainWindow::createControls()
     txtSearchField = new MacOSXSearchField(this);
     name(txtSearchField, "txtSearchField");
     txtSearchField->LiveSearch = true;
-    connect(txtSearchField, &MacOSXSearchField::Search, this, &MainWindow::txtSearchField_Search);
-    connect(txtSearchField, &MacOSXSearchField::SearchCleared, this, &MainWindow::txtSearchField_SearchCleared);
 
     detailsArea = makeRect(w, QStringLiteral("#8596b6"), QStringLiteral("#8596b6"), 1);
     name(detailsArea, "detailsArea");
@@ -290,48 +259,11 @@ void MainWindow::createControls()
     name(AddButton1, "AddButton1");
     AddButton1->setToolTip(QStringLiteral("Add A New CacheList"));
     AddButton1->move(95, 403);
-    connect(AddButton1, &UtilityButton::Action, this, &MainWindow::AddButton1_Action);
 
     CoordList = new CacheListBox(w);
     name(CoordList, "CoordList");
     setWinRect(CoordList, 156, 78, 636, 237);
-    CoordList->setNumericColumn([this](int column) { return CoordList_SortsByNumber(column); });
     CoordList->installEventFilter(this);
-    connect(CoordList, &CacheListBox::cellClicked, this,
-            [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
-    connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
-    connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
-    // Home, End and the page keys move the selection as in any list; the details follow.
-    connect(CoordList, &CacheListBox::currentMovedByKey, this, [this](int key) {
-        if (key != Qt::Key_Up && key != Qt::Key_Down)
-            loadDetails(CoordList->currentIndex().row());
-    });
-    // The selection moved by any road: what shows the selected cache follows it.
-    connect(CoordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { CoordList_SelectionChange(); });
-    connect(CoordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { CoordList_SelectionChange(); });
-    connect(CoordList, &CacheListBox::dragRows, this,
-            [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
-    connect(CoordList, &CacheListBox::dragEnded, this, [this] {
-        m_dragging = false;
-        if (m_paneDropPending) {
-            // Dropped on the pane: the picker comes now that the drag is over.
-            QTimer::singleShot(0, this, [this] { LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
-        } else {
-            // A drag that ended anywhere but on the pane carries nothing further.
-            WorkAround.clear();
-            m_dragCodes.clear();
-        }
-    });
-    connect(CoordList, &CacheListBox::mouseMovedOver, this, [this](int x, int y) { CoordList_MouseMove(x, y); });
-    connect(CoordList, &CacheListBox::dropObject, this,
-            [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
-    // A column the user drags wider or narrower keeps that width through later layout passes.
-    connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
-        if (!m_placing)
-            CoordList->keepWidths(CoordList->columnWidths());
-    });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
     name(FloatingRect, "FloatingRect");
@@ -342,24 +274,11 @@ void MainWindow::createControls()
     name(RemoveButton1, "RemoveButton1");
     RemoveButton1->setToolTip(QStringLiteral("Deletes the Selected CacheList\r (but not the caches)"));
     RemoveButton1->move(119, 403);
-    connect(RemoveButton1, &UtilityButton::Action, this, &MainWindow::RemoveButton1_Action);
 
     LibraryListBox = new LibraryPaneBox(w);
     name(LibraryListBox, "LibraryListBox");
     setWinRect(LibraryListBox, 0, 78, 158, 322);
-    connect(LibraryListBox, &QTreeWidget::itemSelectionChanged, this, &MainWindow::LibraryListBox_Change);
-    connect(LibraryListBox, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
-        LibraryListBox_DoubleClick();
-    });
-    connect(LibraryListBox, &LibraryPaneBox::keyDown, this,
-            [this](const QString &key, bool *consumed) { *consumed = LibraryListBox_KeyDown(key); });
-    connect(LibraryListBox, &LibraryPaneBox::cellKeyDown, this,
-            [this](int row, int column, const QString &key) { LibraryListBox_CellKeyDown(row, column, key); });
-    connect(LibraryListBox, &LibraryPaneBox::cellLostFocus, this,
-            [this](int row, int column) { LibraryListBox_CellLostFocus(row, column); });
-    connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
-            [this](const QMimeData *, int action) { deferPaneDrop(action); });
-    LibraryListBox_Open();
+    m_libraryPane->LibraryListBox_Open();
 
     FloatingRect1 = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#ffffff"), 2, 8);
     name(FloatingRect1, "FloatingRect1");
@@ -382,8 +301,7 @@ void MainWindow::createControls()
 
     ContextualMenu1 = new QMenu(this);
     name(ContextualMenu1, "ContextualMenu1");
-    connect(ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
-    ContextualMenu1_Open();
+    m_listPane->ContextualMenu1_Open();
 
     popDistFrom = new QComboBox(w);
     name(popDistFrom, "popDistFrom");
@@ -409,14 +327,12 @@ void MainWindow::createControls()
 
     CacheContext = new QMenu(this);
     name(CacheContext, "CacheContext");
-    connect(CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
 
     SafetxtSearchField = new QLineEdit(w);
     name(SafetxtSearchField, "SafetxtSearchField");
     SafetxtSearchField->setFont(pointFont(SafetxtSearchField->font(), 11));
     setWinRect(SafetxtSearchField, 460, 511, 167, 22);
     SafetxtSearchField->setVisible(false);
-    connect(SafetxtSearchField, &QLineEdit::textEdited, this, &MainWindow::SafetxtSearchField_TextChange);
 
     lblSearch = new QLabel(QStringLiteral("Search:"), w);
     name(lblSearch, "lblSearch");
@@ -437,10 +353,6 @@ void MainWindow::createControls()
     popUpDetails->setAutoRaise(true);
     popUpDetails->setFocusPolicy(Qt::NoFocus);
     setWinRect(popUpDetails, 171, 317, 18, 18);
-    connect(popUpDetails, &QToolButton::clicked, this, [this](bool open) {
-        popUpDetails->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        popUpDetails_Action();
-    });
 
     btnMaps = makeButton("btnMaps", QStringLiteral("Show Maps ..."), QStringLiteral("Opens the Plotvista viewer"),
                          QRect(401, 44, 90, 16));
@@ -461,122 +373,10 @@ void MainWindow::createControls()
     txtStatusLine->raise();
     FloatingRect1->raise();
     txtDrop->raise();
-}
 
-void MainWindow::LibraryListBox_Open()
-{
-    QPixmap *plain = Pictures::playlist_icon();
-    QPixmap *smart = Pictures::smartplaylist_icon();
-    LibraryListBox->setIcons(plain ? *plain : QPixmap(), smart ? *smart : QPixmap());
-    // The pane takes text drops: the caches dragged from the cache list.
-    LibraryListBox->setAcceptDrops(true);
-    LibraryListBox->viewport()->setAcceptDrops(true);
-}
-
-// ---------------------------------------------------------------- geometry helpers
-
-QRect MainWindow::winRect(const QWidget *control) const
-{
-    QRect r = control->geometry();
-    if (control->parentWidget() && control->parentWidget() != m_content)
-        r.translate(control->parentWidget()->mapTo(m_content, QPoint(0, 0)));
-    return r;
-}
-
-void MainWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
-{
-    QPoint origin(0, 0);
-    if (control->parentWidget() && control->parentWidget() != m_content)
-        origin = control->parentWidget()->mapTo(m_content, QPoint(0, 0));
-    control->setGeometry(left - origin.x(), top - origin.y(), std::max(0, width), std::max(0, height));
-}
-
-int MainWindow::contentWidth() const
-{
-    return m_content->width();
-}
-
-int MainWindow::contentHeight() const
-{
-    return m_content->height();
-}
-
-void MainWindow::setContentSize(int w, int h)
-{
-    const QWidget *bar = menuWidget();
-    const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
-    resize(w, h + extra);
-    // Before the first show the layout of QMainWindow runs late: size the content now.
-    if (m_content->size() != QSize(w, h))
-        m_content->resize(w, h);
-    if (m_opened)
-        PlaceControls();
-}
-
-void MainWindow::placeFromLocation(const QString &winLoc)
-{
-    const QStringList f = winLoc.split(QLatin1Char(','));
-    auto field = [&](int i) { return i < f.size() ? int(NumberText::val(f.at(i))) : 0; };
-    if (f.size() < 4)
-        return;
-    const int top = field(0), left = field(1), width = field(2), height = field(3);
-    move(left, top);
-    setContentSize(std::max(width, 690), std::max(height, 240));
-    if (f.size() >= 5)
-        CoordList->setHeight(field(4));
-}
-
-void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
-{
-    if (!savedGeometry.isEmpty() && restoreGeometry(QByteArray::fromBase64(savedGeometry.toLatin1()))) {
-        const QStringList f = winLoc.split(QLatin1Char(','));
-        if (f.size() >= 5 && !isMaximized())
-            CoordList->setHeight(int(NumberText::val(f.at(4))));
-        keepOnScreen();
-        return;
-    }
-    // The first start's place (or none): a sensible part of the screen, in its middle.
-    static const QString kFirstStart = QStringLiteral("100,100,700,400,263");
-    if (winLoc.trimmed().isEmpty() || winLoc.trimmed() == kFirstStart) {
-        QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (s) {
-            const QRect free = s->availableGeometry();
-            const QWidget *bar = menuWidget();
-            const int extra = (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;
-            const int w = std::min(free.width(), std::max(kFormWidth, int(free.width() * 0.8)));
-            const int h = std::min(free.height(), std::max(kFormHeight + extra, int(free.height() * 0.8)));
-            setContentSize(w, std::max(240, h - extra));
-            move(free.left() + (free.width() - width()) / 2, free.top() + (free.height() - height()) / 2);
-            keepOnScreen();
-            return;
-        }
-    }
-    placeFromLocation(winLoc);
-    keepOnScreen();
-}
-
-void MainWindow::keepOnScreen()
-{
-    if (isMaximized() || isFullScreen())
-        return;
-    QScreen *s = QGuiApplication::screenAt(geometry().center());
-    if (!s)
-        s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect free = s->availableGeometry();
-    // The frame around the window, as far as the window system has told it.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    const int w = std::min(width(), free.width() - frame.left() - frame.right());
-    const int h = std::min(height(), free.height() - frame.top() - frame.bottom());
-    if (w != width() || h != height())
-        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-    const int left = free.left() + frame.left(), top = free.top() + frame.top();
-    const int x = std::clamp(geometry().left(), left, std::max(left, free.right() - frame.right() - width() + 1));
-    const int y = std::clamp(geometry().top(), top, std::max(top, free.bottom() - frame.bottom() - height() + 1));
-    if (x != geometry().left() || y != geometry().top())
-        move(x - frame.left(), y - frame.top());
+    m_listPane->connectControls();
+    m_libraryPane->connectControls();
+    m_detailsPane->connectControls();
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -608,7 +408,7 @@ void MainWindow::Open()
             field->setObjectName(QStringLiteral("txtSearchFieldBox"));
     }
 
-    PlaceControls();
+    m_layout->PlaceControls();
     refreshLibraryListBox();
     // The map window is made when it is first needed (its web view is costly to start).
     if (QAction *map = ViewPlotvistas())
@@ -652,14 +452,14 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    recordLocation();
+    m_layout->recordLocation();
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && m_opened)
-        PlaceControls();
+        m_layout->PlaceControls();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -687,144 +487,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // Resizing: keep the widths the user gave the columns, then lay out again.
         if (CoordList->columnCount() > 0)
             CoordList->keepWidths(CoordList->columnWidths());
-        PlaceControls();
+        m_layout->PlaceControls();
     } else if (watched == CoordList && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (CoordList_KeyDown(KeyText::of(key)))
+        if (m_listPane->CoordList_KeyDown(KeyText::of(key)))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::recordLocation()
-{
-    const QRect g = geometry();
-    Preferences::settings().prefWinLoc = QStringLiteral("%1,%2,%3,%4,%5")
-                                  .arg(g.y())
-                                  .arg(g.x())
-                                  .arg(contentWidth())
-                                  .arg(contentHeight())
-                                  .arg(CoordList->height());
-}
-
-// ---------------------------------------------------------------- layout
-
-void MainWindow::PlaceControls()
-{
-    if (m_placing)
-        return;
-    m_placing = true;
-    const int W = contentWidth();
-    const int H = contentHeight();
-    const bool detailsOpen = popUpDetails->isChecked();
-
-    setWindowTitle(QStringLiteral("Trovella"));
-
-    QRect list = winRect(CoordList);
-    QRect pane = winRect(LibraryListBox);
-    const QRect pop = winRect(popDistFrom);
-    const QRect caption = winRect(txtCacheDetailsArrow);
-    const int statusHeight = winRect(txtStatusLine).height();
-
-    list.setWidth(W - 158);
-    list.moveTop(pop.top() + pop.height() + 12);
-    pane.moveTop(list.top());
-    const int LH = H - winRect(btnDownload).height() - list.top() - 10;
-    pane.setHeight(LH);
-    list.setHeight(detailsOpen ? int(LH * 0.75) : LH);
-    int detailsHeight = LH - list.height() - caption.height();
-    if (detailsHeight < 106 && !detailsArea->isHidden()) {
-        detailsHeight = 106;
-        list.setHeight(LH - 106 - statusHeight);
-    }
-    setWinRect(CoordList, list.left(), list.top(), list.width(), list.height());
-    setWinRect(LibraryListBox, pane.left(), pane.top(), pane.width(), pane.height());
-
-    const int captionTop = list.top() + list.height();
-    setWinRect(txtCacheDetailsArrow, caption.left(), captionTop, caption.width(), caption.height());
-    const QRect tri = winRect(popUpDetails);
-    setWinRect(popUpDetails, tri.left(), captionTop, tri.width(), tri.height());
-
-    const int detailsTop = captionTop + caption.height();
-    const QRect da = winRect(detailsArea);
-    setWinRect(detailsArea, da.left(), detailsTop, list.width(), std::max(0, detailsHeight));
-    m_detailsHeight = detailsHeight;
-    const QRect ld = winRect(lblDesc);
-    const QRect ll = winRect(lblLogs);
-    setWinRect(lblDesc, ld.left(), detailsTop + 2, ld.width(), ld.height());
-    setWinRect(lblLogs, ll.left(), detailsTop + 2, ll.width(), ll.height());
-
-    // Drag feedback frames.
-    setWinRect(FloatingRect, pane.left() - 5, pane.top() - 5, pane.width() + 10, LH + 10);
-    const QRect f1 = winRect(FloatingRect1);
-    const int f1Top = int(LH / 2.0 + pane.top() - f1.height() / 2.0);
-    setWinRect(FloatingRect1, f1.left(), f1Top, f1.width(), f1.height());
-    const QRect drop = winRect(txtDrop);
-    setWinRect(txtDrop, drop.left(), f1Top, drop.width(), drop.height());
-
-    // Search box.
-    if (searchBoxVersion() >= 4) {
-        txtSearchField->setTop(3);
-        txtSearchField->setLeft(W - txtSearchField->Width() - 14);
-        lblSearch->setVisible(false);
-    } else {
-        const QRect s = winRect(SafetxtSearchField);
-        const int left = W - s.width() - 14;
-        setWinRect(SafetxtSearchField, left, 3, s.width(), s.height());
-        lblSearch->setVisible(true);
-        const QRect l = winRect(lblSearch);
-        setWinRect(lblSearch, left - l.width() - 5, 3, l.width(), l.height());
-    }
-
-    // Top row of buttons, level with the search field.
-    const int buttonsTop = txtSearchField->Top();
-    for (QPushButton *b : {btnDownload, btnUpload, btnMaps}) {
-        const QRect r = winRect(b);
-        setWinRect(b, r.left(), buttonsTop, r.width(), r.height());
-    }
-
-    // Status line and its highlight, the list buttons beside it.
-    const QRect remove = winRect(RemoveButton1);
-    const int statusTop = H - 5 - statusHeight;
-    setWinRect(txtStatusLine, remove.left() + 14, statusTop, W - list.left(), statusHeight);
-    const QRect st = winRect(txtStatusLine);
-    setWinRect(txtStatusHighlight, st.left(), st.top(), st.width(), st.height());
-    const QRect add = winRect(AddButton1);
-    AddButton1->move(add.left(), statusTop - 5);
-    RemoveButton1->move(remove.left(), statusTop - 5);
-
-    // Hidden columns stay closed; the stored widths are given back to the list.
-    for (int i = 0; i < CoordList->columnCount(); ++i)
-        CoordList->setColumnResizable(i, CoordList->columnWidthActual(i) != 0);
-    recordLocation();
-    const QString widths = CoordList->keptWidths();
-    if (!widths.isEmpty())
-        CoordList->setColumnWidths(widths);
-
-    // The two text panes of the details area.
-    const QRect ldesc = winRect(lblDesc);
-    const int descTop = ldesc.top() + ldesc.height();
-    const int DW = int(list.width() * 0.5 - 20);
-    const int descHeight = detailsHeight - 20 - ldesc.height();
-    const QRect desc = winRect(txtDescription);
-    setWinRect(txtDescription, desc.left(), descTop, DW, descHeight);
-    setWinRect(lblDesc, desc.left(), ldesc.top(), DW, ldesc.height());
-    const QRect llogs = winRect(lblLogs);
-    const int logsLeft = desc.left() + DW + 20;
-    const int logsWidth = list.width() - 40 - DW - 20;
-    setWinRect(txtLogs, logsLeft, llogs.top() + llogs.height(), logsWidth, descHeight);
-    setWinRect(lblLogs, logsLeft, llogs.top(), logsWidth, llogs.height());
-
-    btnOffline->setVisible(false);
-    const QRect off = winRect(btnOffline);
-    setWinRect(btnOffline, off.left(), winRect(btnMaps).top(), off.width(), off.height());
-    m_placing = false;
-}
-
-void MainWindow::popUpDetails_Action()
-{
-    detailsArea->setVisible(popUpDetails->isChecked());
-    PlaceControls();
 }
 
 // ---------------------------------------------------------------- refresh and status line
@@ -843,23 +512,6 @@ void MainWindow::finishRefresh()
 {
     if (bkgCoordRefresh)
         bkgCoordRefresh->finishAll();
-}
-
-void MainWindow::ShowListCount()
-{
-    const int n = CoordList->rowCount();
-    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
-    QString head;
-    if (isAll(LastRefresh))
-        head = QStringLiteral("Library: \"") + Preferences::settings().prefCurrentDatabase + QStringLiteral("\"");
-    else
-        head = LastRefresh;
-    LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
-                  + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
-    if (!m_importWord.isEmpty())
-        showImportWord(m_importWord);
-    else
-        StatusWindowUpdate(QString(), 0);
 }
 
 void MainWindow::showImportWord(const QString &word)
@@ -903,693 +555,12 @@ void MainWindow::ToggleUI(bool enabled)
     update();
 }
 
-// ---------------------------------------------------------------- cache list
-
-bool MainWindow::CoordList_KeyDown(const QString &key)
-{
-    const int c = KeyText::code(key);
-    const int current = CoordList->listIndex();
-    switch (c) {
-    case 8:
-    case 127:
-        DeleteCoordFromList();
-        return true;
-    case 30:
-        if (current > 0)
-            loadDetails(current - 1);
-        return false;
-    case 31:
-        if (current + 1 < CoordList->rowCount())
-            loadDetails(current + 1);
-        return false;
-    case 1:    // Home (and Ctrl+A, whose text is the same character)
-    case 4:    // End
-    case 11:   // Page Up
-    case 12:   // Page Down
-        // The list moves (and with Shift extends) its selection as every list does.
-        return false;
-    case 3:    // Enter
-    case 13:   // Return: the selected cache opens as with a double click
-        if (current >= 0)
-            CoordList_DoubleClick();
-        return true;
-    default:
-        return true;
-    }
-}
-
 bool MainWindow::_EditSelectAll_Action()
 {
     if (QApplication::focusWidget() != CoordList)
         return false;
     CoordList->selectAll();
     return true;
-}
-
-bool MainWindow::CoordList_CellClick(int row, int, bool contextual)
-{
-    if (contextual && CoordList->listIndex() > -1) {
-        // A right click on a row outside the selection selects it and shows its
-        // details first, so the menu acts on the cache the user sees.
-        if (row >= 0 && row < CoordList->rowCount() && !CoordList->selected(row)) {
-            CoordList->setListIndex(row);
-            loadDetails(row);
-        }
-        // The cache-row menu, filled once when the window was made.
-        ContextualMenu1->popup(QCursor::pos());
-        return false;
-    }
-    loadDetails(row);
-    StatusWindowUpdate(QString(), 0);
-    return false;
-}
-
-void MainWindow::CoordList_DoubleClick()
-{
-    // A new editor loads the cache of the current row; an open one keeps its cache.
-    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
-    editor->Mode = QStringLiteral("Edit");
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
-}
-
-bool MainWindow::CoordList_SortsByNumber(int column) const
-{
-    const QString h = CoordList->heading(column);
-    auto is = [&](const char *name) { return h.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("Distance") || is("Elevation"))
-        return true;
-    if (is("Latitude") || is("Longitude"))
-        return Preferences::settings().prefCoordFormat <= 0;
-    return false;
-}
-
-bool MainWindow::CoordList_HeaderPressed(int column)
-{
-    Preferences::settings().prefLastSort = column;
-    Preferences::settings().prefSortDir = CoordList->columnSortDirection(column);
-    return false;
-}
-
-QString MainWindow::FindNextWaypoint(const QString &code)
-{
-    const int n = CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i < n - 1)
-            return CoordList->cell(i + 1, 0);
-    }
-    return QString();
-}
-
-QString MainWindow::FindPrevWaypoint(const QString &code)
-{
-    const int n = CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i > 0)
-            return CoordList->cell(i - 1, 0);
-    }
-    return QString();
-}
-
-QString MainWindow::FindSelectWaypoint()
-{
-    const int row = CoordList->listIndex();
-    return row < 0 ? QString() : CoordList->cell(row, 0);
-}
-
-bool MainWindow::selectCache(const QString &code)
-{
-    for (int i = 0; i < CoordList->rowCount(); ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            if (CoordList->listIndex() != i || CoordList->selectedCount() != 1)
-                CoordList->setListIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void MainWindow::CoordList_SelectionChange()
-{
-    const int row = CoordList->listIndex();
-    if (row < 0 || row >= CoordList->rowCount())
-        return;
-    const QString code = CoordList->cell(row, 0);
-    if (code.compare(m_detailsCode, Qt::CaseInsensitive) != 0)
-        loadDetails(row);
-    // An open editor shows the cache too (saving what it showed, as its Next does); a
-    // closed one stays closed.
-    if (frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>(); editor && editor->isVisible())
-        editor->showCache(code);
-}
-
-QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
-{
-    double d = GPSConvert::DistanceBetween(NumberText::val(latitude), NumberText::val(longitude),
-                                           Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong)
-               * Preferences::settings().prefDisplayUnits;
-    if (!std::isfinite(d))
-        d = 0;
-    return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
-}
-
-void MainWindow::UpdateRow(const QString &code, CacheListBox *list)
-{
-    if (!list)
-        list = CoordList;
-    int row = -1;
-    for (int i = 0; i < CoordList->rowCount(); ++i) {
-        if (CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            row = i;
-            break;
-        }
-    }
-    if (row < 0) {
-        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), this);
-        return;
-    }
-    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
-    if (!caches)
-        return;
-    for (const Cache &cache : *caches) {
-        int distanceColumn = -1;
-        for (int c = 0; c < Columns::ListCount; ++c) {
-            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
-                distanceColumn = c;
-            if (c >= Columns::StoredListCount)
-                continue;
-            const Columns::Id id = Columns::Id(c);
-            const QString &value = cache.value(id);
-            QString text;
-            if (id == Columns::Id::Latitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat);
-            else if (id == Columns::Id::Longitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
-            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
-                text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
-            else
-                text = value;
-            list->setCell(row, c, text);
-        }
-        if (distanceColumn >= 0)
-            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
-        updateTodaysCells(list, row, cache);
-        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
-    }
-    // The details of the cache shown follow what was saved.
-    if (list == CoordList && CoordList->listIndex() == row)
-        loadDetails(row);
-}
-
-void MainWindow::updateTodaysCells(CacheListBox *list, int row, const Cache &cache)
-{
-    // The columns of today made from the cache's own columns (those counted
-    // beside it follow at the next refresh).
-    const double lat = NumberText::val(cache.latitude), lon = NumberText::val(cache.longitude);
-    for (int c = Columns::ListCount; c < Columns::AllListCount && c < list->columnCount(); ++c) {
-        const QByteArray placed = cache.placed.toUtf8(), found = cache.lastFound.toUtf8(),
-                         added = cache.addedOn.toUtf8(), note = cache.userNote.toUtf8();
-        QString text;
-        switch (Columns::idAt(c)) {
-        case Columns::Id::TypeIcon: text = cache.type; break;
-        case Columns::Id::SizeIcon: text = cache.size; break;
-        case Columns::Id::D: text = NumberText::format(NumberText::val(cache.difficulty), QStringLiteral("#.0")); break;
-        case Columns::Id::T: text = NumberText::format(NumberText::val(cache.terrain), QStringLiteral("#.0")); break;
-        case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
-        case Columns::Id::Dist:
-            text = ListColumns::distanceText(
-                GPSConvert::DistanceBetween(lat, lon, Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong),
-                Preferences::settings().prefDisplayUnits);
-            break;
-        case Columns::Id::Bearing:
-            text = ListColumns::bearingText(
-                ListColumns::bearing(Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong, lat, lon));
-            break;
-        case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
-        case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
-        case Columns::Id::Added: text = ListColumns::dayText(added); break;
-        case Columns::Id::Note: text = ListColumns::noteMark(note); break;
-        default: continue;
-        }
-        list->setCell(row, c, text);
-    }
-}
-
-void MainWindow::refreshDistances()
-{
-    int distanceColumn = -1, codeColumn = -1;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        const QString h = CoordList->heading(c);
-        if (distanceColumn < 0 && h == QLatin1String("Distance"))
-            distanceColumn = c;
-        if (codeColumn < 0 && h == QLatin1String("GC Code"))
-            codeColumn = c;
-    }
-    if (distanceColumn < 0 || codeColumn < 0 || !shownLibrary())
-        return;
-    QStringList codes;
-    for (int r = 0; r < CoordList->rowCount(); ++r)
-        codes << CoordList->cell(r, codeColumn);
-    std::vector<std::optional<CacheQueries::Position>> places;
-    if (!CacheQueries::positions(codes, places)) {
-        Dialogs::msgBox(QStringLiteral("Error refreshing distances"), this);
-        return;
-    }
-    for (int r = 0; r < int(places.size()); ++r) {
-        // A cache gone from the library keeps its row's text.
-        if (places[size_t(r)])
-            CoordList->setCell(r, distanceColumn, distanceText(places[size_t(r)]->latitude, places[size_t(r)]->longitude, false));
-    }
-}
-
-void MainWindow::DeleteCoordFromList()
-{
-    const int paneRow = LibraryListBox->listIndex();
-    if (paneRow < 0) {
-        LastRefresh = kAll;
-    } else if (LibraryListBox->cellCheck(paneRow, 2) && !isAll(LastRefresh)) {
-        return;   // caches are never deleted from a smart list
-    }
-    const int n = CoordList->selectedCount();
-    if (n == 0)
-        return;
-    QString question = n == 1 ? QStringLiteral("Are you sure you wish delete this cache?")
-                              : QStringLiteral("Are you sure you wish delete ") + QString::number(n)
-                                    + QStringLiteral(" caches?");
-    question += QStringLiteral("\n\nThis action can NOT be undone.");
-    if (!isAll(LastRefresh))
-        question += QStringLiteral("\n\n(Only Deleting from ") + LastRefresh + QStringLiteral(", not the library.)");
-    if (Dialogs::askDestructive(question, 4, QString(), this) != 6)
-        return;
-
-    // Bottom row first; the rows whose cache went are taken out in runs afterwards.
-    // The caches go in one edit, which Edit > Undo takes back.
-    std::vector<int> gone;
-    QStringList codes;
-    for (int row = CoordList->rowCount() - 1; row >= 0; --row) {
-        if (!CoordList->selected(row))
-            continue;
-        gone.push_back(row);
-        codes.prepend(CoordList->cell(row, 0));
-    }
-    if (!LibraryManager::removeCaches(codes, LastRefresh)) {
-        gone.clear();
-        Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
-                            + MakerSite::supportEmail(),
-                        this);
-    }
-    size_t i = 0;
-    while (i < gone.size()) {
-        int last = gone[i], first = gone[i];
-        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
-            first = gone[++i];
-        CoordList->listModel()->removeRows(first, last - first + 1);
-        ++i;
-    }
-    // Saved without waiting: another program's lock leaves it for a later save.
-    tvDatabase::saveChangesQuietly();
-    m_importWord.clear();
-    ShowListCount();
-}
-
-// ---------------------------------------------------------------- details area
-
-void MainWindow::loadDetails()
-{
-    loadDetails(0);
-}
-
-void MainWindow::loadDetails(int row)
-{
-    int codeColumn = 0;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        if (CoordList->heading(c) == QLatin1String("GC Code")) {
-            codeColumn = c;
-            break;
-        }
-    }
-    if (CoordList->rowCount() == 0) {
-        // The details show what the list shows: nothing for an empty list.
-        m_detailsCode.clear();
-        waypointMenu->showing(QString());
-        txtDescription->clear();
-        txtLogs->clear();
-        return;
-    }
-    if (row < 0 || row >= CoordList->rowCount())
-        return;
-    const QString code = CoordList->cell(row, codeColumn);
-    m_detailsCode = code;
-    showDescription(code);
-    txtLogs->setPlainText(loadLogs(code));
-    if (Preferences::settings().prefShowMap)
-        MapView::instance()->LoadCache(code);
-}
-
-QString MainWindow::loadDescriptions(const QString &code)
-{
-    const std::optional<CacheQueries::Descriptions> d = CacheQueries::descriptions(code);
-    if (!d)
-        return QString();
-    return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
-}
-
-namespace {
-
-// Plain text as HTML: escaped, its line ends kept.
-QString plainHtml(const QString &text)
-{
-    QString out = text.toHtmlEscaped();
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    return out;
-}
-
-// A description as the file wrote it: its HTML when the file said so (in the
-// bounded form the pane lays out at once, whatever the file held), else its
-// text; the stripped text when nothing was kept.
-QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
-{
-    if (written.trimmed().isEmpty())
-        return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
-    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
-                  : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
-}
-
-} // namespace
-
-QString MainWindow::detailsHtml(const QString &code)
-{
-    const std::optional<Cache> d = CacheQueries::details(code);
-    if (!d || !shownLibrary())
-        return QString();
-    // A file may give a cache thousands of each: the pane shows a bounded part.
-    SqlDatabase &db = shownLibrary()->connection();
-    const auto children = DetailsRows::childWaypoints(db, code);
-    const bool hasChildren = children && !children->rows.empty();
-    const auto shownAttributes = DetailsRows::attributes(db, code).value_or(DetailsRows::Bounded<CacheQueries::CacheAttribute>());
-    const QString attributes = DetailsBrowser::attributesHtml(shownAttributes.rows, shownAttributes.more);
-    const auto bugs = DetailsRows::travelBugs(db, code).value_or(DetailsRows::Bounded<CacheQueries::TravelBug>());
-    const QString trackables = DetailsBrowser::trackablesHtml(bugs.rows, bugs.more);
-    const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
-    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty())
-        return QString();
-
-    QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
-    html += attributes;
-    if (!d->userNote.trimmed().isEmpty())
-        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
-    if (hasChildren) {
-        html += QStringLiteral("<p><b>")
-                + DetailsBrowser::heading(QStringLiteral("Additional Waypoints"), qint64(children->rows.size()), children->more)
-                + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                               "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
-        for (const CacheQueries::ChildWaypoint &c : children->rows) {
-            // "Waypoint|Parking Area" reads as its last part.
-            const QString type = c.type.section(QLatin1Char('|'), -1);
-            const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
-                                      ? QString()
-                                      : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat) + QLatin1Char(' ')
-                                            + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
-            html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
-                    + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
-                    + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
-                    + plainHtml(c.comment) + QStringLiteral("</td></tr>");
-        }
-        html += QStringLiteral("</table>") + DetailsBrowser::moreHtml(children->more);
-    }
-    html += trackables;
-    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
-    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
-    return html;
-}
-
-void MainWindow::waypointsChanged(const QString &code)
-{
-    if (code.isEmpty() || waypointMenu->code().compare(code, Qt::CaseInsensitive) != 0)
-        return;
-    const int scrolled = txtDescription->verticalScrollBar()->value();
-    showDescription(code);
-    txtDescription->verticalScrollBar()->setValue(scrolled);
-}
-
-void MainWindow::showDescription(const QString &code)
-{
-    waypointMenu->showing(code);
-    const QString html = detailsHtml(code);
-    if (html.isEmpty())
-        txtDescription->setPlainText(loadDescriptions(code));
-    else
-        txtDescription->setHtml(html);
-}
-
-QString MainWindow::loadLogs(const QString &code)
-{
-    const std::optional<std::vector<CacheQueries::Log>> logs = CacheQueries::detailLogs(code);
-    if (!logs)
-        return QString();
-    QString text;
-    for (const CacheQueries::Log &l : *logs)
-        text += l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
-                + l.text + QStringLiteral("\n\n");
-    return text;
-}
-
-// ---------------------------------------------------------------- search
-
-QString MainWindow::getSearch() const
-{
-    if (searchBoxVersion() >= 4)
-        return txtSearchField->Text();
-    return SafetxtSearchField->text();
-}
-
-void MainWindow::setSearch(const QString &text)
-{
-    if (searchBoxVersion() >= 4)
-        txtSearchField->setText(text);
-    else
-        SafetxtSearchField->setText(text);
-}
-
-void MainWindow::txtSearchField_Search(const QString &)
-{
-    m_importWord.clear();
-    bkgCoordRefresh->request(LastRefresh, true);
-}
-
-void MainWindow::txtSearchField_SearchCleared()
-{
-    m_importWord.clear();
-    txtSearchField->setText(QString());
-    bkgCoordRefresh->request(LastRefresh, true);
-}
-
-void MainWindow::SafetxtSearchField_TextChange()
-{
-    m_importWord.clear();
-    bkgCoordRefresh->request(LastRefresh, true);
-}
-
-// ---------------------------------------------------------------- library pane
-
-void MainWindow::refreshLibraryListBox()
-{
-    LibraryListBox->blockSignals(true);
-    LibraryListBox->deleteAllRows();
-    LibraryListBox->blockSignals(false);
-    LibraryListBox->addRow(QString());
-    LibraryListBox->setCell(0, 1, kAll);
-    LibraryListBox->setCellCheck(0, 2, true);
-
-    if (const auto lists = LibraryManager::listNames()) {
-        for (const LibraryManager::ListName &list : *lists) {
-            LibraryListBox->addRow(QString());
-            const int r = LibraryListBox->lastIndex();
-            LibraryListBox->setCell(r, 1, list.name);
-            LibraryListBox->setCellCheck(r, 2, list.smart);
-        }
-    }
-    fillPicker();
-    selectShownListInPane();
-}
-
-void MainWindow::fillPicker()
-{
-    // "All" and the plain lists of the pane, in its order: the lists a cache can be added to.
-    QStringList names;
-    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
-        if (r == 0 || !LibraryListBox->cellCheck(r, 2))
-            names << LibraryListBox->cell(r, 1);
-    }
-    m_pickerNames = names;
-    QComboBox *picker = frmSelectPlaylist::instance()->cboSelectList;
-    picker->clear();
-    picker->addItems(names);
-}
-
-void MainWindow::selectShownListInPane()
-{
-    if (LastRefresh.isEmpty() || LibraryListBox->listIndex() >= 0 || LibraryListBox->isEditing()
-        || LibraryListBox->rowCount() == 0)
-        return;
-    int row = 0;
-    for (int r = 0; r < LibraryListBox->rowCount(); ++r) {
-        if (LibraryListBox->cell(r, 1).compare(LastRefresh, Qt::CaseInsensitive) == 0) {
-            row = r;
-            break;
-        }
-    }
-    QSignalBlocker quiet(LibraryListBox);
-    LibraryListBox->setListIndex(row);
-}
-
-void MainWindow::LibraryListBox_Change()
-{
-    const int row = LibraryListBox->listIndex();
-    if (row < 0) {
-        // A Ctrl-click on the shown list's row would leave none selected, and a
-        // delete would then act on the whole library.
-        selectShownListInPane();
-        return;
-    }
-    if (LibraryListBox->isEditing())
-        return;
-    const QString listName = LibraryListBox->cell(row, 1);
-    if (!listName.isEmpty() && listName.compare(LastRefresh, Qt::CaseInsensitive) != 0) {
-        m_importWord.clear();
-        refreshCoordList(listName);
-    }
-}
-
-void MainWindow::LibraryListBox_DoubleClick()
-{
-    GetOldPlaylistName();
-}
-
-bool MainWindow::LibraryListBox_KeyDown(const QString &key)
-{
-    switch (KeyText::code(key)) {
-    case 13:
-        GetOldPlaylistName();
-        return true;
-    case 8:
-    case 127:
-        deleteSelectedList();
-        return false;
-    default:
-        return false;
-    }
-}
-
-void MainWindow::GetOldPlaylistName()
-{
-    const int row = LibraryListBox->listIndex();
-    if (row < 0)
-        return;
-    OldPlayName = LibraryListBox->cell(row, 1);
-    if (isAll(OldPlayName))
-        return;
-    EditingListName = true;
-    LibraryListBox->editCell(row, 1);
-}
-
-bool MainWindow::LibraryListBox_CellKeyDown(int row, int, const QString &key)
-{
-    if (KeyText::code(key) == 13 && EditingListName)
-        commitRename(row);
-    return false;
-}
-
-void MainWindow::LibraryListBox_CellLostFocus(int row, int)
-{
-    if (EditingListName)
-        commitRename(row);
-}
-
-void MainWindow::commitRename(int row)
-{
-    QString typed = LibraryListBox->cell(row, 1);
-    typed.remove(QLatin1Char('\''));
-    NewPlayName = typed;
-    EditingListName = false;
-
-    // A list needs a name of its own: not empty, not "All", not another list's.
-    QString refusal;
-    if (NewPlayName.trimmed().isEmpty()) {
-        refusal = QStringLiteral("A cache list needs a name.");
-    } else if (isAll(NewPlayName)) {
-        refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
-    } else if (NewPlayName != OldPlayName && LibraryManager::nameTakenByAnother(NewPlayName, OldPlayName)) {
-        refusal = QStringLiteral("There is already a cache list named \"") + NewPlayName
-                  + QStringLiteral("\". Please choose another name.");
-    }
-    if (!refusal.isEmpty()) {
-        Dialogs::msgBox(refusal, this);
-        NewPlayName = OldPlayName;
-        LibraryListBox->setCell(row, 1, OldPlayName);
-        return;
-    }
-    if (NewPlayName == OldPlayName) {
-        LibraryListBox->setCell(row, 1, NewPlayName);
-        return;
-    }
-    LibraryManager::EditPlayName(OldPlayName, NewPlayName);
-    LibraryListBox->setCell(row, 1, NewPlayName);
-    fillPicker();
-    // The list shown under its old name is now shown under the new one.
-    if (LastRefresh.compare(OldPlayName, Qt::CaseInsensitive) == 0) {
-        LastRefresh = NewPlayName;
-        m_importWord.clear();
-        ShowListCount();
-    }
-}
-
-bool MainWindow::confirmListDelete(const QString &listName)
-{
-    // "All" is never deleted (the library says so with a beep): nothing to ask.
-    if (isAll(listName))
-        return true;
-    const std::optional<qint64> n = CacheQueries::listSize(listName);
-    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
-    if (n)
-        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
-                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
-                               : QStringLiteral(" caches; they stay in the library."));
-    else
-        question += QStringLiteral("\n\nIts caches stay in the library.");
-    return Dialogs::askDestructive(question, 4, QString(), this) == 6;
-}
-
-void MainWindow::deleteSelectedList()
-{
-    int removedAt = -1;
-    for (int row = 0; row < LibraryListBox->rowCount(); ++row) {
-        if (!LibraryListBox->selected(row))
-            continue;
-        if (!confirmListDelete(LibraryListBox->cell(row, 1)))
-            return;
-        if (LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
-            LibraryListBox->removeRow(row);
-            removedAt = row;
-            break;
-        }
-    }
-    if (removedAt >= 0) {
-        LibraryListBox->setListIndex(std::min(removedAt, LibraryListBox->rowCount() - 1));
-        fillPicker();
-    }
-}
-
-void MainWindow::AddButton1_Action()
-{
-    LibraryManager::AddNewPlaylist();
-}
-
-void MainWindow::RemoveButton1_Action()
-{
-    deleteSelectedList();
 }
 
 // ---------------------------------------------------------------- buttons of the top row and GPS commands
@@ -1633,17 +604,7 @@ bool MainWindow::_GPSGetFromGPS_Action()
 
 // ---------------------------------------------------------------- context menus
 
-namespace {
-
-const char *const kCoordContextCaptions =
-    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
-const char *const kSmartListCaptions =
-    "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
-const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
-const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
-
-// Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
-void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString())
+void MainWindow::fillMenu(QMenu *menu, const QString &captions, const QString &name)
 {
     menu->clear();
     for (QString piece : captions.split(QLatin1Char(','))) {
@@ -1658,375 +619,62 @@ void fillMenu(QMenu *menu, const QString &captions, const QString &name = QStrin
     }
 }
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// A stored coordinate as a number: the text must begin with a decimal number
-// and lie within the limit (90 for a latitude, 180 for a longitude).
-bool coordinateValue(const QString &stored, double limit, double *value)
-{
-    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    if (!leadingNumber.match(stored).hasMatch())
-        return false;
-    const double v = NumberText::val(stored);
-    if (!std::isfinite(v) || std::fabs(v) > limit)
-        return false;
-    *value = v;
-    return true;
-}
-
-} // namespace
-
-QString MainWindow::visitCaption()
-{
-    return QStringLiteral("Visit GC Webpage");
-}
-
-void MainWindow::ContextualMenu1_Open()
-{
-    BuildCoordContext(FindSelectWaypoint());
-}
-
-void MainWindow::BuildCoordContext(const QString &name)
-{
-    QString captions = QString::fromLatin1(kCoordContextCaptions);
-    captions.replace(QStringLiteral("#visit#"), visitCaption());
-    fillMenu(ContextualMenu1, captions, name);
-}
-
-void MainWindow::ContextualMenu1_Action(const QString &item)
-{
-    const QString code = FindSelectWaypoint();
-    if (code.isEmpty())
-        return;
-    const int current = CoordList->listIndex();
-    auto codeOfCurrentRow = [&]() -> QString {
-        for (int c = 0; c < CoordList->columnCount(); ++c) {
-            if (CoordList->heading(c) == QLatin1String("GC Code"))
-                return CoordList->cell(current, c);
-        }
-        return QString();
-    };
-
-    if (same(item, QStringLiteral("Edit"))) {
-        CoordList_DoubleClick();
-    } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
-        copySelectedToList();
-    } else if (same(item, QStringLiteral("Copy to Library..."))) {
-        copySelectedToLibrary();
-    } else if (same(item, QStringLiteral("View Logs..."))) {
-        if (current >= 0) {
-            const QString c = codeOfCurrentRow();
-            if (!c.isEmpty())
-                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
-        }
-    } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
-        const QString c = codeOfCurrentRow();
-        if (!c.isEmpty())
-            CachePages::showInGoogle(c);
-    } else if (same(item, visitCaption())) {
-        const QString c = codeOfCurrentRow();
-        if (!c.isEmpty())
-            CachePages::showGCPage(c);
-    } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
-        setHomeFromCache(code);
-    } else if (same(item, QStringLiteral("Delete"))) {
-        DeleteCoordFromList();
-    }
-}
-
-void MainWindow::setHomeFromCache(const QString &code)
-{
-    if (CoordList->listIndex() < 0)
-        return;
-    // Both coordinates are read before either is set: a home is never half moved.
-    bool haveLatitude = false, haveLongitude = false;
-    double latitude = 0, longitude = 0;
-    for (int c = 0; c < CoordList->columnCount(); ++c) {
-        const QString heading = CoordList->heading(c);
-        const bool isLatitude = heading == Columns::heading(Columns::Id::Latitude);
-        const bool isLongitude = heading == Columns::heading(Columns::Id::Longitude);
-        if (!isLatitude && !isLongitude)
-            continue;
-        const QString field = Columns::sql(isLatitude ? Columns::Id::Latitude : Columns::Id::Longitude);
-        const QString stored = tvDatabase::getField(code, field);
-        double value = 0;
-        if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
-            // A failed look-up has shown its own message; an empty or unreadable
-            // coordinate is named here. The home stays where it was.
-            if (!shownLibrary() || !shownLibrary()->connection().error())
-                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
-                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
-                                this);
-            return;
-        }
-        if (isLatitude) {
-            latitude = value;
-            haveLatitude = true;
-        } else {
-            longitude = value;
-            haveLongitude = true;
-        }
-    }
-    if (!haveLatitude && !haveLongitude)
-        return;
-    if (haveLatitude)
-        Preferences::settings().prefHomeLat = latitude;
-    if (haveLongitude)
-        Preferences::settings().prefHomeLong = longitude;
-    LibraryOpening::preferencesChanged();
-    refreshDistances();
-}
-
-bool MainWindow::listStillExists(const QString &listName)
-{
-    if (LibraryManager::listExists(listName))
-        return true;
-    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
-                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
-                    this);
-    refreshLibraryListBox();
-    return false;
-}
-
-QString MainWindow::pickList()
-{
-    // The lists a cache can be added to: the plain ones.
-    QStringList plain = m_pickerNames;
-    plain.removeIf([](const QString &n) { return isAll(n); });
-    if (plain.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
-                                       "under the lists, then add the caches to it."),
-                        this);
-        return QString();
-    }
-    frmSelectPlaylist *picker = frmSelectPlaylist::instance();
-    // The pane's list when it is a plain list, else the first plain list: never "All".
-    const int row = LibraryListBox->listIndex();
-    picker->preset = row > 0 && !LibraryListBox->cellCheck(row, 2) ? LibraryListBox->cell(row, 1) : plain.first();
-    ModalShow::exec(picker);
-    picker = WindowAccessor::existing<frmSelectPlaylist>();
-    if (!picker || picker->cboSelectList->currentIndex() == -1)
-        return QString();   // Cancel
-    const QString chosen = picker->cboSelectList->currentText();
-    if (isAll(chosen)) {
-        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
-                                       "already. Choose a cache list to add them to."),
-                        this);
-        return QString();
-    }
-    return listStillExists(chosen) ? chosen : QString();
-}
-
-void MainWindow::copySelectedToList()
-{
-    const QString listName = pickList();
-    if (listName.isEmpty())
-        return;
-    QStringList codes;
-    for (int row = 0; row < CoordList->rowCount(); ++row) {
-        if (!CoordList->selected(row))
-            continue;
-        codes << CoordList->cell(row, 0);
-    }
-    // The new memberships are kept at once, as one edit.
-    LibraryManager::addToList(codes, listName);
-}
-
-void MainWindow::copySelectedToLibrary()
-{
-    Library *current = shownLibrary();
-    if (!current)
-        return;
-    QStringList codes;
-    for (int row = 0; row < CoordList->rowCount(); ++row) {
-        if (CoordList->selected(row))
-            codes << CoordList->cell(row, 0);
-    }
-    if (codes.isEmpty())
-        return;
-    frmCopyToLibrary *chooser = WindowAccessor::instance<frmCopyToLibrary>();
-    chooser->fillLibraries();
-    ModalShow::exec(chooser);
-    chooser = WindowAccessor::existing<frmCopyToLibrary>();
-    if (!chooser || chooser->chosenPath.isEmpty())
-        return;   // Cancel
-    const QString path = chooser->chosenPath;
-    const QString name = QFileInfo(path).completeBaseName();
-    if (DatabaseFiles::sameFile(path, current->path())) {
-        Dialogs::msgBox(QStringLiteral("The caches are in ") + name + QStringLiteral(" already: it is the open library."),
-                        this);
-        return;
-    }
-    // Opened beside the current library, which the windows go on showing.
-    LibrarySettings settings = LibraryOpening::fromPreferences();
-    settings.name = name;
-    std::unique_ptr<Library> other = Workspace::openAsking(path, settings, nullptr, current);
-    if (!other)
-        return;   // why was said
-    const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);
-    other.reset();
-    if (!result.ok) {
-        Dialogs::msgBox(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + result.message,
-                        this);
-        return;
-    }
-    const int copied = result.added + result.refreshed;
-    Dialogs::msgBox(QString::number(copied) + (copied == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"))
-                        + QStringLiteral(" copied to ") + name + QStringLiteral(": ") + QString::number(result.added)
-                        + QStringLiteral(" new, ") + QString::number(result.refreshed) + QStringLiteral(" refreshed."),
-                    this);
-}
-
-void MainWindow::BuildCacheContext()
-{
-    const int row = LibraryListBox->listIndex();
-    const char *captions = kNoListCaptions;
-    if (row >= 0)
-        captions = LibraryListBox->cellCheck(row, 2) ? kSmartListCaptions : kPlainListCaptions;
-    fillMenu(CacheContext, QString::fromLatin1(captions));
-}
-
-bool MainWindow::Event_ConstructContextualMenu(QMenu *, int x, int y)
-{
-    const QRect pane = winRect(LibraryListBox);
-    const bool inside = pane.left() < x && x < pane.left() + pane.width() && pane.top() < y
-                        && y < pane.top() + pane.height();
-    if (inside && LibraryListBox->listIndex() > 0) {
-        BuildCacheContext();
-        CacheContext->popup(QCursor::pos());
-    }
-    return true;
-}
-
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     const QPoint p = m_content->mapFrom(this, event->pos());
-    Event_ConstructContextualMenu(nullptr, p.x(), p.y());
+    m_libraryPane->Event_ConstructContextualMenu(nullptr, p.x(), p.y());
     event->accept();
 }
 
-void MainWindow::CacheContext_Action(const QString &chosen)
+// ---------------------------------------------------------------- the panes' work, as the other windows ask for it
+
+QRect MainWindow::winRect(const QWidget *control) const { return m_layout->winRect(control); }
+void MainWindow::setWinRect(QWidget *control, int left, int top, int width, int height)
 {
-    const int row = LibraryListBox->listIndex();
-    if (row <= 0)
-        return;
-    const QString item = chosen.trimmed();
-    if (same(item, QStringLiteral("New Cache List"))) {
-        LibraryManager::AddNewPlaylist();
-    } else if (same(item, QStringLiteral("New Smart Cache List"))) {
-        SmartCacheListWindow::AddSmartPlaylist();
-    } else if (same(item, QStringLiteral("Rename Cachelist"))) {
-        GetOldPlaylistName();
-    } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
-        SmartCacheListWindow::EditSmartCachelist(LibraryListBox->cell(row, 1));
-    } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (confirmListDelete(LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(LibraryListBox->cell(row, 1))) {
-            LibraryListBox->removeRow(row);
-            fillPicker();
-        }
-    }
+    m_layout->setWinRect(control, left, top, width, height);
 }
-
-// ---------------------------------------------------------------- drag and drop
-
-bool MainWindow::CoordList_DragRow(QMimeData *drag, int)
+int MainWindow::contentWidth() const { return m_layout->contentWidth(); }
+int MainWindow::contentHeight() const { return m_layout->contentHeight(); }
+void MainWindow::setContentSize(int w, int h) { m_layout->setContentSize(w, h); }
+void MainWindow::placeFromLocation(const QString &winLoc) { m_layout->placeFromLocation(winLoc); }
+void MainWindow::placeAtStart(const QString &savedGeometry, const QString &winLoc)
 {
-    FloatingRect->setVisible(true);
-    FloatingRect1->setVisible(true);
-    txtDrop->setVisible(true);
-    FloatingRect1->raise();
-    txtDrop->raise();
-
-    // A 5-pixel line along the pane's left edge, in the frame's colour.
-    const QRect pane = winRect(LibraryListBox);
-    setWinRect(blueLine, 1 - 2, pane.top(), 5, pane.height());
-    blueLine->setStyleSheet(QStringLiteral("QFrame { background-color: #66ccff; border: none; }"));
-    blueLine->setVisible(true);
-    blueLine->raise();
-
-    m_paneDropPending = false;
-    m_dragging = true;
-    m_dragCodes.clear();
-    const int n = CoordList->rowCount();
-    for (int row = 0; row < n; ++row) {
-        if (CoordList->selected(row))
-            m_dragCodes.append(CoordList->cell(row, 0));
-    }
-    WorkAround = m_dragCodes.join(QLatin1Char(','));
-    if (drag)
-        drag->setText(m_dragCodes.join(QLatin1Char('\n')));
-    return true;
+    m_layout->placeAtStart(savedGeometry, winLoc);
 }
+void MainWindow::keepOnScreen() { m_layout->keepOnScreen(); }
 
-void MainWindow::hideDropFeedback()
+void MainWindow::loadDetails() { m_detailsPane->loadDetails(); }
+void MainWindow::loadDetails(int row) { m_detailsPane->loadDetails(row); }
+void MainWindow::waypointsChanged(const QString &code) { m_detailsPane->waypointsChanged(code); }
+
+QString MainWindow::FindNextWaypoint(const QString &code) { return m_listPane->FindNextWaypoint(code); }
+QString MainWindow::FindPrevWaypoint(const QString &code) { return m_listPane->FindPrevWaypoint(code); }
+QString MainWindow::FindSelectWaypoint() { return m_listPane->FindSelectWaypoint(); }
+bool MainWindow::selectCache(const QString &code) { return m_listPane->selectCache(code); }
+QString MainWindow::distanceText(const QString &latitude, const QString &longitude, bool masked)
 {
-    FloatingRect->setVisible(false);
-    blueLine->setVisible(false);
-    txtDrop->setVisible(false);
-    FloatingRect1->setVisible(false);
+    return CacheListPane::distanceText(latitude, longitude, masked);
 }
+void MainWindow::UpdateRow(const QString &code, CacheListBox *list) { m_listPane->UpdateRow(code, list); }
+void MainWindow::DeleteCoordFromList() { m_listPane->DeleteCoordFromList(); }
+void MainWindow::ShowListCount() { m_listPane->ShowListCount(); }
+void MainWindow::refreshDistances() { m_listPane->refreshDistances(); }
+QString MainWindow::getSearch() const { return m_listPane->getSearch(); }
+void MainWindow::setSearch(const QString &text) { m_listPane->setSearch(text); }
+bool MainWindow::CoordList_SortsByNumber(int column) const { return m_listPane->CoordList_SortsByNumber(column); }
+void MainWindow::ContextualMenu1_Action(const QString &item) { m_listPane->ContextualMenu1_Action(item); }
 
-void MainWindow::CoordList_MouseMove(int, int)
+void MainWindow::refreshLibraryListBox() { m_libraryPane->refreshLibraryListBox(); }
+void MainWindow::GetOldPlaylistName() { m_libraryPane->GetOldPlaylistName(); }
+QStringList MainWindow::pickerNames() const { return m_libraryPane->pickerNames(); }
+void MainWindow::selectShownListInPane() { m_libraryPane->selectShownListInPane(); }
+void MainWindow::BuildCacheContext() { m_libraryPane->BuildCacheContext(); }
+bool MainWindow::Event_ConstructContextualMenu(QMenu *base, int x, int y)
 {
-    hideDropFeedback();
+    return m_libraryPane->Event_ConstructContextualMenu(base, x, y);
 }
-
-void MainWindow::deferPaneDrop(int action)
+void MainWindow::LibraryListBox_DropObject(const QMimeData *drop, int action)
 {
-    // The picker is modal: it runs once the drop has been delivered and, for a
-    // drag of our own cache rows, once that drag is over (see dragEnded), never
-    // inside the drag's own event handling.
-    m_paneDropPending = true;
-    // The list row the caches landed on, named now: the pane is filled anew
-    // before the drop is handled. Not a plain list (All, a smart list, beside
-    // the rows): the user is asked which list.
-    const int row = LibraryListBox->dropRow();
-    m_dropTarget.clear();
-    if (row > 0 && !LibraryListBox->cellCheck(row, 2))
-        m_dropTarget = LibraryListBox->cell(row, 1);
-    if (m_dragging)
-        return;
-    QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
+    m_libraryPane->LibraryListBox_DropObject(drop, action);
 }
-
-void MainWindow::LibraryListBox_DropObject(const QMimeData *, int)
-{
-    refreshLibraryListBox();
-    // The codes as they were taken, so a code holding a comma stays one code.
-    QStringList codes = m_dragCodes;
-    if (codes.join(QLatin1Char(',')) != WorkAround)
-        codes = WorkAround.isEmpty() ? QStringList()
-                                                     : WorkAround.split(QLatin1Char(','));
-    if (!codes.isEmpty()) {
-        const QString target = m_dropTarget;
-        const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
-        if (!listName.isEmpty()) {
-            LibraryManager::addToList(codes, listName);
-            StatusWindowUpdate(QString::number(codes.size())
-                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
-                                                        : QStringLiteral(" caches added to \""))
-                                   + listName + QStringLiteral("\""),
-                               1);
-        }
-    }
-    m_dropTarget.clear();
-    hideDropFeedback();
-    WorkAround.clear();
-    m_dragCodes.clear();
-    m_paneDropPending = false;
-}
-
-void MainWindow::CoordList_DropObject(const QMimeData *drop, int)
-{
-    if (!drop || !drop->hasUrls())
-        return;
-    const QList<QUrl> urls = drop->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return;
-    const QString item = urls.first().toLocalFile();
-    // The import may ask questions; it starts once the drop has ended.
-    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
-}
+void MainWindow::CacheContext_Action(const QString &item) { m_libraryPane->CacheContext_Action(item); }

@@ -6,11 +6,14 @@
 #include <QStringList>
 
 class Library;
-struct Cache;
 class CacheListBox;
+class CacheListPane;
 class DetailsBrowser;
+class DetailsPane;
 class DetailsWaypointMenu;
+class LibraryPane;
 class LibraryPaneBox;
+class MainWindowLayout;
 class MacOSXSearchField;
 class UtilityButton;
 class ThreadRefreshCoordList;
@@ -31,6 +34,10 @@ class QToolButton;
 // MainWindow::instance() (the same as WindowAccessor::instance<MainWindow>()).
 // Positions are in the coordinates of the window's content (below the menu
 // bar); width() and height() of the content are those of contentWidget().
+// The window makes the controls and keeps the menus, the status line and the
+// glue; the panes do the work of their controls (LibraryPane, CacheListPane,
+// DetailsPane) and MainWindowLayout places them. The calls below that belong
+// to a pane are passed on to it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -138,8 +145,14 @@ public:
     // Which search box is in use: Preferences::systemVersion().
     static int searchBoxVersion();
 
+    // The panes and the layout.
+    MainWindowLayout &windowLayout() const { return *m_layout; }
+    LibraryPane &libraryPane() const { return *m_libraryPane; }
+    CacheListPane &cacheListPane() const { return *m_listPane; }
+    DetailsPane &detailsPane() const { return *m_detailsPane; }
+
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
-    QStringList pickerNames() const { return m_pickerNames; }
+    QStringList pickerNames() const;
     // While a list is shown its pane row is selected: selects it when no row is.
     void selectShownListInPane();
     // A distance text from the stored coordinates to home, in the display unit:
@@ -147,10 +160,6 @@ public:
     static QString distanceText(const QString &latitude, const QString &longitude, bool masked);
 
     // ---- context menus
-    // The caption of the cache-row menu's entry that opens the cache's listing page.
-    static QString visitCaption();
-    // Fills ContextualMenu1 with the cache-row entries.
-    void BuildCoordContext(const QString &name);
     // Fills CacheContext with the entries for the library pane's current row.
     void BuildCacheContext();
     // A contextual click at (x, y) in window coordinates: over the library pane,
@@ -158,16 +167,9 @@ public:
     bool Event_ConstructContextualMenu(QMenu *base, int x, int y);
 
     // ---- drag and drop
-    // Cache rows begin to be dragged: shows the drop feedback around the pane
-    // and takes the selected codes as the payload. True lets the drag go.
-    bool CoordList_DragRow(QMimeData *drag, int row);
-    // The pointer moves over the cache list: the drop feedback goes.
-    void CoordList_MouseMove(int x, int y);
     // Something was dropped on the pane: the dragged caches join the list
     // chosen in the list picker.
     void LibraryListBox_DropObject(const QMimeData *drop, int action);
-    // Files dropped on the cache list: the first is imported.
-    void CoordList_DropObject(const QMimeData *drop, int action);
     // The codes of the drag in progress, in row order (empty when none).
     QStringList dragCodes() const { return m_dragCodes; }
 
@@ -177,19 +179,10 @@ public:
     QAction *mnuDebug() const;
 
 public slots:
-    void txtSearchField_Search(const QString &text);
-    void txtSearchField_SearchCleared();
-    void SafetxtSearchField_TextChange();
-    void AddButton1_Action();
-    void RemoveButton1_Action();
-    void popUpDetails_Action();
-    void LibraryListBox_Change();
-    void LibraryListBox_DoubleClick();
     void btnDownload_Action();
     void btnUpload_Action();
     void btnMaps_Action();
     void btnOffline_Action();
-    void ContextualMenu1_Open();
     void ContextualMenu1_Action(const QString &item);
     void CacheContext_Action(const QString &item);
     // The window's own handlers of the GPS menu's two transfer commands
@@ -201,38 +194,15 @@ public slots:
     bool _EditSelectAll_Action();
 
 public:
-    // ---- control-event handlers (true: the event is consumed)
-    bool CoordList_KeyDown(const QString &key);
-    bool CoordList_CellClick(int row, int column, bool contextual);
-    void CoordList_DoubleClick();
-    // The list's selection moved, whatever moved it (a click, a key, the map,
-    // a search, the editor's steps, a refresh): the details pane, the map and
-    // an open cache editor show the cache of the current row.
-    void CoordList_SelectionChange();
     // Whether a column sorts by number (the window's row comparison).
     bool CoordList_SortsByNumber(int column) const;
-    bool CoordList_HeaderPressed(int column);
-    bool LibraryListBox_KeyDown(const QString &key);
-    bool LibraryListBox_CellKeyDown(int row, int column, const QString &key);
-    void LibraryListBox_CellLostFocus(int row, int column);
 
     // ---- the refresh's steps (used by ThreadRefreshCoordList)
     void ToggleUI(bool enabled);
 
 protected:
-    void PlaceControls();
-    // The details pane's description side for the cache `code`, and its waypoint menu.
-    void showDescription(const QString &code);
-    QString loadDescriptions(const QString &code);
-    // The details pane's text of the cache as HTML: its name, the personal
-    // note, its additional waypoints and the descriptions (as the file wrote
-    // them, else the stripped texts); empty when there is nothing beyond the
-    // stripped texts, which are then shown as plain text.
-    QString detailsHtml(const QString &code);
-    QString loadLogs(const QString &code);
     void loadDetails(int row);
 
-    void LibraryListBox_Open();
     QAction *menuAction(const QString &itemName) const;
 
     // window events
@@ -245,43 +215,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The cells of the columns of today of a row UpdateRow rewrites.
-    void updateTodaysCells(CacheListBox *list, int row, const Cache &cache);
+    friend class ThreadRefreshCoordList;
+    friend class MainWindowLayout;
+    friend class LibraryPane;
+    friend class CacheListPane;
+    friend class DetailsPane;
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
     void observeLibrary(Library *library);
-    QString m_importWord;         // the last import's word while it stays on the status line
-    QString m_detailsCode;        // the cache the details pane shows
-    QString m_statusBeforeWork;   // the status line under the text of running work
-    friend class ThreadRefreshCoordList;
     void createControls();
-    void commitRename(int row);
-    void deleteSelectedList();
-    // Asks before a cache list is deleted, naming it and how many caches it
-    // holds (they stay in the library); No is the default. True: delete it.
-    bool confirmListDelete(const QString &listName);
-    void recordLocation();
-    void setHomeFromCache(const QString &code);
-    void copySelectedToList();
-    // Copies the selected caches into another library the user chooses
-    // (opened beside the current one, then closed) and says what it did.
-    void copySelectedToLibrary();
-    // Asks which plain list caches go to (the picker, never preset to "All");
-    // empty after a Cancel, or when there is none or "All" was chosen (said).
-    QString pickList();
-    QString m_dropTarget;   // the plain list a drop landed on
-    void hideDropFeedback();
-    void deferPaneDrop(int action);
+    // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
+    static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
 
+    MainWindowLayout *m_layout = nullptr;
+    LibraryPane *m_libraryPane = nullptr;
+    CacheListPane *m_listPane = nullptr;
+    DetailsPane *m_detailsPane = nullptr;
+    QString m_importWord;         // the last import's word while it stays on the status line
+    QString m_statusBeforeWork;   // the status line under the text of running work
     QWidget *m_content = nullptr;
     bool m_opened = false;
-    bool m_placing = false;
-    int m_detailsHeight = 0;
-    QStringList m_pickerNames;
-    // Writes "All" and the plain lists of the pane into the cache-list picker.
-    void fillPicker();
-    // Whether the list chosen in the picker is still there; says so when it is not.
-    bool listStillExists(const QString &listName);
+    // The drag of cache rows to the library pane.
     QStringList m_dragCodes;
     bool m_paneDropPending = false;
     bool m_dragging = false;

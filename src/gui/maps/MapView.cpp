@@ -21,7 +21,7 @@
 #include <QUrl>
 
 #include "gui/app/MenuBar1.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/MapWorker.h"
 #include "core/database/OfflineTiles.h"

@@ -7,7 +7,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/maps/MapPage.h"
 #include "gui/maps/MapPageHandler.h"
 

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"

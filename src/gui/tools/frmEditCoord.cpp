@@ -20,7 +20,7 @@
 #include <QUrl>
 
 #include "core/platform/DebugInfo.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/controls/BigWindow.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"

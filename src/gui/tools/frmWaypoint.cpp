@@ -11,7 +11,7 @@
 #include "core/edits/UserWaypoints.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/Projection.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/maps/MapView.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"

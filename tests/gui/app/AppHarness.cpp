@@ -10,9 +10,9 @@
 
 #include "core/platform/DebugInfo.h"
 #include "gui/app/MenuBar1.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/controls/Pictures.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"

@@ -13,7 +13,7 @@
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
 #include "gui/platform/Dialogs.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "gui/app/MenuBar1.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/GPSrImport.h"
 #include "gui/maps/MapTerms.h"

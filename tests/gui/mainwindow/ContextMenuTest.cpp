@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/app/ModalShow.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/ModalShow.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/maps/MapTerms.h"
 #include "gui/smartlists/SmartCacheListWindow.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "core/library/ThreadParseGPX.h"
 #include "gui/library/frmSelectPlaylist.h"
 

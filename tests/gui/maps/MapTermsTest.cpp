@@ -7,7 +7,7 @@
 
 #include "ModalScript.h"
 #include "MapTestSupport.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/maps/MapTerms.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/WindowAccessor.h"

@@ -10,7 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"

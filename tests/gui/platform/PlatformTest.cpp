@@ -12,7 +12,7 @@
 #include "ModalScript.h"
 #include "TestHome.h"
 #include "UserInput.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 

@@ -13,7 +13,7 @@
 #include "MainWindowSetup.h"
 #include "ModalScript.h"
 #include "TestHome.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"

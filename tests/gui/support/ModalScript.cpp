@@ -19,7 +19,7 @@
 #include <variant>
 
 #include "UserInput.h"
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 
 namespace ModalScript {
 namespace {

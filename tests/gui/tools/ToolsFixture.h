@@ -11,7 +11,7 @@
 #include "OpenedUrls.h"
 #include "MainWindowSetup.h"
 #include "TestHome.h"
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"

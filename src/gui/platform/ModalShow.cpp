@@ -1,4 +1,4 @@
-#include "gui/app/ModalShow.h"
+#include "gui/platform/ModalShow.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "gui/app/HelpWindow.h"
+#include "gui/platform/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 #include "gui/platform/WindowAccessor.h"
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)

@@ -1,11 +1,11 @@
-#include "gui/app/SystemOpen.h"
+#include "gui/platform/SystemOpen.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "gui/app/HelpWindow.h"
+#include "gui/platform/HelpWindow.h"
 #include "gui/platform/Dialogs.h"
 
 namespace SystemOpen {

@@ -1,0 +1,697 @@
+#include "gui/mainwindow/CacheListPane.h"
+
+#include "core/Library.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/database/DatabaseFiles.h"
+#include "core/database/ListColumns.h"
+#include "core/database/tvDatabase.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/MakerSite.h"
+#include "core/platform/NumberText.h"
+#include "core/tools/GPSConvert.h"
+#include "gui/app/CachePages.h"
+#include "gui/app/LibraryOpening.h"
+#include "gui/platform/ModalShow.h"
+#include "gui/controls/MacOSXSearchField.h"
+#include "gui/database/frmCopyToLibrary.h"
+#include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListModel.h"
+#include "gui/mainwindow/DetailsPane.h"
+#include "gui/mainwindow/KeyText.h"
+#include "gui/mainwindow/LibraryPane.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/MainWindowLayout.h"
+#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/tools/LogViewer.h"
+#include "gui/tools/frmEditCoord.h"
+#include "settings/Preferences.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+#include "gui/shown/ShownForms.h"
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+
+bool isAll(const QString &name)
+{
+    return name.compare(kAll, Qt::CaseInsensitive) == 0;
+}
+
+const char *const kCoordContextCaptions =
+    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A stored coordinate as a number: the text must begin with a decimal number
+// and lie within the limit (90 for a latitude, 180 for a longitude).
+bool coordinateValue(const QString &stored, double limit, double *value)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    if (!leadingNumber.match(stored).hasMatch())
+        return false;
+    const double v = NumberText::val(stored);
+    if (!std::isfinite(v) || std::fabs(v) > limit)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+CacheListPane::CacheListPane(MainWindow &window) : QObject(&window), m_w(window) {}
+
+void CacheListPane::connectControls()
+{
+    MainWindow *w = &m_w;
+    CacheListBox *CoordList = w->CoordList;
+    connect(w->txtSearchField, &MacOSXSearchField::Search, this, &CacheListPane::txtSearchField_Search);
+    connect(w->txtSearchField, &MacOSXSearchField::SearchCleared, this, &CacheListPane::txtSearchField_SearchCleared);
+
+    CoordList->setNumericColumn([this](int column) { return CoordList_SortsByNumber(column); });
+    connect(CoordList, &CacheListBox::cellClicked, this,
+            [this](int row, int column, bool contextual, const QPoint &) { CoordList_CellClick(row, column, contextual); });
+    connect(CoordList, &CacheListBox::rowDoubleClicked, this, [this](int, int) { CoordList_DoubleClick(); });
+    connect(CoordList, &CacheListBox::headerPressed, this, [this](int column) { CoordList_HeaderPressed(column); });
+    // Home, End and the page keys move the selection as in any list; the details follow.
+    connect(CoordList, &CacheListBox::currentMovedByKey, this, [this](int key) {
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            m_w.detailsPane().loadDetails(m_w.CoordList->currentIndex().row());
+    });
+    // The selection moved by any road: what shows the selected cache follows it.
+    connect(CoordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { CoordList_SelectionChange(); });
+    connect(CoordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { CoordList_SelectionChange(); });
+    connect(CoordList, &CacheListBox::dragRows, this,
+            [this](QMimeData *drag, int row, bool *go) { *go = CoordList_DragRow(drag, row); });
+    connect(CoordList, &CacheListBox::dragEnded, this, [this] {
+        m_w.m_dragging = false;
+        if (m_w.m_paneDropPending) {
+            // Dropped on the pane: the picker comes now that the drag is over.
+            QTimer::singleShot(0, this, [this] { m_w.libraryPane().LibraryListBox_DropObject(nullptr, Qt::CopyAction); });
+        } else {
+            // A drag that ended anywhere but on the pane carries nothing further.
+            m_w.WorkAround.clear();
+            m_w.m_dragCodes.clear();
+        }
+    });
+    connect(CoordList, &CacheListBox::mouseMovedOver, this, [this](int x, int y) { CoordList_MouseMove(x, y); });
+    connect(CoordList, &CacheListBox::dropObject, this,
+            [this](const QMimeData *drop, int action) { CoordList_DropObject(drop, action); });
+    // A column the user drags wider or narrower keeps that width through later layout passes.
+    connect(CoordList, &CacheListBox::columnResizedByUser, this, [this](int) {
+        if (!m_w.windowLayout().isPlacing())
+            m_w.CoordList->keepWidths(m_w.CoordList->columnWidths());
+    });
+
+    connect(w->ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
+    connect(w->SafetxtSearchField, &QLineEdit::textEdited, this, &CacheListPane::SafetxtSearchField_TextChange);
+}
+
+bool CacheListPane::CoordList_KeyDown(const QString &key)
+{
+    const int c = KeyText::code(key);
+    const int current = m_w.CoordList->listIndex();
+    switch (c) {
+    case 8:
+    case 127:
+        DeleteCoordFromList();
+        return true;
+    case 30:
+        if (current > 0)
+            m_w.detailsPane().loadDetails(current - 1);
+        return false;
+    case 31:
+        if (current + 1 < m_w.CoordList->rowCount())
+            m_w.detailsPane().loadDetails(current + 1);
+        return false;
+    case 1:    // Home (and Ctrl+A, whose text is the same character)
+    case 4:    // End
+    case 11:   // Page Up
+    case 12:   // Page Down
+        // The list moves (and with Shift extends) its selection as every list does.
+        return false;
+    case 3:    // Enter
+    case 13:   // Return: the selected cache opens as with a double click
+        if (current >= 0)
+            CoordList_DoubleClick();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CacheListPane::CoordList_CellClick(int row, int, bool contextual)
+{
+    if (contextual && m_w.CoordList->listIndex() > -1) {
+        // A right click on a row outside the selection selects it and shows its
+        // details first, so the menu acts on the cache the user sees.
+        if (row >= 0 && row < m_w.CoordList->rowCount() && !m_w.CoordList->selected(row)) {
+            m_w.CoordList->setListIndex(row);
+            m_w.detailsPane().loadDetails(row);
+        }
+        // The cache-row menu, filled once when the window was made.
+        m_w.ContextualMenu1->popup(QCursor::pos());
+        return false;
+    }
+    m_w.detailsPane().loadDetails(row);
+    m_w.StatusWindowUpdate(QString(), 0);
+    return false;
+}
+
+void CacheListPane::CoordList_DoubleClick()
+{
+    // A new editor loads the cache of the current row; an open one keeps its cache.
+    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+    editor->Mode = QStringLiteral("Edit");
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+bool CacheListPane::CoordList_SortsByNumber(int column) const
+{
+    const QString h = m_w.CoordList->heading(column);
+    auto is = [&](const char *name) { return h.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Distance") || is("Elevation"))
+        return true;
+    if (is("Latitude") || is("Longitude"))
+        return Preferences::settings().prefCoordFormat <= 0;
+    return false;
+}
+
+bool CacheListPane::CoordList_HeaderPressed(int column)
+{
+    Preferences::settings().prefLastSort = column;
+    Preferences::settings().prefSortDir = m_w.CoordList->columnSortDirection(column);
+    return false;
+}
+
+QString CacheListPane::FindNextWaypoint(const QString &code)
+{
+    const int n = m_w.CoordList->rowCount();
+    for (int i = 0; i < n; ++i) {
+        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i < n - 1)
+            return m_w.CoordList->cell(i + 1, 0);
+    }
+    return QString();
+}
+
+QString CacheListPane::FindPrevWaypoint(const QString &code)
+{
+    const int n = m_w.CoordList->rowCount();
+    for (int i = 0; i < n; ++i) {
+        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i > 0)
+            return m_w.CoordList->cell(i - 1, 0);
+    }
+    return QString();
+}
+
+QString CacheListPane::FindSelectWaypoint()
+{
+    const int row = m_w.CoordList->listIndex();
+    return row < 0 ? QString() : m_w.CoordList->cell(row, 0);
+}
+
+bool CacheListPane::selectCache(const QString &code)
+{
+    for (int i = 0; i < m_w.CoordList->rowCount(); ++i) {
+        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
+            if (m_w.CoordList->listIndex() != i || m_w.CoordList->selectedCount() != 1)
+                m_w.CoordList->setListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CacheListPane::CoordList_SelectionChange()
+{
+    const int row = m_w.CoordList->listIndex();
+    if (row < 0 || row >= m_w.CoordList->rowCount())
+        return;
+    const QString code = m_w.CoordList->cell(row, 0);
+    if (code.compare(m_w.detailsPane().shownCode(), Qt::CaseInsensitive) != 0)
+        m_w.detailsPane().loadDetails(row);
+    // An open editor shows the cache too (saving what it showed, as its Next does); a
+    // closed one stays closed.
+    if (frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>(); editor && editor->isVisible())
+        editor->showCache(code);
+}
+
+QString CacheListPane::distanceText(const QString &latitude, const QString &longitude, bool masked)
+{
+    double d = GPSConvert::DistanceBetween(NumberText::val(latitude), NumberText::val(longitude),
+                                           Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong)
+               * Preferences::settings().prefDisplayUnits;
+    if (!std::isfinite(d))
+        d = 0;
+    return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
+}
+
+void CacheListPane::UpdateRow(const QString &code, CacheListBox *list)
+{
+    if (!list)
+        list = m_w.CoordList;
+    int row = -1;
+    for (int i = 0; i < m_w.CoordList->rowCount(); ++i) {
+        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0) {
+        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), &m_w);
+        return;
+    }
+    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
+    if (!caches)
+        return;
+    for (const Cache &cache : *caches) {
+        int distanceColumn = -1;
+        for (int c = 0; c < Columns::ListCount; ++c) {
+            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
+                distanceColumn = c;
+            if (c >= Columns::StoredListCount)
+                continue;
+            const Columns::Id id = Columns::Id(c);
+            const QString &value = cache.value(id);
+            QString text;
+            if (id == Columns::Id::Latitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat);
+            else if (id == Columns::Id::Longitude)
+                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
+            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
+                text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
+            else
+                text = value;
+            list->setCell(row, c, text);
+        }
+        if (distanceColumn >= 0)
+            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
+        updateTodaysCells(list, row, cache);
+        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
+    }
+    // The details of the cache shown follow what was saved.
+    if (list == m_w.CoordList && m_w.CoordList->listIndex() == row)
+        m_w.detailsPane().loadDetails(row);
+}
+
+void CacheListPane::updateTodaysCells(CacheListBox *list, int row, const Cache &cache)
+{
+    // The columns of today made from the cache's own columns (those counted
+    // beside it follow at the next refresh).
+    const double lat = NumberText::val(cache.latitude), lon = NumberText::val(cache.longitude);
+    for (int c = Columns::ListCount; c < Columns::AllListCount && c < list->columnCount(); ++c) {
+        const QByteArray placed = cache.placed.toUtf8(), found = cache.lastFound.toUtf8(),
+                         added = cache.addedOn.toUtf8(), note = cache.userNote.toUtf8();
+        QString text;
+        switch (Columns::idAt(c)) {
+        case Columns::Id::TypeIcon: text = cache.type; break;
+        case Columns::Id::SizeIcon: text = cache.size; break;
+        case Columns::Id::D: text = NumberText::format(NumberText::val(cache.difficulty), QStringLiteral("#.0")); break;
+        case Columns::Id::T: text = NumberText::format(NumberText::val(cache.terrain), QStringLiteral("#.0")); break;
+        case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
+        case Columns::Id::Dist:
+            text = ListColumns::distanceText(
+                GPSConvert::DistanceBetween(lat, lon, Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong),
+                Preferences::settings().prefDisplayUnits);
+            break;
+        case Columns::Id::Bearing:
+            text = ListColumns::bearingText(
+                ListColumns::bearing(Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong, lat, lon));
+            break;
+        case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
+        case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
+        case Columns::Id::Added: text = ListColumns::dayText(added); break;
+        case Columns::Id::Note: text = ListColumns::noteMark(note); break;
+        default: continue;
+        }
+        list->setCell(row, c, text);
+    }
+}
+
+void CacheListPane::refreshDistances()
+{
+    int distanceColumn = -1, codeColumn = -1;
+    for (int c = 0; c < m_w.CoordList->columnCount(); ++c) {
+        const QString h = m_w.CoordList->heading(c);
+        if (distanceColumn < 0 && h == QLatin1String("Distance"))
+            distanceColumn = c;
+        if (codeColumn < 0 && h == QLatin1String("GC Code"))
+            codeColumn = c;
+    }
+    if (distanceColumn < 0 || codeColumn < 0 || !shownLibrary())
+        return;
+    QStringList codes;
+    for (int r = 0; r < m_w.CoordList->rowCount(); ++r)
+        codes << m_w.CoordList->cell(r, codeColumn);
+    std::vector<std::optional<CacheQueries::Position>> places;
+    if (!CacheQueries::positions(codes, places)) {
+        Dialogs::msgBox(QStringLiteral("Error refreshing distances"), &m_w);
+        return;
+    }
+    for (int r = 0; r < int(places.size()); ++r) {
+        // A cache gone from the library keeps its row's text.
+        if (places[size_t(r)])
+            m_w.CoordList->setCell(r, distanceColumn, distanceText(places[size_t(r)]->latitude, places[size_t(r)]->longitude, false));
+    }
+}
+
+void CacheListPane::DeleteCoordFromList()
+{
+    const int paneRow = m_w.LibraryListBox->listIndex();
+    if (paneRow < 0) {
+        m_w.LastRefresh = kAll;
+    } else if (m_w.LibraryListBox->cellCheck(paneRow, 2) && !isAll(m_w.LastRefresh)) {
+        return;   // caches are never deleted from a smart list
+    }
+    const int n = m_w.CoordList->selectedCount();
+    if (n == 0)
+        return;
+    QString question = n == 1 ? QStringLiteral("Are you sure you wish delete this cache?")
+                              : QStringLiteral("Are you sure you wish delete ") + QString::number(n)
+                                    + QStringLiteral(" caches?");
+    question += QStringLiteral("\n\nThis action can NOT be undone.");
+    if (!isAll(m_w.LastRefresh))
+        question += QStringLiteral("\n\n(Only Deleting from ") + m_w.LastRefresh + QStringLiteral(", not the library.)");
+    if (Dialogs::askDestructive(question, 4, QString(), &m_w) != 6)
+        return;
+
+    // Bottom row first; the rows whose cache went are taken out in runs afterwards.
+    // The caches go in one edit, which Edit > Undo takes back.
+    std::vector<int> gone;
+    QStringList codes;
+    for (int row = m_w.CoordList->rowCount() - 1; row >= 0; --row) {
+        if (!m_w.CoordList->selected(row))
+            continue;
+        gone.push_back(row);
+        codes.prepend(m_w.CoordList->cell(row, 0));
+    }
+    if (!LibraryManager::removeCaches(codes, m_w.LastRefresh)) {
+        gone.clear();
+        Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
+                            + MakerSite::supportEmail(),
+                        &m_w);
+    }
+    size_t i = 0;
+    while (i < gone.size()) {
+        int last = gone[i], first = gone[i];
+        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
+            first = gone[++i];
+        m_w.CoordList->listModel()->removeRows(first, last - first + 1);
+        ++i;
+    }
+    // Saved without waiting: another program's lock leaves it for a later save.
+    tvDatabase::saveChangesQuietly();
+    m_w.m_importWord.clear();
+    ShowListCount();
+}
+
+void CacheListPane::ShowListCount()
+{
+    const int n = m_w.CoordList->rowCount();
+    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
+    QString head;
+    if (isAll(m_w.LastRefresh))
+        head = QStringLiteral("Library: \"") + Preferences::settings().prefCurrentDatabase + QStringLiteral("\"");
+    else
+        head = m_w.LastRefresh;
+    m_w.LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
+                  + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+    if (!m_w.m_importWord.isEmpty())
+        m_w.showImportWord(m_w.m_importWord);
+    else
+        m_w.StatusWindowUpdate(QString(), 0);
+}
+
+QString CacheListPane::getSearch() const
+{
+    if (MainWindow::searchBoxVersion() >= 4)
+        return m_w.txtSearchField->Text();
+    return m_w.SafetxtSearchField->text();
+}
+
+void CacheListPane::setSearch(const QString &text)
+{
+    if (MainWindow::searchBoxVersion() >= 4)
+        m_w.txtSearchField->setText(text);
+    else
+        m_w.SafetxtSearchField->setText(text);
+}
+
+void CacheListPane::txtSearchField_Search(const QString &)
+{
+    m_w.m_importWord.clear();
+    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+}
+
+void CacheListPane::txtSearchField_SearchCleared()
+{
+    m_w.m_importWord.clear();
+    m_w.txtSearchField->setText(QString());
+    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+}
+
+void CacheListPane::SafetxtSearchField_TextChange()
+{
+    m_w.m_importWord.clear();
+    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+}
+
+QString CacheListPane::visitCaption()
+{
+    return QStringLiteral("Visit GC Webpage");
+}
+
+void CacheListPane::ContextualMenu1_Open()
+{
+    BuildCoordContext(FindSelectWaypoint());
+}
+
+void CacheListPane::BuildCoordContext(const QString &name)
+{
+    QString captions = QString::fromLatin1(kCoordContextCaptions);
+    captions.replace(QStringLiteral("#visit#"), visitCaption());
+    MainWindow::fillMenu(m_w.ContextualMenu1, captions, name);
+}
+
+void CacheListPane::ContextualMenu1_Action(const QString &item)
+{
+    const QString code = FindSelectWaypoint();
+    if (code.isEmpty())
+        return;
+    const int current = m_w.CoordList->listIndex();
+    auto codeOfCurrentRow = [&]() -> QString {
+        for (int c = 0; c < m_w.CoordList->columnCount(); ++c) {
+            if (m_w.CoordList->heading(c) == QLatin1String("GC Code"))
+                return m_w.CoordList->cell(current, c);
+        }
+        return QString();
+    };
+
+    if (same(item, QStringLiteral("Edit"))) {
+        CoordList_DoubleClick();
+    } else if (same(item, QStringLiteral("Copy to Cachelist..."))) {
+        copySelectedToList();
+    } else if (same(item, QStringLiteral("Copy to Library..."))) {
+        copySelectedToLibrary();
+    } else if (same(item, QStringLiteral("View Logs..."))) {
+        if (current >= 0) {
+            const QString c = codeOfCurrentRow();
+            if (!c.isEmpty())
+                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
+        }
+    } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            CachePages::showInGoogle(c);
+    } else if (same(item, visitCaption())) {
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            CachePages::showGCPage(c);
+    } else if (same(item, QStringLiteral("Set Cache As Home Coordinates"))) {
+        setHomeFromCache(code);
+    } else if (same(item, QStringLiteral("Delete"))) {
+        DeleteCoordFromList();
+    }
+}
+
+void CacheListPane::setHomeFromCache(const QString &code)
+{
+    if (m_w.CoordList->listIndex() < 0)
+        return;
+    // Both coordinates are read before either is set: a home is never half moved.
+    bool haveLatitude = false, haveLongitude = false;
+    double latitude = 0, longitude = 0;
+    for (int c = 0; c < m_w.CoordList->columnCount(); ++c) {
+        const QString heading = m_w.CoordList->heading(c);
+        const bool isLatitude = heading == Columns::heading(Columns::Id::Latitude);
+        const bool isLongitude = heading == Columns::heading(Columns::Id::Longitude);
+        if (!isLatitude && !isLongitude)
+            continue;
+        const QString field = Columns::sql(isLatitude ? Columns::Id::Latitude : Columns::Id::Longitude);
+        const QString stored = tvDatabase::getField(code, field);
+        double value = 0;
+        if (!coordinateValue(stored, isLatitude ? 90 : 180, &value)) {
+            // A failed look-up has shown its own message; an empty or unreadable
+            // coordinate is named here. The home stays where it was.
+            if (!shownLibrary() || !shownLibrary()->connection().error())
+                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
+                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
+                                &m_w);
+            return;
+        }
+        if (isLatitude) {
+            latitude = value;
+            haveLatitude = true;
+        } else {
+            longitude = value;
+            haveLongitude = true;
+        }
+    }
+    if (!haveLatitude && !haveLongitude)
+        return;
+    if (haveLatitude)
+        Preferences::settings().prefHomeLat = latitude;
+    if (haveLongitude)
+        Preferences::settings().prefHomeLong = longitude;
+    LibraryOpening::preferencesChanged();
+    refreshDistances();
+}
+
+void CacheListPane::copySelectedToList()
+{
+    const QString listName = m_w.libraryPane().pickList();
+    if (listName.isEmpty())
+        return;
+    QStringList codes;
+    for (int row = 0; row < m_w.CoordList->rowCount(); ++row) {
+        if (!m_w.CoordList->selected(row))
+            continue;
+        codes << m_w.CoordList->cell(row, 0);
+    }
+    // The new memberships are kept at once, as one edit.
+    LibraryManager::addToList(codes, listName);
+}
+
+void CacheListPane::copySelectedToLibrary()
+{
+    Library *current = shownLibrary();
+    if (!current)
+        return;
+    QStringList codes;
+    for (int row = 0; row < m_w.CoordList->rowCount(); ++row) {
+        if (m_w.CoordList->selected(row))
+            codes << m_w.CoordList->cell(row, 0);
+    }
+    if (codes.isEmpty())
+        return;
+    frmCopyToLibrary *chooser = WindowAccessor::instance<frmCopyToLibrary>();
+    chooser->fillLibraries();
+    ModalShow::exec(chooser);
+    chooser = WindowAccessor::existing<frmCopyToLibrary>();
+    if (!chooser || chooser->chosenPath.isEmpty())
+        return;   // Cancel
+    const QString path = chooser->chosenPath;
+    const QString name = QFileInfo(path).completeBaseName();
+    if (DatabaseFiles::sameFile(path, current->path())) {
+        Dialogs::msgBox(QStringLiteral("The caches are in ") + name + QStringLiteral(" already: it is the open library."),
+                        &m_w);
+        return;
+    }
+    // Opened beside the current library, which the windows go on showing.
+    LibrarySettings settings = LibraryOpening::fromPreferences();
+    settings.name = name;
+    std::unique_ptr<Library> other = Workspace::openAsking(path, settings, nullptr, current);
+    if (!other)
+        return;   // why was said
+    const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);
+    other.reset();
+    if (!result.ok) {
+        Dialogs::msgBox(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + result.message,
+                        &m_w);
+        return;
+    }
+    const int copied = result.added + result.refreshed;
+    Dialogs::msgBox(QString::number(copied) + (copied == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"))
+                        + QStringLiteral(" copied to ") + name + QStringLiteral(": ") + QString::number(result.added)
+                        + QStringLiteral(" new, ") + QString::number(result.refreshed) + QStringLiteral(" refreshed."),
+                    &m_w);
+}
+
+bool CacheListPane::CoordList_DragRow(QMimeData *drag, int)
+{
+    m_w.FloatingRect->setVisible(true);
+    m_w.FloatingRect1->setVisible(true);
+    m_w.txtDrop->setVisible(true);
+    m_w.FloatingRect1->raise();
+    m_w.txtDrop->raise();
+
+    // A 5-pixel line along the pane's left edge, in the frame's colour.
+    const QRect pane = m_w.windowLayout().winRect(m_w.LibraryListBox);
+    m_w.windowLayout().setWinRect(m_w.blueLine, 1 - 2, pane.top(), 5, pane.height());
+    m_w.blueLine->setStyleSheet(QStringLiteral("QFrame { background-color: #66ccff; border: none; }"));
+    m_w.blueLine->setVisible(true);
+    m_w.blueLine->raise();
+
+    m_w.m_paneDropPending = false;
+    m_w.m_dragging = true;
+    m_w.m_dragCodes.clear();
+    const int n = m_w.CoordList->rowCount();
+    for (int row = 0; row < n; ++row) {
+        if (m_w.CoordList->selected(row))
+            m_w.m_dragCodes.append(m_w.CoordList->cell(row, 0));
+    }
+    m_w.WorkAround = m_w.m_dragCodes.join(QLatin1Char(','));
+    if (drag)
+        drag->setText(m_w.m_dragCodes.join(QLatin1Char('\n')));
+    return true;
+}
+
+void CacheListPane::hideDropFeedback()
+{
+    m_w.FloatingRect->setVisible(false);
+    m_w.blueLine->setVisible(false);
+    m_w.txtDrop->setVisible(false);
+    m_w.FloatingRect1->setVisible(false);
+}
+
+void CacheListPane::CoordList_MouseMove(int, int)
+{
+    hideDropFeedback();
+}
+
+void CacheListPane::CoordList_DropObject(const QMimeData *drop, int)
+{
+    if (!drop || !drop->hasUrls())
+        return;
+    const QList<QUrl> urls = drop->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString item = urls.first().toLocalFile();
+    // The import may ask questions; it starts once the drop has ended.
+    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+
+// The details pane under the cache list: the description side
+// (txtDescription, a DetailsBrowser, with its waypoint menu) and the logs
+// side (txtLogs) of the cache of a list row, and the triangle that opens and
+// closes the pane.
+class DetailsPane : public QObject {
+    Q_OBJECT
+public:
+    explicit DetailsPane(MainWindow &window);
+
+    // Connects the pane's controls (made by the window) to what they do here.
+    void connectControls();
+
+    void loadDetails();           // row 0
+    // Shows the cache of a list row; an empty list empties the pane.
+    void loadDetails(int row);
+    // The cache the pane shows (empty: none).
+    QString shownCode() const { return m_detailsCode; }
+    // The additional waypoints of the cache changed: the pane shows them anew when it shows the cache.
+    void waypointsChanged(const QString &code);
+    void popUpDetails_Action();
+
+private:
+    // The description side for the cache `code`, and its waypoint menu.
+    void showDescription(const QString &code);
+    QString loadDescriptions(const QString &code);
+    // The pane's text of the cache as HTML: its name, the personal note, its
+    // additional waypoints and the descriptions (as the file wrote them, else
+    // the stripped texts); empty when there is nothing beyond the stripped
+    // texts, which are then shown as plain text.
+    QString detailsHtml(const QString &code);
+    QString loadLogs(const QString &code);
+
+    MainWindow &m_w;
+    QString m_detailsCode;   // the cache the pane shows
+};

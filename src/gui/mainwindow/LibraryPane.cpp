@@ -1,0 +1,409 @@
+#include "gui/mainwindow/LibraryPane.h"
+
+#include "core/database/CacheQueries.h"
+#include "core/library/LibraryManager.h"
+#include "gui/platform/ModalShow.h"
+#include "gui/controls/Pictures.h"
+#include "gui/controls/UtilityButton.h"
+#include "gui/library/frmSelectPlaylist.h"
+#include "gui/mainwindow/CacheListPane.h"
+#include "gui/mainwindow/KeyText.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/MainWindowLayout.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/smartlists/SmartCacheListWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
+#include "gui/shown/ShownForms.h"
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+
+bool isAll(const QString &name)
+{
+    return name.compare(kAll, Qt::CaseInsensitive) == 0;
+}
+
+const char *const kSmartListCaptions =
+    "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
+const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
+const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+LibraryPane::LibraryPane(MainWindow &window) : QObject(&window), m_w(window) {}
+
+void LibraryPane::connectControls()
+{
+    MainWindow *w = &m_w;
+    connect(w->AddButton1, &UtilityButton::Action, this, &LibraryPane::AddButton1_Action);
+    connect(w->RemoveButton1, &UtilityButton::Action, this, &LibraryPane::RemoveButton1_Action);
+
+    LibraryPaneBox *LibraryListBox = w->LibraryListBox;
+    connect(LibraryListBox, &QTreeWidget::itemSelectionChanged, this, &LibraryPane::LibraryListBox_Change);
+    connect(LibraryListBox, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
+        LibraryListBox_DoubleClick();
+    });
+    connect(LibraryListBox, &LibraryPaneBox::keyDown, this,
+            [this](const QString &key, bool *consumed) { *consumed = LibraryListBox_KeyDown(key); });
+    connect(LibraryListBox, &LibraryPaneBox::cellKeyDown, this,
+            [this](int row, int column, const QString &key) { LibraryListBox_CellKeyDown(row, column, key); });
+    connect(LibraryListBox, &LibraryPaneBox::cellLostFocus, this,
+            [this](int row, int column) { LibraryListBox_CellLostFocus(row, column); });
+    connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
+            [this](const QMimeData *, int action) { deferPaneDrop(action); });
+
+    connect(w->CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
+}
+
+void LibraryPane::LibraryListBox_Open()
+{
+    QPixmap *plain = Pictures::playlist_icon();
+    QPixmap *smart = Pictures::smartplaylist_icon();
+    m_w.LibraryListBox->setIcons(plain ? *plain : QPixmap(), smart ? *smart : QPixmap());
+    // The pane takes text drops: the caches dragged from the cache list.
+    m_w.LibraryListBox->setAcceptDrops(true);
+    m_w.LibraryListBox->viewport()->setAcceptDrops(true);
+}
+
+void LibraryPane::refreshLibraryListBox()
+{
+    m_w.LibraryListBox->blockSignals(true);
+    m_w.LibraryListBox->deleteAllRows();
+    m_w.LibraryListBox->blockSignals(false);
+    m_w.LibraryListBox->addRow(QString());
+    m_w.LibraryListBox->setCell(0, 1, kAll);
+    m_w.LibraryListBox->setCellCheck(0, 2, true);
+
+    if (const auto lists = LibraryManager::listNames()) {
+        for (const LibraryManager::ListName &list : *lists) {
+            m_w.LibraryListBox->addRow(QString());
+            const int r = m_w.LibraryListBox->lastIndex();
+            m_w.LibraryListBox->setCell(r, 1, list.name);
+            m_w.LibraryListBox->setCellCheck(r, 2, list.smart);
+        }
+    }
+    fillPicker();
+    selectShownListInPane();
+}
+
+void LibraryPane::fillPicker()
+{
+    // "All" and the plain lists of the pane, in its order: the lists a cache can be added to.
+    QStringList names;
+    for (int r = 0; r < m_w.LibraryListBox->rowCount(); ++r) {
+        if (r == 0 || !m_w.LibraryListBox->cellCheck(r, 2))
+            names << m_w.LibraryListBox->cell(r, 1);
+    }
+    m_pickerNames = names;
+    QComboBox *picker = frmSelectPlaylist::instance()->cboSelectList;
+    picker->clear();
+    picker->addItems(names);
+}
+
+void LibraryPane::selectShownListInPane()
+{
+    if (m_w.LastRefresh.isEmpty() || m_w.LibraryListBox->listIndex() >= 0 || m_w.LibraryListBox->isEditing()
+        || m_w.LibraryListBox->rowCount() == 0)
+        return;
+    int row = 0;
+    for (int r = 0; r < m_w.LibraryListBox->rowCount(); ++r) {
+        if (m_w.LibraryListBox->cell(r, 1).compare(m_w.LastRefresh, Qt::CaseInsensitive) == 0) {
+            row = r;
+            break;
+        }
+    }
+    QSignalBlocker quiet(m_w.LibraryListBox);
+    m_w.LibraryListBox->setListIndex(row);
+}
+
+void LibraryPane::LibraryListBox_Change()
+{
+    const int row = m_w.LibraryListBox->listIndex();
+    if (row < 0) {
+        // A Ctrl-click on the shown list's row would leave none selected, and a
+        // delete would then act on the whole library.
+        selectShownListInPane();
+        return;
+    }
+    if (m_w.LibraryListBox->isEditing())
+        return;
+    const QString listName = m_w.LibraryListBox->cell(row, 1);
+    if (!listName.isEmpty() && listName.compare(m_w.LastRefresh, Qt::CaseInsensitive) != 0) {
+        m_w.m_importWord.clear();
+        m_w.refreshCoordList(listName);
+    }
+}
+
+void LibraryPane::LibraryListBox_DoubleClick()
+{
+    GetOldPlaylistName();
+}
+
+bool LibraryPane::LibraryListBox_KeyDown(const QString &key)
+{
+    switch (KeyText::code(key)) {
+    case 13:
+        GetOldPlaylistName();
+        return true;
+    case 8:
+    case 127:
+        deleteSelectedList();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void LibraryPane::GetOldPlaylistName()
+{
+    const int row = m_w.LibraryListBox->listIndex();
+    if (row < 0)
+        return;
+    m_w.OldPlayName = m_w.LibraryListBox->cell(row, 1);
+    if (isAll(m_w.OldPlayName))
+        return;
+    m_w.EditingListName = true;
+    m_w.LibraryListBox->editCell(row, 1);
+}
+
+bool LibraryPane::LibraryListBox_CellKeyDown(int row, int, const QString &key)
+{
+    if (KeyText::code(key) == 13 && m_w.EditingListName)
+        commitRename(row);
+    return false;
+}
+
+void LibraryPane::LibraryListBox_CellLostFocus(int row, int)
+{
+    if (m_w.EditingListName)
+        commitRename(row);
+}
+
+void LibraryPane::commitRename(int row)
+{
+    QString typed = m_w.LibraryListBox->cell(row, 1);
+    typed.remove(QLatin1Char('\''));
+    m_w.NewPlayName = typed;
+    m_w.EditingListName = false;
+
+    // A list needs a name of its own: not empty, not "All", not another list's.
+    QString refusal;
+    if (m_w.NewPlayName.trimmed().isEmpty()) {
+        refusal = QStringLiteral("A cache list needs a name.");
+    } else if (isAll(m_w.NewPlayName)) {
+        refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
+    } else if (m_w.NewPlayName != m_w.OldPlayName && LibraryManager::nameTakenByAnother(m_w.NewPlayName, m_w.OldPlayName)) {
+        refusal = QStringLiteral("There is already a cache list named \"") + m_w.NewPlayName
+                  + QStringLiteral("\". Please choose another name.");
+    }
+    if (!refusal.isEmpty()) {
+        Dialogs::msgBox(refusal, &m_w);
+        m_w.NewPlayName = m_w.OldPlayName;
+        m_w.LibraryListBox->setCell(row, 1, m_w.OldPlayName);
+        return;
+    }
+    if (m_w.NewPlayName == m_w.OldPlayName) {
+        m_w.LibraryListBox->setCell(row, 1, m_w.NewPlayName);
+        return;
+    }
+    LibraryManager::EditPlayName(m_w.OldPlayName, m_w.NewPlayName);
+    m_w.LibraryListBox->setCell(row, 1, m_w.NewPlayName);
+    fillPicker();
+    // The list shown under its old name is now shown under the new one.
+    if (m_w.LastRefresh.compare(m_w.OldPlayName, Qt::CaseInsensitive) == 0) {
+        m_w.LastRefresh = m_w.NewPlayName;
+        m_w.m_importWord.clear();
+        m_w.cacheListPane().ShowListCount();
+    }
+}
+
+bool LibraryPane::confirmListDelete(const QString &listName)
+{
+    // "All" is never deleted (the library says so with a beep): nothing to ask.
+    if (isAll(listName))
+        return true;
+    const std::optional<qint64> n = CacheQueries::listSize(listName);
+    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
+    if (n)
+        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
+                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
+                               : QStringLiteral(" caches; they stay in the library."));
+    else
+        question += QStringLiteral("\n\nIts caches stay in the library.");
+    return Dialogs::askDestructive(question, 4, QString(), &m_w) == 6;
+}
+
+void LibraryPane::deleteSelectedList()
+{
+    int removedAt = -1;
+    for (int row = 0; row < m_w.LibraryListBox->rowCount(); ++row) {
+        if (!m_w.LibraryListBox->selected(row))
+            continue;
+        if (!confirmListDelete(m_w.LibraryListBox->cell(row, 1)))
+            return;
+        if (LibraryManager::RemovePlaylist(m_w.LibraryListBox->cell(row, 1))) {
+            m_w.LibraryListBox->removeRow(row);
+            removedAt = row;
+            break;
+        }
+    }
+    if (removedAt >= 0) {
+        m_w.LibraryListBox->setListIndex(std::min(removedAt, m_w.LibraryListBox->rowCount() - 1));
+        fillPicker();
+    }
+}
+
+void LibraryPane::AddButton1_Action()
+{
+    LibraryManager::AddNewPlaylist();
+}
+
+void LibraryPane::RemoveButton1_Action()
+{
+    deleteSelectedList();
+}
+
+bool LibraryPane::listStillExists(const QString &listName)
+{
+    if (LibraryManager::listExists(listName))
+        return true;
+    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
+                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
+                    &m_w);
+    refreshLibraryListBox();
+    return false;
+}
+
+QString LibraryPane::pickList()
+{
+    // The lists a cache can be added to: the plain ones.
+    QStringList plain = m_pickerNames;
+    plain.removeIf([](const QString &n) { return isAll(n); });
+    if (plain.isEmpty()) {
+        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
+                                       "under the lists, then add the caches to it."),
+                        &m_w);
+        return QString();
+    }
+    frmSelectPlaylist *picker = frmSelectPlaylist::instance();
+    // The pane's list when it is a plain list, else the first plain list: never "All".
+    const int row = m_w.LibraryListBox->listIndex();
+    picker->preset = row > 0 && !m_w.LibraryListBox->cellCheck(row, 2) ? m_w.LibraryListBox->cell(row, 1) : plain.first();
+    ModalShow::exec(picker);
+    picker = WindowAccessor::existing<frmSelectPlaylist>();
+    if (!picker || picker->cboSelectList->currentIndex() == -1)
+        return QString();   // Cancel
+    const QString chosen = picker->cboSelectList->currentText();
+    if (isAll(chosen)) {
+        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
+                                       "already. Choose a cache list to add them to."),
+                        &m_w);
+        return QString();
+    }
+    return listStillExists(chosen) ? chosen : QString();
+}
+
+void LibraryPane::BuildCacheContext()
+{
+    const int row = m_w.LibraryListBox->listIndex();
+    const char *captions = kNoListCaptions;
+    if (row >= 0)
+        captions = m_w.LibraryListBox->cellCheck(row, 2) ? kSmartListCaptions : kPlainListCaptions;
+    MainWindow::fillMenu(m_w.CacheContext, QString::fromLatin1(captions));
+}
+
+bool LibraryPane::Event_ConstructContextualMenu(QMenu *, int x, int y)
+{
+    const QRect pane = m_w.windowLayout().winRect(m_w.LibraryListBox);
+    const bool inside = pane.left() < x && x < pane.left() + pane.width() && pane.top() < y
+                        && y < pane.top() + pane.height();
+    if (inside && m_w.LibraryListBox->listIndex() > 0) {
+        BuildCacheContext();
+        m_w.CacheContext->popup(QCursor::pos());
+    }
+    return true;
+}
+
+void LibraryPane::CacheContext_Action(const QString &chosen)
+{
+    const int row = m_w.LibraryListBox->listIndex();
+    if (row <= 0)
+        return;
+    const QString item = chosen.trimmed();
+    if (same(item, QStringLiteral("New Cache List"))) {
+        LibraryManager::AddNewPlaylist();
+    } else if (same(item, QStringLiteral("New Smart Cache List"))) {
+        SmartCacheListWindow::AddSmartPlaylist();
+    } else if (same(item, QStringLiteral("Rename Cachelist"))) {
+        GetOldPlaylistName();
+    } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
+        SmartCacheListWindow::EditSmartCachelist(m_w.LibraryListBox->cell(row, 1));
+    } else if (same(item, QStringLiteral("Delete Cache List"))) {
+        if (confirmListDelete(m_w.LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(m_w.LibraryListBox->cell(row, 1))) {
+            m_w.LibraryListBox->removeRow(row);
+            fillPicker();
+        }
+    }
+}
+
+void LibraryPane::deferPaneDrop(int action)
+{
+    // The picker is modal: it runs once the drop has been delivered and, for a
+    // drag of our own cache rows, once that drag is over (see dragEnded), never
+    // inside the drag's own event handling.
+    m_w.m_paneDropPending = true;
+    // The list row the caches landed on, named now: the pane is filled anew
+    // before the drop is handled. Not a plain list (All, a smart list, beside
+    // the rows): the user is asked which list.
+    const int row = m_w.LibraryListBox->dropRow();
+    m_dropTarget.clear();
+    if (row > 0 && !m_w.LibraryListBox->cellCheck(row, 2))
+        m_dropTarget = m_w.LibraryListBox->cell(row, 1);
+    if (m_w.m_dragging)
+        return;
+    QTimer::singleShot(0, this, [this, action] { LibraryListBox_DropObject(nullptr, action); });
+}
+
+void LibraryPane::LibraryListBox_DropObject(const QMimeData *, int)
+{
+    refreshLibraryListBox();
+    // The codes as they were taken, so a code holding a comma stays one code.
+    QStringList codes = m_w.m_dragCodes;
+    if (codes.join(QLatin1Char(',')) != m_w.WorkAround)
+        codes = m_w.WorkAround.isEmpty() ? QStringList()
+                                                     : m_w.WorkAround.split(QLatin1Char(','));
+    if (!codes.isEmpty()) {
+        const QString target = m_dropTarget;
+        const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
+        if (!listName.isEmpty()) {
+            LibraryManager::addToList(codes, listName);
+            m_w.StatusWindowUpdate(QString::number(codes.size())
+                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
+                                                        : QStringLiteral(" caches added to \""))
+                                   + listName + QStringLiteral("\""),
+                               1);
+        }
+    }
+    m_dropTarget.clear();
+    m_w.cacheListPane().hideDropFeedback();
+    m_w.WorkAround.clear();
+    m_w.m_dragCodes.clear();
+    m_w.m_paneDropPending = false;
+}
