@@ -57,7 +57,7 @@
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/ColumnLayouts.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/shown/ShownForms.h"
 

@@ -27,7 +27,7 @@
 #include "core/library/LibraryManager.h"
 #include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/Countdown.h"
 #include "gui/maps/MapPage.h"

@@ -1,6 +1,7 @@
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/CacheListLook.h"
 
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 
 #include "core/database/Columns.h"
 
@@ -18,6 +19,7 @@
 
 CacheListBox::CacheListBox(QWidget *parent) : QTreeView(parent), m_model(new CacheListModel(this))
 {
+    m_model->setLook(cacheListLook());
     setModel(m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);

@@ -17,7 +17,7 @@
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/database/frmCopyToLibrary.h"
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPane.h"

@@ -11,7 +11,7 @@
 #include "gui/export/GPSrImport.h"
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/CacheListPane.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsPane.h"

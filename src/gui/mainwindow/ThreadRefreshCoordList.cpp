@@ -1,13 +1,14 @@
 #include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "core/Library.h"
 
-#include "gui/database/CacheListFill.h"
+#include "workspace/CacheListFill.h"
+#include "core/platform/Notice.h"
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListModel.h"
-#include "gui/mainwindow/CacheListSearch.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/CacheListSearch.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
 
@@ -99,7 +100,7 @@ bool ThreadRefreshCoordList::startNarrowed()
     if (!m_records)
         return false;
     m_shown.complete = false;
-    m_fill = std::make_unique<CacheListFill>(list);
+    m_fill = std::make_unique<CacheListFill>(*shownLibrary(), list->listModel());
     m_fill->start(m_records.get());
     return true;
 }
@@ -179,7 +180,12 @@ bool ThreadRefreshCoordList::step()
         }
         if (!startNarrowed()) {
             m_shown.complete = false;
-            m_fill = std::make_unique<CacheListFill>(list);
+            if (!shownLibrary()) {
+                Notice::tell(QStringLiteral("The database is not connected."));
+                m_stage = Stage::Done;
+                return false;
+            }
+            m_fill = std::make_unique<CacheListFill>(*shownLibrary(), list->listModel());
             // A list shown without a search keeps its rows for the searches that
             // follow; rows of another list, or read before a change, go.
             m_state = readState();

@@ -25,7 +25,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/MapWorker.h"
 #include "core/database/OfflineTiles.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/maps/MapPage.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"

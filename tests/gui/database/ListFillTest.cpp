@@ -5,7 +5,7 @@
 
 #include "ModalScript.h"
 #include "DatabaseTestSupport.h"
-#include "gui/database/CacheListFill.h"
+#include "workspace/CacheListFill.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -50,6 +50,16 @@ struct ListFill : DatabaseTest {
         ASSERT_FALSE(tvDatabase::db->error());
     }
 
+    // Shows the list at once, narrowed by the window's search text, as the window's refresh does.
+    static void runQuery(const QString &listName)
+    {
+        MainWindow *window = MainWindow::instance();
+        CacheListFill fill(*shownLibrary(), window->CoordList->listModel());
+        if (fill.startReading(listName, window->getSearch(), -1) || fill.start(listName, window->getSearch()))
+            fill.fillAll();
+        window->ShowListCount();
+    }
+
     QStringList row(int r)
     {
         QStringList cells;
@@ -64,7 +74,7 @@ TEST_F(ListFill, CellsAreFormattedAndDistancesComputed)
     addCache(1, "GC1", "0", "0", "2", "1.5");
     addCache(2, "GC2", "-33.8676", "151.2", "", "");
     addCache(3, "GC3", "", "", "4.5", "3");
-    CacheListFill::runQuery("All");
+    runQuery("All");
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_FALSE(tvDatabase::db->inTransaction());   // committed before the query
@@ -98,7 +108,7 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
     Preferences::settings().prefHomeLat = 34;
     Preferences::settings().prefHomeLong = -104;
     Preferences::settings().prefCoordFormat = 0;
-    CacheListFill::runQuery("All");
+    runQuery("All");
     ASSERT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->cell(0, Lat), "35.25");
     EXPECT_EQ(list->cell(0, Lon), "-104");
@@ -108,7 +118,7 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
     Preferences::settings().prefHomeLong = 180;
     tvDatabase::db->execute("update waypoints set latitude='0', longitude='0' where gcid='GC1'");
     Preferences::settings().prefDisplayUnits = 1.609;
-    CacheListFill::runQuery("All");
+    runQuery("All");
     EXPECT_EQ(list->cell(0, Distance), "20010.569");
     EXPECT_EQ(list->heading(Distance), "Distance");
 }
@@ -116,26 +126,30 @@ TEST_F(ListFill, FormatZeroKilometresAndTheHomePosition)
 TEST_F(ListFill, EmptyResultAndFailedStatementLeaveTheListEmpty)
 {
     addCache(1, "GC1", "1", "1", "1", "1");
-    CacheListFill::runQuery("All");
+    runQuery("All");
     ASSERT_EQ(list->rowCount(), 1);
 
-    CacheListFill::runQuery("No Such List");
+    runQuery("No Such List");
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
 
     // A smart list on the Distance heading names a column the table does not have.
-    CacheListFill::runQuery("All");
+    runQuery("All");
     tvDatabase::db->execute(
         "insert into cacheListKeys (cachekeyid, cachelistname, smart, XMLdescription) values (1, 'Near', 1, "
         "'<SmartList><Branch><noun>Distance</noun><operation>is less than</operation><adj>5</adj></Branch>"
         "</SmartList>')");
-    CacheListFill::runQuery("Near");
+    runQuery("Near");
     EXPECT_EQ(list->rowCount(), 0);
     ASSERT_EQ(ModalScript::shownTexts().size(), 1);
     EXPECT_TRUE(ModalScript::lastShown().startsWith("Error with query: select * from waypoints where distance < '5'\n"));
     EXPECT_TRUE(ModalScript::lastShown().contains("distance"));
 
-    CacheListFill::populateListbox(list, nullptr);
+    {
+        CacheListFill fill(*shownLibrary(), list->listModel());
+        fill.start(nullptr);
+        fill.fillAll();
+    }
     EXPECT_EQ(list->rowCount(), 0);
 }
 
@@ -148,10 +162,10 @@ TEST_F(ListFill, SmartAndPlainListsShowTheSameCells)
     tvDatabase::db->execute(
         "insert into cacheListKeys (cachekeyid, cachelistname, smart, XMLdescription) values (2, 'Multis', 1, "
         "'<SmartList><Branch><noun>Type</noun><operation>is</operation><adj>Multi-cache</adj></Branch></SmartList>')");
-    CacheListFill::runQuery("Plain");
+    runQuery("Plain");
     ASSERT_EQ(list->rowCount(), 1);
     const QStringList plain = row(0);
-    CacheListFill::runQuery("Multis");
+    runQuery("Multis");
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(row(0), plain);
     EXPECT_EQ(plain[Code], "GC1");
@@ -162,13 +176,13 @@ TEST_F(ListFill, SlicedFillGivesTheSameRows)
 {
     for (int i = 1; i <= 25; ++i)
         addCache(i, QString("GC%1").arg(i), QString::number(i), QString::number(-i), "1", "2");
-    CacheListFill::runQuery("All");
+    runQuery("All");
     QList<QStringList> whole;
     for (int r = 0; r < list->rowCount(); ++r)
         whole << row(r);
 
     list->deleteAllRows();
-    CacheListFill fill(list);
+    CacheListFill fill(*shownLibrary(), list->listModel());
     ASSERT_TRUE(fill.start("All", QString()));
     int slices = 0;
     while (fill.fillRows(10))
@@ -209,7 +223,7 @@ TEST_F(ListFill, CellsShowWhatTheStoredBytesDecodeTo)
         tvDatabase::db->execute(QString("update waypoints set name=%1 where waypointid=%2").arg(c.value).arg(id));
         ASSERT_FALSE(tvDatabase::db->error()) << c.value;
     }
-    CacheListFill::runQuery("All");
+    runQuery("All");
     ASSERT_EQ(list->rowCount(), id);
     for (int r = 0; r < id; ++r)
         EXPECT_EQ(list->cell(r, Name), QString::fromUtf8(cases[r].bytes)) << cases[r].value;
@@ -231,7 +245,7 @@ TEST_F(ListFill, RatingsAndTextSortsKeepTheirValuesRowByRow)
         addCache(i + 1, QString("GC%1").arg(i + 1), "1", "2", ratings[i], "1");
         tvDatabase::db->execute(QString("update waypoints set name='%1' where waypointid=%2").arg(names[i]).arg(i + 1));
     }
-    CacheListFill::runQuery("All");
+    runQuery("All");
     ASSERT_EQ(list->rowCount(), ratings.size());
     const QStringList shown = {"2.0", "2.0", "2.5", ".0", "2.0", "4.5", "2.5", ".0"};
     for (int r = 0; r < list->rowCount(); ++r)

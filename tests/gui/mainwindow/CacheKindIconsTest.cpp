@@ -17,7 +17,7 @@
 #include "core/database/CacheKind.h"
 #include "core/database/CacheQueries.h"
 #include "gui/controls/CacheTypeIcons.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/shown/ShownForms.h"
 
 namespace {

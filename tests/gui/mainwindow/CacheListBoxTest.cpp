@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
 #include "gui/controls/MacOSXSearchField.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/shown/ShownForms.h"
 
 namespace {

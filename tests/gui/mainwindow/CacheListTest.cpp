@@ -18,8 +18,8 @@
 #include "gui/library/frmSelectPlaylist.h"
 #include "gui/maps/MapView.h"
 #include "gui/tools/frmEditCoord.h"
-#include "gui/mainwindow/CacheListModel.h"
-#include "gui/mainwindow/CacheListSearch.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/CacheListSearch.h"
 
 #include <functional>
 #include <sqlite3.h>

@@ -14,7 +14,7 @@
 #include "core/database/Columns.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/ColumnSelect.h"
 
 namespace {

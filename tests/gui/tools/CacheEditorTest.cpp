@@ -1,7 +1,7 @@
 #include "ModalScript.h"
 #include "OpenedUrls.h"
 #include "ToolsFixture.h"
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "settings/Preferences.h"
 #include "gui/maps/MapView.h"

@@ -1,4 +1,6 @@
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
+
+#include "core/Library.h"
 
 #include "core/database/Columns.h"
 #include "core/database/CacheKind.h"
@@ -9,33 +11,16 @@
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/GPSConvert.h"
-#include "gui/controls/AttributeIcons.h"
-#include "gui/controls/CacheSizeIcons.h"
-#include "gui/controls/CacheTypeIcons.h"
-#include "gui/mainwindow/CacheListSearch.h"
+#include "workspace/CacheListSearch.h"
 
-#include <QColor>
-#include <QFont>
-#include <QIcon>
 #include <QItemSelectionModel>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
 #include <numeric>
 #include <string>
-#include "gui/shown/ShownForms.h"
 
 namespace {
-
-const QColor kTint(239, 242, 246);
-const QColor kWhite(255, 255, 255);
-// The mark of a cache with corrected coordinates: its code and coordinates in
-// italics, in this colour.
-const QColor kCorrected(176, 72, 0);
-// The text of a cache that is not available (disabled).
-const QColor kDisabled(150, 150, 150);
 
 // A text key keeps this many characters; longer texts that agree on them are
 // compared whole.
@@ -110,41 +95,18 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return text;
     }
-    case Qt::BackgroundRole:
-        // Even rows (row 0 first) are tinted, odd rows white, whatever they hold.
-        return (index.row() % 2 == 0) ? kTint : kWhite;
-    case Qt::DecorationRole:
     case KindRole:
-        if (!isCodeColumn(index.column()))
-            return role == KindRole ? QVariant() : decorationOf(index.row(), index.column());
-        return role == KindRole ? kindOf(index.row()) : iconOf(index.row());
+        return isCodeColumn(index.column()) ? kindOf(index.row()) : QVariant();
     case SortNumberRole:
         if (!sortsByNumber(index.column()))
             return QVariant();
         return numberOf(m_order[size_t(index.row())], index.column());
+    case Qt::BackgroundRole:
+    case Qt::DecorationRole:
     case Qt::FontRole:
-    case Qt::ForegroundRole: {
-        // A corrected cache: its code and its coordinates are marked.
-        bool marked = false;
-        if (isCorrected(index.row()) && size_t(index.column()) < m_cells.sources.size()) {
-            const Cells::Source &s = m_cells.sources[size_t(index.column())];
-            marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
-                     || (s.kind == Cells::Text && s.column == m_cells.codeColumn);
-        }
-        // An archived cache is struck through, a disabled one greyed.
-        if (role == Qt::ForegroundRole) {
-            if (marked)
-                return kCorrected;
-            return isUnavailable(index.row()) ? QVariant(kDisabled) : QVariant();
-        }
-        const bool archived = isArchived(index.row());
-        if (!marked && !archived)
-            return QVariant();
-        QFont f;
-        f.setItalic(marked);
-        f.setStrikeOut(archived);
-        return f;
-    }
+    case Qt::ForegroundRole:
+        // How a row looks is the window's business.
+        return m_look ? m_look(*this, index, role) : QVariant();
     default:
         return QVariant();
     }
@@ -177,64 +139,24 @@ QVariant CacheListModel::kindOf(int row) const
     return int(CacheKinds::fromType(recordCell(m_order[size_t(row)], typeColumn, true)));
 }
 
-QVariant CacheListModel::iconOf(int row) const
+QString CacheListModel::shownCell(int row, int column) const
 {
-    const QVariant kind = kindOf(row);
-    if (!kind.isValid())
-        return QVariant();
-    CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
-    const int statusColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
-    if (statusColumn >= 0) {
-        const QByteArray status = recordCell(m_order[size_t(row)], statusColumn, true).toUtf8();
-        if (CacheKinds::isFound(status))
-            mark = CacheTypeIcons::Found;
-        else if (CacheKinds::isOwn(status))
-            mark = CacheTypeIcons::Own;
-    }
-    const QIcon icon = CacheTypeIcons::icon(CacheKind(kind.toInt()), mark);
-    return icon.isNull() ? QVariant() : QVariant(icon);
+    if (row < 0 || row >= rows())
+        return QString();
+    return recordCell(m_order[size_t(row)], column, true);
 }
 
-QVariant CacheListModel::decorationOf(int row, int column) const
+QByteArray CacheListModel::countedCell(int row, int column) const
 {
-    if (size_t(column) >= m_cells.sources.size() || m_order[size_t(row)] >= storeRecords())
-        return QVariant();
+    if (row < 0 || row >= rows() || size_t(column) >= m_cells.sources.size() || !isStoreRow(row))
+        return QByteArray();
     const Cells::Source &s = m_cells.sources[size_t(column)];
-    const quint32 record = m_order[size_t(row)];
-    if (s.kind == Cells::TypeName) {
-        CacheTypeIcons::Mark mark = CacheTypeIcons::NoMark;
-        const int statusColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
-        if (statusColumn >= 0) {
-            const QByteArray status = recordCell(record, statusColumn, true).toUtf8();
-            mark = CacheKinds::isFound(status) ? CacheTypeIcons::Found
-                   : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
-                                               : CacheTypeIcons::NoMark;
-        }
-        const QIcon icon = CacheTypeIcons::icon(CacheKinds::fromType(recordCell(record, column, true)), mark);
-        return icon.isNull() ? QVariant() : QVariant(icon);
-    }
-    if (s.kind == Cells::SizeName) {
-        const QIcon icon = CacheSizeIcons::icon(recordCell(record, column, true));
-        return icon.isNull() ? QVariant() : QVariant(icon);
-    }
-    if (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::Attributes)) {
-        // The attributes' icons side by side, as one picture (at most eight).
-        const QList<QByteArray> pairs = countedOf(record, s.counted).split(',');
-        const int size = 16, shown = std::min<int>(int(pairs.size()), 8);
-        if (pairs.isEmpty() || pairs.first().isEmpty())
-            return QVariant();
-        QPixmap strip(shown * (size + 1), size);
-        strip.fill(Qt::transparent);
-        QPainter painter(&strip);
-        for (int i = 0; i < shown; ++i) {
-            const QList<QByteArray> idAndHas = pairs[i].split(':');
-            const QPixmap p = AttributeIcons::pixmap(idAndHas.value(0).toInt(), idAndHas.value(1).toInt() != 0, size);
-            if (!p.isNull())
-                painter.drawPixmap(i * (size + 1), 0, p);
-        }
-        return strip;
-    }
-    return QVariant();
+    return s.kind == Cells::Counted ? countedOf(m_order[size_t(row)], s.counted) : QByteArray();
+}
+
+bool CacheListModel::isStoreRow(int row) const
+{
+    return row >= 0 && row < rows() && m_order[size_t(row)] < storeRecords();
 }
 
 bool CacheListModel::sortsByNumber(int column) const
@@ -283,9 +205,13 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
         return QByteArray();
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;
-        const QByteArray stamp = CacheQueries::libraryStamp();
+        Library *library = m_cells.library.data();
+        const QByteArray stamp = library ? CacheQueries::libraryStamp(*library) : QByteArray();
         if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
-            m_counted[counted] = ListColumns::perCache(ListColumns::Counted(counted));
+            if (library)
+                m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
+            if (!m_counted[counted])
+                m_counted[counted] = std::make_shared<const ListColumns::PerCache>();
             m_countedStamp[counted] = stamp;
         }
     }
@@ -503,7 +429,10 @@ QByteArrayView CacheListModel::rawCell(quint32 record, int storeColumn) const
     if (it == m_looked.end()) {
         if (m_looked.size() >= kLookedUpRows)
             m_looked.clear();
-        it = m_looked.emplace(record, CacheQueries::rowTexts(first->rowid(record), m_cells.columns)).first;
+        std::vector<QByteArray> texts;
+        if (Library *library = m_cells.library.data())
+            texts = CacheQueries::rowTexts(*library, first->rowid(record), m_cells.columns);
+        it = m_looked.emplace(record, std::move(texts)).first;
     }
     const std::vector<QByteArray> &cells = it->second;
     return storeColumn >= 0 && size_t(storeColumn) < cells.size() ? QByteArrayView(cells[size_t(storeColumn)])
@@ -708,8 +637,10 @@ void CacheListModel::adoptStore()
         same = store->code(r) == first->code(r);
     if (!same) {
         // The first rows stay, their other cells looked up when shown.
-        if (code != 0 && tvDatabase::isDamage(code))
-            tvDatabase::libraryDamaged(reason);
+        if (code != 0 && tvDatabase::isDamage(code)) {
+            if (Library *library = m_cells.library.data())
+                library->damaged(reason);
+        }
         else if (code != 0)
             Notice::tell(QStringLiteral("Error with query: ") + reason);
         return;

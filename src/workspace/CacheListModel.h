@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 #include "core/database/CacheListStore.h"
 
 class CacheListReader;
+class Library;
 class QItemSelectionModel;
 class QTimer;
 struct HeldCacheRows;
@@ -58,6 +60,9 @@ public:
             return kind != None && kind != Distance && kind != Coordinates && kind != DistanceUnit && kind != Bearing
                    && kind != Counted;
         }
+        // The library the rows were read from (null once it is gone): the
+        // cells looked up or counted later are read from it.
+        QPointer<Library> library;
         std::shared_ptr<const CacheListStore> store;
         // The rows of the first reading, while the store is being read (store null then).
         std::shared_ptr<CacheListFirstRows> first;
@@ -76,7 +81,12 @@ public:
     // in degrees, the count, ...); invalid for a cell that sorts by its text.
     static constexpr int SortNumberRole = Qt::UserRole + 2;
 
+    // What the window makes of a cell's look (the roles Background,
+    // Decoration, Font and Foreground); none: the cells show text only.
+    using Look = std::function<QVariant(const CacheListModel &model, const QModelIndex &index, int role)>;
+
     explicit CacheListModel(QObject *parent = nullptr);
+    void setLook(Look look) { m_look = std::move(look); }
     ~CacheListModel() override;
 
     // --- Qt model
@@ -135,6 +145,19 @@ public:
     // the one shown already.
     void showStoreRows(const Cells &cells, std::vector<quint32> rows);
     const Cells &cells() const { return m_cells; }
+    // The text of a row's cell as it shows (a row on screen may be looked up
+    // alone while the store is read).
+    QString shownCell(int row, int column) const;
+    // The value counted for the row's cache that a Counted column shows (empty for another column).
+    QByteArray countedCell(int row, int column) const;
+    // The row stands for a record of the store (not a plain row).
+    bool isStoreRow(int row) const;
+    // The list column that shows the store's column of this name; -1 when none does.
+    int listColumnOf(QLatin1String storeName) const;
+    // The column shows the cache's code.
+    bool isCodeColumn(int column) const;
+    // The kind of cache of the row (CacheKind, as an int); invalid when the list lacks the type.
+    QVariant kindOf(int row) const;
     // The cache code of every row, in the rows' order (what the map of the list shows).
     std::vector<QByteArray> codes() const;
 
@@ -201,14 +224,6 @@ private:
     QString storeCell(quint32 record, int column, bool shown = false) const;
     // The stored text of a store column of a record (valid until the next call).
     QByteArrayView rawCell(quint32 record, int storeColumn) const;
-    bool isCodeColumn(int column) const;
-    // The list column that shows the store's column of this name; -1 when none does.
-    int listColumnOf(QLatin1String storeName) const;
-    // The cell of the row's code: its kind's icon and its state's mark.
-    QVariant kindOf(int row) const;
-    QVariant iconOf(int row) const;
-    // The picture of a cell of the columns of today (type, size, attributes).
-    QVariant decorationOf(int row, int column) const;
     // The column sorts by number whatever its heading (a column of today that shows one).
     bool sortsByNumber(int column) const;
     // The number a record's cell of such a column sorts by.
@@ -235,6 +250,7 @@ private:
     void reorder(std::vector<quint32> &&order, QItemSelectionModel *selection);
     void resetRecords();
 
+    Look m_look;
     int m_columns = 0;
     QStringList m_headings;
     Cells m_cells;

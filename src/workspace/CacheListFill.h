@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 
-class CacheListBox;
+class Library;
 class CacheListFirstRows;
 class CacheListReader;
 class CacheListStore;
@@ -16,7 +16,7 @@ namespace CacheQueries {
 class CacheRows;
 }
 
-// Fills the main window's cache list with the caches of one list: one row per
+// Fills a cache list's rows (CacheListModel) with the caches of one list of a library: one row per
 // record, coordinates in the chosen display format, ratings with one decimal
 // and the distance from home. The records' stored texts go into a
 // CacheListStore, from which the list makes each cell's text when it is shown.
@@ -25,7 +25,7 @@ class CacheRows;
 // start() and finish() the list is in its bulk-fill state.
 class CacheListFill {
 public:
-    explicit CacheListFill(CacheListBox *list);
+    CacheListFill(Library &library, CacheListModel *model);
     ~CacheListFill();
     CacheListFill(const CacheListFill &) = delete;
     CacheListFill &operator=(const CacheListFill &) = delete;
@@ -51,14 +51,10 @@ public:
     bool fillRows(int maxRows);
     // Shows the rows filled.
     void finish();
+    // Fills every remaining row at once and shows them (fillRows to the end, finish).
+    void fillAll();
 
     int rowsFilled() const { return m_rows; }
-
-    // Shows a list in the main window's cache list at once, narrowed by the
-    // window's search text, and updates the status line.
-    static void runQuery(const QString &listName);
-    // Replaces every row of the list with one row per record (null: no records).
-    static void populateListbox(CacheListBox *list, CacheQueries::CacheRows *records);
 
     // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
@@ -71,7 +67,8 @@ private:
     void prepareCells(const QStringList &columns);
     QStringList storeColumns() const;
 
-    CacheListBox *m_list;
+    Library &m_library;
+    CacheListModel *m_model;
     std::unique_ptr<CacheQueries::CacheRows> m_owned;
     std::unique_ptr<CacheListReader> m_reader;
     QString m_statement;                    // the statement being read by m_reader

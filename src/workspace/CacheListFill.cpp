@@ -1,4 +1,4 @@
-#include "gui/database/CacheListFill.h"
+#include "workspace/CacheListFill.h"
 #include "core/Library.h"
 
 #include <limits>
@@ -13,10 +13,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "settings/Preferences.h"
-#include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/CacheListSearch.h"
-#include "gui/mainwindow/MainWindow.h"
-#include "gui/shown/ShownForms.h"
+#include "workspace/CacheListSearch.h"
 
 namespace {
 // The store's long texts: the descriptions and the personal note.
@@ -27,7 +24,7 @@ QStringList kLongColumns()
 }
 } // namespace
 
-CacheListFill::CacheListFill(CacheListBox *list) : m_list(list) {}
+CacheListFill::CacheListFill(Library &library, CacheListModel *model) : m_library(library), m_model(model) {}
 
 CacheListFill::~CacheListFill()
 {
@@ -45,33 +42,10 @@ std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
     return held;
 }
 
-void CacheListFill::runQuery(const QString &listName)
-{
-    MainWindow *window = MainWindow::instance();
-    {
-        CacheListFill fill(window->CoordList);
-        if (!fill.startReading(listName, window->getSearch(), -1) && !fill.start(listName, window->getSearch()))
-            return;
-        while (fill.fillRows(std::numeric_limits<int>::max())) {
-        }
-        fill.finish();
-    }
-    window->ShowListCount();
-}
-
-void CacheListFill::populateListbox(CacheListBox *list, CacheQueries::CacheRows *records)
-{
-    CacheListFill fill(list);
-    fill.start(records);
-    while (fill.fillRows(std::numeric_limits<int>::max())) {
-    }
-    fill.finish();
-}
-
 bool CacheListFill::start(const QString &listName, const QString &searchText)
 {
     bool built = false;
-    m_owned = CacheQueries::listRows(listName, searchText, built);
+    m_owned = CacheQueries::listRows(m_library, listName, searchText, built);
     if (!built)
         return false;
     start(m_owned.get());
@@ -80,11 +54,9 @@ bool CacheListFill::start(const QString &listName, const QString &searchText)
 
 bool CacheListFill::startReading(const QString &listName, const QString &searchText, int sortColumn)
 {
-    if (!shownLibrary())
-        return false;
     // As listRows() does: what is pending is saved first, without waiting.
-    tvDatabase::saveChangesQuietly();
-    const QString statement = CacheQueries::listStatement(listName, searchText);
+    tvDatabase::saveChangesQuietly(m_library);
+    const QString statement = CacheQueries::listStatement(m_library, listName, searchText);
     if (statement.isEmpty())
         return false;
     const QStringList columns = storeColumns();
@@ -99,7 +71,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
             firstColumn = columns.value(s.column);
     }
     std::unique_ptr<CacheListReader> reader =
-        CacheListReader::start(shownLibrary()->connection(), statement, columns, kLongColumns(), firstColumn);
+        CacheListReader::start(m_library.connection(), statement, columns, kLongColumns(), firstColumn);
     if (!reader) {
         m_cells = CacheListModel::Cells();
         return false;
@@ -112,7 +84,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
     m_first.reset();
     const CacheListModel::Cells cells = m_cells;
     // The rows shown so far go now: the new ones are never in memory beside them.
-    m_list->beginFill();
+    m_model->beginFill();
     m_filling = true;
     m_cells = cells;
     m_reader = std::move(reader);
@@ -131,7 +103,7 @@ void CacheListFill::start(CacheQueries::CacheRows *records)
     m_first.reset();
     m_store.reset();
     m_cells = CacheListModel::Cells();
-    m_list->beginFill();
+    m_model->beginFill();
     m_filling = true;
     if (m_records)
         prepare();
@@ -174,7 +146,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
     int distanceColumn = -1;
     for (int j = 0; j < n; ++j) {
         CacheListModel::Cells::Source &s = m_cells.sources[size_t(j)];
-        if (m_list->heading(j).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
+        if (m_model->heading(j).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
             distanceColumn = j;
         if (j < Columns::StoredListCount) {
             const Columns::Id id = Columns::Id(j);
@@ -219,11 +191,19 @@ void CacheListFill::prepareCells(const QStringList &columns)
         if (Cells::readsStore(s.kind) && s.column < 0)
             s = Cells::Source();
     }
+    m_cells.library = &m_library;
     // The settings the rows are shown with, as they are now.
     m_cells.homeLat = Preferences::settings().prefHomeLat;
     m_cells.homeLong = Preferences::settings().prefHomeLong;
     m_cells.units = Preferences::settings().prefDisplayUnits;
     m_cells.coordFormat = Preferences::settings().prefCoordFormat;
+}
+
+void CacheListFill::fillAll()
+{
+    while (fillRows(std::numeric_limits<int>::max())) {
+    }
+    finish();
 }
 
 bool CacheListFill::fillRows(int maxRows)
@@ -244,7 +224,7 @@ bool CacheListFill::fillRows(int maxRows)
         if (code != 0) {
             // As a failure of the statement on the program's own connection is said.
             if (tvDatabase::isDamage(code))
-                tvDatabase::libraryDamaged(reason);
+                m_library.damaged(reason);
             else
                 Notice::tell(QStringLiteral("Error with query: ") + m_statement + QLatin1Char('\n') + reason);
         }
@@ -267,7 +247,7 @@ bool CacheListFill::fillRows(int maxRows)
         m_records->next();
         // A damaged page met on the way is said (the rows before it are shown).
         if (m_records->atEnd())
-            CacheQueries::tellDamage();
+            CacheQueries::tellDamage(m_library);
     }
     return !m_records->atEnd();
 }
@@ -280,7 +260,7 @@ void CacheListFill::finish()
     if (m_first) {
         // The store is read on while the list shows the first rows.
         m_cells.first = m_first;
-        m_list->listModel()->showFirstRows(m_cells, std::move(m_reader));
+        m_model->showFirstRows(m_cells, std::move(m_reader));
         m_shown = true;
     }
     // Rows still being read come to nothing: the list shows none.
@@ -289,8 +269,8 @@ void CacheListFill::finish()
         if (!m_read)
             m_store->finish();
         m_cells.store = m_store;
-        m_list->listModel()->showStore(m_cells);
+        m_model->showStore(m_cells);
         m_shown = true;
     }
-    m_list->endFill();
+    m_model->endFill();
 }

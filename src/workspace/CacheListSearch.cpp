@@ -1,4 +1,4 @@
-#include "gui/mainwindow/CacheListSearch.h"
+#include "workspace/CacheListSearch.h"
 
 std::vector<quint32> matchHeldRows(const HeldCacheRows &held, const QString &text, const std::vector<quint32> *within)
 {

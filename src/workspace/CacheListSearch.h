@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/mainwindow/CacheListModel.h"
+#include "workspace/CacheListModel.h"
 
 // Searching as you type without the database. A list shown unfiltered keeps
 // its rows (the store the list shows them from, which holds the raw text of

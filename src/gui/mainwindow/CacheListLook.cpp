@@ -1,0 +1,124 @@
+#include "gui/mainwindow/CacheListLook.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+
+#include "core/database/CacheKind.h"
+#include "core/database/Columns.h"
+#include "core/database/ListColumns.h"
+#include "gui/controls/AttributeIcons.h"
+#include "gui/controls/CacheSizeIcons.h"
+#include "gui/controls/CacheTypeIcons.h"
+
+namespace {
+
+const QColor kTint(239, 242, 246);
+const QColor kWhite(255, 255, 255);
+// The mark of a cache with corrected coordinates: its code and coordinates in
+// italics, in this colour.
+const QColor kCorrected(176, 72, 0);
+// The text of a cache that is not available (disabled).
+const QColor kDisabled(150, 150, 150);
+
+using Cells = CacheListModel::Cells;
+
+// The found or own mark of the row's cache, from its status.
+CacheTypeIcons::Mark markOf(const CacheListModel &model, int row)
+{
+    const int statusColumn = model.listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
+    if (statusColumn < 0)
+        return CacheTypeIcons::NoMark;
+    const QByteArray status = model.shownCell(row, statusColumn).toUtf8();
+    return CacheKinds::isFound(status) ? CacheTypeIcons::Found
+           : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
+                                       : CacheTypeIcons::NoMark;
+}
+
+QVariant iconVariant(const QIcon &icon) { return icon.isNull() ? QVariant() : QVariant(icon); }
+
+// The cell of the row's code: its kind's icon and its state's mark.
+QVariant kindIcon(const CacheListModel &model, int row)
+{
+    const QVariant kind = model.kindOf(row);
+    if (!kind.isValid())
+        return QVariant();
+    return iconVariant(CacheTypeIcons::icon(CacheKind(kind.toInt()), markOf(model, row)));
+}
+
+// The picture of a cell of the columns of today (type, size, attributes).
+QVariant decoration(const CacheListModel &model, int row, int column)
+{
+    const std::vector<Cells::Source> &sources = model.cells().sources;
+    if (size_t(column) >= sources.size() || !model.isStoreRow(row))
+        return QVariant();
+    const Cells::Source &s = sources[size_t(column)];
+    if (s.kind == Cells::TypeName)
+        return iconVariant(
+            CacheTypeIcons::icon(CacheKinds::fromType(model.shownCell(row, column)), markOf(model, row)));
+    if (s.kind == Cells::SizeName)
+        return iconVariant(CacheSizeIcons::icon(model.shownCell(row, column)));
+    if (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::Attributes)) {
+        // The attributes' icons side by side, as one picture (at most eight).
+        const QList<QByteArray> pairs = model.countedCell(row, column).split(',');
+        const int size = 16, shown = std::min<int>(int(pairs.size()), 8);
+        if (pairs.isEmpty() || pairs.first().isEmpty())
+            return QVariant();
+        QPixmap strip(shown * (size + 1), size);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        for (int i = 0; i < shown; ++i) {
+            const QList<QByteArray> idAndHas = pairs[i].split(':');
+            const QPixmap p = AttributeIcons::pixmap(idAndHas.value(0).toInt(), idAndHas.value(1).toInt() != 0, size);
+            if (!p.isNull())
+                painter.drawPixmap(i * (size + 1), 0, p);
+        }
+        return strip;
+    }
+    return QVariant();
+}
+
+} // namespace
+
+CacheListModel::Look cacheListLook()
+{
+    return [](const CacheListModel &model, const QModelIndex &index, int role) -> QVariant {
+        const int row = index.row(), column = index.column();
+        switch (role) {
+        case Qt::BackgroundRole:
+            // Even rows (row 0 first) are tinted, odd rows white, whatever they hold.
+            return (row % 2 == 0) ? kTint : kWhite;
+        case Qt::DecorationRole:
+            return model.isCodeColumn(column) ? kindIcon(model, row) : decoration(model, row, column);
+        case Qt::FontRole:
+        case Qt::ForegroundRole: {
+            // A corrected cache: its code and its coordinates are marked.
+            bool marked = false;
+            const Cells &cells = model.cells();
+            if (model.isCorrected(row) && size_t(column) < cells.sources.size()) {
+                const Cells::Source &s = cells.sources[size_t(column)];
+                marked = s.kind == Cells::Latitude || s.kind == Cells::Longitude
+                         || (s.kind == Cells::Text && s.column == cells.codeColumn);
+            }
+            // An archived cache is struck through, a disabled one greyed.
+            if (role == Qt::ForegroundRole) {
+                if (marked)
+                    return kCorrected;
+                return model.isUnavailable(row) ? QVariant(kDisabled) : QVariant();
+            }
+            const bool archived = model.isArchived(row);
+            if (!marked && !archived)
+                return QVariant();
+            QFont f;
+            f.setItalic(marked);
+            f.setStrikeOut(archived);
+            return f;
+        }
+        default:
+            return QVariant();
+        }
+    };
+}
