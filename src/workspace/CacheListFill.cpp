@@ -12,7 +12,6 @@
 #include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
-#include "settings/Preferences.h"
 #include "workspace/CacheListSearch.h"
 
 namespace {
@@ -24,7 +23,22 @@ QStringList kLongColumns()
 }
 } // namespace
 
-CacheListFill::CacheListFill(Library &library, CacheListModel *model) : m_library(library), m_model(model) {}
+CacheListFill::Display CacheListFill::Display::of(const LibrarySettings &settings)
+{
+    Display d;
+    if (settings.home) {
+        d.homeLat = settings.home->lat;
+        d.homeLong = settings.home->lon;
+    }
+    d.units = settings.displayUnits;
+    d.coordFormat = settings.coordFormat;
+    return d;
+}
+
+CacheListFill::CacheListFill(Library &library, CacheListModel *model)
+    : m_library(library), m_model(model), m_display(Display::of(library.settings()))
+{
+}
 
 CacheListFill::~CacheListFill()
 {
@@ -193,10 +207,10 @@ void CacheListFill::prepareCells(const QStringList &columns)
     }
     m_cells.library = &m_library;
     // The settings the rows are shown with, as they are now.
-    m_cells.homeLat = Preferences::settings().prefHomeLat;
-    m_cells.homeLong = Preferences::settings().prefHomeLong;
-    m_cells.units = Preferences::settings().prefDisplayUnits;
-    m_cells.coordFormat = Preferences::settings().prefCoordFormat;
+    m_cells.homeLat = m_display.homeLat;
+    m_cells.homeLong = m_display.homeLong;
+    m_cells.units = m_display.units;
+    m_cells.coordFormat = m_display.coordFormat;
 }
 
 void CacheListFill::fillAll()

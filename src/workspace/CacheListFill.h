@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/LibrarySettings.h"
 #include "workspace/CacheListModel.h"
 
 class Library;
@@ -25,7 +26,19 @@ class CacheRows;
 // start() and finish() the list is in its bulk-fill state.
 class CacheListFill {
 public:
+    // How the rows show distances and coordinates.
+    struct Display {
+        double homeLat = 0;
+        double homeLong = 0;
+        double units = 1;      // the factor from miles to the unit shown
+        int coordFormat = 2;   // as LibrarySettings::coordFormat
+        // As the library's settings say (home 0, 0 when it has none).
+        static Display of(const LibrarySettings &settings);
+    };
+
+    // The rows are shown as the library's settings say (setDisplay changes that).
     CacheListFill(Library &library, CacheListModel *model);
+    void setDisplay(const Display &display) { m_display = display; }
     ~CacheListFill();
     CacheListFill(const CacheListFill &) = delete;
     CacheListFill &operator=(const CacheListFill &) = delete;
@@ -69,6 +82,7 @@ private:
 
     Library &m_library;
     CacheListModel *m_model;
+    Display m_display;
     std::unique_ptr<CacheQueries::CacheRows> m_owned;
     std::unique_ptr<CacheListReader> m_reader;
     QString m_statement;                    // the statement being read by m_reader

@@ -101,6 +101,7 @@ bool ThreadRefreshCoordList::startNarrowed()
         return false;
     m_shown.complete = false;
     m_fill = std::make_unique<CacheListFill>(*shownLibrary(), list->listModel());
+    m_fill->setDisplay(shownDisplay());
     m_fill->start(m_records.get());
     return true;
 }
@@ -186,6 +187,7 @@ bool ThreadRefreshCoordList::step()
                 return false;
             }
             m_fill = std::make_unique<CacheListFill>(*shownLibrary(), list->listModel());
+            m_fill->setDisplay(shownDisplay());
             // A list shown without a search keeps its rows for the searches that
             // follow; rows of another list, or read before a change, go.
             m_state = readState();

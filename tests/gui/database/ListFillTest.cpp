@@ -55,6 +55,7 @@ struct ListFill : DatabaseTest {
     {
         MainWindow *window = MainWindow::instance();
         CacheListFill fill(*shownLibrary(), window->CoordList->listModel());
+        fill.setDisplay(shownDisplay());
         if (fill.startReading(listName, window->getSearch(), -1) || fill.start(listName, window->getSearch()))
             fill.fillAll();
         window->ShowListCount();
@@ -147,6 +148,7 @@ TEST_F(ListFill, EmptyResultAndFailedStatementLeaveTheListEmpty)
 
     {
         CacheListFill fill(*shownLibrary(), list->listModel());
+        fill.setDisplay(shownDisplay());
         fill.start(nullptr);
         fill.fillAll();
     }
@@ -183,6 +185,7 @@ TEST_F(ListFill, SlicedFillGivesTheSameRows)
 
     list->deleteAllRows();
     CacheListFill fill(*shownLibrary(), list->listModel());
+    fill.setDisplay(shownDisplay());
     ASSERT_TRUE(fill.start("All", QString()));
     int slices = 0;
     while (fill.fillRows(10))

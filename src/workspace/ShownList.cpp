@@ -1,0 +1,166 @@
+#include "workspace/ShownList.h"
+
+#include <QItemSelectionModel>
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/Library.h"
+#include "core/database/CacheQueries.h"
+#include "workspace/CacheListFill.h"
+#include "workspace/CacheListModel.h"
+
+ShownList::ShownList(CacheListModel *model, QObject *parent) : QObject(parent), m_model(model) {}
+
+ShownList::~ShownList() = default;
+
+void ShownList::setSelectionModel(QItemSelectionModel *selection) { m_selection = selection; }
+
+void ShownList::setLibrary(Library *library)
+{
+    if (m_library == library)
+        return;
+    disconnect(m_written);
+    m_library = library;
+    if (library)
+        m_written = connect(library, &Library::cachesWritten, this, [this](const QStringList &codes) { reread(codes); });
+}
+
+void ShownList::setShown(const QString &list, const QString &search)
+{
+    m_list = list;
+    m_search = search;
+}
+
+bool ShownList::show(const QString &list, const QString &search)
+{
+    Library *library = m_library.data();
+    if (!library)
+        return false;
+    CacheListFill fill(*library, m_model);
+    if (m_display)
+        fill.setDisplay(m_display());
+    if (!fill.start(list, search))
+        return false;
+    fill.fillAll();
+    setShown(list, search);
+    return true;
+}
+
+int ShownList::rowOf(const QString &code) const
+{
+    if (code.isEmpty())
+        return -1;
+    const QByteArray wanted = code.toUtf8();
+    const std::vector<QByteArray> codes = m_model->codes();
+    for (size_t r = 0; r < codes.size(); ++r)
+        if (codes[r].compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(r);
+    return -1;
+}
+
+QString ShownList::currentCode() const
+{
+    if (!m_selection)
+        return QString();
+    const QModelIndex current = m_selection->currentIndex();
+    if (!current.isValid() || !m_selection->isRowSelected(current.row(), QModelIndex()))
+        return QString();
+    const std::vector<QByteArray> codes = m_model->codes();
+    return size_t(current.row()) < codes.size() ? QString::fromUtf8(codes[size_t(current.row())]) : QString();
+}
+
+QStringList ShownList::selectedCodes() const
+{
+    QStringList out;
+    if (!m_selection)
+        return out;
+    QList<int> rows;
+    for (const QModelIndex &i : m_selection->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    const std::vector<QByteArray> codes = m_model->codes();
+    for (const int r : rows)
+        if (size_t(r) < codes.size())
+            out << QString::fromUtf8(codes[size_t(r)]);
+    return out;
+}
+
+bool ShownList::select(const QString &code)
+{
+    const int row = rowOf(code);
+    if (row < 0 || !m_selection)
+        return false;
+    m_selection->setCurrentIndex(m_model->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+bool ShownList::reread(const QStringList &codes)
+{
+    Library *library = m_library.data();
+    if (!library || codes.isEmpty() || m_list.isEmpty())
+        return true;
+    // Rows being filled are read anew: the fill is to begin again.
+    if (m_model->isFilling()) {
+        emit refillWanted();
+        return false;
+    }
+    // Which rows show the written caches now.
+    std::unordered_map<QByteArray, int> rowOfCode;
+    {
+        const std::vector<QByteArray> shownCodes = m_model->codes();
+        QSet<QByteArray> wanted;
+        for (const QString &code : codes)
+            wanted.insert(code.toUtf8().toUpper());
+        for (size_t r = 0; r < shownCodes.size(); ++r) {
+            const QByteArray upper = shownCodes[r].toUpper();
+            if (wanted.contains(upper))
+                rowOfCode.emplace(upper, int(r));
+        }
+    }
+    // The caches as the list's statement gives them now, their cells made by the fill.
+    const QString statement = CacheQueries::listStatement(*library, m_list, m_search);
+    if (statement.isEmpty())
+        return true;
+    std::unique_ptr<CacheQueries::CacheRows> records = CacheQueries::rowsAmong(*library, statement, codes);
+    if (!records)
+        return true;
+    CacheListModel fresh;
+    fresh.setColumnCount(m_model->columns());
+    for (int c = 0; c < m_model->columns(); ++c)
+        fresh.setHeading(c, m_model->heading(c));
+    CacheListFill fill(*library, &fresh);
+    if (m_display)
+        fill.setDisplay(m_display());
+    fill.start(records.get());
+    fill.fillAll();
+
+    const std::vector<QByteArray> freshCodes = fresh.codes();
+    bool joined = false;
+    for (size_t f = 0; f < freshCodes.size(); ++f) {
+        const auto it = rowOfCode.find(freshCodes[f].toUpper());
+        if (it == rowOfCode.end()) {
+            joined = true;
+            continue;
+        }
+        const int row = it->second;
+        for (int c = 0; c < m_model->columns(); ++c) {
+            const QString text = fresh.cell(int(f), c);
+            if (m_model->cell(row, c) != text)
+                m_model->setCell(row, c, text);
+        }
+        m_model->setCorrected(row, fresh.isCorrected(int(f)));
+        rowOfCode.erase(it);
+    }
+    // What is left was shown and is no longer in the list: its rows go, the last first.
+    std::vector<int> gone;
+    for (const auto &entry : rowOfCode)
+        gone.push_back(entry.second);
+    std::sort(gone.rbegin(), gone.rend());
+    for (const int row : gone)
+        m_model->removeRow(row);
+    emit rowsReread(codes);
+    if (joined)
+        emit refillWanted();
+    return !joined;
+}

@@ -1,0 +1,177 @@
+#include <QSignalSpy>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "CoreTest.h"
+#include "TestLibrary.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/edits/CacheEdits.h"
+#include "core/edits/EditHistory.h"
+#include "core/export/FieldNotes.h"
+#include "core/library/LibraryManager.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/ShownList.h"
+
+namespace {
+
+// Every cell of every row, row by row.
+QStringList cellsOf(const CacheListModel &model)
+{
+    QStringList out;
+    for (int r = 0; r < model.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model.columns(); ++c)
+            row << model.cell(r, c);
+        out << row.join('|') + (model.isCorrected(r) ? "|corrected" : "");
+    }
+    return out;
+}
+
+void showEveryColumn(CacheListModel &model)
+{
+    model.setColumnCount(Columns::AllListCount);
+    for (int c = 0; c < Columns::AllListCount; ++c)
+        model.setHeading(c, Columns::heading(Columns::idAt(c)));
+}
+
+// Six caches, two lists ("Weekend": GC1, GC2, GC3; "Holiday": GC3, GC4).
+struct ShownListTest : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        const char *const rows[] = {
+            "insert into waypoints (waypointid, gcid, name, type, size, latitude, longitude, difficulty, terrain, "
+            "foundstatus, symbol, owner, date) values "
+            "(1, 'GC1', 'Mystery', 'Unknown Cache', 'Small', 45.5, 9.25, 3, 2, 'Not Found', 'Geocache', 'ann', "
+            "'2020-01-02'), "
+            "(2, 'GC2', 'Plain', 'Traditional Cache', 'Regular', 46, 10, 1.5, 1, 'Not Found', 'Geocache', 'bo', "
+            "'2021-03-04'), "
+            "(3, 'GC3', 'Solved', 'Unknown Cache', 'Micro', 47.1, 11.2, 4, 3.5, 'Found', 'Geocache Found', 'cy', "
+            "'2019-05-06'), "
+            "(4, 'GC4', 'Lake', 'Multi-cache', 'Large', 44.2, 8.1, 2, 4, 'Not Found', 'Geocache', 'di', "
+            "'2018-07-08'), "
+            "(5, 'GC5', 'Bridge', 'Traditional Cache', 'Small', 45.9, 9.9, 1, 1, 'Not Found', 'Geocache', 'ed', "
+            "'2022-09-10'), "
+            "(6, 'GC6', 'Tower', 'Letterbox Hybrid', 'Other', 46.6, 10.6, 2.5, 2, 'Not Found', 'Geocache', 'fa', "
+            "'2023-11-12')",
+            "insert into logs (logid, gcid, foundType, FoundBy, FoundDate, FoundNote) values "
+            "(10, 'GC1', 'Found it', 'bob', '2024-01-02', 'TFTC')",
+            "insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate) values (1, 'Weekend', 0, 0), "
+            "(2, 'Holiday', 0, 0)",
+            "insert into cacheInLists (gcid, cachekeyid) values ('GC1', 1), ('GC2', 1), ('GC3', 1), ('GC3', 2), "
+            "('GC4', 2)",
+        };
+        for (const char *sql : rows) {
+            lib().connection().execute(sql);
+            ASSERT_FALSE(lib().connection().error()) << sql << lib().connection().errorMessage().toStdString();
+        }
+        ASSERT_TRUE(lib().connection().commit());
+        EditHistory::of(&lib())->clear();
+    }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
+
+    // The list as a fresh fill reads it now.
+    QStringList freshRead(const QString &list)
+    {
+        CacheListModel model;
+        showEveryColumn(model);
+        ShownList fresh(&model);
+        fresh.setLibrary(&lib());
+        EXPECT_TRUE(fresh.show(list));
+        return cellsOf(model);
+    }
+};
+
+// Each kind of write reaches the rows of the list shown by one road: the
+// rows equal a fresh read of the same list after the write, after its undo
+// (the rows from before) and after its redo.
+TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
+{
+    struct Case {
+        const char *what;
+        const char *list;
+        std::function<bool()> write;
+        bool showsInTheList = true;   // the write changes what the rows show
+    };
+    const QDateTime when(QDate(2024, 5, 7), QTime(9, 0), Qt::UTC);
+    const std::vector<Case> cases = {
+        {"an edit of the cache", "Weekend",
+         [] {
+             const auto rows = CacheQueries::cacheRows(lib(), "GC2");
+             return rows && CacheEdits::saveCache(lib(), rows->front(), {{"name", "Riddle"}, {"difficulty", 4.5}});
+         }},
+        {"a correction", "Weekend", [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.6, 9.3); }},
+        {"a note", "All", [] { return CacheEdits::setUserNote(lib(), "GC5", "bring a torch"); }},
+        {"found", "Weekend", [] { return CacheEdits::markFound(lib(), {"GC1", "GC2"}); }},
+        {"a delete", "All", [] { return LibraryManager::removeCaches(lib(), {"GC2", "GC6"}, "All"); }},
+        {"a removal from the list shown", "Weekend",
+         [] { return LibraryManager::removeCaches(lib(), {"GC3"}, "Weekend"); }},
+        {"an addition to the list shown", "Holiday",
+         [] { return LibraryManager::addToList(lib(), {"GC5"}, "Holiday"); }},
+        {"an addition to another list", "Weekend",
+         [] { return LibraryManager::addToList(lib(), {"GC1", "GC4"}, "Holiday"); }, false},
+        {"field notes", "Weekend",
+         [when] {
+             const FieldNotes::Summary s = FieldNotes::apply(
+                 lib(), {{"GC3", when, "Didn't find it", "muggles"}, {"GC2", when, "Found it", "in the tree"}}, when);
+             return s.readBefore == 0;
+         }},
+        {"an added waypoint", "Weekend",
+         [] {
+             return CacheEdits::addUserWaypoint(lib(), "GC1", {"FN1", "Final", "Final Location", "Final Location",
+                                                              "under", 45.51, 9.26});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheListModel model;
+        showEveryColumn(model);
+        ShownList shown(&model);
+        shown.setLibrary(&lib());
+        ASSERT_TRUE(shown.show(c.list));
+        // The one who shows the list fills it again when a cache joins it.
+        QObject::connect(&shown, &ShownList::refillWanted, &shown, [&shown] { shown.show(shown.list()); });
+        const QStringList before = cellsOf(model);
+        ASSERT_EQ(before, freshRead(c.list));
+
+        ASSERT_TRUE(c.write());
+        const QStringList after = cellsOf(model);
+        if (c.showsInTheList) {
+            EXPECT_NE(after, before);
+        }
+        EXPECT_EQ(after, freshRead(c.list));
+
+        EditHistory &history = *EditHistory::of(&lib());
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(cellsOf(model), before);
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(cellsOf(model), after);
+        while (history.canUndo())
+            ASSERT_TRUE(history.undo());
+        EXPECT_EQ(cellsOf(model), freshRead(c.list));
+        EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+    }
+}
+
+// The selection is kept by cache: select() finds the row, and the codes of
+// the current and selected rows are read back.
+TEST_F(ShownListTest, TheSelectionIsReadAndSetByCache)
+{
+    CacheListModel model;
+    showEveryColumn(model);
+    QItemSelectionModel selection(&model);
+    ShownList shown(&model);
+    shown.setSelectionModel(&selection);
+    shown.setLibrary(&lib());
+    ASSERT_TRUE(shown.show("All", "Tower"));
+    EXPECT_EQ(shown.search(), "Tower");
+    EXPECT_EQ(model.rows(), 1);
+    EXPECT_TRUE(shown.currentCode().isEmpty());
+    EXPECT_FALSE(shown.select("GC2"));
+    ASSERT_TRUE(shown.select("gc6"));
+    EXPECT_EQ(shown.currentCode(), "GC6");
+    EXPECT_EQ(shown.selectedCodes(), QStringList{"GC6"});
+}
+
+} // namespace
