@@ -152,13 +152,19 @@ bool ShownList::reread(const QStringList &codes)
         m_model->setCorrected(row, fresh.isCorrected(int(f)));
         rowOfCode.erase(it);
     }
-    // What is left was shown and is no longer in the list: its rows go, the last first.
+    // What is left was shown and is no longer in the list: its rows go, the
+    // last first, in runs.
     std::vector<int> gone;
     for (const auto &entry : rowOfCode)
         gone.push_back(entry.second);
     std::sort(gone.rbegin(), gone.rend());
-    for (const int row : gone)
-        m_model->removeRow(row);
+    for (size_t i = 0; i < gone.size(); ++i) {
+        const int last = gone[i];
+        int first = last;
+        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
+            first = gone[++i];
+        m_model->removeRows(first, last - first + 1);
+    }
     emit rowsReread(codes);
     if (joined)
         emit refillWanted();

@@ -146,9 +146,12 @@ bool EditHistory::step(bool undo)
     if (m_library) {
         if (r.listsChanged)
             emit m_library->listsChanged();
+        // The caches it wrote are read again where they are shown; an import's
+        // undo (which names none) has the list shown anew.
         if (!r.codes.isEmpty())
             emit m_library->cachesWritten(r.codes);
-        emit m_library->cachesChanged(QString());
+        else
+            emit m_library->cachesChanged(QString());
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/CacheListPane.h"
+#include "workspace/ShownList.h"
 
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
@@ -271,88 +272,6 @@ QString CacheListPane::distanceText(const QString &latitude, const QString &long
     return masked ? NumberText::format(d, QStringLiteral("#.###")) : NumberText::str(d);
 }
 
-void CacheListPane::UpdateRow(const QString &code, CacheListBox *list)
-{
-    if (!list)
-        list = m_w.CoordList;
-    int row = -1;
-    for (int i = 0; i < m_w.CoordList->rowCount(); ++i) {
-        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            row = i;
-            break;
-        }
-    }
-    if (row < 0) {
-        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), &m_w);
-        return;
-    }
-    const std::optional<std::vector<Cache>> caches = CacheQueries::cacheRows(code);
-    if (!caches)
-        return;
-    for (const Cache &cache : *caches) {
-        int distanceColumn = -1;
-        for (int c = 0; c < Columns::ListCount; ++c) {
-            if (list->heading(c).compare(Columns::heading(Columns::Id::Distance), Qt::CaseInsensitive) == 0)
-                distanceColumn = c;
-            if (c >= Columns::StoredListCount)
-                continue;
-            const Columns::Id id = Columns::Id(c);
-            const QString &value = cache.value(id);
-            QString text;
-            if (id == Columns::Id::Latitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat);
-            else if (id == Columns::Id::Longitude)
-                text = tvDatabase::convertStrFormat(value, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
-            else if (id == Columns::Id::Terrain || id == Columns::Id::Difficulty)
-                text = NumberText::format(NumberText::val(value), QStringLiteral("#.0"));
-            else
-                text = value;
-            list->setCell(row, c, text);
-        }
-        if (distanceColumn >= 0)
-            list->setCell(row, distanceColumn, distanceText(cache.latitude, cache.longitude, true));
-        updateTodaysCells(list, row, cache);
-        list->listModel()->setCorrected(row, NumberText::val(cache.corrected) != 0);
-    }
-    // The details of the cache shown follow what was saved.
-    if (list == m_w.CoordList && m_w.CoordList->listIndex() == row)
-        m_w.detailsPane().loadDetails(row);
-}
-
-void CacheListPane::updateTodaysCells(CacheListBox *list, int row, const Cache &cache)
-{
-    // The columns of today made from the cache's own columns (those counted
-    // beside it follow at the next refresh).
-    const double lat = NumberText::val(cache.latitude), lon = NumberText::val(cache.longitude);
-    for (int c = Columns::ListCount; c < Columns::AllListCount && c < list->columnCount(); ++c) {
-        const QByteArray placed = cache.placed.toUtf8(), found = cache.lastFound.toUtf8(),
-                         added = cache.addedOn.toUtf8(), note = cache.userNote.toUtf8();
-        QString text;
-        switch (Columns::idAt(c)) {
-        case Columns::Id::TypeIcon: text = cache.type; break;
-        case Columns::Id::SizeIcon: text = cache.size; break;
-        case Columns::Id::D: text = NumberText::format(NumberText::val(cache.difficulty), QStringLiteral("#.0")); break;
-        case Columns::Id::T: text = NumberText::format(NumberText::val(cache.terrain), QStringLiteral("#.0")); break;
-        case Columns::Id::Coordinates: text = ListColumns::coordinatesText(lat, lon); break;
-        case Columns::Id::Dist:
-            text = ListColumns::distanceText(
-                GPSConvert::DistanceBetween(lat, lon, Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong),
-                Preferences::settings().prefDisplayUnits);
-            break;
-        case Columns::Id::Bearing:
-            text = ListColumns::bearingText(
-                ListColumns::bearing(Preferences::settings().prefHomeLat, Preferences::settings().prefHomeLong, lat, lon));
-            break;
-        case Columns::Id::PlacedOn: text = ListColumns::dayText(placed); break;
-        case Columns::Id::LastFoundOn: text = ListColumns::dayText(found); break;
-        case Columns::Id::Added: text = ListColumns::dayText(added); break;
-        case Columns::Id::Note: text = ListColumns::noteMark(note); break;
-        default: continue;
-        }
-        list->setCell(row, c, text);
-    }
-}
-
 void CacheListPane::refreshDistances()
 {
     int distanceColumn = -1, codeColumn = -1;
@@ -380,6 +299,14 @@ void CacheListPane::refreshDistances()
     }
 }
 
+void CacheListPane::UpdateRow(const QString &code, CacheListBox *list)
+{
+    if (list && list != m_w.CoordList)
+        return;
+    if (m_w.shownList().rowOf(code) < 0)
+        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), &m_w);
+}
+
 void CacheListPane::DeleteCoordFromList()
 {
     const int paneRow = m_w.LibraryListBox->listIndex();
@@ -400,30 +327,13 @@ void CacheListPane::DeleteCoordFromList()
     if (Dialogs::askDestructive(question, 4, QString(), &m_w) != 6)
         return;
 
-    // Bottom row first; the rows whose cache went are taken out in runs afterwards.
-    // The caches go in one edit, which Edit > Undo takes back.
-    std::vector<int> gone;
-    QStringList codes;
-    for (int row = m_w.CoordList->rowCount() - 1; row >= 0; --row) {
-        if (!m_w.CoordList->selected(row))
-            continue;
-        gone.push_back(row);
-        codes.prepend(m_w.CoordList->cell(row, 0));
-    }
-    if (!LibraryManager::removeCaches(codes, m_w.LastRefresh)) {
-        gone.clear();
+    // The caches go in one edit, which Edit > Undo takes back; the list
+    // shown loses their rows as it reads the written caches again.
+    const QStringList codes = m_w.shownList().selectedCodes();
+    if (!LibraryManager::removeCaches(codes, m_w.LastRefresh))
         Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
                             + MakerSite::supportEmail(),
                         &m_w);
-    }
-    size_t i = 0;
-    while (i < gone.size()) {
-        int last = gone[i], first = gone[i];
-        while (i + 1 < gone.size() && gone[i + 1] == first - 1)
-            first = gone[++i];
-        m_w.CoordList->listModel()->removeRows(first, last - first + 1);
-        ++i;
-    }
     // Saved without waiting: another program's lock leaves it for a later save.
     tvDatabase::saveChangesQuietly();
     m_w.m_importWord.clear();

@@ -38,6 +38,8 @@ public:
     QString FindSelectWaypoint();
     // Selects the first row of the cache `code` (as a click on it does); false when the list has none.
     bool selectCache(const QString &code);
+    // After a save of the cache `code`: its row was read again as the save
+    // wrote it (ShownList); a cache the list does not show is said.
     void UpdateRow(const QString &code, CacheListBox *list);
     void refreshDistances();
     void DeleteCoordFromList();
@@ -72,8 +74,6 @@ public:
     void hideDropFeedback();
 
 private:
-    // The cells of the columns of today of a row UpdateRow rewrites.
-    void updateTodaysCells(CacheListBox *list, int row, const Cache &cache);
     void setHomeFromCache(const QString &code);
     void copySelectedToList();
     // Copies the selected caches into another library the user chooses

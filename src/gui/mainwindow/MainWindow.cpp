@@ -1,4 +1,5 @@
 #include "gui/mainwindow/MainWindow.h"
+#include "workspace/ShownList.h"
 
 #include "core/Library.h"
 #include "core/library/LibraryManager.h"
@@ -125,6 +126,8 @@ void MainWindow::observeCore()
 
 void MainWindow::observeLibrary(Library *library)
 {
+    if (m_shownList)
+        m_shownList->setLibrary(library);
     if (!library)
         return;
     // The window shows what the library says changed, while it is the live window.
@@ -264,6 +267,23 @@ void MainWindow::createControls()
     name(CoordList, "CoordList");
     setWinRect(CoordList, 156, 78, 636, 237);
     CoordList->installEventFilter(this);
+    // The list shown reads again the caches the library says were written.
+    m_shownList = new ShownList(CoordList->listModel(), this);
+    m_shownList->setSelectionModel(CoordList->selectionModel());
+    m_shownList->setDisplaySource(shownDisplay);
+    m_shownList->setLibrary(shownLibrary());
+    connect(m_shownList, &ShownList::rowsReread, this, [this](const QStringList &codes) {
+        if (WindowAccessor::isClosed(this))
+            return;
+        ShowListCount();
+        // The details of the cache shown follow what was written.
+        if (codes.contains(detailsPane().shownCode(), Qt::CaseInsensitive) && CoordList->listIndex() >= 0)
+            detailsPane().loadDetails(CoordList->listIndex());
+    });
+    connect(m_shownList, &ShownList::refillWanted, this, [this] {
+        if (!WindowAccessor::isClosed(this))
+            bkgCoordRefresh->request(LastRefresh, false, true);
+    });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
     name(FloatingRect, "FloatingRect");

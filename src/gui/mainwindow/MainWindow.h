@@ -7,6 +7,7 @@
 
 class Library;
 class CacheListBox;
+class ShownList;
 class CacheListPane;
 class DetailsBrowser;
 class DetailsPane;
@@ -149,6 +150,8 @@ public:
     MainWindowLayout &windowLayout() const { return *m_layout; }
     LibraryPane &libraryPane() const { return *m_libraryPane; }
     CacheListPane &cacheListPane() const { return *m_listPane; }
+    // The list the window shows: its rows, selection and the caches written since.
+    ShownList &shownList() const { return *m_shownList; }
     DetailsPane &detailsPane() const { return *m_detailsPane; }
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.
@@ -230,6 +233,7 @@ private:
     MainWindowLayout *m_layout = nullptr;
     LibraryPane *m_libraryPane = nullptr;
     CacheListPane *m_listPane = nullptr;
+    ShownList *m_shownList = nullptr;
     DetailsPane *m_detailsPane = nullptr;
     QString m_importWord;         // the last import's word while it stays on the status line
     QString m_statusBeforeWork;   // the status line under the text of running work

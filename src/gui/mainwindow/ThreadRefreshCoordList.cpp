@@ -2,6 +2,7 @@
 #include "core/Library.h"
 
 #include "workspace/CacheListFill.h"
+#include "workspace/ShownList.h"
 #include "core/platform/Notice.h"
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
@@ -251,6 +252,7 @@ bool ThreadRefreshCoordList::step()
     case Stage::Show: {
         w->ToggleUI(true);
         w->LastRefresh = listname;
+        w->shownList().setShown(listname, m_search);
         w->selectShownListInPane();
         w->ShowListCount();
         const int column = Preferences::settings().prefLastSort;

@@ -305,9 +305,9 @@ TEST_F(CacheListRowsTest, ACorrectedCacheIsMarkedByItsCodeAndCoordinatesInItalic
 TEST_F(CacheListRowsTest, RewrittenCellsShowAndSortByTheirNewText)
 {
     show(QStringLiteral("All"));
-    // A rewritten row (as the editor's save asks) and new distances for every row.
+    // A row read again (as after the editor's save) and new distances for every row.
     tvDatabase::db->execute(QStringLiteral("update waypoints set name='aaa first' where gcid='GC500'"));
-    w->UpdateRow(QStringLiteral("GC500"), w->CoordList);
+    emit shownLibrary()->cachesWritten({QStringLiteral("GC500")});
     Preferences::settings().prefHomeLat = -12.5;
     w->refreshDistances();
     const int name = column("Name");

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <sqlite3.h>
+#include "gui/shown/Shown.h"
 
 namespace {
 
@@ -295,17 +296,21 @@ TEST_F(CacheListTest, NextPreviousAndCurrentCode)
     EXPECT_EQ(w->FindSelectWaypoint(), "");
 }
 
-TEST_F(CacheListTest, UpdateRowRewritesOneRowInPlace)
+TEST_F(CacheListTest, AWrittenCacheIsReadAgainInItsRow)
 {
     show(QStringLiteral("All"));
     tvDatabase::db->execute(QStringLiteral("update waypoints set name='Renamed', latitude=46.0 where gcid='GC200'"));
     ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
     ASSERT_EQ(codes().indexOf("GC200"), 1);
-    w->UpdateRow(QStringLiteral("GC200"), w->CoordList);
+    emit shownLibrary()->cachesWritten({QStringLiteral("GC200")});
     EXPECT_EQ(w->CoordList->cell(1, column("Name")), "Renamed");
     EXPECT_EQ(w->CoordList->cell(1, column("Distance")), "69.092");
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
 
+    // A cache the list does not show changes nothing; after a save it is said.
+    emit shownLibrary()->cachesWritten({QStringLiteral("GC999")});
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     w->UpdateRow(QStringLiteral("GC999"), w->CoordList);
     EXPECT_EQ(ModalScript::lastShown(), "Tried to update Cache, but couldn't find it in the table!");
 }
