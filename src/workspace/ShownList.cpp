@@ -62,11 +62,18 @@ QString ShownList::currentCode() const
 {
     if (!m_selection)
         return QString();
+    // The current row when it is selected, else the first selected row.
+    int row = -1;
     const QModelIndex current = m_selection->currentIndex();
-    if (!current.isValid() || !m_selection->isRowSelected(current.row(), QModelIndex()))
-        return QString();
+    if (current.isValid() && m_selection->isRowSelected(current.row(), QModelIndex())) {
+        row = current.row();
+    } else {
+        for (const QItemSelectionRange &r : m_selection->selection())
+            if (row < 0 || r.top() < row)
+                row = r.top();
+    }
     const std::vector<QByteArray> codes = m_model->codes();
-    return size_t(current.row()) < codes.size() ? QString::fromUtf8(codes[size_t(current.row())]) : QString();
+    return row >= 0 && size_t(row) < codes.size() ? QString::fromUtf8(codes[size_t(row)]) : QString();
 }
 
 QStringList ShownList::selectedCodes() const

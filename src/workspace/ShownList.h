@@ -51,7 +51,8 @@ public:
     // nothing changed, when there is no library or the list cannot be read.
     bool show(const QString &list, const QString &search = QString());
 
-    // The cache of the current row; empty when there is none.
+    // The cache of the current row when it is selected, else of the first
+    // selected row; empty when none is selected.
     QString currentCode() const;
     // The caches of the selected rows, in the rows' order.
     QStringList selectedCodes() const;

@@ -26,7 +26,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/platform/WindowAccessor.h"
@@ -98,8 +98,8 @@ bool refuseWhileWorkRuns(QWidget *parent)
                         parent);
         return true;
     }
-    if (MainWindow::exists() && MainWindow::instance()->isRefreshing())
-        MainWindow::instance()->finishRefresh();
+    if (ShownWindow *window = shownWindow(); window && window->isRefreshing())
+        window->finishRefresh();
     return false;
 }
 
@@ -669,8 +669,10 @@ void frmSelectDB::btnSelect_Action()
             quitApplication();
             return;
         }
-        MainWindow::instance()->refreshCoordList(QStringLiteral("All"));
-        MainWindow::instance()->refreshLibraryListBox();
+        if (ShownWindow *window = shownWindow()) {
+            window->showList(QStringLiteral("All"));
+            window->showLists();
+        }
     }
     chosen = true;
     hide();

@@ -5,7 +5,7 @@
 #include "gui/export/SerialPorts.h"
 #include "gui/export/WindowPlacement.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "settings/Preferences.h"
 
 using WindowPlacement::selectRow;
@@ -15,15 +15,12 @@ namespace ExportChoices {
 void fillListChoice(QRadioButton *rdoLibrary, QRadioButton *rdoList, QComboBox *popCacheLists)
 {
     popCacheLists->clear();
-    LibraryPaneBox *pane = MainWindow::exists() ? MainWindow::instance()->LibraryListBox : nullptr;
-    const int paneRows = pane ? pane->rowCount() : 0;
-    for (int i = 0; i < paneRows; ++i) {
-        const QString name = pane->cell(i, 1);
+    ShownWindow *window = shownWindow();
+    for (const QString &name : window ? window->paneLists() : QStringList())
         if (name.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0)
             popCacheLists->addItem(name);
-    }
     popCacheLists->setCurrentIndex(-1);
-    const int paneIndex = pane ? pane->listIndex() : -1;
+    const int paneIndex = window ? window->paneIndex() : -1;
     if (paneIndex > -1) {
         rdoList->setChecked(true);
         popCacheLists->setEnabled(true);

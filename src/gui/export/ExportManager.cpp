@@ -38,7 +38,7 @@
 #include "core/export/templateManager.h"
 #include "core/library/GPXhelper.h"
 #include "gui/library/frmSelectPlaylist.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SpecialFolders.h"
@@ -63,25 +63,32 @@ class SearchCleared {
 public:
     explicit SearchCleared(const QString &traceText = QString())
     {
-        if (MainWindow::exists()) {
-            m_window = MainWindow::instance();
-            m_saved = m_window->getSearch();
+        if (ShownWindow *window = shownWindow()) {
+            m_window = window->widget();
+            m_saved = window->search();
         }
         if (!traceText.isEmpty())
             DebugInfo::ad(traceText + m_saved);
-        if (m_window)
-            m_window->setSearch(QString());
+        if (ShownWindow *window = still())
+            window->setSearch(QString());
     }
     ~SearchCleared()
     {
-        if (m_window)
-            m_window->setSearch(m_saved);
+        if (ShownWindow *window = still())
+            window->setSearch(m_saved);
     }
     SearchCleared(const SearchCleared &) = delete;
     SearchCleared &operator=(const SearchCleared &) = delete;
 
 private:
-    QPointer<MainWindow> m_window;
+    // The main window it began with, while it lives.
+    ShownWindow *still() const
+    {
+        ShownWindow *window = shownWindow();
+        return m_window && window && window->widget() == m_window ? window : nullptr;
+    }
+
+    QPointer<QWidget> m_window;
     QString m_saved;
 };
 
@@ -90,8 +97,8 @@ class WaitCursor {
 public:
     WaitCursor()
     {
-        if (MainWindow::exists()) {
-            m_window = MainWindow::instance();
+        if (ShownWindow *window = shownWindow()) {
+            m_window = window->widget();
             m_window->setCursor(Qt::WaitCursor);
         }
     }
@@ -102,7 +109,7 @@ public:
     }
 
 private:
-    QPointer<MainWindow> m_window;
+    QPointer<QWidget> m_window;
 };
 
 
@@ -565,7 +572,7 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
             s->UpdateProgress(QString(), percent);
     });
     QObject::connect(job, &CooperativeJob::finished, job, [job] { gpxExportEnded(job); });
-    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
     job->run();
 }
 
@@ -632,7 +639,7 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
             s->UpdateProgress(QString(), percent);
     });
     QObject::connect(job, &CooperativeJob::finished, job, [job] { ggzExportEnded(job); });
-    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
     job->run();
 }
 

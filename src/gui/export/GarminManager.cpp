@@ -14,7 +14,7 @@
 #include "core/export/GarminDriveSend.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/ProgressSheet.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/export/ExportManager.h"
 #include "core/platform/ChildProcess.h"
@@ -116,7 +116,7 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
             s->UpdateProgress(QString(), percent);
     });
     QObject::connect(job, &GarminDriveSend::finished, job, [job] { driveSendEnded(job); });
-    sheet->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
     job->run();
 }
 

@@ -11,7 +11,7 @@
 #include <QScreen>
 
 #include "gui/export/ExportDialog.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/WindowAccessor.h"
 
 MagellanStampEntry::MagellanStampEntry(QWidget *parent)
@@ -71,10 +71,10 @@ void MagellanStampEntry::Activate()
         txtStamp->setText(name);
 
     // Over the middle of the main window, kept on its screen.
-    if (MainWindow::exists()) {
-        const QRect main = MainWindow::instance()->frameGeometry();
+    if (ShownWindow *shown = shownWindow()) {
+        const QRect main = shown->widget()->frameGeometry();
         QPoint corner(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);
-        if (const QScreen *screen = MainWindow::instance()->screen()) {
+        if (const QScreen *screen = shown->widget()->screen()) {
             const QRect area = screen->availableGeometry();
             corner.setX(qBound(area.left(), corner.x(), qMax(area.left(), area.right() - width())));
             corner.setY(qBound(area.top(), corner.y(), qMax(area.top(), area.bottom() - height())));

@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QWidget>
 #include <QRegularExpression>
 
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/templateManager.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/shown/ShownForms.h"
@@ -156,13 +157,15 @@ QString processTemplate(const CacheQueries::CacheRows &rows, const QString &part
 
 bool generateHTML(const QString &listName, const QString &file)
 {
-    QPointer<MainWindow> window = MainWindow::exists() ? MainWindow::instance() : nullptr;
-    const QString search = window ? window->getSearch() : QString();
-    if (window)
-        window->setSearch(QString());
+    // The search is emptied while the list is read, and put back after (when the window still lives).
+    ShownWindow *shown = shownWindow();
+    const QPointer<QWidget> window = shown ? shown->widget() : nullptr;
+    const QString search = shown ? shown->search() : QString();
+    if (shown)
+        shown->setSearch(QString());
     const auto restoreSearch = [&] {
-        if (window)
-            window->setSearch(search);
+        if (window && shownWindow() && shownWindow()->widget() == window)
+            shownWindow()->setSearch(search);
     };
 
     QString sql, reason;

@@ -5,9 +5,9 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
-#include "gui/mainwindow/LibraryPaneBox.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/WindowAccessor.h"
 
 frmSelectPlaylist::frmSelectPlaylist(QWidget *parent) : QDialog(parent)
@@ -54,7 +54,8 @@ frmSelectPlaylist *frmSelectPlaylist::instance() { return WindowAccessor::instan
 void frmSelectPlaylist::Activate()
 {
     move(QCursor::pos());
-    if (!MainWindow::exists())
+    ShownWindow *window = shownWindow();
+    if (!window)
         return;
     if (!preset.isEmpty()) {
         const int i = cboSelectList->findText(preset, Qt::MatchFixedString);
@@ -64,17 +65,7 @@ void frmSelectPlaylist::Activate()
             return;
         }
     }
-    LibraryPaneBox *pane = MainWindow::instance()->LibraryListBox;
-    if (!pane)
-        return;
-    int row = 0;
-    for (int i = 0; i < pane->rowCount(); ++i) {
-        if (pane->selected(i)) {
-            row = i;
-            break;
-        }
-    }
-    const QString name = pane->cell(row, 1);
+    const QString name = window->paneLists().value(std::max(0, window->paneSelectedRow()));
     for (int i = 0; i < cboSelectList->count(); ++i) {
         if (cboSelectList->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
             cboSelectList->setCurrentIndex(i);

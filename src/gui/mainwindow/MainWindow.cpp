@@ -97,6 +97,7 @@ int MainWindow::searchBoxVersion() { return Preferences::systemVersion(); }
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    setShownWindow(this);
     // The panes are made before the controls they serve, so they go first when the window goes.
     m_layout = new MainWindowLayout(*this);
     m_libraryPane = new LibraryPane(*this);
@@ -174,6 +175,8 @@ void MainWindow::observeLibrary(Library *library)
 
 MainWindow::~MainWindow()
 {
+    if (shownWindow() == this)
+        setShownWindow(nullptr);
     // A refresh that is still running must not touch the controls any more.
     if (bkgCoordRefresh)
         bkgCoordRefresh->stop();
@@ -676,6 +679,28 @@ QString MainWindow::distanceText(const QString &latitude, const QString &longitu
     return CacheListPane::distanceText(latitude, longitude, masked);
 }
 void MainWindow::UpdateRow(const QString &code, CacheListBox *list) { m_listPane->UpdateRow(code, list); }
+
+QStringList MainWindow::paneLists() const
+{
+    QStringList names;
+    for (int i = 0; LibraryListBox && i < LibraryListBox->rowCount(); ++i)
+        names << LibraryListBox->cell(i, 1);
+    return names;
+}
+
+void MainWindow::selectRow(int row) { CoordList->setListIndex(row); }
+
+void MainWindow::focusList() { CoordList->setFocus(); }
+
+int MainWindow::paneIndex() const { return LibraryListBox ? LibraryListBox->listIndex() : -1; }
+
+int MainWindow::paneSelectedRow() const
+{
+    for (int i = 0; LibraryListBox && i < LibraryListBox->rowCount(); ++i)
+        if (LibraryListBox->selected(i))
+            return i;
+    return -1;
+}
 void MainWindow::DeleteCoordFromList() { m_listPane->DeleteCoordFromList(); }
 void MainWindow::ShowListCount() { m_listPane->ShowListCount(); }
 void MainWindow::refreshDistances() { m_listPane->refreshDistances(); }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include "gui/shown/ShownWindow.h"
 
 class Library;
 class CacheListBox;
@@ -39,7 +40,7 @@ class QToolButton;
 // glue; the panes do the work of their controls (LibraryPane, CacheListPane,
 // DetailsPane) and MainWindowLayout places them. The calls below that belong
 // to a pane are passed on to it.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ShownWindow {
     Q_OBJECT
 public:
     // The single window, made on first use. Closing it ends the program.
@@ -77,13 +78,13 @@ public:
     void forgetImportWord();
     void refreshDistances();
     // The additional waypoints of the cache changed: the details pane shows them anew when it shows the cache.
-    void waypointsChanged(const QString &code);
+    void waypointsChanged(const QString &code) override;
     QString getSearch() const;
-    void setSearch(const QString &text);
+    void setSearch(const QString &text) override;
     void loadDetails();           // row 0
-    bool isRefreshing() const;    // a refresh is running or waiting
+    bool isRefreshing() const override;   // a refresh is running or waiting
     // Runs the pending refresh work to its end at once (tests, benchmarks, start-up).
-    void finishRefresh();
+    void finishRefresh() override;
 
     // ---- properties
     QString OldPlayName;
@@ -152,6 +153,20 @@ public:
     CacheListPane &cacheListPane() const { return *m_listPane; }
     // The list the window shows: its rows, selection and the caches written since.
     ShownList &shownList() const { return *m_shownList; }
+
+    // ---- what the other windows ask (ShownWindow)
+    QWidget *widget() override { return this; }
+    ShownList &list() override { return *m_shownList; }
+    QString search() const override { return getSearch(); }
+    QString listShown() const override { return LastRefresh; }
+    void showList(const QString &list) override { refreshCoordList(list); }
+    void showLists() override { refreshLibraryListBox(); }
+    QStringList paneLists() const override;
+    int paneIndex() const override;
+    int paneSelectedRow() const override;
+    void showDetails() override { loadDetails(); }
+    void selectRow(int row) override;
+    void focusList() override;
     DetailsPane &detailsPane() const { return *m_detailsPane; }
 
     // The names the list picker offers: "All" and the plain lists, as of the last refill.

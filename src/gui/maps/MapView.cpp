@@ -31,7 +31,8 @@
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
 #include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
+#include "workspace/ShownList.h"
 #include "gui/maps/Countdown.h"
 #include "gui/maps/MapPageHandler.h"
 #include "gui/maps/MapRequest.h"
@@ -133,17 +134,12 @@ void MapView::setMenuMark(bool on)
         item->setChecked(on);
 }
 
-MainWindow *MapView::mainWindow()
+ShownWindow *MapView::mainWindow() { return shownWindow(); }
+
+QString MapView::selectedCode()
 {
-    if (MainWindow *m = WindowAccessor::existing<MainWindow>())
-        return m;
-    // The main window makes this window while it is itself being built, before
-    // its accessor knows it: find it among the windows rather than make a second one.
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *m = qobject_cast<MainWindow *>(w))
-            return m;
-    }
-    return MainWindow::instance();
+    ShownWindow *main = mainWindow();
+    return main ? main->list().currentCode() : QString();
 }
 
 // ---------------------------------------------------------------- construction
@@ -258,7 +254,7 @@ void MapView::MapViewer_Open()
     FocusTimer->stop();
     FocusTimer->setInterval(kFocusMs);
     FocusTimer->setSingleShot(true);
-    const QString code = mainWindow()->FindSelectWaypoint();
+    const QString code = selectedCode();
     if (!code.isEmpty())
         LoadCache(code);
 }
@@ -294,7 +290,9 @@ QRect MapView::placeBeside(const QRect &main, const QSize &size, const QRect &av
 void MapView::Open()
 {
     MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
-    QWidget *main = mainWindow();
+    QWidget *main = mainWindow() ? mainWindow()->widget() : nullptr;
+    if (!main)
+        return;
     const QRect inner = main->geometry();
     const QRect outer = main->frameGeometry();
     // This window gets the same frame as the main window has (none before it is shown).
@@ -320,7 +318,8 @@ void MapView::Activate()
     PlaceControls();
     setMenuMark(true);
     if (txtURL->text().isEmpty())
-        mainWindow()->loadDetails();
+        if (ShownWindow *main = mainWindow())
+            main->showDetails();
 }
 
 void MapView::resizeEvent(QResizeEvent *e)
@@ -336,7 +335,7 @@ void MapView::resizeEvent(QResizeEvent *e)
 
 void MapView::Resized()
 {
-    LoadCache(mainWindow()->FindSelectWaypoint());
+    LoadCache(selectedCode());
 }
 
 void MapView::closeEvent(QCloseEvent *e)
@@ -475,8 +474,8 @@ void MapView::MapViewer_DocumentComplete()
 
 void MapView::FocusTimer_Action()
 {
-    if (MainWindow *m = WindowAccessor::existing<MainWindow>())
-        m->CoordList->setFocus();
+    if (ShownWindow *main = mainWindow())
+        main->focusList();
     repaint();
 }
 
@@ -509,19 +508,20 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         return;
     showDetailsfor(command.code);
     rectDetails->show();
-    MainWindow *m = WindowAccessor::existing<MainWindow>();
-    if (!m)
+    ShownWindow *main = mainWindow();
+    if (!main)
         return;
     // With the code in several rows the last one ends selected; with none the selection stays.
     int last = -1;
-    for (int i = 0; i < m->CoordList->rowCount(); ++i) {
-        if (m->CoordList->cell(i, 0).compare(command.code, Qt::CaseInsensitive) == 0)
+    const CacheListModel *rows = main->list().model();
+    for (int i = 0; i < rows->rows(); ++i) {
+        if (rows->cell(i, 0).compare(command.code, Qt::CaseInsensitive) == 0)
             last = i;
     }
     // The list shows the cache in its details pane; the page, which chose it, stays as it is.
     if (last >= 0) {
         const QScopedValueRollback<QString> choosing(m_choosing, command.code);
-        m->CoordList->setListIndex(last);
+        main->selectRow(last);
     }
 }
 
@@ -543,7 +543,7 @@ void MapView::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     // Shown without a page: the map of the list, at the selected cache.
     if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
-        LoadCache(mainWindow()->FindSelectWaypoint());
+        LoadCache(selectedCode());
 }
 
 void MapView::ShowListMap(const QString &code)
@@ -587,8 +587,8 @@ void MapView::ShowListMap(const QString &code)
 
 bool MapView::watchList()
 {
-    MainWindow *m = WindowAccessor::existing<MainWindow>();
-    QAbstractItemModel *model = m && m->CoordList ? m->CoordList->model() : nullptr;
+    ShownWindow *main = mainWindow();
+    QAbstractItemModel *model = main ? main->list().model() : nullptr;
     if (model == m_listModel)
         return model != nullptr;
     if (m_listModel)
@@ -646,10 +646,9 @@ void MapView::UpdateList()
         });
     }
     // "All" unsearched is every cache of the library: the map needs no list of them.
-    MainWindow *m = WindowAccessor::existing<MainWindow>();
-    const bool every = m && m->LastRefresh.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0
-                       && m->getSearch().trimmed().isEmpty()
-                       && !m->CoordList->listModel()->isFilling();
+    ShownWindow *main = mainWindow();
+    const bool every = main && main->listShown().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0
+                       && main->search().trimmed().isEmpty() && !main->list().model()->isFilling();
     std::vector<QByteArray> codes;
     if (!every && watchList()) {
         if (auto *list = qobject_cast<CacheListModel *>(m_listModel.data()))

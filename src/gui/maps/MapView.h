@@ -19,7 +19,7 @@ class QPushButton;
 class QTimer;
 class Countdown;
 class MapWebView;
-class MainWindow;
+class ShownWindow;
 
 // The map window: an embedded web view showing the map page of the cache
 // selected in the main window with its nearest neighbours, a progress wheel,
@@ -182,7 +182,9 @@ protected:
 
 private:
     void createControls();
-    static MainWindow *mainWindow();
+    // The main window (null when there is none) and the cache selected in its list.
+    static ShownWindow *mainWindow();
+    static QString selectedCode();
     static void setMenuMark(bool on);
 
     QString m_pageCode;   // the code of the page last asked for

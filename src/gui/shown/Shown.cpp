@@ -1,4 +1,5 @@
 #include "gui/shown/Shown.h"
+#include "gui/shown/ShownWindow.h"
 
 #include "settings/Preferences.h"
 
@@ -20,3 +21,11 @@ CacheListFill::Display shownDisplay()
     d.coordFormat = s.prefCoordFormat;
     return d;
 }
+
+namespace {
+ShownWindow *g_window = nullptr;
+} // namespace
+
+ShownWindow *shownWindow() { return g_window; }
+
+void setShownWindow(ShownWindow *window) { g_window = window; }

@@ -24,7 +24,7 @@
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
@@ -126,7 +126,7 @@ const QStringList &SmartCacheListWindow::fieldLabels()
 }
 
 SmartCacheListWindow::SmartCacheListWindow(QWidget *parent)
-    : QDialog(parent ? parent : (MainWindow::exists() ? MainWindow::instance() : nullptr))
+    : QDialog(parent ? parent : (shownWindow() ? shownWindow()->widget() : nullptr))
 {
     createControls();
     m_shapeJob = new ShapeFileJob(this);
@@ -653,10 +653,8 @@ void SmartCacheListWindow::EditSmartCachelist(const QString &name)
     instance()->loadSmartPlaylist(SmartListManager::GetXMLDesc(name));
     if (const auto rows = runEditor()) {
         SmartListManager::UpdateSmartCachelist(name, SmartListManager::CreateSmartXML(*rows));
-        if (MainWindow::exists()) {
-            MainWindow *main = MainWindow::instance();
-            main->refreshCoordList(main->LastRefresh);
-        }
+        if (ShownWindow *main = shownWindow())
+            main->showList(main->listShown());
     }
     closeEditor();
 }

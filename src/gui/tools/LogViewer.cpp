@@ -18,8 +18,9 @@
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
-#include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/ShownList.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/ShownForms.h"
 
@@ -109,7 +110,7 @@ LogViewer::LogViewer(QWidget *parent)
 
 void LogViewer::populatePopupList(const QString &code)
 {
-    CacheListBox *list = MainWindow::exists() ? MainWindow::instance()->CoordList : nullptr;
+    const CacheListModel *list = shownWindow() ? shownWindow()->list().model() : nullptr;
     int codeColumn = -1, nameColumn = -1;
     for (int c = 0; list && c < list->columnCount(); ++c) {
         const QString h = list->heading(c);

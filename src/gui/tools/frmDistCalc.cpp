@@ -10,8 +10,9 @@
 
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
-#include "gui/mainwindow/CacheListBox.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/ShownList.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/NumberText.h"
 #include "settings/Preferences.h"
@@ -53,9 +54,9 @@ void setText(QLineEdit *field, const QString &text)
     field->setCursorPosition(0);
 }
 
-CacheListBox *mainList()
+ShownList *mainList()
 {
-    return MainWindow::exists() ? MainWindow::instance()->CoordList : nullptr;
+    return shownWindow() ? &shownWindow()->list() : nullptr;
 }
 
 } // namespace
@@ -136,9 +137,8 @@ void frmDistCalc::Event_Open()
     // The cache selected in the main list becomes the From cache; without a
     // selection the first row.
     int i = 0;
-    CacheListBox *list = mainList();
-    if (list && list->listIndex() >= 0) {
-        const QString selectedCode = list->cell(list->listIndex(), 0);
+    const ShownList *list = mainList();
+    if (const QString selectedCode = list ? list->currentCode() : QString(); !selectedCode.isEmpty()) {
         while (i < cboFrom->count()) {
             if (cboFrom->itemText(i).compare(selectedCode, Qt::CaseInsensitive) == 0)
                 break;
@@ -160,8 +160,8 @@ void frmDistCalc::populateCombos()
     const QSignalBlocker blockTo(cboTo);
     cboFrom->clear();
     cboTo->clear();
-    CacheListBox *list = mainList();
-    for (int i = 0; list && i < list->rowCount(); ++i) {
+    const CacheListModel *list = mainList() ? mainList()->model() : nullptr;
+    for (int i = 0; list && i < list->rows(); ++i) {
         const QString code = list->cell(i, 0);
         cboFrom->addItem(code);
         cboTo->addItem(code);

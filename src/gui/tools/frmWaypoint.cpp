@@ -13,7 +13,7 @@
 #include "core/tools/Projection.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/maps/MapView.h"
-#include "gui/mainwindow/MainWindow.h"
+#include "gui/shown/ShownWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/tools/CoordinateFields.h"
@@ -302,8 +302,8 @@ bool frmWaypoint::deleteWaypoint(const QString &cache, qint64 row)
 
 void frmWaypoint::showChanged(const QString &cache)
 {
-    if (MainWindow *m = WindowAccessor::existing<MainWindow>())
-        m->waypointsChanged(cache);
+    if (ShownWindow *window = shownWindow())
+        window->waypointsChanged(cache);
     if (MapView *map = WindowAccessor::existing<MapView>())
         map->companionsChanged();
     if (frmEditCoord *editor = WindowAccessor::existing<frmEditCoord>())
