@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "cli/LibraryFile.h"
+#include "workspace/Commands.h"
 #include "cli/PrintingSink.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/Attributes.h"
@@ -41,7 +42,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
 
-namespace Commands {
+namespace CliCommands {
 
 namespace {
 
@@ -58,24 +59,7 @@ int failed(const QString &text)
     return Failed;
 }
 
-// What a command did: whether it was done, what it says on the standard
-// output, and what it says went wrong (the core tells its own messages
-// through the notice sink as it goes).
-struct Outcome {
-    bool done = false;
-    QString summary;
-    QStringList messages;
-};
-
-Outcome doneWith(const QString &summary)
-{
-    return {true, summary, {}};
-}
-
-Outcome failure(const QString &message)
-{
-    return {false, QString(), {message}};
-}
+Outcome failure(const QString &message) { return Outcome::failure(message); }
 
 int print(const Outcome &outcome)
 {
@@ -86,21 +70,8 @@ int print(const Outcome &outcome)
     return outcome.done ? Done : Failed;
 }
 
-QString noList(const QString &name)
-{
-    return QStringLiteral("There is no list named \"") + name
-           + QStringLiteral("\" in the library (trovella-cli lists shows them).");
-}
-
-QString noCache(const QString &code)
-{
-    return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
-}
-
-QString counted(int n, const char *one, const char *many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
+using Commands::noCache;
+using Commands::noList;
 
 // The library the command works on (opened before any command runs).
 Library &lib() { return *LibraryFile::library(); }
@@ -113,10 +84,7 @@ bool showProgress()
 }
 
 // The library has the list (All always).
-bool holdsList(const QString &name)
-{
-    return LibraryManager::isAll(name) || LibraryManager::listExists(lib(), name);
-}
+bool holdsList(const QString &name) { return Commands::holdsList(lib(), name); }
 
 // The options of a GPX file, as the export dialogs choose them.
 GpxWriter::Options gpxOptions(const Options &o, const QString &listName, int limit)
@@ -177,47 +145,21 @@ int import(const Options &o, PrintingSink &sink)
 
 Outcome exportGpx(const Options &o)
 {
-    const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
-    const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), gpxOptions(o, o.list, o.limit), file);
-    if (!r.ok)
-        return failure(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
+    return Commands::exportGpx(lib(), gpxOptions(o, o.list, o.limit), QFileInfo(o.arguments.first()).absoluteFilePath());
 }
 
 Outcome exportGgz(const Options &o)
 {
-    const QString file = QFileInfo(o.arguments.first()).absoluteFilePath();
-    const GpxExportJob::Result r = GgzExportJob::writeNow(lib(), gpxOptions(o, o.list, o.limit), file, QDateTime::currentDateTime());
-    if (!r.ok)
-        return failure(QStringLiteral("Error creating GGZ file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    return doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
+    return Commands::exportGgz(lib(), gpxOptions(o, o.list, o.limit), QFileInfo(o.arguments.first()).absoluteFilePath(),
+                               QDateTime::currentDateTime());
 }
 
 // One text file per cache, named after its code and name, with the ".txt"
 // a file of text has on the command line (the windows' export names it without).
 Outcome exportText(const Options &o)
 {
-    const std::optional<QString> templateText = TemplateExport::findTemplate(o.templateName, QStringLiteral("Text"));
-    if (!templateText)
-        return failure(QStringLiteral("The Text template \"") + o.templateName
-                       + QStringLiteral("\" was not found.\nNothing was exported."));
-    const QString folder = QFileInfo(o.arguments.first()).absoluteFilePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
-    QString sql, reason;
-    auto rows = CacheQueries::exportRows(lib(), o.list, sql, reason);
-    if (!rows)
-        return failure(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
-    int written = 0;
-    for (; !rows->atEnd(); rows->next()) {
-        QString failed;
-        if (!TemplateExport::writeTextFile(lib(), rows->current(), folder, *templateText, Preferences::settings().prefCoordFormat, &failed,
-                                           QStringLiteral(".txt")))
-            return failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
-                           + QStringLiteral("\nThe export was stopped."));
-        ++written;
-    }
-    return doneWith(counted(written, "text file", "text files") + QStringLiteral(" written to ") + folder);
+    return Commands::exportText(lib(), o.list, o.templateName, QFileInfo(o.arguments.first()).absoluteFilePath(),
+                                Preferences::settings().prefCoordFormat, QStringLiteral(".txt"));
 }
 
 Outcome exportList(const Options &o)
@@ -640,54 +582,18 @@ bool changeOf(const Options &o, CacheChange &change, QString *reason)
 Outcome changeCache(const QString &code, const CacheChange &change)
 {
     using Kind = CacheChange::Kind;
-    const auto rows = CacheQueries::cacheRows(lib(), code);
-    if (!rows)
-        return {};   // told
-    if (rows->empty())
-        return failure(noCache(code));
-    Library &library = lib();
     switch (change.kind) {
-    case Kind::Found:
-        if (!CacheEdits::markFound(library, {code}))
-            return {};
-        return doneWith(code + QStringLiteral(" is marked Found."));
-    case Kind::NotFound: {
-        // As the cache editor saves the status: the found symbol goes with the Found.
-        const Cache &stored = rows->front();
-        std::vector<std::pair<QString, QVariant>> fields = {
-            {Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
-        if (stored.symbol == QLatin1String("Geocache Found"))
-            fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
-        EditHistory::Group edit(*EditHistory::of(&library), QStringLiteral("Edit Cache"));
-        if (!CacheEdits::saveCache(library, stored, fields))
-            return {};
-        return doneWith(code + QStringLiteral(" is marked Not Found."));
-    }
-    case Kind::Note:
-        if (!CacheEdits::setUserNote(library, code, change.note))
-            return {};
-        return doneWith(change.note.isEmpty() ? QStringLiteral("The note of ") + code + QStringLiteral(" is cleared.")
-                                              : QStringLiteral("The note of ") + code + QStringLiteral(" is saved."));
-    case Kind::Corrected:
-        if (!CacheEdits::setCorrectedCoordinates(library, code, change.latitude, change.longitude))
-            return {};
-        return doneWith(code + QStringLiteral(" is corrected to ")
-                        + ListColumns::coordinatesText(change.latitude, change.longitude) + QLatin1Char('.'));
+    case Kind::Found: return Commands::markFound(lib(), code);
+    case Kind::NotFound: return Commands::markNotFound(lib(), code);
+    case Kind::Note: return Commands::setNote(lib(), code, change.note);
+    case Kind::Corrected: return Commands::setCorrected(lib(), code, change.latitude, change.longitude);
     }
     return {};
 }
 
 // ---- field notes
 
-Outcome fieldNotes(const QString &file)
-{
-    QString error;
-    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(lib(), file, QDateTime::currentDateTime(), &error);
-    if (!s)
-        return failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
-                       + error);
-    return doneWith(FieldNotes::summaryText(*s));
-}
+Outcome fieldNotes(const QString &file) { return Commands::fieldNotes(lib(), file, QDateTime::currentDateTime()); }
 
 // ---- send to a Garmin drive
 
@@ -697,30 +603,7 @@ Outcome sendDrive(const Options &o, const QString &listName, const QString &driv
 {
     if (!holdsList(listName))
         return failure(noList(listName));
-    std::optional<GarminDrive::Device> device;
-    if (!drive.isEmpty()) {
-        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
-        if (!device)
-            return failure(drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).") + QLatin1Char('\n')
-                           + QStringLiteral("Nothing was sent."));
-    } else {
-        const QList<GarminDrive::Device> found = GarminDrive::find();
-        if (found.isEmpty())
-            return failure(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                           + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
-                                            "through the desktop's MTP mount) and try again. Nothing was sent."));
-        device = found.first();
-    }
-    const GarminDrive::SendResult r =
-        GarminDrive::send(lib(), *device, gpxOptions(o, listName, 0), listName, QDateTime::currentDateTime());
-    const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
-    if (!r.ok)
-        return failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
-                       + r.file + QLatin1Char('\n') + r.reason);
-    QString what = counted(r.caches, "cache", "caches");
-    if (r.companions > 0)
-        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
-    return doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
+    return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive, QDateTime::currentDateTime());
 }
 
 } // namespace
@@ -784,4 +667,4 @@ int run(const Options &o, PrintingSink &sink)
     return status;
 }
 
-} // namespace Commands
+} // namespace CliCommands

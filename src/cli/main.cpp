@@ -23,21 +23,21 @@ int main(int argc, char **argv)
     const CommandLine::Options &o = parsed.options;
     if (o.help) {
         std::fputs(qUtf8Printable(CommandLine::helpText()), stdout);
-        return Commands::Done;
+        return CliCommands::Done;
     }
     if (o.version) {
         std::puts(qUtf8Printable(CommandLine::versionText()));
-        return Commands::Done;
+        return CliCommands::Done;
     }
     if (!parsed.error.isEmpty()) {
         std::fprintf(stderr, "trovella-cli: %s\n%s\n", qUtf8Printable(parsed.error),
                      qUtf8Printable(CommandLine::usageLine()));
-        return Commands::BadArguments;
+        return CliCommands::BadArguments;
     }
 
     PrintingSink sink;
     Notice::setSink(&sink);
-    const int status = Commands::run(o, sink);
+    const int status = CliCommands::run(o, sink);
     Notice::setSink(nullptr);
     return status;
 }

@@ -17,6 +17,7 @@
 #include "core/edits/EditHistory.h"
 #include "gui/app/Pellow1.h"
 #include "gui/shown/Shown.h"
+#include "workspace/Commands.h"
 
 namespace {
 QPointer<MenuBar1> &theBar()
@@ -347,11 +348,11 @@ bool MenuBar1::historyCommand(const QString &itemName)
     if (textFieldCan(undo))
         return editingCommand(itemName);
     EditHistory *history = shownWorkspace().history();
-    if (undo ? history->canUndo() : history->canRedo()) {
+    if (Library *library = shownLibrary(); library && (undo ? history->canUndo() : history->canRedo())) {
         if (undo)
-            history->undo();
+            Commands::undo(*library);
         else
-            history->redo();
+            Commands::redo(*library);
         return true;
     }
     return editingCommand(itemName);

@@ -56,6 +56,7 @@
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 Pellow1 *App()
 {
@@ -809,10 +810,9 @@ bool Pellow1::_ToolsResetOwnerData_Action()
                                        4);
     if (answer != 6)
         return true;
-    if (!shownLibrary() || !CacheEdits::resetOwnerStatus(*shownLibrary(), Preferences::settings().prefOwner))
-        return true;
-    MainWindow *mw = MainWindow::instance();
-    mw->refreshCoordList(mw->LastRefresh);
+    // The caches it writes are read again where the list shows them.
+    if (shownLibrary())
+        Commands::resetOwnerStatus(*shownLibrary(), Preferences::settings().prefOwner);
     return true;
 }
 
@@ -828,11 +828,9 @@ bool Pellow1::_ToolsResetFoundSymbols_Action()
         Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
-    if (!shownLibrary())
-        return true;
-    CacheEdits::resetFoundSymbols(*shownLibrary());
-    MainWindow *mw = MainWindow::instance();
-    mw->refreshCoordList(mw->LastRefresh);
+    // The caches it writes are read again where the list shows them.
+    if (shownLibrary())
+        Commands::resetFoundSymbols(*shownLibrary());
     return true;
 }
 

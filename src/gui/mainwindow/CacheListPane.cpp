@@ -1,4 +1,5 @@
 #include "gui/mainwindow/CacheListPane.h"
+#include "workspace/Commands.h"
 #include "workspace/ShownList.h"
 
 #include "core/Library.h"
@@ -330,7 +331,7 @@ void CacheListPane::DeleteCoordFromList()
     // The caches go in one edit, which Edit > Undo takes back; the list
     // shown loses their rows as it reads the written caches again.
     const QStringList codes = m_w.shownList().selectedCodes();
-    if (!LibraryManager::removeCaches(codes, m_w.LastRefresh))
+    if (!shownLibrary() || !Commands::deleteCaches(*shownLibrary(), codes, m_w.LastRefresh).done)
         Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
                             + MakerSite::supportEmail(),
                         &m_w);
@@ -504,7 +505,8 @@ void CacheListPane::copySelectedToList()
         codes << m_w.CoordList->cell(row, 0);
     }
     // The new memberships are kept at once, as one edit.
-    LibraryManager::addToList(codes, listName);
+    if (shownLibrary())
+        Commands::addToList(*shownLibrary(), codes, listName);
 }
 
 void CacheListPane::copySelectedToLibrary()
@@ -538,18 +540,9 @@ void CacheListPane::copySelectedToLibrary()
     std::unique_ptr<Library> other = Workspace::openAsking(path, settings, nullptr, current);
     if (!other)
         return;   // why was said
-    const LibraryCopy::Result result = LibraryCopy::copyCaches(*current, *other, codes);
+    const Outcome copied = Commands::copyToLibrary(*current, *other, codes);
     other.reset();
-    if (!result.ok) {
-        Dialogs::msgBox(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + result.message,
-                        &m_w);
-        return;
-    }
-    const int copied = result.added + result.refreshed;
-    Dialogs::msgBox(QString::number(copied) + (copied == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"))
-                        + QStringLiteral(" copied to ") + name + QStringLiteral(": ") + QString::number(result.added)
-                        + QStringLiteral(" new, ") + QString::number(result.refreshed) + QStringLiteral(" refreshed."),
-                    &m_w);
+    Dialogs::msgBox(copied.done ? copied.summary : copied.messages.join(QLatin1Char('\n')), &m_w);
 }
 
 bool CacheListPane::CoordList_DragRow(QMimeData *drag, int)

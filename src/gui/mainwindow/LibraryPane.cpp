@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 namespace {
 
@@ -393,7 +394,8 @@ void LibraryPane::LibraryListBox_DropObject(const QMimeData *, int)
         const QString target = m_dropTarget;
         const QString listName = !target.isEmpty() ? (listStillExists(target) ? target : QString()) : pickList();
         if (!listName.isEmpty()) {
-            LibraryManager::addToList(codes, listName);
+            if (shownLibrary())
+                Commands::addToList(*shownLibrary(), codes, listName);
             m_w.StatusWindowUpdate(QString::number(codes.size())
                                    + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
                                                         : QStringLiteral(" caches added to \""))

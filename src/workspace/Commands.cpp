@@ -1,0 +1,248 @@
+#include "workspace/Commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/Library.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/database/ListColumns.h"
+#include "core/edits/CacheEdits.h"
+#include "core/edits/EditHistory.h"
+#include "core/export/FieldNotes.h"
+#include "core/export/GarminDrive.h"
+#include "core/export/GgzExportJob.h"
+#include "core/export/GpxExportJob.h"
+#include "core/export/TemplateExport.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/LibraryManager.h"
+
+namespace Commands {
+
+namespace {
+
+QString counted(int n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// The cache's row, or why there is none (told by the core, or no such cache).
+std::optional<Cache> storedCache(Library &library, const QString &code, Outcome &refused)
+{
+    const auto rows = CacheQueries::cacheRows(library, code);
+    if (!rows)
+        return std::nullopt;   // told
+    if (rows->empty()) {
+        refused = Outcome::failure(noCache(code));
+        return std::nullopt;
+    }
+    return rows->front();
+}
+
+Outcome written(const char *what, const GpxExportJob::Result &r)
+{
+    if (!r.ok)
+        return Outcome::failure(QStringLiteral("Error creating ") + QLatin1String(what) + QStringLiteral(" file.")
+                                + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    return Outcome::doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
+}
+
+} // namespace
+
+bool holdsList(Library &library, const QString &listName)
+{
+    return LibraryManager::isAll(listName) || LibraryManager::listExists(library, listName);
+}
+
+QString noList(const QString &listName)
+{
+    return QStringLiteral("There is no list named \"") + listName
+           + QStringLiteral("\" in the library (trovella-cli lists shows them).");
+}
+
+QString noCache(const QString &code)
+{
+    return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
+}
+
+Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
+{
+    return written("GPX", GpxExportJob::writeNow(library, options, file));
+}
+
+Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now)
+{
+    return written("GGZ", GgzExportJob::writeNow(library, options, file, now));
+}
+
+Outcome exportText(Library &library, const QString &listName, const QString &templateName, const QString &folder,
+                   int coordFormat, const QString &extension)
+{
+    const std::optional<QString> templateText = TemplateExport::findTemplate(templateName, QStringLiteral("Text"));
+    if (!templateText)
+        return Outcome::failure(QStringLiteral("The Text template \"") + templateName
+                                + QStringLiteral("\" was not found.\nNothing was exported."));
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return Outcome::failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
+    QString sql, reason;
+    auto rows = CacheQueries::exportRows(library, listName, sql, reason);
+    if (!rows)
+        return Outcome::failure(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
+    int count = 0;
+    for (; !rows->atEnd(); rows->next()) {
+        QString failed;
+        if (!TemplateExport::writeTextFile(library, rows->current(), folder, *templateText, coordFormat, &failed,
+                                           extension))
+            return Outcome::failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
+                                    + QStringLiteral("\nThe export was stopped."));
+        ++count;
+    }
+    return Outcome::doneWith(counted(count, "text file", "text files") + QStringLiteral(" written to ") + folder);
+}
+
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now)
+{
+    std::optional<GarminDrive::Device> device;
+    if (!drive.isEmpty()) {
+        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
+        if (!device)
+            return Outcome::failure(drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).")
+                                    + QLatin1Char('\n') + QStringLiteral("Nothing was sent."));
+    } else {
+        const QList<GarminDrive::Device> found = GarminDrive::find();
+        if (found.isEmpty())
+            return Outcome::failure(
+                QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+                + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
+                                 "through the desktop's MTP mount) and try again. Nothing was sent."));
+        device = found.first();
+    }
+    const GarminDrive::SendResult r = GarminDrive::send(library, *device, options, options.listName, now);
+    const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
+    if (!r.ok)
+        return Outcome::failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':')
+                                + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    QString what = counted(r.caches, "cache", "caches");
+    if (r.companions > 0)
+        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
+    return Outcome::doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
+}
+
+Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now)
+{
+    QString error;
+    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(library, file, now, &error);
+    if (!s)
+        return Outcome::failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file
+                                + QLatin1Char('\n') + error);
+    return Outcome::doneWith(FieldNotes::summaryText(*s));
+}
+
+Outcome markFound(Library &library, const QString &code)
+{
+    Outcome refused;
+    if (!storedCache(library, code, refused))
+        return refused;
+    if (!CacheEdits::markFound(library, {code}))
+        return {};
+    return Outcome::doneWith(code + QStringLiteral(" is marked Found."));
+}
+
+Outcome markNotFound(Library &library, const QString &code)
+{
+    Outcome refused;
+    const std::optional<Cache> stored = storedCache(library, code, refused);
+    if (!stored)
+        return refused;
+    std::vector<std::pair<QString, QVariant>> fields = {{Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
+    if (stored->symbol == QLatin1String("Geocache Found"))
+        fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
+    EditHistory::Group edit(*EditHistory::of(&library), QStringLiteral("Edit Cache"));
+    if (!CacheEdits::saveCache(library, *stored, fields))
+        return {};
+    return Outcome::doneWith(code + QStringLiteral(" is marked Not Found."));
+}
+
+Outcome setNote(Library &library, const QString &code, const QString &note)
+{
+    Outcome refused;
+    if (!storedCache(library, code, refused))
+        return refused;
+    if (!CacheEdits::setUserNote(library, code, note))
+        return {};
+    return Outcome::doneWith(note.isEmpty() ? QStringLiteral("The note of ") + code + QStringLiteral(" is cleared.")
+                                            : QStringLiteral("The note of ") + code + QStringLiteral(" is saved."));
+}
+
+Outcome setCorrected(Library &library, const QString &code, double latitude, double longitude)
+{
+    Outcome refused;
+    if (!storedCache(library, code, refused))
+        return refused;
+    if (!CacheEdits::setCorrectedCoordinates(library, code, latitude, longitude))
+        return {};
+    return Outcome::doneWith(code + QStringLiteral(" is corrected to ") + ListColumns::coordinatesText(latitude, longitude)
+                             + QLatin1Char('.'));
+}
+
+Outcome deleteCaches(Library &library, const QStringList &codes, const QString &listName)
+{
+    if (!LibraryManager::removeCaches(library, codes, listName))
+        return {};
+    const QString caches = counted(int(codes.size()), "cache", "caches");
+    return Outcome::doneWith(LibraryManager::isAll(listName)
+                                 ? caches + QStringLiteral(" deleted from the library.")
+                                 : caches + QStringLiteral(" taken out of ") + listName + QLatin1Char('.'));
+}
+
+Outcome addToList(Library &library, const QStringList &codes, const QString &listName)
+{
+    if (!LibraryManager::addToList(library, codes, listName))
+        return {};
+    return Outcome::doneWith(counted(int(codes.size()), "cache", "caches") + QStringLiteral(" added to ") + listName
+                             + QLatin1Char('.'));
+}
+
+Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes)
+{
+    const QString name = target.settings().name;
+    const LibraryCopy::Result r = LibraryCopy::copyCaches(source, target, codes);
+    if (!r.ok)
+        return Outcome::failure(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + r.message);
+    return Outcome::doneWith(counted(r.added + r.refreshed, "cache", "caches") + QStringLiteral(" copied to ") + name
+                             + QStringLiteral(": ") + QString::number(r.added) + QStringLiteral(" new, ")
+                             + QString::number(r.refreshed) + QStringLiteral(" refreshed."));
+}
+
+Outcome undo(Library &library)
+{
+    EditHistory *history = EditHistory::of(&library);
+    const QString name = history->undoName();
+    if (name.isEmpty() || !history->undo())
+        return {};
+    return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" undone."));
+}
+
+Outcome redo(Library &library)
+{
+    EditHistory *history = EditHistory::of(&library);
+    const QString name = history->redoName();
+    if (name.isEmpty() || !history->redo())
+        return {};
+    return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" done again."));
+}
+
+Outcome resetOwnerStatus(Library &library, const QString &owner)
+{
+    if (!CacheEdits::resetOwnerStatus(library, owner))
+        return {};
+    return Outcome::doneWith(QStringLiteral("The caches of ") + owner + QStringLiteral(" are marked as the owner's."));
+}
+
+Outcome resetFoundSymbols(Library &library)
+{
+    CacheEdits::resetFoundSymbols(library);
+    return Outcome::doneWith(QStringLiteral("The found caches have the found symbol."));
+}
+
+} // namespace Commands

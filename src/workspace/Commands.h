@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "core/export/GpxWriter.h"
+
+class Library;
+
+// What a command did: whether it was done, what it says it did (summary), and
+// what it says went wrong (messages). The core tells its own failures through
+// its notices as they happen; a front end shows or prints the outcome.
+struct Outcome {
+    bool done = false;
+    QString summary;
+    QStringList messages;
+
+    static Outcome doneWith(const QString &summary) { return {true, summary, {}}; }
+    static Outcome failure(const QString &message) { return {false, QString(), {message}}; }
+};
+
+// The commands both front ends give the user, each on the library it is
+// handed: what the windows' menus and the command line do, written once.
+namespace Commands {
+
+// "There is no list named ..." when the library lacks the list (All it always has).
+bool holdsList(Library &library, const QString &listName);
+QString noList(const QString &listName);
+QString noCache(const QString &code);
+
+// ---- exports
+// The caches the options choose, as a GPX file or a GGZ file (dated `now`) at `file`.
+Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file);
+Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now);
+// One text file per cache of `listName` in `folder` (made when missing), filled
+// from the Text template `templateName`, each named after its code and name
+// with `extension`; coordinates in `coordFormat`.
+Outcome exportText(Library &library, const QString &listName, const QString &templateName, const QString &folder,
+                   int coordFormat, const QString &extension);
+
+// ---- the GPS
+// The caches the options choose as a GPX file on the Garmin drive whose root
+// is `drive`, else on the first one mounted.
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now);
+// The field notes in `file` read into the library.
+Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now);
+
+// ---- edits (each one step of the library's history)
+Outcome markFound(Library &library, const QString &code);
+// As the cache editor saves the status: the found symbol goes with the Found.
+Outcome markNotFound(Library &library, const QString &code);
+Outcome setNote(Library &library, const QString &code, const QString &note);
+Outcome setCorrected(Library &library, const QString &code, double latitude, double longitude);
+// The caches out of `listName` (out of the library for All).
+Outcome deleteCaches(Library &library, const QStringList &codes, const QString &listName);
+Outcome addToList(Library &library, const QStringList &codes, const QString &listName);
+// The caches of `source` into `target` (LibraryCopy), said by the name `target` was opened with.
+Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes);
+Outcome undo(Library &library);
+Outcome redo(Library &library);
+
+// ---- the Tools resets
+Outcome resetOwnerStatus(Library &library, const QString &owner);
+Outcome resetFoundSymbols(Library &library);
+
+} // namespace Commands

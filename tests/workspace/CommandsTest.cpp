@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "CoreTest.h"
+#include "TestLibrary.h"
+#include "core/edits/EditHistory.h"
+#include "workspace/Commands.h"
+
+namespace {
+
+struct CommandsTest : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        for (const char *sql :
+             {"insert into waypoints (waypointid, gcid, name, foundstatus, symbol, owner) values "
+              "(1, 'GC1', 'One', 'Not Found', 'Geocache', 'ann'), (2, 'GC2', 'Two', 'Found', 'Geocache Found', 'bo')",
+              "insert into cacheListKeys (cachekeyid, cachelistname, smart, liveupdate) values (1, 'Weekend', 0, 0)"}) {
+            lib().connection().execute(sql);
+            ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+        }
+        ASSERT_TRUE(lib().connection().commit());
+        EditHistory::of(&lib())->clear();
+    }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
+};
+
+// Each command says what it did, or why not, in words both front ends give;
+// an edit is one step that undo and redo name.
+TEST_F(CommandsTest, EachCommandSaysWhatItDidOrWhyNot)
+{
+    struct Case {
+        const char *what;
+        std::function<Outcome()> command;
+        bool done;
+        const char *said;   // the summary when done, else the first message
+    };
+    const std::vector<Case> cases = {
+        {"found", [] { return Commands::markFound(lib(), "GC1"); }, true, "GC1 is marked Found."},
+        {"not found", [] { return Commands::markNotFound(lib(), "GC2"); }, true, "GC2 is marked Not Found."},
+        {"a note", [] { return Commands::setNote(lib(), "GC1", "pen"); }, true, "The note of GC1 is saved."},
+        {"a missing cache", [] { return Commands::setNote(lib(), "GC9", "pen"); }, false,
+         "There is no cache GC9 in the library."},
+        {"added to a list", [] { return Commands::addToList(lib(), {"GC1", "GC2"}, "Weekend"); }, true,
+         "2 caches added to Weekend."},
+        {"deleted", [] { return Commands::deleteCaches(lib(), {"GC2"}, "All"); }, true,
+         "1 cache deleted from the library."},
+        {"a text export without its template", [this] {
+             return Commands::exportText(lib(), "All", "No Such Template", home() + "/texts", 2, ".txt");
+         }, false, "The Text template \"No Such Template\" was not found.\nNothing was exported."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = c.command();
+        EXPECT_EQ(o.done, c.done);
+        EXPECT_EQ(c.done ? o.summary : o.messages.value(0), c.said);
+    }
+    EXPECT_EQ(Commands::undo(lib()).summary, "\"Delete Cache\" undone.");
+    EXPECT_EQ(Commands::redo(lib()).summary, "\"Delete Cache\" done again.");
+    EXPECT_FALSE(Commands::redo(lib()).done);
+}
+
+// A copy says how many caches went to the library it names, new and refreshed.
+TEST_F(CommandsTest, ACopyToAnotherLibraryCountsWhatItAddedAndRefreshed)
+{
+    LibrarySettings settings = testSettings();
+    settings.name = "Travel";
+    Library::Opened travel = Library::open(home() + "/Travel.rsd", settings);
+    ASSERT_TRUE(travel) << travel.text.toStdString();
+    const Outcome first = Commands::copyToLibrary(lib(), *travel.library, {"GC1", "GC2"});
+    EXPECT_TRUE(first.done);
+    EXPECT_EQ(first.summary, "2 caches copied to Travel: 2 new, 0 refreshed.");
+    const Outcome again = Commands::copyToLibrary(lib(), *travel.library, {"GC1"});
+    EXPECT_EQ(again.summary, "1 cache copied to Travel: 0 new, 1 refreshed.");
+}
+
+} // namespace
