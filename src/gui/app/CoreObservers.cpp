@@ -148,8 +148,14 @@ void install()
             if (ThreadParseGPX *job = library->existingImportJob())
                 job->cancel();
     });
-    // The windows follow the library they show.
-    QObject::connect(&shownWorkspace(), &Workspace::changed, app, [](Library *library) { observe(library); });
+    // The windows follow the library they show: the one place that hears of another one.
+    QObject::connect(&shownWorkspace(), &Workspace::changed, app, [](Library *library) {
+        observe(library);
+        if (MainWindow::exists())
+            MainWindow::instance()->observeLibrary(library);
+        if (MenuBar1::exists())
+            MenuBar1::instance()->followHistory();
+    });
     observe(shownLibrary());
 
     QObject::connect(events, &SettingsEvents::firstRun, app, [] { WelcomeSheet::showFirstRun(); });

@@ -161,14 +161,7 @@ void MenuBar1::Untitled1()
     addItem(m, QStringLiteral("EditRedo"), QStringLiteral("&Redo"), QStringLiteral("Cmd+Shift+Z"));
     // Undo and Redo say what they take back or do again, whichever window is in front.
     connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
-    // The history is the current library's: followed as the windows follow the library.
-    const auto followHistory = [this] {
-        if (Library *library = shownLibrary())
-            connect(EditHistory::of(library), &EditHistory::changed, this, &MenuBar1::updateUndoItems,
-                    Qt::UniqueConnection);
-        updateUndoItems();
-    };
-    connect(&shownWorkspace(), &Workspace::changed, this, followHistory);
+    // The history is the library's shown: followed as the windows follow the library.
     followHistory();
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
     qApp->installEventFilter(this);
@@ -305,6 +298,13 @@ bool textFieldCan(bool undo)
     return doc && (undo ? doc->isUndoAvailable() : doc->isRedoAvailable());
 }
 } // namespace
+
+void MenuBar1::followHistory()
+{
+    if (Library *library = shownLibrary())
+        connect(EditHistory::of(library), &EditHistory::changed, this, &MenuBar1::updateUndoItems, Qt::UniqueConnection);
+    updateUndoItems();
+}
 
 void MenuBar1::updateUndoItems()
 {

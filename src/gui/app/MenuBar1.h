@@ -44,6 +44,9 @@ public:
     explicit MenuBar1(QWidget *parent = nullptr);
     ~MenuBar1() override;
 
+    // Undo and Redo follow the history of the library shown (the application says when it changes).
+    void followHistory();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // One building step per menu, in bar order.

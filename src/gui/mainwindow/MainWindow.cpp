@@ -120,8 +120,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 void MainWindow::observeCore()
 {
-    // The window follows the library it shows.
-    connect(&shownWorkspace(), &Workspace::changed, this, &MainWindow::observeLibrary);
+    // The window follows the library it shows (the application tells it of another one).
     observeLibrary(shownLibrary());
 }
 

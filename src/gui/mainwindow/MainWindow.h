@@ -165,6 +165,8 @@ public:
     int paneIndex() const override;
     int paneSelectedRow() const override;
     void showDetails() override { loadDetails(); }
+    // The window follows `library`, now shown (the application says so as the workspace changes).
+    void observeLibrary(Library *library);
     void selectRow(int row) override;
     void focusList() override;
     DetailsPane &detailsPane() const { return *m_detailsPane; }
@@ -240,7 +242,6 @@ private:
     friend class DetailsPane;
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
-    void observeLibrary(Library *library);
     void createControls();
     // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
     static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
