@@ -32,36 +32,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/library/GPXhelper.h"
 #include "core/platform/SqlDatabase.h"
-
-namespace {
-
-// The library the benchmark works on, opened as the program opens one.
-std::unique_ptr<Library> g_library;
-
-Library &lib() { return *g_library; }
-
-// Opens the library file `path`; a problem is printed.
-bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
-{
-    Library::Opened opened = Library::open(path, settings);
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
-        return false;
-    }
-    g_library = std::move(opened.library);
-    return true;
-}
-
-// Saves what is pending and closes the library.
-void closeBenchLibrary()
-{
-    if (!g_library)
-        return;
-    tvDatabase::closeDB(*g_library);
-    g_library.reset();
-}
-
-} // namespace
+#include "../common/BenchLibrary.h"
 
 
 namespace {

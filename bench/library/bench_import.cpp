@@ -50,27 +50,7 @@
 #include "core/platform/Notice.h"
 #include <memory>
 #include "core/Library.h"
-
-namespace {
-
-// The library the benchmark works on, opened as the program opens one.
-std::unique_ptr<Library> g_library;
-
-Library &lib() { return *g_library; }
-
-// Opens the library file `path`; a problem is printed.
-bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
-{
-    Library::Opened opened = Library::open(path, settings);
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
-        return false;
-    }
-    g_library = std::move(opened.library);
-    return true;
-}
-
-} // namespace
+#include "../common/BenchLibrary.h"
 
 
 namespace {
@@ -450,6 +430,6 @@ int main(int argc, char **argv)
         rc = import(file, false, printer, true);
     else if (mode == QLatin1String("roundtrip"))
         rc = roundTrip(file, QString::fromLocal8Bit(argv[3]), printer);
-    g_library.reset();
+    benchLibrary().reset();
     return rc;
 }

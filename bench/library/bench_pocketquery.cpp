@@ -27,27 +27,7 @@
 #include "core/platform/SpecialFolders.h"
 #include <memory>
 #include "core/Library.h"
-
-namespace {
-
-// The library the benchmark works on, opened as the program opens one.
-std::unique_ptr<Library> g_library;
-
-Library &lib() { return *g_library; }
-
-// Opens the library file `path`; a problem is printed.
-bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
-{
-    Library::Opened opened = Library::open(path, settings);
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
-        return false;
-    }
-    g_library = std::move(opened.library);
-    return true;
-}
-
-} // namespace
+#include "../common/BenchLibrary.h"
 
 
 namespace {
@@ -115,7 +95,7 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
-        g_library.reset();
+        benchLibrary().reset();
         QFile::copy(file, kept);
     } else {
         QDir().mkpath(QFileInfo(file).path());
@@ -153,7 +133,7 @@ int main(int argc, char **argv)
                 (long long)number("select count(*) from childwaypoints"), double(ms) / 1000.0, cpu, peakMB(),
                 printer.told, double(unpackMs) / 1000.0, double(cleanupMs) / 1000.0);
     std::fflush(stdout);
-    g_library.reset();
+    benchLibrary().reset();
     Notice::setSink(nullptr);
     return 0;
 }

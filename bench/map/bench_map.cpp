@@ -38,27 +38,7 @@
 #include "core/smartlists/SmartListManager.h"
 #include <memory>
 #include "core/Library.h"
-
-namespace {
-
-// The library the benchmark works on, opened as the program opens one.
-std::unique_ptr<Library> g_library;
-
-Library &lib() { return *g_library; }
-
-// Opens the library file `path`; a problem is printed.
-bool openBenchLibrary(const QString &path, const LibrarySettings &settings)
-{
-    Library::Opened opened = Library::open(path, settings);
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.text));
-        return false;
-    }
-    g_library = std::move(opened.library);
-    return true;
-}
-
-} // namespace
+#include "../common/BenchLibrary.h"
 
 
 namespace {
@@ -393,6 +373,6 @@ int main(int argc, char **argv)
     }
     std::printf("-- the map of the list\n");
     mapOfAll(db, all, continent, views);
-    g_library.reset();
+    benchLibrary().reset();
     return printer.told ? 1 : 0;
 }

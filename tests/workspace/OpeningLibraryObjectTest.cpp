@@ -33,25 +33,6 @@ struct LibraryObject : CoreLibraryTest {
         QDir(home()).mkpath("elsewhere");
         return Library::open(home() + "/elsewhere/" + name + ".rsd", settings).library;
     }
-    // Imports the fixture into `library` through its own import job, run by
-    // the event loop as the program runs it.
-    void importInto(Library &library, const QString &fixture)
-    {
-        ThreadParseGPX *job = library.importJob();
-        job->queue(ImportRequest{copyFixture("library/" + fixture), fixture, {}, {}});
-        for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents();   // the run's end
-        EXPECT_FALSE(job->isBusy());
-    }
-    static QStringList codesOf(SqlDatabase &db, const QString &where = "1")
-    {
-        QStringList out;
-        for (auto rs = db.select("select gcid from waypoints where " + where + " order by gcid"); !rs->eof();
-             rs->moveNext())
-            out << rs->idxField(1);
-        return out;
-    }
 };
 
 TEST_F(LibraryObject, ALibraryOutsideTheDatabaseFolderShownIsTheOneWorkedOn)

@@ -23,15 +23,8 @@ QByteArray fileBytes(const QString &path)
     return f.readAll();
 }
 
-// Nothing open at the start; openLibrary() opens the default library.
-struct LibraryTables : CoreTest {
-    void openLibrary()
-    {
-        ASSERT_TRUE(TestLibrary::open());
-        recorder.clear();
-    }
-};
-using LibraryFile = LibraryTables;
+// Nothing open at the start.
+using LibraryFile = CoreTest;
 
 TEST_F(LibraryFile, NamesThatLeaveTheFolderAreRefused)
 {

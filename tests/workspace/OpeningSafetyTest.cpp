@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "CoreTest.h"
+#include "LibrarySafetyFixture.h"
 #include "LockHolder.h"
 #include "ReadOnlyMount.h"
 #include "core/database/DatabaseFiles.h"
@@ -19,33 +20,7 @@
 
 namespace {
 
-struct LibrarySafety : CoreTest {
-    CountedWaits waits;   // waiting for a lock takes no time here
-
-    QString fileOf(const QString &name) const { return libraryFolder() + "/" + name + ".rsd"; }
-
-    void openLibrary()
-    {
-        ASSERT_TRUE(TestLibrary::open());
-        recorder.clear();
-    }
-
-    // A library with its tables and one committed cache.
-    void makeLibrary(const QString &name, const QString &code)
-    {
-        testSettings().name = name;
-        ASSERT_TRUE(TestLibrary::open());
-        lib().connection().execute("insert into waypoints (waypointid, gcid) values (1, '" + code + "')");
-        ASSERT_TRUE(lib().connection().commit());
-        TestLibrary::release();
-        recorder.clear();
-    }
-
-    static QByteArray bytesOf(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+struct LibrarySafety : LibrarySafetyFixture {
 
     // "Shelf" (made before, with the cache GCSHELF) opens where nothing can be
     // written: said once, as a read-only folder; read, by the list's readers

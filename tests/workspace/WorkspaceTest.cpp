@@ -158,3 +158,12 @@ TEST_F(WorkspaceTest, WorkOnAnotherLibraryLeavesTheOneShownAlone)
     EXPECT_FALSE(workspace.history()->canRedo());
     EXPECT_TRUE(EditHistory::of(other.get())->canRedo() || EditHistory::of(other.get())->canUndo());
 }
+
+// With no library shown, the workspace's history is an empty one that does nothing.
+TEST(WorkspaceHistory, WithNoLibraryShownTheHistoryDoesNothing)
+{
+    Workspace workspace;
+    ASSERT_EQ(workspace.library(), nullptr);
+    EXPECT_FALSE(workspace.history()->canUndo());
+    EXPECT_FALSE(workspace.history()->undo());
+}
