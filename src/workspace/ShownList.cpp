@@ -6,6 +6,7 @@
 
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
+#include "core/library/LibraryManager.h"
 #include "workspace/CacheListFill.h"
 #include "workspace/CacheListModel.h"
 
@@ -107,8 +108,9 @@ bool ShownList::reread(const QStringList &codes)
     Library *library = m_library.data();
     if (!library || codes.isEmpty() || m_list.isEmpty())
         return true;
-    // Rows being filled are read anew: the fill is to begin again.
-    if (m_model->isFilling()) {
+    // Rows being filled are read anew, and a list that is gone (an undo took
+    // it back) is shown no more: the list is to be filled again.
+    if (m_model->isFilling() || (!LibraryManager::isAll(m_list) && !LibraryManager::listExists(*library, m_list))) {
         emit refillWanted();
         return false;
     }

@@ -175,3 +175,22 @@ TEST_F(ShownListTest, TheSelectionIsReadAndSetByCache)
 }
 
 } // namespace
+
+namespace {
+
+// A list shown that a write takes away is not read again by its name: the
+// one who shows it is asked to fill it anew (with another list), and nothing is told.
+TEST_F(ShownListTest, AListShownThatIsGoneAsksToBeFilledAnew)
+{
+    CacheListModel model;
+    showEveryColumn(model);
+    ShownList shown(&model);
+    shown.setLibrary(&lib());
+    ASSERT_TRUE(shown.show("Holiday"));
+    QSignalSpy refill(&shown, &ShownList::refillWanted);
+    ASSERT_TRUE(LibraryManager::RemovePlaylist(lib(), "Holiday"));
+    EXPECT_GE(refill.count(), 1);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+} // namespace

@@ -313,6 +313,7 @@ void CacheListPane::DeleteCoordFromList()
     const int paneRow = m_w.LibraryListBox->listIndex();
     if (paneRow < 0) {
         m_w.LastRefresh = kAll;
+        m_w.shownList().setShown(kAll, m_w.shownList().search());
     } else if (m_w.LibraryListBox->cellCheck(paneRow, 2) && !isAll(m_w.LastRefresh)) {
         return;   // caches are never deleted from a smart list
     }

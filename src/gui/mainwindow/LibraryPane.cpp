@@ -26,6 +26,7 @@
 #include <algorithm>
 #include "gui/shown/ShownForms.h"
 #include "workspace/Commands.h"
+#include "workspace/ShownList.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ void LibraryPane::commitRename(int row)
     // The list shown under its old name is now shown under the new one.
     if (m_w.LastRefresh.compare(m_w.OldPlayName, Qt::CaseInsensitive) == 0) {
         m_w.LastRefresh = m_w.NewPlayName;
+        m_w.shownList().setShown(m_w.LastRefresh, m_w.shownList().search());
         m_w.m_importWord.clear();
         m_w.cacheListPane().ShowListCount();
     }

@@ -283,8 +283,11 @@ void MainWindow::createControls()
             detailsPane().loadDetails(CoordList->listIndex());
     });
     connect(m_shownList, &ShownList::refillWanted, this, [this] {
-        if (!WindowAccessor::isClosed(this))
-            bkgCoordRefresh->request(LastRefresh, false, true);
+        if (WindowAccessor::isClosed(this))
+            return;
+        // The list shown is gone (an undo took it back): the library is shown.
+        const QString shown = isAll(LastRefresh) || LibraryManager::listExists(LastRefresh) ? LastRefresh : kAll;
+        bkgCoordRefresh->request(shown, false, true);
     });
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
