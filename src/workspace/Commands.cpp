@@ -128,10 +128,12 @@ Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QSt
     return Outcome::doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
 }
 
-Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now)
+Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, const GarminDrive::Device *device)
 {
     QString error;
-    const std::optional<FieldNotes::Summary> s = FieldNotes::readFile(library, file, now, &error);
+    const std::optional<FieldNotes::Summary> s = device
+                                                     ? GarminDrive::readFieldNotes(library, *device, file, now, &error)
+                                                     : FieldNotes::readFile(library, file, now, &error);
     if (!s)
         return Outcome::failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file
                                 + QLatin1Char('\n') + error);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/export/GarminDrive.h"
 #include "core/export/GpxWriter.h"
 
 class Library;
@@ -43,8 +44,10 @@ Outcome exportText(Library &library, const QString &listName, const QString &tem
 // The caches the options choose as a GPX file on the Garmin drive whose root
 // is `drive`, else on the first one mounted.
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now);
-// The field notes in `file` read into the library.
-Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now);
+// The field notes in `file` read into the library; a file on a Garmin drive is
+// read within the drive (`device`).
+Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,
+                   const GarminDrive::Device *device = nullptr);
 
 // ---- edits (each one step of the library's history)
 Outcome markFound(Library &library, const QString &code);

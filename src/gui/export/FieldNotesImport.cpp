@@ -7,6 +7,7 @@
 #include "core/platform/DebugInfo.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 namespace FieldNotesImport {
 
@@ -30,16 +31,15 @@ void run()
         if (file.isEmpty())
             return;
     }
-    QString error;
-    const QDateTime now = QDateTime::currentDateTime();
-    const std::optional<FieldNotes::Summary> s = device ? GarminDrive::readFieldNotes(*device, file, now, &error)
-                                                        : FieldNotes::readFile(file, now, &error);
-    if (!s) {
-        Dialogs::msgBox(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file + QLatin1Char('\n')
-                        + error);
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    const Outcome read = Commands::fieldNotes(*library, file, QDateTime::currentDateTime(), device ? &*device : nullptr);
+    if (!read.done) {
+        Dialogs::msgBox(read.messages.join(QLatin1Char('\n')));
         return;
     }
-    Dialogs::msgBox(FieldNotes::summaryText(*s) + QStringLiteral("\n\nFrom ")
+    Dialogs::msgBox(read.summary + QStringLiteral("\n\nFrom ")
                     + (!device ? QString() : QStringLiteral("the ") + device->name + QStringLiteral(": ")) + file);
 }
 
