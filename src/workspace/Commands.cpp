@@ -39,15 +39,15 @@ std::optional<Cache> storedCache(Library &library, const QString &code, Outcome 
     return rows->front();
 }
 
-Outcome written(const char *what, const GpxExportJob::Result &r)
+} // namespace
+
+Outcome exported(const char *what, const GpxExportJob::Result &r)
 {
     if (!r.ok)
         return Outcome::failure(QStringLiteral("Error creating ") + QLatin1String(what) + QStringLiteral(" file.")
                                 + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
     return Outcome::doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
 }
-
-} // namespace
 
 bool holdsList(Library &library, const QString &listName)
 {
@@ -67,12 +67,12 @@ QString noCache(const QString &code)
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
 {
-    return written("GPX", GpxExportJob::writeNow(library, options, file));
+    return exported("GPX", GpxExportJob::writeNow(library, options, file));
 }
 
 Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now)
 {
-    return written("GGZ", GgzExportJob::writeNow(library, options, file, now));
+    return exported("GGZ", GgzExportJob::writeNow(library, options, file, now));
 }
 
 Outcome exportText(Library &library, const QString &listName, const QString &templateName, const QString &folder,

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/export/GarminDrive.h"
+#include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
 
 class Library;
@@ -31,6 +32,9 @@ QString noList(const QString &listName);
 QString noCache(const QString &code);
 
 // ---- exports
+// What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the
+// job under their progress sheet and show this when it ends.
+Outcome exported(const char *format, const GpxExportJob::Result &result);
 // The caches the options choose, as a GPX file or a GGZ file (dated `now`) at `file`.
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file);
 Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now);

@@ -45,6 +45,7 @@
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 namespace ExportManager {
 
@@ -526,8 +527,8 @@ void gpxExportEnded(GpxExportJob *job)
     }
     const GpxExportJob::Result r = job->result();
     job->deleteLater();
-    if (!r.ok && !r.cancelled)
-        Dialogs::msgBox(QStringLiteral("Error creating GPX file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    if (const Outcome o = Commands::exported("GPX", r); !o.done && !r.cancelled)
+        Dialogs::msgBox(o.messages.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -593,8 +594,8 @@ void ggzExportEnded(GgzExportJob *job)
     }
     const GgzExportJob::Result r = job->result();
     job->deleteLater();
-    if (!r.ok && !r.cancelled)
-        Dialogs::msgBox(QStringLiteral("Error creating GGZ file.") + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    if (const Outcome o = Commands::exported("GGZ", r); !o.done && !r.cancelled)
+        Dialogs::msgBox(o.messages.join(QLatin1Char('\n')));
 }
 
 } // namespace
