@@ -115,30 +115,22 @@ bool importItemsThere(const Options &o)
 int import(const Options &o, PrintingSink &sink)
 {
     DuplicateQuestion::setAsker([answer = o.duplicates] { return answer; });
-    ThreadParseGPX *job = lib().importJob();
-    job->duplicateAnswer = DuplicateQuestion::NotAsked;
-    bool ok = true;
-    QList<QMetaObject::Connection> said;
-    said << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&ok](const ImportSummary &s) {
-        if (showProgress())
-            std::fputs("\r\033[K", stderr);
-        out(s.text());
-        if (s.ending != ImportSummary::Ending::Finished || s.failed > 0)
-            ok = false;
-    });
+    QStringList items;
+    for (const QString &item : o.arguments)
+        items << QFileInfo(item).absoluteFilePath();
+    std::function<void(const QString &, int)> progress;
     if (showProgress())
-        said << QObject::connect(job, &ThreadParseGPX::progress, job, [job](int percent) {
-            std::fprintf(stderr, "\r\033[KImporting %s: %d%%", qUtf8Printable(QFileInfo(job->doc).fileName()), percent);
+        progress = [](const QString &document, int percent) {
+            std::fprintf(stderr, "\r\033[KImporting %s: %d%%", qUtf8Printable(document), percent);
             std::fflush(stderr);
-        });
+        };
     const int toldBefore = sink.count();
-    for (const QString &item : o.arguments) {
-        LibraryManager::importFile(lib(), QFileInfo(item).absoluteFilePath());
-        job->runQueueToEnd();
-    }
-    for (const QMetaObject::Connection &c : said)
-        QObject::disconnect(c);
-    return ok && sink.count() == toldBefore ? Done : Failed;
+    const Outcome imported = Commands::import(lib(), items, progress);
+    if (showProgress())
+        std::fputs("\r\033[K", stderr);
+    if (!imported.summary.isEmpty())
+        out(imported.summary);
+    return imported.done && sink.count() == toldBefore ? Done : Failed;
 }
 
 // ---- export

@@ -15,7 +15,10 @@
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/LibraryCopy.h"
+#include "core/library/DuplicateQuestion.h"
+#include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
+#include "core/library/ThreadParseGPX.h"
 
 namespace Commands {
 
@@ -63,6 +66,33 @@ QString noList(const QString &listName)
 QString noCache(const QString &code)
 {
     return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
+}
+
+Outcome import(Library &library, const QStringList &items,
+               const std::function<void(const QString &document, int percent)> &progress)
+{
+    ThreadParseGPX *job = library.importJob();
+    job->duplicateAnswer = DuplicateQuestion::NotAsked;
+    Outcome out;
+    out.done = true;
+    QStringList lines;
+    QList<QMetaObject::Connection> heard;
+    heard << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&out, &lines](const ImportSummary &s) {
+        lines << s.text();
+        if (s.ending != ImportSummary::Ending::Finished || s.failed > 0)
+            out.done = false;
+    });
+    if (progress)
+        heard << QObject::connect(job, &ThreadParseGPX::progress, job,
+                                  [job, &progress](int percent) { progress(QFileInfo(job->doc).fileName(), percent); });
+    for (const QString &item : items) {
+        LibraryManager::importFile(library, item);
+        job->runQueueToEnd();
+    }
+    for (const QMetaObject::Connection &c : heard)
+        QObject::disconnect(c);
+    out.summary = lines.join(QLatin1Char('\n'));
+    return out;
 }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
@@ -30,6 +31,15 @@ namespace Commands {
 bool holdsList(Library &library, const QString &listName);
 QString noList(const QString &listName);
 QString noCache(const QString &code);
+
+// ---- import
+// Imports each item (a folder, a GPX or LOC document, a zip archive, a
+// database file) into the library, one after the other, each to its end;
+// the duplicate question is asked as the core asks it (DuplicateQuestion).
+// The summary holds each run's line; not done when a run did not finish or
+// failed. `progress` hears the document being read and its share done.
+Outcome import(Library &library, const QStringList &items,
+               const std::function<void(const QString &document, int percent)> &progress = {});
 
 // ---- exports
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the

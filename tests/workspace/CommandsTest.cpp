@@ -59,6 +59,15 @@ TEST_F(CommandsTest, EachCommandSaysWhatItDidOrWhyNot)
     EXPECT_FALSE(Commands::redo(lib()).done);
 }
 
+// An import runs each item to its end and says each run's line.
+TEST_F(CommandsTest, AnImportSaysEachRun)
+{
+    const Outcome imported = Commands::import(lib(), {copyFixture("library/caches.gpx")});
+    EXPECT_TRUE(imported.done);
+    EXPECT_EQ(imported.summary, "5 caches (5 new) from caches.gpx");
+    EXPECT_EQ(lib().connection().select("select count(*) from waypoints")->idxField(1), "7");   // and the two before
+}
+
 // A copy says how many caches went to the library it names, new and refreshed.
 TEST_F(CommandsTest, ACopyToAnotherLibraryCountsWhatItAddedAndRefreshed)
 {
