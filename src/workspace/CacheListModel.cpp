@@ -694,25 +694,37 @@ void CacheListModel::showStoreRows(const Cells &cells, std::vector<quint32> rows
     endResetModel();
 }
 
-std::vector<QByteArray> CacheListModel::codes() const
+int CacheListModel::plainCodeColumn() const
 {
-    std::vector<QByteArray> out;
-    out.reserve(m_order.size());
     // Plain rows hold their code under the heading "GC Code" (the first column when none has it).
     int plainColumn = 0;
     for (int c = 0; c < m_columns; ++c)
         if (heading(c) == QLatin1String("GC Code"))
             plainColumn = c;
-    const quint32 stored = storeRecords();
-    for (const quint32 record : m_order) {
-        if (record >= stored)
-            out.push_back(recordCell(record, plainColumn).toUtf8());
-        else if (m_cells.store)
-            out.emplace_back(m_cells.store->code(record).data(), qsizetype(m_cells.store->code(record).size()));
-        else
-            out.emplace_back(m_cells.first->code(record).data(), qsizetype(m_cells.first->code(record).size()));
-    }
+    return plainColumn;
+}
+
+QByteArray CacheListModel::recordCode(quint32 record, int plainColumn) const
+{
+    if (record >= storeRecords())
+        return recordCell(record, plainColumn).toUtf8();
+    const QByteArrayView code = codeOf(record);
+    return QByteArray(code.data(), code.size());
+}
+
+std::vector<QByteArray> CacheListModel::codes() const
+{
+    std::vector<QByteArray> out;
+    out.reserve(m_order.size());
+    const int plainColumn = plainCodeColumn();
+    for (const quint32 record : m_order)
+        out.push_back(recordCode(record, plainColumn));
     return out;
+}
+
+QByteArray CacheListModel::codeAt(int row) const
+{
+    return row >= 0 && row < rows() ? recordCode(m_order[size_t(row)], plainCodeColumn()) : QByteArray();
 }
 
 void CacheListModel::setHeldRows(std::unique_ptr<HeldCacheRows> held)

@@ -160,6 +160,8 @@ public:
     QVariant kindOf(int row) const;
     // The cache code of every row, in the rows' order (what the map of the list shows).
     std::vector<QByteArray> codes() const;
+    // The cache code of one row (empty outside the rows).
+    QByteArray codeAt(int row) const;
 
     // Sorting. A column sorts by number when numericColumn(column) says so
     // (the number at the start of each cell, 0 when there is none), else by
@@ -231,6 +233,8 @@ private:
     // The value counted for the record's cache (empty when none).
     QByteArray countedOf(quint32 record, int counted) const;
     QByteArrayView codeOf(quint32 record) const;
+    int plainCodeColumn() const;
+    QByteArray recordCode(quint32 record, int plainColumn) const;
     double latitudeOf(quint32 record) const;
     double longitudeOf(quint32 record) const;
     // The column's cells can be made without waiting for the store.

@@ -73,8 +73,7 @@ QString ShownList::currentCode() const
             if (row < 0 || r.top() < row)
                 row = r.top();
     }
-    const std::vector<QByteArray> codes = m_model->codes();
-    return row >= 0 && size_t(row) < codes.size() ? QString::fromUtf8(codes[size_t(row)]) : QString();
+    return QString::fromUtf8(m_model->codeAt(row));
 }
 
 QStringList ShownList::selectedCodes() const
@@ -86,10 +85,8 @@ QStringList ShownList::selectedCodes() const
     for (const QModelIndex &i : m_selection->selectedRows())
         rows << i.row();
     std::sort(rows.begin(), rows.end());
-    const std::vector<QByteArray> codes = m_model->codes();
     for (const int r : rows)
-        if (size_t(r) < codes.size())
-            out << QString::fromUtf8(codes[size_t(r)]);
+        out << QString::fromUtf8(m_model->codeAt(r));
     return out;
 }
 
