@@ -68,6 +68,17 @@ QString noCache(const QString &code)
     return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
 }
 
+void queueImport(Library &library, const QString &item)
+{
+    LibraryManager::importFile(library, item);
+}
+
+Outcome imported(const ImportSummary &s)
+{
+    const bool done = s.ending == ImportSummary::Ending::Finished && s.failed == 0;
+    return {done, s.text(), {}};
+}
+
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress)
 {
@@ -78,15 +89,15 @@ Outcome import(Library &library, const QStringList &items,
     QStringList lines;
     QList<QMetaObject::Connection> heard;
     heard << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&out, &lines](const ImportSummary &s) {
-        lines << s.text();
-        if (s.ending != ImportSummary::Ending::Finished || s.failed > 0)
-            out.done = false;
+        const Outcome run = imported(s);
+        lines << run.summary;
+        out.done = out.done && run.done;
     });
     if (progress)
         heard << QObject::connect(job, &ThreadParseGPX::progress, job,
                                   [job, &progress](int percent) { progress(QFileInfo(job->doc).fileName(), percent); });
     for (const QString &item : items) {
-        LibraryManager::importFile(library, item);
+        queueImport(library, item);
         job->runQueueToEnd();
     }
     for (const QMetaObject::Connection &c : heard)
@@ -112,6 +123,12 @@ Outcome exportText(Library &library, const QString &listName, const QString &tem
     if (!templateText)
         return Outcome::failure(QStringLiteral("The Text template \"") + templateName
                                 + QStringLiteral("\" was not found.\nNothing was exported."));
+    return exportTextFiles(library, listName, *templateText, folder, coordFormat, extension);
+}
+
+Outcome exportTextFiles(Library &library, const QString &listName, const QString &templateText, const QString &folder,
+                        int coordFormat, const QString &extension)
+{
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return Outcome::failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
     QString sql, reason;
@@ -121,13 +138,34 @@ Outcome exportText(Library &library, const QString &listName, const QString &tem
     int count = 0;
     for (; !rows->atEnd(); rows->next()) {
         QString failed;
-        if (!TemplateExport::writeTextFile(library, rows->current(), folder, *templateText, coordFormat, &failed,
+        if (!TemplateExport::writeTextFile(library, rows->current(), folder, templateText, coordFormat, &failed,
                                            extension))
             return Outcome::failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
                                     + QStringLiteral("\nThe export was stopped."));
         ++count;
     }
     return Outcome::doneWith(counted(count, "text file", "text files") + QStringLiteral(" written to ") + folder);
+}
+
+QString noDrive()
+{
+    return QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
+           + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
+                            "through the desktop's MTP mount) and try again. Nothing was sent.");
+}
+
+Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendResult &r)
+{
+    if (r.cancelled)
+        return {};
+    const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+    if (!r.ok)
+        return Outcome::failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':')
+                                + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
+    QString what = counted(r.caches, "cache", "caches");
+    if (r.companions > 0)
+        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
+    return Outcome::doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
 }
 
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now)
@@ -141,21 +179,10 @@ Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QSt
     } else {
         const QList<GarminDrive::Device> found = GarminDrive::find();
         if (found.isEmpty())
-            return Outcome::failure(
-                QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
-                                 "through the desktop's MTP mount) and try again. Nothing was sent."));
+            return Outcome::failure(noDrive());
         device = found.first();
     }
-    const GarminDrive::SendResult r = GarminDrive::send(library, *device, options, options.listName, now);
-    const QString where = QStringLiteral("the ") + device->name + QStringLiteral(" (") + device->root + QLatin1Char(')');
-    if (!r.ok)
-        return Outcome::failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':')
-                                + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    QString what = counted(r.caches, "cache", "caches");
-    if (r.companions > 0)
-        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
-    return Outcome::doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
+    return sentToDrive(*device, GarminDrive::send(library, *device, options, options.listName, now));
 }
 
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, const GarminDrive::Device *device)

@@ -10,6 +10,7 @@
 #include "core/export/GpxWriter.h"
 
 class Library;
+struct ImportSummary;
 
 // What a command did: whether it was done, what it says it did (summary), and
 // what it says went wrong (messages). The core tells its own failures through
@@ -33,6 +34,13 @@ QString noList(const QString &listName);
 QString noCache(const QString &code);
 
 // ---- import
+// The item (a folder, a GPX or LOC document, a zip archive, a database file)
+// queued on the library's import job, which runs it on its own: the windows
+// show its progress and, when a run ends, what `imported` says of it.
+void queueImport(Library &library, const QString &item);
+// What one run of the import did, as an outcome: not done when it did not
+// finish or a document failed.
+Outcome imported(const ImportSummary &summary);
 // Imports each item (a folder, a GPX or LOC document, a zip archive, a
 // database file) into the library, one after the other, each to its end;
 // the duplicate question is asked as the core asks it (DuplicateQuestion).
@@ -53,8 +61,16 @@ Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QSt
 // with `extension`; coordinates in `coordFormat`.
 Outcome exportText(Library &library, const QString &listName, const QString &templateName, const QString &folder,
                    int coordFormat, const QString &extension);
+// The same with the template's text already read (the windows read the one the
+// preferences name); stops at the first file that cannot be written.
+Outcome exportTextFiles(Library &library, const QString &listName, const QString &templateText, const QString &folder,
+                        int coordFormat, const QString &extension);
 
 // ---- the GPS
+// "No Garmin drive was found." with what to do about it.
+QString noDrive();
+// What a send to `device` did, as an outcome (a cancelled send is not done and says nothing).
+Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendResult &result);
 // The caches the options choose as a GPX file on the Garmin drive whose root
 // is `drive`, else on the first one mounted.
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now);

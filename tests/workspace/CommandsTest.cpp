@@ -4,6 +4,7 @@
 #include "TestLibrary.h"
 #include "core/edits/EditHistory.h"
 #include "workspace/Commands.h"
+#include "core/library/ImportSummary.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ TEST_F(CommandsTest, AnImportSaysEachRun)
     EXPECT_TRUE(imported.done);
     EXPECT_EQ(imported.summary, "5 caches (5 new) from caches.gpx");
     EXPECT_EQ(lib().connection().select("select count(*) from waypoints")->idxField(1), "7");   // and the two before
+
+    // The windows' runs end in the same words: a run cut short is not done.
+    ImportSummary cut;
+    cut.source = QStringLiteral("caches.gpx");
+    cut.ending = ImportSummary::Ending::Cancelled;
+    EXPECT_FALSE(Commands::imported(cut).done);
+    EXPECT_EQ(Commands::imported(cut).summary, cut.text());
+    cut.ending = ImportSummary::Ending::Finished;
+    cut.added = 4;
+    cut.failed = 1;
+    EXPECT_FALSE(Commands::imported(cut).done);
 }
 
 // A copy says how many caches went to the library it names, new and refreshed.

@@ -1,5 +1,7 @@
 #include "gui/app/CoreObservers.h"
 
+#include "workspace/Commands.h"
+
 #include <algorithm>
 #include "core/database/Columns.h"
 
@@ -73,7 +75,7 @@ void watchImport(ThreadParseGPX *job)
     // What the run did, on the main window's status line.
     QObject::connect(job, &ThreadParseGPX::runSummarized, job, [](const ImportSummary &summary) {
         if (MainWindow::exists())
-            MainWindow::instance()->showImportWord(summary.text());
+            MainWindow::instance()->showImportWord(Commands::imported(summary).summary);
     });
 }
 

@@ -733,13 +733,12 @@ void GenericTextExport(const QString &listName)
     if (folder.isEmpty())
         return;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
-    QString sql, reason;
-    auto rows = CacheQueries::exportRows(listName, sql, reason);
-    if (!rows) {
-        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
-        return;
+    if (Library *library = shownLibrary()) {
+        const Outcome written = Commands::exportTextFiles(*library, listName, *templateText, folder,
+                                                          Preferences::settings().prefCoordFormat, QString());
+        if (!written.done)
+            Dialogs::msgBox(written.messages.join(QLatin1Char('\n')));
     }
-    writeTextFiles(*rows, folder, *templateText);
 }
 
 QString CheckForIpod()

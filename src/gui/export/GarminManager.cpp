@@ -12,6 +12,7 @@
 #include "core/export/ExportQueries.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GarminDriveSend.h"
+#include "workspace/Commands.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/ProgressSheet.h"
 #include "gui/shown/ShownWindow.h"
@@ -55,28 +56,15 @@ namespace {
 // The GGZ send to a drive that is being written; one at a time, under the progress sheet.
 QPointer<GarminDriveSend> g_driveSend;
 
-QString driveName(const GarminDrive::Device &device)
-{
-    return QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
-}
-
 // Says how the send to the drive went; a cancelled send says nothing.
 void reportDriveSend(const GarminDrive::Device &device, const GarminDrive::SendResult &r)
 {
-    if (r.cancelled)
-        return;
-    const QString where = driveName(device);
-    if (!r.ok) {
-        Dialogs::msgBox(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':') + QLatin1Char('\n')
-                        + r.file + QLatin1Char('\n') + r.reason);
-        return;
-    }
-    QString what = QString::number(r.caches) + (r.caches == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
-    if (r.companions > 0)
-        what += QStringLiteral(" and ") + QString::number(r.companions)
-                + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
-    Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file
-                    + QLatin1Char('\n') + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+    const Outcome sent = Commands::sentToDrive(device, r);
+    if (sent.done)
+        Dialogs::msgBox(sent.summary + QLatin1Char('\n')
+                        + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+    else if (!sent.messages.isEmpty())
+        Dialogs::msgBox(sent.messages.join(QLatin1Char('\n')));
 }
 
 void driveSendEnded(GarminDriveSend *job)
@@ -136,9 +124,7 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
     }
     const QList<GarminDrive::Device> found = GarminDrive::find();
     if (found.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-                        + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or through "
-                                         "the desktop's MTP mount) and try again. Nothing was sent."));
+        Dialogs::msgBox(Commands::noDrive());
         return;
     }
     GarminDrive::Device device = found.first();

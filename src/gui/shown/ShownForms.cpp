@@ -5,6 +5,7 @@
 
 #include "core/database/CacheListReader.h"
 #include "core/platform/Notice.h"
+#include "workspace/Commands.h"
 
 namespace tvDatabase {
 
@@ -481,7 +482,7 @@ ThreadParseGPX *importThread()
 void importFile(const QString &item)
 {
     if (Library *library = shownLibrary())
-        importFile(*library, item);
+        Commands::queueImport(*library, item);
     else
         tellNotConnected();
 }
