@@ -238,6 +238,7 @@ void MenuBar1::Untitled6()
     QAction *about = addItem(m, QStringLiteral("mnuAbout"), QStringLiteral("About Trovella..."));
     about->setMenuRole(QAction::AboutRole);
     addItem(m, QStringLiteral("HelpTrovellaHelp"), QStringLiteral("Trovella Help..."), QStringLiteral("Cmd+Shift+?"));
+    addItem(m, QStringLiteral("HelpTrovellaManual"), QStringLiteral("Trovella Manual..."), QStringLiteral("F1"));
     addItem(m, QStringLiteral("UntitledSeparator2"), QStringLiteral("-"));
     addItem(m, QStringLiteral("HelpGoToPublicForums"), QStringLiteral("Go To Public Forums..."));
     addItem(m, QStringLiteral("HelpOnlineFAQ"), QStringLiteral("Online FAQ..."));

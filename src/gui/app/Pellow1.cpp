@@ -31,6 +31,7 @@
 #include "gui/controls/CaptionFit.h"
 #include "gui/controls/ProgressSheet.h"
 #include "gui/platform/ModalShow.h"
+#include "gui/platform/HelpWindow.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/app/UpdateAvailableWindow.h"
 #include "gui/app/UpdateBetaAvailableWindow.h"
@@ -568,6 +569,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"EditDeleteCaches", &Pellow1::_EditDeleteCaches_Action},
         {"FileExport", &Pellow1::_FileExport_Action},
         {"HelpTrovellaHelp", &Pellow1::_HelpTrovellaHelp_Action},
+        {"HelpTrovellaManual", &Pellow1::_HelpTrovellaManual_Action},
         {"GPSKnownWorkingDevices", &Pellow1::_GPSKnownWorkingDevices_Action},
         {"GPSGetFieldNotes", &Pellow1::_GPSGetFieldNotes_Action},
         {"ToolsResetOwnerData", &Pellow1::_ToolsResetOwnerData_Action},
@@ -793,6 +795,13 @@ bool Pellow1::_HelpTrovellaHelp_Action()
 {
     if (!m_helpfile.isEmpty() && QFileInfo(m_helpfile).isFile())
         SystemOpen::openPage(m_helpfile);
+    return true;
+}
+
+// The manual is searched in the program's own window, so it always shows there.
+bool Pellow1::_HelpTrovellaManual_Action()
+{
+    HelpWindow::showManual();
     return true;
 }
 

@@ -59,6 +59,7 @@ public:
     bool _EditDeleteCaches_Action();
     bool _FileExport_Action();
     bool _HelpTrovellaHelp_Action();
+    bool _HelpTrovellaManual_Action();
     bool _GPSKnownWorkingDevices_Action();
     bool _ToolsResetOwnerData_Action();
     bool _ViewPlotvistas_Action();

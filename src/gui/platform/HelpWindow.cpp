@@ -1,11 +1,14 @@
 #include "gui/platform/HelpWindow.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/platform/SpecialFolders.h"
+#include "gui/platform/HelpSearch.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/platform/WindowAccessor.h"
 
@@ -21,6 +24,12 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     btnForward = new QPushButton(QStringLiteral("Forward"), this);
     btnForward->setObjectName(QStringLiteral("btnForward"));
     btnForward->setEnabled(false);
+    btnContents = new QPushButton(QStringLiteral("Contents"), this);
+    btnContents->setObjectName(QStringLiteral("btnContents"));
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(QStringLiteral("Search the manual"));
+    txtSearch->setClearButtonEnabled(true);
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
     // Links are followed here: the help's own pages in this window, the rest outside.
@@ -29,7 +38,9 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnBack);
     buttons->addWidget(btnForward);
+    buttons->addWidget(btnContents);
     buttons->addStretch(1);
+    buttons->addWidget(txtSearch, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(txtPage, 1);
@@ -39,6 +50,35 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(txtPage, &QTextBrowser::backwardAvailable, btnBack, &QPushButton::setEnabled);
     connect(txtPage, &QTextBrowser::forwardAvailable, btnForward, &QPushButton::setEnabled);
     connect(txtPage, &QTextBrowser::anchorClicked, this, &HelpWindow::txtPage_AnchorClicked);
+    connect(btnContents, &QPushButton::clicked, this,
+            [this] { txtPage->setSource(QUrl::fromLocalFile(manualContents())); });
+    connect(txtSearch, &QLineEdit::returnPressed, this, [this] { search(txtSearch->text()); });
+}
+
+QString HelpWindow::manualFolder()
+{
+    return SpecialFolders::resources() + QStringLiteral("/Trovella Help/manual");
+}
+
+QString HelpWindow::manualContents()
+{
+    return manualFolder() + QStringLiteral("/index.html");
+}
+
+HelpWindow *HelpWindow::showManual()
+{
+    return showPage(manualContents());
+}
+
+void HelpWindow::search(const QString &words)
+{
+    if (words.trimmed().isEmpty())
+        return;
+    const QString help = SpecialFolders::resources() + QStringLiteral("/Trovella Help");
+    const QVector<HelpSearch::Hit> hits =
+        HelpSearch::find({manualFolder(), help, help + QStringLiteral("/pages")}, words);
+    // The hits link to their pages by full path; Back from one returns to the page before the search.
+    txtPage->setHtml(HelpSearch::resultsPage(words, hits));
 }
 
 HelpWindow *HelpWindow::showPage(const QString &path)

@@ -1,3 +1,9 @@
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QUrl>
+#include <QTest>
+#include <QRegularExpression>
+#include <QDir>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -215,6 +221,51 @@ TEST_F(Commands, WithoutABrowserHelpShowsInItsOwnWindowAndWebPagesOfferTheirAddr
 
     help->close();
     OpenedUrls::setNoBrowser(false);
+}
+
+// The manual opens in the program's own window at its key, every page and
+// picture it links to is there, and its search finds the pages that hold
+// every word, those titled with them first.
+TEST_F(Commands, TheManualOpensAtItsKeyAndItsSearchFindsItsPages)
+{
+    QWidget *front = MainWindow::instance();
+    front->activateWindow();
+    QTest::keyClick(front, Qt::Key_F1);
+    HelpWindow *help = WindowAccessor::existing<HelpWindow>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->txtPage->source().toLocalFile(), HelpWindow::manualContents());
+    EXPECT_TRUE(OpenedUrls::list().isEmpty());   // never handed to a browser
+
+    const QDir manual(HelpWindow::manualFolder());
+    const QStringList pages = manual.entryList({"*.html"}, QDir::Files);
+    EXPECT_GE(pages.size(), 12);
+    const QRegularExpression ref(R"re((?:href|src)="([^"#:]+)")re");
+    for (const QString &page : pages) {
+        QFile f(manual.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        for (auto m = ref.globalMatch(html); m.hasNext();) {
+            const QString target = QUrl::fromPercentEncoding(m.next().captured(1).toUtf8());
+            EXPECT_TRUE(QFileInfo(manual.filePath(target)).isFile()) << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+
+    help->txtSearch->setText("field notes");
+    QTest::keyClick(help->txtSearch, Qt::Key_Return);
+    const QString results = help->txtPage->toPlainText();
+    EXPECT_TRUE(results.startsWith("Search: field notes")) << results.toStdString();
+    const int titled = results.indexOf("Your GPS: the Garmin drive, gpsbabel and field notes");
+    EXPECT_GT(titled, 0);
+    EXPECT_GT(results.indexOf("Getting started in five steps"), titled);   // mentions them, not titled with them
+
+    help->txtSearch->setText("zzqx nothing");
+    QTest::keyClick(help->txtSearch, Qt::Key_Return);
+    EXPECT_TRUE(help->txtPage->toPlainText().contains("No page of the manual holds these words."));
+
+    EXPECT_TRUE(UserInput::click(help->btnContents));
+    EXPECT_EQ(help->txtPage->source().toLocalFile(), HelpWindow::manualContents());
+    help->close();
 }
 
 TEST_F(Commands, OpenGPXAsksForAFileAndImportsIt)

@@ -86,6 +86,7 @@ const std::vector<Menu> &theBar()
         {"mnuHelp", "Help", {
             {"mnuAbout", "About Trovella...", ""},
             {"HelpTrovellaHelp", "Trovella Help...", "Cmd+Shift+?"},
+            {"HelpTrovellaManual", "Trovella Manual...", "F1"},
             {"UntitledSeparator2", "-", ""},
             {"HelpGoToPublicForums", "Go To Public Forums...", ""},
             {"HelpOnlineFAQ", "Online FAQ...", ""}}},
