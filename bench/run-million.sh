@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Every road on a library of a million caches (five logs each), each figure
+# printed beside its target. The pocket-query file and the libraries are made
+# once and kept in the work folder (about 8 GB for the file), so a second run
+# times the roads alone.
+#   the import of the file (seconds, peak memory, library bytes per cache) and its floor;
+#   the program's start until "All" is shown, its memory; search keystrokes and sorts
+#   (bench_mainwindow, Today's Columns);
+#   the map's first view, pans and zooms, a place rule (bench_map, bench_mapview);
+#   a GPX export and a GGZ export (bench_export), the undo of a 10,000-cache delete (bench_edits);
+#   trovella-cli list --json All, its peak memory.
+# Usage: bench/run-million.sh [caches]   (1000000 unless given; run alone, it takes long)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+N=${1:-1000000}
+BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
+TARGETS=(bench_import bench_mainwindow bench_map bench_mapview bench_export bench_edits trovella-cli)
+cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" --target "${TARGETS[@]}" >/dev/null
+WORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-million}
+mkdir -p "$WORK"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+GPX="$WORK/caches-$N.gpx"
+[[ -f "$GPX" ]] || { echo "making $GPX ..."; python3 bench/gen_gpx.py "$N" "$GPX" --logs 5; }
+target() { echo "   target: $*"; }
+echo "load: $(uptime)"
+echo "== import of $N caches ($(du -m "$GPX" | cut -f1) MB)"
+"$BUILD/bench/library/bench_import" floor "$GPX" "$WORK"
+target "floor: the same file into the same rows, no index"
+"$BUILD/bench/library/bench_import" import "$GPX" "$WORK" | tee "$WORK/import.txt"
+target "under 120 s and under 1 GB of memory; at most 1.5 times the floor (at 100,000)"
+rm -rf "$WORK"/home-*
+echo "== the main window (Today's Columns)"
+BENCH_LAYOUT=today "$BUILD/bench/mainwindow/bench_mainwindow" "$WORK/lib" "$GPX"
+target "each keystroke under 0.3 s (median), each sort under 1 s"
+"$BUILD/bench/mainwindow/bench_mainwindow" --start "$WORK/lib"
+target "\"All\" under 3 s from the start, under 800 MB"
+DBFILE=$(find "$WORK/lib" -name 'benchlib.rsd' -type f | head -1)
+awk -v b="$(stat -c %s "$DBFILE")" -v n="$N" 'BEGIN { printf "library file: %.0f bytes a cache\n", b / n }'
+echo "== the map"
+"$BUILD/bench/map/bench_map" "$WORK/map" "$N"
+"$BUILD/bench/map/bench_mapview" "$WORK/map" "$N" 2>/dev/null
+target "first view under 1 s; pans and zooms under 100 ms median, 250 ms slowest; a place rule under 0.5 s"
+echo "== exports, undo"
+PART=$(( N < 100000 ? N : 100000 ))
+"$BUILD/bench/export/bench_export" make "$WORK/export-$PART" "$PART" >/dev/null
+"$BUILD/bench/export/bench_export" export "$WORK/export-$PART"
+target "GPX export of 100,000 under 30 s"
+"$BUILD/bench/export/bench_export" make "$WORK/export-$N" "$N" >/dev/null
+"$BUILD/bench/export/bench_export" ggz "$WORK/export-$N"
+target "GGZ of the million under 30 s"
+DELETED=$(( N / 2 < 10000 ? N / 2 : 10000 ))
+"$BUILD/bench/edits/bench_edits" "$N" "$DELETED" "$WORK/edits"
+target "undo of a 10,000-cache delete under 30 s"
+echo "== trovella-cli list --json All"
+/usr/bin/time -f "seconds=%e peak=%MkB" "$BUILD/src/cli/trovella-cli" --library "$DBFILE" list --json All >/dev/null
+target "memory flat as the list grows (compare with a smaller library)"
