@@ -79,6 +79,12 @@ TEST_F(SolverSheetTest, TemplatesInEveryCoordinateForm)
         EXPECT_EQ(r.text, u(c.text)) << c.coordinates;
         EXPECT_NEAR(r.latitude, c.lat, kNear) << c.coordinates;
         EXPECT_NEAR(r.longitude, c.lon, kNear) << c.coordinates;
+        // As a candidate (its latitude and longitude read apart where they can be), the same place.
+        const std::vector<Solver::Result> one = Solver(s).candidates();
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_TRUE(one[0].ok) << c.coordinates;
+        EXPECT_EQ(one[0].latitude, r.latitude) << c.coordinates;
+        EXPECT_EQ(one[0].longitude, r.longitude) << c.coordinates;
     }
     // What cannot be worked out or read says why.
     const struct { const char *coordinates; const char *error; int column; } refused[] = {
@@ -98,6 +104,14 @@ TEST_F(SolverSheetTest, TemplatesInEveryCoordinateForm)
         EXPECT_FALSE(r.ok) << c.coordinates;
         EXPECT_EQ(r.error.message, u(c.error)) << c.coordinates << "\n" << r.error.message.toStdString();
         EXPECT_EQ(r.error.column, c.column) << c.coordinates;
+        const Solver again(s);
+        const std::vector<Solver::Result> one = again.candidates();
+        if (again.sheetError().message.isEmpty()) {
+            ASSERT_EQ(one.size(), 1u);
+            EXPECT_EQ(one[0].error.message, r.error.message) << c.coordinates;
+        } else {
+            EXPECT_TRUE(one.empty()) << c.coordinates;
+        }
     }
 }
 

@@ -18,6 +18,7 @@ using GeoShapes::Point;
 // Candidates are judged cell by cell: the neighbours of a cell are read once
 // from the index and every candidate in it is measured against them.
 constexpr double kCellDegrees = 0.02;
+constexpr double kRadians = 3.14159265358979323846 / 180;
 
 QString metres(double km) { return QStringLiteral("%1 m").arg(qint64(km * 1000)); }
 
@@ -129,6 +130,7 @@ std::vector<Verdict> judge(SqlDatabase &db, const Rules &rules, const std::vecto
     QHash<QString, bool> physicalType[2];   // by type text: not corrected, corrected
     QHash<QString, bool> physicalWaypoint;
     std::vector<Neighbour> near;
+    std::map<std::pair<long, long>, std::vector<std::size_t>> buckets;
     for (const auto &[cell, members] : cells) {
         const Point south{cell.first * kCellDegrees, cell.second * kCellDegrees};
         const Point centre{south.lat + kCellDegrees / 2, south.lon + kCellDegrees / 2};
@@ -177,15 +179,37 @@ std::vector<Verdict> judge(SqlDatabase &db, const Rules &rules, const std::vecto
                 q->reset();
             }
         }
+        // The neighbours by buckets at least 161 m wide and high, their
+        // longitudes unwrapped round the cell's: a candidate looks in its
+        // bucket and the eight round it.
+        const double maxLat = std::min(89.999, std::max(std::fabs(south.lat), std::fabs(south.lat + kCellDegrees)) + 0.01);
+        const double halfAngle = kSeparationKm / (2 * GeoShapes::kEarthRadiusKm);
+        const double lonRatio = std::sin(halfAngle) / std::cos(maxLat * kRadians);
+        const double latStep = 2 * halfAngle / kRadians * 1.01;
+        const double lonStep = lonRatio >= 1 || maxLat > 89.9 ? 720 : 2 * std::asin(lonRatio) / kRadians * 1.01;
+        const auto unwrapped = [&](double lon) { return centre.lon + std::remainder(lon - centre.lon, 360.0); };
+        const auto bucketOf = [&](Point p) {
+            return std::pair<long, long>{long(std::floor(p.lat / latStep)), long(std::floor(unwrapped(p.lon) / lonStep))};
+        };
+        buckets.clear();
+        for (std::size_t k = 0; k < near.size(); ++k)
+            buckets[bucketOf(near[k].at)].push_back(k);
         for (const std::size_t i : members) {
             Verdict &v = out[i];
-            for (const Neighbour &n : near) {
-                const double km = GeoShapes::distanceKm(positions[i], n.at);
-                if (km < kSeparationKm && (v.nearestKm < 0 || km < v.nearestKm)) {
-                    v.nearestKm = km;
-                    v.nearest = n.code;
+            const auto [bLat, bLon] = bucketOf(positions[i]);
+            for (long dLat = -1; dLat <= 1; ++dLat)
+                for (long dLon = -1; dLon <= 1; ++dLon) {
+                    const auto it = buckets.find({bLat + dLat, bLon + dLon});
+                    if (it == buckets.end())
+                        continue;
+                    for (const std::size_t k : it->second) {
+                        const double km = GeoShapes::distanceKm(positions[i], near[k].at);
+                        if (km < kSeparationKm && (v.nearestKm < 0 || km < v.nearestKm)) {
+                            v.nearestKm = km;
+                            v.nearest = near[k].code;
+                        }
+                    }
                 }
-            }
             if (v.nearestKm >= 0) {
                 v.plausible = false;
                 v.reasons << QStringLiteral("%1 from %2 (161 m at least)").arg(metres(v.nearestKm), v.nearest);

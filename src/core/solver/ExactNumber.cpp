@@ -272,11 +272,16 @@ std::optional<long long> ExactNumber::toInteger() const
 
 QString ExactNumber::digits() const
 {
-    if (m_limbs.empty())
-        return QStringLiteral("0");
-    QString out = QString::number(m_limbs.back());
-    for (std::size_t i = m_limbs.size() - 1; i-- > 0;)
-        out += QStringLiteral("%1").arg(m_limbs[i], 9, 10, QLatin1Char('0'));
+    QString out;
+    if (m_limbs.size() <= 2) {   // below 10^18: one conversion
+        out = QString::number(m_limbs.empty() ? 0ull : m_limbs.size() == 1 ? m_limbs[0] : m_limbs[1] * 1000000000ull + m_limbs[0]);
+    } else {
+        out = QString::number(m_limbs.back());
+        for (std::size_t i = m_limbs.size() - 1; i-- > 0;) {
+            const QString limb = QString::number(m_limbs[i]);
+            out += QString(9 - limb.size(), u'0') + limb;
+        }
+    }
     if (out.size() <= m_scale)
         out = QString(m_scale - out.size() + 1, u'0') + out;
     return out;
@@ -284,11 +289,12 @@ QString ExactNumber::digits() const
 
 QString ExactNumber::toString(int decimals) const
 {
-    const ExactNumber r = rounded(std::max(0, decimals));
-    QString d = r.digits();
-    if (r.m_scale > 0)
-        d.insert(d.size() - r.m_scale, u'.');
-    return r.m_negative ? QLatin1Char('-') + d : d;
+    if (m_scale > std::max(0, decimals))
+        return rounded(std::max(0, decimals)).toString(decimals);
+    QString d = digits();
+    if (m_scale > 0)
+        d.insert(d.size() - m_scale, u'.');
+    return m_negative ? QLatin1Char('-') + d : d;
 }
 
 double ExactNumber::toDouble() const { return std::strtod(toString(kMostDecimals).toLatin1().constData(), nullptr); }

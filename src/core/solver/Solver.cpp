@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <thread>
 
 #include "core/tools/CoordinateText.h"
 
@@ -95,7 +97,7 @@ public:
     {
         for (std::size_t r = 0; r < s.m_rangeEntries.size(); ++r) {
             const int e = s.m_rangeEntries[r];
-            m_values[std::size_t(e)] = SolverValue::of(s.m_entries[std::size_t(e)].range[std::size_t(choice[r])]);
+            m_values[std::size_t(e)] = s.m_entries[std::size_t(e)].rangeValues[std::size_t(choice[r])];
             m_state[std::size_t(e)] = Done;
         }
         m_lookup = [this](const QString &name) { return value(name); };
@@ -209,8 +211,13 @@ Solver::Solver(const SolverSheet &sheet)
             continue;
         if (SolverRange::looksLikeRange(text)) {
             e.kind = Kind::Range;
-            if (auto values = SolverRange::values(text, &e.rangeError))
+            if (auto values = SolverRange::values(text, &e.rangeError)) {
                 e.range = std::move(*values);
+                for (const ExactNumber &n : e.range) {
+                    e.rangeValues.push_back(SolverValue::of(n));
+                    e.rangeTexts.push_back(n.toString());
+                }
+            }
             else if (m_sheetError.message.isEmpty())
                 m_sheetError = {QStringLiteral("%1: %2").arg(e.name, e.rangeError), 0};
         } else {
@@ -227,6 +234,7 @@ Solver::Solver(const SolverSheet &sheet)
         m_entries.push_back(std::move(e));
     }
     readCoordinates(sheet.coordinates);
+    findLongitude();
     for (const QString &c : sheet.conditions) {
         if (c.trimmed().isEmpty())
             continue;
@@ -323,6 +331,31 @@ void Solver::readCoordinates(const QString &text)
     }
 }
 
+void Solver::findLongitude()
+{
+    // The second coordinate's leading hemisphere letter, E or W standing
+    // alone after something of the latitude: "N 47° 2A.B00 E 008° ...".
+    bool before = false;
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+        const Piece &p = m_pieces[k];
+        if (p.kind != Piece::Text) {
+            before = true;
+            continue;
+        }
+        const QString &t = p.text;
+        for (int i = 0; i < t.size(); ++i) {
+            const bool letter = QStringLiteral("EWew").contains(t[i]);
+            if (letter && before && i > 0 && t[i - 1].isSpace() && i + 1 < t.size()
+                && (t[i + 1].isSpace() || t[i + 1].isDigit())) {
+                m_splitPiece = int(k);
+                m_splitAt = i;
+                return;
+            }
+            before = before || !t[i].isSpace();
+        }
+    }
+}
+
 QList<Solver::Variable> Solver::variables() const
 {
     QList<Variable> out;
@@ -352,19 +385,33 @@ long long Solver::combinations() const
     return n;
 }
 
-Solver::Result Solver::evaluate(const std::vector<int> &choice) const
+struct Solver::Memo {
+    QHash<QString, CoordinateText::Reading> halves[2];   // latitudes, longitudes
+};
+
+Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) const
 {
     Result r;
+    qsizetype latitudeEnds = -1;
     for (std::size_t k = 0; k < m_rangeEntries.size(); ++k)
-        r.values.push_back(m_entries[std::size_t(m_rangeEntries[k])].range[std::size_t(choice[k])].toString());
+        r.values.push_back(m_entries[std::size_t(m_rangeEntries[k])].rangeTexts[std::size_t(choice[k])]);
     if (!m_sheetError.message.isEmpty()) {
         r.error = m_sheetError;
         return r;
     }
     Evaluation e(*this, choice);
-    for (const Piece &p : m_pieces) {
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+        const Piece &p = m_pieces[k];
         switch (p.kind) {
-        case Piece::Text: r.text += p.text; break;
+        case Piece::Text:
+            if (int(k) == m_splitPiece) {
+                r.text += p.text.left(m_splitAt);
+                latitudeEnds = r.text.size();
+                r.text += p.text.mid(m_splitAt);
+            } else {
+                r.text += p.text;
+            }
+            break;
         case Piece::Formula: {
             SolverError error;
             const auto v = e.run(p.formula, error);
@@ -406,6 +453,28 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice) const
         r.error = {QStringLiteral("the coordinates are not set"), 0};
         return r;
     }
+    // Many candidates share a latitude or a longitude: each half is read once.
+    if (memo && latitudeEnds > 0) {
+        const CoordinateText::Reading *half[2];
+        for (int h = 0; h < 2; ++h) {
+            const QString text = h ? r.text.mid(latitudeEnds) : r.text.left(latitudeEnds);
+            auto it = memo->halves[h].constFind(text);
+            if (it == memo->halves[h].constEnd()) {
+                if (memo->halves[h].size() > 200000)
+                    memo->halves[h].clear();
+                it = memo->halves[h].insert(
+                    text, CoordinateText::read(text, h ? CoordinateText::Field::Longitude : CoordinateText::Field::Latitude, 2));
+            }
+            half[h] = &*it;
+        }
+        if (half[0]->ok && half[1]->ok && !half[0]->pair && !half[1]->pair) {
+            r.ok = true;
+            r.latitude = half[0]->latitude;
+            r.longitude = half[1]->longitude;
+            return r;
+        }
+        // Not read in halves: the whole text says why.
+    }
     const CoordinateText::Reading reading = CoordinateText::read(r.text, CoordinateText::Field::Position, 2);
     if (!reading.ok || !reading.pair) {
         QString why = reading.message.section(u'\n', 1, 1);
@@ -435,15 +504,34 @@ std::vector<Solver::Result> Solver::candidates(SolverError *error) const
         *error = problem;
     if (!problem.message.isEmpty())
         return out;
-    out.reserve(std::size_t(count));
-    std::vector<int> choice(m_rangeEntries.size(), 0);
-    for (long long n = 0; n < count; ++n) {
-        out.push_back(evaluate(choice));
+    // Each combination is worked out on its own: they are shared among
+    // threads, each taking a run of them (the sheet is only read).
+    out.resize(std::size_t(count));
+    const auto work = [&](long long first, long long last) {
+        Memo memo;
+        std::vector<int> choice(m_rangeEntries.size(), 0);
+        long long rest = first;
         for (std::size_t k = choice.size(); k-- > 0;) {
-            if (++choice[k] < int(m_entries[std::size_t(m_rangeEntries[k])].range.size()))
-                break;
-            choice[k] = 0;
+            const long long size = qint64(m_entries[std::size_t(m_rangeEntries[k])].range.size());
+            choice[k] = int(rest % size);
+            rest /= size;
         }
-    }
+        for (long long n = first; n < last; ++n) {
+            out[std::size_t(n)] = evaluate(choice, &memo);
+            for (std::size_t k = choice.size(); k-- > 0;) {
+                if (++choice[k] < int(m_entries[std::size_t(m_rangeEntries[k])].range.size()))
+                    break;
+                choice[k] = 0;
+            }
+        }
+    };
+    const long long threads = std::clamp<long long>(std::min<long long>(std::thread::hardware_concurrency(), 8), 1,
+                                                    count / 2000 + 1);
+    std::vector<std::thread> workers;
+    for (long long t = 1; t < threads; ++t)
+        workers.emplace_back(work, count * t / threads, count * (t + 1) / threads);
+    work(0, count / threads);
+    for (std::thread &w : workers)
+        w.join();
     return out;
 }

@@ -87,8 +87,9 @@ public:
     };
     // The combination of the first values (the whole answer when there are no ranges).
     Result result() const;
-    // Every combination, the first range changing slowest. An error (the
-    // sheet's own, or too many combinations) leaves none and says why.
+    // Every combination, the first range changing slowest, worked out on
+    // several threads. An error (the sheet's own, or too many combinations)
+    // leaves none and says why.
     std::vector<Result> candidates(SolverError *error = nullptr) const;
 
     // An error of the sheet that no combination mends (a formula that cannot be read, a range that cannot be).
@@ -100,6 +101,8 @@ private:
         Kind kind = Kind::Formula;
         Formula formula;
         std::vector<ExactNumber> range;
+        std::vector<SolverValue> rangeValues;   // the same as values
+        std::vector<QString> rangeTexts;        // and written out
         QString rangeError;
     };
     struct Piece {
@@ -111,14 +114,21 @@ private:
     };
     class Evaluation;
 
-    Result evaluate(const std::vector<int> &choice) const;
+    // What the coordinate texts of halves already read were read as (each
+    // thread's own while candidates are worked out).
+    struct Memo;
+    Result evaluate(const std::vector<int> &choice, Memo *memo = nullptr) const;
     void readCoordinates(const QString &text);
+    void findLongitude();
 
     std::vector<Entry> m_entries;
     QHash<QString, int> m_index;
     QStringList m_rangeNames;
     std::vector<int> m_rangeEntries;
     std::vector<Piece> m_pieces;
+    // Where the longitude begins: at this character of this text piece (its
+    // hemisphere letter); -1 when the coordinates are read only as a whole.
+    int m_splitPiece = -1, m_splitAt = -1;
     std::vector<Formula> m_conditions;
     QStringList m_conditionTexts;
     SolverError m_sheetError;
