@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "CoreTest.h"
+#include "core/solver/Decodings.h"
 #include "core/solver/ExactNumber.h"
 #include "core/solver/Formula.h"
 
@@ -144,6 +145,25 @@ TEST_F(SolverFormulaTest, FormulasNameTheVariablesTheyRead)
     EXPECT_TRUE(Formula::parse(QStringLiteral("-12.5")).isConstant());
     EXPECT_TRUE(Formula::parse(QStringLiteral("\"word\"")).isConstant());
     EXPECT_FALSE(Formula::parse(QStringLiteral("1+2")).isConstant());
+}
+
+TEST_F(SolverFormulaTest, AListingsTextIsDecodedTheUsualWays)
+{
+    const auto text = [](const QList<Decodings::Decoding> &list) {
+        QStringList out;
+        for (const Decodings::Decoding &d : list)
+            out << d.name + ": " + d.value;
+        return out;
+    };
+    EXPECT_EQ(text(Decodings::of("Brücke")),
+              (QStringList{"Letter value: 65", "A=1 numbering: 2 18 26 3 11 5", "ROT13: Oeüpxr", "Reversed: ekcürB",
+                           "Length: 6"}));
+    EXPECT_EQ(text(Decodings::of(" MCMXII ")),
+              (QStringList{"Letter value: 71", "A=1 numbering: 13 3 13 24 9 9", "ROT13: ZPZKVV", "Roman numeral: 1912",
+                           "Reversed: IIXMCM", "Length: 6"}));
+    EXPECT_EQ(text(Decodings::of("1894")), (QStringList{"Roman numeral: MDCCCXCIV", "Reversed: 4981", "Digit sum: 22",
+                                                         "Iterated digit sum: 4", "Length: 4"}));
+    EXPECT_TRUE(Decodings::of("  ").isEmpty());
 }
 
 } // namespace
