@@ -1,6 +1,7 @@
 #include "gui/tools/frmSolver.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/Library.h"
+#include "core/solver/Decodings.h"
 #include "core/solver/SolverStore.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
@@ -54,7 +56,7 @@ frmSolver::frmSolver(QWidget *parent)
     setObjectName(QStringLiteral("frmSolver"));
     setWindowTitle(QStringLiteral("Solver"));
     setModal(false);
-    setFixedSize(640, 560);
+    setFixedSize(640, 680);
 
     lblCache = makeLabel(this, "lblCache", QString(), 16, 10, 608, 20);
     StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Variables (one a line: NAME = value, formula or range):"),
@@ -78,6 +80,9 @@ frmSolver::frmSolver(QWidget *parent)
     btnCorrect = makeButton(this, "btnCorrect", QStringLiteral("Set as Corrected"), 180, 522, 140);
     btnFinal = makeButton(this, "btnFinal", QStringLiteral("Add Final"), 328, 522, 100);
     btnClose = makeButton(this, "btnClose", QStringLiteral("Close"), 524, 522, 100);
+    StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("Decode:"), 16, 562, 80, 22);
+    txtDecode = make<QLineEdit>(this, "txtDecode", 100, 562, 524, 22);
+    lstDecodings = make<QListWidget>(this, "lstDecodings", 100, 590, 524, 80);
 
     connect(txtVariables, &QPlainTextEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
     connect(txtCoordinates, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
@@ -88,6 +93,8 @@ frmSolver::frmSolver(QWidget *parent)
     connect(btnCorrect, &QPushButton::clicked, this, &frmSolver::btnCorrect_Action);
     connect(btnFinal, &QPushButton::clicked, this, &frmSolver::btnFinal_Action);
     connect(btnClose, &QPushButton::clicked, this, &frmSolver::btnClose_Action);
+    connect(txtDecode, &QLineEdit::textChanged, this, &frmSolver::txtDecode_TextChange);
+    connect(lstDecodings, &QListWidget::itemDoubleClicked, this, &frmSolver::lstDecodings_DoubleClick);
     loadCache();
 }
 
@@ -261,3 +268,35 @@ void frmSolver::btnFinal_Action()
 }
 
 void frmSolver::btnClose_Action() { close(); }
+
+void frmSolver::txtDecode_TextChange()
+{
+    lstDecodings->clear();
+    for (const Decodings::Decoding &d : Decodings::of(txtDecode->text())) {
+        auto *item = new QListWidgetItem(d.name + QStringLiteral(": ") + d.value, lstDecodings);
+        item->setData(Qt::UserRole, d.value);
+    }
+}
+
+void frmSolver::lstDecodings_DoubleClick()
+{
+    const QListWidgetItem *item = lstDecodings->currentItem();
+    if (!item)
+        return;
+    const SolverSheet now = sheet();
+    QString name;
+    for (char16_t c = u'A'; c <= u'Z' && name.isEmpty(); ++c) {
+        const QString letter(c);
+        if (std::none_of(now.variables.begin(), now.variables.end(),
+                         [&](const SolverVariable &v) { return v.name == letter; }))
+            name = letter;
+    }
+    if (name.isEmpty())
+        return;
+    const QString value = item->data(Qt::UserRole).toString();
+    const QString text = ExactNumber::parse(value) ? value : QLatin1Char('"') + value + QLatin1Char('"');
+    QString all = txtVariables->toPlainText();
+    if (!all.isEmpty() && !all.endsWith(QLatin1Char('\n')))
+        all += QLatin1Char('\n');
+    txtVariables->setPlainText(all + name + QStringLiteral(" = ") + text);
+}

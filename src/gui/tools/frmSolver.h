@@ -22,7 +22,9 @@ class QTreeWidget;
 // a sheet of more than kCandidatesAsTyped candidates is worked out by Find.
 // Save keeps the sheet in the library; Set as Corrected and Add Final apply
 // the chosen candidate, each one edit that Undo takes back (the sheet is kept
-// with it). Taken with WindowAccessor::instance<frmSolver>().
+// with it). Text pasted from the listing into Decode is read the usual ways
+// (Decodings); a double click on one makes it the next free variable. Taken
+// with WindowAccessor::instance<frmSolver>().
 class frmSolver : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +55,9 @@ public:
     QPushButton *btnCorrect;
     QPushButton *btnFinal;
     QPushButton *btnClose;
+    QLabel *StaticText4;
+    QLineEdit *txtDecode;
+    QListWidget *lstDecodings;
 
 public slots:
     void txtVariables_TextChange();
@@ -62,6 +67,8 @@ public slots:
     void btnFinal_Action();
     void btnClose_Action();
     void lstCandidates_Change();
+    void txtDecode_TextChange();
+    void lstDecodings_DoubleClick();
 
 private:
     // Works the sheet out again; its candidates too when `all` or when they are few.

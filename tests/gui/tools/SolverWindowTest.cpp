@@ -3,6 +3,7 @@
 // chosen becomes the cache's correction (one edit, taken back by Undo).
 #include "ModalScript.h"
 #include "ToolsFixture.h"
+#include "UserInput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,10 +91,10 @@ TEST_F(SolverWindowTest, TypingWorksTheSheetOutAndTheChosenCandidateCorrectsTheC
 
     // The third, chosen and applied: the cache's correction, and the sheet kept with it.
     QTreeWidgetItem *third = s->lstCandidates->topLevelItem(2);
-    QTest::mouseClick(s->lstCandidates->viewport(), Qt::LeftButton, {},
-                      s->lstCandidates->visualItemRect(third).center());
+    ASSERT_TRUE(UserInput::click(s->lstCandidates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                 s->lstCandidates->visualItemRect(third).center()));
     ASSERT_TRUE(s->btnCorrect->isEnabled());
-    QTest::mouseClick(s->btnCorrect, Qt::LeftButton);
+    ASSERT_TRUE(UserInput::click(s->btnCorrect));
     EXPECT_EQ(stored("GC1", "corrected"), "1");
     EXPECT_EQ(stored("GC1", "latitude").left(9), "47.553333");
     const auto kept = SolverStore::load(shownLibrary()->connection(), "GC1");
@@ -113,4 +114,24 @@ TEST_F(SolverWindowTest, TypingWorksTheSheetOutAndTheChosenCandidateCorrectsTheC
     EXPECT_EQ(s->txtVariables->toPlainText(), "A = 3\nB = 0..2");
     EXPECT_EQ(s->txtCoordinates->text(), "N 47 3A.B00 E 008 30.000");
     EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3);
+}
+
+TEST_F(SolverWindowTest, AValuePickedFromTheDecodingsBecomesAVariable)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(s->txtVariables, "A = 3");
+    QTest::keyClicks(s->txtDecode, "MCMXII");
+    const QList<QListWidgetItem *> roman = s->lstDecodings->findItems("Roman numeral: 1912", Qt::MatchExactly);
+    ASSERT_EQ(roman.size(), 1) << rows(s->lstDecodings).join(" | ").toStdString();
+    ASSERT_TRUE(UserInput::doubleClick(s->lstDecodings->viewport(), s->lstDecodings->visualItemRect(roman[0]).center()));
+    const QList<QListWidgetItem *> rot = s->lstDecodings->findItems("ROT13: ZPZKVV", Qt::MatchExactly);
+    ASSERT_EQ(rot.size(), 1);
+    ASSERT_TRUE(UserInput::doubleClick(s->lstDecodings->viewport(), s->lstDecodings->visualItemRect(rot[0]).center()));
+    EXPECT_EQ(s->txtVariables->toPlainText(), "A = 3\nB = 1912\nC = \"ZPZKVV\"");
+    EXPECT_EQ(rows(s->lstValues), (QStringList{"A = 3", "B = 1912", "C = ZPZKVV"}));
 }
