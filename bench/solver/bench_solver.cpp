@@ -6,9 +6,11 @@
 //   bench_solver <work dir> [caches]
 //
 // Each figure in milliseconds, the median of RUNS (5) and the slowest: the
-// candidates worked out, the candidates judged (2 miles, 161 m), the two
-// together, and a keystroke in the sheet (the sheet read again, its variables
-// and its one result, as the pane does while the user types); then peak memory.
+// candidates worked out (and beside it their texts read whole on one thread),
+// the candidates judged (2 miles, 161 m), the two together, and a keystroke in
+// the sheet (the sheet read again, its variables and its one result), and one
+// with 1,000 and 10,000 candidates worked out and judged, as the Solver window
+// does while the user types; then peak memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,12 +157,35 @@ int main(int argc, char **argv)
         if (variables.isEmpty() || !result.ok)
             return 1;
     }
+    // A keystroke of the Solver window with its candidates worked out and
+    // judged as the user types (it does so up to 10,000 of them).
+    std::vector<double> typed1000, typed10000;
+    for (int r = 0; r < 10; ++r) {
+        for (const int ranges : {3, 4}) {
+            SolverSheet typed = sheet;
+            for (int k = ranges; k < 5; ++k)
+                typed.set(QString(QChar(u'A' + k)), QString::number((r + k) % 10));
+            QElapsedTimer k;
+            k.start();
+            const Solver solver(typed);
+            solver.variables();
+            solver.result();
+            std::vector<Point> places;
+            for (const Solver::Result &c : solver.candidates())
+                if (c.ok)
+                    places.push_back({c.latitude, c.longitude});
+            CandidateJudge::judge(db, *rules, places);
+            (ranges == 3 ? typed1000 : typed10000).push_back(ms(k));
+        }
+    }
     const QString tally = QStringLiteral("(%1 candidates, %2 plausible)").arg(count).arg(plausible);
     print("candidates worked out", workedOut, tally);
     print("  (their texts read whole, one thread)", reading, QString());
     print("candidates judged", judged, tally);
     print("worked out and judged", whole, tally);
     print("a keystroke in the sheet", keystroke, QString());
+    print("a keystroke, 1,000 candidates judged", typed1000, QString());
+    print("a keystroke, 10,000 candidates judged", typed10000, QString());
     closeBenchLibrary();
     return 0;
 }

@@ -30,7 +30,7 @@ class frmSolver : public QDialog {
 public:
     explicit frmSolver(QWidget *parent = nullptr);
 
-    static constexpr long long kCandidatesAsTyped = 10000;
+    static constexpr long long kCandidatesAsTyped = 1000;
 
     // Shows the sheet of the cache (the main window's current one when empty).
     void loadCache(const QString &code = QString());

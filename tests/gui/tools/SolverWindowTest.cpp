@@ -135,3 +135,24 @@ TEST_F(SolverWindowTest, AValuePickedFromTheDecodingsBecomesAVariable)
     EXPECT_EQ(s->txtVariables->toPlainText(), "A = 3\nB = 1912\nC = \"ZPZKVV\"");
     EXPECT_EQ(rows(s->lstValues), (QStringList{"A = 3", "B = 1912", "C = ZPZKVV"}));
 }
+
+TEST_F(SolverWindowTest, ManyCandidatesWaitForFind)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    addCache("GC2", "Bridge", "47.5515", "8.5", {"type=Traditional Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(s->txtVariables, "B = 0..2");
+    QTest::keyClick(s->txtVariables, Qt::Key_Return);
+    QTest::keyClicks(s->txtVariables, "C = 0..999");
+    QTest::keyClicks(s->txtCoordinates, "N 47 33.B00 E 008 30.000");
+    QTest::keyClicks(s->txtConditions, "C < 5");
+    EXPECT_EQ(s->lblCount->text(), "3000 candidates: Find works them out.");
+    EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 0);
+    ASSERT_TRUE(UserInput::click(s->btnFind));
+    EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3000);
+    EXPECT_EQ(s->lblCount->text(), "3000 candidates, 10 plausible");
+}
