@@ -91,6 +91,8 @@ TEST_F(SolverFormulaTest, ErrorsNameTheirCauseAndColumn)
         {"\"abc", "a word without its closing quote at column 1", 1},
         {"tan(90)", "tan of 90 has no value at column 1", 1},
         {"2^1000000", "the power is too large at column 2", 2},
+        {"2^3400", "the power is too large at column 2", 2},
+        {"(10^900) * (10^900)", "a number of more than 1000 digits at column 10", 10},
     };
     for (const auto &c : cases) {
         const Formula f = Formula::parse(u(c.text));
@@ -99,6 +101,12 @@ TEST_F(SolverFormulaTest, ErrorsNameTheirCauseAndColumn)
         EXPECT_EQ(error.message, u(c.message)) << c.text;
         EXPECT_EQ(error.column, c.column) << c.text;
     }
+    // Nesting beyond reason is refused, not followed down.
+    const QString deep = QString(5000, u'(') + QStringLiteral("1") + QString(5000, u')');
+    EXPECT_EQ(Formula::parse(deep).error().message, QStringLiteral("the formula nests too deeply at column 101"));
+    EXPECT_EQ(Formula::parse(QString(5000, u'-') + QStringLiteral("1")).error().message,
+              QStringLiteral("the formula nests too deeply at column 201"));
+    EXPECT_TRUE(Formula::parse(QString(50, u'(') + QStringLiteral("1") + QString(50, u')')).isValid());
     // A formula inside a longer text counts its columns from the text's start.
     const Formula inner = Formula::parse(QStringLiteral("1/0"), 20);
     SolverError error;
@@ -116,6 +124,7 @@ TEST_F(SolverFormulaTest, WholeNumbersOfAnySizeAreExact)
         {"10^30 / 10^28", "100"},
         {"123456789012345678901234567890 / 3", "41152263004115226300411522630"},
         {"cs(2^100)", "115"},
+        {"len(2^3000)", "904"},
         {"rev(12345678901234567890)", "9876543210987654321"},
         {"-(2^70) + 2^70", "0"},
     };

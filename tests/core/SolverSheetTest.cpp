@@ -52,6 +52,23 @@ TEST_F(SolverSheetTest, VariablesOfEachKindAndTheirErrors)
     }
 }
 
+TEST_F(SolverSheetTest, AChainOfVariablesBeyondReasonIsRefused)
+{
+    // The last first: working it out reads every other one down the chain.
+    for (const int length : {90, 150}) {
+        SolverSheet s;
+        for (int i = length - 1; i > 0; --i)
+            s.set(QStringLiteral("V%1").arg(i), QStringLiteral("V%1 + 1").arg(i - 1));
+        s.set("V0", "1");
+        const QList<Solver::Variable> v = Solver(s).variables();
+        if (length == 90)
+            EXPECT_EQ(v.front().value, "90");
+        else
+            EXPECT_TRUE(v.front().error.message.endsWith("reads a chain of more than 100 variables"))
+                << v.front().error.message.toStdString();
+    }
+}
+
 TEST_F(SolverSheetTest, TemplatesInEveryCoordinateForm)
 {
     const auto vars = {std::pair{"A", "3"}, {"B", "1"}, {"C", "2"}, {"D", "4"}, {"E", "5"}, {"F", "6"},

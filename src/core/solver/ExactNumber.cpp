@@ -365,10 +365,13 @@ std::optional<ExactNumber> ExactNumber::power(const ExactNumber &a, long long ex
             return std::nullopt;
         return divide(ExactNumber(1), *p);
     }
-    // Its size is known before it is made: refuse what would not fit.
-    const double digitsOf = double(a.m_limbs.size()) * 9 + a.m_scale;
-    if (!a.isZero() && digitsOf * double(exponent) > 9.0 * maxDigits + 18)
-        return std::nullopt;
+    // Its size is known before it is made (from the logarithm of the whole number): refuse what would not fit.
+    if (!a.isZero()) {
+        const double top = double(a.m_limbs.back()) + (a.m_limbs.size() > 1 ? a.m_limbs[a.m_limbs.size() - 2] / 1e9 : 0);
+        const double digitsOf = std::log10(top) + 9.0 * double(a.m_limbs.size() - 1);
+        if (std::max(digitsOf, double(a.m_scale)) * double(exponent) > maxDigits + 9)
+            return std::nullopt;
+    }
     long long e = exponent;
     Limbs r{1}, b = a.m_limbs;
     while (e > 0) {
@@ -386,7 +389,7 @@ std::optional<ExactNumber> ExactNumber::power(const ExactNumber &a, long long ex
     out.m_limbs = std::move(r);
     out.m_scale = int(std::min<long long>(a.m_scale * exponent, 1 << 30));
     out.normalize();
-    if (int(out.m_limbs.size()) * 9 > maxDigits + 18)
+    if (int(out.m_limbs.size()) * 9 > maxDigits + 18 + out.m_scale)
         return std::nullopt;
     return out;
 }

@@ -15,6 +15,9 @@ public:
     static constexpr int kMostDecimals = 40;
     // The decimals a number is written out with unless asked for others.
     static constexpr int kShownDecimals = 20;
+    // The digits a number a formula works with may have, far beyond any
+    // coordinate's (the work on larger ones grows with their square).
+    static constexpr int kMostDigits = 1000;
 
     ExactNumber() = default;
     ExactNumber(long long v);   // NOLINT: a whole number is a number
@@ -28,6 +31,8 @@ public:
     bool isZero() const { return m_limbs.empty(); }
     bool isNegative() const { return m_negative; }
     bool isInteger() const { return m_scale == 0; }
+    // Its digits before and after the point, at most (within 9).
+    int digitCount() const { return int(m_limbs.size()) * 9; }
     // The whole number, when it is one and fits.
     std::optional<long long> toInteger() const;
     double toDouble() const;
@@ -48,7 +53,7 @@ public:
     static std::optional<ExactNumber> remainder(const ExactNumber &a, const ExactNumber &b);
     // A whole power, exactly (a negative one by division); nothing for 0 to a
     // negative power or a result beyond `maxDigits` digits.
-    static std::optional<ExactNumber> power(const ExactNumber &a, long long exponent, int maxDigits = 100000);
+    static std::optional<ExactNumber> power(const ExactNumber &a, long long exponent, int maxDigits = kMostDigits);
 
     static int compare(const ExactNumber &a, const ExactNumber &b);
     friend bool operator==(const ExactNumber &a, const ExactNumber &b) { return compare(a, b) == 0; }

@@ -49,6 +49,20 @@ private:
     int m_pos = 0;
     Token m_token;
     bool m_afterOperand = false;
+    int m_depth = 0;   // parentheses, calls and signs open
+    static constexpr int kMostDepth = 200;
+
+    // Counts one more level open while it lives; false beyond the limit (said).
+    struct Level {
+        Reader &r;
+        bool ok;
+        explicit Level(Reader &reader) : r(reader), ok(++reader.m_depth <= kMostDepth)
+        {
+            if (!ok)
+                r.fail(atColumn(QStringLiteral("the formula nests too deeply"), r.m_token.column), r.m_token.column);
+        }
+        ~Level() { --r.m_depth; }
+    };
 
     int fail(const QString &message, int column)
     {
@@ -257,6 +271,9 @@ private:
 
     int parseUnary()
     {
+        const Level level(*this);
+        if (!level.ok)
+            return -1;
         if (isOp({"-", "+"})) {
             const bool negate = m_token.text == QLatin1String("-");
             const int column = m_token.column;
@@ -286,6 +303,9 @@ private:
 
     int parsePrimary()
     {
+        const Level level(*this);
+        if (!level.ok)
+            return -1;
         const Token t = m_token;
         switch (t.kind) {
         case Token::Number: {
@@ -460,12 +480,14 @@ struct Evaluator {
         auto y = numberOf(*b, n.column);
         if (!y)
             return std::nullopt;
-        if (op == QLatin1String("+"))
-            return SolverValue::of(*x + *y);
-        if (op == QLatin1String("-"))
-            return SolverValue::of(*x - *y);
-        if (op == QLatin1String("*"))
-            return SolverValue::of(*x * *y);
+        if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*")) {
+            const ExactNumber r = op == QLatin1String("+") ? *x + *y : op == QLatin1String("-") ? *x - *y : *x * *y;
+            if (r.digitCount() > ExactNumber::kMostDigits + 9)
+                return fail(atColumn(QStringLiteral("a number of more than %1 digits").arg(ExactNumber::kMostDigits),
+                                     n.column),
+                            n.column);
+            return SolverValue::of(r);
+        }
         if (op == QLatin1String("/") || op == QLatin1String("%")) {
             auto r = op == QLatin1String("/") ? ExactNumber::divide(*x, *y) : ExactNumber::remainder(*x, *y);
             if (!r)

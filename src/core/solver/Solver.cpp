@@ -129,6 +129,8 @@ private:
     std::vector<State> m_state;
     SolverError m_pending;
     Formula::Lookup m_lookup;
+    int m_depth = 0;   // variables being worked out, one reading the next
+    static constexpr int kMostDepth = 100;
 
     const SolverValue *value(const QString &name)
     {
@@ -159,6 +161,16 @@ private:
             m_state[i] = Failed;
             return nullptr;
         }
+        if (m_depth >= kMostDepth) {   // a chain of variables beyond reason: refused, not followed down
+            m_errors[i] = {QStringLiteral("%1 reads a chain of more than %2 variables").arg(entry.name).arg(kMostDepth), 0};
+            m_pending = m_errors[i];
+            return nullptr;
+        }
+        ++m_depth;
+        struct Leave {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
         m_state[i] = Working;
         const SolverError outer = m_pending;
         m_pending = SolverError();
