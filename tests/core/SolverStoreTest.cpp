@@ -6,6 +6,7 @@
 
 #include "CoreTest.h"
 #include "core/edits/EditHistory.h"
+#include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryCopy.h"
 #include "core/solver/SolverStore.h"
 
@@ -55,8 +56,12 @@ TEST_F(SolverStoreTest, ASheetIsKeptAsWrittenAndKeptByARefresh)
     EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), shorter);
     ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
 
-    // The same pocket query again refreshes the cache: its sheet stays.
+    // The same pocket query again refreshes the cache (its name comes back from the file): its sheet stays.
+    lib().connection().execute("update waypoints set name='Changed' where gcid='GC1PQ02'");
+    ASSERT_TRUE(lib().connection().commit());
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(copyFixture("library/pocketquery.zip"));
+    EXPECT_NE(value("select name from waypoints where gcid='GC1PQ02'"), "Changed");
     EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
     EXPECT_TRUE(recorder.notices.isEmpty());
 }
