@@ -19,16 +19,17 @@ const OptionRule kOptions[] = {
     {"--duplicates", true, "import"},
     {"--list", true, "export send-drive find"},
     {"--format", true, "export"},
-    {"--template", true, "export"},
+    {"--template", true, "export solve"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show"},
+    {"--json", false, "lists list find show solve"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
     {"--note", true, "set"},
     {"--corrected", true, "set"},
     {"--drive", true, "send-drive"},
+    {"--var", true, "solve"},
 };
 
 struct CommandRule {
@@ -42,6 +43,7 @@ const CommandRule kCommands[] = {
     {"import", 1, -1, "FILE"}, {"export", 1, 1, "FILE"},      {"lists", 0, 0, ""},
     {"list", 1, 1, "NAME"},    {"find", 1, 1, "TEXT"},        {"show", 1, 1, "CODE"},
     {"set", 1, 1, "CODE"},     {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
+    {"solve", 1, 1, "CODE"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -67,8 +69,15 @@ QString take(Options &o, const QString &name, const QString &value)
         o.library = value;
     else if (name == QLatin1String("--list"))
         o.list = value;
-    else if (name == QLatin1String("--template"))
+    else if (name == QLatin1String("--template")) {
         o.templateName = value;
+        o.templateGiven = true;
+    } else if (name == QLatin1String("--var")) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        if (eq <= 0 || value.left(eq).trimmed().isEmpty())
+            return QStringLiteral("--var takes NAME=VALUE, not \"") + value + QLatin1Char('"');
+        o.variables << value;
+    }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
     else if (name == QLatin1String("--note")) {
@@ -218,7 +227,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -244,6 +253,7 @@ QString helpText()
         "    trovella-cli [--library PATH] set CODE --found | --not-found | --note TEXT | --corrected COORDS\n"
         "    trovella-cli [--library PATH] field-notes FILE\n"
         "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
+        "    trovella-cli [--library PATH] solve [--var NAME=VALUE|RANGE]... [--template TEXT] [--json] CODE\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -251,8 +261,9 @@ QString helpText()
         "    writes a list as a GPX file, a GGZ file or text files, lists the cache\n"
         "    lists and their caches, finds caches as the search box does, shows a\n"
         "    cache, marks it found or not found, keeps a note or corrected coordinates\n"
-        "    for it, applies field notes and sends a list to a Garmin drive, as\n"
-        "    Trovella itself does. It is meant for scripts, timers and servers.\n"
+        "    for it, applies field notes, sends a list to a Garmin drive and works out\n"
+        "    the final of a puzzle from its variables, as Trovella itself does. It is\n"
+        "    meant for scripts, timers and servers.\n"
         "    What Trovella would show in a message is written to the standard error; a\n"
         "    question it would ask gets the answer Return would give (the import's\n"
         "    duplicate question the answer of --duplicates). Progress is shown on the\n"
@@ -299,6 +310,14 @@ QString helpText()
         "        drive: the first one found among the mounted volumes, or the one whose\n"
         "        root --drive names. The caches sent are stamped as exported, unless\n"
         "        another Trovella has the library open.\n"
+        "    solve CODE\n"
+        "        Prints the cache's solver sheet worked out: each variable with its\n"
+        "        value (or why it has none), the coordinates, and every candidate the\n"
+        "        ranges give, one a line: the values of the ranges, latitude and\n"
+        "        longitude (decimal degrees) and whether it is plausible, or why not:\n"
+        "        a Mystery's or a Multi's final lies within 2 miles of the posted\n"
+        "        coordinates, and at least 161 m from every other physical cache and\n"
+        "        stage of the library. At most 100,000 candidates.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -315,6 +334,14 @@ QString helpText()
         "        What export writes.\n"
         "    --template NAME\n"
         "        The Text template of a text export (default \"Basic (Default)\").\n"
+        "        solve: the final's coordinates in place of the sheet's, in any form\n"
+        "        the coordinate fields take, with formulas in brackets and letters\n"
+        "        standing for the digits of variables: \"N 47 2A.B(C+1)0 E 008 3D.(E*2)00\".\n"
+        "    --var NAME=VALUE|RANGE\n"
+        "        solve: the variable NAME takes VALUE (a number, a word in quotes, a\n"
+        "        formula) or a RANGE to try (0..9, 2,4,6, 1..20 step 2) in place of the\n"
+        "        sheet's; it may be given again for other variables. Neither --var nor\n"
+        "        --template is stored.\n"
         "    --limit N\n"
         "        A GPX or GGZ export holds at most N caches.\n"
         "    --strip-gc\n"
@@ -330,6 +357,9 @@ QString helpText()
         "        shows (\"GC Code\", \"Type\", \"D\", \"T\", \"Size\", \"Dist.\", \"Bearing\",\n"
         "        \"Placed\", \"Last Found\", ...). show: one object with the cache's values,\n"
         "        \"logs\" (newest first), \"waypoints\", \"attributes\" and \"trackables\".\n"
+        "        solve: one object with \"code\", \"variables\" (name, kind, value, error),\n"
+        "        \"coordinates\", \"error\" and \"candidates\" (values, text, latitude,\n"
+        "        longitude, plausible, reasons).\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"
@@ -369,6 +399,8 @@ QString helpText()
         "    Mark a cache found, and keep the final's coordinates of a puzzle:\n"
         "        trovella-cli set GC1A2B3 --found\n"
         "        trovella-cli set GC4C5D6 --corrected \"N 47 23.512 E 008 33.871\"\n"
+        "    The candidates of a puzzle whose last digit is unknown:\n"
+        "        trovella-cli solve GC4C5D6 --var A=4 --var B=0..9 --template \"N 47 23.51B E 008 33.8A1\"\n"
         "    Send the whole library to the Garmin mounted at /media/gps:\n"
         "        trovella-cli send-drive --drive /media/gps\n");
 }

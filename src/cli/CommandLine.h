@@ -10,12 +10,14 @@
 namespace CommandLine {
 
 struct Options {
-    QString command;            // import, export, lists, list, find, show, set, field-notes, send-drive
+    QString command;            // import, export, lists, list, find, show, set, field-notes, send-drive, solve
     QStringList arguments;      // the files, the list name, the search text or the code the command works on
     QString library;            // --library: a library file; empty for the user's current library
     QString list;               // --list
     QString format;             // --format: gpx, text or ggz
     QString templateName = QStringLiteral("Basic (Default)");   // --template
+    bool templateGiven = false;  // --template given (solve: the coordinates)
+    QStringList variables;      // --var NAME=VALUE, each as given
     QString drive;              // --drive: a Garmin drive's root
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json

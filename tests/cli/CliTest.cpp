@@ -38,6 +38,7 @@
 #include "core/platform/SqlDatabase.h"
 #include "core/database/SmartSql.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/solver/SolverStore.h"
 #include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
 
@@ -964,6 +965,66 @@ TEST_F(CliTest, FieldNotesFromADeviceStopAtTheLimit)
 
 // ---------------------------------------------------------------- the command line
 
+TEST_F(CliTest, SolveWorksOutTheSheetWithTheGivenValuesAndJudgesEachCandidate)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    // A puzzle at N 47° 07.407 E 008° 32.593, a traditional 38 m east of its first candidate.
+    lib().connection().execute("update waypoints set type='Unknown Cache' where gcid='GC1A2B3'");
+    lib().connection().execute("insert into waypoints (waypointid, gcid, type, latitude, longitude) values "
+                               "(9001, 'GCNEAR1', 'Traditional Cache', '47.123833', '8.543717')");
+    ASSERT_TRUE(lib().connection().commit());
+    SolverSheet sheet;
+    sheet.set("A", "4");
+    sheet.set("B", "\"Tor\"");
+    sheet.coordinates = QString::fromUtf8("N 47° 07.407 E 008° 32.593");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1A2B3", sheet));
+    closeCore();
+    const QString before = tables(defaultLibrary());
+    const QStringList solve{"--library", defaultLibrary(), "solve", "GC1A2B3", "--var", "A=0,1,9",
+                            "--template", QString::fromUtf8("N 47° (7+A).430 E 008° 32.593")};
+
+    CliRun r = cli(solve);
+    EXPECT_EQ(r.status, 0) << r.said();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << r.said();
+    EXPECT_EQ(lines[0], "GC1A2B3");
+    EXPECT_EQ(lines[1], "  A = 0  (a range of 3 values)");
+    EXPECT_EQ(lines[2], "  B = Tor");
+    EXPECT_EQ(lines[3], QString::fromUtf8("Coordinates: N 47° (7+A).430 E 008° 32.593"));
+    EXPECT_EQ(lines[4], "A=0\t47.123833\t8.543217\tnot plausible: 37 m from GCNEAR1 (161 m at least)");
+    EXPECT_EQ(lines[5], "A=1\t47.140500\t8.543217\tplausible");
+    EXPECT_EQ(lines[6], "A=9\t47.273833\t8.543217\tnot plausible: 16.72 km from the posted coordinates (2 miles at most)");
+    EXPECT_EQ(lines[7], "3 candidates, 1 plausible");
+
+    r = cli(solve + QStringList{"--json"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    const QJsonObject top = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(top["code"].toString(), "GC1A2B3");
+    EXPECT_EQ(top["variables"].toArray()[1].toObject()["kind"].toString(), "word");
+    const QJsonArray candidates = top["candidates"].toArray();
+    ASSERT_EQ(candidates.size(), 3) << r.said();
+    EXPECT_FALSE(candidates[0].toObject()["plausible"].toBool());
+    EXPECT_TRUE(candidates[1].toObject()["plausible"].toBool());
+    EXPECT_EQ(candidates[1].toObject()["values"].toObject()["A"].toString(), "1");
+    EXPECT_NEAR(candidates[1].toObject()["latitude"].toDouble(), 47 + 8.43 / 60, 1e-9);
+    EXPECT_EQ(candidates[1].toObject()["text"].toString(), QString::fromUtf8("N 47° 8.430 E 008° 32.593"));
+
+    // Without the overrides, the stored sheet; what cannot be worked out says why.
+    r = cli({"--library", defaultLibrary(), "solve", "GC1A2B3"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_TRUE(r.out.endsWith("47.123450\t8.543217\tnot plausible: 56 m from GCNEAR1 (161 m at least)\n1 candidate, 0 plausible\n"))
+        << r.said();
+    r = cli({"--library", defaultLibrary(), "solve", "GC1A2B3", "--var", "A=1..5 step 0"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("A: a range cannot step by 0")) << r.said();
+    r = cli({"--library", defaultLibrary(), "solve", "GCNONE1"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("GCNONE1")) << r.said();
+    // Nothing given on the command line is stored.
+    EXPECT_EQ(tables(defaultLibrary()), before);
+}
+
 TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
 {
     const QString file = home() + "/lib.rsd";
@@ -993,6 +1054,10 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"list", "--note", "x", "All"}, "list takes no --note"},
         {{"--library"}, "--library needs a value"},
         {{"--library=", "lists"}, "--library needs a value"},
+        {{"solve"}, "solve needs CODE"},
+        {{"solve", "GC1", "--var", "A"}, "--var takes NAME=VALUE, not \"A\""},
+        {{"solve", "GC1", "--var", "=3"}, "--var takes NAME=VALUE"},
+        {{"show", "--var", "A=1", "GC1"}, "show takes no --var"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

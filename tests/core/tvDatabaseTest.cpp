@@ -80,7 +80,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "childwaypoints", "logs",
-                           "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+                           "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
                            "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
@@ -110,10 +110,12 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                            "XMLdescription text"})));
     EXPECT_EQ(columnsOf(conn, "cacheInLists"),
               upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer"})));
+    EXPECT_EQ(columnsOf(conn, "solver"),
+              upperTypes(QStringList({"gcid text", "kind text", "position integer", "name text", "value text"})));
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "7");
+    EXPECT_EQ(rs->idxField(1), "8");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -287,8 +289,8 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
                                               "ownerid integer", "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's seven tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 7);
+    // The library's eight tables, and the index of positions every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 8);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

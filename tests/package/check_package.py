@@ -119,12 +119,14 @@ def check_completion(script):
     # what the completion must offer.
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
-                                "send-drive"}),
+                                "send-drive", "solve"}),
         (["trovella-cli", "--library", "x.rsd", "ex"], {"export"}),
         (["trovella-cli", "import", "--dup"], {"--duplicates"}),
         (["trovella-cli", "import", "--duplicates", ""], {"skip", "replace", "copy"}),
         (["trovella-cli", "export", "--format", "g"], {"gpx", "ggz"}),
         (["trovella-cli", "set", "GC1", "--no"], {"--not-found", "--note"}),
+        (["trovella-cli", "solve", "GC1", "--"], {"--var", "--template", "--json", "--library", "--help",
+                                                  "--version"}),
         (["trovella-cli", "--list", "Weekend", "find", "--"], {"--json", "--list", "--library", "--help",
                                                                "--version"}),
     ]

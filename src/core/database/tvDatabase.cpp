@@ -139,6 +139,12 @@ const QString kCacheAttributesTable =
 const QString kTravelBugsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `travelbugs` (`gcid` text, `tbid` text, `ref` text, `name` text)");
 
+// The solver's sheet of a cache, row by row in the order the user wrote it:
+// kind "variable" (name and value), "coordinates" (the final's template,
+// value) and "condition" (value).
+const QString kSolverTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `solver` (`gcid` text, `kind` text, `position` integer, `name` text, `value` text)");
+
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
     "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
@@ -147,6 +153,7 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `childwaypoints_parent` ON `childwaypoints` (parent)",
     "CREATE INDEX IF NOT EXISTS `cacheattributes_gcid` ON `cacheattributes` (gcid)",
     "CREATE INDEX IF NOT EXISTS `travelbugs_gcid` ON `travelbugs` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `solver_gcid` ON `solver` (gcid)",
 };
 
 // The tables the program reads and writes and the columns of each, as a new
@@ -505,6 +512,7 @@ bool createDBtables(SqlDatabase &conn)
         {kChildWaypointsTable, "Error Creating Waypoint Table:"},
         {kCacheAttributesTable, "Error Creating Waypoint Table:"},
         {kTravelBugsTable, "Error Creating Waypoint Table:"},
+        {kSolverTable, "Error Creating Solver Table:"},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

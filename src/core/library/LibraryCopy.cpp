@@ -8,6 +8,7 @@
 #include "core/database/PreparedStatements.h"
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
+#include "core/solver/SolverStore.h"
 
 namespace LibraryCopy {
 
@@ -289,6 +290,9 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             copyLogs(src, target, code, logColumns);
             copyChildren(src, target, code, childColumns);
             copyAttributes(src, target, code);
+            QString sheetError;
+            if (!SolverStore::copyInto(source.connection(), db, code, &sheetError))
+                throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
         }
         if (!db.commit())
             throw ImportError(db.errorMessage());

@@ -10,6 +10,7 @@
 #include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "gui/tools/frmDistCalc.h"
+#include "gui/tools/frmSolver.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
 
@@ -561,6 +562,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ViewOriginalColumns", &Pellow1::_ViewOriginalColumns_Action},
         {"WindowShowMainWindow", &Pellow1::_WindowShowMainWindow_Action},
         {"ToolsGPSDistanceCalculator", &Pellow1::_ToolsGPSDistanceCalculator_Action},
+        {"ToolsSolver", &Pellow1::_ToolsSolver_Action},
         {"HelpGoToPublicForums", &Pellow1::_HelpGoToPublicForums_Action},
         {"HelpOnlineFAQ", &Pellow1::_HelpOnlineFAQ_Action},
         {"ViewCoordinateEditor", &Pellow1::_ViewCoordinateEditor_Action},
@@ -630,6 +632,15 @@ bool Pellow1::_ViewOriginalColumns_Action()
 bool Pellow1::_ToolsGPSDistanceCalculator_Action()
 {
     showWindow(WindowAccessor::instance<frmDistCalc>());
+    return true;
+}
+
+bool Pellow1::_ToolsSolver_Action()
+{
+    // The sheet of the cache chosen now, also when the window is open already.
+    frmSolver *solver = WindowAccessor::instance<frmSolver>();
+    solver->loadCache();
+    showWindow(solver);
     return true;
 }
 

@@ -51,6 +51,7 @@ public:
     bool _ViewOriginalColumns_Action();   // View > Original Columns
     bool _WindowShowMainWindow_Action();
     bool _ToolsGPSDistanceCalculator_Action();
+    bool _ToolsSolver_Action();
     bool _HelpGoToPublicForums_Action();
     bool _HelpOnlineFAQ_Action();
     bool _ViewCoordinateEditor_Action();

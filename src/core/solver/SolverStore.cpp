@@ -1,0 +1,121 @@
+#include "core/solver/SolverStore.h"
+
+#include "core/edits/CacheEdits.h"
+#include "core/edits/UserWaypoints.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace SolverStore {
+
+namespace {
+
+const QString kVariable = QStringLiteral("variable");
+const QString kCoordinates = QStringLiteral("coordinates");
+const QString kCondition = QStringLiteral("condition");
+
+bool failed(SqlDatabase &db, QString *error)
+{
+    if (error)
+        *error = db.errorMessage();
+    return false;
+}
+
+bool hasTable(SqlDatabase &db)
+{
+    auto q = db.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name='solver'"));
+    return q && q->isValid() && q->next() && q->integer(0) > 0;
+}
+
+// The sheet's rows in place of the cache's, the transaction left open.
+bool replace(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QString *error)
+{
+    auto remove = db.prepare(QStringLiteral("delete from solver where gcid = ?1"));
+    if (!remove || !remove->isValid())
+        return failed(db, error);
+    remove->bindText(1, code);
+    if (!remove->exec())
+        return failed(db, error);
+    auto insert = db.prepare(QStringLiteral("insert into solver (gcid, kind, position, name, value) values (?1,?2,?3,?4,?5)"));
+    if (!insert || !insert->isValid())
+        return failed(db, error);
+    int position = 0;
+    const auto row = [&](const QString &kind, const QString &name, const QString &value) {
+        insert->bindText(1, code);
+        insert->bindText(2, kind);
+        insert->bindInt(3, position++);
+        insert->bindText(4, name);
+        insert->bindText(5, value);
+        return insert->exec();
+    };
+    for (const SolverVariable &v : sheet.variables)
+        if (!row(kVariable, v.name, v.text))
+            return failed(db, error);
+    if (!sheet.coordinates.isEmpty() && !row(kCoordinates, QString(), sheet.coordinates))
+        return failed(db, error);
+    for (const QString &c : sheet.conditions)
+        if (!row(kCondition, QString(), c))
+            return failed(db, error);
+    return true;
+}
+
+} // namespace
+
+std::optional<SolverSheet> load(SqlDatabase &db, const QString &code, QString *error)
+{
+    SolverSheet sheet;
+    if (!hasTable(db))
+        return sheet;
+    auto q = db.prepare(QStringLiteral("select kind, name, value from solver where gcid = ?1 order by position, rowid"));
+    if (!q || !q->isValid()) {
+        failed(db, error);
+        return std::nullopt;
+    }
+    q->bindText(1, code);
+    while (q->next()) {
+        const QString kind = q->text(0);
+        if (kind == kVariable)
+            sheet.variables.append({q->text(1), q->text(2)});
+        else if (kind == kCoordinates)
+            sheet.coordinates = q->text(2);
+        else if (kind == kCondition)
+            sheet.conditions << q->text(2);
+    }
+    if (db.error()) {
+        failed(db, error);
+        return std::nullopt;
+    }
+    return sheet;
+}
+
+bool save(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QString *error)
+{
+    if (db.inTransaction() && !db.commit())
+        return failed(db, error);
+    if (!replace(db, code, sheet, error)) {
+        if (db.inTransaction())
+            db.rollback();
+        return false;
+    }
+    return db.commit() || failed(db, error);
+}
+
+bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error)
+{
+    const auto sheet = load(from, code, error);
+    if (!sheet)
+        return false;
+    return sheet->isEmpty() || replace(to, code, *sheet, error);
+}
+
+bool applyAsCorrection(Library &library, const QString &code, double latitude, double longitude)
+{
+    return CacheEdits::setCorrectedCoordinates(library, code, latitude, longitude);
+}
+
+bool applyAsFinal(Library &library, const QString &code, double latitude, double longitude, QString *waypointCode)
+{
+    const int final = 2;   // UserWaypoints::kinds(): Final Location
+    return UserWaypoints::add(library, code, UserWaypoints::waypoint(final, QStringLiteral("Final"), latitude, longitude, QString()),
+                              waypointCode);
+}
+
+} // namespace SolverStore

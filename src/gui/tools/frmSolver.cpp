@@ -1,0 +1,302 @@
+#include "gui/tools/frmSolver.h"
+
+#include <QColor>
+#include <algorithm>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/Library.h"
+#include "core/solver/Decodings.h"
+#include "core/solver/SolverStore.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/shown/Shown.h"
+#include "gui/shown/ShownWindow.h"
+#include "workspace/ShownList.h"
+
+namespace {
+
+template <typename W>
+W *make(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
+{
+    auto *label = make<QLabel>(parent, name, left, top, width, height);
+    label->setText(caption);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int left, int top, int width)
+{
+    auto *b = make<QPushButton>(parent, name, left, top, width, 24);
+    b->setText(caption);
+    return b;
+}
+
+QString place(double latitude, double longitude)
+{
+    return QStringLiteral("%1, %2").arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6);
+}
+
+} // namespace
+
+frmSolver::frmSolver(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("frmSolver"));
+    setWindowTitle(QStringLiteral("Solver"));
+    setModal(false);
+    setFixedSize(640, 680);
+
+    lblCache = makeLabel(this, "lblCache", QString(), 16, 10, 608, 20);
+    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Variables (one a line: NAME = value, formula or range):"),
+                            16, 34, 608, 20);
+    txtVariables = make<QPlainTextEdit>(this, "txtVariables", 16, 56, 300, 150);
+    lstValues = make<QListWidget>(this, "lstValues", 324, 56, 300, 150);
+    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Final:"), 16, 216, 80, 22);
+    txtCoordinates = make<QLineEdit>(this, "txtCoordinates", 100, 216, 524, 22);
+    StaticText3 = makeLabel(this, "StaticText3", QStringLiteral("Conditions:"), 16, 244, 80, 22);
+    txtConditions = make<QLineEdit>(this, "txtConditions", 100, 244, 524, 22);
+    lblResult = makeLabel(this, "lblResult", QString(), 16, 272, 608, 36);
+    lblResult->setWordWrap(true);
+    lstCandidates = make<QTreeWidget>(this, "lstCandidates", 16, 312, 608, 170);
+    lstCandidates->setHeaderLabels({QStringLiteral("Values"), QStringLiteral("Position"), QStringLiteral("Plausible")});
+    lstCandidates->setRootIsDecorated(false);
+    lstCandidates->setColumnWidth(0, 150);
+    lstCandidates->setColumnWidth(1, 190);
+    lblCount = makeLabel(this, "lblCount", QString(), 16, 488, 500, 22);
+    btnFind = makeButton(this, "btnFind", QStringLiteral("Find"), 524, 488, 100);
+    btnSave = makeButton(this, "btnSave", QStringLiteral("Save"), 16, 522, 100);
+    btnCorrect = makeButton(this, "btnCorrect", QStringLiteral("Set as Corrected"), 180, 522, 140);
+    btnFinal = makeButton(this, "btnFinal", QStringLiteral("Add Final"), 328, 522, 100);
+    btnClose = makeButton(this, "btnClose", QStringLiteral("Close"), 524, 522, 100);
+    StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("Decode:"), 16, 562, 80, 22);
+    txtDecode = make<QLineEdit>(this, "txtDecode", 100, 562, 524, 22);
+    lstDecodings = make<QListWidget>(this, "lstDecodings", 100, 590, 524, 80);
+
+    connect(txtVariables, &QPlainTextEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
+    connect(txtCoordinates, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
+    connect(txtConditions, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
+    connect(lstCandidates, &QTreeWidget::itemSelectionChanged, this, &frmSolver::lstCandidates_Change);
+    connect(btnFind, &QPushButton::clicked, this, &frmSolver::btnFind_Action);
+    connect(btnSave, &QPushButton::clicked, this, &frmSolver::btnSave_Action);
+    connect(btnCorrect, &QPushButton::clicked, this, &frmSolver::btnCorrect_Action);
+    connect(btnFinal, &QPushButton::clicked, this, &frmSolver::btnFinal_Action);
+    connect(btnClose, &QPushButton::clicked, this, &frmSolver::btnClose_Action);
+    connect(txtDecode, &QLineEdit::textChanged, this, &frmSolver::txtDecode_TextChange);
+    connect(lstDecodings, &QListWidget::itemDoubleClicked, this, &frmSolver::lstDecodings_DoubleClick);
+    loadCache();
+}
+
+void frmSolver::loadCache(const QString &code)
+{
+    m_code = code;
+    if (m_code.isEmpty() && shownWindow())
+        m_code = shownWindow()->list().currentCode();
+    Library *library = shownLibrary();
+    SolverSheet stored;
+    if (library && !m_code.isEmpty()) {
+        QString error;
+        if (const auto sheet = SolverStore::load(library->connection(), m_code, &error))
+            stored = *sheet;
+        else
+            Dialogs::msgBox(QStringLiteral("The solver's sheet of %1 cannot be read.\n%2").arg(m_code, error));
+    }
+    lblCache->setText(m_code.isEmpty() ? QStringLiteral("No cache is chosen.") : m_code);
+    m_loading = true;
+    QStringList lines;
+    for (const SolverVariable &v : stored.variables)
+        lines << v.name + QStringLiteral(" = ") + v.text;
+    txtVariables->setPlainText(lines.join(QLatin1Char('\n')));
+    txtCoordinates->setText(stored.coordinates);
+    txtConditions->setText(stored.conditions.join(QStringLiteral("; ")));
+    m_loading = false;
+    recompute(false);
+}
+
+SolverSheet frmSolver::sheet() const
+{
+    SolverSheet s;
+    for (const QString &line : txtVariables->toPlainText().split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !line.left(eq).trimmed().isEmpty())
+            s.set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    s.coordinates = txtCoordinates->text();
+    for (const QString &c : txtConditions->text().split(QLatin1Char(';')))
+        if (!c.trimmed().isEmpty())
+            s.conditions << c.trimmed();
+    return s;
+}
+
+void frmSolver::txtVariables_TextChange()
+{
+    if (!m_loading)
+        recompute(false);
+}
+
+void frmSolver::btnFind_Action() { recompute(true); }
+
+void frmSolver::recompute(bool all)
+{
+    const Solver solver(sheet());
+    lstValues->clear();
+    for (const Solver::Variable &v : solver.variables()) {
+        QString line = v.name + QStringLiteral(" = ")
+                       + (v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
+        if (v.kind == Solver::Kind::Range)
+            line += QStringLiteral("  (%1 values)").arg(v.rangeSize);
+        lstValues->addItem(line);
+    }
+    const long long count = solver.combinations();
+    m_candidates.clear();
+    lstCandidates->clear();
+    const Solver::Result first = solver.result();
+    if (!solver.sheetError().message.isEmpty())
+        lblResult->setText(solver.sheetError().message);
+    else if (first.ok)
+        lblResult->setText(first.text.simplified() + QStringLiteral("  =  ") + place(first.latitude, first.longitude));
+    else
+        lblResult->setText(first.error.message);
+    btnFind->setEnabled(count > kCandidatesAsTyped && count <= Solver::kMostCandidates);
+    if (!all && count > kCandidatesAsTyped) {
+        lblCount->setText(count > Solver::kMostCandidates
+                              ? QStringLiteral("More than %1 candidates: narrow the ranges.").arg(Solver::kMostCandidates)
+                              : QStringLiteral("%1 candidates: Find works them out.").arg(count));
+        lstCandidates_Change();
+        return;
+    }
+    SolverError error;
+    m_candidates = solver.candidates(&error);
+    std::vector<GeoShapes::Point> places;
+    for (const Solver::Result &c : m_candidates)
+        if (c.ok)
+            places.push_back({c.latitude, c.longitude});
+    std::vector<CandidateJudge::Verdict> verdicts;
+    Library *library = shownLibrary();
+    if (library && !places.empty()) {
+        if (const auto rules = CandidateJudge::rulesFor(library->connection(), m_code))
+            verdicts = CandidateJudge::judge(library->connection(), *rules, places);
+    }
+    const QStringList names = solver.rangeNames();
+    int plausible = 0;
+    std::size_t at = 0;
+    QList<QTreeWidgetItem *> items;
+    for (const Solver::Result &c : m_candidates) {
+        QStringList values;
+        for (int k = 0; k < names.size(); ++k)
+            values << names[k] + QLatin1Char('=') + c.values[std::size_t(k)];
+        QStringList reasons;
+        if (!c.ok)
+            reasons << c.error.message;
+        else if (at < verdicts.size())
+            reasons << verdicts[at++].reasons;
+        for (const QString &f : c.failed)
+            reasons << QStringLiteral("the condition %1 is not met").arg(f);
+        plausible += reasons.isEmpty();
+        auto *item = new QTreeWidgetItem(QStringList{values.join(QLatin1Char(' ')),
+                                                     c.ok ? place(c.latitude, c.longitude) : QString(),
+                                                     reasons.isEmpty() ? QStringLiteral("yes") : reasons.join(QStringLiteral("; "))});
+        if (!reasons.isEmpty())
+            item->setForeground(2, QColor(Qt::gray));
+        items << item;
+    }
+    lstCandidates->addTopLevelItems(items);
+    lblCount->setText(error.message.isEmpty()
+                          ? QStringLiteral("%1 candidates, %2 plausible").arg(m_candidates.size()).arg(plausible)
+                          : error.message);
+    if (m_candidates.size() == 1)
+        lstCandidates->setCurrentItem(lstCandidates->topLevelItem(0));
+    lstCandidates_Change();
+}
+
+bool frmSolver::chosen(double &latitude, double &longitude) const
+{
+    const int row = lstCandidates->currentItem() ? lstCandidates->indexOfTopLevelItem(lstCandidates->currentItem()) : -1;
+    if (row < 0 || std::size_t(row) >= m_candidates.size() || !m_candidates[std::size_t(row)].ok)
+        return false;
+    latitude = m_candidates[std::size_t(row)].latitude;
+    longitude = m_candidates[std::size_t(row)].longitude;
+    return true;
+}
+
+void frmSolver::lstCandidates_Change()
+{
+    double lat = 0, lon = 0;
+    const bool one = chosen(lat, lon) && !m_code.isEmpty() && shownLibrary() && !shownLibrary()->isReadOnly();
+    btnCorrect->setEnabled(one);
+    btnFinal->setEnabled(one);
+    btnSave->setEnabled(!m_code.isEmpty() && shownLibrary() && !shownLibrary()->isReadOnly());
+}
+
+bool frmSolver::saveSheet()
+{
+    Library *library = shownLibrary();
+    if (!library || m_code.isEmpty())
+        return false;
+    QString error;
+    if (SolverStore::save(library->connection(), m_code, sheet(), &error))
+        return true;
+    Dialogs::msgBox(QStringLiteral("The solver's sheet of %1 could not be saved.\n%2").arg(m_code, error));
+    return false;
+}
+
+void frmSolver::btnSave_Action() { saveSheet(); }
+
+void frmSolver::btnCorrect_Action()
+{
+    double lat = 0, lon = 0;
+    if (chosen(lat, lon) && saveSheet())
+        SolverStore::applyAsCorrection(*shownLibrary(), m_code, lat, lon);
+}
+
+void frmSolver::btnFinal_Action()
+{
+    double lat = 0, lon = 0;
+    if (chosen(lat, lon) && saveSheet())
+        SolverStore::applyAsFinal(*shownLibrary(), m_code, lat, lon);
+}
+
+void frmSolver::btnClose_Action() { close(); }
+
+void frmSolver::txtDecode_TextChange()
+{
+    lstDecodings->clear();
+    for (const Decodings::Decoding &d : Decodings::of(txtDecode->text())) {
+        auto *item = new QListWidgetItem(d.name + QStringLiteral(": ") + d.value, lstDecodings);
+        item->setData(Qt::UserRole, d.value);
+    }
+}
+
+void frmSolver::lstDecodings_DoubleClick()
+{
+    const QListWidgetItem *item = lstDecodings->currentItem();
+    if (!item)
+        return;
+    const SolverSheet now = sheet();
+    QString name;
+    for (char16_t c = u'A'; c <= u'Z' && name.isEmpty(); ++c) {
+        const QString letter(c);
+        if (std::none_of(now.variables.begin(), now.variables.end(),
+                         [&](const SolverVariable &v) { return v.name == letter; }))
+            name = letter;
+    }
+    if (name.isEmpty())
+        return;
+    const QString value = item->data(Qt::UserRole).toString();
+    const QString text = ExactNumber::parse(value) ? value : QLatin1Char('"') + value + QLatin1Char('"');
+    QString all = txtVariables->toPlainText();
+    if (!all.isEmpty() && !all.endsWith(QLatin1Char('\n')))
+        all += QLatin1Char('\n');
+    txtVariables->setPlainText(all + name + QStringLiteral(" = ") + text);
+}

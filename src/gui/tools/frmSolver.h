@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+#include "core/solver/CandidateJudge.h"
+#include "core/solver/Solver.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+// "Solver": the solver's sheet of the main window's current cache. The
+// variables are typed one a line ("A = 3", "W = \"Kirche\"", "B = A*2 + 1",
+// "C = 0..9"), the final's coordinates with formulas in brackets and letters
+// for digits, and conditions separated by semicolons. Values, the result and
+// the candidates (each with why it is not plausible) follow every keystroke;
+// a sheet of more than kCandidatesAsTyped candidates is worked out by Find.
+// Save keeps the sheet in the library; Set as Corrected and Add Final apply
+// the chosen candidate, each one edit that Undo takes back (the sheet is kept
+// with it). Text pasted from the listing into Decode is read the usual ways
+// (Decodings); a double click on one makes it the next free variable. Taken
+// with WindowAccessor::instance<frmSolver>().
+class frmSolver : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSolver(QWidget *parent = nullptr);
+
+    static constexpr long long kCandidatesAsTyped = 1000;
+
+    // Shows the sheet of the cache (the main window's current one when empty).
+    void loadCache(const QString &code = QString());
+    QString code() const { return m_code; }
+    // The sheet as the fields hold it.
+    SolverSheet sheet() const;
+
+    // ---- controls (objectName = member name)
+    QLabel *lblCache;
+    QLabel *StaticText1;
+    QPlainTextEdit *txtVariables;
+    QListWidget *lstValues;
+    QLabel *StaticText2;
+    QLineEdit *txtCoordinates;
+    QLabel *StaticText3;
+    QLineEdit *txtConditions;
+    QLabel *lblResult;
+    QTreeWidget *lstCandidates;
+    QLabel *lblCount;
+    QPushButton *btnFind;
+    QPushButton *btnSave;
+    QPushButton *btnCorrect;
+    QPushButton *btnFinal;
+    QPushButton *btnClose;
+    QLabel *StaticText4;
+    QLineEdit *txtDecode;
+    QListWidget *lstDecodings;
+
+public slots:
+    void txtVariables_TextChange();
+    void btnFind_Action();
+    void btnSave_Action();
+    void btnCorrect_Action();
+    void btnFinal_Action();
+    void btnClose_Action();
+    void lstCandidates_Change();
+    void txtDecode_TextChange();
+    void lstDecodings_DoubleClick();
+
+private:
+    // Works the sheet out again; its candidates too when `all` or when they are few.
+    void recompute(bool all);
+    // The chosen candidate's place (the only one when there is one); false when none is chosen.
+    bool chosen(double &latitude, double &longitude) const;
+    bool saveSheet();
+
+    QString m_code;
+    bool m_loading = false;
+    std::vector<Solver::Result> m_candidates;
+};

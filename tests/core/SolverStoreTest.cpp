@@ -1,0 +1,112 @@
+// The solver's sheets in the library: kept as written, kept by a refresh of
+// the cache, carried by Copy to Library; a candidate applied as the
+// correction or as a waypoint "Final", each taken back by Undo.
+#include <QDir>
+#include <memory>
+
+#include "CoreTest.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/DuplicateQuestion.h"
+#include "core/library/LibraryCopy.h"
+#include "core/solver/SolverStore.h"
+
+namespace {
+
+SolverSheet puzzle()
+{
+    SolverSheet s;
+    s.set(QStringLiteral("A"), QStringLiteral("0..9"));
+    s.set(QStringLiteral("Word"), QStringLiteral("\"Brücke\""));
+    s.set(QStringLiteral("B"), QStringLiteral("lv(Word) % 10"));
+    s.coordinates = QString::fromUtf8("N 47° 2A.B00 E 008° 3(A+B).000");
+    s.conditions = QStringList{QStringLiteral("A > B"), QStringLiteral("A != 5")};
+    return s;
+}
+
+struct SolverStoreTest : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        import(copyFixture("library/pocketquery.zip"));
+        EditHistory::of(&lib())->clear();
+        recorder.clear();
+    }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
+    static SolverSheet stored(SqlDatabase &db, const QString &code)
+    {
+        QString error;
+        const auto sheet = SolverStore::load(db, code, &error);
+        EXPECT_TRUE(sheet) << error.toStdString();
+        return sheet.value_or(SolverSheet());
+    }
+};
+
+TEST_F(SolverStoreTest, ASheetIsKeptAsWrittenAndKeptByARefresh)
+{
+    EXPECT_TRUE(stored(lib().connection(), "GC1PQ02").isEmpty());
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
+    EXPECT_FALSE(lib().connection().inTransaction());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+    EXPECT_TRUE(stored(lib().connection(), "GC1PQ01").isEmpty());
+
+    // Written again: the new one in its place, nothing of the old one left.
+    SolverSheet shorter;
+    shorter.set("A", "4");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", shorter));
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), shorter);
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
+
+    // The same pocket query again refreshes the cache (its name comes back from the file): its sheet stays.
+    lib().connection().execute("update waypoints set name='Changed' where gcid='GC1PQ02'");
+    ASSERT_TRUE(lib().connection().commit());
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(copyFixture("library/pocketquery.zip"));
+    EXPECT_NE(value("select name from waypoints where gcid='GC1PQ02'"), "Changed");
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(SolverStoreTest, CopyToLibraryCarriesTheSheet)
+{
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
+    QDir(home()).mkpath("elsewhere");
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", settings).library;
+    ASSERT_TRUE(other);
+    // The other library's own sheet of a cache the copy does not carry one for stays.
+    SolverSheet own;
+    own.set("X", "1");
+    ASSERT_TRUE(SolverStore::save(other->connection(), "GC1PQ01", own));
+
+    const LibraryCopy::Result r = LibraryCopy::copyCaches(lib(), *other, {"GC1PQ01", "GC1PQ02"});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(stored(other->connection(), "GC1PQ02"), puzzle());
+    EXPECT_EQ(stored(other->connection(), "GC1PQ01"), own);
+}
+
+TEST_F(SolverStoreTest, ACandidateAppliedIsOneEditThatUndoTakesBack)
+{
+    const QString before = value("select latitude||','||longitude||','||corrected from waypoints where gcid='GC1PQ02'");
+    ASSERT_TRUE(SolverStore::applyAsCorrection(lib(), "GC1PQ02", 47.4123, 8.5678));
+    EXPECT_EQ(value("select latitude||','||longitude||','||corrected from waypoints where gcid='GC1PQ02'"),
+              "47.4123,8.5678,1");
+    EditHistory *history = EditHistory::of(&lib());
+    ASSERT_TRUE(history->canUndo());
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(value("select latitude||','||longitude||','||corrected from waypoints where gcid='GC1PQ02'"), before);
+    EXPECT_FALSE(history->canUndo());
+
+    const int waypoints = count("select count(*) from childwaypoints where parent='GC1PQ02'");
+    QString code;
+    ASSERT_TRUE(SolverStore::applyAsFinal(lib(), "GC1PQ02", 47.4123, 8.5678, &code));
+    EXPECT_EQ(value("select name||'|'||type||'|'||latitude||'|'||longitude||'|'||usermade from childwaypoints "
+                    "where code='" + code + "'"),
+              "Final|Waypoint|Final Location|47.4123|8.5678|1");
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(count("select count(*) from childwaypoints where parent='GC1PQ02'"), waypoints);
+    EXPECT_FALSE(history->canUndo());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The Solver window on the main window's current cache: what the user types
+// is worked out at each keystroke, the candidates are judged, and the one
+// chosen becomes the cache's correction (one edit, taken back by Undo).
+#include "ModalScript.h"
+#include "ToolsFixture.h"
+#include "UserInput.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "core/edits/EditHistory.h"
+#include "core/solver/SolverStore.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/shown/Shown.h"
+#include "gui/tools/frmSolver.h"
+
+namespace {
+
+QStringList rows(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList columnOf(const QTreeWidget *tree, int c)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(c);
+    return out;
+}
+
+} // namespace
+
+struct SolverWindowTest : ToolsTest {
+    void TearDown() override
+    {
+        delete WindowAccessor::existing<frmSolver>();
+        if (shownLibrary())
+            EditHistory::of(shownLibrary())->clear();
+    }
+};
+
+TEST_F(SolverWindowTest, TypingWorksTheSheetOutAndTheChosenCandidateCorrectsTheCache)
+{
+    // A puzzle posted at N 47° 33.000 E 008° 30.000, a traditional 18 m from its second candidate.
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    addCache("GC2", "Bridge", "47.5515", "8.5", {"type=Traditional Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), "Solver");
+    EXPECT_EQ(s->code(), "GC1");
+    EXPECT_FALSE(s->btnCorrect->isEnabled());
+
+    QTest::keyClicks(s->txtVariables, "A = 3");
+    QTest::keyClicks(s->txtCoordinates, "N 47 3A.000 E 008 30.000");
+    EXPECT_EQ(rows(s->lstValues), QStringList{"A = 3"});
+    EXPECT_EQ(s->lblResult->text(), "N 47 33.000 E 008 30.000  =  47.550000, 8.500000");
+    // A keystroke later the result follows.
+    QTest::keyClick(s->txtVariables, Qt::Key_Backspace);
+    QTest::keyClicks(s->txtVariables, "4");
+    EXPECT_EQ(s->lblResult->text(), "N 47 34.000 E 008 30.000  =  47.566667, 8.500000");
+    QTest::keyClick(s->txtVariables, Qt::Key_Backspace);
+    QTest::keyClicks(s->txtVariables, "C");
+    EXPECT_EQ(rows(s->lstValues), QStringList{"A = (C is not set)"});
+    EXPECT_EQ(s->lblResult->text(), "C is not set");
+
+    // A range: its candidates, each judged.
+    QTest::keyClick(s->txtVariables, Qt::Key_Backspace);
+    QTest::keyClicks(s->txtVariables, "3");
+    QTest::keyClick(s->txtVariables, Qt::Key_Return);
+    QTest::keyClicks(s->txtVariables, "B = 0..2");
+    s->txtCoordinates->selectAll();
+    QTest::keyClicks(s->txtCoordinates, "N 47 3A.B00 E 008 30.000");
+    EXPECT_EQ(rows(s->lstValues), (QStringList{"A = 3", "B = 0  (3 values)"}));
+    EXPECT_EQ(columnOf(s->lstCandidates, 0), (QStringList{"B=0", "B=1", "B=2"}));
+    EXPECT_EQ(columnOf(s->lstCandidates, 1),
+              (QStringList{"47.550000, 8.500000", "47.551667, 8.500000", "47.553333, 8.500000"}));
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "18 m from GC2 (161 m at least)", "yes"}));
+    EXPECT_EQ(s->lblCount->text(), "3 candidates, 2 plausible");
+
+    // The third, chosen and applied: the cache's correction, and the sheet kept with it.
+    QTreeWidgetItem *third = s->lstCandidates->topLevelItem(2);
+    ASSERT_TRUE(UserInput::click(s->lstCandidates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                 s->lstCandidates->visualItemRect(third).center()));
+    ASSERT_TRUE(s->btnCorrect->isEnabled());
+    ASSERT_TRUE(UserInput::click(s->btnCorrect));
+    EXPECT_EQ(stored("GC1", "corrected"), "1");
+    EXPECT_EQ(stored("GC1", "latitude").left(9), "47.553333");
+    const auto kept = SolverStore::load(shownLibrary()->connection(), "GC1");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, s->sheet());
+    EXPECT_EQ(kept->variables.size(), 2);
+    ASSERT_TRUE(EditHistory::of(shownLibrary())->undo());
+    EXPECT_EQ(stored("GC1", "latitude"), "47.55");
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+
+    // Opened again, the window shows the kept sheet.
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->txtVariables->toPlainText(), "A = 3\nB = 0..2");
+    EXPECT_EQ(s->txtCoordinates->text(), "N 47 3A.B00 E 008 30.000");
+    EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3);
+}
+
+TEST_F(SolverWindowTest, AValuePickedFromTheDecodingsBecomesAVariable)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(s->txtVariables, "A = 3");
+    QTest::keyClicks(s->txtDecode, "MCMXII");
+    const QList<QListWidgetItem *> roman = s->lstDecodings->findItems("Roman numeral: 1912", Qt::MatchExactly);
+    ASSERT_EQ(roman.size(), 1) << rows(s->lstDecodings).join(" | ").toStdString();
+    ASSERT_TRUE(UserInput::doubleClick(s->lstDecodings->viewport(), s->lstDecodings->visualItemRect(roman[0]).center()));
+    const QList<QListWidgetItem *> rot = s->lstDecodings->findItems("ROT13: ZPZKVV", Qt::MatchExactly);
+    ASSERT_EQ(rot.size(), 1);
+    ASSERT_TRUE(UserInput::doubleClick(s->lstDecodings->viewport(), s->lstDecodings->visualItemRect(rot[0]).center()));
+    EXPECT_EQ(s->txtVariables->toPlainText(), "A = 3\nB = 1912\nC = \"ZPZKVV\"");
+    EXPECT_EQ(rows(s->lstValues), (QStringList{"A = 3", "B = 1912", "C = ZPZKVV"}));
+}
+
+TEST_F(SolverWindowTest, ManyCandidatesWaitForFind)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    addCache("GC2", "Bridge", "47.5515", "8.5", {"type=Traditional Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(s->txtVariables, "B = 0..2");
+    QTest::keyClick(s->txtVariables, Qt::Key_Return);
+    QTest::keyClicks(s->txtVariables, "C = 0..999");
+    QTest::keyClicks(s->txtCoordinates, "N 47 33.B00 E 008 30.000");
+    QTest::keyClicks(s->txtConditions, "C < 5");
+    EXPECT_EQ(s->lblCount->text(), "3000 candidates: Find works them out.");
+    EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 0);
+    ASSERT_TRUE(UserInput::click(s->btnFind));
+    EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3000);
+    EXPECT_EQ(s->lblCount->text(), "3000 candidates, 10 plausible");
+}
