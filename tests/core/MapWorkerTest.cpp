@@ -314,6 +314,15 @@ TEST_F(MapOfAList, TheFrameReachesAFarListAndAcrossTheAntimeridian)
         p.lon += p.lon < 0 ? 360 : 0;
     expectBox(f.box, boxOf({town, d[0].second, d[1].second}));
 
+    // The cache itself in the list, among thousands of no list: it is not its own neighbour.
+    const MapClusters::CacheSet withItself = MapClusters::CacheSet::ofCodes(db, {"GCN1000", "GCE1", "GCE2"}, ok);
+    ASSERT_TRUE(ok);
+    const GeoShapes::Point first{46.0, 7.0 + (1000 / 70) * 0.001};
+    f = MapWorker::frameOf(db, &withItself, "GCN1000", &first, 2);
+    ASSERT_TRUE(f.found) << f.error.toStdString();
+    EXPECT_EQ(f.near, 2);
+    expectBox(f.box, {10, first.lon, first.lat, 180.0005});
+
     const GeoShapes::Point east{10, 179.9995};
     f = MapWorker::frameOf(db, &far, "GCE1", &east, 1);
     ASSERT_TRUE(f.found);

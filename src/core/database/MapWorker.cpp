@@ -146,14 +146,16 @@ QByteArray MapWorker::json(quint64 number, const MapClusters::View &view, const 
 
 namespace {
 
-// Every cache of the index that `accept` takes, with its place and code, read straight through.
-bool everyCache(sqlite3 *db, QString &error, const std::function<void(qint64, GeoShapes::Point, const char *)> &accept)
+// Every cache of the index with its place, read straight through (their
+// codes, kept apart from the places, are not read: that would cost a lookup
+// per cache).
+bool everyCache(sqlite3 *db, QString &error, const std::function<void(qint64, GeoShapes::Point)> &accept)
 {
     const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
     if (table.isEmpty())
         return false;
     sqlite3_stmt *q = nullptr;
-    const QByteArray sql = "select id, minlat, minlon, code from " + table.toUtf8();
+    const QByteArray sql = "select id, minlat, minlon from " + table.toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(q);
@@ -162,12 +164,28 @@ bool everyCache(sqlite3 *db, QString &error, const std::function<void(qint64, Ge
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW)
         accept(sqlite3_column_int64(q, 0),
-               {SpatialIndex::fromUnits(sqlite3_column_int64(q, 1)), SpatialIndex::fromUnits(sqlite3_column_int64(q, 2))},
-               reinterpret_cast<const char *>(sqlite3_column_text(q, 3)));
+               {SpatialIndex::fromUnits(sqlite3_column_int64(q, 1)), SpatialIndex::fromUnits(sqlite3_column_int64(q, 2))});
     if (rc != SQLITE_DONE)
         error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(q);
     return rc == SQLITE_DONE;
+}
+
+// The code of a cache of the index; empty when it has none there.
+QString codeOf(sqlite3 *db, qint64 id)
+{
+    QString error;
+    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
+    sqlite3_stmt *q = nullptr;
+    const QByteArray sql = "select code from " + table.toUtf8() + " where id = ?1";
+    QString code;
+    if (!table.isEmpty() && sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(q, 1, id);
+        if (sqlite3_step(q) == SQLITE_ROW)
+            code = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    }
+    sqlite3_finalize(q);
+    return code;
 }
 
 } // namespace
@@ -203,18 +221,25 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
             complete = int(found.size()) >= near || int(a.hits.size()) < asked;
         }
         if (!complete) {
-            std::vector<std::pair<double, GeoShapes::Point>> all;
-            if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p, const char *hit) {
-                    if (other(id, QString::fromUtf8(hit)))
-                        all.push_back({GeoShapes::distanceKm(c, p), p});
+            struct Near {
+                double km;
+                qint64 id;
+                GeoShapes::Point at;
+            };
+            std::vector<Near> all;
+            if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
+                    if (listed(id))
+                        all.push_back({GeoShapes::distanceKm(c, p), id, p});
                 }))
                 return f;
-            const std::size_t keep = std::min(all.size(), std::size_t(near));
+            // One more than needed, for the cache itself among them.
+            const std::size_t keep = std::min(all.size(), std::size_t(near) + 1);
             std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(keep), all.end(),
-                              [](const auto &x, const auto &y) { return x.first < y.first; });
+                              [](const Near &x, const Near &y) { return x.km < y.km; });
             found.clear();
-            for (std::size_t i = 0; i < keep; ++i)
-                found.push_back(all[i].second);
+            for (std::size_t i = 0; i < keep && int(found.size()) < near; ++i)
+                if (other(all[i].id, codeOf(db, all[i].id)))
+                    found.push_back(all[i].at);
         }
         points.push_back(c);
         for (GeoShapes::Point p : found) {
@@ -226,7 +251,7 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
             points.push_back(p);
         }
         f.near = int(found.size());
-    } else if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p, const char *) {
+    } else if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
                    if (listed(id))
                        points.push_back(p);
                })) {

@@ -291,10 +291,10 @@ void MapView::layoutDetails()
     }
     const QRect box = given(rectDetails);
     const int room = qMax(box.width(), width() - 2 * kWindowMargin);
-    const int width = qBound(box.width(), widest + kMargin, room);
-    rectDetails->resize(width, box.height());
+    const int boxWidth = qBound(box.width(), widest + kMargin, room);
+    rectDetails->resize(boxWidth, box.height());
     // A name longer than the room left: shortened, whole in its tooltip.
-    const int nameRoom = width - kMargin - txtName->x();
+    const int nameRoom = boxWidth - kMargin - txtName->x();
     if (txtName->width() > nameRoom) {
         txtName->setText(txtName->fontMetrics().elidedText(name, Qt::ElideRight, nameRoom - 2));
         txtName->setToolTip(name);
