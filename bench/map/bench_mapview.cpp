@@ -3,8 +3,10 @@
 // from the "Show Maps ..." command until the map page reports its first drawn
 // view of the list, round the cache shown (the window waits its usual second
 // before it asks for the page; the figure is given with and without it); then
-// the whole continent until it is drawn; then a cache selected in the list
-// until the page has centred on it and drawn that view.
+// the whole continent until it is drawn; "Zoom to List" from a town until the
+// whole list is drawn; then a cache selected in the list until the page has
+// centred on it, its nearest caches in view, and drawn that view; last, the
+// window closed and opened again, the web engine up, to its first drawn view.
 //
 //   bench_mapview <work dir> [caches]
 //
@@ -175,7 +177,22 @@ int main(int argc, char **argv)
                     m->LastDrawn.clusters, m->LastDrawn.caches, qlonglong(m->LastDrawn.total));
     }
 
-    // A cache selected in the list: the page centres on it and draws that view.
+    // "Zoom to List" from a town: the box of every cache is found, and the page fits and draws it.
+    {
+        m->MapViewer->runScript(QStringLiteral("trovellaMap.fit(46, 7, 46.2, 7.2)"));
+        waitUntil([&] { return m->LastDrawn.total < n / 2; }, 30000);
+        const quint64 before = m->LastDrawn.views;
+        t.restart();
+        m->btnZoomToList_Action();
+        if (!waitUntil([&] { return m->LastDrawn.views > before && m->LastDrawn.total == n; }, 60000)) {
+            std::fprintf(stderr, "the list was not fitted\n");
+            return 1;
+        }
+        std::printf("%-48s %9.1f ms  (%d clusters, %d caches for %lld)\n", "map of All: Zoom to List drawn", ms(t),
+                    m->LastDrawn.clusters, m->LastDrawn.caches, qlonglong(m->LastDrawn.total));
+    }
+
+    // A cache selected in the list: the page centres on it, its nearest caches in view, and draws that view.
     std::vector<double> centred;
     for (int i = 0; i < 10; ++i) {
         const quint64 before = m->LastDrawn.views;
@@ -192,6 +209,27 @@ int main(int argc, char **argv)
     std::sort(centred.begin(), centred.end());
     std::printf("%-48s median=%7.1f ms  slowest=%7.1f ms  peak=%.0fMB\n", "selection centred and drawn",
                 centred[centred.size() / 2], centred.back(), peakMB());
+
+    // The window closed and "Show Maps ..." again, the web engine now up.
+    {
+        delete m;
+        m = MapView::instance();
+        m->resize(1000, 760);
+        QElapsedTimer asked;
+        const QMetaObject::Connection c =
+            QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] { asked.start(); });
+        t.restart();
+        MapView::showMaps();
+        if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
+            std::fprintf(stderr, "the map drew nothing\n");
+            return 1;
+        }
+        QObject::disconnect(c);
+        const double whole = ms(t), after = asked.isValid() ? ms(asked) : whole;
+        std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
+                    "opened again, the web engine up", whole, after, m->LastDrawn.clusters, m->LastDrawn.caches,
+                    qlonglong(m->LastDrawn.total));
+    }
     delete m;
     delete w;
     tvDatabase::closeDB();

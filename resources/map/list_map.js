@@ -13,6 +13,14 @@
 // corner on, as the area; a click on the first corner or a double-click
 // finishes it, Escape cancels. A finished area of at least three corners is
 // sent as the title "tvarea:<count>:<lat>,<lon> <lat>,<lon> ...".
+//
+// The map opens on the box the program gives (its settings' "view"): around
+// the selected cache, centred on it at the closest zoom that shows the whole
+// box (its nearest caches of the list); without one, the box fitted whole.
+// An offline map file draws its tiles from its lowest zoom to its highest,
+// enlarged above it and made smaller a little below it; where it has no tile
+// the online map's fills in, and only where neither can draw does the note
+// about the network show.
 (function () {
   'use strict';
 
@@ -22,6 +30,12 @@
   // A question not answered by then is asked again (a title change can be missed while the page loads).
   var ANSWER_WAIT_MS = 3000;
   var SELECT_ZOOM = 16;
+  // The closest zoom a frame opens at, and the room kept free at its edges (pixels).
+  var FRAME_MAX_ZOOM = 18;
+  var FRAME_PAD_PX = 32;
+  // Below an offline file's lowest zoom its tiles are drawn smaller down to this many zooms.
+  var OFFLINE_ZOOMS_BELOW = 2;
+  var OFFLINE_ATTRIBUTION = 'Offline map';
 
   var map = null;
   var items = null;
@@ -264,6 +278,37 @@
     drawShape();
   }
 
+  // ---- the view
+
+  function boxOf(view) {
+    return L.latLngBounds([view[0], view[1]], [view[2], view[3]]);
+  }
+
+  // The closest zoom (up to FRAME_MAX_ZOOM) at which the box lies wholly in
+  // the view around the centre, with room at the edges; a box that is only
+  // the centre gets SELECT_ZOOM.
+  function frameZoom(centre, box) {
+    var size = map.getSize();
+    var halfX = Math.max(1, size.x / 2 - FRAME_PAD_PX), halfY = Math.max(1, size.y / 2 - FRAME_PAD_PX);
+    if (box.getNorth() === box.getSouth() && box.getEast() === box.getWest())
+      return SELECT_ZOOM;
+    var corners = [box.getNorthWest(), box.getNorthEast(), box.getSouthWest(), box.getSouthEast()];
+    for (var z = FRAME_MAX_ZOOM; z > 0; z--) {
+      var c = map.project(centre, z);
+      var fits = corners.every(function (p) {
+        var q = map.project(p, z);
+        return Math.abs(q.x - c.x) <= halfX && Math.abs(q.y - c.y) <= halfY;
+      });
+      if (fits)
+        return z;
+    }
+    return 0;
+  }
+
+  function fitBox(box) {
+    map.fitBounds(box, { padding: [FRAME_PAD_PX, FRAME_PAD_PX], maxZoom: FRAME_MAX_ZOOM });
+  }
+
   var api = {
     // The answer to a question; one to a question the map has asked since is dropped.
     // `number` is the page's number of the question.
@@ -288,20 +333,32 @@
       setTitle('tvdrawn:' + drawn.number + ':' + drawn.clusters + ':' + drawn.caches + ':' + drawn.total);
       return true;
     },
-    // The cache selected in the list: the map centres on it, close enough to show it alone.
+    // The cache selected in the list: the map centres on it, with the box
+    // `view` ([south, west, north, east]: its nearest caches) in sight when
+    // given, else close enough to show it alone.
     // `cache`: its code, or what the program says of it (code, lat, lon, kind, state).
-    select: function (cache) {
+    select: function (cache, view) {
       var known = cache !== null && typeof cache === 'object';
       selected = String(known ? cache.code : cache);
       selectedCache = known && typeof cache.lat === 'number' ? cache : null;
       redrawSelection();
       drawSelectedAlone();
-      if (selectedCache)
-        map.setView([selectedCache.lat, selectedCache.lon], Math.max(map.getZoom(), SELECT_ZOOM));
+      if (!selectedCache)
+        return;
+      var centre = L.latLng(selectedCache.lat, selectedCache.lon);
+      if (view && view.length === 4)
+        map.setView(centre, frameZoom(centre, boxOf(view)));
+      else
+        map.setView(centre, Math.max(map.getZoom(), SELECT_ZOOM));
     },
     // Shows a box of the map whole.
     fit: function (south, west, north, east) {
-      map.fitBounds([[south, west], [north, east]]);
+      fitBox(boxOf([south, west, north, east]));
+    },
+    // What the map shows: its zoom and box.
+    view: function () {
+      var b = map.getBounds();
+      return { zoom: map.getZoom(), south: b.getSouth(), west: b.getWest(), north: b.getNorth(), east: b.getEast() };
     },
     // The list changed: the view is asked for again.
     refresh: function () {
@@ -320,8 +377,20 @@
   function addTiles(settings) {
     var loaded = 0;
     var online = settings.tiles;
-    var layer;
+    var onlineShown = false;
+    // The online map's attribution, once its tiles are drawn.
+    function onlineDrawn() {
+      if (!onlineShown) {
+        onlineShown = true;
+        map.attributionControl.addAttribution(ONLINE_ATTRIBUTION);
+      }
+    }
+    var layers = [];
     if (settings.offline) {
+      var lowest = Math.max(0, Math.min(Number(settings.offlineMinZoom) || 0, 22));
+      var highest = Math.max(lowest, Math.min(Number(settings.offlineMaxZoom), 22));
+      if (isNaN(highest))
+        highest = 22;
       // Tiles from the offline file; where it has none, the online map's.
       var Offline = L.TileLayer.extend({
         createTile: function (coords, done) {
@@ -329,7 +398,11 @@
           var self = this;
           tile.alt = '';
           tile.setAttribute('role', 'presentation');
-          L.DomEvent.on(tile, 'load', L.Util.bind(this._tileOnLoad, this, done, tile));
+          L.DomEvent.on(tile, 'load', function () {
+            if (tile.trovellaOnline)
+              onlineDrawn();
+            self._tileOnLoad(done, tile);
+          });
           L.DomEvent.on(tile, 'error', function (e) {
             if (!tile.trovellaOnline && online) {
               tile.trovellaOnline = true;
@@ -342,22 +415,39 @@
           return tile;
         }
       });
-      var attribution = settings.offlineAttribution ? escapeText(settings.offlineAttribution) : '';
-      layer = new Offline('/tiles/{z}/{x}/{y}', { maxZoom: 19, attribution: attribution });
-      if (online)
-        map.attributionControl.addAttribution(ONLINE_ATTRIBUTION);
+      var attribution = settings.offlineAttribution ? escapeText(settings.offlineAttribution) : OFFLINE_ATTRIBUTION;
+      var below = Math.max(0, lowest - OFFLINE_ZOOMS_BELOW);
+      layers.push(new Offline('/tiles/{z}/{x}/{y}', { minZoom: below, maxZoom: 19, minNativeZoom: lowest,
+                                                      maxNativeZoom: highest, attribution: attribution }));
+      // Further out than the file reaches, the online map.
+      if (online && below > 0) {
+        var far = L.tileLayer(online, { maxZoom: below - 1 });
+        far.on('tileload', onlineDrawn);
+        layers.push(far);
+      }
     } else {
-      layer = L.tileLayer(online, { maxZoom: 19, attribution: ONLINE_ATTRIBUTION });
+      layers.push(L.tileLayer(online, { maxZoom: 19, attribution: ONLINE_ATTRIBUTION }));
     }
-    layer.on('tileload', function () {
-      loaded += 1;
-      showNote('note', false);
+    // The note shows while tiles of the view could be drawn from nowhere.
+    var failed = 0;
+    layers.forEach(function (layer) {
+      layer.on('loading', function () { failed = 0; });
+      layer.on('tileload', function () {
+        loaded += 1;
+        if (failed === 0)
+          showNote('note', false);
+      });
+      layer.on('tileerror', function () {
+        failed += 1;
+        showNote('note', true);
+      });
+      layer.addTo(map);
     });
-    layer.on('tileerror', function () { showNote('note', true); });
-    layer.addTo(map);
     if (!settings.offline && !navigator.onLine)
       showNote('note', true);
-    window.addEventListener('online', function () { layer.redraw(); });
+    window.addEventListener('online', function () {
+      layers.forEach(function (layer) { layer.redraw(); });
+    });
     setTimeout(function () {
       if (loaded === 0)
         showNote('note', true);
@@ -372,17 +462,19 @@
       showNote('noleaflet', true);
       return;
     }
-    map = L.map(box, { worldCopyJump: true, maxZoom: 19 });
+    map = L.map(box, { worldCopyJump: true, minZoom: 0, maxZoom: 19 });
     L.control.scale().addTo(map);
     items = L.layerGroup().addTo(map);
     window.trovellaMap = api;
     var s = settings.selected;
+    var view = settings.view && settings.view.length === 4 ? settings.view : null;
     if (s && typeof s.lat === 'number') {
       selected = String(s.code);
       selectedCache = s;
-      map.setView([s.lat, s.lon], SELECT_ZOOM);
-    } else if (settings.view && settings.view.length === 4) {
-      map.fitBounds([[settings.view[0], settings.view[1]], [settings.view[2], settings.view[3]]]);
+      var centre = L.latLng(s.lat, s.lon);
+      map.setView(centre, view ? frameZoom(centre, boxOf(view)) : SELECT_ZOOM);
+    } else if (view) {
+      fitBox(boxOf(view));
     } else {
       map.setView([20, 0], 2);
     }

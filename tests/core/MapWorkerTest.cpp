@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -194,6 +195,141 @@ TEST_F(MapOfAList, AnOvertakenQuestionIsDropped)
     EXPECT_EQ(worker.lastAsked(), 200u);
 }
 
+// ---------------------------------------------------------------- the box a map opens on
+
+namespace {
+
+GeoShapes::Box boxOf(const std::vector<GeoShapes::Point> &points)
+{
+    GeoShapes::Box b{points[0].lat, points[0].lon, points[0].lat, points[0].lon};
+    for (const GeoShapes::Point &p : points) {
+        b.south = std::min(b.south, p.lat);
+        b.north = std::max(b.north, p.lat);
+        b.west = std::min(b.west, p.lon);
+        b.east = std::max(b.east, p.lon);
+    }
+    return b;
+}
+
+void expectBox(const GeoShapes::Box &got, const GeoShapes::Box &expected)
+{
+    EXPECT_NEAR(got.south, expected.south, 1e-6);
+    EXPECT_NEAR(got.west, expected.west, 1e-6);
+    EXPECT_NEAR(got.north, expected.north, 1e-6);
+    EXPECT_NEAR(got.east, expected.east, 1e-6);
+}
+
+} // namespace
+
+// Around a cache: it and its nearest caches of the list, never itself again
+// nor a cache of no list shown; without one: every cache of the list.
+TEST_F(MapOfAList, TheFrameIsTheNearestCachesOfTheListOrTheWholeList)
+{
+    sqlite3 *db = lib().connection().handle();
+    bool ok = false;
+    const MapClusters::CacheSet only = MapClusters::CacheSet::ofCodes(db, list, ok);
+    ASSERT_TRUE(ok);
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every ? "every cache" : "the list");
+        // In the town (listed), over the region (listed), and one of no list.
+        for (const std::size_t c : {std::size_t(2), std::size_t(299), std::size_t(300)}) {
+            const Placed &centre = caches[c];
+            SCOPED_TRACE(centre.code.toStdString());
+            std::vector<std::pair<double, GeoShapes::Point>> others;
+            for (const Placed &p : caches)
+                if ((every || p.listed) && p.code != centre.code)
+                    others.push_back({GeoShapes::distanceKm({centre.lat, centre.lon}, {p.lat, p.lon}), {p.lat, p.lon}});
+            std::sort(others.begin(), others.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            std::vector<GeoShapes::Point> expected{{centre.lat, centre.lon}};
+            for (int i = 0; i < 5; ++i)
+                expected.push_back(others[std::size_t(i)].second);
+            const GeoShapes::Point at{centre.lat, centre.lon};
+            const MapWorker::Frame f = MapWorker::frameOf(db, every ? nullptr : &only, centre.code.toLower(), &at, 5);
+            ASSERT_TRUE(f.found) << f.error.toStdString();
+            EXPECT_EQ(f.near, 5);
+            expectBox(f.box, boxOf(expected));
+        }
+        std::vector<GeoShapes::Point> all;
+        for (const Placed &p : caches)
+            if (every || p.listed)
+                all.push_back({p.lat, p.lon});
+        const MapWorker::Frame whole = MapWorker::frameOf(db, every ? nullptr : &only, QString(), nullptr, 5);
+        ASSERT_TRUE(whole.found);
+        expectBox(whole.box, boxOf(all));
+    }
+    // An empty list: nothing to frame.
+    const MapClusters::CacheSet none;
+    EXPECT_FALSE(MapWorker::frameOf(db, &none, QString(), nullptr, 5).found);
+
+    // Asked of the worker: the list's box as the page reads it.
+    MapWorker worker;
+    ASSERT_TRUE(worker.showList(lib().connection(), {"GC0001", "GC0599"}));
+    QByteArray got;
+    QObject::connect(&worker, &MapWorker::framed, [&](quint64 n, const QByteArray &json) {
+        if (n == 7)
+            got = json;
+    });
+    worker.frame(7, QString(), {}, 5);
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
+    const QJsonArray box = QJsonDocument::fromJson(got).object().value("box").toArray();
+    ASSERT_EQ(box.size(), 4);
+    expectBox({box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()},
+              boxOf({{caches[0].lat, caches[0].lon}, {caches[598].lat, caches[598].lon}}));
+}
+
+// A list of a few caches far from the thousands around the centre is found
+// all the same; a neighbour across the antimeridian is taken on the centre's side.
+TEST_F(MapOfAList, TheFrameReachesAFarListAndAcrossTheAntimeridian)
+{
+    auto cache = lib().connection().prepare("insert into waypoints (waypointid, gcid, latitude, longitude) values (?,?,?,?)");
+    const auto add = [&](int id, const QString &code, double lat, double lon) {
+        const QVariant values[] = {id, code, QString::number(lat, 'f', 6), QString::number(lon, 'f', 6)};
+        for (int i = 0; i < 4; ++i)
+            cache->bind(i + 1, values[i]);
+        ASSERT_TRUE(cache->exec()) << lib().connection().errorMessage().toStdString();
+    };
+    for (int id = 1000; id < 5600; ++id)
+        add(id, QStringLiteral("GCN%1").arg(id), 46.0 + (id % 70) * 0.001, 7.0 + (id / 70) * 0.001);
+    add(9001, "GCE1", 10, 179.9995);
+    add(9002, "GCE2", 10.001, -179.9995);
+    add(9003, "GCE3", -10, 179);
+    ASSERT_TRUE(lib().connection().commit());
+    sqlite3 *db = lib().connection().handle();
+    bool ok = false;
+    const MapClusters::CacheSet far = MapClusters::CacheSet::ofCodes(db, {"GCE1", "GCE2", "GCE3"}, ok);
+    ASSERT_TRUE(ok);
+
+    const GeoShapes::Point town{46.01, 7.01};
+    MapWorker::Frame f = MapWorker::frameOf(db, &far, "GC0001", &town, 2);
+    ASSERT_TRUE(f.found) << f.error.toStdString();
+    EXPECT_EQ(f.near, 2);
+    // The two of the three nearest the town.
+    std::vector<std::pair<double, GeoShapes::Point>> d;
+    for (const GeoShapes::Point p : {GeoShapes::Point{10, 179.9995}, GeoShapes::Point{10.001, -179.9995},
+                                     GeoShapes::Point{-10, 179}})
+        d.push_back({GeoShapes::distanceKm(town, p), p});
+    std::sort(d.begin(), d.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    // Going east from the town is the shorter way to the antimeridian.
+    for (auto &[km, p] : d)
+        p.lon += p.lon < 0 ? 360 : 0;
+    expectBox(f.box, boxOf({town, d[0].second, d[1].second}));
+
+    // The cache itself in the list, among thousands of no list: it is not its own neighbour.
+    const MapClusters::CacheSet withItself = MapClusters::CacheSet::ofCodes(db, {"GCN1000", "GCE1", "GCE2"}, ok);
+    ASSERT_TRUE(ok);
+    const GeoShapes::Point first{46.0, 7.0 + (1000 / 70) * 0.001};
+    f = MapWorker::frameOf(db, &withItself, "GCN1000", &first, 2);
+    ASSERT_TRUE(f.found) << f.error.toStdString();
+    EXPECT_EQ(f.near, 2);
+    expectBox(f.box, {10, first.lon, first.lat, 180.0005});
+
+    const GeoShapes::Point east{10, 179.9995};
+    f = MapWorker::frameOf(db, &far, "GCE1", &east, 1);
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.near, 1);
+    expectBox(f.box, {10, 179.9995, 10.001, 180.0005});
+}
+
 // ---------------------------------------------------------------- offline background
 
 namespace {
@@ -269,6 +405,33 @@ TEST_F(CoreTest, OfflineTilesAreReadWithTheirRowsTurned)
     EXPECT_EQ(tiles->attribution(), "<a href=\"x\">Maps & Co</a>");
     EXPECT_EQ(tiles->name(), "Alps");
     EXPECT_EQ(tiles->maxZoom(), 2);
+}
+
+// The zooms a file covers are those of its tiles, whatever its metadata
+// says; its metadata's where the tiles do not say; every zoom where neither does.
+TEST_F(CoreTest, OfflineTilesKnowTheZoomsTheirTilesSpan)
+{
+    using Meta = std::vector<std::pair<const char *, const char *>>;
+    const struct {
+        const char *what;
+        std::vector<std::tuple<int, int, int, QByteArray>> tiles;
+        Meta metadata;
+        int lowest, highest;
+    } cases[] = {
+        {"tiles alone", {{3, 0, 0, kPng}, {5, 1, 1, kPng}, {4, 0, 0, kPng}}, {{"format", "png"}}, 3, 5},
+        {"metadata wider than the tiles", {{3, 0, 0, kPng}, {5, 1, 1, kPng}},
+         {{"format", "png"}, {"minzoom", "0"}, {"maxzoom", "14"}}, 3, 5},
+        {"no tiles, metadata", {}, {{"format", "png"}, {"minzoom", "2"}, {"maxzoom", "9"}}, 2, 9},
+        {"neither", {}, {{"format", "png"}}, 0, 22},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        QString error;
+        const auto tiles = OfflineTiles::open(mbtiles(home() + QStringLiteral("/zooms%1.mbtiles").arg(++n), c.tiles, c.metadata), &error);
+        ASSERT_TRUE(tiles) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(tiles->minZoom(), c.lowest) << c.what;
+        EXPECT_EQ(tiles->maxZoom(), c.highest) << c.what;
+    }
 }
 
 // A file that is no MBTiles file of raster tiles is refused with a reason.

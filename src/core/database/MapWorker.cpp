@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "core/database/CacheKind.h"
@@ -140,4 +142,150 @@ QByteArray MapWorker::json(quint64 number, const MapClusters::View &view, const 
     out.insert(QStringLiteral("caches"), caches);
     out.insert(QStringLiteral("waypoints"), points);
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+namespace {
+
+// Every cache of the index with its place, read straight through (their
+// codes, kept apart from the places, are not read: that would cost a lookup
+// per cache).
+bool everyCache(sqlite3 *db, QString &error, const std::function<void(qint64, GeoShapes::Point)> &accept)
+{
+    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
+    if (table.isEmpty())
+        return false;
+    sqlite3_stmt *q = nullptr;
+    const QByteArray sql = "select id, minlat, minlon from " + table.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(q);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        accept(sqlite3_column_int64(q, 0),
+               {SpatialIndex::fromUnits(sqlite3_column_int64(q, 1)), SpatialIndex::fromUnits(sqlite3_column_int64(q, 2))});
+    if (rc != SQLITE_DONE)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE;
+}
+
+// The code of a cache of the index; empty when it has none there.
+QString codeOf(sqlite3 *db, qint64 id)
+{
+    QString error;
+    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
+    sqlite3_stmt *q = nullptr;
+    const QByteArray sql = "select code from " + table.toUtf8() + " where id = ?1";
+    QString code;
+    if (!table.isEmpty() && sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(q, 1, id);
+        if (sqlite3_step(q) == SQLITE_ROW)
+            code = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    }
+    sqlite3_finalize(q);
+    return code;
+}
+
+} // namespace
+
+MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *only, const QString &code,
+                                    const GeoShapes::Point *centre, int near)
+{
+    Frame f;
+    const auto listed = [only](qint64 id) { return !only || only->contains(id); };
+    std::vector<GeoShapes::Point> points;
+    if (centre) {
+        const GeoShapes::Point c = GeoShapes::normalized(*centre);
+        const auto other = [&](qint64 id, const QString &hit) {
+            return listed(id) && hit.compare(code, Qt::CaseInsensitive) != 0;
+        };
+        std::vector<GeoShapes::Point> found;
+        bool complete = near <= 0;
+        // The index's nearest first, a few more than needed for the caches
+        // of other lists among them; a list that holds few of the caches
+        // around is read whole.
+        for (const int asked : {near + 33, 4096}) {
+            if (complete)
+                break;
+            const SpatialIndex::Answer a = SpatialIndex::nearest(db, c, asked);
+            if (!a.ok()) {
+                f.error = a.error;
+                return f;
+            }
+            found.clear();
+            for (const SpatialIndex::Hit &h : a.hits)
+                if (int(found.size()) < near && other(h.id, h.code))
+                    found.push_back(h.at);
+            complete = int(found.size()) >= near || int(a.hits.size()) < asked;
+        }
+        if (!complete) {
+            struct Near {
+                double km;
+                qint64 id;
+                GeoShapes::Point at;
+            };
+            std::vector<Near> all;
+            if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
+                    if (listed(id))
+                        all.push_back({GeoShapes::distanceKm(c, p), id, p});
+                }))
+                return f;
+            // One more than needed, for the cache itself among them.
+            const std::size_t keep = std::min(all.size(), std::size_t(near) + 1);
+            std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(keep), all.end(),
+                              [](const Near &x, const Near &y) { return x.km < y.km; });
+            found.clear();
+            for (std::size_t i = 0; i < keep && int(found.size()) < near; ++i)
+                if (other(all[i].id, codeOf(db, all[i].id)))
+                    found.push_back(all[i].at);
+        }
+        points.push_back(c);
+        for (GeoShapes::Point p : found) {
+            // On the centre's side of the antimeridian.
+            if (p.lon - c.lon > 180)
+                p.lon -= 360;
+            else if (p.lon - c.lon < -180)
+                p.lon += 360;
+            points.push_back(p);
+        }
+        f.near = int(found.size());
+    } else if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
+                   if (listed(id))
+                       points.push_back(p);
+               })) {
+        return f;
+    }
+    if (points.empty())
+        return f;
+    f.found = true;
+    f.box = {points[0].lat, points[0].lon, points[0].lat, points[0].lon};
+    for (const GeoShapes::Point &p : points) {
+        f.box.south = std::min(f.box.south, p.lat);
+        f.box.north = std::max(f.box.north, p.lat);
+        f.box.west = std::min(f.box.west, p.lon);
+        f.box.east = std::max(f.box.east, p.lon);
+    }
+    return f;
+}
+
+void MapWorker::frame(quint64 number, const QString &code, GeoShapes::Point centre, int near)
+{
+    std::shared_ptr<State> state = m_state;
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, state, number, code, centre, near] {
+            QJsonObject out{{QStringLiteral("number"), double(number)}};
+            if (state->db) {
+                const Frame f = frameOf(state->db.get(), state->every ? nullptr : &state->only, code,
+                                        code.isEmpty() ? nullptr : &centre, near);
+                if (f.found) {
+                    out.insert(QStringLiteral("box"), QJsonArray{f.box.south, f.box.west, f.box.north, f.box.east});
+                    out.insert(QStringLiteral("near"), f.near);
+                }
+            }
+            emit framed(number, QJsonDocument(out).toJson(QJsonDocument::Compact));
+        },
+        Qt::QueuedConnection);
 }

@@ -67,9 +67,31 @@ public:
     static QByteArray answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
                              const MapClusters::CacheSet *only);
 
+    // The box a map opens on. Around a cache (`centre`, the place of the
+    // cache `code`): that place and the `near` caches of the list nearest to
+    // it, other than the cache itself, their longitudes taken on the centre's
+    // side of the antimeridian (so the box's east may lie past 180 or its
+    // west before -180). Without a centre: every cache of the list. `found`
+    // is false when there is nothing to frame or the library could not be read.
+    struct Frame {
+        bool found = false;
+        GeoShapes::Box box;
+        int near = 0;          // the neighbours in the box
+        QString error;
+    };
+    static Frame frameOf(sqlite3 *db, const MapClusters::CacheSet *only, const QString &code,
+                         const GeoShapes::Point *centre, int near);
+    // Asks for the frame of the list shown (see frameOf; no centre when
+    // `code` is empty); `framed` follows with the same number, as JSON:
+    // {"number", "box": [south, west, north, east], "near"}, without "box"
+    // when there is nothing to frame.
+    void frame(quint64 number, const QString &code, GeoShapes::Point centre, int near);
+
 signals:
     // The answer to question `number` (JSON, see json()); an error is an answer with "error".
     void answered(quint64 number, const QByteArray &json);
+    // The answer to frame().
+    void framed(quint64 number, const QByteArray &json);
 
 private:
     struct State;

@@ -158,6 +158,28 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     const int hi = meta.value(QStringLiteral("maxzoom")).toInt(&ok);
     if (ok && hi >= out->m_minZoom && hi <= 22)
         out->m_maxZoom = hi;
+    // The zooms its tiles span, where they can be read within the budget,
+    // over what the metadata says (often nothing, or a range the tiles
+    // were never made for).
+    const auto tilesZoom = [&](const char *sql, int *zoom) {
+        sqlite3_stmt *q = nullptr;
+        out->budget();
+        bool read = sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW
+                    && sqlite3_column_type(q, 0) == SQLITE_INTEGER;
+        const int z = read ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        read = read && z >= 0 && z <= 22;
+        if (read)
+            *zoom = z;
+        return read;
+    };
+    int tilesMin = 0, tilesMax = 0;
+    // Asked apart, each is one step of the tiles' index.
+    if (tilesZoom("select min(zoom_level) from tiles", &tilesMin) && tilesZoom("select max(zoom_level) from tiles", &tilesMax)
+        && tilesMin <= tilesMax) {
+        out->m_minZoom = tilesMin;
+        out->m_maxZoom = tilesMax;
+    }
     return out;
 }
 

@@ -55,6 +55,8 @@ public:
     QString attribution() const { return m_attribution; }
     QString name() const { return m_name; }
     QString path() const { return m_path; }
+    // The lowest and highest zoom it has tiles of: read from the tiles, else
+    // from its metadata, else every zoom (0 to 22).
     int minZoom() const { return m_minZoom; }
     int maxZoom() const { return m_maxZoom; }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineUrlScheme>
 
 #include "core/database/CacheKind.h"
@@ -207,6 +208,20 @@ QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &setti
     QByteArray page = pageTemplate;
     page.replace("{{SETTINGS}}", scriptSafe(QJsonDocument(settings)));
     return page;
+}
+
+QJsonArray viewFromQuery(const QUrl &url)
+{
+    const QStringList f = QUrlQuery(url).queryItemValue(QStringLiteral("view"), QUrl::FullyDecoded).split(QLatin1Char(','));
+    if (f.size() != 4)
+        return QJsonArray();
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!number(f.at(i), i % 2 ? 540 : 90, &v[i]))
+            return QJsonArray();
+    if (v[0] > v[2] || v[1] > v[3])
+        return QJsonArray();
+    return QJsonArray{v[0], v[1], v[2], v[3]};
 }
 
 QString cacheTypeFile(const QString &name)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QJsonArray;
 class QJsonObject;
 class QUrl;
 
@@ -75,6 +76,12 @@ inline const char *const kListPagePath = "/maps/list.html";
 // false when it has no place on the globe or the lookup failed.
 bool placeOf(const QString &code, double &latitude, double &longitude);
 QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &settings);
+// The box the map of the list opens on, from its query item "view"
+// ("south,west,north,east"): [south, west, north, east], or empty when the
+// item is missing or not four numbers with south <= north in -90..90 and
+// west <= east in -540..540 (a box around a cache near the antimeridian
+// reaches past it).
+QJsonArray viewFromQuery(const QUrl &url);
 // The selected cache as the map of the list marks it: code, lat, lon, kind
 // (its icon's name) and state (letters: f found, o own, c corrected, d
 // disabled, a archived); empty when it has no place on the globe.

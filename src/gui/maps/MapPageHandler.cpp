@@ -77,8 +77,8 @@ void addNames(QList<MapPage::Cache> &caches)
     }
 }
 
-// The settings of the map of the list: the map's size, the tiles, and the
-// selected cache with its position when it has one.
+// The settings of the map of the list: the map's size, the tiles, the box it
+// opens on, and the selected cache with its position when it has one.
 QJsonObject listSettings(const QUrl &url)
 {
     QJsonObject settings{{QStringLiteral("width"), MapPage::sizeFromQuery(url, "x")},
@@ -87,7 +87,12 @@ QJsonObject listSettings(const QUrl &url)
     if (const OfflineTiles *offline = MapPageHandler::offlineTiles()) {
         settings.insert(QStringLiteral("offline"), true);
         settings.insert(QStringLiteral("offlineAttribution"), offline->attribution());
+        settings.insert(QStringLiteral("offlineMinZoom"), offline->minZoom());
+        settings.insert(QStringLiteral("offlineMaxZoom"), offline->maxZoom());
     }
+    const QJsonArray view = MapPage::viewFromQuery(url);
+    if (!view.isEmpty())
+        settings.insert(QStringLiteral("view"), view);
     const QString code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     const QJsonObject selected = MapPage::selectedCache(code);
     if (!selected.isEmpty())

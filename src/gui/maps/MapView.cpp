@@ -67,6 +67,9 @@ QLabel *detailsText(QWidget *box, const char *name, const QString &text, bool bo
     return label;
 }
 
+// The place and size a control of the details box was made with.
+constexpr const char *kGivenPlace = "givenPlace";
+
 void whiteBackground(QWidget *w)
 {
     QPalette p = w->palette();
@@ -220,6 +223,13 @@ void MapView::createControls()
     btnDrawArea->hide();
     connect(btnDrawArea, &QPushButton::clicked, this, &MapView::btnDrawArea_Action);
 
+    btnZoomToList = new QPushButton(QStringLiteral("Zoom to List"), this);
+    btnZoomToList->setObjectName(QStringLiteral("btnZoomToList"));
+    btnZoomToList->setFont(small);
+    btnZoomToList->setGeometry(254, 0, 90, 17);
+    btnZoomToList->hide();
+    connect(btnZoomToList, &QPushButton::clicked, this, &MapView::btnZoomToList_Action);
+
     rectDetails = new QFrame(this);
     rectDetails->setObjectName(QStringLiteral("rectDetails"));
     rectDetails->setFrameShape(QFrame::NoFrame);
@@ -238,6 +248,58 @@ void MapView::createControls()
     txtLatitude = detailsText(rectDetails, "txtLatitude", QStringLiteral("txtLatitude"), false, 177, 63, 60, 20);
     txtLongitude = detailsText(rectDetails, "txtLongitude", QStringLiteral("txtLongitude"), false, 252, 63, 60, 20);
     txtType = detailsText(rectDetails, "txtType", QStringLiteral("txtType"), false, 13, 73, 132, 10);
+    for (QLabel *label : rectDetails->findChildren<QLabel *>())
+        label->setProperty(kGivenPlace, label->geometry());
+    rectDetails->setProperty(kGivenPlace, rectDetails->geometry());
+}
+
+// Each row of the shown box from left to right: a label keeps its place and
+// size where its text fits, else it grows and those after it on the row move
+// on. The box grows to hold them, as far as the window is wide; the name
+// alone is shortened (whole in its tooltip) when even that is too little.
+void MapView::layoutDetails()
+{
+    constexpr int kGap = 6;
+    constexpr int kMargin = 13;
+    constexpr int kWindowMargin = 4;
+    if (rectDetails->isHidden())
+        return;
+    const QList<QList<QLabel *>> rows = {{txtCode, txtName},
+                                         {TerrainLabel, txtTerrain, DifficultyLabel, txtDifficulty},
+                                         {txtSize, txtStatus, txtLatitude, txtLongitude},
+                                         {txtType}};
+    const auto given = [](QWidget *w) { return w->property(kGivenPlace).toRect(); };
+    const auto textWidth = [](QLabel *label, const QString &text) {
+        return label->fontMetrics().horizontalAdvance(text) + 2;
+    };
+    const QString name = txtName->property("fullText").isValid() ? txtName->property("fullText").toString()
+                                                                   : txtName->text();
+    txtName->setText(name);
+    txtName->setToolTip(QString());
+    int widest = 0;
+    for (const QList<QLabel *> &row : rows) {
+        int right = 0;
+        for (QLabel *label : row) {
+            QRect r = given(label);
+            r.moveLeft(qMax(r.left(), right == 0 ? r.left() : right + kGap));
+            r.setWidth(qMax(r.width(), textWidth(label, label->text())));
+            r.setHeight(qMax(r.height(), label->fontMetrics().height()));
+            label->setGeometry(r);
+            right = r.right() + 1;
+        }
+        widest = qMax(widest, right);
+    }
+    const QRect box = given(rectDetails);
+    const int room = qMax(box.width(), width() - 2 * kWindowMargin);
+    const int boxWidth = qBound(box.width(), widest + kMargin, room);
+    rectDetails->resize(boxWidth, box.height());
+    // A name longer than the room left: shortened, whole in its tooltip.
+    const int nameRoom = boxWidth - kMargin - txtName->x();
+    if (txtName->width() > nameRoom) {
+        txtName->setText(txtName->fontMetrics().elidedText(name, Qt::ElideRight, nameRoom - 2));
+        txtName->setToolTip(name);
+        txtName->resize(nameRoom, txtName->height());
+    }
 }
 
 // The working list: every cache of the library, read once per window.
@@ -358,6 +420,12 @@ void MapView::PushButton1_Action()
     MapViewer->reload();
 }
 
+void MapView::btnZoomToList_Action()
+{
+    if (m_listPage && !m_pageWaiting)
+        askFrame(FrameFor::List, QString());
+}
+
 void MapView::btnDrawArea_Action()
 {
     MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.drawArea()"));
@@ -368,6 +436,7 @@ void MapView::PlaceControls()
     const int W = width();
     const int H = height();
     MapViewer->resize(W - 40, H - rectDetails->height());
+    layoutDetails();
     MapProgress->move(int(MapViewer->width() / 2.0 - MapProgress->width() / 2.0),
                       int(MapViewer->height() / 2.0 - MapProgress->height() / 2.0));
     rectDetails->move(int(W / 2.0 - rectDetails->width() / 2.0),
@@ -552,13 +621,15 @@ void MapView::ShowListMap(const QString &code)
     MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     ProcessGCID = code;
     watchList();
-    if (m_listPage && !m_loading && MapViewer->view()) {
-        // The page stays: it centres on the cache.
+    if (m_listPage && !m_loading && !m_pageWaiting && MapViewer->view()) {
+        // The page stays: it centres on the cache, with its nearest caches in
+        // sight once the worker has found them.
         if (!code.isEmpty()) {
             const QJsonObject selected = MapPage::selectedCache(code);
-            MapViewer->runScript(QStringLiteral("trovellaMap.select(")
-                                 + scriptArguments(QJsonArray{selected.isEmpty() ? QJsonValue(code) : QJsonValue(selected)})
-                                 + QLatin1Char(')'));
+            if (selected.isEmpty() || !askFrame(FrameFor::Select, code))
+                MapViewer->runScript(QStringLiteral("trovellaMap.select(")
+                                     + scriptArguments(QJsonArray{selected.isEmpty() ? QJsonValue(code) : QJsonValue(selected)})
+                                     + QLatin1Char(')'));
         }
         m_pageCode = code;
         setWindowTitle(QStringLiteral("Map of ") + code);
@@ -567,12 +638,68 @@ void MapView::ShowListMap(const QString &code)
             showDetailsfor(code);
         return;
     }
-    const QString address = MapRequest::listPageUrl(code, MapViewer->width(), MapViewer->height());
-    txtURL->setText(address);
-    m_pageCode = code;
     m_listPage = true;
     btnDrawArea->show();
-    m_listDirty = true;
+    btnZoomToList->show();
+    // The page opens on the box the worker finds; without a worker, as it can.
+    m_pageWaiting = askFrame(FrameFor::Page, code);
+    if (!m_pageWaiting)
+        loadListPage(code, QJsonArray());
+}
+
+bool MapView::askFrame(FrameFor purpose, const QString &code)
+{
+    if (m_listDirty || !m_worker)
+        UpdateList();
+    if (!m_worker)
+        return false;
+    m_framePurpose = purpose;
+    m_frameCode = code;
+    m_frameSelected = MapPage::selectedCache(code);
+    const GeoShapes::Point centre{m_frameSelected.value(QStringLiteral("lat")).toDouble(),
+                                  m_frameSelected.value(QStringLiteral("lon")).toDouble()};
+    m_worker->frame(++m_frameAsked, m_frameSelected.isEmpty() ? QString() : code, centre, kNeighbours);
+    return true;
+}
+
+void MapView::framed(quint64 number, const QByteArray &json)
+{
+    if (number != m_frameAsked)
+        return;
+    const QJsonArray box = QJsonDocument::fromJson(json).object().value(QStringLiteral("box")).toArray();
+    switch (m_framePurpose) {
+    case FrameFor::Page:
+        if (m_pageWaiting)
+            loadListPage(m_frameCode, box);
+        break;
+    case FrameFor::Select:
+        if (m_listPage && !m_loading && !m_pageWaiting)
+            MapViewer->runScript(QStringLiteral("trovellaMap.select(")
+                                 + scriptArguments(QJsonArray{m_frameSelected, box.size() == 4 ? QJsonValue(box) : QJsonValue()})
+                                 + QLatin1Char(')'));
+        break;
+    case FrameFor::List:
+        if (m_listPage && !m_loading && !m_pageWaiting && box.size() == 4)
+            MapViewer->runScript(QStringLiteral("trovellaMap.fit(") + scriptArguments(box) + QLatin1Char(')'));
+        break;
+    }
+}
+
+void MapView::loadListPage(const QString &code, const QJsonArray &view)
+{
+    m_pageWaiting = false;
+    QString address = MapRequest::listPageUrl(code, MapViewer->width(), MapViewer->height());
+    if (view.size() == 4) {
+        QStringList box;
+        for (const QJsonValue &v : view)
+            box << QString::number(v.toDouble(), 'f', 7);
+        address += QStringLiteral("&view=") + box.join(QLatin1Char(','));
+    } else {
+        // The worker learns the list when the page first asks.
+        m_listDirty = true;
+    }
+    txtURL->setText(address);
+    m_pageCode = code;
     // The kept offline map file is opened before the page asks for it; one
     // that no longer behaves is dropped, and the user hears of it once the page loads.
     QString dropped;
@@ -633,6 +760,12 @@ void MapView::UpdateList()
     if (m_worker && m_workerLibrary != &conn) {
         delete m_worker;
         m_worker = nullptr;
+        // A frame asked of it never comes: a page waiting for one loads without it.
+        if (m_pageWaiting)
+            QTimer::singleShot(0, this, [this] {
+                if (m_pageWaiting)
+                    loadListPage(m_frameCode, QJsonArray());
+            });
     }
     if (!m_worker) {
         m_worker = new MapWorker(this);
@@ -644,6 +777,7 @@ void MapView::UpdateList()
             MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.draw(") + QString::fromUtf8(json)
                                  + QLatin1Char(',') + m_pageQuestion + QLatin1Char(')'));
         });
+        connect(m_worker, &MapWorker::framed, this, &MapView::framed);
     }
     // "All" unsearched is every cache of the library: the map needs no list of them.
     ShownWindow *main = mainWindow();
@@ -737,6 +871,8 @@ void MapView::showDetailsfor(const QString &code)
     txtSize->setText(c.size);
     txtType->setText(c.type);
     txtStatus->setText(c.status);
+    txtName->setProperty("fullText", txtName->text());
+    PlaceControls();
     rectDetails->update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QJsonArray;
 class QFrame;
 class QToolButton;
 class MapWorker;
@@ -37,6 +39,11 @@ class ShownWindow;
 // last request. The page talks back by setting its document title to
 // "tvshow:<code>", which fills the details box and selects that cache in the
 // main window's cache list.
+//
+// The map of the list opens on the selected cache with its nearest five
+// caches of the list in sight, or without a selection on the whole list (the
+// MapWorker finds the box first); "Zoom to List" brings the whole list back
+// into view. A new list or search keeps the view.
 //
 // On the map of the list, the Draw Area button lets the user draw an area on
 // the page; the page sends its corners as "tvarea:<count>:<points>" and the
@@ -121,6 +128,7 @@ public:
     QPushButton *PushButton1 = nullptr;   // "Reload"
     QToolButton *btnMap = nullptr;        // "Map": its menu holds the two items below
     QPushButton *btnDrawArea = nullptr;   // "Draw Area": shown on the map of the list
+    QPushButton *btnZoomToList = nullptr; // "Zoom to List": shown on the map of the list
     QAction *MapUseOfflineMapFile = nullptr;
     QAction *MapUseOnlineMap = nullptr;
     QFrame *rectDetails = nullptr;
@@ -151,6 +159,8 @@ public slots:
     void PushButton1_Action();
     // Starts drawing an area on the page, or cancels the drawing.
     void btnDrawArea_Action();
+    // Shows every cache of the list.
+    void btnZoomToList_Action();
 
     // The Edit menu's items act on the page (the menu bar calls the active window's handler).
     bool _EditCut_Action();
@@ -168,11 +178,21 @@ protected:
     void PlaceControls();
     void ReallyLoadCache(const QString &code);
     void showDetailsfor(const QString &code);
+    // Sizes the details box's labels to their texts, each whole.
+    void layoutDetails();
     // The map of the list, centred on `code` (none when empty).
     void ShowListMap(const QString &code);
     void ListChanged();
     void UpdateList();
     void AskView(const QString &title);
+    // What a frame is asked for: the page to open, a selection to show, the whole list.
+    enum class FrameFor { Page, Select, List };
+    // Asks the worker for the box to show (around `code` when it has a place,
+    // else the whole list); false when there is no worker to ask.
+    bool askFrame(FrameFor purpose, const QString &code);
+    void framed(quint64 number, const QByteArray &json);
+    // Loads the map of the list, opening on `view` ([south, west, north, east]) when given.
+    void loadListPage(const QString &code, const QJsonArray &view);
     void showEvent(QShowEvent *e) override;
 
     bool event(QEvent *e) override;
@@ -199,4 +219,9 @@ private:
     SqlDatabase *m_workerLibrary = nullptr;
     quint64 m_question = 0;           // the number of the last question put to the worker
     QString m_pageQuestion;           // the page's number of that question
+    bool m_pageWaiting = false;       // the page waits for its frame before it loads
+    quint64 m_frameAsked = 0;         // the number of the last frame asked for
+    FrameFor m_framePurpose = FrameFor::Page;
+    QString m_frameCode;              // the cache it was asked around
+    QJsonObject m_frameSelected;      // and what the page is told of it
 };

@@ -59,8 +59,9 @@ QByteArray tilePng(QColor colour)
     return png;
 }
 
-// An MBTiles file holding every tile of zooms 0 to `zooms` (rows counted from the south).
-void writeMbtiles(const QString &path, int zooms, const char *attribution)
+// An MBTiles file holding every tile of zooms `from` to `zooms` (rows counted
+// from the south); no attribution in its metadata when `attribution` is null.
+void writeMbtiles(const QString &path, int zooms, const char *attribution, int from = 0)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -71,6 +72,8 @@ void writeMbtiles(const QString &path, int zooms, const char *attribution)
     sqlite3_prepare_v2(db, "insert into metadata values (?,?)", -1, &t, nullptr);
     const std::pair<const char *, const char *> meta[] = {{"name", "test"}, {"format", "png"}, {"attribution", attribution}};
     for (const auto &[name, value] : meta) {
+        if (!value)
+            continue;
         sqlite3_bind_text(t, 1, name, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(t, 2, value, -1, SQLITE_TRANSIENT);
         sqlite3_step(t);
@@ -79,7 +82,7 @@ void writeMbtiles(const QString &path, int zooms, const char *attribution)
     sqlite3_finalize(t);
     const QByteArray png = tilePng(QColor(120, 200, 120));
     sqlite3_prepare_v2(db, "insert into tiles values (?,?,?,?)", -1, &t, nullptr);
-    for (int z = 0; z <= zooms; ++z)
+    for (int z = from; z <= zooms; ++z)
         for (int x = 0; x < (1 << z); ++x)
             for (int y = 0; y < (1 << z); ++y) {
                 sqlite3_bind_int(t, 1, z);
@@ -165,11 +168,12 @@ struct MapOfTheList : MapTest {
         MapPageHandler::useOfflineTiles(nullptr);
     }
 
-    // Opens the map window with the main window's "Show Maps ..." button, no
-    // cache selected (the map shows the world), and waits for its first drawn view.
-    MapView *openMap()
+    // Opens the map window with the main window's "Show Maps ..." button,
+    // with the cache `code` selected in the list (none: the map shows the
+    // whole list), and waits for its first drawn view.
+    MapView *openMap(const QString &code = QString())
     {
-        w->CoordList->setListIndex(-1);
+        w->CoordList->setListIndex(code.isEmpty() ? -1 : rowOf(code));
         MapView *m = map();
         ManualCountdown *throttle = manualThrottle(m);
         m->resize(700, 600);
@@ -219,6 +223,41 @@ struct MapOfTheList : MapTest {
         throttle->advance(1000);
     }
     QString selectedCode() const { return w->CoordList->cell(w->CoordList->listIndex(), 0); }
+    // What the page shows: its zoom and box.
+    struct PageView {
+        int zoom = -1;
+        double south = 0, west = 0, north = 0, east = 0;
+        bool holds(double lat, double lon) const { return lat >= south && lat <= north && lon >= west && lon <= east; }
+    };
+    static PageView pageView(MapView *m)
+    {
+        const QVariantMap v = js(m, "trovellaMap.view()").toMap();
+        return {v.value("zoom").toInt(), v.value("south").toDouble(), v.value("west").toDouble(),
+                v.value("north").toDouble(), v.value("east").toDouble()};
+    }
+    // The caches drawn on their own, each with where its marker lies in the web view.
+    static QMap<QString, QPoint> singleMarkers(MapView *m)
+    {
+        QMap<QString, QPoint> out;
+        const QVariantList r = js(m, "Array.from(document.querySelectorAll('.leaflet-marker-icon.cache-icon')).map(function(e){"
+                                     "var b=e.getBoundingClientRect();return [e.title,b.left+b.width/2,b.top+b.height/2];})")
+                                   .toList();
+        for (const QVariant &e : r) {
+            const QVariantList f = e.toList();
+            out.insert(f.value(0).toString(), QPoint(int(f.value(1).toDouble()), int(f.value(2).toDouble())));
+        }
+        return out;
+    }
+    // The page's tile requests after the first `from`, served by the program.
+    static QStringList tileRequests(int from = 0)
+    {
+        QStringList out;
+        const QStringList all = MapPageHandler::requests();
+        for (int i = from; i < all.size(); ++i)
+            if (all[i].startsWith("/tiles/"))
+                out << all[i];
+        return out;
+    }
     // Centre of a marker on the page, in the web view's coordinates.
     static QPoint markerAt(MapView *m, const QString &code)
     {
@@ -283,6 +322,58 @@ TEST_F(MapOfTheList, SelectionCentresTheMapAndAClickOnAMarkerSelects)
     ASSERT_TRUE(waitUntil([&] { return selectedCode() == "GCT15"; }));
     EXPECT_EQ(m->txtCode->text(), "GCT15");
     EXPECT_FALSE(m->rectDetails->isHidden());
+}
+
+// Opened with a cache selected, the map is centred on it with its five
+// nearest caches of the list in view, each drawn on its own.
+TEST_F(MapOfTheList, OpensOnTheSelectedCacheWithItsFiveNearestInView)
+{
+    MapView *m = openMap("GCT14");
+    EXPECT_EQ(m->windowTitle(), "Map of GCT14");
+    ASSERT_TRUE(waitUntil([&] { return singleMarkers(m).contains("GCT14"); }));
+    const QMap<QString, QPoint> drawn = singleMarkers(m);
+    const QRect view(QPoint(0, 0), m->MapViewer->view()->size());
+    EXPECT_NEAR(drawn["GCT14"].x(), view.width() / 2, 3);
+    EXPECT_NEAR(drawn["GCT14"].y(), view.height() / 2, 3);
+    // The town is a grid: four caches beside it, then four equally near on its diagonals.
+    for (const char *code : {"GCT13", "GCT15", "GCT08", "GCT20"}) {
+        ASSERT_TRUE(drawn.contains(code)) << code;
+        EXPECT_TRUE(view.contains(drawn[code])) << code;
+    }
+    int diagonal = 0;
+    for (const char *code : {"GCT07", "GCT09", "GCT19", "GCT21"})
+        diagonal += drawn.contains(code) && view.contains(drawn[code]);
+    EXPECT_GE(diagonal, 1);
+}
+
+// A new search keeps the view; "Zoom to List" brings every cache of the list into it.
+TEST_F(MapOfTheList, ASearchKeepsTheViewAndZoomToListFitsTheList)
+{
+    MapView *m = openMap("GCT14");
+    ASSERT_FALSE(m->btnZoomToList->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return singleMarkers(m).contains("GCT14"); }));
+    const PageView town = pageView(m);
+
+    // The far caches lie outside the town's view: none is drawn.
+    quint64 before = m->LastDrawn.views;
+    QTest::keyClicks(w->txtSearchField->Handle(), QStringLiteral("Far"));
+    ASSERT_TRUE(waitUntil([&] { return w->CoordList->rowCount() == 5; }));
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.total == 0; }));
+    runEventLoop(300);
+    const PageView kept = pageView(m);
+    EXPECT_EQ(kept.zoom, town.zoom);
+    EXPECT_NEAR(kept.south, town.south, 1e-9);
+    EXPECT_NEAR(kept.west, town.west, 1e-9);
+
+    before = m->LastDrawn.views;
+    QTest::mouseClick(m->btnZoomToList, Qt::LeftButton);
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_TRUE(waitUntil([&] { return m->LastDrawn.total == 5; }));
+    EXPECT_EQ(countedOnPage(m), 5);
+    const PageView all = pageView(m);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(all.holds(-30.0 + 10 * i, -60.0 + 25 * i)) << i;
 }
 
 // A click on a cluster zooms into it.
@@ -362,11 +453,55 @@ TEST_F(MapOfTheList, OfflineMapFileServesTheTiles)
     ASSERT_TRUE(Preferences::LoadPreferences());
     EXPECT_EQ(Preferences::settings().prefOfflineMapFile, file);
 
-    // Closer in than the file reaches, the online map's tiles fill in.
+    // Closer in than the file reaches (zoom 3), its own tiles are drawn
+    // enlarged: nothing is asked of the network and no note shows.
+    const int servedBefore = MapPageHandler::requests().size();
     clickRow(m, "GCT00");
+    ASSERT_TRUE(waitUntil([&] { return pageView(m).zoom > 3 && !tileRequests(servedBefore).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return js(m, "document.querySelectorAll('img.leaflet-tile-loaded[src*=\"/tiles/3/\"]').length").toInt() > 0;
+    }));
+    runEventLoop(500);
+    for (const QString &t : tileRequests(servedBefore))
+        EXPECT_TRUE(t.startsWith("/tiles/3/")) << t.toStdString();
+    EXPECT_EQ(server.targets().size(), asked) << server.targets().join(' ').toStdString();
+    EXPECT_TRUE(js(m, "document.getElementById('note').hidden").toBool());
+}
+
+// A file that names no attribution is called "Offline map"; a little below
+// its lowest zoom its tiles are drawn smaller, and further out the online
+// map draws, with its own attribution.
+TEST_F(MapOfTheList, AnOfflineFileDrawsBelowItsLowestZoomAndTheOnlineMapFurtherOut)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/tiles/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/region.mbtiles";
+    writeMbtiles(file, 5, nullptr, 4);
+    Preferences::settings().prefOfflineMapFile = file;
+    MapView *m = openMap();
+    const auto attribution = [&] {
+        return js(m, "document.querySelector('.leaflet-control-attribution').textContent").toString();
+    };
+    // A zoom below the file's lowest (3 for 4): its tiles of zoom 4, from the file alone.
+    const quint64 before = m->LastDrawn.views;
+    js(m, "trovellaMap.fit(20, -40, 50, 40)");
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_EQ(pageView(m).zoom, 3);
+    const int asked = server.targets().size();
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('img.leaflet-tile-loaded[src*=\"/tiles/4/\"]').length").toInt() > 0; }));
+    runEventLoop(300);
+    EXPECT_EQ(server.targets().size(), 0) << server.targets().join(' ').toStdString();
+    for (const QString &t : tileRequests())
+        EXPECT_TRUE(t.startsWith("/tiles/4/")) << t.toStdString();
+    EXPECT_TRUE(attribution().contains("Offline map")) << attribution().toStdString();
+    EXPECT_FALSE(attribution().contains("OpenStreetMap")) << attribution().toStdString();
+    EXPECT_TRUE(js(m, "document.getElementById('note').hidden").toBool());
+
+    // The whole world: the online map's tiles.
+    js(m, "trovellaMap.fit(-60, -180, 60, 180)");
+    ASSERT_TRUE(waitUntil([&] { return pageView(m).zoom < 2; }));
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
-    for (const QString &t : server.targets())
-        EXPECT_TRUE(t.startsWith("/tiles/")) << t.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return attribution().contains("OpenStreetMap"); }));
+    EXPECT_TRUE(attribution().contains("Offline map"));
 }
 
 // A waypoint the user adds to the selected cache (from the details pane) is

@@ -106,6 +106,34 @@ TEST(MapPage, PageTextHoldsTheCachesAsData)
     EXPECT_EQ(settings["tiles"].toString(), kClosedTiles);
 }
 
+// The box the map of the list opens on: four numbers in order, or nothing.
+TEST(MapPage, ViewFromTheQuery)
+{
+    const struct {
+        const char *query;
+        const char *expected;
+    } cases[] = {
+        {"view=45.5,7,46,7.25", "45.5 7 46 7.25"},
+        {"x=5&view=-10,179.5,10,180.5&code=GC1", "-10 179.5 10 180.5"},   // past the antimeridian
+        {"view=46,7,45.5,7.25", ""},                                       // south of its south
+        {"view=45,8,46,7", ""},
+        {"view=45,7,91,8", ""},
+        {"view=45,7,46,541", ""},
+        {"view=45,7,46", ""},
+        {"view=45,7,46,8,9", ""},
+        {"view=45,nan,46,8", ""},
+        {"view=45,east,46,8", ""},
+        {"x=5", ""},
+    };
+    for (const auto &c : cases) {
+        const QJsonArray view = MapPage::viewFromQuery(QUrl(QStringLiteral("trovella://map/maps/list.html?") + c.query));
+        QStringList got;
+        for (const QJsonValue &v : view)
+            got << QString::number(v.toDouble());
+        EXPECT_EQ(got.join(' '), QString::fromLatin1(c.expected)) << c.query;
+    }
+}
+
 TEST(MapPage, OnlyLeafletsOwnFilesAreServed)
 {
     const QString dir = QString::fromLatin1(MapPage::kLeafletDir);

@@ -310,6 +310,39 @@ TEST_F(MapTest, DetailsBoxShowsTheCache)
     EXPECT_EQ(m->txtName->text(), "Other");
 }
 
+// Every label of the details box shows its text whole, inside the box and
+// clear of the others, and the box lies in the window, at every width.
+TEST_F(MapTest, DetailsBoxLabelsAreWholeAtEveryWidth)
+{
+    addCache("GC77", "Old mill", "45.5", "-9.25", "terrain,difficulty,size,type,foundstatus",
+             "4.5,3.5,'Regular','Traditional Cache','Not Found'");
+    makeMainWindow();
+    MapView *m = map();
+    m->show();
+    m->MapViewer_TitleChanged("tvshow:GC77");
+    ASSERT_FALSE(m->rectDetails->isHidden());
+    ASSERT_EQ(m->txtStatus->text(), "Not Found");
+    for (const int width : {400, 611, 1200}) {
+        SCOPED_TRACE(width);
+        m->resize(width, 414);
+        ASSERT_TRUE(waitUntil([&] { return m->width() == width; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m->rect().contains(m->rectDetails->geometry()));
+        const QList<QLabel *> labels = m->rectDetails->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            const std::string name = label->objectName().toStdString();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << name;
+            EXPECT_TRUE(m->rectDetails->rect().contains(label->geometry())) << name;
+            for (QLabel *other : labels) {
+                if (other == label)
+                    continue;
+                EXPECT_FALSE(label->geometry().intersects(other->geometry())) << name << " " << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the window
 
 TEST_F(MapTest, ControlsAreLaidOutForTheWindowSize)
