@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "gui/maps/MapView.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "gui/tools/frmEditCoord.h"
+#include "gui/tools/frmSolver.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/preferences/prefsWindow.h"
 #include "gui/shown/ShownWindow.h"
@@ -181,6 +183,16 @@ int main(int argc, char **argv)
          [] {
              photograph(shownTop<ExportDialog>(), QStringLiteral("send"));
              shownTop<ExportDialog>()->hide();
+         }, 600},
+        {"solver", [] { return !shownTop<ExportDialog>(); }, [] { MenuBar1::dispatch(QStringLiteral("ToolsSolver")); }},
+        {"solver photographed", [] { return shownTop<frmSolver>() != nullptr; },
+         [] {
+             frmSolver *solver = shownTop<frmSolver>();
+             solver->txtVariables->setPlainText(QStringLiteral("A = 3\nB = A * 2 + 1\nC = 0..9"));
+             solver->txtCoordinates->setText(QStringLiteral("N 47 2A.B(C+1)4 E 008 3A.(B*2)5C"));
+             QApplication::processEvents();
+             photograph(solver, QStringLiteral("solver"));
+             solver->close();
          }, 600},
         {"map", [] { return !activeModal(); }, [] { later([] { MenuBar1::dispatch(QStringLiteral("ViewPlotvistas")); }); }},
         {"the map's terms", [] { return qobject_cast<MapTerms *>(activeModal()) || shownTop<MapView>(); },
