@@ -1,5 +1,7 @@
 #include "gui/app/AboutTrovella.h"
 
+#include "gui/controls/ReadableColour.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -90,7 +92,8 @@ AboutTrovella::AboutTrovella(QWidget *parent)
     link.setUnderline(true);
     lblVersion12->setFont(link);
     QPalette blue = lblVersion12->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    blue.setColor(QPalette::WindowText,
+                  ReadableColour::on(QColor(0, 0, 255), blue.color(QPalette::Window), blue.color(QPalette::Link)));
     lblVersion12->setPalette(blue);
     lblVersion12->setCursor(Qt::PointingHandCursor);
     lblVersion12->installEventFilter(this);

@@ -403,7 +403,9 @@ int frmSelectDB::checkForDefaultDbCheckBox()
 bool frmSelectDB::lstDatabases_CellTextPaint(QPainter &g, int row, int, int, int)
 {
     const QTreeWidgetItem *item = rowItem(row);
-    g.setPen(item && item->isSelected() ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    // White on the selection, black elsewhere, as the desktop's palette has them (a dark one the other way round).
+    const QPalette &p = lstDatabases->palette();
+    g.setPen(item && item->isSelected() ? p.color(QPalette::HighlightedText) : p.color(QPalette::Text));
     return false;
 }
 

@@ -18,6 +18,9 @@ namespace {
 
 const QColor kTint(239, 242, 246);
 const QColor kWhite(255, 255, 255);
+// The text of the rows: they have light backgrounds of their own, so their text
+// is dark whatever the desktop's palette says text is.
+const QColor kText(0, 0, 0);
 // The mark of a cache with corrected coordinates: its code and coordinates in
 // italics, in this colour.
 const QColor kCorrected(176, 72, 0);
@@ -107,7 +110,7 @@ CacheListModel::Look cacheListLook()
             if (role == Qt::ForegroundRole) {
                 if (marked)
                     return kCorrected;
-                return model.isUnavailable(row) ? QVariant(kDisabled) : QVariant();
+                return model.isUnavailable(row) ? kDisabled : kText;
             }
             const bool archived = model.isArchived(row);
             if (!marked && !archived)

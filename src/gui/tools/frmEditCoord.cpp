@@ -1,4 +1,6 @@
 #include "gui/tools/frmEditCoord.h"
+
+#include "gui/controls/ReadableColour.h"
 #include "core/edits/CacheEdits.h"
 #include "core/Library.h"
 
@@ -76,7 +78,10 @@ QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption, con
                   int width, int height)
 {
     QLabel *l = label(parent, name, caption, left, top, width, height);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; }").arg(QLatin1String(colour)));
+    // The link's colour stays readable on a dark desktop's window.
+    const QPalette &p = parent->palette();
+    const QColor shown = ReadableColour::on(QColor(QLatin1String(colour)), p.color(QPalette::Window), p.color(QPalette::Link));
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; }").arg(shown.name()));
     l->setCursor(Qt::PointingHandCursor);
     return l;
 }

@@ -175,10 +175,8 @@ TEST_F(CacheKindIconsTest, DisabledCachesAreGreyedAndArchivedOnesStruckThrough)
             for (const char *heading : {"GC Code", "Name", "Type", "Distance"}) {
                 const QModelIndex i = at(code, heading);
                 const QVariant colour = m->data(i, Qt::ForegroundRole);
-                EXPECT_EQ(colour.isValid(), disabled) << heading;
-                if (disabled) {
-                    EXPECT_EQ(colour.value<QColor>(), QColor(150, 150, 150));
-                }
+                // Grey for a disabled cache, else the rows' own dark text (their stripes are light on any desktop).
+                EXPECT_EQ(colour.value<QColor>(), disabled ? QColor(150, 150, 150) : QColor(Qt::black)) << heading;
                 const QVariant font = m->data(i, Qt::FontRole);
                 EXPECT_EQ(font.isValid() && font.value<QFont>().strikeOut(), archived) << heading;
                 EXPECT_FALSE(font.isValid() && font.value<QFont>().italic()) << heading;
