@@ -75,8 +75,15 @@ void reportDriveSend(const GarminDrive::Device &device, const GarminDrive::SendR
     if (r.companions > 0)
         what += QStringLiteral(" and ") + QString::number(r.companions)
                 + (r.companions == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints"));
-    Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file
-                    + QLatin1Char('\n') + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+    QString files = r.file;
+    if (!r.waypointsFile.isEmpty() && r.waypointsReason.isEmpty())
+        files += QLatin1Char('\n') + r.waypointsFile;
+    QString trouble;
+    if (!r.waypointsReason.isEmpty())
+        trouble = QStringLiteral("The waypoints could not be written") + (r.waypointsFile.isEmpty() ? QString() : QStringLiteral(" to ") + r.waypointsFile)
+                  + QLatin1Char(':') + QLatin1Char('\n') + r.waypointsReason + QLatin1Char('\n');
+    Dialogs::msgBox(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + files
+                    + QLatin1Char('\n') + trouble + QStringLiteral("Eject the drive before you disconnect the Garmin."));
 }
 
 void driveSendEnded(GarminDriveSend *job)

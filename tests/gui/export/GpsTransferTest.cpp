@@ -466,6 +466,30 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
 }
 
+// A GGZ file carries caches only: the waypoints of the caches sent go beside
+// it as a GPX file in the drive's GPX folder, and the message counts them and names both files.
+TEST_F(GpsTest, UsbDriveGgzSendWritesTheWaypointsBesideItAndSaysSo)
+{
+    fakeBabel();
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    tvDatabase::db->execute("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) "
+                            "values ('S1A1','GC1A1','My final','Waypoint|Final Location','Final Location',45.1,9.1,'',1)");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ExportDialog *d = openSend(1);   // "Walk List"
+    click(d->rdoUSBDrive);
+    if (!d->chkGGZ->isChecked())
+        click(d->chkGGZ);
+    click(d->OK);
+    waitForDriveSend();
+    const QString ggz = garmin + "/Garmin/GGZ/Walk List.ggz";
+    const QString waypoints = garmin + "/Garmin/GPX/Walk List waypoints.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches and 1 waypoint written to the Trail Test 10 (" + garmin + "):\n" + ggz + "\n"
+                          + waypoints + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_TRUE(readFile(waypoints).contains("<name>S1A1</name>"));
+}
+
 // The GGZ send runs as the file export does: under the progress sheet, whose
 // bar follows it while the program stays alive, and whose Cancel stops it
 // with nothing said, the earlier file of that name as it was and nothing
