@@ -466,6 +466,34 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
 }
 
+// With a Garmin drive chosen the dialog shows what applies to a drive: what
+// to send, the drive, the names and GPX or GGZ; the protocols, the paperless
+// helpers, "Limit to 200 Caches" and "Strip GC" come back with another road.
+TEST_F(GpsTest, TheSendDialogShowsADriveOnlyWhatAppliesToIt)
+{
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    Preferences::settings().prefLimit200 = true;
+    ExportDialog *d = openSend(1);
+    const std::initializer_list<QWidget *> otherRoads = {d->GroupBox5, d->GroupBox6, d->chkAutoImport, d->chkLimit200,
+                                                        d->chkStripGC};
+    const std::initializer_list<QWidget *> driveRoad = {d->GroupBox1, d->popUSBDrive, d->popGPXExportName, d->chkGGZ};
+    click(d->rdoSerial);
+    for (QWidget *shown : otherRoads)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    EXPECT_FALSE(d->chkGGZ->isVisible());
+    click(d->rdoUSBDrive);
+    for (QWidget *hidden : otherRoads)
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (QWidget *shown : driveRoad)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    click(d->rdoUSB);
+    for (QWidget *shown : otherRoads)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    EXPECT_TRUE(d->chkLimit200->isChecked()) << "the choice is kept while hidden";
+    click(d->Cancel);
+}
+
 // A GGZ file carries caches only: the waypoints of the caches sent go beside
 // it as a GPX file in the drive's GPX folder, and the message counts them and names both files.
 TEST_F(GpsTest, UsbDriveGgzSendWritesTheWaypointsBesideItAndSaysSo)
