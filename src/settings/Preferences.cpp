@@ -104,6 +104,8 @@ void read(const QString &text, double &v) { v = NumberText::val(text); }
 void read(const QString &text, QString &v) { v = text; }
 bool isSet(bool v) { return v; }
 bool isSet(const QString &v) { return !v.isEmpty(); }
+bool isSet(int v) { return v != 0; }
+bool isSet(double v) { return v != 0; }
 
 // When an entry is written by a save.
 enum class Written {
@@ -213,6 +215,7 @@ const std::vector<Entry> &entries()
         entry("DefaultDatabase", &S::prefDefaultDatabase, QStringLiteral("trovellaLibrary")),
         entry("AskDbAtStart", &S::prefAskDbAtStart, false),
         entry("WindowGeometry", &S::prefWindowGeometry, QString(), Written::WhenSet),
+        entry("DetailsHeight", &S::prefDetailsHeight, 0, Written::WhenSet),
         entry("LastOpenFolder", &S::prefLastOpenFolder, QString(), Written::WhenSet),
 
         // Read, never written.

@@ -66,6 +66,10 @@ public:
     // system keeps them (Qt's saved window geometry, in base64); empty until the
     // window has been shown once. Saved under "WindowGeometry".
     QString prefWindowGeometry;
+    // The height of the details pane under the cache list, as the user last
+    // dragged the bar between them (pixels); 0 until then, and the list then
+    // takes three fifths. Saved under "DetailsHeight" once set.
+    int prefDetailsHeight;
     // The folder File > Open was last used in; empty until then. Saved under
     // "LastOpenFolder" once it is known.
     QString prefLastOpenFolder;

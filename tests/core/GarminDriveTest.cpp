@@ -5,6 +5,7 @@
 // outside it, and another user's folder is never taken for a drive.
 #include <QBuffer>
 #include <QDir>
+#include <QDomDocument>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
@@ -263,6 +264,54 @@ TEST_F(GarminDriveTest, ASendKeepsGCAndAGgzGoesIntoTheGgzFolder)
         EXPECT_TRUE(refused.reason.contains("leads out of the drive")) << refused.reason.toStdString();
     }
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A GGZ file holds caches only: the companion and own waypoints of the
+// caches sent go beside it as a GPX file of waypoints in the drive's GPX
+// folder, where the unit reads them; a list without any writes no such file.
+TEST_F(GarminDriveTest, AGgzSendWritesTheWaypointsOfItsCachesAsAGpxFileBesideIt)
+{
+    addCaches();
+    lib().connection().execute(
+        "insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) values "
+        "('S1','GC1','My final','Waypoint|Final Location','Final Location','1.391660','2.5','Solved',1),"
+        "('X3','GC3','Not sent','Waypoint|Parking Area','Parking Area','5.1','6.1','',0)");
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Lonely"));
+    lib().connection().execute("insert into waypoints (waypointid,gcid,name,latitude,longitude) values (4,'GC4','Four','7','8')");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC4", "Lonely");
+    lib().connection().commit();
+    const QString root = drive("media/GARMIN");
+    const GarminDrive::Device device = *GarminDrive::read(root);
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+
+    const GarminDrive::SendResult sent = GarminDrive::sendGgz(lib(), device, list("Walk List"), "Walk List", now);
+    ASSERT_TRUE(sent.ok) << sent.reason.toStdString();
+    EXPECT_EQ(sent.caches, 2);
+    EXPECT_EQ(sent.companions, 2);
+    EXPECT_TRUE(sent.waypointsReason.isEmpty()) << sent.waypointsReason.toStdString();
+    EXPECT_EQ(sent.waypointsFile, root + "/Garmin/GPX/Walk List waypoints.gpx");
+    EXPECT_EQ(QDir(root + "/Garmin/GPX").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List waypoints.gpx"});
+
+    // Read back: a GPX document of the two waypoints, where the caches' file put them.
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(bytesOf(sent.waypointsFile), true));
+    EXPECT_EQ(doc.documentElement().localName(), "gpx");
+    const QDomNodeList points = doc.elementsByTagNameNS(GPXhelper::Gpx10Namespace, "wpt");
+    ASSERT_EQ(points.size(), 2);
+    QStringList read;
+    for (int i = 0; i < points.size(); ++i) {
+        const QDomElement p = points.at(i).toElement();
+        read << p.firstChildElement("name").text() + "@" + QString::number(p.attribute("lat").toDouble(), 'f', 6) + ","
+                    + QString::number(p.attribute("lon").toDouble(), 'f', 6);
+    }
+    EXPECT_EQ(read, QStringList({"S1@1.391660,2.500000", "PK2@3.100000,4.100000"}));
+
+    // A list whose caches have no waypoints sends its GGZ file alone.
+    const GarminDrive::SendResult lonely = GarminDrive::sendGgz(lib(), device, list("Lonely"), "Lonely", now);
+    ASSERT_TRUE(lonely.ok) << lonely.reason.toStdString();
+    EXPECT_EQ(lonely.companions, 0);
+    EXPECT_TRUE(lonely.waypointsFile.isEmpty());
+    EXPECT_EQ(QDir(root + "/Garmin/GPX").entryList(QDir::Files | QDir::Hidden), QStringList{"Walk List waypoints.gpx"});
 }
 
 // The GGZ send as the windows run it: a job of the event loop that says how

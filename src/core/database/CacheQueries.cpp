@@ -300,7 +300,7 @@ Log logOf(const RecordSet &rs)
 std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code)
 {
     auto rs = selectOrTell(library,
-                           QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundNote from logs where gcid=")
+                           QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundDateTime,FoundNote from logs where gcid=")
                                + quoted(code) + kNewestFirst,
                            QStringLiteral("error getting description details\n"));
     if (!rs)

@@ -225,7 +225,7 @@ struct Shown {
     Id id;
     int width;
 };
-constexpr Shown kToday[] = {{Id::TypeIcon, 150}, {Id::Code, 86},        {Id::Name, 260},       {Id::D, 36},
+constexpr Shown kToday[] = {{Id::TypeIcon, 150}, {Id::Code, 118},       {Id::Name, 260},       {Id::D, 36},
                             {Id::T, 36},         {Id::SizeIcon, 106},   {Id::Dist, 84},        {Id::Bearing, 64},
                             {Id::PlacedOn, 86},  {Id::LastFoundOn, 86}, {Id::Favorites, 70}};
 } // namespace

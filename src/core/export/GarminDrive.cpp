@@ -14,7 +14,13 @@
 #include <unistd.h>
 
 #include "core/Library.h"
+#include "core/export/ExportQueries.h"
+#include "core/export/ExportText.h"
 #include "core/export/GarminDriveSend.h"
+#include "core/platform/CheckedFile.h"
+#include "core/platform/SqlDatabase.h"
+
+#include <QXmlStreamWriter>
 
 namespace GarminDrive {
 
@@ -378,5 +384,59 @@ SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Opti
     GarminDriveSend job(library, device, gpx, name, GarminDriveSend::Kind::Ggz, now);
     job.runToEnd();
     return job.result();
+}
+
+WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name)
+{
+    WaypointsResult result;
+    QString selection;
+    int count = 0;
+    std::unique_ptr<RecordSet> caches;
+    if (!GpxWriter::selectCaches(library, gpx, selection, count, caches)) {
+        result.reason = QStringLiteral("The caches could not be read.");
+        return result;
+    }
+    caches.reset();
+    result.ok = true;
+    if (selection.trimmed().isEmpty())
+        return result;
+    std::unique_ptr<RecordSet> rows = ExportQueries::companionWaypoints(library.connection(), selection);
+    if (!rows) {
+        result.ok = false;
+        result.reason = QStringLiteral("The waypoints could not be read.");
+        return result;
+    }
+    if (rows->eof())
+        return result;
+
+    const QString fileName = ExportText::fileNameWithExtension(name + QStringLiteral(" waypoints"), QStringLiteral(".gpx"),
+                                                               QStringLiteral("Waypoints"));
+    Target target(device, device.gpxPath, fileName);
+    result.file = target.file();
+    if (!target.ok()) {
+        result.ok = false;
+        result.reason = target.reason();
+        return result;
+    }
+    CheckedFile out(target.path());
+    out.setFollowLinks(false);
+    if (!out.open()) {
+        result.ok = false;
+        result.reason = out.reason();
+        return result;
+    }
+    QXmlStreamWriter xml(&out);
+    GpxWriter::startDocument(xml);
+    for (; !rows->eof(); rows->moveNext()) {
+        GPXhelper::MakeChildWPT(xml, *rows);
+        ++result.waypoints;
+    }
+    xml.writeEndDocument();
+    if (xml.hasError() || !out.commit()) {
+        result.ok = false;
+        result.waypoints = 0;
+        result.reason = out.reason().isEmpty() ? QStringLiteral("The file could not be written.") : out.reason();
+    }
+    return result;
 }
 } // namespace GarminDrive

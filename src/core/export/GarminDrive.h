@@ -69,6 +69,10 @@ struct SendResult {
     int caches = 0;
     int companions = 0;
     QString reason;       // why it could not be written
+    // A GGZ send: the file of the caches' companion and own waypoints beside
+    // it in the GPX folder (empty when they have none), or why it could not be written.
+    QString waypointsFile;
+    QString waypointsReason;
 };
 
 // The place of a file `fileName` in the folder `folderPath` (relative to the
@@ -122,4 +126,16 @@ inline const QString GgzPath = QStringLiteral("Garmin/GGZ");
 // same checked road; the names keep "GC".
 SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name,
                    const QDateTime &now);
+
+// The companion and own waypoints of the caches of the options' list as a
+// GPX file of waypoints, <GPX folder>/<name> waypoints.gpx, which a Garmin
+// reads beside the caches of a GGZ file; written by the same checked road
+// (Target, a temporary file renamed). No file when the caches have none.
+struct WaypointsResult {
+    bool ok = false;
+    int waypoints = 0;
+    QString file;     // the file written (or that could not be); empty when none was needed
+    QString reason;   // why it could not be written
+};
+WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name);
 } // namespace GarminDrive

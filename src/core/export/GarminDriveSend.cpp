@@ -10,7 +10,7 @@
 
 GarminDriveSend::GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                                  const QString &name, Kind kind, const QDateTime &now, QObject *parent)
-    : QObject(parent), m_library(library), m_device(device), m_options(options), m_kind(kind), m_now(now)
+    : QObject(parent), m_library(library), m_device(device), m_options(options), m_name(name), m_kind(kind), m_now(now)
 {
     m_options.stripGC = false;
     const bool ggz = kind == Kind::Ggz;
@@ -86,6 +86,13 @@ void GarminDriveSend::complete()
         m_result.companions = r.companions;
         if (r.ok)
             ExportQueries::markExported(m_library.connection(), r.ids, m_now);
+        // A GGZ file holds caches only: their waypoints go beside it, as a GPX file of waypoints.
+        if (r.ok && m_kind == Kind::Ggz) {
+            const GarminDrive::WaypointsResult w = GarminDrive::sendWaypoints(m_library, m_device, m_options, m_name);
+            m_result.companions = w.waypoints;
+            m_result.waypointsFile = w.file;
+            m_result.waypointsReason = w.reason;
+        }
     }
     m_target.reset();   // the folder closed
     m_running = false;

@@ -16,7 +16,8 @@ class Library;
 // Garmin/GGZ, named after the list. The file is reached through the checked
 // place on the drive (GarminDrive::Target) and written by the export job of
 // its kind, one cache a step, through a temporary file beside it that is
-// renamed at the end: a cancel or a failure leaves no file, and an earlier
+// renamed at the end (a GGZ file's companion and own waypoints follow as a
+// GPX file of waypoints in the GPX folder: GarminDrive::sendWaypoints): a cancel or a failure leaves no file, and an earlier
 // file of that name as it was. The caches written are stamped as exported
 // at `now`. The names keep "GC" whatever the options' stripGC says: a drive
 // shows codes whole, so the field notes it writes name the caches as the
@@ -57,6 +58,7 @@ private:
     Library &m_library;
     GarminDrive::Device m_device;
     GpxWriter::Options m_options;
+    QString m_name;
     QString m_fileName;
     QString m_folderPath;
     Kind m_kind;

@@ -184,6 +184,17 @@ void ExportDialog::showConnection()
     // A drive shows codes whole and takes GGZ files; a serial unit neither.
     chkStripGC->setEnabled(!drive);
     chkGGZ->setEnabled(drive);
+    // A drive takes neither a protocol nor the paperless helpers, and no limit
+    // of 200: it shows only what applies to it (the format, what to send, the
+    // names). The other roads show the dialog as it always was.
+    for (QWidget *other : std::initializer_list<QWidget *>{GroupBox5, GroupBox6, chkAutoImport, chkLimit200, chkStripGC})
+        other->setVisible(!drive);
+    chkGGZ->setVisible(drive);
+    // What a drive takes stands at the top of the options, the names under it.
+    const int namesTop = drive ? 275 : 328;
+    place(StaticText1, "StaticText1", {265, namesTop, 51, 20});
+    place(popGPXExportName, "popGPXExportName", {317, namesTop - 1, 143, 20});
+    place(chkGGZ, "chkGGZ", {265, drive ? 243 : 380, 195, 20});
 }
 
 QString ExportDialog::chosenDrive() const

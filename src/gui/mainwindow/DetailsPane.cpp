@@ -1,12 +1,18 @@
 #include "gui/mainwindow/DetailsPane.h"
 
 #include "core/Library.h"
+#include "core/database/CacheKind.h"
+#include "core/database/CachePage.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/DetailsRows.h"
 #include "core/database/tvDatabase.h"
+#include "core/database/ListColumns.h"
 #include "core/library/ListingHtml.h"
+#include "core/tools/GPSConvert.h"
+#include "gui/controls/CacheTypeIcons.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsSplitter.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/MainWindowLayout.h"
@@ -14,6 +20,8 @@
 #include "settings/Preferences.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -51,6 +59,17 @@ void DetailsPane::connectControls()
         m_w.popUpDetails->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         popUpDetails_Action();
     });
+    connect(m_w.btnDecodeHint, &QPushButton::clicked, this, &DetailsPane::btnDecodeHint_Action);
+    // The bar between the list and the pane: the pane's height follows the drag and is kept.
+    connect(m_w.detailsSplitter, &DetailsSplitter::dragStarted, this,
+            [this] { m_dragStartHeight = m_w.windowLayout().detailsHeight(); });
+    connect(m_w.detailsSplitter, &DetailsSplitter::dragged, this, [this](int dy) {
+        if (!m_w.popUpDetails->isChecked())
+            return;
+        Preferences::settings().prefDetailsHeight = std::max(1, m_dragStartHeight - dy);
+        m_w.windowLayout().PlaceControls();
+        Preferences::settings().prefDetailsHeight = m_w.windowLayout().detailsHeight();
+    });
 }
 
 void DetailsPane::loadDetails()
@@ -70,6 +89,7 @@ void DetailsPane::loadDetails(int row)
     if (m_w.CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
         m_detailsCode.clear();
+        showHeader(QString());
         m_w.waypointMenu->showing(QString());
         m_w.txtDescription->clear();
         m_w.txtLogs->clear();
@@ -79,6 +99,7 @@ void DetailsPane::loadDetails(int row)
         return;
     const QString code = m_w.CoordList->cell(row, codeColumn);
     m_detailsCode = code;
+    showHeader(code);
     showDescription(code);
     m_w.txtLogs->setPlainText(loadLogs(code));
     if (Preferences::settings().prefShowMap)
@@ -122,11 +143,15 @@ QString DetailsPane::detailsHtml(const QString &code)
         for (const CacheQueries::ChildWaypoint &c : children->rows) {
             // "Waypoint|Parking Area" reads as its last part.
             const QString type = c.type.section(QLatin1Char('|'), -1);
+            // The user's own waypoints stand out from those the files brought.
+            const QString typeCell = c.usermade ? QStringLiteral("<b>") + type.toHtmlEscaped() + QStringLiteral(" (mine)</b>")
+                                                : type.toHtmlEscaped();
+            const QString rowStart = c.usermade ? QStringLiteral("<tr bgcolor=\"#f3e9a8\"><td>") : QStringLiteral("<tr><td>");
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
                                       ? QString()
                                       : tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat) + QLatin1Char(' ')
                                             + tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat);
-            html += QStringLiteral("<tr><td>") + type.toHtmlEscaped() + QStringLiteral("</td><td>")
+            html += rowStart + typeCell + QStringLiteral("</td><td>")
                     + c.code.toHtmlEscaped() + QStringLiteral("</td><td>") + c.name.toHtmlEscaped()
                     + QStringLiteral("</td><td>") + place.toHtmlEscaped() + QStringLiteral("</td><td>")
                     + plainHtml(c.comment) + QStringLiteral("</td></tr>");
@@ -165,7 +190,7 @@ QString DetailsPane::loadLogs(const QString &code)
         return QString();
     QString text;
     for (const CacheQueries::Log &l : *logs)
-        text += l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
+        text += l.type + QStringLiteral(" on ") + CachePage::logWhen(l) + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
                 + l.text + QStringLiteral("\n\n");
     return text;
 }
@@ -174,4 +199,67 @@ void DetailsPane::popUpDetails_Action()
 {
     m_w.detailsArea->setVisible(m_w.popUpDetails->isChecked());
     m_w.windowLayout().PlaceControls();
+}
+
+void DetailsPane::showHeader(const QString &code)
+{
+    const std::optional<CachePage::Header> h =
+        code.isEmpty() || !shownLibrary() ? std::nullopt : CachePage::header(*shownLibrary(), code);
+    m_hintDecoded = false;
+    if (!h) {
+        m_hint.clear();
+        m_w.imgCacheType->clear();
+        m_w.lblCacheTitle->clear();
+        m_w.lblCacheFacts->clear();
+        m_w.lblFoundState->clear();
+        showHint();
+        return;
+    }
+    const QByteArray status = h->status.toUtf8();
+    const CacheTypeIcons::Mark mark = CacheKinds::isFound(status) ? CacheTypeIcons::Found
+                                      : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
+                                                                  : CacheTypeIcons::NoMark;
+    const qreal ratio = m_w.imgCacheType->devicePixelRatioF();
+    QPixmap icon = CacheTypeIcons::pixmap(CacheKinds::fromType(h->type), mark, qRound(32 * ratio));
+    icon.setDevicePixelRatio(ratio);
+    m_w.imgCacheType->setPixmap(icon);
+    m_w.imgCacheType->setToolTip(CachePage::typeText(h->type));
+
+    QString title = h->code + QStringLiteral(" \u00b7 ") + h->name;
+    if (CacheKinds::flagText(h->archived.toUtf8(), false))
+        title += QStringLiteral(" (archived)");
+    else if (!CacheKinds::flagText(h->available.toUtf8(), true))
+        title += QStringLiteral(" (disabled)");
+    m_w.lblCacheTitle->setText(title);
+    m_w.lblCacheFacts->setText(CachePage::factsText(*h));
+
+    QStringList state{CachePage::foundState(*h)};
+    if (!h->favorites.trimmed().isEmpty())
+        state << h->favorites.trimmed() + QStringLiteral(" favourites");
+    if (h->hasPosition) {
+        const Preferences::Settings &p = Preferences::settings();
+        const double miles = GPSConvert::DistanceBetween(h->latitude, h->longitude, p.prefHomeLat, p.prefHomeLong);
+        const double degrees = ListColumns::bearing(p.prefHomeLat, p.prefHomeLong, h->latitude, h->longitude);
+        state << ListColumns::distanceText(miles, p.prefDisplayUnits) + QLatin1Char(' ') + ListColumns::bearingText(degrees)
+                     + QStringLiteral(" from home");
+    }
+    m_w.lblFoundState->setText(state.join(QStringLiteral(" \u00b7 ")));
+    m_hint = h->hint;
+    showHint();
+}
+
+void DetailsPane::showHint()
+{
+    const bool has = !m_hint.trimmed().isEmpty();
+    m_w.lblHint->setText(!has ? QStringLiteral("No hint")
+                              : QStringLiteral("Hint: ") + (m_hintDecoded ? m_hint : CachePage::hintRot13(m_hint)));
+    m_w.lblHint->setToolTip(has ? m_w.lblHint->text() : QString());
+    m_w.btnDecodeHint->setEnabled(has);
+    m_w.btnDecodeHint->setText(m_hintDecoded ? QStringLiteral("Encode") : QStringLiteral("Decode"));
+}
+
+void DetailsPane::btnDecodeHint_Action()
+{
+    m_hintDecoded = !m_hintDecoded;
+    showHint();
 }

@@ -25,8 +25,15 @@ public:
     // The additional waypoints of the cache changed: the pane shows them anew when it shows the cache.
     void waypointsChanged(const QString &code);
     void popUpDetails_Action();
+    // Shows the hint in plain text, or ciphered again.
+    void btnDecodeHint_Action();
+    // The hint as the pane shows it now (ciphered until Decode is pressed).
+    bool hintDecoded() const { return m_hintDecoded; }
 
 private:
+    // The head of the pane for the cache `code` (empty: none).
+    void showHeader(const QString &code);
+    void showHint();
     // The description side for the cache `code`, and its waypoint menu.
     void showDescription(const QString &code);
     QString loadDescriptions(const QString &code);
@@ -39,4 +46,7 @@ private:
 
     MainWindow &m_w;
     QString m_detailsCode;   // the cache the pane shows
+    QString m_hint;          // its hint as stored (plain text)
+    bool m_hintDecoded = false;
+    int m_dragStartHeight = 0;   // the pane's height as the drag of its bar began
 };

@@ -16,6 +16,7 @@
 #include "gui/mainwindow/CacheListPane.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsPane.h"
+#include "gui/mainwindow/DetailsSplitter.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/KeyText.h"
 #include "gui/mainwindow/LibraryPane.h"
@@ -240,6 +241,35 @@ void MainWindow::createControls()
     lblLogs->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
     setWinRect(lblLogs, 277, 347, 100, 20);
 
+    auto makeHeadLabel = [&](const char *n, int points, bool bold) {
+        auto *label = new QLabel(detailsArea);
+        name(label, n);
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
+        QFont f = pointFont(label->font(), points);
+        f.setBold(bold);
+        label->setFont(f);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    };
+    imgCacheType = new QLabel(detailsArea);
+    name(imgCacheType, "imgCacheType");
+    imgCacheType->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    imgCacheType->setAlignment(Qt::AlignCenter);
+    lblCacheTitle = makeHeadLabel("lblCacheTitle", 12, true);
+    lblCacheFacts = makeHeadLabel("lblCacheFacts", 10, false);
+    lblFoundState = makeHeadLabel("lblFoundState", 10, false);
+    lblHint = makeHeadLabel("lblHint", 10, false);
+    lblHint->setWordWrap(true);
+    lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    btnDecodeHint = new QPushButton(QStringLiteral("Decode"), detailsArea);
+    name(btnDecodeHint, "btnDecodeHint");
+    btnDecodeHint->setFont(pointFont(btnDecodeHint->font(), 10));
+    btnDecodeHint->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; }"));
+    btnDecodeHint->setToolTip(QStringLiteral("Shows the hint in plain text, or ciphered again"));
+    btnDecodeHint->setFocusPolicy(Qt::TabFocus);
+    btnDecodeHint->setEnabled(false);
+
     txtStatusHighlight = makeRect(w, QStringLiteral("#fbff73"), QStringLiteral("#000000"), 0);
     name(txtStatusHighlight, "txtStatusHighlight");
     setWinRect(txtStatusHighlight, 373, 405, 83, 20);
@@ -365,8 +395,14 @@ void MainWindow::createControls()
     setWinRect(lblSearch, 356, 512, 100, 20);
     lblSearch->setVisible(false);
 
+    // Under the caption and the triangle, which stand in front of it; the caption lets drags through to it.
+    detailsSplitter = new DetailsSplitter(w);
+    name(detailsSplitter, "detailsSplitter");
+    setWinRect(detailsSplitter, 155, 317, 637, 20);
+
     txtCacheDetailsArrow = new QLabel(QStringLiteral("Cache Details"), w);
     name(txtCacheDetailsArrow, "txtCacheDetailsArrow");
+    txtCacheDetailsArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     txtCacheDetailsArrow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setWinRect(txtCacheDetailsArrow, 189, 317, 352, 20);
 

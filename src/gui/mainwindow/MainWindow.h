@@ -12,6 +12,7 @@ class ShownList;
 class CacheListPane;
 class DetailsBrowser;
 class DetailsPane;
+class DetailsSplitter;
 class DetailsWaypointMenu;
 class LibraryPane;
 class LibraryPaneBox;
@@ -102,6 +103,15 @@ public:
     QTextEdit *txtLogs = nullptr;
     QLabel *lblDesc = nullptr;
     QLabel *lblLogs = nullptr;
+    // The head of the details pane: the cache's page.
+    QLabel *imgCacheType = nullptr;    // the type's icon, with the found or own mark
+    QLabel *lblCacheTitle = nullptr;   // code and name
+    QLabel *lblCacheFacts = nullptr;   // type, D, T, size, owner, placed
+    QLabel *lblFoundState = nullptr;   // the user's history, favourites, distance and bearing from home
+    QLabel *lblHint = nullptr;
+    QPushButton *btnDecodeHint = nullptr;
+    // The bar between the list and the details pane, dragged to share the height.
+    DetailsSplitter *detailsSplitter = nullptr;
     QFrame *txtStatusHighlight = nullptr;
     QPushButton *btnDownload = nullptr;
     UtilityButton *AddButton1 = nullptr;

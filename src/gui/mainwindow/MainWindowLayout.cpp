@@ -5,6 +5,7 @@
 #include "gui/controls/UtilityButton.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsSplitter.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
@@ -160,16 +161,30 @@ void MainWindowLayout::PlaceControls()
     pane.moveTop(list.top());
     const int LH = H - winRect(m_w.btnDownload).height() - list.top() - 10;
     pane.setHeight(LH);
-    list.setHeight(detailsOpen ? int(LH * 0.75) : LH);
-    int detailsHeight = LH - list.height() - caption.height();
-    if (detailsHeight < 106 && !m_w.detailsArea->isHidden()) {
-        detailsHeight = 106;
-        list.setHeight(LH - 106 - statusHeight);
+    int detailsHeight = 0;
+    if (detailsOpen) {
+        // The height the user gave the pane by its bar, else two fifths of the room; never so much
+        // that the list goes, nor so little that the pane loses its head or its texts.
+        const int dragged = Preferences::settings().prefDetailsHeight;
+        const int wanted = dragged > 0 ? dragged : LH - int(LH * 0.6) - caption.height();
+        // A small window keeps the list before the pane's texts (the head stays).
+        const int room = LH - caption.height() - kMinListHeight;
+        detailsHeight = std::max(106, std::min(std::max(kMinDetailsHeight, wanted), room));
+        list.setHeight(LH - caption.height() - detailsHeight);
+    } else {
+        list.setHeight(LH);
+        detailsHeight = -caption.height();
     }
     setWinRect(m_w.CoordList, list.left(), list.top(), list.width(), list.height());
     setWinRect(m_w.LibraryListBox, pane.left(), pane.top(), pane.width(), pane.height());
 
     const int captionTop = list.top() + list.height();
+    setWinRect(m_w.detailsSplitter, list.left() - 1, captionTop, list.width(), caption.height());
+    m_w.detailsSplitter->setEnabled(detailsOpen);
+    if (detailsOpen)
+        m_w.detailsSplitter->setCursor(Qt::SplitVCursor);
+    else
+        m_w.detailsSplitter->unsetCursor();
     setWinRect(m_w.txtCacheDetailsArrow, caption.left(), captionTop, caption.width(), caption.height());
     const QRect tri = winRect(m_w.popUpDetails);
     setWinRect(m_w.popUpDetails, tri.left(), captionTop, tri.width(), tri.height());
@@ -178,10 +193,22 @@ void MainWindowLayout::PlaceControls()
     const QRect da = winRect(m_w.detailsArea);
     setWinRect(m_w.detailsArea, da.left(), detailsTop, list.width(), std::max(0, detailsHeight));
     m_detailsHeight = detailsHeight;
+    // The cache's page at the head of the pane: its icon, then three lines beside it, then the hint.
+    const int headLeft = da.left() + 16;
+    const int textLeft = headLeft + 40;
+    const int textWidth = list.width() - (textLeft - da.left()) - 16;
+    setWinRect(m_w.imgCacheType, headLeft, detailsTop + 4, 32, 32);
+    setWinRect(m_w.lblCacheTitle, textLeft, detailsTop + 2, textWidth, 20);
+    setWinRect(m_w.lblCacheFacts, textLeft, detailsTop + 22, textWidth, 16);
+    setWinRect(m_w.lblFoundState, textLeft, detailsTop + 38, textWidth, 16);
+    const int decodeWidth = 70;
+    const int decodeLeft = da.left() + list.width() - 16 - decodeWidth;
+    setWinRect(m_w.lblHint, headLeft, detailsTop + 56, decodeLeft - headLeft - 8, 30);   // two lines
+    setWinRect(m_w.btnDecodeHint, decodeLeft, detailsTop + 55, decodeWidth, 20);
     const QRect ld = winRect(m_w.lblDesc);
     const QRect ll = winRect(m_w.lblLogs);
-    setWinRect(m_w.lblDesc, ld.left(), detailsTop + 2, ld.width(), ld.height());
-    setWinRect(m_w.lblLogs, ll.left(), detailsTop + 2, ll.width(), ll.height());
+    setWinRect(m_w.lblDesc, ld.left(), detailsTop + kHeadHeight + 2, ld.width(), ld.height());
+    setWinRect(m_w.lblLogs, ll.left(), detailsTop + kHeadHeight + 2, ll.width(), ll.height());
 
     // Drag feedback frames.
     setWinRect(m_w.FloatingRect, pane.left() - 5, pane.top() - 5, pane.width() + 10, LH + 10);
@@ -234,7 +261,7 @@ void MainWindowLayout::PlaceControls()
     const QRect ldesc = winRect(m_w.lblDesc);
     const int descTop = ldesc.top() + ldesc.height();
     const int DW = int(list.width() * 0.5 - 20);
-    const int descHeight = detailsHeight - 20 - ldesc.height();
+    const int descHeight = detailsHeight - 20 - ldesc.height() - kHeadHeight;
     const QRect desc = winRect(m_w.txtDescription);
     setWinRect(m_w.txtDescription, desc.left(), descTop, DW, descHeight);
     setWinRect(m_w.lblDesc, desc.left(), ldesc.top(), DW, ldesc.height());

@@ -17,6 +17,11 @@ public:
     // The size of the window's content as it is made.
     static constexpr int kFormWidth = 792;
     static constexpr int kFormHeight = 459;
+    // The head of the open details pane (the cache's page above its texts), the least
+    // height of the pane with it, and the least the list keeps above an open pane.
+    static constexpr int kHeadHeight = 88;
+    static constexpr int kMinDetailsHeight = 106 + kHeadHeight;
+    static constexpr int kMinListHeight = 60;
 
     explicit MainWindowLayout(MainWindow &window);
 
@@ -39,6 +44,8 @@ public:
     void PlaceControls();
     // True while PlaceControls runs: the column widths it sets are not the user's.
     bool isPlacing() const { return m_placing; }
+    // The height of the details pane as last laid out (0 or less: closed).
+    int detailsHeight() const { return m_detailsHeight; }
 
 private:
     MainWindow &m_w;

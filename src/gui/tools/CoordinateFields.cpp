@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
@@ -22,6 +23,10 @@ double toSixDecimals(double value)
     return r == 0 ? 0 : r;   // no "-0"
 }
 
+// What spreadPosition put into a field: the value as typed and the text shown for it.
+const char *const kSpreadValue = "spreadValue";
+const char *const kSpreadText = "spreadText";
+
 } // namespace
 
 QString inUserFormat(double value, bool latitude)
@@ -33,6 +38,17 @@ QString inUserFormat(double value, bool latitude)
 
 QString inDecimalDegrees(double value, bool) { return NumberText::str(toSixDecimals(value)); }
 
+void showPosition(QLineEdit *latitude, QLineEdit *longitude, double latitudeValue, double longitudeValue, Shown shown)
+{
+    for (const auto &[field, value, isLatitude] : {std::tuple{latitude, latitudeValue, true},
+                                                   std::tuple{longitude, longitudeValue, false}}) {
+        field->setText(shown(value, isLatitude));
+        field->setCursorPosition(0);
+        field->setProperty(kSpreadValue, value);
+        field->setProperty(kSpreadText, field->text());
+    }
+}
+
 bool spreadPosition(QLineEdit *latitude, QLineEdit *longitude, Shown shown)
 {
     for (const auto &[field, kind] : {std::pair{latitude, CoordinateText::Field::Latitude},
@@ -40,13 +56,29 @@ bool spreadPosition(QLineEdit *latitude, QLineEdit *longitude, Shown shown)
         const CoordinateText::Reading r = CoordinateText::read(field->text(), kind, Preferences::settings().prefCoordFormat);
         if (!r.ok || !r.pair)
             continue;
-        latitude->setText(shown(r.latitude, true));
-        longitude->setText(shown(r.longitude, false));
-        latitude->setCursorPosition(0);
-        longitude->setCursorPosition(0);
+        showPosition(latitude, longitude, r.latitude, r.longitude, shown);
         return true;
     }
     return false;
+}
+
+CoordinateText::Reading read(const QLineEdit *latitude, const QLineEdit *longitude, int format)
+{
+    const auto spread = [](const QLineEdit *field) {
+        const QVariant text = field->property(kSpreadText);
+        return text.isValid() && text.toString() == field->text();
+    };
+    CoordinateText::Reading r = CoordinateText::readFields(latitude->text(), longitude->text(), format);
+    if (r.ok) {
+        // A field left as it was shown gives the value it was shown for.
+        if (spread(latitude))
+            r.latitude = latitude->property(kSpreadValue).toDouble();
+        if (spread(longitude))
+            r.longitude = longitude->property(kSpreadValue).toDouble();
+        r.latitude = toSixDecimals(r.latitude);
+        r.longitude = toSixDecimals(r.longitude);
+    }
+    return r;
 }
 
 void spreadWhenEdited(QLineEdit *latitude, QLineEdit *longitude, Shown shown)

@@ -591,8 +591,15 @@ void frmEditCoord::loadCorrection()
     const auto shown = [](const QString &value, const char *kind) {
         return tvDatabase::convertStrFormat(value, QLatin1String(kind), Preferences::settings().prefCoordFormat);
     };
-    txtCorrectedLat->setText(corrected ? shown(c.latitude, "latitude") : QString());
-    txtCorrectedLon->setText(corrected ? shown(c.longitude, "longitude") : QString());
+    bool latitudeRead = false, longitudeRead = false;
+    const double latitude = c.latitude.toDouble(&latitudeRead), longitude = c.longitude.toDouble(&longitudeRead);
+    if (corrected && latitudeRead && longitudeRead) {
+        // Shown in the user's format; a coordinate left alone keeps the value stored.
+        CoordinateFields::showPosition(txtCorrectedLat, txtCorrectedLon, latitude, longitude, CoordinateFields::inUserFormat);
+    } else {
+        txtCorrectedLat->setText(corrected ? shown(c.latitude, "latitude") : QString());
+        txtCorrectedLon->setText(corrected ? shown(c.longitude, "longitude") : QString());
+    }
     for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon})
         e->setCursorPosition(0);
     m_loaded[txtCorrectedLat] = Loaded{QVariant(), txtCorrectedLat->text()};
@@ -618,7 +625,7 @@ bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok
         ok = false;
         return false;
     }
-    const CoordinateText::Reading typed = CoordinateText::readFields(lat, lon, Preferences::settings().prefCoordFormat);
+    const CoordinateText::Reading typed = CoordinateFields::read(txtCorrectedLat, txtCorrectedLon, Preferences::settings().prefCoordFormat);
     if (!typed.ok) {
         Dialogs::msgBox(typed.message, const_cast<frmEditCoord *>(this));
         ok = false;

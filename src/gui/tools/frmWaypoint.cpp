@@ -159,10 +159,8 @@ void frmWaypoint::load()
     const auto showPlace = [this](const QString &lat, const QString &lon) {
         bool okLat = false, okLon = false;
         const double la = lat.toDouble(&okLat), lo = lon.toDouble(&okLon);
-        if (okLat && okLon) {
-            txtLatitude->setText(CoordinateFields::inUserFormat(la, true));
-            txtLongitude->setText(CoordinateFields::inUserFormat(lo, false));
-        }
+        if (okLat && okLon)
+            CoordinateFields::showPosition(txtLatitude, txtLongitude, la, lo, CoordinateFields::inUserFormat);
     };
     if (shown) {
         int kind = UserWaypoints::kindOf(shown->type);
@@ -218,7 +216,7 @@ bool frmWaypoint::project()
         from = {place.at(0).toDouble(), place.at(1).toDouble()};
     } else {
         const CoordinateText::Reading typed =
-            CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat);
+            CoordinateFields::read(txtLatitude, txtLongitude, Preferences::settings().prefCoordFormat);
         if (!typed.ok) {
             Dialogs::msgBox(typed.message, this);
             return false;
@@ -226,10 +224,7 @@ bool frmWaypoint::project()
         from = {typed.latitude, typed.longitude};
     }
     const GeoShapes::Point to = Projection::project(from, bearing, distance, unit);
-    txtLatitude->setText(CoordinateFields::inUserFormat(to.lat, true));
-    txtLongitude->setText(CoordinateFields::inUserFormat(to.lon, false));
-    txtLatitude->setCursorPosition(0);
-    txtLongitude->setCursorPosition(0);
+    CoordinateFields::showPosition(txtLatitude, txtLongitude, to.lat, to.lon, CoordinateFields::inUserFormat);
     m_projected = projectionInputs();
     return true;
 }
@@ -244,7 +239,7 @@ void frmWaypoint::btnOK_Action()
         return;
     CoordinateFields::spreadPosition(txtLatitude, txtLongitude, CoordinateFields::inUserFormat);
     const CoordinateText::Reading typed =
-        CoordinateText::readFields(txtLatitude->text(), txtLongitude->text(), Preferences::settings().prefCoordFormat);
+        CoordinateFields::read(txtLatitude, txtLongitude, Preferences::settings().prefCoordFormat);
     if (!typed.ok) {
         Dialogs::msgBox(typed.message, this);
         return;

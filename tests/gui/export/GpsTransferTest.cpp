@@ -466,6 +466,58 @@ TEST_F(GpsTest, UsbDriveSendKeepsGCAndTheGgzChoiceWritesAGgzFile)
     EXPECT_EQ(inside.output.toUtf8(), gpxBytes("Walk List"));
 }
 
+// With a Garmin drive chosen the dialog shows what applies to a drive: what
+// to send, the drive, the names and GPX or GGZ; the protocols, the paperless
+// helpers, "Limit to 200 Caches" and "Strip GC" come back with another road.
+TEST_F(GpsTest, TheSendDialogShowsADriveOnlyWhatAppliesToIt)
+{
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    Preferences::settings().prefLimit200 = true;
+    ExportDialog *d = openSend(1);
+    const std::initializer_list<QWidget *> otherRoads = {d->GroupBox5, d->GroupBox6, d->chkAutoImport, d->chkLimit200,
+                                                        d->chkStripGC};
+    const std::initializer_list<QWidget *> driveRoad = {d->GroupBox1, d->popUSBDrive, d->popGPXExportName, d->chkGGZ};
+    click(d->rdoSerial);
+    for (QWidget *shown : otherRoads)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    EXPECT_FALSE(d->chkGGZ->isVisible());
+    click(d->rdoUSBDrive);
+    for (QWidget *hidden : otherRoads)
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (QWidget *shown : driveRoad)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    click(d->rdoUSB);
+    for (QWidget *shown : otherRoads)
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    EXPECT_TRUE(d->chkLimit200->isChecked()) << "the choice is kept while hidden";
+    click(d->Cancel);
+}
+
+// A GGZ file carries caches only: the waypoints of the caches sent go beside
+// it as a GPX file in the drive's GPX folder, and the message counts them and names both files.
+TEST_F(GpsTest, UsbDriveGgzSendWritesTheWaypointsBesideItAndSaysSo)
+{
+    fakeBabel();
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    tvDatabase::db->execute("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) "
+                            "values ('S1A1','GC1A1','My final','Waypoint|Final Location','Final Location',45.1,9.1,'',1)");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    ExportDialog *d = openSend(1);   // "Walk List"
+    click(d->rdoUSBDrive);
+    if (!d->chkGGZ->isChecked())
+        click(d->chkGGZ);
+    click(d->OK);
+    waitForDriveSend();
+    const QString ggz = garmin + "/Garmin/GGZ/Walk List.ggz";
+    const QString waypoints = garmin + "/Garmin/GPX/Walk List waypoints.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches and 1 waypoint written to the Trail Test 10 (" + garmin + "):\n" + ggz + "\n"
+                          + waypoints + "\nEject the drive before you disconnect the Garmin."});
+    EXPECT_TRUE(readFile(waypoints).contains("<name>S1A1</name>"));
+}
+
 // The GGZ send runs as the file export does: under the progress sheet, whose
 // bar follows it while the program stays alive, and whose Cancel stops it
 // with nothing said, the earlier file of that name as it was and nothing

@@ -3,10 +3,13 @@
 // and only web links handed to the browser.
 #include "MainWindowFixture.h"
 #include "OpenedUrls.h"
+#include "UserInput.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -334,4 +337,103 @@ TEST_F(DetailsPaneTest, ACacheOfVeryManyAttributesTrackablesOrWaypointsShowsABou
         EXPECT_FALSE(text.contains(QLatin1String(left))) << left;
     EXPECT_LT(text.indexOf("and 100 more"), text.indexOf("Trackables (100000):"));
     EXPECT_LT(text.indexOf("and 99700 more"), text.indexOf("long Plain"));
+}
+
+// ---------------------------------------------------------------- the cache's page at the head of the pane
+
+namespace {
+
+struct CachePageTest : DetailsPaneTest {
+    void SetUp() override
+    {
+        DetailsPaneTest::SetUp();
+        tvDatabase::db->execute(
+            "update waypoints set type='Geocache|Multi-cache', size='Small', owner='Mill Keeper', "
+            "date='2004-08-01T07:00:00Z', foundstatus='Found', lastfound='2026-12-10', lastdnf='2026-11-02', "
+            "favpoints=12, hint='Under the [big] stone' where gcid='GC1'");
+        tvDatabase::db->execute("update waypoints set hint='', available='False' where gcid='GC2'");
+        ASSERT_TRUE(tvDatabase::db->commit());
+    }
+};
+
+} // namespace
+
+TEST_F(CachePageTest, TheHeadShowsTheCachesFactsHistoryAndWayFromHome)
+{
+    Preferences::settings().prefHomeLat = 45.0;
+    Preferences::settings().prefHomeLong = 8.0;
+    Preferences::settings().prefDisplayUnits = 1.609344;   // kilometres
+    showCache(QStringLiteral("GC1"));
+    EXPECT_TRUE(w->lblCacheTitle->isVisible());
+    EXPECT_EQ(w->lblCacheTitle->text(), "GC1 \u00b7 Mill");
+    EXPECT_EQ(w->lblCacheFacts->text(),
+              "Multi-cache \u00b7 D 1.5 \u00b7 T 2 \u00b7 Small \u00b7 by Mill Keeper \u00b7 placed 2004-08-01");
+    // One degree of longitude east of home at 45 degrees north: about 78.6 km, due east.
+    EXPECT_EQ(w->lblFoundState->text(),
+              "Found by me on 2026-12-10 \u00b7 DNF on 2026-11-02 \u00b7 12 favourites \u00b7 78.6 km E \u2192 from home");
+    const QPixmap icon = w->imgCacheType->pixmap();
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(w->imgCacheType->toolTip(), "Multi-cache");
+
+    // The head sits between the caption and the pane's texts, each line within the pane.
+    const QRect pane = w->winRect(w->detailsArea);
+    for (QWidget *part : std::initializer_list<QWidget *>{w->imgCacheType, w->lblCacheTitle, w->lblCacheFacts,
+                                                          w->lblFoundState, w->lblHint, w->btnDecodeHint})
+        EXPECT_TRUE(pane.contains(w->winRect(part))) << part->objectName().toStdString();
+    EXPECT_LE(w->winRect(w->btnDecodeHint).bottom(), w->winRect(w->lblDesc).top());
+
+    // A disabled cache without a hint, not found.
+    showCache(QStringLiteral("GC2"));
+    EXPECT_EQ(w->lblCacheTitle->text(), "GC2 \u00b7 Plain (disabled)");
+    EXPECT_TRUE(w->lblFoundState->text().startsWith("Not found by me \u00b7 ")) << w->lblFoundState->text().toStdString();
+    EXPECT_EQ(w->lblHint->text(), "No hint");
+    EXPECT_FALSE(w->btnDecodeHint->isEnabled());
+}
+
+TEST_F(CachePageTest, DecodeShowsTheHintInPlainTextAndTheBracketsStayAsWritten)
+{
+    showCache(QStringLiteral("GC1"));
+    EXPECT_EQ(w->lblHint->text(), "Hint: Haqre gur [big] fgbar");
+    ASSERT_TRUE(w->btnDecodeHint->isEnabled());
+    EXPECT_TRUE(UserInput::click(w->btnDecodeHint));
+    EXPECT_EQ(w->lblHint->text(), "Hint: Under the [big] stone");
+    EXPECT_EQ(w->btnDecodeHint->text(), "Encode");
+    EXPECT_TRUE(UserInput::click(w->btnDecodeHint));
+    EXPECT_EQ(w->lblHint->text(), "Hint: Haqre gur [big] fgbar");
+
+    // Another cache and back: the hint is ciphered again.
+    EXPECT_TRUE(UserInput::click(w->btnDecodeHint));
+    showCache(QStringLiteral("GC2"));
+    showCache(QStringLiteral("GC1"));
+    EXPECT_EQ(w->lblHint->text(), "Hint: Haqre gur [big] fgbar");
+    EXPECT_EQ(w->btnDecodeHint->text(), "Decode");
+}
+
+TEST_F(CachePageTest, LogsShowTheTimeTheyWereWrittenAndDateOnlyLogsTheirDay)
+{
+    addLog(QStringLiteral("GC1"), QStringLiteral("Found it"), QStringLiteral("Anna"), QStringLiteral("2026-12-10 00:00:00"),
+           QStringLiteral("Quick find."));
+    addLog(QStringLiteral("GC1"), QStringLiteral("Didn't find it"), QStringLiteral("Ben"),
+           QStringLiteral("2026-12-09 00:00:00"), QStringLiteral("Muggles."));
+    tvDatabase::db->execute("update logs set FoundDateTime='2026-12-10T09:42:00Z' where FoundBy='Anna'");
+    tvDatabase::db->execute("update logs set FoundDateTime='2026-12-09T00:00:00Z' where FoundBy='Ben'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC2"));
+    showCache(QStringLiteral("GC1"));
+    EXPECT_EQ(w->txtLogs->toPlainText(),
+              "Found it on 2026-12-10 09:42 by Anna\nQuick find.\n\nDidn't find it on 2026-12-09 by Ben\nMuggles.\n\n");
+}
+
+TEST_F(CachePageTest, TheUsersOwnWaypointsAreMarked)
+{
+    tvDatabase::db->execute(
+        "insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude, comment, usermade) "
+        "values ('S10001', 'GC1', 'My final', 'Waypoint|Final Location', 'Final Location', 45.2, 9.2, 'Solved', 1)");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC2"));
+    showCache(QStringLiteral("GC1"));
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.contains("Final Location (mine)\nS10001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Parking Area\nPK0001")) << "a waypoint of the file is not marked";
+    EXPECT_EQ(text.count("(mine)"), 1);
 }

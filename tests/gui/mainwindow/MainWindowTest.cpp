@@ -77,12 +77,13 @@ struct LayoutCase {
 TEST_F(MainWindowTest, LayoutFollowsTheWindowSize)
 {
     const LayoutCase cases[] = {
-        {792, 459, true, {156, 28, 634, 283}, {0, 28, 158, 405}, {155, 331, 634, 106}, {171, 353, 297, 66},
-         {488, 353, 277, 66}, {133, 438, 636, 16}, 311, 208},
-        {1000, 702, true, {156, 28, 842, 486}, {0, 28, 158, 648}, {155, 534, 842, 142}, {171, 556, 401, 102},
-         {592, 556, 381, 102}, {133, 681, 844, 16}, 514, 330},
-        {690, 240, true, {156, 28, 532, 64}, {0, 28, 158, 186}, {155, 112, 532, 106}, {171, 134, 246, 66},
-         {437, 134, 226, 66}, {133, 219, 534, 16}, 92, 99},
+        // The pane's texts stand under the cache's head (88 high); a small window keeps 60 for the list.
+        {792, 459, true, {156, 28, 634, 191}, {0, 28, 158, 405}, {155, 239, 634, 194}, {171, 349, 297, 66},
+         {488, 349, 277, 66}, {133, 438, 636, 16}, 219, 208},
+        {1000, 702, true, {156, 28, 842, 388}, {0, 28, 158, 648}, {155, 436, 842, 240}, {171, 546, 401, 112},
+         {592, 546, 381, 112}, {133, 681, 844, 16}, 416, 330},
+        {690, 240, true, {156, 28, 532, 60}, {0, 28, 158, 186}, {155, 108, 532, 106}, {171, 218, 246, 0},
+         {437, 218, 226, 0}, {133, 219, 534, 16}, 88, 99},
     };
     w->show();
     for (const LayoutCase &c : cases) {
@@ -119,8 +120,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowSize)
     EXPECT_EQ(w->winRect(w->txtCacheDetailsArrow).top(), 433);
     QTest::mouseClick(w->popUpDetails, Qt::LeftButton);
     EXPECT_TRUE(w->detailsArea->isVisible());
-    EXPECT_EQ(w->winRect(w->CoordList), QRect(156, 28, 634, 283));
-    EXPECT_EQ(w->winRect(w->detailsArea), QRect(155, 331, 634, 106));
+    EXPECT_EQ(w->winRect(w->CoordList), QRect(156, 28, 634, 191));
+    EXPECT_EQ(w->winRect(w->detailsArea), QRect(155, 239, 634, 194));
 }
 
 TEST_F(MainWindowTest, LayoutKeepsHiddenColumnsClosedAndTheUsersWidths)

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -261,3 +263,28 @@ TEST_F(TodaysColumnsTest, ARowRewrittenAfterAnEditShowsItsNewValuesAndSortsByThe
 }
 
 } // namespace
+
+// An eight-character code with its icon is shown whole in the code cell of today's layout.
+TEST_F(TodaysColumnsTest, TheCodeCellFitsAnEightCharacterCodeWithItsIcon)
+{
+    addCache("GCMWMWMW", "Widest", 0.1, 0.1);
+    exec("update waypoints set type='Multi-cache', foundstatus='Found' where gcid='GCMWMWMW'");
+    tvDatabase::db->commit();
+    show("All");
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ViewTodaysColumns")));
+    settle();
+    const int code = column("GC Code");
+    ASSERT_GE(code, 0);
+    ASSERT_TRUE(codes().contains("GCMWMWMW"));
+    // What each row's cell asks for: its icon, its text and the margins around them.
+    QStyleOptionViewItem option;
+    option.initFrom(w->CoordList->viewport());
+    option.font = w->CoordList->font();
+    const QSize iconSize = w->CoordList->iconSize();
+    option.decorationSize = iconSize.isValid() ? iconSize : QSize(16, 16);
+    for (int r = 0; r < w->CoordList->rowCount(); ++r) {
+        const QModelIndex cell = w->CoordList->model()->index(r, code);
+        const int wanted = w->CoordList->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+        EXPECT_GE(w->CoordList->columnWidth(code), wanted) << w->CoordList->cell(r, code).toStdString();
+    }
+}

@@ -883,6 +883,29 @@ TEST_F(CacheEditorTest, AWholePositionPastedIntoTheLatitudeFillsBothFields)
     EXPECT_NEAR(stored("GC100", "latitude").toDouble(), 47.391667, 1e-6);
     EXPECT_NEAR(stored("GC100", "longitude").toDouble(), -8.565, 1e-6);
 
+    // Decimal degrees typed whole are stored as typed, not as the minutes shown for them.
+    e = open(QStringLiteral("GC100"));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    ASSERT_TRUE(UserInput::click(e->txtCorrectedLat));
+    retype(e->txtCorrectedLat, QStringLiteral("47.39166, 8.565"));
+    ASSERT_TRUE(UserInput::click(e->txtUserNote));
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 47\u00BA 23.500'"));
+    EXPECT_EQ(e->txtCorrectedLon->text(), QStringLiteral("E 8\u00BA 33.900'"));
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    settleDeletes();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(stored("GC100", "latitude"), "47.39166");
+    EXPECT_EQ(stored("GC100", "longitude"), "8.565");
+    // Opened again, the correction shows in the user's format; typed over, the field is read as typed.
+    e = open(QStringLiteral("GC100"));
+    EXPECT_EQ(e->txtCorrectedLat->text(), QStringLiteral("N 47\u00BA 23.500'"));
+    retype(e->txtCorrectedLat, QStringLiteral("N 47d 23.600"));
+    ASSERT_TRUE(UserInput::click(e->btnOK));
+    settleDeletes();
+    EXPECT_NEAR(stored("GC100", "latitude").toDouble(), 47 + 23.6 / 60, 1e-6);
+    EXPECT_EQ(stored("GC100", "longitude"), "8.565");
+
     // Typed whole into the longitude field and saved at once: both are taken.
     e = open(QStringLiteral("GC200"));
     retype(e->txtCorrectedLon, QStringLiteral("S 33\u00B0 51.5 W 151\u00B0 12.7"));
