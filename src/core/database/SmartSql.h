@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +26,8 @@ namespace SmartListManager {
 // Place rules are answered from `library`'s index of positions; "Distance from
 // Home" measures from the home of its settings (none: the rule finds nothing).
 QString CreateSmartSQL(Library &library, const QString &description, int maxLimit = 0);
+// The same, with the rules on dates (SmartRules) measured from the day `today`.
+QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today);
 
 // ---- place rules
 //
