@@ -30,6 +30,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
+#include "gui/smartlists/SmartListNameDialog.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/shown/ShownWindow.h"
 #include "workspace/ShownList.h"
@@ -500,8 +501,10 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         return;
     }
     if (command.isCommand && m_listPage && command.verb == QLatin1String("area")) {
-        // The lists changed signal shows the new list in the main window.
-        DrawnArea::createList(title.section(QLatin1Char(':'), 1));
+        // The list's name is asked once the page's command has been taken;
+        // the new list is then selected and shown in the main window.
+        const QString area = title.section(QLatin1Char(':'), 1);
+        QTimer::singleShot(0, this, [this, area] { SmartListNaming::makeDrawnAreaList(area, this); });
         return;
     }
     if (!command.isShow())
