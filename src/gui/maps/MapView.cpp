@@ -30,6 +30,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
+#include "core/smartlists/SmartListManager.h"
 #include "gui/smartlists/SmartListNameDialog.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/shown/ShownWindow.h"
@@ -659,6 +660,35 @@ void MapView::UpdateList()
     }
     if (every ? m_worker->showEveryCache(conn) : m_worker->showList(conn, std::move(codes)))
         m_listDirty = false;
+    showListShape();
+}
+
+void MapView::showListShape()
+{
+    ShownWindow *main = mainWindow();
+    const QString list = main ? main->listShown() : QString();
+    QJsonArray parts;
+    if (!list.isEmpty() && list.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        Library *library = shownLibrary();
+        const QString description = library ? SmartListManager::GetXMLDesc(library->connection(), list) : QString();
+        const auto rules = description.isEmpty() ? std::nullopt : SmartListManager::readSmartXML(description);
+        for (const auto &rule : rules ? rules->rules : std::vector<SmartListManager::SmartListRules::Rule>()) {
+            if (rule.shape.empty())
+                continue;
+            QJsonArray rings;
+            for (const auto &ring : rule.shape) {
+                QJsonArray points;
+                for (const GeoShapes::Point &p : ring)
+                    points.append(QJsonArray{p.lat, p.lon});
+                rings.append(points);
+            }
+            parts.append(QJsonObject{{QStringLiteral("rings"), rings},
+                                     {QStringLiteral("route"), rule.noun.compare(QLatin1String("Along the route"),
+                                                                                 Qt::CaseInsensitive) == 0}});
+        }
+    }
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.shape(")
+                         + QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)) + QLatin1Char(')'));
 }
 
 // "tvview:<number>:<south>:<west>:<north>:<east>:<zoom>": the page asks for the view it shows.

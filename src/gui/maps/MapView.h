@@ -172,6 +172,8 @@ protected:
     void ShowListMap(const QString &code);
     void ListChanged();
     void UpdateList();
+    // The page draws the polygons and routes the list shown is made of (none for another list).
+    void showListShape();
     void AskView(const QString &title);
     void showEvent(QShowEvent *e) override;
 

@@ -176,6 +176,8 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     // The new list is selected in the library pane and its caches shown.
     ASSERT_TRUE(waitUntil([&] { return w->LastRefresh == name; }));
     EXPECT_EQ(w->LibraryListBox->cell(w->LibraryListBox->listIndex(), 1), name);
+    // The area stays drawn on the map while its list is shown.
+    EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('path.list-shape').length").toInt() == 1; }));
     EXPECT_FALSE(drawing(m));
     EXPECT_EQ(js(m, "document.querySelectorAll('.area-corner').length").toInt(), 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -204,6 +206,10 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     indexed.sort();
     EXPECT_EQ(listed, indexed);
     EXPECT_EQ(listed, QStringList({"GCT08", "GCT09", "GCT14", "GCT15"}));
+
+    // Another list shown: the area goes.
+    w->LibraryListBox->setListIndex(0);
+    EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('path.list-shape').length").toInt() == 0; }));
 }
 
 // The button again, or Escape, cancels: no list is made; a double-click
