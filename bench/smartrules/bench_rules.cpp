@@ -7,7 +7,7 @@
 //
 // Each figure is the statement made from the description and every row it
 // selects read (the gcid column), as the list reads them: median and slowest
-// of five runs in milliseconds, and the caches found.
+// of five runs in milliseconds, the processor time's median, and the caches found.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <time.h>
 #include <vector>
 
 #include "../common/BenchLibrary.h"
@@ -39,6 +40,14 @@ void pointHomeAt(const QString &home)
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The processor time of this thread, in milliseconds (what the machine's other work does not add to).
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 const QDate kToday(2024, 6, 15);
 
@@ -177,22 +186,25 @@ int main(int argc, char **argv)
                 list.rules.push_back(near);
             list.rules.push_back(rule);
             const QString xml = SmartListManager::CreateSmartXML(list);
-            std::vector<double> times;
+            std::vector<double> times, cpu;
             int found = 0;
             for (int run = 0; run < 5; ++run) {
                 QElapsedTimer r;
                 r.start();
+                const double cpuStart = cpuMs();
                 const QString sql = SmartListManager::CreateSmartSQL(lib(), xml, 0, kToday);
                 auto q = lib().connection().prepare(sql);
                 found = 0;
                 while (q && q->next())
                     ++found;
                 times.push_back(ms(r));
+                cpu.push_back(cpuMs() - cpuStart);
             }
             slowest = std::max(slowest, *std::max_element(times.begin(), times.end()));
             const QString what = rule.noun + " " + rule.operation + (rule.adj.isEmpty() ? QString() : " " + rule.adj);
-            std::printf("%-52s median=%7.1f ms  slowest=%7.1f ms  caches=%d\n", qPrintable(what), median(times),
-                        *std::max_element(times.begin(), times.end()), found);
+            std::printf("%-52s median=%7.1f ms  slowest=%7.1f ms  (processor: median %6.1f ms)  caches=%d\n",
+                        qPrintable(what), median(times), *std::max_element(times.begin(), times.end()), median(cpu),
+                        found);
             std::fflush(stdout);
         }
     }
