@@ -29,6 +29,9 @@ QString CreateSmartSQL(Library &library, const QString &description, int maxLimi
 // The same, with the rules on dates (SmartRules) measured from the day `today`.
 QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today);
 
+// The rules on attributes, dates, what a cache has, favourite points and
+// ownership are SmartRules' (database/SmartRules.h).
+//
 // ---- place rules
 //
 // Beside the rules on a column, a rule may test where a cache is (its noun
