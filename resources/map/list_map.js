@@ -45,6 +45,7 @@
   var selectedCache = null;   // and what the program said of it: code, lat, lon, kind, state
   var drawnMarkers = {};
   var drawing = null;   // the area being drawn: its corners and the layers that show them
+  var listShape = null; // the polygons and routes the list shown is made of
   // A click this close (in pixels) to the first corner closes the area; one as close to the last is not a new corner.
   var CORNER_SNAP_PX = 8;
   // The longest title the web engine passes on whole.
@@ -310,6 +311,25 @@
   }
 
   var api = {
+    // The shapes of the list shown (its areas and routes), drawn under the
+    // caches until another list is shown: [{ rings: [[[lat, lon], ...], ...], route: bool }].
+    shape: function (parts) {
+      if (listShape) {
+        map.removeLayer(listShape);
+        listShape = null;
+      }
+      if (!parts || !parts.length)
+        return;
+      listShape = L.layerGroup();
+      parts.forEach(function (p) {
+        var style = { color: '#d03010', weight: 2, interactive: false, className: 'list-shape' };
+        if (p.route)
+          listShape.addLayer(L.polyline(p.rings[0], style));
+        else
+          listShape.addLayer(L.polygon(p.rings, L.extend({ fillOpacity: 0.08 }, style)));
+      });
+      listShape.addTo(map);
+    },
     // The answer to a question; one to a question the map has asked since is dropped.
     // `number` is the page's number of the question.
     draw: function (answer, number) {

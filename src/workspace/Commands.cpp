@@ -165,7 +165,16 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
     QString what = counted(r.caches, "cache", "caches");
     if (r.companions > 0)
         what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
-    return Outcome::doneWith(what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + r.file);
+    // A GGZ send writes the waypoints of its caches as a GPX file beside it.
+    QString files = r.file;
+    if (!r.waypointsFile.isEmpty() && r.waypointsReason.isEmpty())
+        files += QLatin1Char('\n') + r.waypointsFile;
+    QString summary = what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + files;
+    if (!r.waypointsReason.isEmpty())
+        summary += QLatin1Char('\n') + QStringLiteral("The waypoints could not be written")
+                   + (r.waypointsFile.isEmpty() ? QString() : QStringLiteral(" to ") + r.waypointsFile) + QLatin1Char(':')
+                   + QLatin1Char('\n') + r.waypointsReason;
+    return Outcome::doneWith(summary);
 }
 
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now)

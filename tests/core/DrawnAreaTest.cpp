@@ -6,6 +6,7 @@
 #include "CoreTest.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
 
@@ -117,6 +118,37 @@ TEST_F(DrawnAreaList, MakesASmartListOfTheCachesInside)
     expected.sort();
     EXPECT_EQ(expected, QStringList({"GCG06", "GCG07", "GCG08", "GCG11", "GCG12"}));
     EXPECT_EQ(listed(second), expected);
+}
+
+// Named as the user names it: the first free name offered (another letter
+// case counts as taken), a name another list has, "All" or none refused with
+// what the user is told, and nothing made then.
+TEST_F(DrawnAreaList, TheNameOfferedAndTheNamesRefused)
+{
+    const QString text = corners(4, "46.005,7.005 46.005,7.025 46.025,7.025 46.025,7.005");
+    EXPECT_EQ(SmartListManager::freeSmartListName(lib()), "New Smart Cachelist");
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "new smart cachelist"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "New Smart Cachelist-1"));
+    EXPECT_EQ(SmartListManager::freeSmartListName(lib()), "New Smart Cachelist-2");
+
+    const QStringList before = lists();
+    const struct {
+        QString name, refusal;
+    } refused[] = {
+        {"NEW SMART CACHELIST", "There is already a cache list named \"NEW SMART CACHELIST\". Please choose another name."},
+        {" all ", "The name \"All\" stands for the whole library. Please choose another name."},
+        {"   ", "A cache list needs a name."},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(SmartListManager::listNameRefusal(lib(), r.name), r.refusal);
+        EXPECT_TRUE(DrawnArea::createList(lib(), text, r.name).isEmpty()) << r.name.toStdString();
+    }
+    EXPECT_EQ(lists(), before);
+    // A list keeps its own name when edited.
+    EXPECT_EQ(SmartListManager::listNameRefusal(lib(), "New Smart Cachelist-1", "New Smart Cachelist-1"), QString());
+
+    EXPECT_EQ(DrawnArea::createList(lib(), text, "  Old town "), "Old town");
+    EXPECT_EQ(listed("Old town"), QStringList({"GCG06", "GCG07", "GCG11", "GCG12"}));
 }
 
 // An area that cannot be read makes no list.

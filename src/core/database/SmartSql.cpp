@@ -10,6 +10,7 @@
 
 #include "core/database/Columns.h"
 #include "core/Library.h"
+#include "core/database/SmartRules.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
@@ -244,10 +245,12 @@ std::optional<QString> placeCondition(Library &library, const Rule &r)
 }
 
 // One rule as SQL: column, operator, the quoted value and what follows it.
-std::optional<QString> condition(Library &library, const Rule &r)
+std::optional<QString> condition(Library &library, const Rule &r, QDate today)
 {
     if (isPlaceNoun(r.noun))
         return placeCondition(library, r);
+    if (SmartRules::isRuleNoun(r.noun))
+        return SmartRules::condition(r.noun, r.operation, r.adj, today);
     const QString column = Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
@@ -329,6 +332,11 @@ QStringList placeUnits(const QString &noun)
 
 QString CreateSmartSQL(Library &library, const QString &description, int maxLimit)
 {
+    return CreateSmartSQL(library, description, maxLimit, QDate::currentDate());
+}
+
+QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today)
+{
     QDomDocument doc;
     if (description.trimmed().isEmpty() || !doc.setContent(description))
         return unreadable();
@@ -349,7 +357,7 @@ QString CreateSmartSQL(Library &library, const QString &description, int maxLimi
                 return unreadable();
             connective = c;
         }
-        const std::optional<QString> cond = condition(library, r);
+        const std::optional<QString> cond = condition(library, r, today);
         if (!cond)
             return unreadable();
         conditions += *cond + connective;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,7 +26,12 @@ namespace SmartListManager {
 // Place rules are answered from `library`'s index of positions; "Distance from
 // Home" measures from the home of its settings (none: the rule finds nothing).
 QString CreateSmartSQL(Library &library, const QString &description, int maxLimit = 0);
+// The same, with the rules on dates (SmartRules) measured from the day `today`.
+QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today);
 
+// The rules on attributes, dates, what a cache has, favourite points and
+// ownership are SmartRules' (database/SmartRules.h).
+//
 // ---- place rules
 //
 // Beside the rules on a column, a rule may test where a cache is (its noun

@@ -154,6 +154,10 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cacheattributes_gcid` ON `cacheattributes` (gcid)",
     "CREATE INDEX IF NOT EXISTS `travelbugs_gcid` ON `travelbugs` (gcid)",
     "CREATE INDEX IF NOT EXISTS `solver_gcid` ON `solver` (gcid)",
+    // The smart lists' rules on attributes: the caches with (or without) one attribute.
+    "CREATE INDEX IF NOT EXISTS `cacheattributes_attrid` ON `cacheattributes` (attrid, inc, gcid)",
+    // And on a cache's logs by their dates: whether it has a log (a find) in a range of days.
+    "CREATE INDEX IF NOT EXISTS `logs_gcid_date` ON `logs` (gcid, FoundDate, foundType)",
 };
 
 // The tables the program reads and writes and the columns of each, as a new

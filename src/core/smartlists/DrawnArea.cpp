@@ -58,4 +58,14 @@ QString createList(Library &library, const QString &text)
     const SmartListManager::SmartListRules rules = rulesFor(*corners);
     return SmartListManager::createSmartList(library, SmartListManager::CreateSmartXML(rules), rules.liveUpdate);
 }
+
+QString createList(Library &library, const QString &text, const QString &name)
+{
+    const std::optional<std::vector<GeoShapes::Point>> corners = readCorners(text);
+    if (!corners)
+        return QString();
+    const SmartListManager::SmartListRules rules = rulesFor(*corners);
+    return SmartListManager::createNamedSmartList(library, name, SmartListManager::CreateSmartXML(rules),
+                                                  rules.liveUpdate);
+}
 } // namespace DrawnArea

@@ -30,5 +30,7 @@ SmartListManager::SmartListRules rulesFor(const std::vector<GeoShapes::Point> &c
 // SmartListManager::createSmartList) and returns its name; empty, with
 // nothing made, when the text holds no such area.
 QString createList(Library &library, const QString &text);
+// The same, the list named `name` (see SmartListManager::createNamedSmartList).
+QString createList(Library &library, const QString &text, const QString &name);
 
 } // namespace DrawnArea

@@ -29,6 +29,42 @@ QString createSmartList(Library &library, const QString &description, bool liveU
     return name;
 }
 
+QString freeSmartListName(Library &library)
+{
+    const QString base = QStringLiteral("New Smart Cachelist");
+    QString name = base;
+    for (int n = 1; LibraryManager::nameTakenByAnother(library, name, QString()); ++n) {
+        if (library.connection().error())
+            return QString();
+        name = base + QLatin1Char('-') + QString::number(n);
+    }
+    return name;
+}
+
+QString listNameRefusal(Library &library, const QString &name, const QString &exceptName)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("A cache list needs a name.");
+    if (trimmed.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
+    if (trimmed.compare(exceptName, Qt::CaseInsensitive) != 0
+        && LibraryManager::nameTakenByAnother(library, trimmed, exceptName))
+        return QStringLiteral("There is already a cache list named \"") + trimmed
+               + QStringLiteral("\". Please choose another name.");
+    return QString();
+}
+
+QString createNamedSmartList(Library &library, const QString &name, const QString &description, bool liveUpdate)
+{
+    const QString trimmed = name.trimmed();
+    if (!listNameRefusal(library, trimmed).isEmpty()
+        || !LibraryManager::createPlaylist(library, trimmed, true, liveUpdate, description))
+        return QString();
+    emit library.listsChanged();
+    return trimmed;
+}
+
 QString GetXMLDesc(SqlDatabase &db, const QString &name)
 {
     const QString sql = QStringLiteral("select XMLdescription from cacheListKeys where cachelistname='")

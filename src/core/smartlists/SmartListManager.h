@@ -19,6 +19,17 @@ namespace SmartListManager {
 // Cachelist-<n>") with that description, tells that the lists changed and
 // returns its name; empty when a lookup failed (told).
 QString createSmartList(Library &library, const QString &description, bool liveUpdate);
+// The name a new smart list is offered: "New Smart Cachelist", or the first
+// free "New Smart Cachelist-<n>" (a list of another letter case counts as
+// taken); empty when a lookup failed.
+QString freeSmartListName(Library &library);
+// Why `name` cannot be the name of a new list (or of the list `exceptName`
+// renamed), as the user is told; empty when it can.
+QString listNameRefusal(Library &library, const QString &name, const QString &exceptName = QString());
+// Creates the smart list `name` (trimmed) with that description and tells that
+// the lists changed; returns the name, empty (nothing made) when the name is
+// refused (see listNameRefusal) or the list could not be made.
+QString createNamedSmartList(Library &library, const QString &name, const QString &description, bool liveUpdate);
 // The stored description of the cache list of that name (matched exactly), or
 // empty text (after a message when the database fails).
 QString GetXMLDesc(SqlDatabase &db, const QString &name);

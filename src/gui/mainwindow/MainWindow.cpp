@@ -728,6 +728,16 @@ QStringList MainWindow::paneLists() const
 
 void MainWindow::selectRow(int row) { CoordList->setListIndex(row); }
 
+bool MainWindow::selectList(const QString &list)
+{
+    for (int r = 0; LibraryListBox && r < LibraryListBox->rowCount(); ++r)
+        if (LibraryListBox->cell(r, 1).compare(list, Qt::CaseInsensitive) == 0) {
+            LibraryListBox->setListIndex(r);
+            return true;
+        }
+    return false;
+}
+
 void MainWindow::focusList() { CoordList->setFocus(); }
 
 int MainWindow::paneIndex() const { return LibraryListBox ? LibraryListBox->listIndex() : -1; }

@@ -171,6 +171,7 @@ public:
     QString listShown() const override { return LastRefresh; }
     void showList(const QString &list) override { refreshCoordList(list); }
     void showLists() override { refreshLibraryListBox(); }
+    bool selectList(const QString &list) override;
     QStringList paneLists() const override;
     int paneIndex() const override;
     int paneSelectedRow() const override;

@@ -30,6 +30,8 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
+#include "core/smartlists/SmartListManager.h"
+#include "gui/smartlists/SmartListNameDialog.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/shown/ShownWindow.h"
 #include "workspace/ShownList.h"
@@ -569,8 +571,10 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         return;
     }
     if (command.isCommand && m_listPage && command.verb == QLatin1String("area")) {
-        // The lists changed signal shows the new list in the main window.
-        DrawnArea::createList(title.section(QLatin1Char(':'), 1));
+        // The list's name is asked once the page's command has been taken;
+        // the new list is then selected and shown in the main window.
+        const QString area = title.section(QLatin1Char(':'), 1);
+        QTimer::singleShot(0, this, [this, area] { SmartListNaming::makeDrawnAreaList(area, this); });
         return;
     }
     if (!command.isShow())
@@ -790,6 +794,35 @@ void MapView::UpdateList()
     }
     if (every ? m_worker->showEveryCache(conn) : m_worker->showList(conn, std::move(codes)))
         m_listDirty = false;
+    showListShape();
+}
+
+void MapView::showListShape()
+{
+    ShownWindow *main = mainWindow();
+    const QString list = main ? main->listShown() : QString();
+    QJsonArray parts;
+    if (!list.isEmpty() && list.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        Library *library = shownLibrary();
+        const QString description = library ? SmartListManager::GetXMLDesc(library->connection(), list) : QString();
+        const auto rules = description.isEmpty() ? std::nullopt : SmartListManager::readSmartXML(description);
+        for (const auto &rule : rules ? rules->rules : std::vector<SmartListManager::SmartListRules::Rule>()) {
+            if (rule.shape.empty())
+                continue;
+            QJsonArray rings;
+            for (const auto &ring : rule.shape) {
+                QJsonArray points;
+                for (const GeoShapes::Point &p : ring)
+                    points.append(QJsonArray{p.lat, p.lon});
+                rings.append(points);
+            }
+            parts.append(QJsonObject{{QStringLiteral("rings"), rings},
+                                     {QStringLiteral("route"), rule.noun.compare(QLatin1String("Along the route"),
+                                                                                 Qt::CaseInsensitive) == 0}});
+        }
+    }
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.shape(")
+                         + QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)) + QLatin1Char(')'));
 }
 
 // "tvview:<number>:<south>:<west>:<north>:<east>:<zoom>": the page asks for the view it shows.

@@ -184,6 +184,8 @@ protected:
     void ShowListMap(const QString &code);
     void ListChanged();
     void UpdateList();
+    // The page draws the polygons and routes the list shown is made of (none for another list).
+    void showListShape();
     void AskView(const QString &title);
     // What a frame is asked for: the page to open, a selection to show, the whole list.
     enum class FrameFor { Page, Select, List };

@@ -594,6 +594,12 @@ QString createList(const QString &text)
     return library ? createList(*library, text) : QString();
 }
 
+QString createList(const QString &text, const QString &name)
+{
+    Library *library = shownLibrary();
+    return library ? createList(*library, text, name) : QString();
+}
+
 } // namespace DrawnArea
 
 namespace SmartListManager {
@@ -602,6 +608,24 @@ QString createSmartList(const QString &description, bool liveUpdate)
 {
     Library *library = shownLibrary();
     return library ? createSmartList(*library, description, liveUpdate) : QString();
+}
+
+QString freeSmartListName()
+{
+    Library *library = shownLibrary();
+    return library ? freeSmartListName(*library) : QString();
+}
+
+QString listNameRefusal(const QString &name, const QString &exceptName)
+{
+    Library *library = shownLibrary();
+    return library ? listNameRefusal(*library, name, exceptName) : QStringLiteral("No library is open.");
+}
+
+QString createNamedSmartList(const QString &name, const QString &description, bool liveUpdate)
+{
+    Library *library = shownLibrary();
+    return library ? createNamedSmartList(*library, name, description, liveUpdate) : QString();
 }
 
 QString GetXMLDesc(const QString &name)

@@ -162,12 +162,16 @@ std::optional<Cache> FindWayPoint(const QString &code);
 namespace DrawnArea {
 
 QString createList(const QString &text);
+QString createList(const QString &text, const QString &name);
 
 } // namespace DrawnArea
 
 namespace SmartListManager {
 
 QString createSmartList(const QString &description, bool liveUpdate);
+QString freeSmartListName();
+QString listNameRefusal(const QString &name, const QString &exceptName = QString());
+QString createNamedSmartList(const QString &name, const QString &description, bool liveUpdate);
 QString GetXMLDesc(const QString &name);
 void UpdateSmartCachelist(const QString &name, const QString &description);
 

@@ -22,6 +22,9 @@ public:
     // Shows the cache list `list` (narrowed by the search) and the library pane's lists again.
     virtual void showList(const QString &list) = 0;
     virtual void showLists() = 0;
+    // Selects the list `list` in the library pane, as a click on its row does
+    // (the list is shown); false when the pane has no such list.
+    virtual bool selectList(const QString &list) = 0;
     // A refresh of the cache list runs or waits; finishRefresh runs it to its end.
     virtual bool isRefreshing() const = 0;
     virtual void finishRefresh() = 0;

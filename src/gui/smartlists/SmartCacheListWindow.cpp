@@ -1,6 +1,7 @@
 #include "gui/smartlists/SmartCacheListWindow.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -31,6 +32,9 @@
 #include "settings/Preferences.h"
 #include "core/smartlists/ShapeFileJob.h"
 #include "core/smartlists/SmartListManager.h"
+#include "core/database/Attributes.h"
+#include "core/database/SmartRules.h"
+#include "gui/smartlists/AttributeChooser.h"
 #include "core/tools/CoordinateText.h"
 #include "gui/shown/ShownForms.h"
 
@@ -55,7 +59,7 @@ const QStringList kStringOperators = {QStringLiteral("is"), QStringLiteral("is n
 const QStringList kDoubleOperators = {QStringLiteral("is"), QStringLiteral("is not"),
                                       QStringLiteral("is greater than"), QStringLiteral("is less than")};
 
-enum class FieldGroup { Text, ValueList, Numeric, Place, Unknown };
+enum class FieldGroup { Text, ValueList, Numeric, Place, Rule, Unknown };
 
 bool same(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -73,6 +77,8 @@ FieldGroup groupOf(const QString &label)
             return FieldGroup::Numeric;
     if (SmartListManager::isPlaceNoun(label))
         return FieldGroup::Place;
+    if (SmartRules::isRuleNoun(label))
+        return FieldGroup::Rule;
     return FieldGroup::Unknown;
 }
 
@@ -166,6 +172,12 @@ void SmartCacheListWindow::createControls()
     StaticText2 = named(new QLabel(QStringLiteral("of the following criteria:"), this), QStringLiteral("StaticText2"));
     setWinRect(StaticText2, 162, 14, 161, 20);
 
+    lblName = named(new QLabel(QStringLiteral("Name:"), this), QStringLiteral("lblName"));
+    lblName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setWinRect(lblName, 330, 14, 48, 20);
+    txtName = named(new QLineEdit(this), QStringLiteral("txtName"));
+    setWinRect(txtName, 384, 13, 215, 22);
+
     const int labelTop[] = {59, 277, 325, 371};
     const int rowTop[] = {59, 277, 325, 373};
     const int adjTop[] = {245, 301, 352, 403};
@@ -176,6 +188,7 @@ void SmartCacheListWindow::createControls()
         auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
         label->addItems(fieldLabels());
         label->addItems(SmartListManager::placeNouns());
+        label->addItems(SmartRules::nouns());
         label->setCurrentIndex(0);
         popLabel.append(label);
         setWinRect(label, i == 1 ? 41 : 37, labelTop[i - 1], 131, 20);
@@ -220,6 +233,7 @@ void SmartCacheListWindow::createControls()
         connect(choose, &QPushButton::clicked, this, [this, i] { btnPlace_Action(i); });
 
         connect(label, &QComboBox::currentIndexChanged, this, [this, i](int) { popLabel_Change(i); });
+        connect(operation, &QComboBox::currentIndexChanged, this, [this, i](int) { popOperation_Change(i); });
         connect(adj, &QComboBox::editTextChanged, this, [this, i](const QString &) { popAdj_TextChanged(i); });
         adj->installEventFilter(this);
         if (adj->lineEdit())
@@ -320,8 +334,10 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
     QLineEdit *data = txtData(row);
     adj->hide();
     data->hide();
+    data->setReadOnly(false);
     const int top = winRect(popLabel(row)).top();
     showPlaceControls(label, row);
+    m_attributes[size_t(row - 1)].clear();
     switch (groupOf(label)) {
     case FieldGroup::Text:
     case FieldGroup::Numeric:
@@ -349,9 +365,74 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
         }
         break;
     }
+    case FieldGroup::Rule: {
+        // The operations of the rule, the one chosen before kept where the rule has it too.
+        QComboBox *operation = popOperation(row);
+        const QString before = operation->currentText();
+        m_ruleValue[size_t(row - 1)] = -1;
+        operation->clear();
+        operation->addItems(SmartRules::operations(label));
+        const int kept = findItem(operation, before);
+        operation->setCurrentIndex(kept >= 0 ? kept : 0);
+        showRuleValue(row);
+        break;
+    }
     case FieldGroup::Unknown:
         break;
     }
+}
+
+void SmartCacheListWindow::showRuleValue(int row)
+{
+    const QString label = popLabel(row)->currentText();
+    if (row < 1 || row > kMaxBranches || groupOf(label) != FieldGroup::Rule)
+        return;
+    QLineEdit *data = txtData(row);
+    QPushButton *choose = btnPlace(row);
+    const SmartRules::Value value = SmartRules::valueOf(label, popOperation(row)->currentText());
+    // A value of another kind than the row held is typed anew.
+    if (m_ruleValue[size_t(row - 1)] != int(value))
+        data->setText(QString());
+    m_ruleValue[size_t(row - 1)] = int(value);
+    const bool shown = !popLabel(row)->isHidden();
+    const int top = winRect(popLabel(row)).top();
+    data->setVisible(shown && value != SmartRules::Value::None);
+    data->setReadOnly(value == SmartRules::Value::Attributes);
+    setWinRect(data, 344, top, value == SmartRules::Value::Attributes ? 112 : 182, 22);
+    data->raise();
+    switch (value) {
+    case SmartRules::Value::Day: data->setPlaceholderText(QStringLiteral("YYYY-MM-DD")); break;
+    case SmartRules::Value::Days: data->setPlaceholderText(QStringLiteral("days")); break;
+    case SmartRules::Value::Count: data->setPlaceholderText(QStringLiteral("points")); break;
+    case SmartRules::Value::Attributes: data->setPlaceholderText(QStringLiteral("none chosen")); break;
+    case SmartRules::Value::None: data->setPlaceholderText(QString()); break;
+    }
+    choose->setVisible(shown && value == SmartRules::Value::Attributes);
+    if (value == SmartRules::Value::Attributes) {
+        setWinRect(choose, 462, top, 64, 20);
+        choose->raise();
+        setAttributes(row, m_attributes[size_t(row - 1)]);
+    }
+}
+
+void SmartCacheListWindow::setAttributes(int row, const QString &choices)
+{
+    m_attributes[size_t(row - 1)] = choices;
+    QStringList names;
+    if (const auto read = SmartRules::readAttributes(choices))
+        for (const SmartRules::AttributeChoice &c : *read)
+            names << Attributes::label(c.id, c.with);
+    txtData(row)->setText(names.join(QStringLiteral(", ")));
+    txtData(row)->setToolTip(names.join(QLatin1Char('\n')));
+    txtData(row)->setCursorPosition(0);
+}
+
+void SmartCacheListWindow::popOperation_Change(int index)
+{
+    if (index < 1 || index > popOperation.count())
+        return;
+    if (groupOf(popLabel(index)->currentText()) == FieldGroup::Rule && m_ruleValue[size_t(index - 1)] != -1)
+        showRuleValue(index);
 }
 
 void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
@@ -571,6 +652,14 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
             m_shapes[size_t(i - 1)] = rule.shape;
         }
     }
+    // An attributes rule shows its attributes by name.
+    if (const auto read = SmartListManager::readSmartXML(description)) {
+        for (int i = 1; i <= std::min(rules, int(read->rules.size())); ++i) {
+            const auto &rule = read->rules[size_t(i - 1)];
+            if (SmartRules::valueOf(popLabel(i)->currentText(), popOperation(i)->currentText()) == SmartRules::Value::Attributes)
+                setAttributes(i, rule.adj);
+        }
+    }
     // A window that already showed more rows keeps only the description's.
     while (rules > 0 && VisibleBranches > rules)
         RemoveCurrBranch();
@@ -596,6 +685,8 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
                     rule.point = GeoShapes::Point{at.latitude, at.longitude};
             }
         }
+        if (SmartRules::valueOf(rule.noun, rule.operation) == SmartRules::Value::Attributes)
+            rule.adj = m_attributes[size_t(i - 1)];
         r.rules.push_back(rule);
     }
     r.limit = chkLimit->isChecked() ? txtLimit->text() : QStringLiteral("0");
@@ -639,11 +730,29 @@ void freshEditor()
 
 } // namespace
 
+void SmartCacheListWindow::proposeName(const QString &name, const QString &listEdited)
+{
+    m_listEdited = listEdited;
+    txtName->setText(name);
+    // Selected, so that typing replaces it.
+    txtName->selectAll();
+    txtName->setFocus();
+}
+
 void SmartCacheListWindow::AddSmartPlaylist()
 {
     freshEditor();
-    if (const auto rows = runEditor())
-        SmartListManager::createSmartList(SmartListManager::CreateSmartXML(*rows), rows->liveUpdate);
+    instance()->proposeName(SmartListManager::freeSmartListName(), QString());
+    if (const auto rows = runEditor()) {
+        const QString made = SmartListManager::createNamedSmartList(instance()->txtName->text(),
+                                                                    SmartListManager::CreateSmartXML(*rows),
+                                                                    rows->liveUpdate);
+        // The new list is selected and its caches shown.
+        if (ShownWindow *main = shownWindow(); main && !made.isEmpty()) {
+            main->showLists();
+            main->selectList(made);
+        }
+    }
     closeEditor();
 }
 
@@ -651,10 +760,22 @@ void SmartCacheListWindow::EditSmartCachelist(const QString &name)
 {
     freshEditor();
     instance()->loadSmartPlaylist(SmartListManager::GetXMLDesc(name));
+    instance()->proposeName(name, name);
     if (const auto rows = runEditor()) {
         SmartListManager::UpdateSmartCachelist(name, SmartListManager::CreateSmartXML(*rows));
-        if (ShownWindow *main = shownWindow())
-            main->showList(main->listShown());
+        QString named = instance()->txtName->text().trimmed();
+        if (named != name)
+            LibraryManager::EditPlayName(name, named);
+        else
+            named = name;
+        if (ShownWindow *main = shownWindow()) {
+            const bool wasShown = main->listShown().compare(name, Qt::CaseInsensitive) == 0;
+            if (named != name)
+                main->showLists();
+            // A list shown under its old name is selected (and shown) under its new one.
+            if (!(named != name && wasShown && main->selectList(named)))
+                main->showList(main->listShown());
+        }
     }
     closeEditor();
 }
@@ -702,8 +823,20 @@ void SmartCacheListWindow::chkLimit_Action() { txtLimit->setEnabled(chkLimit->is
 bool SmartCacheListWindow::placesReadable()
 {
     const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
+    const SmartListManager::SmartListRules now = rules();
     for (int i = 1; i <= rows; ++i) {
         const QString label = popLabel(i)->currentText();
+        const auto &rule = now.rules[size_t(i - 1)];
+        if (groupOf(label) == FieldGroup::Rule
+            && !SmartRules::condition(rule.noun, rule.operation, rule.adj, QDate::currentDate())) {
+            static const char *const says[] = {"", "Type the day as YYYY-MM-DD, as in 2021-03-01.",
+                                               "Type the number of days, 1 or more.",
+                                               "Type the number of favourite points, 0 or more.",
+                                               "Choose at least one attribute."};
+            Dialogs::msgBox(QString::fromLatin1(says[int(SmartRules::valueOf(rule.noun, rule.operation))]), this);
+            txtData(i)->setFocus();
+            return false;
+        }
         if (same(label, "Distance from a point")) {
             const CoordinateText::Reading at = CoordinateText::read(txtPlace(i)->text(), CoordinateText::Field::Position, Preferences::settings().prefCoordFormat);
             if (!at.ok) {
@@ -731,6 +864,12 @@ void SmartCacheListWindow::btnPlace_Action(int index)
     if (index < 1 || index > btnPlace.count())
         return;
     const QString label = popLabel(index)->currentText();
+    if (groupOf(label) == FieldGroup::Rule) {
+        const auto now = SmartRules::readAttributes(m_attributes[size_t(index - 1)]);
+        if (const auto chosen = AttributeChooser::choose(now.value_or(std::vector<SmartRules::AttributeChoice>()), this))
+            setAttributes(index, SmartRules::attributesText(*chosen));
+        return;
+    }
     const QString path = Dialogs::getOpenFile(same(label, "Inside the polygon") ? QStringLiteral("Choose the polygon's file")
                                                                                 : QStringLiteral("Choose the route's file"),
                                               QStringLiteral("GPX or KML (*.gpx *.kml);;All files (*)"), this);
@@ -768,6 +907,13 @@ void SmartCacheListWindow::shapeFile_Taken(quint64 number, const SmartListManage
 
 void SmartCacheListWindow::btnOK_Action()
 {
+    const QString refusal = SmartListManager::listNameRefusal(txtName->text(), m_listEdited);
+    if (!refusal.isEmpty()) {
+        Dialogs::msgBox(refusal, this);
+        txtName->setFocus();
+        txtName->selectAll();
+        return;
+    }
     if (!placesReadable())
         return;
     saveSmartPlaylist();

@@ -66,6 +66,8 @@ public:
     QCheckBox *chkMatch = nullptr;
     QComboBox *popBooleanOperation = nullptr;   // "All" (item 0), "Any" (item 1)
     QLabel *StaticText2 = nullptr;
+    QLabel *lblName = nullptr;
+    QLineEdit *txtName = nullptr;               // the list's name: a new list's proposed, selected
     QFrame *GreyRectangle = nullptr;            // the rule area
     ControlArray<QComboBox> popLabel;           // field labels
     ControlArray<QComboBox> popOperation;       // operators
@@ -117,12 +119,18 @@ public:
     static std::optional<SmartListManager::SmartListRules> runEditor();
     // Closes and destroys the editor window when one exists.
     static void closeEditor();
-    // Runs a new editor; on OK creates the smart list "New Smart Cachelist"
-    // (or the first free "New Smart Cachelist-<n>").
+    // Runs a new editor, its name field offering "New Smart Cachelist" (or
+    // the first free "New Smart Cachelist-<n>") selected; on OK creates the
+    // smart list under the name in the field, selects it in the library pane
+    // and shows its caches.
     static void AddSmartPlaylist();
-    // A new editor filled from the list's description, run modally; on OK the
-    // description is replaced and the main window's cache list shown again.
+    // A new editor filled from the list's description and name, run modally;
+    // on OK the description is replaced (the list renamed when its name was
+    // changed) and the main window's cache list shown again.
     static void EditSmartCachelist(const QString &name);
+    // Puts the name in the name field, selected for typing over; OK refuses a
+    // name another list has (but `listEdited`) or none.
+    void proposeName(const QString &name, const QString &listEdited);
 
     // A control's frame in window coordinates.
     QRect winRect(const QWidget *control) const;
@@ -141,7 +149,9 @@ public slots:
     void chkLimit_Action();
     void btnOK_Action();
     void btnCancel_Action();
+    // A row's place file, or an attributes rule's attributes (AttributeChooser).
     void btnPlace_Action(int index);
+    void popOperation_Change(int index);
     // The end of reading a row's polygon or route file (see btnPlace_Action).
     void shapeFile_Taken(quint64 number, const SmartListManager::SmartListRules::Rule &rule, const QString &refusal);
 
@@ -162,11 +172,16 @@ private:
     void setWindowHeight(int height);
     void hideRow(int row);
     void showPlaceControls(const QString &label, int row);
+    // The value control of a row of a rule of SmartRules, as its operation needs.
+    void showRuleValue(int row);
+    // An attributes rule's choice ("id:1,id:0"), shown by name in txtData.
+    void setAttributes(int row, const QString &choices);
     // The rows are fit to be kept: a point that cannot be read, or a polygon or
     // route without its file, is said (the editor stays open).
     bool placesReadable();
 
     int m_height = 206;
+    QString m_listEdited;   // the name of the list edited (empty for a new list)
     std::optional<SmartListManager::SmartListRules> m_result;   // the rows at OK
     // Each row's polygon or route, as taken from its file (or a description).
     std::vector<std::vector<std::vector<GeoShapes::Point>>> m_shapes =
@@ -178,4 +193,8 @@ private:
     quint64 m_lastReading = 0;
     std::vector<quint64> m_reading = std::vector<quint64>(kMaxBranches, 0);
     std::vector<QString> m_placeBefore = std::vector<QString>(kMaxBranches);
+    // Each row's attributes (an attributes rule's adj) and the kind of value
+    // it shows (SmartRules::Value, -1 while its operations are refilled).
+    std::vector<QString> m_attributes = std::vector<QString>(kMaxBranches);
+    std::vector<int> m_ruleValue = std::vector<int>(kMaxBranches, -1);
 };

@@ -125,9 +125,11 @@ TEST(DarkDesktop, TextOnTheProgramsOwnColoursStaysReadable)
     MenuBar1::dispatch("mnuAbout");
     AboutTrovella *about = WindowAccessor::existing<AboutTrovella>();
     ASSERT_NE(about, nullptr);
-    for (QLabel *l : about->findChildren<QLabel *>())
-        if (!l->text().trimmed().isEmpty() && l->isVisible())
+    for (QLabel *l : about->findChildren<QLabel *>()) {
+        if (!l->text().trimmed().isEmpty() && l->isVisible()) {
             EXPECT_GE(textContrast(l), 3.0) << l->objectName().toStdString() << ": " << l->text().toStdString();
+        }
+    }
     about->close();
     QApplication::setPalette(QPalette());
 }

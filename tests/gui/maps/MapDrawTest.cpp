@@ -1,6 +1,7 @@
 // Drawing an area on the map of the list makes the smart list of the caches inside it.
 #include "ShownLibrary.h"
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/shown/ShownForms.h"
+#include "gui/smartlists/SmartListNameDialog.h"
+#include "ModalScript.h"
 
 namespace {
 
@@ -157,11 +160,24 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     EXPECT_EQ(js(m, "document.querySelectorAll('.area-corner').length").toInt(), 4);
     // Clicking the corners selected no cache.
     EXPECT_EQ(w->CoordList->cell(w->CoordList->listIndex(), 0), "GCT14");
+    // The list's name is asked, the one proposed selected for typing over.
+    ModalScript::queueScript("SmartListNameDialog", [](QWidget *window) {
+        auto *d = qobject_cast<SmartListNameDialog *>(window);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->txtName->selectedText(), "New Smart Cachelist");
+        QTest::keyClicks(d->txtName, "Old town");
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
     clickPage(m, corners[0]);
 
     ASSERT_TRUE(waitUntil([&] { return smartListNames().size() == before.size() + 1; }));
     const QString name = smartListNames().last();
-    EXPECT_EQ(name, "New Smart Cachelist");
+    EXPECT_EQ(name, "Old town");
+    // The new list is selected in the library pane and its caches shown.
+    ASSERT_TRUE(waitUntil([&] { return w->LastRefresh == name; }));
+    EXPECT_EQ(w->LibraryListBox->cell(w->LibraryListBox->listIndex(), 1), name);
+    // The area stays drawn on the map while its list is shown.
+    EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('path.list-shape').length").toInt() == 1; }));
     EXPECT_FALSE(drawing(m));
     EXPECT_EQ(js(m, "document.querySelectorAll('.area-corner').length").toInt(), 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -190,6 +206,10 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     indexed.sort();
     EXPECT_EQ(listed, indexed);
     EXPECT_EQ(listed, QStringList({"GCT08", "GCT09", "GCT14", "GCT15"}));
+
+    // Another list shown: the area goes.
+    w->LibraryListBox->setListIndex(0);
+    EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('path.list-shape').length").toInt() == 0; }));
 }
 
 // The button again, or Escape, cancels: no list is made; a double-click
@@ -224,6 +244,9 @@ TEST_F(MapDrawArea, CancelledAreaMakesNoListAndADoubleClickFinishes)
     ASSERT_TRUE(waitUntil([&] { return drawing(m); }));
     clickPage(m, corners[0]);
     clickPage(m, corners[1]);
+    ModalScript::queueScript("SmartListNameDialog", [](QWidget *window) {
+        QTest::mouseClick(qobject_cast<SmartListNameDialog *>(window)->btnOK, Qt::LeftButton);
+    });
     doubleClick(surface(m), corners[2]);
     ASSERT_TRUE(waitUntil([&] { return smartListNames().size() == before.size() + 1; }));
     const auto rules = SmartListManager::readSmartXML(SmartListManager::GetXMLDesc(smartListNames().last()));
