@@ -17,6 +17,7 @@ struct Options {
     QString format;             // --format: gpx, text or ggz
     QString templateName = QStringLiteral("Basic (Default)");   // --template
     QString drive;              // --drive: a Garmin drive's root
+    QString html;               // --html: where stats writes its page
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
     // set: the one change of the cache
