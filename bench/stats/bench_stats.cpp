@@ -5,12 +5,13 @@
 //
 //   bench_stats <caches> <finds> <work dir>
 //
-// The line printed per step: step, seconds, peak memory in MB.
+// The line printed per step: step, seconds, processor seconds, peak memory in MB.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 #include "BenchNotices.h"
@@ -24,9 +25,13 @@
 
 namespace {
 
-void report(const char *step, qint64 ms, int count)
+// The processor time of the program so far, in seconds (the wall clock of a busy machine says less).
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+void report(const char *step, qint64 ms, double cpu, int count)
 {
-    std::printf("%-9s seconds=%.3f count=%d peak=%.0fMB\n", step, double(ms) / 1000.0, count, peakMB());
+    std::printf("%-9s seconds=%.3f cpu=%.3f count=%d peak=%.0fMB\n", step, double(ms) / 1000.0, cpuSeconds() - cpu, count,
+                peakMB());
     std::fflush(stdout);
 }
 
@@ -112,20 +117,29 @@ int main(int argc, char **argv)
     }
     db.commit();
     std::printf("library  caches=%d finds=%d logs=%lld peak=%.0fMB\n", n, f, logId - 1, peakMB());
+    // Closed (the log copied into the file) and opened again, as the user's library is when the page is asked for.
+    cache.reset();
+    log.reset();
+    closeBenchLibrary();
+    if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase), settings))
+        return 1;
 
     QElapsedTimer t;
     t.start();
+    double cpu = cpuSeconds();
     FindStats::Options o;
     o.today = QDate(2026, 12, 14);
     o.home = settings.home;
     const std::optional<FindStats::Stats> s = FindStats::compute(lib(), o);
-    report("stats", t.elapsed(), s ? s->finds : -1);
+    report("stats", t.elapsed(), cpu, s ? s->finds : -1);
     t.restart();
+    cpu = cpuSeconds();
     const QByteArray page = s ? FindStats::html(*s, QStringLiteral("Bench"), true) + FindStats::json(*s) : QByteArray();
-    report("page", t.elapsed(), int(page.size()));
+    report("page", t.elapsed(), cpu, int(page.size()));
     t.restart();
+    cpu = cpuSeconds();
     const auto gaps = FindStats::gapList(lib(), *FindStats::gapCell(QStringLiteral("dt:3.5:4")), settings.home);
-    report("gaplist", t.elapsed(), gaps ? int(gaps->size()) : -1);
+    report("gaplist", t.elapsed(), cpu, gaps ? int(gaps->size()) : -1);
     closeBenchLibrary();
     return s && gaps ? 0 : 1;
 }

@@ -120,6 +120,16 @@ bool CacheListModel::isCodeColumn(int column) const
     return s.kind == Cells::Text && s.column == m_cells.codeColumn;
 }
 
+QByteArray CacheListModel::storeValue(int row, QLatin1String storeName) const
+{
+    if (row < 0 || row >= rows() || !isStoreRow(row))
+        return QByteArray();
+    for (qsizetype c = 0; c < m_cells.columns.size(); ++c)
+        if (m_cells.columns[c].compare(storeName, Qt::CaseInsensitive) == 0)
+            return rawCell(m_order[size_t(row)], int(c)).toByteArray();
+    return QByteArray();
+}
+
 int CacheListModel::listColumnOf(QLatin1String storeName) const
 {
     for (size_t j = 0; j < m_cells.sources.size(); ++j) {

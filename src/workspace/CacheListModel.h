@@ -152,6 +152,9 @@ public:
     QByteArray countedCell(int row, int column) const;
     // The row stands for a record of the store (not a plain row).
     bool isStoreRow(int row) const;
+    // The stored value of the row's cache in the store's column of this name
+    // (shown or not); empty for a plain row or a column the store lacks.
+    QByteArray storeValue(int row, QLatin1String storeName) const;
     // The list column that shows the store's column of this name; -1 when none does.
     int listColumnOf(QLatin1String storeName) const;
     // The column shows the cache's code.

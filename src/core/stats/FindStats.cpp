@@ -118,44 +118,57 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     return true;
 }
 
+// The facts of the caches found and the attributes they have, each read in one
+// pass over the codes handed in as one JSON array (not a lookup per cache).
 bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, CacheFacts> &facts,
                std::map<int, int> &attributes)
 {
+    QJsonArray list;
+    for (const QString &code : codes)
+        list.append(code);
+    const QByteArray codesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
     const QString sql = QStringLiteral(
-        "select name,type,size,country,state,ifnull(nullif(trim(owner),''),placer),difficulty,terrain,latitude,"
-        "longitude,date from waypoints where gcid=?1 limit 1");
-    const QString attrSql = QStringLiteral("select distinct attrid from cacheattributes where gcid=?1 and ifnull(inc,1)<>0");
+        "select gcid,name,type,size,country,state,ifnull(nullif(trim(owner),''),placer),difficulty,terrain,latitude,"
+        "longitude,date from waypoints where gcid in (select value from json_each(?1))");
+    const QString attrSql = QStringLiteral("select distinct gcid,attrid from cacheattributes where gcid in "
+                                           "(select value from json_each(?1)) and ifnull(inc,1)<>0");
     std::unique_ptr<SqlStatement> q = prepared(library, sql);
     std::unique_ptr<SqlStatement> a = prepared(library, attrSql);
     if (!q || !a)
         return false;
-    for (const QString &code : codes) {
-        q->bindText(1, code);
-        CacheFacts f;
-        if (q->next()) {
-            f.name = q->text(0);
-            f.type = q->text(1).trimmed();
-            f.size = q->text(2).trimmed();
-            f.country = q->text(3).trimmed();
-            f.state = q->text(4).trimmed();
-            f.owner = q->text(5).trimmed();
-            f.difficulty = q->real(6);
-            f.terrain = q->real(7);
-            f.positioned = !q->isNull(8) && !q->isNull(9);
-            f.lat = q->real(8);
-            f.lon = q->real(9);
-            f.placedOn = dayOf(q->text(10));
-            f.placed = f.placedOn.isValid();
-        }
-        q->reset();
-        facts.insert(code, f);
-        a->bindText(1, code);
-        while (a->next())
-            ++attributes[int(a->integer(0))];
-        a->reset();
+    for (const QString &code : codes)
+        facts.insert(code, CacheFacts());
+    q->bindUtf8(1, codesJson);
+    while (q->next()) {
+        const auto it = facts.find(q->text(0));
+        if (it == facts.end() || !it->name.isNull())
+            continue;   // a code stored twice: its first row
+        CacheFacts &f = *it;
+        f.name = q->text(1);
+        if (f.name.isNull())
+            f.name = QStringLiteral("");
+        f.type = q->text(2).trimmed();
+        f.size = q->text(3).trimmed();
+        f.country = q->text(4).trimmed();
+        f.state = q->text(5).trimmed();
+        f.owner = q->text(6).trimmed();
+        f.difficulty = q->real(7);
+        f.terrain = q->real(8);
+        f.positioned = !q->isNull(9) && !q->isNull(10);
+        f.lat = q->real(9);
+        f.lon = q->real(10);
+        f.placedOn = dayOf(q->text(11));
+        f.placed = f.placedOn.isValid();
     }
     if (library.connection().error()) {
         tellFailure(library, sql);
+        return false;
+    }
+    a->bindUtf8(1, codesJson);
+    while (a->next())
+        ++attributes[int(a->integer(1))];
+    if (library.connection().error()) {
+        tellFailure(library, attrSql);
         return false;
     }
     return true;

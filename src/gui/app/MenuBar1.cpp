@@ -197,6 +197,7 @@ void MenuBar1::Untitled3()
             QStringLiteral("Cmd+Shift+T"));
     addItem(m, QStringLiteral("ToolsGPSDistanceCalculator"), QStringLiteral("&Distance Calculator..."),
             QStringLiteral("Cmd+Shift+D"));
+    addItem(m, QStringLiteral("ToolsStatistics"), QStringLiteral("My Finds Statistics..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), QStringLiteral("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), QStringLiteral("Debug..."));

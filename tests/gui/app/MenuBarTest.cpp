@@ -63,6 +63,7 @@ const std::vector<Menu> &theBar()
         {"ToolsMenu", "&Tools", {
             {"ToolsCoordConverter", "&Coordinate Converter...", "Cmd+Shift+T"},
             {"ToolsGPSDistanceCalculator", "&Distance Calculator...", "Cmd+Shift+D"},
+            {"ToolsStatistics", "My Finds Statistics...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},
