@@ -40,10 +40,25 @@ std::unique_ptr<SqlStatement> prepared(Library &library, const QString &sql)
     return q;
 }
 
+// The day a moment begins with ("2024-05-01..."); invalid when it does not. Read
+// by hand: QDate::fromString with a format costs more than the rest of the
+// statistics together at twenty thousand finds.
 QDate dayOf(QStringView text)
 {
-    const QString moment = OwnLogs::momentText(text);
-    return moment.isEmpty() ? QDate() : QDate::fromString(moment.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QStringView t = text.trimmed();
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return QDate();
+    const auto number = [&](int at, int n) {
+        int v = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
 // What the statistics need of a cache found.
