@@ -17,13 +17,14 @@ const OptionRule kOptions[] = {
     {"--help", false, ""},
     {"--version", false, ""},
     {"--duplicates", true, "import"},
-    {"--list", true, "export send-drive find"},
+    {"--list", true, "export send-drive find stats"},
     {"--format", true, "export"},
     {"--template", true, "export solve"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve"},
+    {"--json", false, "lists list find show solve stats"},
+    {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
     {"--note", true, "set"},
@@ -44,6 +45,7 @@ const CommandRule kCommands[] = {
     {"list", 1, 1, "NAME"},    {"find", 1, 1, "TEXT"},        {"show", 1, 1, "CODE"},
     {"set", 1, 1, "CODE"},     {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
     {"solve", 1, 1, "CODE"},
+    {"stats", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -80,6 +82,8 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--html"))
+        o.html = value;
     else if (name == QLatin1String("--note")) {
         // An empty note clears the cache's note.
         o.hasNote = true;
@@ -227,7 +231,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -254,6 +258,7 @@ QString helpText()
         "    trovella-cli [--library PATH] field-notes FILE\n"
         "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
         "    trovella-cli [--library PATH] solve [--var NAME=VALUE|RANGE]... [--template TEXT] [--json] CODE\n"
+        "    trovella-cli [--library PATH] stats [--list NAME] [--json | --html FILE]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -349,6 +354,9 @@ QString helpText()
         "        the codes as they are, as Garmin field notes name them).\n"
         "    --long-names\n"
         "        GPX names are the caches' names, their codes the descriptions.\n"
+        "    --html FILE\n"
+        "        stats: the statistics as one page that needs nothing else (no script,\n"
+        "        nothing fetched), written to FILE.\n"
         "    --json\n"
         "        JSON on the standard output. lists: an array of objects (name, smart).\n"
         "        list and find: an array of objects, one a cache, written as the caches\n"

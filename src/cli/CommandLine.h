@@ -19,6 +19,7 @@ struct Options {
     bool templateGiven = false;  // --template given (solve: the coordinates)
     QStringList variables;      // --var NAME=VALUE, each as given
     QString drive;              // --drive: a Garmin drive's root
+    QString html;               // --html: where stats writes its page
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
     // set: the one change of the cache

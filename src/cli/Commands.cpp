@@ -30,6 +30,8 @@
 #include "core/export/GarminDrive.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
+#include "core/platform/CheckedFile.h"
+#include "core/stats/FindStats.h"
 #include "core/export/TemplateExport.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
@@ -229,7 +231,8 @@ public:
         m_favorites = rows.fieldNamed(QStringLiteral("favpoints"));
         SqlDatabase &db = lib().connection();
         for (const ListColumns::Counted c :
-             {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes}) {
+             {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes,
+              ListColumns::Counted::LastFound}) {
             m_counted[int(c)] = ListColumns::perCache(db, c);
             if (!m_counted[int(c)])
                 m_counted[int(c)] = std::make_shared<const ListColumns::PerCache>();
@@ -276,7 +279,8 @@ public:
                 cells << ListColumns::bearingText(ListColumns::bearing(m_homeLat, m_homeLong, lat, lon));
                 break;
             case Id::PlacedOn: cells << ListColumns::dayText(extra(Id::Placed)); break;
-            case Id::LastFoundOn: cells << ListColumns::dayText(extra(Id::LastFound)); break;
+            case Id::LastFoundOn: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastFound, code)); break;
+            case Id::FoundByMe: cells << ListColumns::dayText(extra(Id::LastFound)); break;
             case Id::Added: cells << ListColumns::dayText(extra(Id::AddedOn)); break;
             case Id::Note: cells << ListColumns::noteMark(extra(Id::UserNote)); break;
             case Id::Favorites: cells << QString::fromUtf8(rows.utf8(m_favorites)); break;
@@ -303,7 +307,7 @@ private:
 
     std::map<Columns::Id, int> m_extra;
     int m_favorites = 0;
-    std::shared_ptr<const ListColumns::PerCache> m_counted[3];
+    std::shared_ptr<const ListColumns::PerCache> m_counted[4];
     double m_homeLat = 0, m_homeLong = 0, m_units = 1;
     int m_coordFormat = 0;
 };
@@ -711,6 +715,55 @@ int solve(const Options &o)
 
 } // namespace
 
+// The user's statistics: a summary, the JSON, or the page written to a file.
+int printStats(const Options &o)
+{
+    FindStats::Options options;
+    options.list = o.list;
+    options.today = QDate::currentDate();
+    options.home = lib().settings().home;
+    const std::optional<FindStats::Stats> stats = FindStats::compute(lib(), options);
+    if (!stats)
+        return failed(o.list.isEmpty() ? QStringLiteral("The statistics could not be read.")
+                                       : QStringLiteral("There is no list named \"") + o.list + QStringLiteral("\"."));
+    if (o.json) {
+        std::fputs(FindStats::json(*stats).constData(), stdout);
+        return Done;
+    }
+    if (!o.html.isEmpty()) {
+        const QString title = o.list.isEmpty() ? QStringLiteral("My finds") : QStringLiteral("My finds: ") + o.list;
+        QString reason;
+        if (!CheckedFile::save(o.html, FindStats::html(*stats, title), &reason))
+            return failed(QStringLiteral("The page could not be written to ") + o.html + QStringLiteral(": ") + reason);
+        out(QStringLiteral("The statistics of ") + QString::number(stats->finds) + QStringLiteral(" finds are in ") + o.html
+            + QLatin1Char('.'));
+        return Done;
+    }
+    const auto day = [](const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("-"); };
+    int dt = 0, calendar = 0, placed = 0;
+    for (const auto &row : stats->dt)
+        for (int n : row)
+            dt += n > 0;
+    for (int n : stats->calendar)
+        calendar += n > 0;
+    for (const QString &k : stats->placedMonthKeys)
+        placed += stats->placedMonths.count(k) ? 1 : 0;
+    out(QStringLiteral("Finds\t") + QString::number(stats->finds));
+    out(QStringLiteral("Caches found\t") + QString::number(stats->caches));
+    out(QStringLiteral("Didn't find it\t") + QString::number(stats->dnfs));
+    out(QStringLiteral("First find\t") + (stats->first ? day(stats->first->date) + QLatin1Char(' ') + stats->first->code : QStringLiteral("-")));
+    out(QStringLiteral("Last find\t") + (stats->last ? day(stats->last->date) + QLatin1Char(' ') + stats->last->code : QStringLiteral("-")));
+    out(QStringLiteral("Best day\t") + day(stats->bestDay) + QStringLiteral(" (") + QString::number(stats->bestDayFinds) + QLatin1Char(')'));
+    out(QStringLiteral("Longest streak\t") + QString::number(stats->longestStreak) + QStringLiteral(" days"));
+    out(QStringLiteral("Longest gap\t") + QString::number(stats->longestGap) + QStringLiteral(" days"));
+    out(QStringLiteral("Difficulty/terrain\t") + QString::number(dt) + QStringLiteral(" of 81"));
+    out(QStringLiteral("Calendar\t") + QString::number(calendar) + QStringLiteral(" of 366"));
+    out(QStringLiteral("Months placed\t") + QString::number(placed) + QStringLiteral(" of ") + QString::number(stats->placedMonthKeys.size()));
+    out(QStringLiteral("Countries\t") + QString::number(stats->countries.size()));
+    out(QStringLiteral("Owners\t") + QString::number(stats->owners));
+    return Done;
+}
+
 int run(const Options &o, PrintingSink &sink)
 {
     QString path = o.library;
@@ -763,6 +816,8 @@ int run(const Options &o, PrintingSink &sink)
         status = print(changeCache(o.arguments.first(), change));
     } else if (command == QLatin1String("field-notes")) {
         status = print(fieldNotes(o.arguments.first()));
+    } else if (command == QLatin1String("stats")) {
+        status = printStats(o);
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/database/LibrarySettings.h"
@@ -97,6 +99,10 @@ public:
 
     const LibrarySettings &settings() const { return m_settings; }
     void setSettings(const LibrarySettings &settings) { m_settings = settings; }
+    // The local time the library stamps the user's own moments with (a find
+    // marked by hand); the system's clock unless another was set.
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // The library's import job, made (a child of the library) on first use.
     // Imports run one at a time on it; a request made while one runs waits its turn.
@@ -141,6 +147,7 @@ private:
 
     QString m_path;
     std::unique_ptr<SqlDatabase> m_db;
+    std::function<QDateTime()> m_clock;
     std::unique_ptr<PreparedStatements> m_statements;
     std::unique_ptr<LibraryLock> m_lock;
     LibrarySettings m_settings;

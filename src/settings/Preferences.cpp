@@ -207,6 +207,7 @@ const std::vector<Entry> &entries()
         entry("iPodNotes", &S::prefiPodNotes, false),
         entry("DriveGGZ", &S::prefDriveGGZ, false, Written::WhenSet),
         entry("Owner", &S::prefOwner, QStringLiteral("Not Set")),
+        entry("FinderId", &S::prefFinderId, QString(), Written::WhenSet),
         entry("BuildReminder", &S::prefBuildReminder, QStringLiteral("0")),
         entry("AllowBetaUpdateCheck", &S::prefAllowBetaUpdateCheck, false),
         entry("AllowUpdateCheck", &S::prefAllowUpdateCheck, true),
@@ -454,6 +455,7 @@ LibrarySettings librarySettings(const QString &name)
     LibrarySettings s;
     s.name = name;
     s.owner = settingsInUse.prefOwner;
+    s.finderId = settingsInUse.prefFinderId;
     s.coordFormat = settingsInUse.prefCoordFormat;
     s.displayUnits = settingsInUse.prefDisplayUnits;
     s.home = GeoShapes::Point{settingsInUse.prefHomeLat, settingsInUse.prefHomeLong};

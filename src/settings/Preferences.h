@@ -55,6 +55,10 @@ public:
     double prefHomeLat;
     double prefHomeLong;
     QString prefOwner;
+    // The user's number as the site writes it for a log's finder ("id" of the
+    // finder element); empty until the user gives it. Saved under "FinderId"
+    // once set. With the owner name it tells the user's own logs apart.
+    QString prefFinderId;
 
     // Main window and cache list
     // The window's place as the file's "WinLoc" entry gave it; the entry is

@@ -192,13 +192,14 @@ void CacheListFill::prepareCells(const QStringList &columns)
         case Columns::Id::Dist: s = {Cells::DistanceUnit, -1}; break;
         case Columns::Id::Bearing: s = {Cells::Bearing, -1}; break;
         case Columns::Id::PlacedOn: s = {Cells::Day, of(Columns::Id::Placed)}; break;
-        case Columns::Id::LastFoundOn: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
+        case Columns::Id::LastFoundOn: s = {Cells::Counted, -1, int(ListColumns::Counted::LastFound)}; break;
         case Columns::Id::LastLog: s = {Cells::Counted, -1, int(ListColumns::Counted::LastLog)}; break;
         case Columns::Id::Favorites: s = {Cells::Number, storeColumn(QStringLiteral("favpoints"))}; break;
         case Columns::Id::Attributes: s = {Cells::Counted, -1, int(ListColumns::Counted::Attributes)}; break;
         case Columns::Id::Waypoints: s = {Cells::Counted, -1, int(ListColumns::Counted::Waypoints)}; break;
         case Columns::Id::Note: s = {Cells::NoteMark, of(Columns::Id::UserNote)}; break;
         case Columns::Id::Added: s = {Cells::Day, of(Columns::Id::AddedOn)}; break;
+        case Columns::Id::FoundByMe: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
         default: break;
         }
         // A column the store lacks shows nothing.

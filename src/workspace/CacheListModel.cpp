@@ -120,6 +120,16 @@ bool CacheListModel::isCodeColumn(int column) const
     return s.kind == Cells::Text && s.column == m_cells.codeColumn;
 }
 
+QByteArray CacheListModel::storeValue(int row, QLatin1String storeName) const
+{
+    if (row < 0 || row >= rows() || !isStoreRow(row))
+        return QByteArray();
+    for (qsizetype c = 0; c < m_cells.columns.size(); ++c)
+        if (m_cells.columns[c].compare(storeName, Qt::CaseInsensitive) == 0)
+            return rawCell(m_order[size_t(row)], int(c)).toByteArray();
+    return QByteArray();
+}
+
 int CacheListModel::listColumnOf(QLatin1String storeName) const
 {
     for (size_t j = 0; j < m_cells.sources.size(); ++j) {
@@ -186,7 +196,9 @@ double CacheListModel::keyNumber(int column, const QString &text) const
     // A date's cell sorts by its day, whatever the column's kind.
     if (size_t(column) < m_cells.sources.size()) {
         const Cells::Source &s = m_cells.sources[size_t(column)];
-        if (s.kind == Cells::Day || (s.kind == Cells::Counted && s.counted == int(ListColumns::Counted::LastLog)))
+        if (s.kind == Cells::Day
+            || (s.kind == Cells::Counted
+                && (s.counted == int(ListColumns::Counted::LastLog) || s.counted == int(ListColumns::Counted::LastFound))))
             return ListColumns::dayNumber(text.toUtf8());
     }
     return NumberText::val(text);
@@ -201,7 +213,7 @@ QByteArrayView CacheListModel::codeOf(quint32 record) const
 
 QByteArray CacheListModel::countedOf(quint32 record, int counted) const
 {
-    if (counted < 0 || counted > 2 || record >= storeRecords())
+    if (counted < 0 || counted > 3 || record >= storeRecords())
         return QByteArray();
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;
@@ -240,7 +252,7 @@ double CacheListModel::numberOf(quint32 record, int column) const
         return ListColumns::bearing(m_cells.homeLat, m_cells.homeLong, latitudeOf(record), longitudeOf(record));
     case Cells::Counted: {
         const QByteArray v = countedOf(record, s.counted);
-        if (s.counted == int(ListColumns::Counted::LastLog))
+        if (s.counted == int(ListColumns::Counted::LastLog) || s.counted == int(ListColumns::Counted::LastFound))
             return ListColumns::dayNumber(v);
         return s.counted == int(ListColumns::Counted::Attributes) ? ListColumns::attributeCount(v) : v.toDouble();
     }

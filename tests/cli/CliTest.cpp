@@ -1164,3 +1164,44 @@ TEST_F(CliTest, HelpAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- stats
+
+TEST_F(CliTest, StatsPrintsTheUsersFiguresAsJsonOrWritesThePage)
+{
+    Preferences::settings().prefFinderId = "4711";
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    const QString file = home() + "/finds.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("stats/myfinds.gpx")}).status, 0);
+
+    // The finds of the user's own logs: no field notes here, so three fewer than the hand count with them.
+    const CliRun json = cli({"--library", file, "stats", "--json"});
+    ASSERT_EQ(json.status, 0) << json.said();
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(o.value("finds").toInt(), 57);
+    EXPECT_EQ(o.value("caches").toInt(), 56);
+    EXPECT_EQ(o.value("dnfs").toInt(), 2);
+    EXPECT_EQ(o.value("longestStreak").toObject().value("days").toInt(), 10);
+    EXPECT_EQ(o.value("first").toObject().value("code").toString(), "GCA001");
+
+    const CliRun listed = cli({"--library", file, "stats", "--list", "myfinds.gpx", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(listed.out.toUtf8()).object().value("finds").toInt(), 57) << listed.said();
+
+    const QString page = home() + "/finds.html";
+    const CliRun html = cli({"--library", file, "stats", "--html", page});
+    ASSERT_EQ(html.status, 0) << html.said();
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("<h1>My finds</h1>"));
+    EXPECT_FALSE(bytes.contains("<script"));
+    EXPECT_FALSE(bytes.contains("http"));
+
+    const CliRun none = cli({"--library", file, "stats", "--list", "No such list"});
+    EXPECT_EQ(none.status, 1) << none.said();
+    EXPECT_TRUE(none.err.contains("There is no list named \"No such list\".")) << none.said();
+}
+
+} // namespace

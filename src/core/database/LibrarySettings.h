@@ -13,6 +13,10 @@ struct LibrarySettings {
     QString name = QStringLiteral("trovellaLibrary");
     // The owner's name: an imported cache whose owner or placer it is counts as found.
     QString owner = QStringLiteral("Not Set");
+    // The user's finder number on the site (as a log's finder "id" says it);
+    // empty when not known. A log of this finder, or of the owner's name, is
+    // the user's own.
+    QString finderId;
     // How coordinates are shown and typed: 0 decimal degrees, 1 degrees minutes
     // seconds, 2 degrees and decimal minutes.
     int coordFormat = 2;

@@ -9,7 +9,7 @@ namespace ListColumns {
 
 namespace {
 
-const char *const kExtras[] = {"date", "lastfound", "favpoints", "addedon", "usernote"};
+const char *const kExtras[] = {"date", "lastfound", "favpoints", "addedon", "usernote", "lastdnf"};
 
 const double kPi = 3.14159265358979323846;
 
@@ -140,9 +140,12 @@ namespace {
 // order and the newest day kept here: a grouping by code would walk the code
 // index and look up each log's row (about three times as long at 1.75 million
 // logs).
-std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db)
+std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
 {
-    std::unique_ptr<SqlStatement> q = db.prepare(QStringLiteral("select gcid,FoundDate from logs not indexed"));
+    std::unique_ptr<SqlStatement> q = db.prepare(
+        findsOnly ? QStringLiteral("select gcid,FoundDate from logs not indexed where foundtype in "
+                                   "('Found it','Attended','Webcam Photo Taken') collate nocase")
+                  : QStringLiteral("select gcid,FoundDate from logs not indexed"));
     if (!q || !q->isValid())
         return nullptr;
     auto out = std::make_shared<PerCache>();
@@ -176,7 +179,8 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
     QString sql;
     switch (what) {
     case Counted::LastLog:
-        return newestLogDays(db);
+    case Counted::LastFound:
+        return newestLogDays(db, what == Counted::LastFound);
     case Counted::Waypoints:
         sql = QStringLiteral("select parent,count(*) from childwaypoints group by parent");
         break;

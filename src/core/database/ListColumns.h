@@ -17,8 +17,9 @@ class SqlDatabase;
 namespace ListColumns {
 
 // The waypoints columns the list keeps beside the list statement's own for
-// these columns: the placed date, the user's last found, the favourite
-// points, the day added and the personal note. The search does not look at
+// these columns: the placed date, the user's own newest find, the favourite
+// points, the day added, the personal note and the user's newest search
+// without a find. The search does not look at
 // them (it finds what the list statement's search condition finds).
 QStringList storeExtras();
 // The list statement's extra columns: ",corrected,available,archived" and the store's extras.
@@ -55,8 +56,10 @@ double dayNumber(QByteArrayView stored);
 QString noteMark(QByteArrayView userNote);
 
 // The values counted per cache, by cache code.
-enum class Counted { LastLog, Waypoints, Attributes };
-// LastLog: the newest log's day ("YYYY-MM-DD"); Waypoints: the number of
+enum class Counted { LastLog, Waypoints, Attributes, LastFound };
+// LastLog: the newest log's day ("YYYY-MM-DD"); LastFound: the newest find
+// log's day (of anyone: "Found it", "Attended", "Webcam Photo Taken");
+// Waypoints: the number of
 // companion waypoints; Attributes: "id:inc" pairs joined by "," (the count
 // is the number of pairs). A cache with none is absent.
 using PerCache = std::unordered_map<QByteArray, QByteArray>;

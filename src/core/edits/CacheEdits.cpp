@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/Library.h"
+#include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
 #include "core/platform/Notice.h"
@@ -37,6 +38,48 @@ Edits::Result editCache(Library &library, const Edits::Edit &edit, const QString
     });
 }
 
+// The moment the user marks a find by hand ("YYYY-MM-DD HH:MM:SS", local time).
+QString stampOf(const Library &library)
+{
+    const QDateTime now = library.now();
+    return tvDatabase::dateTimeText(now.date(), now.time());
+}
+
+// The editor's found status also says when the user found the cache: a cache
+// that becomes Found is found now (a find already dated keeps its date), one
+// that was Found and becomes Not Found loses its find date.
+void noteOwnFind(Library &library, Edits::Edit &e)
+{
+    QString status;
+    for (const auto &[column, value] : e.fields) {
+        if (column.compare(QLatin1String("lastfound"), Qt::CaseInsensitive) == 0)
+            return;
+        if (column.compare(QLatin1String("foundstatus"), Qt::CaseInsensitive) == 0)
+            status = value.toString();
+    }
+    if (status != QLatin1String("Found") && status != QLatin1String("Not Found"))
+        return;
+    SqlStatement *q = library.statements().get(
+        QStringLiteral("select foundstatus,lastfound from waypoints where waypointid=?1 and gcid=?2"));
+    if (!q)
+        return;
+    q->bindInt(1, e.waypointid);
+    q->bindText(2, e.codes.value(0));
+    if (!q->next()) {
+        q->reset();
+        return;
+    }
+    const QString wasStatus = q->text(0);
+    const QString wasFound = q->text(1);
+    q->reset();
+    if (wasStatus == status)
+        return;
+    if (status == QLatin1String("Found") && wasFound.isEmpty())
+        e.fields.emplace_back(QStringLiteral("lastfound"), stampOf(library));
+    else if (status == QLatin1String("Not Found") && !wasFound.isEmpty())
+        e.fields.emplace_back(QStringLiteral("lastfound"), QVariant());
+}
+
 Edits::Edit cacheEdit(Edits::Kind kind, const QString &code)
 {
     Edits::Edit e;
@@ -53,6 +96,7 @@ bool saveCache(Library &library, const DatabaseRecord &stored, const std::vector
     Edits::Edit e = cacheEdit(Edits::Kind::EditCache, code);
     e.waypointid = stored.column(QStringLiteral("waypointid")).toLongLong();
     e.fields = changes;
+    noteOwnFind(library, e);
     return applyEdit(library, e, [&](const QString &sql, const QString &reason) {
                Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
                             + kLineEnd + reason);
@@ -96,6 +140,7 @@ bool markFound(Library &library, const QStringList &codes)
     Edits::Edit e;
     e.kind = Edits::Kind::Found;
     e.codes = codes;
+    e.text = stampOf(library);
     return editCache(library, e, QStringLiteral("The found status")).ok;
 }
 

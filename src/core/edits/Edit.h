@@ -21,7 +21,7 @@ enum class Kind {
     Correction,       // corrected coordinates `latitude`, `longitude` for `codes[0]`
     ResetCorrection,  // the posted coordinates back for `codes[0]`
     Note,             // the personal note `text` of `codes[0]` (empty clears it)
-    Found,            // `codes` marked Found, with the found symbol
+    Found,            // `codes` marked Found, with the found symbol; found at `text` when not found before
     DeleteCaches,     // `codes` out of the library (`list` empty or "All": with everything of theirs)
     RemoveFromList,   // `codes` out of the plain list `list`
     AddToList,        // `codes` into the plain list `list` (those there already stay once)

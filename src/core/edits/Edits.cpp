@@ -484,8 +484,9 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                      QVariantList{e.text.isEmpty() ? QVariant() : QVariant(e.text), e.codes.value(0)}, f);
     case Kind::Found:
         for (const QString &code : e.codes)
-            if (!c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1 where gcid=?2"),
-                       QVariantList{kFoundSymbol, code}, f))
+            if (!c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1, "
+                                      "lastfound=ifnull(lastfound,?3) where gcid=?2"),
+                       QVariantList{kFoundSymbol, code, e.text.isEmpty() ? QVariant() : QVariant(e.text)}, f))
                 return false;
         return true;
     case Kind::DeleteCaches:

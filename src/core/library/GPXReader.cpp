@@ -212,7 +212,8 @@ const OtherField kOpencachingFields[] = {{"type", 3}, {"size", 4}};
 const OtherField kOpencachingRatings[] = {{"difficulty", 5}, {"terrain", 6}};
 const OtherField kTerraFields[] = {{"name", 0},    {"owner", 2},        {"style", 3}, {"size", 4},
                                    {"country", 7}, {"state", 8}, {"description", 10}, {"hint", 11}};
-const char *const kGsakFields[5] = {"Parent", "LatBeforeCorrect", "LonBeforeCorrect", "UserNote", "FavPoints"};
+const char *const kGsakFields[8] = {"Parent",   "LatBeforeCorrect", "LonBeforeCorrect", "UserNote",
+                                   "FavPoints", "UserFound",        "DNFDate",          "Child_ByGSAK"};
 
 // An attribute's number: digits only (blanks around them allowed); false for anything else.
 bool attributeNumber(const char *text, int &out)
@@ -406,7 +407,7 @@ struct GPXReader::State {
     bool haveGroundspeak = false, haveOc = false, haveOcCom = false, haveTerra = false;
     Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
-    std::array<bool, 5> haveGsakField{};
+    std::array<bool, 8> haveGsakField{};
     bool haveBugName = false;
 
     // The field being read: its first child node, as the QXmlStreamReader of
@@ -728,9 +729,9 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         if (!inGsakNamespace(n))
             break;
         {
-            QString *targets[5] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
-                                   &wpt.favPoints};
-            for (int i = 0; i < 5; ++i) {
+            QString *targets[8] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
+                                   &wpt.favPoints,  &wpt.userFound,        &wpt.dnfDate,          &wpt.userMade};
+            for (int i = 0; i < 8; ++i) {
                 if (!haveGsakField[std::size_t(i)] && sameName(n.local, n.localSize, kGsakFields[i])) {
                     beginField(targets[i], &haveGsakField[std::size_t(i)]);
                     return;
@@ -879,6 +880,9 @@ void GPXWaypoint::clear()
     lonBeforeCorrect.clear();
     userNote.clear();
     favPoints.clear();
+    userFound.clear();
+    dnfDate.clear();
+    userMade.clear();
     cacheId.clear();
     ownerId.clear();
     hasAttributes = false;

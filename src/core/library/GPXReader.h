@@ -75,6 +75,11 @@ struct GPXWaypoint {
     QString lonBeforeCorrect;
     QString userNote;
     QString favPoints;   // the GSAK extension's favourite points, as written
+    // The user's own find and search without a find, and whether a waypoint is
+    // the user's own ("true"), as the GSAK extension writes them.
+    QString userFound;
+    QString dnfDate;
+    QString userMade;
     // The site's numbers of the cache and its owner (the "id" of the cache
     // element and of its owner element), as written.
     QString cacheId;

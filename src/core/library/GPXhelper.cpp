@@ -473,7 +473,16 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     const bool posted = !oldLatitude.isEmpty() && !oldLongitude.isEmpty();
     const QString note = row.columnIndex(QStringLiteral("usernote")) < 0 ? QString() : row.field(QStringLiteral("usernote"));
     const QString favourites = storedFlag(row, QStringLiteral("favpoints"));
-    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty())
+    // The user's own newest find and search without a find, as a date and time ("2026-12-10T09:42:00").
+    const auto momentOf = [&](const char *column) {
+        QString moment = storedFlag(row, QLatin1String(column));
+        if (moment.size() > 10 && moment.at(10) == QLatin1Char(' '))
+            moment[10] = QLatin1Char('T');
+        return moment;
+    };
+    const QString found = momentOf("lastfound");
+    const QString dnf = momentOf("lastdnf");
+    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
     if (posted) {
@@ -484,6 +493,13 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
         writeTextElement(xml, GsakNamespace, QStringLiteral("FavPoints"), favourites);
     if (!note.trimmed().isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserNote"), note);
+    if (!dnf.isEmpty()) {
+        writeTextElement(xml, GsakNamespace, QStringLiteral("DNF"),
+                         dnf > found ? QStringLiteral("true") : QStringLiteral("false"));
+        writeTextElement(xml, GsakNamespace, QStringLiteral("DNFDate"), dnf);
+    }
+    if (!found.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("UserFound"), found);
     xml.writeEndElement();
 }
 
@@ -508,6 +524,10 @@ void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child)
     if (!parent.isEmpty()) {
         xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
         writeTextElement(xml, GsakNamespace, QStringLiteral("Parent"), parent);
+        const QString made = child.columnIndex(QStringLiteral("usermade")) < 0 ? QString()
+                                                                              : child.field(QStringLiteral("usermade")).trimmed();
+        if (!made.isEmpty() && made != QLatin1String("0"))
+            writeTextElement(xml, GsakNamespace, QStringLiteral("Child_ByGSAK"), QStringLiteral("true"));
         xml.writeEndElement();
     }
     xml.writeEndElement();

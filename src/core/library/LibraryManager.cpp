@@ -603,7 +603,7 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
 {
     SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral(
-        "select foundstatus,symbol,corrected,latitude,longitude,usernote from waypoints where gcid=?1 limit 1");
+        "select foundstatus,symbol,corrected,latitude,longitude,usernote,lastfound,lastdnf from waypoints where gcid=?1 limit 1");
     SqlStatement *old = library.statements().get(sql);
     if (!old)
         throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
@@ -620,7 +620,14 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
     const QString latitude = old->text(3);
     const QString longitude = old->text(4);
     const QString note = old->text(5);
+    // The user's own newest find and search without a find stay when the file knows only older ones.
+    const QString ownMoments[2] = {old->text(6), old->text(7)};
     old->reset();
+    for (int i = 0; i < 2; ++i) {
+        const QString column = i == 0 ? QStringLiteral("lastfound") : QStringLiteral("lastdnf");
+        if (rec.has(column) && !ownMoments[i].isEmpty() && ownMoments[i] > rec.column(column).toString())
+            rec.setColumn(column, ownMoments[i]);
+    }
     if (run)
         run->keepCacheForUndo(code);
 

@@ -1,4 +1,5 @@
 #include "core/library/ThreadParseGPX.h"
+#include "core/stats/OwnLogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -322,6 +323,33 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (w.hasCache)
         fillCacheFields(w, rec);
+}
+
+// The user's own newest find and search without a find, from the file's GSAK
+// fields and from the user's own logs among the cache's: a find marks the
+// cache found (with the found symbol).
+void noteOwnHistory(const GPXWaypoint &w, const LibrarySettings &settings, DatabaseRecord &rec)
+{
+    QString found = OwnLogs::momentText(w.userFound);
+    QString dnf = OwnLogs::momentText(w.dnfDate);
+    if (w.hasLogs) {
+        for (const GPXLog &l : w.logs.logs) {
+            const OwnLogs::Kind kind = OwnLogs::kindOf(l.type);
+            if (kind == OwnLogs::Kind::Other || !OwnLogs::isOwn(settings, l.finder, l.finderId))
+                continue;
+            QString &newest = kind == OwnLogs::Kind::Find ? found : dnf;
+            const QString moment = OwnLogs::momentText(l.date);
+            if (moment > newest)
+                newest = moment;
+        }
+    }
+    if (!found.isEmpty()) {
+        rec.setColumn(QStringLiteral("lastfound"), found);
+        rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Found"));
+        rec.setColumn(QStringLiteral("symbol"), GPXhelper::FoundSymbol);
+    }
+    if (!dnf.isEmpty())
+        rec.setColumn(QStringLiteral("lastdnf"), dnf);
 }
 
 QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
@@ -790,6 +818,7 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     const QString now = nowTextThisSecond();
     rec.setColumn(QStringLiteral("lastupdate"), now);
     rec.setColumn(QStringLiteral("addedon"), now);
+    noteOwnHistory(w, m_library->settings(), rec);
     if (ownedBy(w, m_library->settings().owner.toLower()))
         rec.setColumn(QStringLiteral("foundstatus"), QStringLiteral("Owner"));
     const LibraryManager::Added added = LibraryManager::AddWaypointToLibrary(*this, rec, w.hasLogs ? &w.logs : nullptr);
@@ -918,13 +947,16 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
             return;
     }
     const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
-                                       "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,0)");
+                                       "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
     SqlStatement *insert = m_library->statements().get(sql);
     if (insert) {
         const QString name = w.desc.isEmpty() ? w.urlname : w.desc;
         const QString *values[] = {&code, &parent, &name, &w.type, &w.sym, &w.lat, &w.lon, &w.cmt};
         for (int i = 0; i < 8; ++i)
             insert->bindText(i + 1, *values[i]);
+        // A waypoint the file says the user made stays the user's.
+        const QString made = w.userMade.trimmed();
+        insert->bindInt(9, made.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || made == QLatin1String("1"));
     }
     if (!insert || !insert->exec())
         throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());

@@ -198,6 +198,7 @@ void MenuBar1::Untitled3()
     addItem(m, QStringLiteral("ToolsGPSDistanceCalculator"), QStringLiteral("&Distance Calculator..."),
             QStringLiteral("Cmd+Shift+D"));
     addItem(m, QStringLiteral("ToolsSolver"), QStringLiteral("&Solver..."));
+    addItem(m, QStringLiteral("ToolsStatistics"), QStringLiteral("My Finds Statistics..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), QStringLiteral("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), QStringLiteral("Debug..."));

@@ -13,6 +13,7 @@
 #include "gui/tools/frmSolver.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
+#include "gui/tools/frmStatistics.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -554,6 +555,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"EditPreferences", &Pellow1::_EditPreferences_Action},
         {"FileOpenOpenGPX", &Pellow1::_FileOpenOpenGPX_Action},
         {"ToolsCoordConverter", &Pellow1::_ToolsCoordConverter_Action},
+        {"ToolsStatistics", &Pellow1::_ToolsStatistics_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -607,6 +609,12 @@ void showWindow(QWidget *w)
 bool Pellow1::_ToolsCoordConverter_Action()
 {
     WindowAccessor::instance<frmGPSConvert>()->Show();
+    return true;
+}
+
+bool Pellow1::_ToolsStatistics_Action()
+{
+    showWindow(WindowAccessor::instance<frmStatistics>());
     return true;
 }
 

@@ -43,6 +43,7 @@ public:
     bool _EditPreferences_Action();
     bool _FileOpenOpenGPX_Action();
     bool _ToolsCoordConverter_Action();
+    bool _ToolsStatistics_Action();       // Tools > My Finds Statistics...
     bool _mnuAbout_Action();
     bool _mnuCheck4Update_Action();
     bool _FileOpenOpenLOC_Action();

@@ -70,7 +70,10 @@ QPixmap pixmap(CacheKind kind, Mark mark, int size)
         // The mark takes the lower right corner, a little over half the icon.
         if (mark != NoMark) {
             const qreal side = size * 0.6;
-            drawSvg(painter, folderFile(mark == Own ? QStringLiteral("own") : QStringLiteral("found")),
+            drawSvg(painter,
+                    folderFile(mark == Own   ? QStringLiteral("own")
+                               : mark == Dnf ? QStringLiteral("dnf")
+                                             : QStringLiteral("found")),
                     QRectF(size - side, size - side, side, side));
         }
     }

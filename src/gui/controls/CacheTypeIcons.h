@@ -12,7 +12,7 @@
 // list asks for icons while it paints and gets the kept ones.
 namespace CacheTypeIcons {
 
-enum Mark { NoMark = 0, Found = 1, Own = 2 };
+enum Mark { NoMark = 0, Found = 1, Own = 2, Dnf = 3 };   // Dnf: searched for and not found
 
 // The icon of a kind with its mark (at 16, 24 and 32 pixels).
 QIcon icon(CacheKind kind, Mark mark = NoMark);

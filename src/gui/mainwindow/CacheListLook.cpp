@@ -29,16 +29,20 @@ const QColor kDisabled(150, 150, 150);
 
 using Cells = CacheListModel::Cells;
 
-// The found or own mark of the row's cache, from its status.
+// The found or own mark of the row's cache, from its status; else the mark
+// of a cache the user searched for and did not find.
 CacheTypeIcons::Mark markOf(const CacheListModel &model, int row)
 {
     const int statusColumn = model.listColumnOf(Columns::sqlLatin1(Columns::Id::Status));
     if (statusColumn < 0)
         return CacheTypeIcons::NoMark;
     const QByteArray status = model.shownCell(row, statusColumn).toUtf8();
-    return CacheKinds::isFound(status) ? CacheTypeIcons::Found
-           : CacheKinds::isOwn(status) ? CacheTypeIcons::Own
-                                       : CacheTypeIcons::NoMark;
+    if (CacheKinds::isFound(status))
+        return CacheTypeIcons::Found;
+    if (CacheKinds::isOwn(status))
+        return CacheTypeIcons::Own;
+    return model.storeValue(row, Columns::sqlLatin1(Columns::Id::LastDnf)).trimmed().isEmpty() ? CacheTypeIcons::NoMark
+                                                                                              : CacheTypeIcons::Dnf;
 }
 
 QVariant iconVariant(const QIcon &icon) { return icon.isNull() ? QVariant() : QVariant(icon); }

@@ -64,6 +64,7 @@ const std::vector<Menu> &theBar()
             {"ToolsCoordConverter", "&Coordinate Converter...", "Cmd+Shift+T"},
             {"ToolsGPSDistanceCalculator", "&Distance Calculator...", "Cmd+Shift+D"},
             {"ToolsSolver", "&Solver...", ""},
+            {"ToolsStatistics", "My Finds Statistics...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},

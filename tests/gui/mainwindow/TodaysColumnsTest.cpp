@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
@@ -42,6 +43,7 @@ struct TodaysColumnsTest : MainWindowTest {
         exec("update waypoints set type='Multi-cache', size='Micro', date='2004-08-01T07:00:00Z' where gcid='GC1'");
         exec("update waypoints set type='Traditional Cache', size='Regular', lastfound='2020-05-05 10:00:00', "
              "addedon='2019-01-01 00:00:00' where gcid='GC2'");
+        exec("update waypoints set lastdnf='2021-01-01 10:00:00' where gcid='GC4'");
         addLog("GC1", "Found it", "Ann", "2022-03-04 00:00:00", "tftc");
         addLog("GC1", "Write note", "Bob", "2023-06-07 00:00:00", "note");
         addLog("GC3", "Found it", "Cid", "2010-01-01 00:00:00", "ok");
@@ -173,7 +175,11 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     EXPECT_EQ(cellOf("GC4", "Bearing"), QString::fromUtf8("W ←"));
     EXPECT_EQ(cellOf("GC5", "Bearing"), QString::fromUtf8("SE ↘"));
     EXPECT_EQ(cellOf("GC1", "Placed"), "2004-08-01");
-    EXPECT_EQ(cellOf("GC2", "Last Found"), "2020-05-05");
+    // Last Found: the newest find of anyone, from the logs (a note is no find); Found by me: the user's own.
+    EXPECT_EQ(cellOf("GC1", "Last Found"), "2022-03-04");
+    EXPECT_EQ(cellOf("GC2", "Last Found"), "");
+    EXPECT_EQ(cellOf("GC2", "Found by me"), "2020-05-05");
+    EXPECT_EQ(cellOf("GC1", "Found by me"), "");
     EXPECT_EQ(cellOf("GC1", "Last Log"), "2023-06-07");
     EXPECT_EQ(cellOf("GC2", "Last Log"), "");
     EXPECT_EQ(cellOf("GC2", "Favorites"), "100");
@@ -187,6 +193,20 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     CacheListModel *model = w->CoordList->listModel();
     EXPECT_FALSE(model->data(model->index(0, todayColumn("Type")), Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(model->data(model->index(0, todayColumn("Size")), Qt::DecorationRole).value<QIcon>().isNull());
+    // A cache searched for and not found carries the mark of that beside found and own: GC4 and GC3 are of one kind.
+    const auto typePicture = [&](const QString &code) {
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            if (w->CoordList->cell(r, 0) == code)
+                return model->data(model->index(r, todayColumn("Type")), Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+        return QImage();
+    };
+    ASSERT_EQ(cellOf("GC4", "Type"), cellOf("GC3", "Type"));
+    EXPECT_FALSE(typePicture("GC3").isNull());
+    EXPECT_NE(typePicture("GC4"), typePicture("GC3"));
+    exec("update waypoints set lastdnf=null where gcid='GC4'");
+    tvDatabase::db->commit();
+    show("All");
+    EXPECT_EQ(typePicture("GC4"), typePicture("GC3"));
 
     // A log written since: the next showing counts it (the counts are kept only while the library reads the same).
     addLog("GC2", "Found it", "Dee", "2024-01-02 00:00:00", "found");
@@ -194,6 +214,7 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     tvDatabase::db->commit();
     show("All");
     EXPECT_EQ(cellOf("GC2", "Last Log"), "2024-01-02");
+    EXPECT_EQ(cellOf("GC2", "Last Found"), "2024-01-02");
     EXPECT_EQ(cellOf("GC1", "Waypoints"), "3");
 
     // Miles when the preferences say so.

@@ -1,0 +1,145 @@
+// Times the user's statistics on a library of N caches (five logs of others
+// each) of which F were found by the user (one own find log each, on days
+// spread over twenty years): every figure of the page (with the JSON and the
+// page made from them), and the gap list of one D/T cell over the library.
+//
+//   bench_stats <caches> <finds> <work dir>
+//
+// The line printed per step: step, seconds, processor seconds, peak memory in MB.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "BenchNotices.h"
+#include "core/database/tvDatabase.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/stats/FindStats.h"
+#include "settings/Preferences.h"
+#include <memory>
+#include "core/Library.h"
+#include "../common/BenchLibrary.h"
+
+namespace {
+
+// The processor time of the program so far, in seconds (the wall clock of a busy machine says less).
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+void report(const char *step, qint64 ms, double cpu, int count)
+{
+    std::printf("%-9s seconds=%.3f cpu=%.3f count=%d peak=%.0fMB\n", step, double(ms) / 1000.0, cpuSeconds() - cpu, count,
+                peakMB());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench_stats <caches> <finds> <work dir>\n");
+        return 2;
+    }
+    const int n = std::atoi(argv[1]);
+    const int f = std::atoi(argv[2]);
+    const QString home = QString::fromLocal8Bit(argv[3]) + QStringLiteral("/home-stats");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + "/tmp");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    Printer printer;
+    Notice::setSink(&printer);
+    LibrarySettings settings = Preferences::librarySettings(Preferences::settings().prefDefaultDatabase);
+    settings.owner = QStringLiteral("Bench Finder");
+    settings.finderId = QStringLiteral("4711");
+    settings.home = GeoShapes::Point{46.5, 9.5};
+    if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase), settings))
+        return 1;
+    SqlDatabase &db = lib().connection();
+    auto cache = db.prepare(QStringLiteral(
+        "insert into waypoints (waypointid,gcid,name,latitude,longitude,type,size,difficulty,terrain,country,state,"
+        "owner,date,foundstatus,lastfound) values (?1,?2,?3,?4,?5,?6,'Small',?7,?8,?9,?10,?11,?12,?13,?14)"));
+    auto log = db.prepare(QStringLiteral(
+        "insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundDateTime,finderid,FoundNote) "
+        "values (?1,?2,?3,?4,?5,?6,?7,'Log text')"));
+    const char *const types[] = {"Traditional Cache", "Multi-cache", "Unknown Cache", "Letterbox Hybrid", "Earthcache"};
+    const char *const countries[] = {"Switzerland", "Germany", "Austria", "Italy", "France"};
+    qint64 logId = 1;
+    const QDate start(2005, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const QString code = QStringLiteral("GCS%1").arg(i);
+        const bool found = i % (n / std::max(f, 1)) == 0 && i / (n / std::max(f, 1)) < f;
+        const QDate day = start.addDays((i * 7919LL) % 7300);
+        const QString moment = day.toString(Qt::ISODate) + QStringLiteral("T10:00:00Z");
+        cache->bindInt(1, i + 1);
+        cache->bindText(2, code);
+        cache->bindText(3, QStringLiteral("Cache ") + code);
+        cache->bind(4, 45.0 + (i % 1000) / 500.0);
+        cache->bind(5, 6.0 + (i / 1000 % 1000) / 100.0);
+        cache->bindText(6, QLatin1String(types[i % 5]));
+        cache->bind(7, 1 + (i % 9) * 0.5);
+        cache->bind(8, 1 + (i / 9 % 9) * 0.5);
+        cache->bindText(9, QLatin1String(countries[i / 7 % 5]));
+        cache->bindText(10, QStringLiteral("State %1").arg(i % 40));
+        cache->bindText(11, QStringLiteral("Owner %1").arg(i % 5000));
+        cache->bindText(12, start.addDays(-(i % 1800)).toString(Qt::ISODate) + QStringLiteral("T00:00:00"));
+        cache->bindText(13, found ? QStringLiteral("Found") : QStringLiteral("Not Found"));
+        cache->bind(14, found ? QVariant(day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")) : QVariant());
+        cache->exec();
+        for (int k = 0; k < 5; ++k) {
+            log->bindInt(1, logId++);
+            log->bindText(2, code);
+            log->bindText(3, QStringLiteral("Found it"));
+            log->bindText(4, QStringLiteral("Finder %1").arg((i + k) % 20000));
+            log->bindText(5, day.addDays(k).toString(Qt::ISODate));
+            log->bindText(6, day.addDays(k).toString(Qt::ISODate) + QStringLiteral("T09:00:00Z"));
+            log->bindInt(7, 100000 + (i + k) % 20000);
+            log->exec();
+        }
+        if (found) {
+            log->bindInt(1, logId++);
+            log->bindText(2, code);
+            log->bindText(3, QStringLiteral("Found it"));
+            log->bindText(4, QStringLiteral("Bench Finder"));
+            log->bindText(5, day.toString(Qt::ISODate));
+            log->bindText(6, moment);
+            log->bindInt(7, 4711);
+            log->exec();
+        }
+    }
+    db.commit();
+    std::printf("library  caches=%d finds=%d logs=%lld peak=%.0fMB\n", n, f, logId - 1, peakMB());
+    // Closed (the log copied into the file) and opened again, as the user's library is when the page is asked for.
+    cache.reset();
+    log.reset();
+    closeBenchLibrary();
+    if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase), settings))
+        return 1;
+
+    QElapsedTimer t;
+    t.start();
+    double cpu = cpuSeconds();
+    FindStats::Options o;
+    o.today = QDate(2026, 12, 14);
+    o.home = settings.home;
+    const std::optional<FindStats::Stats> s = FindStats::compute(lib(), o);
+    report("stats", t.elapsed(), cpu, s ? s->finds : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    const QByteArray page = s ? FindStats::html(*s, QStringLiteral("Bench"), true) + FindStats::json(*s) : QByteArray();
+    report("page", t.elapsed(), cpu, int(page.size()));
+    t.restart();
+    cpu = cpuSeconds();
+    const auto gaps = FindStats::gapList(lib(), *FindStats::gapCell(QStringLiteral("dt:3.5:4")), settings.home);
+    report("gaplist", t.elapsed(), cpu, gaps ? int(gaps->size()) : -1);
+    closeBenchLibrary();
+    return s && gaps ? 0 : 1;
+}

@@ -1,0 +1,714 @@
+#include "core/stats/FindStats.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "core/Library.h"
+#include "core/database/CacheQueries.h"
+#include "core/platform/Notice.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/stats/OwnLogs.h"
+#include "core/tools/GPSConvert.h"
+
+namespace FindStats {
+
+namespace {
+
+const double kKmPerMile = 1.609344;
+const QDate kFirstPlaced(2000, 5, 1);
+
+// A failed read, told with its statement.
+void tellFailure(Library &library, const QString &sql)
+{
+    Notice::tell(QStringLiteral("The statistics could not be read.\n") + sql + QLatin1Char('\n')
+                 + library.connection().errorMessage());
+}
+
+std::unique_ptr<SqlStatement> prepared(Library &library, const QString &sql)
+{
+    std::unique_ptr<SqlStatement> q = library.connection().prepare(sql);
+    if (!q || !q->isValid()) {
+        tellFailure(library, sql);
+        return nullptr;
+    }
+    return q;
+}
+
+// The day a moment begins with ("2024-05-01..."); invalid when it does not. Read
+// by hand: QDate::fromString with a format costs more than the rest of the
+// statistics together at twenty thousand finds.
+QDate dayOf(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return QDate();
+    const auto number = [&](int at, int n) {
+        int v = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+// What the statistics need of a cache found.
+struct CacheFacts {
+    QString name, type, size, country, state, owner;
+    double difficulty = 0, terrain = 0, lat = 0, lon = 0;
+    bool placed = false, positioned = false;
+    QDate placedOn;
+};
+
+struct OneFind {
+    QString code;
+    QDate date;
+    QString moment;
+    QString sortKey;   // the moment as the library keeps moments, then the log's number
+};
+
+// The user's own finds and searches without a find, from the logs and the dated marks.
+bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind> &finds, int &dnfs)
+{
+    const LibrarySettings &s = library.settings();
+    const QString sql = QStringLiteral(
+        "select gcid,ifnull(nullif(FoundDateTime,''),FoundDate),foundtype,FoundBy,finderid,logid from logs "
+        "where finderid=?1 or trim(FoundBy)=?2 collate nocase");
+    std::unique_ptr<SqlStatement> q = prepared(library, sql);
+    if (!q)
+        return false;
+    bool numbered = false;
+    const qint64 id = s.finderId.trimmed().toLongLong(&numbered);
+    q->bind(1, numbered ? QVariant(id) : QVariant());
+    q->bindText(2, s.owner.trimmed());
+    QHash<QString, QSet<QDate>> loggedDays;
+    while (q->next()) {
+        const QString code = q->text(0);
+        if (among && !among->contains(code))
+            continue;
+        const OwnLogs::Kind kind = OwnLogs::kindOf(q->text(2));
+        if (kind == OwnLogs::Kind::Other || !OwnLogs::isOwn(s, q->text(3), q->text(4)))
+            continue;
+        if (kind == OwnLogs::Kind::Dnf) {
+            ++dnfs;
+            continue;
+        }
+        const QString written = q->text(1).trimmed();
+        const QDate day = dayOf(written);
+        if (!day.isValid())
+            continue;
+        finds.push_back({code, day, written,
+                         OwnLogs::momentText(written) + QStringLiteral("|%1").arg(q->integer(5), 20, 10, QLatin1Char('0'))});
+        loggedDays[code].insert(day);
+    }
+    if (library.connection().error()) {
+        tellFailure(library, sql);
+        return false;
+    }
+    // A find the user dated by hand on a day that has no find log of the user's.
+    const QString marked = QStringLiteral("select gcid,lastfound from waypoints where ifnull(lastfound,'')<>''");
+    std::unique_ptr<SqlStatement> m = prepared(library, marked);
+    if (!m)
+        return false;
+    while (m->next()) {
+        const QString code = m->text(0);
+        if (among && !among->contains(code))
+            continue;
+        const QString written = m->text(1).trimmed();
+        const QDate day = dayOf(written);
+        if (!day.isValid() || loggedDays.value(code).contains(day))
+            continue;
+        finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
+    }
+    std::stable_sort(finds.begin(), finds.end(), [](const OneFind &a, const OneFind &b) { return a.sortKey < b.sortKey; });
+    return true;
+}
+
+// The facts of the caches found and the attributes they have, each read in one
+// pass over the codes handed in as one JSON array (not a lookup per cache).
+bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, CacheFacts> &facts,
+               std::map<int, int> &attributes)
+{
+    QJsonArray list;
+    for (const QString &code : codes)
+        list.append(code);
+    const QByteArray codesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    const QString sql = QStringLiteral(
+        "select gcid,name,type,size,country,state,ifnull(nullif(trim(owner),''),placer),difficulty,terrain,latitude,"
+        "longitude,date from waypoints where gcid in (select value from json_each(?1))");
+    const QString attrSql = QStringLiteral("select distinct gcid,attrid from cacheattributes where gcid in "
+                                           "(select value from json_each(?1)) and ifnull(inc,1)<>0");
+    std::unique_ptr<SqlStatement> q = prepared(library, sql);
+    std::unique_ptr<SqlStatement> a = prepared(library, attrSql);
+    if (!q || !a)
+        return false;
+    for (const QString &code : codes)
+        facts.insert(code, CacheFacts());
+    q->bindUtf8(1, codesJson);
+    while (q->next()) {
+        const auto it = facts.find(q->text(0));
+        if (it == facts.end() || !it->name.isNull())
+            continue;   // a code stored twice: its first row
+        CacheFacts &f = *it;
+        f.name = q->text(1);
+        if (f.name.isNull())
+            f.name = QStringLiteral("");
+        f.type = q->text(2).trimmed();
+        f.size = q->text(3).trimmed();
+        f.country = q->text(4).trimmed();
+        f.state = q->text(5).trimmed();
+        f.owner = q->text(6).trimmed();
+        f.difficulty = q->real(7);
+        f.terrain = q->real(8);
+        f.positioned = !q->isNull(9) && !q->isNull(10);
+        f.lat = q->real(9);
+        f.lon = q->real(10);
+        f.placedOn = dayOf(q->text(11));
+        f.placed = f.placedOn.isValid();
+    }
+    if (library.connection().error()) {
+        tellFailure(library, sql);
+        return false;
+    }
+    a->bindUtf8(1, codesJson);
+    while (a->next())
+        ++attributes[int(a->integer(1))];
+    if (library.connection().error()) {
+        tellFailure(library, attrSql);
+        return false;
+    }
+    return true;
+}
+
+QString monthKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM")); }
+
+} // namespace
+
+int ratingIndex(double rating)
+{
+    const double twice = rating * 2;
+    const long r = std::lround(twice);
+    if (std::fabs(twice - double(r)) > 1e-6 || r < 2 || r > 10)
+        return -1;
+    return int(r - 2);
+}
+
+int calendarIndex(const QDate &date) { return QDate(2000, date.month(), date.day()).dayOfYear() - 1; }
+
+std::optional<Stats> compute(Library &library, const Options &options)
+{
+    std::optional<QSet<QString>> among;
+    if (!options.list.isEmpty() && options.list.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        std::unique_ptr<SqlStatement> named =
+            prepared(library, QStringLiteral("select 1 from cachelistkeys where cachelistname=?1"));
+        if (!named)
+            return std::nullopt;
+        named->bindText(1, options.list);
+        if (!named->next())
+            return std::nullopt;
+        named.reset();
+        const QString statement = CacheQueries::listStatement(library, options.list, QString());
+        if (statement.isEmpty())
+            return std::nullopt;
+        const QString sql = QStringLiteral("select gcid from (") + statement + QLatin1Char(')');
+        std::unique_ptr<SqlStatement> q = prepared(library, sql);
+        if (!q)
+            return std::nullopt;
+        among.emplace();
+        while (q->next())
+            among->insert(q->text(0));
+    }
+    Stats st;
+    std::vector<OneFind> finds;
+    if (!readFinds(library, among ? &*among : nullptr, finds, st.dnfs))
+        return std::nullopt;
+    QSet<QString> codes;
+    for (const OneFind &f : finds)
+        codes.insert(f.code);
+    QHash<QString, CacheFacts> facts;
+    if (!readFacts(library, codes, facts, st.attributes))
+        return std::nullopt;
+
+    st.finds = int(finds.size());
+    st.caches = int(codes.size());
+    std::map<QDate, int> perDay;
+    QSet<QString> owners;
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+        const OneFind &f = finds[i];
+        const CacheFacts &c = facts[f.code];
+        const int number = int(i) + 1;
+        const Find find{f.code, c.name, f.date, f.moment, number};
+        if (i == 0)
+            st.first = find;
+        st.last = find;
+        if (number == 1 || number % 100 == 0)
+            st.milestones.push_back({number, f.code, c.name, f.date});
+        ++st.perYear[f.date.year()];
+        ++st.perMonth[std::size_t(f.date.month() - 1)];
+        ++st.perWeekday[std::size_t(f.date.dayOfWeek() - 1)];
+        ++perDay[f.date];
+        ++st.calendar[std::size_t(calendarIndex(f.date))];
+        const int d = ratingIndex(c.difficulty), t = ratingIndex(c.terrain);
+        if (d >= 0 && t >= 0)
+            ++st.dt[std::size_t(d)][std::size_t(t)];
+        if (c.placed && c.placedOn >= kFirstPlaced)
+            ++st.placedMonths[monthKey(c.placedOn)];
+        const auto countIn = [](std::map<QString, int> &m, const QString &key) {
+            if (!key.isEmpty())
+                ++m[key];
+        };
+        countIn(st.types, c.type);
+        countIn(st.sizes, c.size);
+        countIn(st.countries, c.country);
+        countIn(st.states, c.state);
+        if (!c.owner.isEmpty())
+            owners.insert(c.owner.toLower());
+    }
+    st.owners = int(owners.size());
+    st.findDays = int(perDay.size());
+    // The best day, the longest run of days with a find and the longest stretch without one.
+    QDate previous, runStart;
+    int run = 0;
+    for (const auto &[day, count] : perDay) {
+        if (count > st.bestDayFinds) {
+            st.bestDay = day;
+            st.bestDayFinds = count;
+        }
+        if (previous.isValid() && previous.daysTo(day) == 1) {
+            ++run;
+        } else {
+            if (previous.isValid()) {
+                const int gap = int(previous.daysTo(day)) - 1;
+                if (gap > st.longestGap) {
+                    st.longestGap = gap;
+                    st.gapStart = previous.addDays(1);
+                    st.gapEnd = day.addDays(-1);
+                }
+            }
+            run = 1;
+            runStart = day;
+        }
+        if (run > st.longestStreak) {
+            st.longestStreak = run;
+            st.streakStart = runStart;
+            st.streakEnd = day;
+        }
+        previous = day;
+    }
+    // Every month since caches were first placed, up to today's (or the last one found).
+    QDate lastMonth = options.today.isValid() ? options.today : QDate::currentDate();
+    for (const auto &[key, n] : st.placedMonths) {
+        (void)n;
+        const QDate m = QDate::fromString(key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        if (m > lastMonth)
+            lastMonth = m;
+    }
+    for (QDate m = kFirstPlaced; m <= lastMonth; m = m.addMonths(1))
+        st.placedMonthKeys << monthKey(m);
+    // The oldest caches found and those furthest from home.
+    std::vector<PlacedCache> found;
+    for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
+        PlacedCache p{it.key(), it->name, it->placedOn, -1};
+        if (options.home && it->positioned)
+            p.km = GPSConvert::DistanceBetween(options.home->lat, options.home->lon, it->lat, it->lon) * kKmPerMile;
+        found.push_back(p);
+    }
+    std::vector<PlacedCache> placed;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(placed), [](const PlacedCache &p) { return p.placed.isValid(); });
+    std::sort(placed.begin(), placed.end(), [](const PlacedCache &a, const PlacedCache &b) {
+        return a.placed != b.placed ? a.placed < b.placed : a.code < b.code;
+    });
+    st.oldest.assign(placed.begin(), placed.begin() + std::min<std::ptrdiff_t>(10, std::ptrdiff_t(placed.size())));
+    if (options.home) {
+        std::vector<PlacedCache> far;
+        std::copy_if(found.begin(), found.end(), std::back_inserter(far), [](const PlacedCache &p) { return p.km >= 0; });
+        std::sort(far.begin(), far.end(), [](const PlacedCache &a, const PlacedCache &b) {
+            return a.km != b.km ? a.km > b.km : a.code < b.code;
+        });
+        st.furthest.assign(far.begin(), far.begin() + std::min<std::ptrdiff_t>(10, std::ptrdiff_t(far.size())));
+    }
+    return st;
+}
+
+// ---------------------------------------------------------------- JSON
+
+namespace {
+
+QString dayText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+
+QJsonObject countsOf(const std::map<QString, int> &m)
+{
+    QJsonObject o;
+    for (const auto &[k, v] : m)
+        o.insert(k, v);
+    return o;
+}
+
+QJsonValue findJson(const std::optional<Find> &f)
+{
+    if (!f)
+        return QJsonValue();
+    return QJsonObject{{"number", f->number}, {"code", f->code}, {"name", f->name}, {"date", dayText(f->date)},
+                       {"written", f->moment}};
+}
+
+QJsonArray placedJson(const std::vector<PlacedCache> &caches)
+{
+    QJsonArray out;
+    for (const PlacedCache &p : caches) {
+        QJsonObject o{{"code", p.code}, {"name", p.name}, {"placed", dayText(p.placed)}};
+        if (p.km >= 0)
+            o.insert("km", std::round(p.km * 10) / 10);
+        out.append(o);
+    }
+    return out;
+}
+
+const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+const char *const kWeekdays[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+QString ratingText(int index) { return QString::number(1 + index * 0.5); }
+
+} // namespace
+
+QByteArray json(const Stats &s)
+{
+    QJsonObject o;
+    o.insert("finds", s.finds);
+    o.insert("caches", s.caches);
+    o.insert("dnfs", s.dnfs);
+    o.insert("findDays", s.findDays);
+    o.insert("first", findJson(s.first));
+    o.insert("last", findJson(s.last));
+    QJsonObject years;
+    for (const auto &[y, n] : s.perYear)
+        years.insert(QString::number(y), n);
+    o.insert("perYear", years);
+    QJsonObject months, weekdays;
+    for (int i = 0; i < 12; ++i)
+        months.insert(QLatin1String(kMonths[i]), s.perMonth[std::size_t(i)]);
+    for (int i = 0; i < 7; ++i)
+        weekdays.insert(QLatin1String(kWeekdays[i]), s.perWeekday[std::size_t(i)]);
+    o.insert("perMonth", months);
+    o.insert("perWeekday", weekdays);
+    o.insert("bestDay", QJsonObject{{"date", dayText(s.bestDay)}, {"finds", s.bestDayFinds}});
+    o.insert("longestStreak",
+             QJsonObject{{"days", s.longestStreak}, {"from", dayText(s.streakStart)}, {"to", dayText(s.streakEnd)}});
+    o.insert("longestGap", QJsonObject{{"days", s.longestGap}, {"from", dayText(s.gapStart)}, {"to", dayText(s.gapEnd)}});
+    QJsonArray milestones;
+    for (const Milestone &m : s.milestones)
+        milestones.append(QJsonObject{{"number", m.number}, {"code", m.code}, {"name", m.name}, {"date", dayText(m.date)}});
+    o.insert("milestones", milestones);
+    QJsonObject dt;
+    int dtFilled = 0;
+    for (int d = 0; d < 9; ++d) {
+        QJsonObject row;
+        for (int t = 0; t < 9; ++t) {
+            row.insert(ratingText(t), s.dt[std::size_t(d)][std::size_t(t)]);
+            dtFilled += s.dt[std::size_t(d)][std::size_t(t)] > 0 ? 1 : 0;
+        }
+        dt.insert(ratingText(d), row);
+    }
+    o.insert("difficultyTerrain", dt);
+    o.insert("difficultyTerrainFilled", dtFilled);
+    QJsonObject calendar;
+    int days = 0;
+    for (int i = 0; i < 366; ++i) {
+        const QDate d = QDate(2000, 1, 1).addDays(i);
+        calendar.insert(d.toString(QStringLiteral("MM-dd")), s.calendar[std::size_t(i)]);
+        days += s.calendar[std::size_t(i)] > 0 ? 1 : 0;
+    }
+    o.insert("calendar", calendar);
+    o.insert("calendarFilled", days);
+    QJsonObject placed;
+    int months_ = 0;
+    for (const QString &k : s.placedMonthKeys) {
+        const auto it = s.placedMonths.find(k);
+        const int n = it == s.placedMonths.end() ? 0 : it->second;
+        placed.insert(k, n);
+        months_ += n > 0 ? 1 : 0;
+    }
+    o.insert("placedMonths", placed);
+    o.insert("placedMonthsFilled", months_);
+    o.insert("types", countsOf(s.types));
+    o.insert("sizes", countsOf(s.sizes));
+    o.insert("countries", countsOf(s.countries));
+    o.insert("states", countsOf(s.states));
+    o.insert("owners", s.owners);
+    o.insert("oldest", placedJson(s.oldest));
+    o.insert("furthest", placedJson(s.furthest));
+    QJsonObject attributes;
+    for (const auto &[id, n] : s.attributes)
+        attributes.insert(QString::number(id), n);
+    o.insert("attributes", attributes);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+// ---------------------------------------------------------------- HTML
+
+namespace {
+
+QString esc(const QString &s) { return s.toHtmlEscaped(); }
+
+// A cell that shows its count; an empty or thin one (fewer than two) links to its gap list when asked.
+QString gridCell(int n, const QString &cell, bool links)
+{
+    const QString cls = n == 0 ? QStringLiteral("e") : n < 2 ? QStringLiteral("t") : QStringLiteral("f");
+    QString inner = n == 0 ? QStringLiteral("&#183;") : QString::number(n);
+    if (links && n < 2 && !cell.isEmpty())
+        inner = QStringLiteral("<a href=\"trovella-gap:") + esc(QString::fromUtf8(QUrl::toPercentEncoding(cell, ":-")))
+                + QStringLiteral("\">") + inner + QStringLiteral("</a>");
+    return QStringLiteral("<td class=\"") + cls + QStringLiteral("\">") + inner + QStringLiteral("</td>");
+}
+
+QString barRows(const std::vector<std::pair<QString, int>> &rows, const QString &cellKind, bool links)
+{
+    int most = 1;
+    for (const auto &r : rows)
+        most = std::max(most, r.second);
+    QString out = QStringLiteral("<table class=\"bars\">");
+    for (const auto &[label, n] : rows) {
+        QString name = esc(label);
+        if (links && !cellKind.isEmpty() && n < 2)
+            name = QStringLiteral("<a href=\"trovella-gap:") + esc(QString::fromUtf8(QUrl::toPercentEncoding(cellKind + QLatin1Char(':') + label, ":-")))
+                   + QStringLiteral("\">") + name + QStringLiteral("</a>");
+        out += QStringLiteral("<tr><th>") + name + QStringLiteral("</th><td class=\"n\">") + QString::number(n)
+               + QStringLiteral("</td><td class=\"bar\"><span style=\"width:") + QString::number(n * 100 / most)
+               + QStringLiteral("%\"></span></td></tr>");
+    }
+    return out + QStringLiteral("</table>");
+}
+
+std::vector<std::pair<QString, int>> byCount(const std::map<QString, int> &m)
+{
+    std::vector<std::pair<QString, int>> rows(m.begin(), m.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return rows;
+}
+
+} // namespace
+
+QByteArray html(const Stats &s, const QString &title, bool links)
+{
+    QString h;
+    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + esc(title)
+         + QStringLiteral("</title>\n<style>\n"
+                          "body{font-family:sans-serif;margin:1em 2em;color:#222}h2{margin-top:1.5em}\n"
+                          "table{border-collapse:collapse}td,th{padding:2px 5px;text-align:right;font-size:90%}\n"
+                          ".grid td{border:1px solid #ccc;min-width:1.6em;text-align:center}\n"
+                          "td.e{background:#f6e3e3}td.t{background:#fbf3d5}td.f{background:#d9efd9}\n"
+                          ".bars th{text-align:left;font-weight:normal}.bar{width:20em;text-align:left}\n"
+                          ".bar span{display:inline-block;height:.8em;background:#4a7fb5}\n"
+                          "</style></head><body>\n<h1>")
+         + esc(title) + QStringLiteral("</h1>\n");
+    const auto line = [&](const QString &label, const QString &value) {
+        h += QStringLiteral("<tr><th>") + esc(label) + QStringLiteral("</th><td>") + value + QStringLiteral("</td></tr>\n");
+    };
+    const auto findText = [](const std::optional<Find> &f) {
+        return f ? esc(dayText(f->date) + QLatin1Char(' ') + f->code + QStringLiteral(" ") + f->name) : QString();
+    };
+    h += QStringLiteral("<table class=\"totals\">\n");
+    line(QStringLiteral("Finds"), QString::number(s.finds));
+    line(QStringLiteral("Caches found"), QString::number(s.caches));
+    line(QStringLiteral("Didn't find it"), QString::number(s.dnfs));
+    line(QStringLiteral("Days with a find"), QString::number(s.findDays));
+    line(QStringLiteral("First find"), findText(s.first));
+    line(QStringLiteral("Last find"), findText(s.last));
+    line(QStringLiteral("Best day"), esc(dayText(s.bestDay)) + QStringLiteral(" (") + QString::number(s.bestDayFinds) + QStringLiteral(")"));
+    line(QStringLiteral("Longest streak"), QString::number(s.longestStreak) + QStringLiteral(" days ")
+                                               + esc(dayText(s.streakStart) + QStringLiteral(" to ") + dayText(s.streakEnd)));
+    line(QStringLiteral("Longest gap"), QString::number(s.longestGap) + QStringLiteral(" days ")
+                                            + esc(dayText(s.gapStart) + QStringLiteral(" to ") + dayText(s.gapEnd)));
+    line(QStringLiteral("Distinct owners"), QString::number(s.owners));
+    h += QStringLiteral("</table>\n<h2>Milestones</h2>\n<table class=\"bars\">");
+    for (const Milestone &m : s.milestones)
+        h += QStringLiteral("<tr><th>#") + QString::number(m.number) + QStringLiteral("</th><td>") + esc(dayText(m.date))
+             + QStringLiteral("</td><td>") + esc(m.code + QLatin1Char(' ') + m.name) + QStringLiteral("</td></tr>");
+    h += QStringLiteral("</table>\n<h2>Finds per year</h2>\n");
+    std::vector<std::pair<QString, int>> rows;
+    for (const auto &[y, n] : s.perYear)
+        rows.emplace_back(QString::number(y), n);
+    h += barRows(rows, QString(), false);
+    rows.clear();
+    for (int i = 0; i < 12; ++i)
+        rows.emplace_back(QLatin1String(kMonths[i]), s.perMonth[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>Finds per month</h2>\n") + barRows(rows, QString(), false);
+    rows.clear();
+    for (int i = 0; i < 7; ++i)
+        rows.emplace_back(QLatin1String(kWeekdays[i]), s.perWeekday[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>Finds per weekday</h2>\n") + barRows(rows, QString(), false);
+
+    h += QStringLiteral("\n<h2>Difficulty and terrain</h2>\n<table class=\"grid\"><tr><th>D \\ T</th>");
+    for (int t = 0; t < 9; ++t)
+        h += QStringLiteral("<th>") + ratingText(t) + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>\n");
+    for (int d = 0; d < 9; ++d) {
+        h += QStringLiteral("<tr><th>") + ratingText(d) + QStringLiteral("</th>");
+        for (int t = 0; t < 9; ++t)
+            h += gridCell(s.dt[std::size_t(d)][std::size_t(t)],
+                          QStringLiteral("dt:") + ratingText(d) + QLatin1Char(':') + ratingText(t), links);
+        h += QStringLiteral("</tr>\n");
+    }
+    h += QStringLiteral("</table>\n<h2>Find calendar</h2>\n<table class=\"grid\"><tr><th></th>");
+    for (int day = 1; day <= 31; ++day)
+        h += QStringLiteral("<th>") + QString::number(day) + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>\n");
+    for (int m = 1; m <= 12; ++m) {
+        h += QStringLiteral("<tr><th>") + QLatin1String(kMonths[m - 1]).left(3) + QStringLiteral("</th>");
+        const int daysIn = QDate(2000, m, 1).daysInMonth();
+        for (int day = 1; day <= 31; ++day)
+            h += day <= daysIn ? gridCell(s.calendar[std::size_t(calendarIndex(QDate(2000, m, day)))], QString(), false)
+                               : QStringLiteral("<td></td>");
+        h += QStringLiteral("</tr>\n");
+    }
+    h += QStringLiteral("</table>\n<h2>Months placed</h2>\n<table class=\"grid\"><tr><th></th>");
+    for (int m = 1; m <= 12; ++m)
+        h += QStringLiteral("<th>") + QLatin1String(kMonths[m - 1]).left(3) + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>\n");
+    const int firstYear = 2000;
+    const int lastYear = s.placedMonthKeys.isEmpty() ? firstYear : s.placedMonthKeys.last().left(4).toInt();
+    for (int y = firstYear; y <= lastYear; ++y) {
+        h += QStringLiteral("<tr><th>") + QString::number(y) + QStringLiteral("</th>");
+        for (int m = 1; m <= 12; ++m) {
+            const QString key = QStringLiteral("%1-%2").arg(y).arg(m, 2, 10, QLatin1Char('0'));
+            if (!s.placedMonthKeys.contains(key)) {
+                h += QStringLiteral("<td></td>");
+                continue;
+            }
+            const auto it = s.placedMonths.find(key);
+            h += gridCell(it == s.placedMonths.end() ? 0 : it->second, QStringLiteral("placed:") + key, links);
+        }
+        h += QStringLiteral("</tr>\n");
+    }
+    h += QStringLiteral("</table>\n");
+    const std::pair<const char *, const std::map<QString, int> *> tables[] = {
+        {"Types", &s.types}, {"Sizes", &s.sizes}, {"Countries", &s.countries}, {"States", &s.states}};
+    const char *const kinds[] = {"type", "size", "country", "state"};
+    for (int i = 0; i < 4; ++i)
+        h += QStringLiteral("<h2>") + QLatin1String(tables[i].first) + QStringLiteral("</h2>\n")
+             + barRows(byCount(*tables[i].second), QLatin1String(kinds[i]), links) + QLatin1Char('\n');
+    const auto cacheRows = [&](const char *heading, const std::vector<PlacedCache> &caches, bool km) {
+        h += QStringLiteral("<h2>") + QLatin1String(heading) + QStringLiteral("</h2>\n<table class=\"bars\">");
+        for (const PlacedCache &p : caches)
+            h += QStringLiteral("<tr><th>") + esc(p.code + QLatin1Char(' ') + p.name) + QStringLiteral("</th><td>")
+                 + (km ? QString::number(p.km, 'f', 1) + QStringLiteral(" km") : esc(dayText(p.placed)))
+                 + QStringLiteral("</td></tr>");
+        h += QStringLiteral("</table>\n");
+    };
+    cacheRows("Oldest caches found", s.oldest, false);
+    cacheRows("Furthest from home", s.furthest, true);
+    rows.clear();
+    for (const auto &[id, n] : s.attributes)
+        rows.emplace_back(QStringLiteral("Attribute ") + QString::number(id), n);
+    h += QStringLiteral("<h2>Attributes of the caches found</h2>\n") + barRows(rows, QString(), false);
+    h += QStringLiteral("\n</body></html>\n");
+    return h.toUtf8();
+}
+
+// ---------------------------------------------------------------- gaps
+
+std::optional<Cell> gapCell(const QString &text)
+{
+    const int colon = int(text.indexOf(QLatin1Char(':')));
+    if (colon < 0)
+        return std::nullopt;
+    const QString kind = text.left(colon);
+    const QString rest = text.mid(colon + 1);
+    Cell c;
+    if (kind == QLatin1String("dt")) {
+        const QStringList parts = rest.split(QLatin1Char(':'));
+        bool okD = false, okT = false;
+        c.kind = Cell::DT;
+        c.difficulty = parts.value(0).toDouble(&okD);
+        c.terrain = parts.value(1).toDouble(&okT);
+        if (parts.size() != 2 || !okD || !okT || ratingIndex(c.difficulty) < 0 || ratingIndex(c.terrain) < 0)
+            return std::nullopt;
+        return c;
+    }
+    c.text = rest;
+    if (rest.isEmpty())
+        return std::nullopt;
+    if (kind == QLatin1String("placed")) {
+        c.kind = Cell::Placed;
+        if (!QDate::fromString(rest + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")).isValid())
+            return std::nullopt;
+    } else if (kind == QLatin1String("type")) {
+        c.kind = Cell::Type;
+    } else if (kind == QLatin1String("size")) {
+        c.kind = Cell::Size;
+    } else if (kind == QLatin1String("country")) {
+        c.kind = Cell::Country;
+    } else if (kind == QLatin1String("state")) {
+        c.kind = Cell::State;
+    } else {
+        return std::nullopt;
+    }
+    return c;
+}
+
+QString cellText(const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::DT: return QStringLiteral("dt:") + QString::number(c.difficulty) + QLatin1Char(':') + QString::number(c.terrain);
+    case Cell::Placed: return QStringLiteral("placed:") + c.text;
+    case Cell::Type: return QStringLiteral("type:") + c.text;
+    case Cell::Size: return QStringLiteral("size:") + c.text;
+    case Cell::Country: return QStringLiteral("country:") + c.text;
+    case Cell::State: return QStringLiteral("state:") + c.text;
+    }
+    return QString();
+}
+
+std::optional<std::vector<GapCache>> gapList(Library &library, const Cell &cell, const std::optional<GeoShapes::Point> &home)
+{
+    QString condition;
+    switch (cell.kind) {
+    case Cell::DT: condition = QStringLiteral("difficulty=?1 and terrain=?2"); break;
+    case Cell::Placed: condition = QStringLiteral("substr(date,1,7)=?1"); break;
+    case Cell::Type: condition = QStringLiteral("trim(type)=?1 collate nocase"); break;
+    case Cell::Size: condition = QStringLiteral("trim(size)=?1 collate nocase"); break;
+    case Cell::Country: condition = QStringLiteral("trim(country)=?1 collate nocase"); break;
+    case Cell::State: condition = QStringLiteral("trim(state)=?1 collate nocase"); break;
+    }
+    // Not found: no find of the user's (an import dates those), not marked found, not the user's own.
+    const QString sql = QStringLiteral("select gcid,name,latitude,longitude from waypoints where ") + condition
+                        + QStringLiteral(" and ifnull(lastfound,'')='' and ifnull(foundstatus,'') not in ('Found','Owner')");
+    std::unique_ptr<SqlStatement> q = prepared(library, sql);
+    if (!q)
+        return std::nullopt;
+    if (cell.kind == Cell::DT) {
+        q->bind(1, cell.difficulty);
+        q->bind(2, cell.terrain);
+    } else {
+        q->bindText(1, cell.text);
+    }
+    std::vector<GapCache> out;
+    while (q->next()) {
+        GapCache g{q->text(0), q->text(1), -1};
+        if (home && !q->isNull(2) && !q->isNull(3))
+            g.km = GPSConvert::DistanceBetween(home->lat, home->lon, q->real(2), q->real(3)) * kKmPerMile;
+        out.push_back(std::move(g));
+    }
+    if (library.connection().error()) {
+        tellFailure(library, sql);
+        return std::nullopt;
+    }
+    std::sort(out.begin(), out.end(), [](const GapCache &a, const GapCache &b) {
+        if (a.km != b.km)
+            return a.km >= 0 && (b.km < 0 || a.km < b.km);
+        return a.code < b.code;
+    });
+    return out;
+}
+
+} // namespace FindStats

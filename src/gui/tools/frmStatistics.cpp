@@ -1,0 +1,111 @@
+#include "gui/tools/frmStatistics.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/Library.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/CheckedFile.h"
+#include "core/platform/Notice.h"
+#include "core/stats/FindStats.h"
+#include "gui/shown/Shown.h"
+#include "gui/shown/ShownWindow.h"
+
+frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmStatistics"));
+    setWindowTitle(QStringLiteral("My Finds Statistics"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(820, 700);
+    txtPage = new QTextBrowser(this);
+    txtPage->setObjectName(QStringLiteral("txtPage"));
+    txtPage->setOpenLinks(false);
+    btnSave = new QPushButton(QStringLiteral("Save Page..."), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnSave);
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(txtPage);
+    layout->addLayout(buttons);
+    connect(txtPage, &QTextBrowser::anchorClicked, this, &frmStatistics::txtPage_AnchorClicked);
+    connect(btnSave, &QPushButton::clicked, this, &frmStatistics::btnSave_Action);
+    connect(btnClose, &QPushButton::clicked, this, &frmStatistics::btnClose_Action);
+    refresh();
+}
+
+void frmStatistics::refresh()
+{
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    FindStats::Options o;
+    o.today = QDate::currentDate();
+    o.home = library->settings().home;
+    const std::optional<FindStats::Stats> stats = FindStats::compute(*library, o);
+    if (!stats)
+        return;
+    m_page = FindStats::html(*stats, QStringLiteral("My finds"), true);
+    txtPage->setHtml(QString::fromUtf8(m_page));
+}
+
+void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
+{
+    Library *library = shownLibrary();
+    if (!library || url.scheme() != QLatin1String("trovella-gap"))
+        return;
+    const std::optional<FindStats::Cell> cell = FindStats::gapCell(QUrl::fromPercentEncoding(url.path().toUtf8()));
+    if (!cell)
+        return;
+    const std::optional<std::vector<FindStats::GapCache>> gaps = FindStats::gapList(*library, *cell, library->settings().home);
+    if (!gaps)
+        return;
+    if (gaps->empty()) {
+        Notice::tell(QStringLiteral("No cache of the library that is not found yet fills ") + FindStats::cellText(*cell)
+                     + QLatin1Char('.'));
+        return;
+    }
+    // A list of its own, made anew on every click; its caches in the order of their distance.
+    const QString name = QStringLiteral("Gap ") + FindStats::cellText(*cell);
+    if (LibraryManager::listExists(*library, name))
+        LibraryManager::RemovePlaylist(*library, name);
+    QStringList codes;
+    for (const FindStats::GapCache &g : *gaps)
+        codes << g.code;
+    if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
+        return;
+    m_lastGapList = name;
+    if (ShownWindow *w = shownWindow()) {
+        w->showLists();
+        w->showList(name);
+    }
+}
+
+void frmStatistics::btnSave_Action()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Page"), QStringLiteral("My finds.html"),
+                                                      QStringLiteral("HTML (*.html)"));
+    if (file.isEmpty())
+        return;
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    FindStats::Options o;
+    o.today = QDate::currentDate();
+    o.home = library->settings().home;
+    const std::optional<FindStats::Stats> stats = FindStats::compute(*library, o);
+    QString reason;
+    // The saved page links nowhere: it is meant to be kept or pasted elsewhere.
+    if (stats && !CheckedFile::save(file, FindStats::html(*stats, QStringLiteral("My finds")), &reason))
+        Notice::tell(QStringLiteral("The page could not be saved.\n") + reason);
+}
+
+void frmStatistics::btnClose_Action() { close(); }
