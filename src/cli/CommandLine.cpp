@@ -23,7 +23,7 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show"},
+    {"--json", false, "lists list find show changes"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
     {"--note", true, "set"},
@@ -42,6 +42,7 @@ const CommandRule kCommands[] = {
     {"import", 1, -1, "FILE"}, {"export", 1, 1, "FILE"},      {"lists", 0, 0, ""},
     {"list", 1, 1, "NAME"},    {"find", 1, 1, "TEXT"},        {"show", 1, 1, "CODE"},
     {"set", 1, 1, "CODE"},     {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
+    {"changes", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -218,7 +219,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|changes [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -244,6 +245,7 @@ QString helpText()
         "    trovella-cli [--library PATH] set CODE --found | --not-found | --note TEXT | --corrected COORDS\n"
         "    trovella-cli [--library PATH] field-notes FILE\n"
         "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
+        "    trovella-cli [--library PATH] changes [--json]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -264,8 +266,12 @@ QString helpText()
         "COMMANDS\n"
         "    import FILE...\n"
         "        Imports GPX and LOC files, zip archives of them and folders, each file\n"
-        "        into a list named after it, and prints what each import did. When the\n"
-        "        library file does not exist yet, it is made (and said so).\n"
+        "        into a list named after it (a pocket query's file into the query's\n"
+        "        list, made the first time and refreshed after: its caches that the\n"
+        "        query no longer brings stay, marked \"not in the last refresh\"), and\n"
+        "        prints what each import did and what its refresh changed, as changes\n"
+        "        prints it. When the library file does not exist yet, it is made (and\n"
+        "        said so).\n"
         "    export --list NAME --format gpx|text|ggz FILE\n"
         "        Writes the caches of the list (All for the whole library): as one GPX\n"
         "        file FILE, as one Garmin GGZ file FILE, or as one text file per cache\n"
@@ -299,6 +305,12 @@ QString helpText()
         "        drive: the first one found among the mounted volumes, or the one whose\n"
         "        root --drive names. The caches sent are stamped as exported, unless\n"
         "        another Trovella has the library open.\n"
+        "    changes\n"
+        "        Prints what the last import that refreshed caches changed, grouped:\n"
+        "        new logs (how many, the newest one's type), difficulty, terrain, size,\n"
+        "        type, coordinates moved (in metres), enabled, disabled or archived,\n"
+        "        name, owner, description, attributes added or removed, and the caches\n"
+        "        new in a pocket query or gone from it.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -330,6 +342,8 @@ QString helpText()
         "        shows (\"GC Code\", \"Type\", \"D\", \"T\", \"Size\", \"Dist.\", \"Bearing\",\n"
         "        \"Placed\", \"Last Found\", ...). show: one object with the cache's values,\n"
         "        \"logs\" (newest first), \"waypoints\", \"attributes\" and \"trackables\".\n"
+        "        changes: one object (run, at, source, caches) with \"changes\", one\n"
+        "        object a change: code, name, what, before, after, amount and text.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

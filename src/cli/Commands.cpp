@@ -652,6 +652,8 @@ int run(const Options &o, PrintingSink &sink)
         status = print(changeCache(o.arguments.first(), change));
     } else if (command == QLatin1String("field-notes")) {
         status = print(fieldNotes(o.arguments.first()));
+    } else if (command == QLatin1String("changes")) {
+        status = print(Commands::changes(lib(), o.json));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     }

@@ -81,6 +81,7 @@ DuplicateQuestion::Answer askDuplicate()
 {
     AskDuplicate *ask = AskDuplicate::instance();
     ask->Response = AskDuplicate::NotAsked;
+    ask->setKnown(DuplicateQuestion::knownText(DuplicateQuestion::known()));
     ModalShow::exec(ask);
     if (ask->isVisible())
         ask->hide();

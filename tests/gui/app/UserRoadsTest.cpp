@@ -357,6 +357,35 @@ TEST(UserRoads, TheStatusLineSaysWhatTheImportDid)
     EXPECT_FALSE(w->txtStatusHighlight->isVisible());
 }
 
+// A weekly refresh answered with Return refreshes the caches: it never
+// doubles the library. The question says how many of the file's caches the
+// library holds already.
+TEST(UserRoads, ReturnOnTheDuplicateQuestionReplaces)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    const QString zip = home.copyFixture("library/pocketquery.zip");
+    openThroughTheMenu(zip);
+    ASSERT_EQ(count("select count(*) from waypoints"), 3);
+    tvDatabase::db->execute("update waypoints set hint='my note'");
+    tvDatabase::db->commit();
+
+    QString said;
+    ModalScript::clear();
+    ModalScript::queueScript("AskDuplicate", [&said](QWidget *d) {
+        said = static_cast<AskDuplicate *>(d)->lblKnown->text();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    openThroughTheMenu(zip);
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"AskDuplicate"});
+    EXPECT_EQ(said, "3 of the 3 caches in 9876543.gpx are in the library already.");
+    EXPECT_EQ(count("select count(*) from waypoints"), 3);
+    EXPECT_EQ(count("select count(*) from waypoints where hint='my note'"), 0);
+    EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(), "3 caches (3 refreshed), 6 waypoints from pocketquery.zip");
+}
+
 // File > Open offers the kinds the import reads and starts where it was
 // last used, also after a restart.
 TEST(UserRoads, FileOpenStartsInTheFolderItWasLastUsedIn)
