@@ -25,6 +25,7 @@
 #include "gui/controls/TempLoading.h"
 #include "gui/database/frmSelectDB.h"
 #include "gui/library/AskDuplicate.h"
+#include "gui/library/frmWhatChanged.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
@@ -71,9 +72,17 @@ void watchImport(ThreadParseGPX *job)
         s->hide();
     });
     // What the run did, on the main window's status line.
-    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [](const ImportSummary &summary) {
+    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [job](const ImportSummary &summary) {
         if (MainWindow::exists())
             MainWindow::instance()->showImportWord(summary.text());
+        // What a refresh changed, in its own window beside the list.
+        if (summary.ending == ImportSummary::Ending::Finished && summary.changeRun > 0 && job->library())
+            if (const std::optional<ChangeRecord::Run> run = ChangeRecord::read(*job->library(), summary.changeRun)) {
+                frmWhatChanged *w = frmWhatChanged::instance();
+                w->showRun(*run);
+                w->show();
+                w->raise();
+            }
     });
 }
 
