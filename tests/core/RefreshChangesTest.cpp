@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "CoreTest.h"
+#include "core/database/ListColumns.h"
+#include "core/database/SmartSql.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/ChangeRecord.h"
 #include "core/library/LibraryManager.h"
@@ -66,6 +68,21 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
     EXPECT_EQ(members("Zurich North (weekly)"),
               QStringList({"GC2RF01", "GC2RF02", "GC2RF03", "GC2RF04", "GC2RF05", "GC2RF06", "GC2RF07", "GC2RF08"}));
     EXPECT_EQ(marked("Zurich North (weekly)"), QStringList{"GC2RF06"});
+
+    // The mark as the list's column and a smart list's rule see it.
+    const auto left = ListColumns::perCache(lib().connection(), ListColumns::Counted::LeftQuery);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->at("GC2RF06"), "Zurich North (weekly)");
+    for (const auto &[operation, adj] : {std::pair{"is not", ""}, std::pair{"contains", "Zurich"}}) {
+        const QString rule = QStringLiteral("<SmartList><Branch id=\"1\"><noun>Not in Last Refresh</noun><operation>%1"
+                                            "</operation><adj>%2</adj><Limit>0</Limit><LiveUpdate>False</LiveUpdate>"
+                                            "<booleanOperation>and</booleanOperation></Branch></SmartList>")
+                                 .arg(operation, adj);
+        EXPECT_EQ(column(SmartListManager::CreateSmartSQL(lib(), rule).replace("select *", "select gcid")),
+                  QStringList{"GC2RF06"})
+            << operation;
+    }
 
     // Week one again: the bridge is back, the playground gone.
     refresh(1);

@@ -63,6 +63,7 @@ constexpr Column kColumns[] = {
     {Id::Waypoints, "Waypoints", "", Kind::Number, 32, ""},
     {Id::Note, "Note", "", Kind::Flag, 33, ""},
     {Id::Added, "Added", "", Kind::Date, 34, ""},
+    {Id::LeftQuery, "Not in Last Refresh", "", Kind::Text, 35, ""},
 };
 static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
 

@@ -248,7 +248,13 @@ std::optional<QString> condition(Library &library, const Rule &r)
 {
     if (isPlaceNoun(r.noun))
         return placeCondition(library, r);
-    const QString column = Columns::smartRuleColumn(r.noun);
+    // "Not in Last Refresh": the names of the pocket query lists whose last
+    // refresh no longer brought the cache (null for a cache every query still brings).
+    const QString column = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery))
+                               ? QStringLiteral("(select group_concat(k.cachelistname,', ') from cacheinlists i join "
+                                                "cachelistkeys k on k.cachekeyid=i.cachekeyid where i.gcid=waypoints.gcid "
+                                                "and i.notinrefresh=1)")
+                               : Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
     const QString op = r.operation.toLower();
@@ -306,6 +312,8 @@ const QStringList &placeNouns()
     static const QStringList nouns = {kNearHome, kNearPoint, kNearCache, kInPolygon, kAlongRoute};
     return nouns;
 }
+
+QStringList stateNouns() { return {Columns::heading(Columns::Id::LeftQuery)}; }
 
 bool isPlaceNoun(const QString &noun) { return placeNouns().contains(noun, Qt::CaseInsensitive); }
 

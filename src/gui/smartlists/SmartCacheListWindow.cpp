@@ -175,6 +175,7 @@ void SmartCacheListWindow::createControls()
 
         auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
         label->addItems(fieldLabels());
+        label->addItems(SmartListManager::stateNouns());
         label->addItems(SmartListManager::placeNouns());
         label->setCurrentIndex(0);
         popLabel.append(label);

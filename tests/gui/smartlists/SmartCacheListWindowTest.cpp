@@ -47,7 +47,8 @@ TEST_F(SmartEditorTest, TheEditorAtCreation)
 
     EXPECT_EQ(items(w->popLabel(1)),
               QStringList({"GC Code", "Country", "Difficulty", "Hint", "Long Description", "Name", "Placed By", "Owner",
-                           "Short Description", "Size", "State", "Status", "Terrain", "Type", "Distance from Home",
+                           "Short Description", "Size", "State", "Status", "Terrain", "Type", "Not in Last Refresh",
+                           "Distance from Home",
                            "Distance from a point", "Distance from a cache", "Inside the polygon", "Along the route"}));
     EXPECT_EQ(w->popLabel(1)->currentText(), "GC Code");
     EXPECT_EQ(items(w->popOperation(1)), kStringOps);
