@@ -23,7 +23,7 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats"},
+    {"--json", false, "lists list find show solve stats changes"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -46,6 +46,7 @@ const CommandRule kCommands[] = {
     {"set", 1, 1, "CODE"},     {"field-notes", 1, 1, "FILE"}, {"send-drive", 0, 0, ""},
     {"solve", 1, 1, "CODE"},
     {"stats", 0, 0, ""},
+    {"changes", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -231,7 +232,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -259,6 +260,7 @@ QString helpText()
         "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
         "    trovella-cli [--library PATH] solve [--var NAME=VALUE|RANGE]... [--template TEXT] [--json] CODE\n"
         "    trovella-cli [--library PATH] stats [--list NAME] [--json | --html FILE]\n"
+        "    trovella-cli [--library PATH] changes [--json]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -280,8 +282,12 @@ QString helpText()
         "COMMANDS\n"
         "    import FILE...\n"
         "        Imports GPX and LOC files, zip archives of them and folders, each file\n"
-        "        into a list named after it, and prints what each import did. When the\n"
-        "        library file does not exist yet, it is made (and said so).\n"
+        "        into a list named after it (a pocket query's file into the query's\n"
+        "        list, made the first time and refreshed after: its caches that the\n"
+        "        query no longer brings stay, marked \"not in the last refresh\"), and\n"
+        "        prints what each import did and what its refresh changed, as changes\n"
+        "        prints it. When the library file does not exist yet, it is made (and\n"
+        "        said so).\n"
         "    export --list NAME --format gpx|text|ggz FILE\n"
         "        Writes the caches of the list (All for the whole library): as one GPX\n"
         "        file FILE, as one Garmin GGZ file FILE, or as one text file per cache\n"
@@ -323,6 +329,12 @@ QString helpText()
         "        a Mystery's or a Multi's final lies within 2 miles of the posted\n"
         "        coordinates, and at least 161 m from every other physical cache and\n"
         "        stage of the library. At most 100,000 candidates.\n"
+        "    changes\n"
+        "        Prints what the last import that refreshed caches changed, grouped:\n"
+        "        new logs (how many, the newest one's type), difficulty, terrain, size,\n"
+        "        type, coordinates moved (in metres), enabled, disabled or archived,\n"
+        "        name, owner, description, attributes added or removed, and the caches\n"
+        "        new in a pocket query or gone from it.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -368,6 +380,8 @@ QString helpText()
         "        solve: one object with \"code\", \"variables\" (name, kind, value, error),\n"
         "        \"coordinates\", \"error\" and \"candidates\" (values, text, latitude,\n"
         "        longitude, plausible, reasons).\n"
+        "        changes: one object (run, at, source, caches) with \"changes\", one\n"
+        "        object a change: code, name, what, before, after, amount and text.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

@@ -213,7 +213,7 @@ QByteArrayView CacheListModel::codeOf(quint32 record) const
 
 QByteArray CacheListModel::countedOf(quint32 record, int counted) const
 {
-    if (counted < 0 || counted > 3 || record >= storeRecords())
+    if (counted < 0 || counted >= int(std::size(m_counted)) || record >= storeRecords())
         return QByteArray();
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;

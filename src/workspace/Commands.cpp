@@ -15,6 +15,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/LibraryCopy.h"
+#include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
@@ -88,9 +89,13 @@ Outcome import(Library &library, const QStringList &items,
     out.done = true;
     QStringList lines;
     QList<QMetaObject::Connection> heard;
-    heard << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&out, &lines](const ImportSummary &s) {
+    heard << QObject::connect(job, &ThreadParseGPX::runSummarized, job, [&library, &out, &lines](const ImportSummary &s) {
         const Outcome run = imported(s);
         lines << run.summary;
+        // What the run's refresh changed, as `changes` says it.
+        if (s.ending == ImportSummary::Ending::Finished && s.changeRun > 0)
+            if (const std::optional<ChangeRecord::Run> changed = ChangeRecord::read(library, s.changeRun))
+                lines << changed->text().trimmed();
         out.done = out.done && run.done;
     });
     if (progress)
@@ -104,6 +109,14 @@ Outcome import(Library &library, const QStringList &items,
         QObject::disconnect(c);
     out.summary = lines.join(QLatin1Char('\n'));
     return out;
+}
+
+Outcome changes(Library &library, bool json)
+{
+    const std::optional<ChangeRecord::Run> run = ChangeRecord::read(library);
+    if (!run)
+        return Outcome::doneWith(json ? QStringLiteral("{}") : QStringLiteral("No refresh has changed a cache yet."));
+    return Outcome::doneWith(json ? QString::fromUtf8(run->json()).trimmed() : run->text().trimmed());
 }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)

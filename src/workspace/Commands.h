@@ -48,6 +48,9 @@ Outcome imported(const ImportSummary &summary);
 // failed. `progress` hears the document being read and its share done.
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress = {});
+// What the last refresh changed (ChangeRecord), grouped, as text or as JSON;
+// "No refresh has changed a cache yet." when there is none.
+Outcome changes(Library &library, bool json = false);
 
 // ---- exports
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the

@@ -100,6 +100,33 @@ bool ShownList::select(const QString &code)
     return true;
 }
 
+int ShownList::selectAll(const QStringList &codes)
+{
+    if (!m_selection)
+        return 0;
+    QSet<QByteArray> wanted;
+    for (const QString &code : codes)
+        wanted.insert(code.toUpper().toUtf8());
+    const std::vector<QByteArray> shown = m_model->codes();
+    QItemSelection rows;
+    int first = -1;
+    int found = 0;
+    for (size_t r = 0; r < shown.size(); ++r) {
+        if (!wanted.contains(shown[r].toUpper()))
+            continue;
+        ++found;
+        if (first < 0)
+            first = int(r);
+        rows.select(m_model->index(int(r), 0), m_model->index(int(r), 0));
+    }
+    m_selection->clearSelection();
+    if (first >= 0) {
+        m_selection->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
+        m_selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    return found;
+}
+
 bool ShownList::reread(const QStringList &codes)
 {
     Library *library = m_library.data();

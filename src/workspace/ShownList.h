@@ -58,6 +58,9 @@ public:
     QStringList selectedCodes() const;
     // Makes the row of `code` the current and only selected one; false when no row shows it.
     bool select(const QString &code);
+    // Makes the rows of `codes` the selected ones (the first of them current);
+    // how many of them the list shows.
+    int selectAll(const QStringList &codes);
     // The row that shows `code`; -1 when none does.
     int rowOf(const QString &code) const;
 

@@ -33,6 +33,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/DuplicateQuestion.h"
+#include "core/library/ChangeRecord.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
@@ -78,7 +79,7 @@ CliRun cli(const QStringList &arguments)
 // stamps are left out.
 QString tables(const QString &file)
 {
-    static const QStringList stamps = {"addedon", "lastupdate", "exported"};
+    static const QStringList stamps = {"addedon", "lastupdate", "exported", "at"};
     SqlDatabase conn;
     conn.setDatabaseFile(file);
     EXPECT_TRUE(conn.connect(true)) << file.toStdString() << ": " << conn.errorMessage().toStdString();
@@ -233,6 +234,49 @@ TEST_F(CliTest, TheDuplicatesOptionAnswersTheImportsQuestion)
     }
 }
 
+// A refresh prints what it changed, and `changes` reads the same record later.
+TEST_F(CliTest, ImportAndChangesSayWhatARefreshChanged)
+{
+    const QString file = home() + "/lib.rsd";
+    const QString week1 = fixture("library/refresh/week1/23456789.gpx");
+    const QString week2 = fixture("library/refresh/week2/23456789.gpx");
+    CliRun r = cli({"--library", file, "changes"});
+    EXPECT_EQ(r.status, 1) << "no library yet: " << r.said();
+    ASSERT_EQ(cli({"--library", file, "import", week1}).status, 0);
+    r = cli({"--library", file, "changes"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "No refresh has changed a cache yet.\n");
+
+    r = cli({"--library", file, "import", "--duplicates", "replace", week2});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QStringList lines = r.out.split('\n');
+    ASSERT_GE(lines.size(), 3) << r.said();
+    EXPECT_EQ(lines[0], "7 caches (1 new, 6 refreshed) from 23456789.gpx");
+    EXPECT_TRUE(lines[1].startsWith("What changed in 23456789.gpx (")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("): 8 caches")) << lines[1].toStdString();
+    EXPECT_EQ(lines.mid(2, 4), QStringList({"  New logs (1)", "    GC2RF01 Old mill: 1 new, newest Found it",
+                                           "  Difficulty (1)", "    GC2RF02 Hill top: 2 \u2192 2.5"}));
+    EXPECT_TRUE(r.out.contains("  Gone from the query (1)\n    GC2RF06 Bridge: not in the last refresh\n"))
+        << r.said();
+
+    const CliRun again = cli({"--library", file, "changes"});
+    EXPECT_EQ(again.status, 0) << again.said();
+    EXPECT_EQ(again.out, lines.mid(1).join('\n'));
+
+    r = cli({"--library", file, "changes", "--json"});
+    EXPECT_EQ(r.status, 0) << r.said();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o["source"].toString(), "23456789.gpx");
+    EXPECT_EQ(o["caches"].toInt(), 8);
+    QStringList whats;
+    for (const QJsonValue &v : o["changes"].toArray())
+        whats << v.toObject()["code"].toString() + " " + v.toObject()["what"].toString();
+    EXPECT_EQ(whats, QStringList({"GC2RF01 logs", "GC2RF02 difficulty", "GC2RF02 terrain", "GC2RF03 moved",
+                                  "GC2RF04 status", "GC2RF05 status", "GC2RF08 attributes", "GC2RF07 new",
+                                  "GC2RF06 gone"}));
+    EXPECT_NEAR(o["changes"].toArray()[3].toObject()["amount"].toDouble(), ChangeRecord::metresBetween(47.4, 8.5, 47.401, 8.5), 1e-6);
+}
+
 TEST_F(CliTest, AFailedImportIsStatus1AndAMissingFileMakesNoLibrary)
 {
     const QString file = home() + "/lib.rsd";
@@ -271,7 +315,7 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
         {"gpx", "caches.gpx", {}, {"caches.gpx", 0, false, false, true}},
         {"gpx", "All", {"--limit", "2", "--strip-gc", "--long-names"}, {"All", 2, true, true, true}},
         {"text", "All", {}, {}},
-        {"text", "9876543.gpx", {}, {}},
+        {"text", "Weekly query", {}, {}},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -358,11 +402,11 @@ TEST_F(CliTest, ListsAndListShowWhatAnImportStored)
 
     CliRun r = cli({"--library", file, "lists"});
     EXPECT_EQ(r.status, 0) << r.said();
-    EXPECT_EQ(r.out, "9876543.gpx\tplain\ncaches.gpx\tplain\nAaa smart\tsmart\n");
+    EXPECT_EQ(r.out, "Weekly query\tplain\ncaches.gpx\tplain\nAaa smart\tsmart\n");
     r = cli({"--library", file, "lists", "--json"});
     EXPECT_EQ(r.status, 0) << r.said();
     EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array(),
-              QJsonArray({QJsonObject{{"name", "9876543.gpx"}, {"smart", false}},
+              QJsonArray({QJsonObject{{"name", "Weekly query"}, {"smart", false}},
                           QJsonObject{{"name", "caches.gpx"}, {"smart", false}},
                           QJsonObject{{"name", "Aaa smart"}, {"smart", true}}}))
         << r.said();

@@ -48,8 +48,8 @@ TEST_F(CompanionWaypoints, APocketQueryZipStoresTheWaypointsBesideTheirCaches)
     EXPECT_TRUE(recorder.notices.isEmpty()) << told();
     // The caches only, in the one list of the cache file.
     EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
-    EXPECT_EQ(lists(), QStringList{"9876543.gpx"});
-    EXPECT_EQ(members("9876543.gpx"), codes());
+    EXPECT_EQ(lists(), QStringList{"Weekly query"});   // the query's name, from its file
+    EXPECT_EQ(members("Weekly query"), codes());
 
     EXPECT_EQ(children("GC1PQ01"),
               QStringList({"PK1PQ01|Parking Area|Waypoint|Parking Area|Parking Area|47.371|8.537|Free on weekends.|file",
@@ -85,7 +85,7 @@ TEST_F(CompanionWaypoints, TheFileIsKnownByItsNameOpenedAloneOrInAFolder)
         ASSERT_TRUE(QFile::copy(pq(name), folder + "/" + name));
     import(folder);
     EXPECT_EQ(recorder.duplicateQuestions, 0);
-    EXPECT_EQ(lists(), QStringList{"9876543.gpx"});
+    EXPECT_EQ(lists(), QStringList{"Weekly query"});   // the query's name, from its file
     EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
     EXPECT_EQ(count("select count(*) from childwaypoints"), 6);
     EXPECT_EQ(childCodes("GC1PQ01"), QStringList({"PK1PQ01", "TRAILHD"}));
@@ -117,7 +117,7 @@ TEST_F(CompanionWaypoints, ANewFileReplacesTheImportedWaypointsAndKeepsTheUsersO
     EXPECT_EQ(childCodes("GC1PQ03"), QStringList{"MY1PQ03"});
     EXPECT_EQ(childCodes("GC1PQ01"), QStringList({"PK1PQ01", "TRAILHD"}));
     EXPECT_EQ(count("select count(*) from childwaypoints"), 7);
-    EXPECT_EQ(lists(), QStringList{"9876543.gpx"});
+    EXPECT_EQ(lists(), QStringList{"Weekly query"});   // the query's name, from its file
 }
 
 TEST_F(CompanionWaypoints, ASkippedCacheKeepsItsWaypoints)

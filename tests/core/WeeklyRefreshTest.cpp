@@ -86,8 +86,9 @@ TEST_F(WeeklyRefresh, ReplaceRefreshesTheListingAndKeepsWhatIsTheUsers)
     EXPECT_EQ(row("GC1PQ02", "latitude||' '||longitude"), "47.3805 8.5405");
     // The lists it was in, and the new file's list.
     EXPECT_EQ(members("Trip"), QStringList({"GC1PQ01", "GC1PQ03"}));
-    EXPECT_EQ(members("9876543.gpx"), codes());
-    EXPECT_EQ(members("9876543-1.gpx"), codes());
+    // The query's one list, refreshed: no second list for the second week.
+    EXPECT_EQ(lists(), QStringList({"Weekly query", "Trip"}));
+    EXPECT_EQ(members("Weekly query"), codes());
     // Found stays found, with its symbol and date.
     EXPECT_EQ(row("GC1PQ02", "foundstatus||'|'||symbol||'|'||lastfound"), "Found|Geocache Found|2024-05-02 10:00:00");
     EXPECT_EQ(row("GC1PQ01", "foundstatus"), "Not Found");
@@ -134,7 +135,7 @@ TEST_F(WeeklyRefresh, SkipNeverUpdates)
                     "quote(lastupdate)) from waypoints"),
               waypoints);
     EXPECT_EQ(column("select logid||foundnote from logs order by logid"), logs);
-    EXPECT_EQ(members("9876543-1.gpx"), codes());   // the skipped caches still join the new list
+    EXPECT_EQ(members("Weekly query"), codes());   // the skipped caches are still the query's
 }
 
 TEST_F(WeeklyRefresh, TheListingIsKeptAsItWasWritten)

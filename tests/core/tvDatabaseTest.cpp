@@ -79,7 +79,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
-              QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "childwaypoints", "logs",
+              QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "childwaypoints", "logs",
                            "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
                            "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
@@ -107,9 +107,12 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                                       "usermade INTEGER DEFAULT 0"})));
     EXPECT_EQ(columnsOf(conn, "cacheListKeys"),
               upperTypes(QStringList({"cachekeyid INTEGER PK", "cachelistname text", "smart boolean", "liveupdate boolean",
-                           "XMLdescription text"})));
+                           "XMLdescription text", "pocketquery text"})));
     EXPECT_EQ(columnsOf(conn, "cacheInLists"),
-              upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer"})));
+              upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer", "notinrefresh integer"})));
+    EXPECT_EQ(columnsOf(conn, "cachechanges"),
+              upperTypes(QStringList({"changeid INTEGER PK", "run integer", "at text", "source text", "gcid text",
+                                      "name text", "what text", "before text", "after text", "amount real"})));
     EXPECT_EQ(columnsOf(conn, "solver"),
               upperTypes(QStringList({"gcid text", "kind text", "position integer", "name text", "value text"})));
 
@@ -171,7 +174,9 @@ TEST_F(LibraryFile, ADamagedLibraryIsSaidOnceAndTheChooserOffered)
     const QString path = libraryFolder() + "/trovellaLibrary.rsd";
     QByteArray bytes = fileBytes(path);
     ASSERT_GT(bytes.size(), 20 * 4096);
-    const int page = int(bytes.size() / 4096) * 3 / 4;   // among the caches' pages
+    // A page of the caches' rows: one that holds their long descriptions.
+    const int page = int(bytes.lastIndexOf(QByteArray(400, 'x')) / 4096);
+    ASSERT_GT(page, 0);
     for (int i = page * 4096; i < (page + 1) * 4096; ++i)
         bytes[i] = char(0x5a);
     {
@@ -289,8 +294,8 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
                                               "ownerid integer", "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's eight tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 8);
+    // The library's nine tables, and the index of positions every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 9);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

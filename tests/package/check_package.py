@@ -119,8 +119,9 @@ def check_completion(script):
     # what the completion must offer.
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
-                                "send-drive", "solve", "stats"}),
+                                "send-drive", "solve", "stats", "changes"}),
         (["trovella-cli", "stats", "--"], {"--list", "--json", "--html", "--library", "--help", "--version"}),
+        (["trovella-cli", "changes", "--"], {"--json", "--library", "--help", "--version"}),
         (["trovella-cli", "--library", "x.rsd", "ex"], {"export"}),
         (["trovella-cli", "import", "--dup"], {"--duplicates"}),
         (["trovella-cli", "import", "--duplicates", ""], {"skip", "replace", "copy"}),

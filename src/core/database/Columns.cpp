@@ -64,6 +64,7 @@ constexpr Column kColumns[] = {
     {Id::Note, "Note", "", Kind::Flag, 33, ""},
     {Id::Added, "Added", "", Kind::Date, 34, ""},
     {Id::FoundByMe, "Found by me", "", Kind::Date, 35, ""},
+    {Id::LeftQuery, "Not in Last Refresh", "", Kind::Text, 36, ""},
 };
 static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
 

@@ -187,6 +187,10 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
     case Counted::Attributes:
         sql = QStringLiteral("select gcid,group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes group by gcid");
         break;
+    case Counted::LeftQuery:
+        sql = QStringLiteral("select i.gcid,group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
+                             "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 group by i.gcid");
+        break;
     }
     std::unique_ptr<SqlStatement> q = db.prepare(sql);
     if (!q || !q->isValid())

@@ -251,7 +251,13 @@ std::optional<QString> condition(Library &library, const Rule &r, QDate today)
         return placeCondition(library, r);
     if (SmartRules::isRuleNoun(r.noun))
         return SmartRules::condition(r.noun, r.operation, r.adj, today);
-    const QString column = Columns::smartRuleColumn(r.noun);
+    // "Not in Last Refresh": the names of the pocket query lists whose last
+    // refresh no longer brought the cache (null for a cache every query still brings).
+    const QString column = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery))
+                               ? QStringLiteral("(select group_concat(k.cachelistname,', ') from cacheinlists i join "
+                                                "cachelistkeys k on k.cachekeyid=i.cachekeyid where i.gcid=waypoints.gcid "
+                                                "and i.notinrefresh=1)")
+                               : Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
     const QString op = r.operation.toLower();
@@ -309,6 +315,8 @@ const QStringList &placeNouns()
     static const QStringList nouns = {kNearHome, kNearPoint, kNearCache, kInPolygon, kAlongRoute};
     return nouns;
 }
+
+QStringList stateNouns() { return {Columns::heading(Columns::Id::LeftQuery)}; }
 
 bool isPlaceNoun(const QString &noun) { return placeNouns().contains(noun, Qt::CaseInsensitive); }
 

@@ -52,6 +52,10 @@ inline constexpr int kMaxShapePoints = 10000;
 
 // The place nouns, as the editor offers them.
 const QStringList &placeNouns();
+// The nouns of a cache's state beside the list's columns, as the editor offers
+// them: "Not in Last Refresh" (the names of the pocket query lists whose last
+// refresh no longer brought the cache; "is not" with no value finds every such cache).
+QStringList stateNouns();
 bool isPlaceNoun(const QString &noun);
 // The operation a place noun takes.
 QString placeOperation(const QString &noun);

@@ -95,6 +95,8 @@ const struct {
     {"waypoints", "owner", "text"},         {"waypoints", "ownerid", "integer"},
     {"waypoints", "cacheid", "integer"},    {"waypoints", "favpoints", "integer"},
     {"logs", "finderid", "integer"},        {"logs", "encoded", "integer"},
+    // A pocket query's list knows the query's number; a member the last refresh no longer brought is marked.
+    {"cacheListKeys", "pocketquery", "text"}, {"cacheInLists", "notinrefresh", "integer"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)
@@ -144,6 +146,10 @@ const QString kTravelBugsTable = QStringLiteral(
 // value) and "condition" (value).
 const QString kSolverTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `solver` (`gcid` text, `kind` text, `position` integer, `name` text, `value` text)");
+// What each refresh of caches changed, cache by cache (ChangeRecord).
+const QString kCacheChangesTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
+    "`source` text, `gcid` text, `name` text, `what` text, `before` text, `after` text, `amount` real)");
 
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
@@ -517,6 +523,7 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheAttributesTable, "Error Creating Waypoint Table:"},
         {kTravelBugsTable, "Error Creating Waypoint Table:"},
         {kSolverTable, "Error Creating Solver Table:"},
+        {kCacheChangesTable, "Error Creating Waypoint Table:"},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

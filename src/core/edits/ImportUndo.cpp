@@ -64,6 +64,7 @@ void ImportUndo::begin()
         "drop table if exists temp.tv_undo_parents",
         "drop table if exists temp.tv_undo_attributes",
         "drop table if exists temp.tv_undo_travelbugs",
+        "drop table if exists temp.tv_undo_members",
         "create temp table tv_undo_waypoints as select 0 as undo_doc, * from main.waypoints where 0",
         "create temp table tv_undo_logs as select 0 as undo_doc, * from main.logs where 0",
         "create temp table tv_undo_codes (undo_doc integer, gcid text)",
@@ -72,6 +73,7 @@ void ImportUndo::begin()
         "create temp table tv_undo_parents (undo_doc integer, parent text)",
         "create temp table tv_undo_attributes as select 0 as undo_doc, * from main.cacheattributes where 0",
         "create temp table tv_undo_travelbugs as select 0 as undo_doc, * from main.travelbugs where 0",
+        "create temp table tv_undo_members as select 0 as undo_doc, * from main.cacheinlists where 0",
     };
     for (const char *sql : statements) {
         db->execute(QString::fromLatin1(sql));
@@ -102,6 +104,34 @@ void ImportUndo::listMade(qint64 cachekeyid)
 {
     if (!m_documents.empty())
         m_documents.back().listKey = cachekeyid;
+}
+
+void ImportUndo::listRefreshed(qint64 cachekeyid)
+{
+    if (m_documents.empty())
+        return;
+    m_documents.back().refreshedList = cachekeyid;
+    if (!m_ready)
+        return;
+    // A row without a cache names the list (an empty one too); the notes go
+    // with the document's pending changes, so a rollback takes both.
+    for (const QString &sql : {QStringLiteral("insert into temp.tv_undo_members (undo_doc,cachekeyid) values (?1,?2)"),
+                               QStringLiteral("insert into temp.tv_undo_members select ?1,* from main.cacheinlists where "
+                                              "cachekeyid=?2 order by cachelistid")}) {
+        SqlStatement *stmt = m_library->statements().get(sql);
+        if (stmt) {
+            stmt->bindInt(1, documentCount() - 1);
+            stmt->bindInt(2, cachekeyid);
+        }
+        if (!stmt || !stmt->exec())
+            throw ImportError(failure(m_library->connection(), sql));
+    }
+}
+
+void ImportUndo::changesFrom(qint64 firstChangeId)
+{
+    if (!m_documents.empty())
+        m_documents.back().firstChangeId = firstChangeId;
 }
 
 void ImportUndo::keepCache(const QString &code)
@@ -141,9 +171,13 @@ bool ImportUndo::undoFrom(int first)
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     QStringList lists;
-    for (size_t i = size_t(first); i < m_documents.size(); ++i)
+    qint64 firstChange = -1;
+    for (size_t i = size_t(first); i < m_documents.size(); ++i) {
         if (m_documents[i].listKey >= 0)
             lists << QString::number(m_documents[i].listKey);
+        if (firstChange < 0)
+            firstChange = m_documents[i].firstChangeId;
+    }
     // For each code and parent kept, the rows of the earliest document from `first` on.
     const QString earliestCode = QStringLiteral("u.undo_doc=(select min(c.undo_doc) from temp.tv_undo_codes c where "
                                                 "c.gcid=u.gcid and c.undo_doc>=%1)").arg(d);
@@ -154,12 +188,16 @@ bool ImportUndo::undoFrom(int first)
     const QString children = columnsOf(*db, QStringLiteral("childwaypoints"));
     const QString attributes = columnsOf(*db, QStringLiteral("cacheattributes"));
     const QString travelbugs = columnsOf(*db, QStringLiteral("travelbugs"));
+    const QString members = columnsOf(*db, QStringLiteral("cacheinlists"));
 
     QStringList statements;
     if (!lists.isEmpty()) {
         statements << QStringLiteral("delete from main.cacheinlists where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')))
                    << QStringLiteral("delete from main.cachelistkeys where cachekeyid in (%1)").arg(lists.join(QLatin1Char(',')));
     }
+    // What they recorded as changed.
+    if (firstChange >= 0)
+        statements << QStringLiteral("delete from main.cachechanges where changeid>=%1").arg(firstChange);
     // The caches the documents added, with their logs, attributes and trackables.
     statements << QStringLiteral("delete from main.logs where gcid in (select gcid from main.waypoints where waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.cacheattributes where gcid in (select gcid from main.waypoints where "
@@ -194,6 +232,13 @@ bool ImportUndo::undoFrom(int first)
                               "where undo_doc>=%1)").arg(d)
             << QStringLiteral("insert into main.childwaypoints (%1) select %1 from temp.tv_undo_children u where %2 order by "
                               "u.undo_rowid").arg(children, earliestParent);
+        // The pocket query lists they refreshed, with their members and marks as they were.
+        statements << QStringLiteral("delete from main.cacheinlists where cachekeyid in (select cachekeyid from "
+                                     "temp.tv_undo_members where undo_doc>=%1)").arg(d)
+                   << QStringLiteral("insert into main.cacheinlists (%1) select %1 from temp.tv_undo_members u where "
+                                     "u.gcid is not null and u.undo_doc=(select min(m.undo_doc) from temp.tv_undo_members m "
+                                     "where m.cachekeyid=u.cachekeyid and m.undo_doc>=%2) order by u.cachelistid")
+                          .arg(members, d);
         // What was put back is indexed again (its rows were taken out of the index when they were deleted).
         statements << SpatialIndex::reindexingOf(
                           *db, SpatialIndex::Of::Caches,
@@ -202,7 +247,7 @@ bool ImportUndo::undoFrom(int first)
                           *db, SpatialIndex::Of::Companions,
                           QStringLiteral("parent in (select parent from temp.tv_undo_parents where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
     bool ok = true;
@@ -242,7 +287,7 @@ void ImportUndo::end()
     m_ready = false;
     if (SqlDatabase *db = libraryConnection())
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
 }
 
@@ -254,7 +299,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
     static int serial = 0;
     auto kept = std::make_shared<ImportUndo>(*m_library);
     kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs"}) {
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members"}) {
         db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));
         if (db->error()) {
             kept->discard();
@@ -275,7 +320,7 @@ void ImportUndo::discard()
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
     const bool pending = db->inTransaction();
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs"})
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
     if (!pending)
         db->commit();
@@ -290,9 +335,12 @@ QByteArray ImportUndo::fingerprint() const
         return QByteArray();
     const QString first = QString::number(m_documents.front().firstWaypointId);
     QStringList keys;
-    for (const Document &d : m_documents)
+    for (const Document &d : m_documents) {
         if (d.listKey >= 0)
             keys << QString::number(d.listKey);
+        if (d.refreshedList >= 0)
+            keys << QString::number(d.refreshedList);
+    }
     const QString lists = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
     const QString codes = QStringLiteral("(select gcid from main.waypoints where waypointid>=%1 union select gcid from "
                                          "temp.%2codes)").arg(first, m_prefix);

@@ -36,6 +36,11 @@ public:
     int documentCount() const { return int(m_documents.size()); }
     // The current document made this list.
     void listMade(qint64 cachekeyid);
+    // The current document refreshes this list (a pocket query's list made by
+    // an earlier import): its memberships as they are now are kept.
+    void listRefreshed(qint64 cachekeyid);
+    // The changes the current document records (ChangeRecord) have row numbers from this on.
+    void changesFrom(qint64 firstChangeId);
     // The cache's row and logs are about to change: their present state is kept
     // (once per document).
     void keepCache(const QString &code);
@@ -66,6 +71,8 @@ private:
     struct Document {
         qint64 firstWaypointId = 0;
         qint64 listKey = -1;   // the list the document made, -1 none
+        qint64 refreshedList = -1;   // the list the document refreshed, -1 none
+        qint64 firstChangeId = -1;   // of the changes it recorded, -1 none
     };
     std::vector<Document> m_documents;
     QSet<QString> m_keptCodes;     // of the current document

@@ -18,6 +18,7 @@ struct ImportSummary {
     int skipped = 0;    // caches the library held, left as they were (Skip)
     int failed = 0;     // caches that could not be stored (each told)
     int waypoints = 0;  // additional waypoints of caches (a companion "-wpts" file)
+    qint64 changeRun = 0;   // the run's number in the change record (ChangeRecord); 0: it recorded no change
 
     int caches() const { return added + refreshed + skipped + failed; }
     // "12 caches (3 new, 9 refreshed), 7 waypoints from 9876543.zip",

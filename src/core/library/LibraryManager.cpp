@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
+#include <cmath>
+#include <tuple>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,9 +20,11 @@
 #include "core/database/Columns.h"
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
 #include "core/library/GPXhelper.h"
+#include "core/library/PocketQuery.h"
 #include "core/edits/ImportError.h"
 #include "core/database/PreparedStatements.h"
 #include "core/library/ThreadParseGPX.h"
@@ -594,6 +599,143 @@ void importItemOn(Library *library, const QString &item)
     }
 }
 
+// A cache's state of "Enabled", "Disabled" or "Archived" by its flags as stored ("True"/"False").
+QString statusOf(const QString &available, const QString &archived)
+{
+    const auto yes = [](const QString &flag) {
+        return flag.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || flag == QLatin1String("1");
+    };
+    if (yes(archived))
+        return QStringLiteral("Archived");
+    if (!available.isEmpty() && !yes(available))
+        return QStringLiteral("Disabled");
+    return QStringLiteral("Enabled");
+}
+
+// What a refresh changes of a cache: the stored row (`old`, the columns of
+// refreshCache's lookup) against the file's (`rec`, before the user's values
+// are put back into it). Only what the file carries is compared.
+std::vector<ChangeRecord::Change> changesOfRefresh(SqlStatement &old, bool corrected, const DatabaseRecord &rec,
+                                                   const QString &code)
+{
+    using ChangeRecord::What;
+    std::vector<ChangeRecord::Change> out;
+    const QString name = rec.has(QStringLiteral("name")) ? rec.column(QStringLiteral("name")).toString() : old.text(14);
+    const auto add = [&](What what, const QString &before, const QString &after, double amount = 0) {
+        ChangeRecord::Change c;
+        c.code = code;
+        c.name = name;
+        c.what = what;
+        c.before = before;
+        c.after = after;
+        c.amount = amount;
+        out.push_back(c);
+    };
+    const auto fileText = [&rec](const char *column) { return rec.column(QLatin1String(column)).toString(); };
+    const auto carries = [&rec](const char *column) { return rec.has(QLatin1String(column)); };
+    for (const auto &[column, at, what] : {std::tuple{"difficulty", 8, What::Difficulty}, std::tuple{"terrain", 9, What::Terrain}}) {
+        if (!carries(column))
+            continue;
+        const double was = old.text(at).toDouble();
+        const double is = rec.column(QLatin1String(column)).toDouble();
+        if (std::abs(was - is) > 1e-9)
+            add(what, QString::number(was), QString::number(is));
+    }
+    for (const auto &[column, at, what] : {std::tuple{"size", 10, What::Size}, std::tuple{"type", 11, What::Type},
+                                           std::tuple{"name", 14, What::Name}, std::tuple{"owner", 15, What::Owner}})
+        if (carries(column) && fileText(column) != old.text(at))
+            add(what, old.text(at), fileText(column));
+    // The posted coordinates: the stored ones of a cache without a correction, else those kept beside it.
+    const QString wasLat = corrected ? old.text(6) : old.text(3);
+    const QString wasLon = corrected ? old.text(7) : old.text(4);
+    const bool fileCorrected = carries("oldlatitude") && carries("oldlongitude");
+    const QString isLat = fileText(fileCorrected ? "oldlatitude" : "latitude");
+    const QString isLon = fileText(fileCorrected ? "oldlongitude" : "longitude");
+    bool numbers = true;
+    const double la1 = wasLat.toDouble(&numbers), lo1 = numbers ? wasLon.toDouble(&numbers) : 0;
+    const double la2 = numbers ? isLat.toDouble(&numbers) : 0, lo2 = numbers ? isLon.toDouble(&numbers) : 0;
+    if (numbers) {
+        const double metres = ChangeRecord::metresBetween(la1, lo1, la2, lo2);
+        if (metres >= 0.5)
+            add(What::Moved, wasLat + QLatin1Char(' ') + wasLon, isLat + QLatin1Char(' ') + isLon, metres);
+    }
+    if (carries("available") || carries("archived")) {
+        const QString was = statusOf(old.text(12), old.text(13));
+        const QString is = statusOf(carries("available") ? fileText("available") : old.text(12),
+                                    carries("archived") ? fileText("archived") : old.text(13));
+        if (was != is)
+            add(What::Status, was, is);
+    }
+    if ((carries("shortdesc") && fileText("shortdesc") != old.text(16))
+        || (carries("longdesc") && fileText("longdesc") != old.text(17)))
+        add(What::Description, QString(), QString());
+    return out;
+}
+
+// A refreshed cache's logs merge with those stored; the logs it did not have
+// before are recorded as its change (how many, and the newest one's type).
+void refreshLogs(Library &library, ThreadParseGPX &run, const GPXLogs &logs, const QString &code, const QString &name)
+{
+    QSet<QString> had;
+    const QString sql = QStringLiteral("select logid from logs where gcid=?1");
+    SqlStatement *ids = library.statements().get(sql);
+    if (!ids)
+        throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + library.connection().errorMessage());
+    ids->bindText(1, code);
+    while (ids->next())
+        had.insert(ids->text(0));
+    ids->reset();
+    run.ParseLogs(logs, code, ThreadParseGPX::LogMerge::Merge);
+    const qint64 now = countOf(library, QStringLiteral("select count(*) from logs where gcid=?1"), {code},
+                               [&] { return QStringLiteral("select count(*) from logs where gcid=") + quoted(code); });
+    const qint64 added = now - had.size();
+    if (added <= 0)
+        return;
+    // The newest of the file's logs the library did not hold.
+    QString newestDate;
+    QString newestType;
+    for (const GPXLog &l : logs.logs) {
+        if (had.contains(l.id.trimmed()))
+            continue;
+        const QString date = l.date.trimmed();
+        if (newestType.isEmpty() || date > newestDate) {
+            newestDate = date;
+            newestType = l.type.trimmed();
+        }
+    }
+    ChangeRecord::Change c;
+    c.code = code;
+    c.name = name;
+    c.what = ChangeRecord::What::Logs;
+    c.after = newestType;
+    c.amount = double(added);
+    run.recordChange(c);
+}
+
+// How many of the document's caches the library holds already, for the
+// duplicate question.
+DuplicateQuestion::Known knownOfDocument(Library &library, const QString &document)
+{
+    DuplicateQuestion::Known known;
+    known.file = QFileInfo(document).fileName();
+    SqlStatement *held = library.statements().get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
+    QSet<QString> seen;
+    for (const QString &code : PocketQuery::waypointCodes(document)) {
+        const QString stored = storedCode(code);
+        if (code.isEmpty() || seen.contains(stored))
+            continue;
+        seen.insert(stored);
+        ++known.inFile;
+        if (held) {
+            held->bindText(1, stored);
+            if (held->next())
+                ++known.inLibrary;
+            held->reset();
+        }
+    }
+    return known;
+}
+
 } // namespace
 
 // "Replace Existing Caches": the cache's row takes what the file says, and
@@ -603,7 +745,8 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
 {
     SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral(
-        "select foundstatus,symbol,corrected,latitude,longitude,usernote,lastfound,lastdnf from waypoints where gcid=?1 limit 1");
+        "select foundstatus,symbol,corrected,latitude,longitude,usernote,oldlatitude,oldlongitude,difficulty,terrain,"
+        "size,type,available,archived,name,owner,shortdesc,longdesc,lastfound,lastdnf from waypoints where gcid=?1 limit 1");
     SqlStatement *old = library.statements().get(sql);
     if (!old)
         throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
@@ -620,16 +763,22 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
     const QString latitude = old->text(3);
     const QString longitude = old->text(4);
     const QString note = old->text(5);
-    // The user's own newest find and search without a find stay when the file knows only older ones.
-    const QString ownMoments[2] = {old->text(6), old->text(7)};
+    const QString ownMoments[2] = {old->text(18), old->text(19)};
+    std::vector<ChangeRecord::Change> changes;
+    if (run)
+        changes = changesOfRefresh(*old, corrected, rec, code);
     old->reset();
+    // The user's own newest find and search without a find stay when the file knows only older ones.
     for (int i = 0; i < 2; ++i) {
         const QString column = i == 0 ? QStringLiteral("lastfound") : QStringLiteral("lastdnf");
         if (rec.has(column) && !ownMoments[i].isEmpty() && ownMoments[i] > rec.column(column).toString())
             rec.setColumn(column, ownMoments[i]);
     }
-    if (run)
+    if (run) {
         run->keepCacheForUndo(code);
+        for (const ChangeRecord::Change &c : changes)
+            run->recordChange(c);
+    }
 
     // A correction of the user's stays; what the file gives are the posted coordinates.
     if (corrected) {
@@ -732,7 +881,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
         // One question per run: its answer holds for the rest of the import.
         DuplicateQuestion::Answer answer = run.duplicateAnswer;
         if (answer == DuplicateQuestion::NotAsked) {
-            answer = DuplicateQuestion::ask();
+            answer = DuplicateQuestion::ask(knownOfDocument(library, run.doc));
             run.duplicateAnswer = answer;
             if (!run.isRunning())
                 return Added::Cancelled;   // the import was stopped meanwhile
@@ -761,7 +910,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
             switch (refreshCache(library, &run, rec, code)) {
             case Refresh::Done:
                 if (logs)
-                    run.ParseLogs(*logs, code, ThreadParseGPX::LogMerge::Merge);
+                    refreshLogs(library, run, *logs, code, rec.column(QStringLiteral("name")).toString());
                 return Added::Refreshed;
             case Refresh::Failed:
                 Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());

@@ -18,6 +18,8 @@
 #include "core/library/GPXhelper.h"
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
+#include "core/library/PocketQuery.h"
+#include "core/database/Attributes.h"
 #include "core/database/Columns.h"
 #include "core/database/PreparedStatements.h"
 #include "core/Library.h"
@@ -539,6 +541,7 @@ void ThreadParseGPX::begin()
 
     m_lastProgress = -1;
     m_skipped.clear();
+    m_changeRun = 0;
     m_undoOnKill = true;
     m_undo.begin();
     emit runStarted();
@@ -678,7 +681,6 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         return;
     }
 
-    SqlDatabase *db = &m_library->connection();
     // Each document starts on a saved library; one that cannot be saved ends the run here.
     if (!tvDatabase::saveChanges(*m_library, QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
                                  QStringLiteral("Stop the Import"))) {
@@ -693,29 +695,131 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
     m_parentsSeen.clear();
+    m_queryRefresh = false;
+    m_membersBefore.clear();
+    m_undo.changesFrom(ChangeRecord::nextRowId(*m_library));
     if (m_companion) {
         listname = QStringLiteral("All");
         cachekeyid = 0;
     } else {
-        // Made without a save of its own: a cancel takes it away with the rest.
-        listname = LibraryManager::AutoAddList(*m_library, listBase);
-        if (listname.isEmpty())
-            throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
-        const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
-                            + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
-        auto rs = db->select(sql);
-        if (db->error())
-            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
-        cachekeyid = rs->idxField(1).toLongLong();
-        m_undo.listMade(cachekeyid);
+        openDocumentList(path, listBase, fileName);
     }
     m_nextOwnLogId = 0;
     DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
     m_phase = Phase::Reading;
 }
 
+void ThreadParseGPX::openDocumentList(const QString &path, const QString &listBase, const QString &fileName)
+{
+    SqlDatabase *db = &m_library->connection();
+    const QString number = PocketQuery::numberOf(fileName);
+    if (!number.isEmpty()) {
+        // The list an earlier week's file of the same query made, under whatever name the user gave it.
+        const QString sql = QStringLiteral("select cachekeyid,cachelistname from cachelistkeys where pocketquery=?1 "
+                                           "and not ifnull(smart,0) order by cachekeyid limit 1");
+        SqlStatement *known = m_library->statements().get(sql);
+        if (!known)
+            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        known->bindText(1, number);
+        const bool found = known->next();
+        if (found) {
+            cachekeyid = known->integer(0);
+            listname = known->text(1);
+        }
+        known->reset();
+        if (found) {
+            m_queryRefresh = true;
+            m_undo.listRefreshed(cachekeyid);
+            SqlStatement *members =
+                m_library->statements().get(QStringLiteral("select gcid,ifnull(notinrefresh,0) from cacheinlists where cachekeyid=?1"));
+            if (members) {
+                members->bindInt(1, cachekeyid);
+                while (members->next())
+                    m_membersBefore.insert(members->text(0), members->integer(1) != 0);
+                members->reset();
+            }
+            // Every member is marked until the file brings it again.
+            SqlStatement *mark = m_library->statements().get(
+                QStringLiteral("update cacheinlists set notinrefresh=1 where cachekeyid=?1"));
+            if (mark)
+                mark->bindInt(1, cachekeyid);
+            if (!mark || !mark->exec())
+                throw ImportError(QStringLiteral("Error: update cacheinlists\n") + db->errorMessage());
+            return;
+        }
+    }
+    // Made without a save of its own: a cancel takes it away with the rest.
+    const QString base = number.isEmpty()
+                             ? listBase
+                             : PocketQuery::listName(number, m_current.source, PocketQuery::header(path));
+    listname = LibraryManager::AutoAddList(*m_library, base);
+    if (listname.isEmpty())
+        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+    const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
+                        + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
+    auto rs = db->select(sql);
+    if (db->error())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    cachekeyid = rs->idxField(1).toLongLong();
+    rs.reset();
+    m_undo.listMade(cachekeyid);
+    if (!number.isEmpty()) {
+        SqlStatement *name = m_library->statements().get(
+            QStringLiteral("update cachelistkeys set pocketquery=?1 where cachekeyid=?2"));
+        if (name) {
+            name->bindText(1, number);
+            name->bindInt(2, cachekeyid);
+        }
+        if (!name || !name->exec())
+            throw ImportError(QStringLiteral("Error: update cachelistkeys\n") + db->errorMessage());
+    }
+}
+
+void ThreadParseGPX::recordChange(const ChangeRecord::Change &change)
+{
+    if (m_changeRun == 0)
+        m_changeRun = ChangeRecord::nextRun(*m_library);
+    ChangeRecord::add(*m_library, m_changeRun, m_summary.source, change);
+    m_summary.changeRun = m_changeRun;
+}
+
+void ThreadParseGPX::recordQueryChanges()
+{
+    if (!m_queryRefresh)
+        return;
+    m_queryRefresh = false;
+    const QString sql = QStringLiteral("select c.gcid,ifnull(c.notinrefresh,0),ifnull(w.name,'') from cacheinlists c "
+                                       "left join waypoints w on w.gcid=c.gcid where c.cachekeyid=?1 order by c.cachelistid");
+    SqlStatement *members = m_library->statements().get(sql);
+    if (!members)
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
+    members->bindInt(1, cachekeyid);
+    std::vector<ChangeRecord::Change> found;
+    while (members->next()) {
+        ChangeRecord::Change c;
+        c.code = members->text(0);
+        c.name = members->text(2);
+        const bool marked = members->integer(1) != 0;
+        const auto before = m_membersBefore.constFind(c.code);
+        if (before == m_membersBefore.constEnd())
+            c.what = ChangeRecord::What::NewInQuery;
+        else if (marked && !*before)
+            c.what = ChangeRecord::What::GoneFromQuery;
+        else
+            continue;
+        found.push_back(c);
+    }
+    members->reset();
+    m_membersBefore.clear();
+    std::stable_partition(found.begin(), found.end(),
+                          [](const ChangeRecord::Change &c) { return c.what == ChangeRecord::What::NewInQuery; });
+    for (const ChangeRecord::Change &c : found)
+        recordChange(c);
+}
+
 void ThreadParseGPX::endDocument()
 {
+    recordQueryChanges();
     m_reader->close();
     m_phase = Phase::NextItem;
 }
@@ -836,8 +940,20 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     if (added == LibraryManager::Added::Stored || added == LibraryManager::Added::Refreshed)
         storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);
     // Nothing of a cache that was not stored is stored.
-    if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname))
+    if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname)) {
         LibraryManager::AddWaypointToPlaylist(*m_library, rec.column(QStringLiteral("gcid")).toString(), listname);
+        if (m_queryRefresh) {
+            // The query brings it again: no longer marked.
+            const QString sql = QStringLiteral("update cacheinlists set notinrefresh=0 where cachekeyid=?1 and gcid=?2");
+            SqlStatement *clear = m_library->statements().get(sql);
+            if (clear) {
+                clear->bindInt(1, cachekeyid);
+                clear->bindText(2, rec.column(QStringLiteral("gcid")).toString());
+            }
+            if (!clear || !clear->exec())
+                throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
+        }
+    }
     if (added == LibraryManager::Added::Stored)
         m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
 }
@@ -858,6 +974,38 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
     // A file that does not carry the element says nothing of them: what the library holds stays.
     if (w.hasAttributes) {
         if (replace) {
+            // What the cache had, for the change record.
+            QSet<QPair<int, int>> had;
+            const QString was = QStringLiteral("select attrid,inc from cacheattributes where gcid=?1");
+            SqlStatement *old = statement(was);
+            old->bindText(1, code);
+            while (old->next())
+                had.insert({int(old->integer(0)), int(old->integer(1))});
+            old->reset();
+            QSet<QPair<int, int>> has;
+            QSet<int> ids;
+            for (const GPXAttribute &a : w.attributes)
+                if (!ids.contains(a.id)) {
+                    ids.insert(a.id);
+                    has.insert({a.id, a.inc});
+                }
+            if (had != has) {
+                const auto labels = [](const QSet<QPair<int, int>> &pairs) {
+                    QList<QPair<int, int>> sorted(pairs.begin(), pairs.end());
+                    std::sort(sorted.begin(), sorted.end());
+                    QStringList out;
+                    for (const auto &[id, inc] : sorted)
+                        out << Attributes::label(id, inc != 0);
+                    return out.join(QStringLiteral(", "));
+                };
+                ChangeRecord::Change c;
+                c.code = code;
+                c.name = rec.column(QStringLiteral("name")).toString();
+                c.what = ChangeRecord::What::Attributes;
+                c.before = labels(had - has);
+                c.after = labels(has - had);
+                recordChange(c);
+            }
             const QString sql = QStringLiteral("delete from cacheattributes where gcid=?1");
             SqlStatement *clear = statement(sql);
             clear->bindText(1, code);

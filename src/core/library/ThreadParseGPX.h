@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <memory>
 
+#include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
 #include "core/library/ImportSummary.h"
@@ -69,6 +71,9 @@ public:
     void cancel();
     // A cache in the library is about to be refreshed: kept for an undo.
     void keepCacheForUndo(const QString &code) { m_undo.keepCache(code); }
+    // A refreshed cache changed: the change joins the run's record
+    // (ChangeRecord). A failure ends the import (an ImportError).
+    void recordChange(const ChangeRecord::Change &change);
     // What the last run that ended did (its summary is also handed out by runSummarized).
     const ImportSummary &lastSummary() const { return m_lastSummary; }
     // True while one of the job's steps runs (a failure there ends the import,
@@ -139,6 +144,12 @@ private:
     // `replace` (a refreshed cache): they take the place of those the library
     // holds. What the file does not carry (no such element) stays as it is.
     void storeAttributes(const GPXWaypoint &w, const QString &code, bool replace);
+    // The list of the document: a pocket query's list (made the first time,
+    // refreshed after) or one named after the file.
+    void openDocumentList(const QString &path, const QString &listBase, const QString &fileName);
+    // A refreshed pocket query's list at the document's end: what the query
+    // brought for the first time, and what it no longer brings, recorded.
+    void recordQueryChanges();
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
@@ -165,6 +176,9 @@ private:
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
+    qint64 m_changeRun = 0;        // the run's number in the change record; 0 until it records one
+    bool m_queryRefresh = false;   // the document refreshes a pocket query's list (cachekeyid)
+    QHash<QString, bool> m_membersBefore;   // that list's members before, and whether they were marked
     QString m_logColumns[4];       // the logs' date, type, finder and text columns the texts below name
     QString m_logUpsertSql;
     QString m_logInsertSql;

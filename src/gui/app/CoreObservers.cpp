@@ -27,6 +27,7 @@
 #include "gui/controls/TempLoading.h"
 #include "gui/database/frmSelectDB.h"
 #include "gui/library/AskDuplicate.h"
+#include "gui/library/frmWhatChanged.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
@@ -73,9 +74,17 @@ void watchImport(ThreadParseGPX *job)
         s->hide();
     });
     // What the run did, on the main window's status line.
-    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [](const ImportSummary &summary) {
+    QObject::connect(job, &ThreadParseGPX::runSummarized, job, [job](const ImportSummary &summary) {
         if (MainWindow::exists())
             MainWindow::instance()->showImportWord(Commands::imported(summary).summary);
+        // What a refresh changed, in its own window beside the list.
+        if (summary.ending == ImportSummary::Ending::Finished && summary.changeRun > 0 && job->library())
+            if (const std::optional<ChangeRecord::Run> run = ChangeRecord::read(*job->library(), summary.changeRun)) {
+                frmWhatChanged *w = frmWhatChanged::instance();
+                w->showRun(*run);
+                w->show();
+                w->raise();
+            }
     });
 }
 
@@ -83,6 +92,7 @@ DuplicateQuestion::Answer askDuplicate()
 {
     AskDuplicate *ask = AskDuplicate::instance();
     ask->Response = AskDuplicate::NotAsked;
+    ask->setKnown(DuplicateQuestion::knownText(DuplicateQuestion::known()));
     ModalShow::exec(ask);
     if (ask->isVisible())
         ask->hide();

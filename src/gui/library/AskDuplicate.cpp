@@ -12,7 +12,7 @@ AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    setFixedSize(457, 188);
+    setFixedSize(457, 208);
 
     StaticText1 = new QLabel(QStringLiteral("Some cache names already exist in your database."), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
@@ -21,27 +21,32 @@ AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     StaticText1->setFont(bold);
     StaticText1->setGeometry(20, 14, 417, 20);
+    lblKnown = new QLabel(this);
+    lblKnown->setObjectName(QStringLiteral("lblKnown"));
+    lblKnown->setAlignment(Qt::AlignCenter);
+    lblKnown->setGeometry(20, 36, 417, 18);
 
     Add = new QPushButton(QStringLiteral("Add Caches with new Name"), this);
     Add->setObjectName(QStringLiteral("Add"));
-    Add->setGeometry(119, 46, 219, 20);
+    Add->setGeometry(119, 66, 219, 20);
     Skip = new QPushButton(QStringLiteral("Skip Duplicate Caches"), this);
     Skip->setObjectName(QStringLiteral("Skip"));
-    Skip->setGeometry(119, 78, 219, 20);
+    Skip->setGeometry(119, 98, 219, 20);
     Overwrite = new QPushButton(QStringLiteral("Replace Existing Caches"), this);
     Overwrite->setObjectName(QStringLiteral("Overwrite"));
-    Overwrite->setGeometry(119, 110, 219, 20);
+    Overwrite->setGeometry(119, 130, 219, 20);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(188, 148, 80, 20);
+    Cancel->setGeometry(188, 168, 80, 20);
 
     // Tab order as the user reads the dialog from the top.
     setTabOrder(Add, Skip);
     setTabOrder(Skip, Overwrite);
     setTabOrder(Overwrite, Cancel);
-    for (QPushButton *b : {Skip, Overwrite, Cancel})
+    // Return replaces: a weekly refresh answered in haste must not copy every cache.
+    for (QPushButton *b : {Add, Skip, Cancel})
         b->setAutoDefault(false);
-    Add->setDefault(true);
+    Overwrite->setDefault(true);
 
     connect(Skip, &QPushButton::clicked, this, &AskDuplicate::Skip_Action);
     connect(Overwrite, &QPushButton::clicked, this, &AskDuplicate::Overwrite_Action);
@@ -56,6 +61,11 @@ AskDuplicate *AskDuplicate::instance()
     AskDuplicate *w = WindowAccessor::instance<AskDuplicate>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
+}
+
+void AskDuplicate::setKnown(const QString &text)
+{
+    lblKnown->setText(text);
 }
 
 void AskDuplicate::Skip_Action()

@@ -20,13 +20,16 @@ public:
     int Response = NotAsked;
 
     QLabel *StaticText1;     // "Some cache names already exist in your database."
+    QLabel *lblKnown;        // how many of the file's caches the library holds already
     QPushButton *Skip;       // "Skip Duplicate Caches"
-    QPushButton *Overwrite;  // "Replace Existing Caches"
-    QPushButton *Add;        // "Add Caches with new Name" (Return)
+    QPushButton *Overwrite;  // "Replace Existing Caches" (Return: the answer that cannot double the library)
+    QPushButton *Add;        // "Add Caches with new Name"
     QPushButton *Cancel;     // "Cancel" (Escape)
 
     // The live instance, made on first use.
     static AskDuplicate *instance();
+    // The line under the question: "12 of the 500 caches in x.gpx are in the library already."
+    void setKnown(const QString &text);
 
 public slots:
     void Skip_Action();

@@ -187,6 +187,7 @@ void SmartCacheListWindow::createControls()
 
         auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
         label->addItems(fieldLabels());
+        label->addItems(SmartListManager::stateNouns());
         label->addItems(SmartListManager::placeNouns());
         label->addItems(SmartRules::nouns());
         label->setCurrentIndex(0);

@@ -1,6 +1,8 @@
 // The roads a user takes every week, through the real start-up: re-importing
 // a pocket query, copying caches to a list, restarting the program.
 #include <QComboBox>
+#include <QDate>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "gui/library/frmSelectPlaylist.h"
+#include "gui/library/frmWhatChanged.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
@@ -34,6 +37,7 @@
 #include "core/platform/SqlDatabase.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/ShownList.h"
 
 namespace {
 
@@ -355,6 +359,88 @@ TEST(UserRoads, TheStatusLineSaysWhatTheImportDid)
                       w->CoordList->visualRect(w->CoordList->model()->index(0, 0)).center());
     EXPECT_TRUE(w->txtStatusLine->text().endsWith("Contains 3 caches")) << w->txtStatusLine->text().toStdString();
     EXPECT_FALSE(w->txtStatusHighlight->isVisible());
+}
+
+// A weekly refresh answered with Return refreshes the caches: it never
+// doubles the library. The question says how many of the file's caches the
+// library holds already.
+TEST(UserRoads, ReturnOnTheDuplicateQuestionReplaces)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    const QString zip = home.copyFixture("library/pocketquery.zip");
+    openThroughTheMenu(zip);
+    ASSERT_EQ(count("select count(*) from waypoints"), 3);
+    tvDatabase::db->execute("update waypoints set hint='my note'");
+    tvDatabase::db->commit();
+
+    QString said;
+    ModalScript::clear();
+    ModalScript::queueScript("AskDuplicate", [&said](QWidget *d) {
+        said = static_cast<AskDuplicate *>(d)->lblKnown->text();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    openThroughTheMenu(zip);
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"AskDuplicate"});
+    EXPECT_EQ(said, "3 of the 3 caches in 9876543.gpx are in the library already.");
+    EXPECT_EQ(count("select count(*) from waypoints"), 3);
+    EXPECT_EQ(count("select count(*) from waypoints where hint='my note'"), 0);
+    EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(), "3 caches (3 refreshed), 6 waypoints from pocketquery.zip");
+}
+
+// After a refresh, What Changed lists what it changed, grouped; the caches of
+// a group are selected in the list, or made a list of.
+TEST(UserRoads, WhatChangedFollowsARefresh)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    QDir().mkpath(home.path() + "/week1");
+    QDir().mkpath(home.path() + "/week2");
+    const QString week1 = home.copyFixture("library/refresh/week1/23456789.gpx", "week1/23456789.gpx");
+    const QString week2 = home.copyFixture("library/refresh/week2/23456789.gpx", "week2/23456789.gpx");
+    openThroughTheMenu(week1);
+    EXPECT_FALSE(WindowAccessor::exists<frmWhatChanged>()) << "a first import changes nothing";
+
+    ModalScript::clear();
+    ModalScript::queueScript("AskDuplicate", [](QWidget *d) {
+        EXPECT_TRUE(UserInput::click(static_cast<AskDuplicate *>(d)->Overwrite));
+    });
+    openThroughTheMenu(week2);
+    ASSERT_TRUE(WindowAccessor::exists<frmWhatChanged>());
+    frmWhatChanged *w = frmWhatChanged::instance();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->lblSource->text().startsWith("What changed in 23456789.gpx (")) << w->lblSource->text().toStdString();
+    QStringList groups;
+    for (int g = 0; g < w->tvChanges->topLevelItemCount(); ++g)
+        groups << w->tvChanges->topLevelItem(g)->text(0);
+    EXPECT_EQ(groups, QStringList({"New logs (1)", "Difficulty (1)", "Terrain (1)", "Moved (1)",
+                                   "Enabled, disabled or archived (2)", "Attributes (1)", "New in the query (1)",
+                                   "Gone from the query (1)"}));
+    QTreeWidgetItem *status = w->tvChanges->topLevelItem(4);
+    ASSERT_EQ(status->childCount(), 2);
+    EXPECT_EQ(status->child(1)->text(0) + " | " + status->child(1)->text(1), "GC2RF05 Station | Enabled \u2192 Archived");
+
+    // The group chosen with a click, then its caches selected in the list.
+    w->tvChanges->scrollToItem(status);
+    QTest::mouseClick(w->tvChanges->viewport(), Qt::LeftButton, {}, w->tvChanges->visualItemRect(status).center());
+    ASSERT_TRUE(UserInput::click(w->btnSelect));
+    MainWindow *main = MainWindow::instance();
+    QStringList selected = main->shownList().selectedCodes();
+    selected.sort();
+    EXPECT_EQ(selected, QStringList({"GC2RF04", "GC2RF05"})) << w->lblSaid->text().toStdString();
+    EXPECT_EQ(w->lblSaid->text(), "2 selected in the list.");
+
+    ASSERT_TRUE(UserInput::click(w->btnMakeList));
+    const QString listName = "What Changed " + QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(count("select count(*) from cacheinlists i join cachelistkeys k using (cachekeyid) where "
+                    "k.cachelistname='" + listName + "' and i.gcid in ('GC2RF04','GC2RF05')"), 2);
+    EXPECT_TRUE(paneNames().contains(listName)) << paneNames().join(", ").toStdString();
+    ASSERT_TRUE(UserInput::click(w->btnClose));
+    EXPECT_FALSE(w->isVisible());
 }
 
 // File > Open offers the kinds the import reads and starts where it was

@@ -34,7 +34,7 @@ TEST(AskDuplicate, ButtonsReturnAndEscape)
     d->Response = -1;
     d->show();
     QTest::keyClick(d, Qt::Key_Return);
-    EXPECT_EQ(d->Response, AskDuplicate::AddWithNewName);
+    EXPECT_EQ(d->Response, AskDuplicate::ReplaceExisting);
     d->show();
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_EQ(d->Response, AskDuplicate::CancelImport);

@@ -47,7 +47,8 @@ TEST_F(SmartEditorTest, TheEditorAtCreation)
 
     EXPECT_EQ(items(w->popLabel(1)),
               QStringList({"GC Code", "Country", "Difficulty", "Hint", "Long Description", "Name", "Placed By", "Owner",
-                           "Short Description", "Size", "State", "Status", "Terrain", "Type", "Distance from Home",
+                           "Short Description", "Size", "State", "Status", "Terrain", "Type", "Not in Last Refresh",
+                           "Distance from Home",
                            "Distance from a point", "Distance from a cache", "Inside the polygon", "Along the route",
                            "Attributes", "Placed", "Last Found by anyone", "Found by me", "Last Log", "DNF by me",
                            "Corrected coordinates", "Personal note", "User waypoints", "Trackables",

@@ -1,0 +1,229 @@
+#include "core/library/ChangeRecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+
+#include "core/Library.h"
+#include "core/database/PreparedStatements.h"
+#include "core/edits/ImportError.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/tools/GeoShapes.h"
+
+namespace ChangeRecord {
+
+namespace {
+
+struct Kind {
+    What what;
+    const char *key;
+    const char *heading;
+};
+const Kind kKinds[] = {
+    {What::Logs, "logs", "New logs"},
+    {What::Difficulty, "difficulty", "Difficulty"},
+    {What::Terrain, "terrain", "Terrain"},
+    {What::Size, "size", "Size"},
+    {What::Type, "type", "Type"},
+    {What::Moved, "moved", "Moved"},
+    {What::Status, "status", "Enabled, disabled or archived"},
+    {What::Name, "name", "Name"},
+    {What::Owner, "owner", "Owner"},
+    {What::Description, "description", "Description"},
+    {What::Attributes, "attributes", "Attributes"},
+    {What::NewInQuery, "new", "New in the query"},
+    {What::GoneFromQuery, "gone", "Gone from the query"},
+};
+static_assert(std::size(kKinds) == std::size_t(WhatCount), "one entry per kind");
+
+const QString kArrow = QStringLiteral(" \u2192 ");
+
+} // namespace
+
+QString key(What what) { return QLatin1String(kKinds[int(what)].key); }
+
+std::optional<What> fromKey(const QString &k)
+{
+    for (const Kind &kind : kKinds)
+        if (k == QLatin1String(kind.key))
+            return kind.what;
+    return std::nullopt;
+}
+
+QString heading(What what) { return QLatin1String(kKinds[int(what)].heading); }
+
+QString Change::text() const
+{
+    switch (what) {
+    case What::Logs: {
+        const int n = int(amount);
+        QString t = QStringLiteral("%1 new").arg(n);
+        if (!after.isEmpty())
+            t += QStringLiteral(", newest ") + after;
+        return t;
+    }
+    case What::Moved:
+        return QStringLiteral("moved %1 m").arg(qRound64(amount));
+    case What::Description:
+        return QStringLiteral("changed");
+    case What::Attributes: {
+        QStringList parts;
+        if (!after.isEmpty())
+            parts << QStringLiteral("added ") + after;
+        if (!before.isEmpty())
+            parts << QStringLiteral("removed ") + before;
+        return parts.join(QStringLiteral("; "));
+    }
+    case What::NewInQuery:
+        return QStringLiteral("new in the query");
+    case What::GoneFromQuery:
+        return QStringLiteral("not in the last refresh");
+    default:
+        return before + kArrow + after;
+    }
+}
+
+QStringList Run::codes(What what) const
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const Change &c : changes)
+        if (c.what == what && !seen.contains(c.code)) {
+            seen.insert(c.code);
+            out << c.code;
+        }
+    return out;
+}
+
+QStringList Run::codes() const
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const Change &c : changes)
+        if (!seen.contains(c.code)) {
+            seen.insert(c.code);
+            out << c.code;
+        }
+    return out;
+}
+
+QString Run::text() const
+{
+    const int caches = int(codes().size());
+    QString t = QStringLiteral("What changed in %1 (%2): %3 %4\n")
+                    .arg(source, at)
+                    .arg(caches)
+                    .arg(caches == 1 ? QStringLiteral("cache") : QStringLiteral("caches"));
+    for (const Kind &kind : kKinds) {
+        QStringList lines;
+        for (const Change &c : changes)
+            if (c.what == kind.what)
+                lines << QStringLiteral("    ") + c.code + QLatin1Char(' ') + c.name + QStringLiteral(": ") + c.text();
+        if (lines.isEmpty())
+            continue;
+        t += QStringLiteral("  %1 (%2)\n").arg(QLatin1String(kind.heading)).arg(lines.size());
+        t += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return t;
+}
+
+QByteArray Run::json() const
+{
+    QJsonArray list;
+    for (const Change &c : changes)
+        list.append(QJsonObject{{QStringLiteral("code"), c.code},
+                                {QStringLiteral("name"), c.name},
+                                {QStringLiteral("what"), key(c.what)},
+                                {QStringLiteral("before"), c.before},
+                                {QStringLiteral("after"), c.after},
+                                {QStringLiteral("amount"), c.amount},
+                                {QStringLiteral("text"), c.text()}});
+    const QJsonObject o{{QStringLiteral("run"), run},
+                        {QStringLiteral("at"), at},
+                        {QStringLiteral("source"), source},
+                        {QStringLiteral("caches"), int(codes().size())},
+                        {QStringLiteral("changes"), list}};
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+qint64 maxPlusOne(Library &library, const QString &sql)
+{
+    SqlStatement *stmt = library.statements().get(sql);
+    if (!stmt)
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
+    qint64 n = 1;
+    if (stmt->next())
+        n = stmt->integer(0) + 1;
+    stmt->reset();
+    return n;
+}
+
+} // namespace
+
+qint64 nextRun(Library &library)
+{
+    return maxPlusOne(library, QStringLiteral("select ifnull(max(run),0) from cachechanges"));
+}
+
+qint64 nextRowId(Library &library)
+{
+    return maxPlusOne(library, QStringLiteral("select ifnull(max(changeid),0) from cachechanges"));
+}
+
+void add(Library &library, qint64 run, const QString &source, const Change &change)
+{
+    const QString sql = QStringLiteral("insert into cachechanges (run,at,source,gcid,name,what,before,after,amount) "
+                                       "values (?1,datetime('now','localtime'),?2,?3,?4,?5,?6,?7,?8)");
+    SqlStatement *insert = library.statements().get(sql);
+    if (insert) {
+        insert->bindInt(1, run);
+        insert->bindText(2, source);
+        insert->bindText(3, change.code);
+        insert->bindText(4, change.name);
+        insert->bindText(5, key(change.what));
+        insert->bindText(6, change.before);
+        insert->bindText(7, change.after);
+        insert->bind(8, change.amount);
+    }
+    if (!insert || !insert->exec())
+        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
+}
+
+std::optional<Run> read(Library &library, qint64 number)
+{
+    SqlDatabase &db = library.connection();
+    const QString which = number > 0 ? QString::number(number) : QStringLiteral("(select max(run) from cachechanges)");
+    auto rs = db.select(QStringLiteral("select run,at,source,gcid,name,what,before,after,amount from cachechanges "
+                                       "where run=%1 order by changeid").arg(which));
+    if (db.error() || !rs || rs->eof())
+        return std::nullopt;
+    Run r;
+    for (; !rs->eof(); rs->moveNext()) {
+        const std::optional<What> what = fromKey(rs->idxField(6));
+        if (!what)
+            continue;
+        r.run = rs->idxField(1).toLongLong();
+        r.at = rs->idxField(2);
+        r.source = rs->idxField(3);
+        Change c;
+        c.code = rs->idxField(4);
+        c.name = rs->idxField(5);
+        c.what = *what;
+        c.before = rs->idxField(7);
+        c.after = rs->idxField(8);
+        c.amount = rs->idxField(9).toDouble();
+        r.changes.push_back(c);
+    }
+    return r;
+}
+
+double metresBetween(double lat1, double lon1, double lat2, double lon2)
+{
+    return GeoShapes::distanceKm({lat1, lon1}, {lat2, lon2}) * 1000.0;
+}
+
+} // namespace ChangeRecord

@@ -1,0 +1,145 @@
+#include "gui/library/frmWhatChanged.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
+#include "core/Library.h"
+#include "core/library/LibraryManager.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/shown/Shown.h"
+#include "workspace/ShownList.h"
+
+namespace {
+constexpr int kCodeRole = Qt::UserRole + 1;
+}
+
+frmWhatChanged::frmWhatChanged(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmWhatChanged"));
+    setWindowTitle(QStringLiteral("What Changed"));
+    setModal(false);
+    resize(560, 420);
+
+    lblSource = new QLabel(this);
+    lblSource->setObjectName(QStringLiteral("lblSource"));
+    lblSource->setGeometry(12, 10, 536, 20);
+    tvChanges = new QTreeWidget(this);
+    tvChanges->setObjectName(QStringLiteral("tvChanges"));
+    tvChanges->setGeometry(12, 36, 536, 308);
+    tvChanges->setColumnCount(2);
+    tvChanges->setHeaderLabels({QStringLiteral("Cache"), QStringLiteral("Change")});
+    tvChanges->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvChanges->header()->resizeSection(0, 240);
+    lblSaid = new QLabel(this);
+    lblSaid->setObjectName(QStringLiteral("lblSaid"));
+    lblSaid->setGeometry(12, 352, 536, 20);
+    btnSelect = new QPushButton(QStringLiteral("Select in List"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setGeometry(12, 382, 130, 26);
+    btnMakeList = new QPushButton(QStringLiteral("Make List"), this);
+    btnMakeList->setObjectName(QStringLiteral("btnMakeList"));
+    btnMakeList->setGeometry(150, 382, 110, 26);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setGeometry(458, 382, 90, 26);
+    btnClose->setDefault(true);
+
+    connect(btnSelect, &QPushButton::clicked, this, &frmWhatChanged::btnSelect_Action);
+    connect(btnMakeList, &QPushButton::clicked, this, &frmWhatChanged::btnMakeList_Action);
+    connect(btnClose, &QPushButton::clicked, this, &frmWhatChanged::btnClose_Action);
+}
+
+frmWhatChanged *frmWhatChanged::instance() { return WindowAccessor::instance<frmWhatChanged>(); }
+
+void frmWhatChanged::showRun(const ChangeRecord::Run &run)
+{
+    m_run = run;
+    const int caches = int(run.codes().size());
+    lblSource->setText(QStringLiteral("What changed in %1 (%2): %3 %4")
+                           .arg(run.source, run.at)
+                           .arg(caches)
+                           .arg(caches == 1 ? QStringLiteral("cache") : QStringLiteral("caches")));
+    lblSaid->clear();
+    tvChanges->clear();
+    for (int k = 0; k < ChangeRecord::WhatCount; ++k) {
+        const auto what = ChangeRecord::What(k);
+        QList<QTreeWidgetItem *> lines;
+        for (const ChangeRecord::Change &c : run.changes) {
+            if (c.what != what)
+                continue;
+            auto *line = new QTreeWidgetItem({c.code + QLatin1Char(' ') + c.name, c.text()});
+            line->setData(0, kCodeRole, c.code);
+            lines << line;
+        }
+        if (lines.isEmpty())
+            continue;
+        auto *group = new QTreeWidgetItem({QStringLiteral("%1 (%2)").arg(ChangeRecord::heading(what)).arg(lines.size())});
+        group->addChildren(lines);
+        tvChanges->addTopLevelItem(group);
+        group->setExpanded(true);
+    }
+}
+
+QStringList frmWhatChanged::chosenCodes() const
+{
+    const QList<QTreeWidgetItem *> chosen = tvChanges->selectedItems();
+    if (chosen.isEmpty())
+        return m_run.codes();
+    QSet<const QTreeWidgetItem *> picked(chosen.begin(), chosen.end());
+    QStringList codes;
+    QSet<QString> seen;
+    const auto take = [&](const QTreeWidgetItem *line) {
+        const QString code = line->data(0, kCodeRole).toString();
+        if (!code.isEmpty() && !seen.contains(code)) {
+            seen.insert(code);
+            codes << code;
+        }
+    };
+    for (int g = 0; g < tvChanges->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *group = tvChanges->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (picked.contains(group) || picked.contains(group->child(i)))
+                take(group->child(i));
+    }
+    return codes;
+}
+
+void frmWhatChanged::btnSelect_Action()
+{
+    if (!MainWindow::exists())
+        return;
+    const QStringList codes = chosenCodes();
+    const int selected = MainWindow::instance()->shownList().selectAll(codes);
+    lblSaid->setText(selected == codes.size()
+                         ? QStringLiteral("%1 selected in the list.").arg(selected)
+                         : QStringLiteral("%1 of %2 selected: the others are not in the list shown.")
+                               .arg(selected)
+                               .arg(codes.size()));
+}
+
+void frmWhatChanged::btnMakeList_Action()
+{
+    Library *library = shownLibrary();
+    const QStringList codes = chosenCodes();
+    if (!library || codes.isEmpty())
+        return;
+    // "What Changed 2026-12-14", numbered when taken.
+    const QString base = QStringLiteral("What Changed ") + QDate::currentDate().toString(Qt::ISODate);
+    QString name = base;
+    for (int n = 2; LibraryManager::listExists(*library, name); ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
+        return;
+    emit library->listsChanged();
+    lblSaid->setText(QStringLiteral("The list \"%1\" holds the %2 %3.")
+                         .arg(name)
+                         .arg(codes.size())
+                         .arg(codes.size() == 1 ? QStringLiteral("cache") : QStringLiteral("caches")));
+}
+
+void frmWhatChanged::btnClose_Action() { close(); }
