@@ -7,6 +7,7 @@
 #include "CoreTest.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/DuplicateQuestion.h"
+#include "core/library/LibraryManager.h"
 #include "core/library/LibraryCopy.h"
 #include "core/solver/SolverStore.h"
 
@@ -106,6 +107,36 @@ TEST_F(SolverStoreTest, ACandidateAppliedIsOneEditThatUndoTakesBack)
     ASSERT_TRUE(history->undo());
     EXPECT_EQ(count("select count(*) from childwaypoints where parent='GC1PQ02'"), waypoints);
     EXPECT_FALSE(history->canUndo());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(SolverStoreTest, DeletingACacheTakesItsSheetAndUndoBringsItBack)
+{
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
+    SolverSheet other;
+    other.set("X", "7");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ01", other));
+    const QString rows = value("select group_concat(rowid||':'||gcid||':'||kind||':'||position, ' ') from solver");
+
+    // Removed from a list only, the cache keeps its sheet.
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Kept"));
+    ASSERT_TRUE(LibraryManager::addToList(lib(), {"GC1PQ02"}, "Kept"));
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1PQ02"}, "Kept"));
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+
+    EditHistory *history = EditHistory::of(&lib());
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1PQ02"}, "All"));
+    EXPECT_EQ(count("select count(*) from solver where gcid='GC1PQ02'"), 0);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), other);
+
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+    EXPECT_EQ(value("select group_concat(rowid||':'||gcid||':'||kind||':'||position, ' ') from solver"), rows);
+
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(count("select count(*) from solver where gcid='GC1PQ02'"), 0);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
     EXPECT_TRUE(recorder.notices.isEmpty());
 }
 
