@@ -5,7 +5,10 @@
 // before it asks for the page; the figure is given with and without it); then
 // the whole continent until it is drawn; "Zoom to List" from a town until the
 // whole list is drawn; then a cache selected in the list until the page has
-// centred on it, its nearest caches in view, and drawn that view; last, the
+// centred on it, its nearest caches in view, and drawn that view; then 1,000
+// candidates of the solver (a third plausible) from their handing to the map
+// until the page reports them drawn, fitted into view and over the view as
+// it is (the target: under 0.5 s); last, the
 // window closed and opened again, the web engine up, to its first drawn view.
 //
 //   bench_mapview <work dir> [caches]
@@ -209,6 +212,34 @@ int main(int argc, char **argv)
     std::sort(centred.begin(), centred.end());
     std::printf("%-48s median=%7.1f ms  slowest=%7.1f ms  peak=%.0fMB\n", "selection centred and drawn",
                 centred[centred.size() / 2], centred.back(), peakMB());
+
+    // 1,000 candidates of the solver, as the Solver window hands them over: until the page has drawn them.
+    for (const bool fit : {true, false}) {
+        std::vector<double> drawn;
+        for (int round = 0; round < 5; ++round) {
+            std::vector<MapView::Candidate> candidates;
+            for (int i = 0; i < 1000; ++i)
+                candidates.push_back({46.0 + 0.002 * (i / 100) + 0.0001 * round, 7.0 + 0.002 * (i % 100), i % 3 == 0,
+                                      QStringLiteral("A=%1 B=%2 C=%3").arg(i / 100).arg(i / 10 % 10).arg(i % 10)});
+            const quint64 before = m->LastCandidates.times;
+            t.restart();
+            m->showCandidates(QStringLiteral("GC0001"), candidates, fit);
+            if (!waitUntil([&] { return m->LastCandidates.times > before; }, 30000)) {
+                std::fprintf(stderr, "the candidates were not drawn\n");
+                return 1;
+            }
+            drawn.push_back(ms(t));
+            if (m->LastCandidates.plausible + m->LastCandidates.rest != 1000) {
+                std::fprintf(stderr, "%d candidates drawn, not 1000\n", m->LastCandidates.plausible + m->LastCandidates.rest);
+                return 1;
+            }
+        }
+        std::sort(drawn.begin(), drawn.end());
+        std::printf("%-48s median=%7.1f ms  slowest=%7.1f ms  (target < 500 ms)\n",
+                    fit ? "1,000 candidates drawn, fitted into view" : "1,000 candidates drawn over the view",
+                    drawn[drawn.size() / 2], drawn.back());
+    }
+    m->showCandidates(QString(), {});
 
     // The window closed and "Show Maps ..." again, the web engine now up.
     {

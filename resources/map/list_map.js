@@ -14,6 +14,12 @@
 // finishes it, Escape cancels. A finished area of at least three corners is
 // sent as the title "tvarea:<count>:<lat>,<lon> <lat>,<lon> ...".
 //
+// trovellaMap.candidates(list, fit) draws the solver's candidates of a cache
+// over the caches, each [lat, lon, plausible (1 or 0), label]: the plausible
+// ones as red points, the rest greyed; with `fit` the map shows them all. They
+// stay while the views change, until the next list (an empty one takes them
+// away); the page says what it drew as "tvcandidates:<plausible>:<rest>".
+//
 // The map opens on the box the program gives (its settings' "view"): around
 // the selected cache, centred on it at the closest zoom that shows the whole
 // box (its nearest caches of the list); without one, the box fitted whole.
@@ -44,6 +50,7 @@
   var selected = null;   // the code of the cache selected in the list
   var selectedCache = null;   // and what the program said of it: code, lat, lon, kind, state
   var drawnMarkers = {};
+  var candidateLayer = null;   // the solver's candidates, over the caches
   var drawing = null;   // the area being drawn: its corners and the layers that show them
   var listShape = null; // the polygons and routes the list shown is made of
   // A click this close (in pixels) to the first corner closes the area; one as close to the last is not a new corner.
@@ -310,6 +317,26 @@
     map.fitBounds(box, { padding: [FRAME_PAD_PX, FRAME_PAD_PX], maxZoom: FRAME_MAX_ZOOM });
   }
 
+  // One candidate of the solver: a point, red when it can be the final, grey when not.
+  function drawCandidate(c) {
+    var plausible = Number(c[2]) === 1;
+    var point = L.circleMarker([c[0], c[1]], {
+      radius: plausible ? 6 : 4,
+      weight: 1,
+      color: plausible ? '#8a1010' : '#777',
+      fillColor: plausible ? '#e02020' : '#bbb',
+      fillOpacity: plausible ? 0.9 : 0.5,
+      className: 'candidate ' + (plausible ? 'plausible' : 'implausible'),
+      bubblingMouseEvents: false
+    });
+    if (c[3])
+      point.bindTooltip(label(String(c[3])), { className: 'candidate-label' });
+    point.addTo(candidateLayer);
+    if (plausible)
+      point.bringToFront();
+    return plausible;
+  }
+
   var api = {
     // The shapes of the list shown (its areas and routes), drawn under the
     // caches until another list is shown: [{ rings: [[[lat, lon], ...], ...], route: bool }].
@@ -384,6 +411,27 @@
     refresh: function () {
       ask();
     },
+    // The solver's candidates in place of those drawn before.
+    candidates: function (list, fit) {
+      candidateLayer.clearLayers();
+      var plausible = 0, rest = 0;
+      var greyed = [], kept = [];
+      (list || []).forEach(function (c) {
+        (Number(c[2]) === 1 ? kept : greyed).push(c);
+      });
+      // The greyed ones first, so that the plausible ones lie on top.
+      greyed.forEach(function (c) { drawCandidate(c); rest += 1; });
+      kept.forEach(function (c) { drawCandidate(c); plausible += 1; });
+      if (fit && (list || []).length > 0) {
+        var bounds = L.latLngBounds((list || []).map(function (c) { return [c[0], c[1]]; }));
+        fitBox(bounds);
+      }
+      api.candidatesDrawn = { plausible: plausible, rest: rest };
+      setTitle('tvcandidates:' + plausible + ':' + rest);
+      setTimeout(function () { setTitle(PAGE_TITLE); }, 250);
+      return plausible + rest;
+    },
+    candidatesDrawn: null,
     // Starts drawing an area; while drawing, cancels it.
     drawArea: function () {
       if (drawing)
@@ -485,6 +533,7 @@
     map = L.map(box, { worldCopyJump: true, minZoom: 0, maxZoom: 19 });
     L.control.scale().addTo(map);
     items = L.layerGroup().addTo(map);
+    candidateLayer = L.layerGroup().addTo(map);
     window.trovellaMap = api;
     var s = settings.selected;
     var view = settings.view && settings.view.length === 4 ? settings.view : null;

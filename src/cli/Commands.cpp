@@ -606,112 +606,11 @@ Outcome sendDrive(const Options &o, const QString &listName, const QString &driv
 }
 
 // The cache's solver sheet worked out, with what --var and --template set in
-// place of the stored values (they are not stored): the variables, and every
-// candidate judged. A line each, or one JSON object.
+// place of the stored values (they are not stored), as the workspace's solve prints it.
 int solve(const Options &o)
 {
-    const QString code = o.arguments.first();
-    QString error;
-    const auto rules = CandidateJudge::rulesFor(lib().connection(), code, &error);
-    if (!rules)
-        return print(failure(lib().connection().error() ? error : noCache(code)));
-    auto sheet = SolverStore::load(lib().connection(), code, &error);
-    if (!sheet)
-        return failed(error);
-    for (const QString &v : o.variables) {
-        const qsizetype eq = v.indexOf(QLatin1Char('='));
-        sheet->set(v.left(eq).trimmed(), v.mid(eq + 1));
-    }
-    if (o.templateGiven)
-        sheet->coordinates = o.templateName;
-    const Solver solver(*sheet);
-    SolverError problem;
-    const std::vector<Solver::Result> candidates = solver.candidates(&problem);
-    std::vector<GeoShapes::Point> places;
-    for (const Solver::Result &c : candidates)
-        if (c.ok)
-            places.push_back({c.latitude, c.longitude});
-    const std::vector<CandidateJudge::Verdict> verdicts = CandidateJudge::judge(lib().connection(), *rules, places, &error);
-    if (verdicts.size() != places.size())
-        return failed(error);
-
-    static const char *const kinds[] = {"number", "word", "formula", "range"};
-    const QList<Solver::Variable> variables = solver.variables();
-    const QStringList ranges = solver.rangeNames();
-    const auto valuesOf = [&](const Solver::Result &c) {
-        QStringList parts;
-        for (int k = 0; k < ranges.size(); ++k)
-            parts << ranges[k] + QLatin1Char('=') + c.values[std::size_t(k)];
-        return parts;
-    };
-    const auto reasonsOf = [](const Solver::Result &c, const CandidateJudge::Verdict *v) {
-        QStringList reasons;
-        if (!c.ok)
-            reasons << c.error.message;
-        if (v)
-            reasons << v->reasons;
-        for (const QString &f : c.failed)
-            reasons << QStringLiteral("the condition %1 is not met").arg(f);
-        return reasons;
-    };
-    const auto number = [](double v) { return QString::number(v, 'f', 6); };
-    int plausible = 0;
-    if (o.json) {
-        QJsonObject top;
-        top.insert(QStringLiteral("code"), code);
-        QJsonArray vars;
-        for (const Solver::Variable &v : variables)
-            vars.append(QJsonObject{{QStringLiteral("name"), v.name},
-                                    {QStringLiteral("kind"), QLatin1String(kinds[int(v.kind)])},
-                                    {QStringLiteral("value"), v.value},
-                                    {QStringLiteral("error"), v.error.message}});
-        top.insert(QStringLiteral("variables"), vars);
-        top.insert(QStringLiteral("coordinates"), sheet->coordinates);
-        top.insert(QStringLiteral("error"), problem.message);
-        QJsonArray list;
-        std::size_t at = 0;
-        for (const Solver::Result &c : candidates) {
-            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
-            const QStringList reasons = reasonsOf(c, v);
-            QJsonObject values;
-            for (int k = 0; k < ranges.size(); ++k)
-                values.insert(ranges[k], c.values[std::size_t(k)]);
-            QJsonObject item{{QStringLiteral("values"), values}, {QStringLiteral("text"), c.text},
-                             {QStringLiteral("plausible"), reasons.isEmpty()},
-                             {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
-            item.insert(QStringLiteral("latitude"), c.ok ? QJsonValue(c.latitude) : QJsonValue());
-            item.insert(QStringLiteral("longitude"), c.ok ? QJsonValue(c.longitude) : QJsonValue());
-            list.append(item);
-        }
-        top.insert(QStringLiteral("candidates"), list);
-        out(QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented)).trimmed());
-    } else {
-        out(code);
-        for (const Solver::Variable &v : variables) {
-            QString line = QStringLiteral("  %1 = %2").arg(v.name, v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
-            if (v.kind == Solver::Kind::Range)
-                line += QStringLiteral("  (a range of %1 values)").arg(v.rangeSize);
-            out(line);
-        }
-        out(QStringLiteral("Coordinates: ") + sheet->coordinates);
-        std::size_t at = 0;
-        for (const Solver::Result &c : candidates) {
-            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
-            const QStringList reasons = reasonsOf(c, v);
-            plausible += reasons.isEmpty();
-            QStringList fields = valuesOf(c);
-            fields << (c.ok ? number(c.latitude) : QStringLiteral("-")) << (c.ok ? number(c.longitude) : QStringLiteral("-"))
-                   << (reasons.isEmpty() ? QStringLiteral("plausible")
-                                         : QStringLiteral("not plausible: ") + reasons.join(QStringLiteral("; ")));
-            out(fields.join(QLatin1Char('\t')));
-        }
-        if (!candidates.empty())
-            out((candidates.size() == 1 ? QStringLiteral("1 candidate") : QStringLiteral("%1 candidates").arg(candidates.size()))
-                + QStringLiteral(", %1 plausible").arg(plausible));
-    }
-    if (!problem.message.isEmpty())
-        return failed(problem.message);
-    return Done;
+    return print(Commands::solve(lib(), o.arguments.first(), o.variables,
+                                 o.templateGiven ? std::optional<QString>(o.templateName) : std::nullopt, o.json));
 }
 
 } // namespace

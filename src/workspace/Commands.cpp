@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
@@ -20,6 +24,9 @@
 #include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/platform/SqlDatabase.h"
+#include "core/solver/CandidateJudge.h"
+#include "core/solver/SolverStore.h"
 
 namespace Commands {
 
@@ -311,6 +318,115 @@ Outcome redo(Library &library)
     if (name.isEmpty() || !history->redo())
         return {};
     return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" done again."));
+}
+
+Outcome solve(Library &library, const QString &code, const QStringList &variables,
+              const std::optional<QString> &coordinates, bool json)
+{
+    SqlDatabase &db = library.connection();
+    QString error;
+    const auto rules = CandidateJudge::rulesFor(db, code, &error);
+    if (!rules)
+        return Outcome::failure(db.error() ? error : noCache(code));
+    auto sheet = SolverStore::load(db, code, &error);
+    if (!sheet)
+        return Outcome::failure(error);
+    for (const QString &v : variables) {
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        sheet->set(v.left(eq).trimmed(), v.mid(eq + 1));
+    }
+    if (coordinates)
+        sheet->coordinates = *coordinates;
+    const Solver solver(*sheet);
+    SolverError problem;
+    const std::vector<Solver::Result> candidates = solver.candidates(&problem);
+    std::vector<GeoShapes::Point> places;
+    for (const Solver::Result &c : candidates)
+        if (c.ok)
+            places.push_back({c.latitude, c.longitude});
+    const std::vector<CandidateJudge::Verdict> verdicts = CandidateJudge::judge(db, *rules, places, &error);
+    if (verdicts.size() != places.size())
+        return Outcome::failure(error);
+
+    static const char *const kinds[] = {"number", "word", "formula", "range"};
+    const QList<Solver::Variable> sheetVariables = solver.variables();
+    const QStringList ranges = solver.rangeNames();
+    const auto reasonsOf = [](const Solver::Result &c, const CandidateJudge::Verdict *v) {
+        QStringList reasons;
+        if (!c.ok)
+            reasons << c.error.message;
+        if (v)
+            reasons << v->reasons;
+        for (const QString &f : c.failed)
+            reasons << QStringLiteral("the condition %1 is not met").arg(f);
+        return reasons;
+    };
+    const auto number = [](double v) { return QString::number(v, 'f', 6); };
+    QStringList lines;
+    if (json) {
+        QJsonObject top;
+        top.insert(QStringLiteral("code"), code);
+        QJsonArray vars;
+        for (const Solver::Variable &v : sheetVariables)
+            vars.append(QJsonObject{{QStringLiteral("name"), v.name},
+                                    {QStringLiteral("kind"), QLatin1String(kinds[int(v.kind)])},
+                                    {QStringLiteral("value"), v.value},
+                                    {QStringLiteral("error"), v.error.message}});
+        top.insert(QStringLiteral("variables"), vars);
+        top.insert(QStringLiteral("coordinates"), sheet->coordinates);
+        top.insert(QStringLiteral("error"), problem.message);
+        QJsonArray list;
+        std::size_t at = 0;
+        for (const Solver::Result &c : candidates) {
+            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
+            const QStringList reasons = reasonsOf(c, v);
+            QJsonObject values;
+            for (int k = 0; k < ranges.size(); ++k)
+                values.insert(ranges[k], c.values[std::size_t(k)]);
+            QJsonObject item{{QStringLiteral("values"), values}, {QStringLiteral("text"), c.text},
+                             {QStringLiteral("plausible"), reasons.isEmpty()},
+                             {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
+            item.insert(QStringLiteral("latitude"), c.ok ? QJsonValue(c.latitude) : QJsonValue());
+            item.insert(QStringLiteral("longitude"), c.ok ? QJsonValue(c.longitude) : QJsonValue());
+            list.append(item);
+        }
+        top.insert(QStringLiteral("candidates"), list);
+        lines << QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented)).trimmed();
+    } else {
+        lines << code;
+        for (const Solver::Variable &v : sheetVariables) {
+            QString line = QStringLiteral("  %1 = %2").arg(
+                v.name, v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
+            if (v.kind == Solver::Kind::Range)
+                line += QStringLiteral("  (a range of %1 values)").arg(v.rangeSize);
+            lines << line;
+        }
+        lines << QStringLiteral("Coordinates: ") + sheet->coordinates;
+        int plausible = 0;
+        std::size_t at = 0;
+        for (const Solver::Result &c : candidates) {
+            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
+            const QStringList reasons = reasonsOf(c, v);
+            plausible += reasons.isEmpty();
+            QStringList fields;
+            for (int k = 0; k < ranges.size(); ++k)
+                fields << ranges[k] + QLatin1Char('=') + c.values[std::size_t(k)];
+            fields << (c.ok ? number(c.latitude) : QStringLiteral("-")) << (c.ok ? number(c.longitude) : QStringLiteral("-"))
+                   << (reasons.isEmpty() ? QStringLiteral("plausible")
+                                         : QStringLiteral("not plausible: ") + reasons.join(QStringLiteral("; ")));
+            lines << fields.join(QLatin1Char('\t'));
+        }
+        if (!candidates.empty())
+            lines << (candidates.size() == 1 ? QStringLiteral("1 candidate")
+                                             : QStringLiteral("%1 candidates").arg(candidates.size()))
+                         + QStringLiteral(", %1 plausible").arg(plausible);
+    }
+    Outcome out;
+    out.done = problem.message.isEmpty();
+    out.summary = lines.join(QLatin1Char('\n'));
+    if (!out.done)
+        out.messages << problem.message;
+    return out;
 }
 
 Outcome resetOwnerStatus(Library &library, const QString &owner)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
@@ -95,6 +96,16 @@ Outcome addToList(Library &library, const QStringList &codes, const QString &lis
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes);
 Outcome undo(Library &library);
 Outcome redo(Library &library);
+
+// ---- the solver
+// The cache's solver sheet worked out, with `variables` ("NAME=VALUE", a
+// value or a range) and `coordinates` set in place of the stored ones (they
+// are not stored): the variables, the coordinates and every candidate judged,
+// a line each (values, latitude, longitude in decimal degrees, plausible or
+// why not) and a count, or one JSON object. Not done, the summary still
+// written, when the sheet has an error.
+Outcome solve(Library &library, const QString &code, const QStringList &variables,
+              const std::optional<QString> &coordinates, bool json);
 
 // ---- the Tools resets
 Outcome resetOwnerStatus(Library &library, const QString &owner);

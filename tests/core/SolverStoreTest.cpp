@@ -1,12 +1,15 @@
 // The solver's sheets in the library: kept as written, kept by a refresh of
 // the cache, carried by Copy to Library; a candidate applied as the
-// correction or as a waypoint "Final", each taken back by Undo.
+// correction or as a waypoint "Final", each taken back by Undo; carried by
+// the program's own GPX file there and back.
 #include <QDir>
 #include <memory>
 
 #include "CoreTest.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/DuplicateQuestion.h"
+#include "core/export/GpxExportJob.h"
+#include "core/library/LibraryManager.h"
 #include "core/library/LibraryCopy.h"
 #include "core/solver/SolverStore.h"
 
@@ -106,6 +109,81 @@ TEST_F(SolverStoreTest, ACandidateAppliedIsOneEditThatUndoTakesBack)
     ASSERT_TRUE(history->undo());
     EXPECT_EQ(count("select count(*) from childwaypoints where parent='GC1PQ02'"), waypoints);
     EXPECT_FALSE(history->canUndo());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(SolverStoreTest, DeletingACacheTakesItsSheetAndUndoBringsItBack)
+{
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", puzzle()));
+    SolverSheet other;
+    other.set("X", "7");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ01", other));
+    const QString rows = value("select group_concat(rowid||':'||gcid||':'||kind||':'||position, ' ') from solver");
+
+    // Removed from a list only, the cache keeps its sheet.
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Kept"));
+    ASSERT_TRUE(LibraryManager::addToList(lib(), {"GC1PQ02"}, "Kept"));
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1PQ02"}, "Kept"));
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+
+    EditHistory *history = EditHistory::of(&lib());
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1PQ02"}, "All"));
+    EXPECT_EQ(count("select count(*) from solver where gcid='GC1PQ02'"), 0);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), other);
+
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+    EXPECT_EQ(value("select group_concat(rowid||':'||gcid||':'||kind||':'||position, ' ') from solver"), rows);
+
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(count("select count(*) from solver where gcid='GC1PQ02'"), 0);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+TEST_F(SolverStoreTest, TheProgramsGpxFileCarriesTheSheetThereAndBack)
+{
+    SolverSheet sheet = puzzle();
+    sheet.set("Odd", "\"a < b & c\"  ");
+    sheet.conditions << "B <> 3";
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", sheet));
+    const QString path = home() + "/all.gpx";
+    const GpxExportJob::Result r = GpxExportJob::writeNow(lib(), {"All", 0, false, false, true}, path);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("<trovella:solver"), 1);   // only the cache that has one
+    EXPECT_EQ(bytes.count("urn:trovella:gpx:1"), 1);
+
+    // A cache that came back from the file is refreshed with the file's sheet;
+    // one whose wpt carries none keeps its own; Undo gives back what was there.
+    SolverSheet changed;
+    changed.set("A", "1");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ02", changed));
+    SolverSheet own;
+    own.set("X", "2");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ01", own));
+    EditHistory *history = EditHistory::of(&lib());
+    history->clear();
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(path);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), sheet);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), own);
+    ASSERT_TRUE(history->canUndo());
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), changed);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), own);
+
+    // A cache the file adds brings its sheet, and Undo takes both away.
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1PQ02"}, "All"));
+    history->clear();
+    import(path);
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), sheet);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(count("select count(*) from waypoints where gcid='GC1PQ02'"), 0);
+    EXPECT_EQ(count("select count(*) from solver where gcid='GC1PQ02'"), 0);
     EXPECT_TRUE(recorder.notices.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "core/edits/EditHistory.h"
 #include "workspace/Commands.h"
 #include "core/library/ImportSummary.h"
+#include "core/solver/SolverStore.h"
 
 namespace {
 
@@ -92,6 +93,37 @@ TEST_F(CommandsTest, ACopyToAnotherLibraryCountsWhatItAddedAndRefreshed)
     EXPECT_EQ(first.summary, "2 caches copied to Travel: 2 new, 0 refreshed.");
     const Outcome again = Commands::copyToLibrary(lib(), *travel.library, {"GC1"});
     EXPECT_EQ(again.summary, "1 cache copied to Travel: 0 new, 1 refreshed.");
+}
+
+// The solver's answer as both front ends give it: the sheet with what is set
+// in its place (not stored), each candidate judged, and a sheet's error said
+// after what could be worked out.
+TEST_F(CommandsTest, SolveWorksOutTheSheetWithoutStoringWhatIsGiven)
+{
+    lib().connection().execute("update waypoints set type='Multi-cache', latitude='47.1', longitude='8.5' where gcid='GC1'");
+    ASSERT_TRUE(lib().connection().commit());
+    SolverSheet sheet;
+    sheet.set("A", "1");
+    sheet.coordinates = QString::fromUtf8("N 47° 0A.000 E 008° 30.000");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
+
+    Outcome o = Commands::solve(lib(), "GC1", {"A=6,9"}, std::nullopt, false);
+    EXPECT_TRUE(o.done);
+    EXPECT_EQ(o.summary, QString::fromUtf8("GC1\n  A = 6  (a range of 2 values)\nCoordinates: N 47° 0A.000 E 008° 30.000\n"
+                                           "A=6\t47.100000\t8.500000\tplausible\n"
+                                           "A=9\t47.150000\t8.500000\tnot plausible: 5.56 km from the posted "
+                                           "coordinates (2 miles at most)\n2 candidates, 1 plausible"));
+    EXPECT_EQ(SolverStore::load(lib().connection(), "GC1").value_or(SolverSheet()), sheet);
+
+    o = Commands::solve(lib(), "GC1", {"A=1..5 step 0"}, QStringLiteral("N 47 0A.000 E 8 30.000"), true);
+    EXPECT_FALSE(o.done);
+    EXPECT_TRUE(o.summary.startsWith("{")) << o.summary.toStdString();
+    ASSERT_EQ(o.messages.size(), 1);
+    EXPECT_TRUE(o.messages[0].contains("A: a range cannot step by 0")) << o.messages[0].toStdString();
+
+    o = Commands::solve(lib(), "GC9", {}, std::nullopt, false);
+    EXPECT_FALSE(o.done);
+    EXPECT_EQ(o.messages.value(0), "There is no cache GC9 in the library.");
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs"};
+                               "cacheattributes", "travelbugs", "solver"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -387,6 +387,7 @@ const struct {
     {"logs", "gcid", "logid"},               {"childwaypoints", "parent", "code"},
     {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
+    {"solver", "gcid", "position"},
 };
 
 QByteArray keyPart(const Value &v)
@@ -500,6 +501,10 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                     || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f)
                     || !c.run(QStringLiteral("delete from cacheattributes where gcid=?1"), QVariantList{code}, f)
                     || !c.run(QStringLiteral("delete from travelbugs where gcid=?1"), QVariantList{code}, f))
+                    return false;
+                // The solver's sheet goes with its cache (a library opened read-only may lack the table).
+                if (!c.table(QStringLiteral("solver")).columns.isEmpty()
+                    && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
                     return false;
             } else if (!c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                              "from cachelistkeys where cachelistname=?2)"),
@@ -688,7 +693,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheinlists"))
                 code = codeOf(row, 1);
-            else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs"))
+            else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
+                     || row.table == QLatin1String("solver"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);

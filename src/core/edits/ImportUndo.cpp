@@ -65,6 +65,7 @@ void ImportUndo::begin()
         "drop table if exists temp.tv_undo_attributes",
         "drop table if exists temp.tv_undo_travelbugs",
         "drop table if exists temp.tv_undo_members",
+        "drop table if exists temp.tv_undo_solver",
         "create temp table tv_undo_waypoints as select 0 as undo_doc, * from main.waypoints where 0",
         "create temp table tv_undo_logs as select 0 as undo_doc, * from main.logs where 0",
         "create temp table tv_undo_codes (undo_doc integer, gcid text)",
@@ -74,6 +75,7 @@ void ImportUndo::begin()
         "create temp table tv_undo_attributes as select 0 as undo_doc, * from main.cacheattributes where 0",
         "create temp table tv_undo_travelbugs as select 0 as undo_doc, * from main.travelbugs where 0",
         "create temp table tv_undo_members as select 0 as undo_doc, * from main.cacheinlists where 0",
+        "create temp table tv_undo_solver as select 0 as undo_doc, * from main.solver where 0",
     };
     for (const char *sql : statements) {
         db->execute(QString::fromLatin1(sql));
@@ -146,6 +148,8 @@ void ImportUndo::keepCache(const QString &code)
                         "order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
                         "order by rowid"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_solver select ?1,* from main.solver where gcid=?2 "
+                        "order by rowid"), document, code);
     m_keptCodes.insert(code);
 }
 
@@ -189,6 +193,7 @@ bool ImportUndo::undoFrom(int first)
     const QString attributes = columnsOf(*db, QStringLiteral("cacheattributes"));
     const QString travelbugs = columnsOf(*db, QStringLiteral("travelbugs"));
     const QString members = columnsOf(*db, QStringLiteral("cacheinlists"));
+    const QString solver = columnsOf(*db, QStringLiteral("solver"));
 
     QStringList statements;
     if (!lists.isEmpty()) {
@@ -204,6 +209,8 @@ bool ImportUndo::undoFrom(int first)
                                  "waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.travelbugs where gcid in (select gcid from main.waypoints where "
                                  "waypointid>=%1)").arg(firstId)
+               << QStringLiteral("delete from main.solver where gcid in (select gcid from main.waypoints where "
+                                 "waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.waypoints where waypointid>=%1").arg(firstId);
     if (m_ready) {
         // The caches they refreshed, as they were (a cache a document added is not brought back).
@@ -216,9 +223,11 @@ bool ImportUndo::undoFrom(int first)
                               "from temp.tv_undo_waypoints w where w.gcid=u.gcid and w.undo_doc=u.undo_doc and w.waypointid<%3)")
                    .arg(logs, earliestCode, firstId);
         for (const auto &[table, columns] : {std::pair<QString, QString>{QStringLiteral("cacheattributes"), attributes},
-                                             std::pair<QString, QString>{QStringLiteral("travelbugs"), travelbugs}}) {
+                                             std::pair<QString, QString>{QStringLiteral("travelbugs"), travelbugs},
+                                             std::pair<QString, QString>{QStringLiteral("solver"), solver}}) {
             const QString kept = table == QLatin1String("cacheattributes") ? QStringLiteral("tv_undo_attributes")
-                                                                           : QStringLiteral("tv_undo_travelbugs");
+                                 : table == QLatin1String("travelbugs")    ? QStringLiteral("tv_undo_travelbugs")
+                                                                           : QStringLiteral("tv_undo_solver");
             statements << QStringLiteral("delete from main.%1 where gcid in (select gcid from temp.tv_undo_codes where "
                                          "undo_doc>=%2)").arg(table, d)
                        << QStringLiteral("insert into main.%1 (%2) select %2 from temp.%3 u where %4 and exists (select 1 "
@@ -247,7 +256,7 @@ bool ImportUndo::undoFrom(int first)
                           *db, SpatialIndex::Of::Companions,
                           QStringLiteral("parent in (select parent from temp.tv_undo_parents where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
     bool ok = true;
@@ -287,7 +296,7 @@ void ImportUndo::end()
     m_ready = false;
     if (SqlDatabase *db = libraryConnection())
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
 }
 
@@ -299,7 +308,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
     static int serial = 0;
     auto kept = std::make_shared<ImportUndo>(*m_library);
     kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members"}) {
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"}) {
         db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));
         if (db->error()) {
             kept->discard();
@@ -320,7 +329,7 @@ void ImportUndo::discard()
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
     const bool pending = db->inTransaction();
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members"})
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
     if (!pending)
         db->commit();
@@ -349,6 +358,7 @@ QByteArray ImportUndo::fingerprint() const
         QStringLiteral("select rowid,* from main.logs where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.travelbugs where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.solver where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.childwaypoints where parent in %1 or parent in (select parent from "
                        "temp.%2parents) order by rowid").arg(codes, m_prefix),
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),

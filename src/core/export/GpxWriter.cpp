@@ -6,6 +6,7 @@
 #include "core/Library.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
+#include "core/solver/SolverStore.h"
 
 GpxWriter::GpxWriter(Library &library, const Options &options) : m_library(&library), m_options(options) {}
 
@@ -24,13 +25,22 @@ void GpxWriter::startDocument(QXmlStreamWriter &xml)
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
 }
 
-void GpxWriter::writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options)
+void GpxWriter::writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options,
+                           const SolverSheet *sheet)
 {
     xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
     GPXhelper::MakeWPT(xml, row);
     GPXhelper::MakeGPXFields(xml, row, options.stripGC, options.longName);
     GPXhelper::MakeGSFields(library, xml, row, options.withLogs);
     GPXhelper::MakeGSAKFields(xml, row);
+    if (sheet && !sheet->isEmpty()) {
+        QStringList names, values;
+        for (const SolverVariable &v : sheet->variables) {
+            names << v.name;
+            values << v.text;
+        }
+        GPXhelper::MakeSolverFields(xml, names, values, sheet->coordinates, sheet->conditions);
+    }
     xml.writeEndElement();
 }
 
@@ -46,6 +56,16 @@ bool GpxWriter::begin(QIODevice *out)
     QString sql;
     m_ok = m_library && selectCaches(*m_library, m_options, sql, m_cacheCount, m_rows);
     m_selection = sql;
+    // The few caches with a sheet, known at once: the others cost no question each.
+    if (m_ok && m_rows) {
+        SqlDatabase &db = m_library->connection();
+        auto has = db.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name='solver'"));
+        if (has && has->isValid() && has->next()) {
+            auto codes = db.prepare(QStringLiteral("select distinct gcid from solver"));
+            while (codes && codes->isValid() && codes->next())
+                m_sheets.insert(codes->text(0));
+        }
+    }
     return m_ok;
 }
 
@@ -76,7 +96,11 @@ bool GpxWriter::step()
     GPXhelper::LostTally tally(&m_lost);
     if (m_rows && !m_rows->eof()) {
         RecordSet &row = *m_rows;
-        writeCache(*m_library, m_xml, row, m_options);
+        std::optional<SolverSheet> sheet;
+        const QString code = row.field(QStringLiteral("gcid"));
+        if (m_sheets.contains(code))
+            sheet = SolverStore::load(m_library->connection(), code);
+        writeCache(*m_library, m_xml, row, m_options, sheet ? &*sheet : nullptr);
         m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
         ++m_written;
         row.moveNext();

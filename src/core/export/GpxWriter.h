@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QXmlStreamWriter>
 #include <memory>
@@ -10,11 +11,13 @@
 class Library;
 class QIODevice;
 class RecordSet;
+struct SolverSheet;
 
 // The program's GPX file of "All", a cache list or a smart list, written
 // element by element: begin() selects the caches and writes the document's
 // start, each step() writes one cache with its logs (then, after the caches,
-// one companion waypoint), finish() ends the document. Nothing is held but
+// one companion waypoint), finish() ends the document. A cache's solver sheet
+// goes with it in the program's own namespace. Nothing is held but
 // the current row, so a library of any size is written in flat memory. The
 // element builders are GPXhelper's.
 class GpxWriter {
@@ -44,9 +47,11 @@ public:
     bool finish();
 
     // The document's start as the GPX exports write it (the root open, the
-    // namespaces declared on it), and one cache (a row of the waypoints) as its wpt.
+    // namespaces declared on it), and one cache (a row of the waypoints) as its
+    // wpt, with its solver sheet when given one that is not empty.
     static void startDocument(QXmlStreamWriter &xml);
-    static void writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options);
+    static void writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options,
+                           const SolverSheet *sheet = nullptr);
     // The caches of the options' list, as an export reads them (their
     // statement in `sql`, their number in `count`). False after a told failure
     // (the application is asked to quit, as when a list cannot be read); true
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<RecordSet> m_rows;
     std::unique_ptr<RecordSet> m_children;
     QString m_selection;          // the statement that selects the caches
+    QSet<QString> m_sheets;       // the codes of the caches with a solver sheet
     bool m_childrenAsked = false;
     int m_childrenWritten = 0;
     GPXhelper::LostCharacters m_lost;

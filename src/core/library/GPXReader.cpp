@@ -157,6 +157,14 @@ bool inGsakNamespace(const Name &n)
     return last.answer;
 }
 
+// The program's own extension.
+bool inTrovellaNamespace(const Name &n)
+{
+    if (!n.uri)
+        return false;
+    return QLatin1String(n.uri, qsizetype(n.uriSize)) == GPXhelper::TrovellaNamespace;
+}
+
 bool isBlank(const std::string &s)
 {
     for (const char c : s)
@@ -390,8 +398,10 @@ struct GPXReader::Filter {
 struct GPXReader::State {
     enum Kind : char {
         Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field,
-        OcCache, OcComCache, OcComRatings, TerraCache, Attributes, TravelBugs, TravelBug
+        OcCache, OcComCache, OcComRatings, TerraCache, Attributes, TravelBugs, TravelBug, Solver
     };
+    // The rows a sheet read from a file may have, far beyond what a user writes.
+    static constexpr int kMostSolverRows = 1000;
 
     XML_Parser parser = nullptr;
     qint64 size = 0;
@@ -409,6 +419,7 @@ struct GPXReader::State {
     std::array<bool, 4> haveLog{};
     std::array<bool, 8> haveGsakField{};
     bool haveBugName = false;
+    bool haveSolverField = false;   // the flag of a solver field (each is read whole)
 
     // The field being read: its first child node, as the QXmlStreamReader of
     // earlier versions reported it (text runs joined, CDATA apart).
@@ -511,6 +522,11 @@ struct GPXReader::State {
 
 bool GPXReader::State::beginExtension(const Name &n, const char **atts)
 {
+    if (!wpt.hasSolver && sameName(n.local, n.localSize, "solver") && inTrovellaNamespace(n)) {
+        wpt.hasSolver = true;
+        stack.push_back(Solver);
+        return true;
+    }
     if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n)) {
         beginGsak();
         return true;
@@ -739,6 +755,27 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             }
         }
         break;
+    case Solver:
+        if (!inTrovellaNamespace(n)
+            || wpt.solverNames.size() + wpt.solverConditions.size() >= kMostSolverRows)
+            break;
+        if (sameName(n.local, n.localSize, "variable")) {
+            const char *name = attribute(atts, "name");
+            wpt.solverNames << (name ? cappedText(name) : QString());
+            wpt.solverValues << QString();
+            beginField(&wpt.solverValues.last(), &haveSolverField);
+            return;
+        }
+        if (sameName(n.local, n.localSize, "coordinates")) {
+            beginField(&wpt.solverCoordinates, &haveSolverField);
+            return;
+        }
+        if (sameName(n.local, n.localSize, "condition")) {
+            wpt.solverConditions << QString();
+            beginField(&wpt.solverConditions.last(), &haveSolverField);
+            return;
+        }
+        break;
     case Field:
         node(nullptr);   // an inner element: the value is an empty text
         break;
@@ -883,6 +920,11 @@ void GPXWaypoint::clear()
     userFound.clear();
     dnfDate.clear();
     userMade.clear();
+    hasSolver = false;
+    solverNames.clear();
+    solverValues.clear();
+    solverCoordinates.clear();
+    solverConditions.clear();
     cacheId.clear();
     ownerId.clear();
     hasAttributes = false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -80,6 +81,13 @@ struct GPXWaypoint {
     QString userFound;
     QString dnfDate;
     QString userMade;
+    // The program's own extension: the cache's solver sheet (variables' names
+    // and texts, the coordinates, the conditions), as written; hasSolver says
+    // the file carried one, so that it takes the place of the library's.
+    bool hasSolver = false;
+    QStringList solverNames, solverValues;
+    QString solverCoordinates;
+    QStringList solverConditions;
     // The site's numbers of the cache and its owner (the "id" of the cache
     // element and of its owner element), as written.
     QString cacheId;

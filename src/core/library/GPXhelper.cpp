@@ -30,6 +30,7 @@ namespace GPXhelper {
 const QString GroundspeakNamespace = QStringLiteral("http://www.groundspeak.com/cache/1/0");
 const QString Gpx10Namespace = QStringLiteral("http://www.topografix.com/GPX/1/0");
 const QString GsakNamespace = QStringLiteral("http://www.gsak.net/xmlv1/6");
+const QString TrovellaNamespace = QStringLiteral("urn:trovella:gpx:1");
 const QString FoundSymbol = QStringLiteral("Geocache Found");
 
 bool isGroundspeakNamespace(QStringView uri)
@@ -460,6 +461,24 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
     if (withLogs)
         MakeGPXLogs(library, xml, code);
     writeTravelBugs(library, xml, code);
+    xml.writeEndElement();
+}
+
+void MakeSolverFields(QXmlStreamWriter &xml, const QStringList &names, const QStringList &values,
+                      const QString &coordinates, const QStringList &conditions)
+{
+    xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
+    xml.writeStartElement(TrovellaNamespace, QStringLiteral("solver"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        xml.writeStartElement(TrovellaNamespace, QStringLiteral("variable"));
+        xml.writeAttribute(QStringLiteral("name"), xmlSafe(names[i]));
+        xml.writeCharacters(xmlSafe(values.value(i)));
+        xml.writeEndElement();
+    }
+    if (!coordinates.isEmpty())
+        writeTextElement(xml, TrovellaNamespace, QStringLiteral("coordinates"), coordinates);
+    for (const QString &c : conditions)
+        writeTextElement(xml, TrovellaNamespace, QStringLiteral("condition"), c);
     xml.writeEndElement();
 }
 

@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Library;
 class QIODevice;
@@ -20,6 +21,8 @@ extern const QString Gpx10Namespace;
 // The namespace of the GSAK extension (posted coordinates of a corrected
 // cache, the user's note, a waypoint's parent), as the writer declares it.
 extern const QString GsakNamespace;
+// The program's own extension: a cache's solver sheet.
+extern const QString TrovellaNamespace;
 // The symbol of a cache the user found.
 extern const QString FoundSymbol;
 // True for the namespaces the extension is found under in files (1.0, 1.0.1, 1.0.2).
@@ -82,6 +85,11 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
 void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code);
 // gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
+// The cache's solver sheet in the program's own namespace (declared on the
+// element): trovella:solver with a trovella:variable (its name an attribute)
+// for each variable, trovella:coordinates and a trovella:condition each, in order.
+void MakeSolverFields(QXmlStreamWriter &xml, const QStringList &names, const QStringList &values,
+                      const QString &coordinates, const QStringList &conditions);
 // A companion waypoint (a childwaypoints row) as a wpt of its own, its cache as gsak:Parent.
 void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child);
 // A stored date ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss") as an ISO date-time

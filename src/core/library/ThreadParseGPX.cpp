@@ -1,5 +1,6 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/stats/OwnLogs.h"
+#include "core/solver/SolverStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -1041,6 +1042,18 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
             }
             exec(insert, sql);
         }
+    }
+    // The program's own files carry the solver's sheet: it takes the place of the library's.
+    if (w.hasSolver) {
+        SolverSheet sheet;
+        for (qsizetype i = 0; i < w.solverNames.size(); ++i)
+            if (!w.solverNames[i].trimmed().isEmpty())
+                sheet.set(w.solverNames[i].trimmed(), w.solverValues.value(i));
+        sheet.coordinates = w.solverCoordinates;
+        sheet.conditions = w.solverConditions;
+        QString error;
+        if (!SolverStore::put(*db, code, sheet, &error))
+            throw ImportError(QStringLiteral("Error: insert into solver\n") + error);
     }
     if (w.hasTravelBugs) {
         if (replace) {

@@ -59,6 +59,11 @@ bool replace(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QSt
 
 } // namespace
 
+bool put(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QString *error)
+{
+    return replace(db, code, sheet, error);
+}
+
 std::optional<SolverSheet> load(SqlDatabase &db, const QString &code, QString *error)
 {
     SolverSheet sheet;

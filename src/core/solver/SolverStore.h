@@ -19,6 +19,9 @@ namespace SolverStore {
 std::optional<SolverSheet> load(SqlDatabase &db, const QString &code, QString *error = nullptr);
 // Keeps the sheet (an empty sheet takes the cache's away) and commits.
 bool save(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QString *error = nullptr);
+// The sheet in place of the cache's (an empty one takes it away), the
+// transaction left open: an import writes it with the cache.
+bool put(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QString *error = nullptr);
 // The cache's sheet of `from` in place of the one of `to`, where `from` has
 // one; `to`'s transaction is left open. A library without the table has no sheets.
 bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error = nullptr);

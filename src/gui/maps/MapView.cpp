@@ -561,7 +561,18 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         AskView(title);
         return;
     }
+    if (command.isCommand && m_listPage && command.verb == QLatin1String("candidates")) {
+        const QStringList f = title.split(QLatin1Char(':'));
+        LastCandidates.plausible = f.value(1).toInt();
+        LastCandidates.rest = f.value(2).toInt();
+        ++LastCandidates.times;
+        emit candidatesDrawn(LastCandidates.plausible, LastCandidates.rest);
+        return;
+    }
     if (command.isCommand && m_listPage && command.verb == QLatin1String("drawn")) {
+        // The page is ready: candidates given while it loaded are drawn now.
+        if (m_candidatesPending)
+            sendCandidates();
         const QStringList f = title.split(QLatin1Char(':'));
         LastDrawn.clusters = f.value(2).toInt();
         LastDrawn.caches = f.value(3).toInt();
@@ -689,9 +700,32 @@ void MapView::framed(quint64 number, const QByteArray &json)
     }
 }
 
+void MapView::showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit)
+{
+    QJsonArray list;
+    for (const Candidate &c : candidates)
+        list.append(QJsonArray{c.latitude, c.longitude, c.plausible ? 1 : 0, c.label});
+    m_candidatesCode = candidates.empty() ? QString() : code;
+    m_candidates = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    m_candidatesFit = fit;
+    m_candidatesPending = true;
+    if (m_listPage && !m_loading)
+        sendCandidates();
+}
+
+void MapView::sendCandidates()
+{
+    m_candidatesPending = false;
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.candidates(") + QString::fromUtf8(m_candidates)
+                         + (m_candidatesFit ? QStringLiteral(", true)") : QStringLiteral(", false)")));
+    m_candidatesFit = false;
+}
+
 void MapView::loadListPage(const QString &code, const QJsonArray &view)
 {
     m_pageWaiting = false;
+    // A new page draws the candidates once it is ready.
+    m_candidatesPending = m_candidates != "[]";
     QString address = MapRequest::listPageUrl(code, MapViewer->width(), MapViewer->height());
     if (view.size() == 4) {
         QStringList box;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 #include "gui/maps/SortList.h"
 
@@ -48,6 +49,10 @@ class ShownWindow;
 // On the map of the list, the Draw Area button lets the user draw an area on
 // the page; the page sends its corners as "tvarea:<count>:<points>" and the
 // smart list of the caches inside it is made (DrawnArea).
+//
+// The solver's candidates of a cache (showCandidates) are drawn over the map
+// of the list, the plausible ones as points and the rest greyed; they stay
+// through later views and pages until others (or none) are given.
 //
 // The window exists at most once (instance()); closing destroys it. It is
 // created hidden: the commands that open the map show it.
@@ -106,6 +111,25 @@ public:
     // dropped: the user is told (`words`) and the page shows the online map.
     void OfflineMapDropped(const QString &words);
 
+    // One candidate of the solver, where the final may be.
+    struct Candidate {
+        double latitude = 0, longitude = 0;
+        bool plausible = false;
+        QString label;   // shown beside it on the page, as text
+    };
+    // The candidates of the cache `code` in place of those drawn before (none
+    // takes them away); with `fit` the map shows them all. Drawn on the map of
+    // the list now when it is shown, else when it is.
+    void showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit = false);
+    QString candidatesCode() const { return m_candidatesCode; }
+    // What the page reported of the candidates it drew last (-1: nothing yet).
+    struct CandidatesDrawn {
+        int plausible = -1;
+        int rest = -1;
+        quint64 times = 0;   // the lists of candidates drawn since the window was made
+    };
+    CandidatesDrawn LastCandidates;
+
     // What the page of the list reported drawn last (counts of -1: nothing yet).
     struct Drawn {
         int clusters = -1;
@@ -147,6 +171,8 @@ public:
 signals:
     // The page of the list drew a view: its clusters and single caches, and the caches they stand for.
     void viewDrawn(int clusters, int caches, qint64 total);
+    // The page drew the solver's candidates given last.
+    void candidatesDrawn(int plausible, int rest);
 
 public slots:
     // web-view events
@@ -226,4 +252,10 @@ private:
     FrameFor m_framePurpose = FrameFor::Page;
     QString m_frameCode;              // the cache it was asked around
     QJsonObject m_frameSelected;      // and what the page is told of it
+    // The solver's candidates, as the page takes them, and whether the page shown has yet to draw them.
+    QString m_candidatesCode;
+    QByteArray m_candidates = "[]";
+    bool m_candidatesFit = false;
+    bool m_candidatesPending = false;
+    void sendCandidates();
 };

@@ -12,6 +12,7 @@
 #include "core/Library.h"
 #include "core/solver/Decodings.h"
 #include "core/solver/SolverStore.h"
+#include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
@@ -79,6 +80,7 @@ frmSolver::frmSolver(QWidget *parent)
     btnSave = makeButton(this, "btnSave", QStringLiteral("Save"), 16, 522, 100);
     btnCorrect = makeButton(this, "btnCorrect", QStringLiteral("Set as Corrected"), 180, 522, 140);
     btnFinal = makeButton(this, "btnFinal", QStringLiteral("Add Final"), 328, 522, 100);
+    btnMap = makeButton(this, "btnMap", QStringLiteral("On Map"), 436, 522, 80);
     btnClose = makeButton(this, "btnClose", QStringLiteral("Close"), 524, 522, 100);
     StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("Decode:"), 16, 562, 80, 22);
     txtDecode = make<QLineEdit>(this, "txtDecode", 100, 562, 524, 22);
@@ -92,14 +94,24 @@ frmSolver::frmSolver(QWidget *parent)
     connect(btnSave, &QPushButton::clicked, this, &frmSolver::btnSave_Action);
     connect(btnCorrect, &QPushButton::clicked, this, &frmSolver::btnCorrect_Action);
     connect(btnFinal, &QPushButton::clicked, this, &frmSolver::btnFinal_Action);
+    connect(btnMap, &QPushButton::clicked, this, &frmSolver::btnMap_Action);
     connect(btnClose, &QPushButton::clicked, this, &frmSolver::btnClose_Action);
     connect(txtDecode, &QLineEdit::textChanged, this, &frmSolver::txtDecode_TextChange);
     connect(lstDecodings, &QListWidget::itemDoubleClicked, this, &frmSolver::lstDecodings_DoubleClick);
     loadCache();
 }
 
+frmSolver::~frmSolver()
+{
+    if (m_onMap && MapView::exists())
+        MapView::instance()->showCandidates(QString(), {});
+}
+
 void frmSolver::loadCache(const QString &code)
 {
+    if (m_onMap && MapView::exists())
+        MapView::instance()->showCandidates(QString(), {});
+    m_onMap = false;
     m_code = code;
     if (m_code.isEmpty() && shownWindow())
         m_code = shownWindow()->list().currentCode();
@@ -160,6 +172,7 @@ void frmSolver::recompute(bool all)
     }
     const long long count = solver.combinations();
     m_candidates.clear();
+    m_plausible.clear();
     lstCandidates->clear();
     const Solver::Result first = solver.result();
     if (!solver.sheetError().message.isEmpty())
@@ -174,6 +187,7 @@ void frmSolver::recompute(bool all)
                               ? QStringLiteral("More than %1 candidates: narrow the ranges.").arg(Solver::kMostCandidates)
                               : QStringLiteral("%1 candidates: Find works them out.").arg(count));
         lstCandidates_Change();
+        showOnMap(false);
         return;
     }
     SolverError error;
@@ -204,6 +218,7 @@ void frmSolver::recompute(bool all)
         for (const QString &f : c.failed)
             reasons << QStringLiteral("the condition %1 is not met").arg(f);
         plausible += reasons.isEmpty();
+        m_plausible.push_back(reasons.isEmpty());
         auto *item = new QTreeWidgetItem(QStringList{values.join(QLatin1Char(' ')),
                                                      c.ok ? place(c.latitude, c.longitude) : QString(),
                                                      reasons.isEmpty() ? QStringLiteral("yes") : reasons.join(QStringLiteral("; "))});
@@ -218,6 +233,35 @@ void frmSolver::recompute(bool all)
     if (m_candidates.size() == 1)
         lstCandidates->setCurrentItem(lstCandidates->topLevelItem(0));
     lstCandidates_Change();
+    showOnMap(false);
+}
+
+void frmSolver::btnMap_Action() { showOnMap(true); }
+
+void frmSolver::showOnMap(bool open)
+{
+    if (open) {
+        MapView::showMaps();
+        if (!MapView::exists() || !MapView::instance()->isVisible())
+            return;   // the map's terms were not accepted
+        m_onMap = true;
+    } else if (!m_onMap || !MapView::exists()) {
+        return;
+    }
+    std::vector<MapView::Candidate> shown;
+    const Solver solver(sheet());
+    const QStringList names = solver.rangeNames();
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        const Solver::Result &c = m_candidates[i];
+        if (!c.ok)
+            continue;
+        QStringList values;
+        for (int k = 0; k < names.size() && std::size_t(k) < c.values.size(); ++k)
+            values << names[k] + QLatin1Char('=') + c.values[std::size_t(k)];
+        shown.push_back({c.latitude, c.longitude, i < m_plausible.size() && m_plausible[i],
+                         values.isEmpty() ? m_code : values.join(QLatin1Char(' '))});
+    }
+    MapView::instance()->showCandidates(m_code, shown, open);
 }
 
 bool frmSolver::chosen(double &latitude, double &longitude) const

@@ -22,13 +22,17 @@ class QTreeWidget;
 // a sheet of more than kCandidatesAsTyped candidates is worked out by Find.
 // Save keeps the sheet in the library; Set as Corrected and Add Final apply
 // the chosen candidate, each one edit that Undo takes back (the sheet is kept
-// with it). Text pasted from the listing into Decode is read the usual ways
+// with it). On Map shows the candidates on the map of the list (plausible ones
+// as points, the rest greyed); while the map is open they follow the
+// sheet until another cache is shown or the window closes. Text pasted from the listing into Decode is read the usual ways
 // (Decodings); a double click on one makes it the next free variable. Taken
 // with WindowAccessor::instance<frmSolver>().
 class frmSolver : public QDialog {
     Q_OBJECT
 public:
     explicit frmSolver(QWidget *parent = nullptr);
+    // Takes its candidates off the map.
+    ~frmSolver() override;
 
     static constexpr long long kCandidatesAsTyped = 1000;
 
@@ -54,6 +58,7 @@ public:
     QPushButton *btnSave;
     QPushButton *btnCorrect;
     QPushButton *btnFinal;
+    QPushButton *btnMap;
     QPushButton *btnClose;
     QLabel *StaticText4;
     QLineEdit *txtDecode;
@@ -65,6 +70,7 @@ public slots:
     void btnSave_Action();
     void btnCorrect_Action();
     void btnFinal_Action();
+    void btnMap_Action();
     void btnClose_Action();
     void lstCandidates_Change();
     void txtDecode_TextChange();
@@ -76,8 +82,12 @@ private:
     // The chosen candidate's place (the only one when there is one); false when none is chosen.
     bool chosen(double &latitude, double &longitude) const;
     bool saveSheet();
+    // The candidates to the map window when it is open (or `open`: opened for them).
+    void showOnMap(bool open);
 
     QString m_code;
     bool m_loading = false;
     std::vector<Solver::Result> m_candidates;
+    std::vector<bool> m_plausible;   // of each candidate
+    bool m_onMap = false;            // the candidates are on the map and follow the sheet
 };

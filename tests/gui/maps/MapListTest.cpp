@@ -30,7 +30,12 @@
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
+#include "gui/tools/frmSolver.h"
 #include "gui/tools/frmWaypoint.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/platform/WindowAccessor.h"
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include "gui/shown/ShownForms.h"
 
 namespace {
@@ -689,4 +694,53 @@ TEST_F(MapOfTheList, AnOfflineFileWhoseTilesNeverEndIsDroppedWhileTheMapIsShown)
     // The page, served again, asks the online map for its tiles.
     const int asked = server.targets().size();
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
+}
+
+// The Solver's candidates of a cache on the map of the list: On Map draws the
+// plausible ones as points and the rest greyed, all in view; they follow the
+// sheet as it is typed, and leave the map with the window.
+TEST_F(MapOfTheList, TheSolversCandidatesAreDrawnPlausibleOnesAsPointsTheRestGreyed)
+{
+    MapView *m = openMap();
+    clickRow(m, "GCT14");   // a multi at N 46° 00.600 E 007° 00.720
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->code(), "GCT14");
+    // A=0 and A=1 lie within 2 miles and 161 m from every other cache; A=2 ... 9 are too far.
+    QTest::keyClicks(s->txtVariables, "A = 0..9");
+    QTest::keyClicks(s->txtCoordinates, QString::fromUtf8("N 46° 0A.600 E 007° 00.900"));
+    ASSERT_EQ(s->lstCandidates->topLevelItemCount(), 10);
+    EXPECT_EQ(m->LastCandidates.times, 0u);   // not on the map before the user asks
+
+    QTest::mouseClick(s->btnMap, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.times > 0; }));
+    EXPECT_EQ(m->LastCandidates.plausible, 2);
+    EXPECT_EQ(m->LastCandidates.rest, 8);
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate.plausible').length").toInt(), 2);
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate.implausible').length").toInt(), 8);
+    // The greyed ones are drawn grey, the plausible ones not.
+    EXPECT_EQ(js(m, "document.querySelector('path.candidate.implausible').getAttribute('fill')").toString(), "#bbb");
+    EXPECT_NE(js(m, "document.querySelector('path.candidate.plausible').getAttribute('fill')").toString(), "#bbb");
+    // The map shows them all: the farthest, A=9, lies 9' north.
+    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(46.16, 7.015) && pageView(m).holds(46.01, 7.015); }));
+    // Views drawn later keep them.
+    const quint64 views = m->LastDrawn.views;
+    QTest::mouseClick(m->btnZoomToList, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(nextDrawn(m, views));
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate').length").toInt(), 10);
+
+    // Narrowed as the user types, the map follows.
+    const quint64 times = m->LastCandidates.times;
+    s->txtVariables->selectAll();
+    QTest::keyClicks(s->txtVariables, "A = 0,5");
+    ASSERT_TRUE(waitUntil([&] { return m->LastCandidates.times > times && m->LastCandidates.rest == 1; }));
+    EXPECT_EQ(m->LastCandidates.plausible, 1);
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate').length").toInt(), 2);
+
+    // Closed, the window takes its candidates away.
+    QTest::mouseClick(s->btnClose, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    flushDeletes();
+    ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.plausible == 0 && m->LastCandidates.rest == 0; }));
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate').length").toInt(), 0);
 }
