@@ -119,10 +119,20 @@ TEST_F(RefreshChanges, TheRecordSaysWhatChangedCacheByCache)
     EXPECT_EQ(run->codes(ChangeRecord::What::Status), QStringList({"GC2RF04", "GC2RF05"}));
     EXPECT_EQ(run->codes().size(), 8);
 
+    // One cache's own changes, as its details show them.
+    const std::optional<ChangeRecord::Run> two = ChangeRecord::ofCache(lib(), "GC2RF02");
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->changes.size(), 2u);
+    EXPECT_EQ(two->changes[0].text(), "2 \u2192 2.5");
+    EXPECT_EQ(two->changes[1].what, ChangeRecord::What::Terrain);
+    EXPECT_EQ(two->source, "23456789.gpx");
+    EXPECT_FALSE(ChangeRecord::ofCache(lib(), "GC2RF09"));   // no refresh changed it
+
     // The same file again changes nothing: the last record stays the one above.
     refresh(2);
     EXPECT_EQ(ChangeRecord::read(lib())->run, run->run);
     EXPECT_EQ(count("select count(distinct run) from cachechanges"), 1);
+    EXPECT_EQ(ChangeRecord::ofCache(lib(), "GC2RF02")->run, run->run);
 }
 
 TEST_F(RefreshChanges, UndoImportTakesTheRefreshBackWithItsRecordAndMarks)

@@ -164,6 +164,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cacheattributes_attrid` ON `cacheattributes` (attrid, inc, gcid)",
     // And on a cache's logs by their dates: whether it has a log (a find) in a range of days.
     "CREATE INDEX IF NOT EXISTS `logs_gcid_date` ON `logs` (gcid, FoundDate, foundType)",
+    // A cache's changes in the refreshes, for its details.
+    "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
 };
 
 // The tables the program reads and writes and the columns of each, as a new

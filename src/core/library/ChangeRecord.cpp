@@ -221,6 +221,38 @@ std::optional<Run> read(Library &library, qint64 number)
     return r;
 }
 
+std::optional<Run> ofCache(Library &library, const QString &code)
+{
+    const QString sql = QStringLiteral(
+        "select run,at,source,gcid,name,what,before,after,amount from cachechanges where gcid=?1 and "
+        "run=(select max(run) from cachechanges where gcid=?1) order by changeid");
+    SqlStatement *stmt = library.statements().get(sql);
+    if (!stmt)
+        return std::nullopt;
+    stmt->bindText(1, code);
+    Run r;
+    while (stmt->next()) {
+        const std::optional<What> what = fromKey(stmt->text(5));
+        if (!what)
+            continue;
+        r.run = stmt->integer(0);
+        r.at = stmt->text(1);
+        r.source = stmt->text(2);
+        Change c;
+        c.code = stmt->text(3);
+        c.name = stmt->text(4);
+        c.what = *what;
+        c.before = stmt->text(6);
+        c.after = stmt->text(7);
+        c.amount = stmt->text(8).toDouble();
+        r.changes.push_back(c);
+    }
+    stmt->reset();
+    if (r.changes.empty())
+        return std::nullopt;
+    return r;
+}
+
 double metresBetween(double lat1, double lon1, double lat2, double lon2)
 {
     return GeoShapes::distanceKm({lat1, lon1}, {lat2, lon2}) * 1000.0;

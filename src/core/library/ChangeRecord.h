@@ -73,6 +73,10 @@ qint64 nextRowId(Library &library);
 // or the library has no record (told through nothing: an old library read-only).
 std::optional<Run> read(Library &library, qint64 run = 0);
 
+// The changes of one cache in the newest run that changed it (the details
+// pane shows them); nothing when no refresh changed it, or the library has no record.
+std::optional<Run> ofCache(Library &library, const QString &code);
+
 // The metres between two positions in decimal degrees.
 double metresBetween(double lat1, double lon1, double lat2, double lon2);
 

@@ -1,5 +1,7 @@
 #include "gui/mainwindow/DetailsPane.h"
 
+#include "core/library/ChangeRecord.h"
+
 #include "core/Library.h"
 #include "core/database/CacheKind.h"
 #include "core/database/CachePage.h"
@@ -189,6 +191,15 @@ QString DetailsPane::loadLogs(const QString &code)
     if (!logs)
         return QString();
     QString text;
+    // What the newest refresh that changed the cache changed, above its logs.
+    if (Library *library = shownLibrary())
+        if (const std::optional<ChangeRecord::Run> changed = ChangeRecord::ofCache(*library, code)) {
+            QStringList what;
+            for (const ChangeRecord::Change &c : changed->changes)
+                what << ChangeRecord::heading(c.what) + QStringLiteral(": ") + c.text();
+            text += QStringLiteral("Changed by the refresh from ") + changed->source + QStringLiteral(" (") + changed->at
+                    + QStringLiteral("):\n") + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+        }
     for (const CacheQueries::Log &l : *logs)
         text += l.type + QStringLiteral(" on ") + CachePage::logWhen(l) + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
                 + l.text + QStringLiteral("\n\n");

@@ -441,6 +441,13 @@ TEST(UserRoads, WhatChangedFollowsARefresh)
     EXPECT_TRUE(paneNames().contains(listName)) << paneNames().join(", ").toStdString();
     ASSERT_TRUE(UserInput::click(w->btnClose));
     EXPECT_FALSE(w->isVisible());
+
+    // A changed cache's details say what the refresh changed, above its logs; the others say nothing of it.
+    ASSERT_TRUE(main->shownList().select(QStringLiteral("GC2RF03")));
+    ASSERT_TRUE(TestApp::runUntil([main] { return main->txtLogs->toPlainText().contains("Changed by the refresh"); }))
+        << main->txtLogs->toPlainText().toStdString();
+    EXPECT_TRUE(main->txtLogs->toPlainText().startsWith("Changed by the refresh from 23456789.gpx ("));
+    EXPECT_TRUE(main->txtLogs->toPlainText().contains("Moved: moved 111 m\n"));
 }
 
 // File > Open offers the kinds the import reads and starts where it was
