@@ -1,5 +1,7 @@
 #include "core/library/ChangeRecord.h"
 
+#include <functional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,43 +195,17 @@ void add(Library &library, qint64 run, const QString &source, const Change &chan
         throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
 }
 
-std::optional<Run> read(Library &library, qint64 number)
-{
-    SqlDatabase &db = library.connection();
-    const QString which = number > 0 ? QString::number(number) : QStringLiteral("(select max(run) from cachechanges)");
-    auto rs = db.select(QStringLiteral("select run,at,source,gcid,name,what,before,after,amount from cachechanges "
-                                       "where run=%1 order by changeid").arg(which));
-    if (db.error() || !rs || rs->eof())
-        return std::nullopt;
-    Run r;
-    for (; !rs->eof(); rs->moveNext()) {
-        const std::optional<What> what = fromKey(rs->idxField(6));
-        if (!what)
-            continue;
-        r.run = rs->idxField(1).toLongLong();
-        r.at = rs->idxField(2);
-        r.source = rs->idxField(3);
-        Change c;
-        c.code = rs->idxField(4);
-        c.name = rs->idxField(5);
-        c.what = *what;
-        c.before = rs->idxField(7);
-        c.after = rs->idxField(8);
-        c.amount = rs->idxField(9).toDouble();
-        r.changes.push_back(c);
-    }
-    return r;
-}
+namespace {
 
-std::optional<Run> ofCache(Library &library, const QString &code)
+// The changes a statement of (run, at, source, gcid, name, what, before, after,
+// amount) gives, bound by `bind`; nothing when it gives none or cannot be made
+// (a library without the record, opened for reading only).
+std::optional<Run> runOf(Library &library, const QString &sql, const std::function<void(SqlStatement &)> &bind)
 {
-    const QString sql = QStringLiteral(
-        "select run,at,source,gcid,name,what,before,after,amount from cachechanges where gcid=?1 and "
-        "run=(select max(run) from cachechanges where gcid=?1) order by changeid");
     SqlStatement *stmt = library.statements().get(sql);
     if (!stmt)
         return std::nullopt;
-    stmt->bindText(1, code);
+    bind(*stmt);
     Run r;
     while (stmt->next()) {
         const std::optional<What> what = fromKey(stmt->text(5));
@@ -251,6 +227,28 @@ std::optional<Run> ofCache(Library &library, const QString &code)
     if (r.changes.empty())
         return std::nullopt;
     return r;
+}
+
+const char kRunColumns[] = "select run,at,source,gcid,name,what,before,after,amount from cachechanges where ";
+
+} // namespace
+
+std::optional<Run> read(Library &library, qint64 number)
+{
+    if (number > 0)
+        return runOf(library, QLatin1String(kRunColumns) + QStringLiteral("run=?1 order by changeid"),
+                     [number](SqlStatement &s) { s.bindInt(1, number); });
+    return runOf(library,
+                 QLatin1String(kRunColumns) + QStringLiteral("run=(select max(run) from cachechanges) order by changeid"),
+                 [](SqlStatement &) {});
+}
+
+std::optional<Run> ofCache(Library &library, const QString &code)
+{
+    return runOf(library,
+                 QLatin1String(kRunColumns)
+                     + QStringLiteral("gcid=?1 and run=(select max(run) from cachechanges where gcid=?1) order by changeid"),
+                 [&code](SqlStatement &s) { s.bindText(1, code); });
 }
 
 double metresBetween(double lat1, double lon1, double lat2, double lon2)

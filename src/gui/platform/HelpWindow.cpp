@@ -1,6 +1,8 @@
 #include "gui/platform/HelpWindow.h"
 
+#include <QFile>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -34,6 +36,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     txtPage->setObjectName(QStringLiteral("txtPage"));
     // Links are followed here: the help's own pages in this window, the rest outside.
     txtPage->setOpenLinks(false);
+    // The manual's pages share one style sheet, which a browser reads from their <link> and this window from here.
+    QFile css(manualFolder() + QStringLiteral("/manual.css"));
+    if (css.open(QIODevice::ReadOnly))
+        txtPage->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnBack);
