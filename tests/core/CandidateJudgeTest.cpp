@@ -8,6 +8,7 @@
 #include "CoreTest.h"
 #include "TestLibrary.h"
 #include "core/solver/CandidateJudge.h"
+#include "core/tools/ShapeFile.h"
 
 namespace {
 
@@ -173,6 +174,38 @@ TEST_F(CandidateJudgeTest, TheRulesOfACacheAndWhatTheReasonsSay)
     const auto inCircle = CandidateJudge::judge(lib().connection(), drawn, {{47.39, 8.5401}, {47.40, 8.54}});
     EXPECT_TRUE(inCircle[0].plausible);
     EXPECT_EQ(inCircle[1].reasons, QStringList{QStringLiteral("outside the circle drawn")});
+}
+
+TEST_F(CandidateJudgeTest, APolygonFromAFileKeepsItsHolesAndJoinsTheOtherReasons)
+{
+    addCache("GCMYST", "Unknown Cache", false, {47.39, 8.54});
+    ASSERT_TRUE(lib().connection().commit());
+    // A square of about 2.2 km around the posted place, with a hole of about 440 m in its middle.
+    const QByteArray kml = R"(<?xml version="1.0"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Placemark><Polygon>
+<outerBoundaryIs><LinearRing><coordinates>8.525,47.38 8.555,47.38 8.555,47.40 8.525,47.40 8.525,47.38</coordinates></LinearRing></outerBoundaryIs>
+<innerBoundaryIs><LinearRing><coordinates>8.537,47.388 8.543,47.388 8.543,47.392 8.537,47.392 8.537,47.388</coordinates></LinearRing></innerBoundaryIs>
+</Polygon></Placemark></kml>)";
+    const ShapeFile::Polygon area = ShapeFile::polygonOf(kml, "area.kml");
+    ASSERT_TRUE(area.ok()) << area.error.toStdString();
+    auto rules = CandidateJudge::rulesFor(lib().connection(), "GCMYST");
+    ASSERT_TRUE(rules);
+    rules->polygon = area.rings;
+    const std::vector<Point> candidates = {
+        {47.383, 8.53},    // inside, in the ring between the edges
+        {47.39, 8.54},     // in the hole
+        {47.37, 8.54},     // south of the square
+        {47.395, 8.59},    // east of it, and more than 2 miles away
+    };
+    QString error;
+    const auto verdicts = CandidateJudge::judge(lib().connection(), *rules, candidates, &error);
+    ASSERT_EQ(verdicts.size(), 4u) << error.toStdString();
+    EXPECT_TRUE(verdicts[0].plausible);
+    EXPECT_EQ(verdicts[1].reasons, QStringList{QStringLiteral("outside the area drawn")});
+    EXPECT_EQ(verdicts[2].reasons, QStringList{QStringLiteral("outside the area drawn")});
+    EXPECT_EQ(verdicts[3].reasons, (QStringList{QStringLiteral("3.80 km from the posted coordinates (2 miles at most)"),
+                                                QStringLiteral("outside the area drawn")}));
+    EXPECT_FALSE(verdicts[3].plausible);
 }
 
 } // namespace

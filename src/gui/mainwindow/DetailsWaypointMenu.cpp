@@ -12,6 +12,8 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/DetailsRows.h"
 #include "core/Library.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/tools/frmSolver.h"
 #include "gui/tools/frmWaypoint.h"
 #include "gui/shown/ShownForms.h"
 
@@ -19,6 +21,7 @@ namespace {
 const QString kAdd = QStringLiteral("Add Waypoint...");
 const QString kEdit = QStringLiteral("Edit Waypoint...");
 const QString kDelete = QStringLiteral("Delete Waypoint");
+const QString kDecode = QStringLiteral("Decode in Solver");
 } // namespace
 
 DetailsWaypointMenu::DetailsWaypointMenu(QTextEdit *pane) : QObject(pane), m_pane(pane)
@@ -78,9 +81,13 @@ void DetailsWaypointMenu::open(const QPoint &pos)
     QAction *copy = WaypointContext->addAction(QStringLiteral("Copy"), m_pane, &QTextEdit::copy);
     copy->setEnabled(m_pane->textCursor().hasSelection());
     WaypointContext->addAction(QStringLiteral("Select All"), m_pane, &QTextEdit::selectAll);
+    if (!m_code.isEmpty()) {
+        WaypointContext->addSeparator();
+        WaypointContext->addAction(kDecode)->setEnabled(m_pane->textCursor().hasSelection());
+    }
     for (QAction *a : WaypointContext->actions()) {
         const QString caption = a->text();
-        if (caption == kAdd || caption == kEdit || caption == kDelete)
+        if (caption == kAdd || caption == kEdit || caption == kDelete || caption == kDecode)
             connect(a, &QAction::triggered, this, [this, caption] { WaypointContext_Action(caption); });
     }
     WaypointContext->popup(m_pane->viewport()->mapToGlobal(pos));
@@ -97,4 +104,13 @@ void DetailsWaypointMenu::WaypointContext_Action(const QString &caption)
         frmWaypoint::editWaypoint(code, m_row, m_pane->window());
     else if (caption == kDelete && m_row)
         frmWaypoint::deleteWaypoint(code, m_row);
+    else if (caption == kDecode && m_pane->textCursor().hasSelection()) {
+        // The selection's paragraph breaks come as U+2029.
+        const QString text = m_pane->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char(' '));
+        frmSolver *solver = WindowAccessor::instance<frmSolver>();
+        // A sheet being worked on for this cache stays as it is.
+        if (solver->code().compare(code, Qt::CaseInsensitive) != 0)
+            solver->loadCache(code);
+        solver->decode(text);
+    }
 }

@@ -11,8 +11,10 @@ class QTextEdit;
 // The details pane's menu of the shown cache's additional waypoints: a
 // contextual click in the pane offers "Add Waypoint...", and over a row of
 // its waypoint table "Edit Waypoint..." and "Delete Waypoint" for that
-// waypoint; the pane's own Copy and Select All follow. The entries open the
-// waypoint form (frmWaypoint) or delete at once (Undo brings it back).
+// waypoint; the pane's own Copy and Select All follow, then "Decode in
+// Solver", which opens the Solver on the cache with the selected text in its
+// Decode field. The entries open the waypoint form (frmWaypoint) or delete at
+// once (Undo brings it back).
 class DetailsWaypointMenu : public QObject {
     Q_OBJECT
 public:

@@ -12,11 +12,17 @@
 #include "core/Library.h"
 #include "core/solver/Decodings.h"
 #include "core/solver/SolverStore.h"
+#include "core/tools/CoordinateText.h"
+#include "core/tools/ShapeFile.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
+#include "settings/Preferences.h"
 #include "workspace/ShownList.h"
+
+#include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -57,7 +63,7 @@ frmSolver::frmSolver(QWidget *parent)
     setObjectName(QStringLiteral("frmSolver"));
     setWindowTitle(QStringLiteral("Solver"));
     setModal(false);
-    setFixedSize(640, 680);
+    setFixedSize(640, 744);
 
     lblCache = makeLabel(this, "lblCache", QString(), 16, 10, 608, 20);
     StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Variables (one a line: NAME = value, formula or range):"),
@@ -85,6 +91,15 @@ frmSolver::frmSolver(QWidget *parent)
     StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("Decode:"), 16, 562, 80, 22);
     txtDecode = make<QLineEdit>(this, "txtDecode", 100, 562, 524, 22);
     lstDecodings = make<QListWidget>(this, "lstDecodings", 100, 590, 524, 80);
+    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Area:"), 16, 680, 80, 22);
+    txtCentre = make<QLineEdit>(this, "txtCentre", 100, 680, 200, 22);
+    txtCentre->setPlaceholderText(QStringLiteral("centre"));
+    StaticText6 = makeLabel(this, "StaticText6", QStringLiteral("Radius (m):"), 308, 680, 70, 22);
+    txtRadius = make<QLineEdit>(this, "txtRadius", 380, 680, 60, 22);
+    btnPolygon = makeButton(this, "btnPolygon", QStringLiteral("Polygon..."), 448, 679, 84);
+    btnNoArea = makeButton(this, "btnNoArea", QStringLiteral("No Area"), 540, 679, 84);
+    lblArea = makeLabel(this, "lblArea", QString(), 100, 708, 524, 28);
+    lblArea->setWordWrap(true);
 
     connect(txtVariables, &QPlainTextEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
     connect(txtCoordinates, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
@@ -98,6 +113,10 @@ frmSolver::frmSolver(QWidget *parent)
     connect(btnClose, &QPushButton::clicked, this, &frmSolver::btnClose_Action);
     connect(txtDecode, &QLineEdit::textChanged, this, &frmSolver::txtDecode_TextChange);
     connect(lstDecodings, &QListWidget::itemDoubleClicked, this, &frmSolver::lstDecodings_DoubleClick);
+    connect(txtCentre, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
+    connect(txtRadius, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
+    connect(btnPolygon, &QPushButton::clicked, this, &frmSolver::btnPolygon_Action);
+    connect(btnNoArea, &QPushButton::clicked, this, &frmSolver::btnNoArea_Action);
     loadCache();
 }
 
@@ -132,6 +151,10 @@ void frmSolver::loadCache(const QString &code)
     txtVariables->setPlainText(lines.join(QLatin1Char('\n')));
     txtCoordinates->setText(stored.coordinates);
     txtConditions->setText(stored.conditions.join(QStringLiteral("; ")));
+    txtCentre->clear();
+    txtRadius->clear();
+    m_polygon.clear();
+    m_polygonFile.clear();
     m_loading = false;
     recompute(false);
 }
@@ -158,6 +181,65 @@ void frmSolver::txtVariables_TextChange()
 }
 
 void frmSolver::btnFind_Action() { recompute(true); }
+
+bool frmSolver::area(CandidateJudge::Rules &rules)
+{
+    QStringList said;
+    bool ok = true;
+    const QString centreText = txtCentre->text().trimmed();
+    const QString radiusText = txtRadius->text().trimmed();
+    if (!centreText.isEmpty() || !radiusText.isEmpty()) {
+        const CoordinateText::Reading centre = CoordinateText::read(centreText, CoordinateText::Field::Position,
+                                                                    Preferences::settings().prefCoordFormat);
+        bool number = false;
+        const double metres = QLocale::c().toDouble(radiusText, &number);
+        if (centreText.isEmpty())
+            said << QStringLiteral("Type the centre of the circle.");
+        else if (!centre.ok)
+            said << centre.message;
+        else if (!number || !(metres > 0))
+            said << QStringLiteral("Type the radius in metres (a number above 0).");
+        else {
+            rules.circleCentre = GeoShapes::Point{centre.latitude, centre.longitude};
+            rules.circleKm = metres / 1000;
+            said << QStringLiteral("Within %1 m of %2.").arg(radiusText, place(centre.latitude, centre.longitude));
+        }
+        ok = rules.circleCentre.has_value();
+    }
+    if (!m_polygon.empty()) {
+        rules.polygon = m_polygon;
+        said << QStringLiteral("Inside the polygon of %1.").arg(m_polygonFile);
+    }
+    lblArea->setText(said.isEmpty() ? QStringLiteral("Anywhere.") : said.join(QLatin1Char(' ')));
+    return ok;
+}
+
+void frmSolver::btnPolygon_Action()
+{
+    const QString path = Dialogs::getOpenFile(QStringLiteral("Choose the polygon's file"),
+                                              QStringLiteral("GPX or KML (*.gpx *.kml);;All files (*)"), this);
+    if (path.isEmpty())
+        return;
+    const ShapeFile::Polygon polygon = ShapeFile::readPolygon(path);
+    if (!polygon.ok()) {
+        Dialogs::msgBox(polygon.error, this);
+        return;
+    }
+    m_polygon = polygon.rings;
+    m_polygonFile = QFileInfo(path).fileName();
+    recompute(false);
+}
+
+void frmSolver::btnNoArea_Action()
+{
+    m_loading = true;
+    txtCentre->clear();
+    txtRadius->clear();
+    m_loading = false;
+    m_polygon.clear();
+    m_polygonFile.clear();
+    recompute(false);
+}
 
 void frmSolver::recompute(bool all)
 {
@@ -198,10 +280,17 @@ void frmSolver::recompute(bool all)
             places.push_back({c.latitude, c.longitude});
     std::vector<CandidateJudge::Verdict> verdicts;
     Library *library = shownLibrary();
-    if (library && !places.empty()) {
-        if (const auto rules = CandidateJudge::rulesFor(library->connection(), m_code))
-            verdicts = CandidateJudge::judge(library->connection(), *rules, places);
+    std::optional<CandidateJudge::Rules> rules;
+    if (library && !m_code.isEmpty())
+        rules = CandidateJudge::rulesFor(library->connection(), m_code);
+    if (!rules) {
+        // Without a cache of the library only the area is judged.
+        rules.emplace();
+        rules->separation = false;
     }
+    area(*rules);
+    if (library && !places.empty())
+        verdicts = CandidateJudge::judge(library->connection(), *rules, places);
     const QStringList names = solver.rangeNames();
     int plausible = 0;
     std::size_t at = 0;
@@ -320,6 +409,14 @@ void frmSolver::txtDecode_TextChange()
         auto *item = new QListWidgetItem(d.name + QStringLiteral(": ") + d.value, lstDecodings);
         item->setData(Qt::UserRole, d.value);
     }
+}
+
+void frmSolver::decode(const QString &text)
+{
+    txtDecode->setText(text.simplified());
+    show();
+    raise();
+    activateWindow();
 }
 
 void frmSolver::lstDecodings_DoubleClick()

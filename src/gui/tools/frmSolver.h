@@ -27,6 +27,12 @@ class QTreeWidget;
 // sheet until another cache is shown or the window closes. Text pasted from the listing into Decode is read the usual ways
 // (Decodings); a double click on one makes it the next free variable. Taken
 // with WindowAccessor::instance<frmSolver>().
+//
+// Area: where the user knows the final must lie, a radius in metres around a
+// point typed in any coordinate form, and/or a polygon read from a GPX or KML
+// file; candidates outside are not plausible. The area belongs to the
+// window's session (it is not kept with the sheet) and is dropped when
+// another cache is shown.
 class frmSolver : public QDialog {
     Q_OBJECT
 public:
@@ -63,6 +69,13 @@ public:
     QLabel *StaticText4;
     QLineEdit *txtDecode;
     QListWidget *lstDecodings;
+    QLabel *StaticText5;
+    QLineEdit *txtCentre;
+    QLabel *StaticText6;
+    QLineEdit *txtRadius;
+    QPushButton *btnPolygon;
+    QPushButton *btnNoArea;
+    QLabel *lblArea;
 
 public slots:
     void txtVariables_TextChange();
@@ -75,6 +88,10 @@ public slots:
     void lstCandidates_Change();
     void txtDecode_TextChange();
     void lstDecodings_DoubleClick();
+    void btnPolygon_Action();
+    void btnNoArea_Action();
+    // Puts the text into Decode (a selection of the listing) and shows the window.
+    void decode(const QString &text);
 
 private:
     // Works the sheet out again; its candidates too when `all` or when they are few.
@@ -90,4 +107,9 @@ private:
     std::vector<Solver::Result> m_candidates;
     std::vector<bool> m_plausible;   // of each candidate
     bool m_onMap = false;            // the candidates are on the map and follow the sheet
+    // The area as the fields and the polygon's file give it; false (and
+    // lblArea says why) while the centre or the radius cannot be read.
+    bool area(CandidateJudge::Rules &rules);
+    std::vector<std::vector<GeoShapes::Point>> m_polygon;
+    QString m_polygonFile;
 };

@@ -90,7 +90,8 @@ TEST_F(UserWaypointsTest, AWaypointProjectedFromACompanionIsStoredShownAndItsDel
     // Over the cache's name: a new waypoint only.
     contextClickOn(QStringLiteral("Mill"));
     EXPECT_EQ(captions(menu()),
-              QStringList({"Add Waypoint...", "Edit Waypoint...", "Delete Waypoint", "-", "Copy", "Select All"}));
+              QStringList({"Add Waypoint...", "Edit Waypoint...", "Delete Waypoint", "-", "Copy", "Select All", "-",
+                           "Decode in Solver"}));
     EXPECT_FALSE(entry(menu(), "Edit Waypoint...")->isEnabled());
     EXPECT_FALSE(entry(menu(), "Delete Waypoint")->isEnabled());
 

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -155,4 +157,65 @@ TEST_F(SolverWindowTest, ManyCandidatesWaitForFind)
     ASSERT_TRUE(UserInput::click(s->btnFind));
     EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3000);
     EXPECT_EQ(s->lblCount->text(), "3000 candidates, 10 plausible");
+}
+
+TEST_F(SolverWindowTest, CandidatesOutsideTheAreaTheUserGivesAreNotPlausible)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    // Candidates 0 m, 185 m and 371 m north of the posted coordinates.
+    QTest::keyClicks(s->txtVariables, "B = 0..2");
+    QTest::keyClicks(s->txtCoordinates, "N 47 33.B00 E 008 30.000");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "yes", "yes"}));
+    EXPECT_EQ(s->lblArea->text(), "Anywhere.");
+
+    // A circle of 200 m around the posted place, its centre in another form.
+    QTest::keyClicks(s->txtCentre, "47.55, 8.5");
+    EXPECT_EQ(s->lblArea->text(), "Type the radius in metres (a number above 0).");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "yes", "yes"}));
+    QTest::keyClicks(s->txtRadius, "200");
+    EXPECT_EQ(s->lblArea->text(), "Within 200 m of 47.550000, 8.500000.");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "yes", "outside the circle drawn"}));
+    EXPECT_EQ(s->lblCount->text(), "3 candidates, 2 plausible");
+
+    // A polygon from a GPX track: a box around the two northern candidates only.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("area.gpx");
+    QFile gpx(path);
+    ASSERT_TRUE(gpx.open(QIODevice::WriteOnly));
+    gpx.write(R"(<?xml version="1.0"?>
+<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1"><trk><trkseg>
+<trkpt lat="47.5508" lon="8.499"/><trkpt lat="47.5508" lon="8.501"/><trkpt lat="47.553" lon="8.501"/>
+<trkpt lat="47.553" lon="8.499"/><trkpt lat="47.5508" lon="8.499"/>
+</trkseg></trk></gpx>)");
+    gpx.close();
+    ModalScript::queueFile(path);
+    ASSERT_TRUE(UserInput::click(s->btnPolygon));
+    EXPECT_EQ(s->lblArea->text(), "Within 200 m of 47.550000, 8.500000. Inside the polygon of area.gpx.");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2),
+              (QStringList{"outside the area drawn", "yes", "outside the area drawn; outside the circle drawn"}));
+
+    // A file that holds no polygon is refused and the polygon stays.
+    const QString empty = dir.filePath("empty.gpx");
+    QFile none(empty);
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.write(R"(<?xml version="1.0"?><gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1"></gpx>)");
+    none.close();
+    ModalScript::queueFile(empty);
+    ASSERT_TRUE(UserInput::click(s->btnPolygon));
+    EXPECT_EQ(ModalScript::shownTexts().value(2),
+              "The file \"empty.gpx\" cannot be used. It holds no polygon: no track, route, set of waypoints or "
+              "polygon of at least three points.");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2).value(0), "outside the area drawn");
+
+    // No Area: every candidate is plausible again.
+    ASSERT_TRUE(UserInput::click(s->btnNoArea));
+    EXPECT_EQ(s->txtCentre->text(), "");
+    EXPECT_EQ(s->lblArea->text(), "Anywhere.");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "yes", "yes"}));
 }
