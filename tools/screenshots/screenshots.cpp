@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "gui/smartlists/SmartCacheListWindow.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmSolver.h"
+#include "gui/tools/frmStatistics.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/preferences/prefsWindow.h"
 #include "gui/shown/ShownWindow.h"
@@ -136,7 +140,7 @@ int main(int argc, char **argv)
              prefsWindow *prefs = shownTop<prefsWindow>();
              prefs->txtHomeLat->setText(QStringLiteral("N 47 23.500"));
              prefs->txtHomeLon->setText(QStringLiteral("E 008 32.500"));
-             prefs->txtOwnerName->setText(QStringLiteral("Wanderfalke"));
+             prefs->txtOwnerName->setText(QStringLiteral("Trovella Tester"));   // the finder of the My Finds file
              photograph(prefs, QStringLiteral("preferences"));
              prefs->btnPrefOK->click();
          }},
@@ -194,6 +198,24 @@ int main(int argc, char **argv)
              photograph(solver, QStringLiteral("solver"));
              solver->close();
          }, 600},
+        {"statistics", [] { return !shownTop<frmSolver>(); }, [] { MenuBar1::dispatch(QStringLiteral("ToolsStatistics")); }},
+        {"statistics shown", [] { return shownTop<frmStatistics>() != nullptr; },
+         [] {
+             frmStatistics *stats = shownTop<frmStatistics>();
+             stats->move(0, 0);
+             stats->resize(900, 760);
+             // The difficulty and terrain grid, whose empty cells are links, at the top.
+             stats->txtPage->moveCursor(QTextCursor::End);
+             stats->txtPage->find(QStringLiteral("Difficulty and terrain"), QTextDocument::FindBackward);
+             QTextCursor at = stats->txtPage->textCursor();
+             at.clearSelection();
+             stats->txtPage->setTextCursor(at);
+         }},
+        {"statistics photographed", [] { return true; },
+         [] {
+             photograph(shownTop<frmStatistics>(), QStringLiteral("statistics"));
+             shownTop<frmStatistics>()->close();
+         }, 800},
         {"map", [] { return !activeModal(); }, [] { later([] { MenuBar1::dispatch(QStringLiteral("ViewPlotvistas")); }); }},
         {"the map's terms", [] { return qobject_cast<MapTerms *>(activeModal()) || shownTop<MapView>(); },
          [] {
