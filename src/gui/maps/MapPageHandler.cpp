@@ -1,4 +1,6 @@
 #include "gui/maps/MapPageHandler.h"
+
+#include <QCoreApplication>
 #include "core/Library.h"
 
 #include <QBuffer>
@@ -138,6 +140,11 @@ void startReading(std::unique_ptr<OfflineTiles> tiles)
         return;
     g_offline = std::make_unique<OfflineTileReader>(std::move(tiles));
     OfflineTileReader *reader = g_offline.get();
+    // The program's end ends the reading first, while the preferences its answers touch are still there.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, reader, [] {
+        endOffline();
+        g_offlinePath.clear();
+    });
     QObject::connect(reader, &OfflineTileReader::read, reader, [reader](quint64 number, const QByteArray &tile) {
         const QPointer<QWebEngineUrlRequestJob> job = g_waitingTiles.take(number);
         if (!job)
