@@ -9,9 +9,9 @@
 
 #include "core/Library.h"
 #include "core/library/LibraryManager.h"
-#include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/shown/Shown.h"
+#include "gui/shown/ShownWindow.h"
 #include "workspace/ShownList.h"
 
 namespace {
@@ -111,10 +111,11 @@ QStringList frmWhatChanged::chosenCodes() const
 
 void frmWhatChanged::btnSelect_Action()
 {
-    if (!MainWindow::exists())
+    ShownWindow *window = shownWindow();
+    if (!window)
         return;
     const QStringList codes = chosenCodes();
-    const int selected = MainWindow::instance()->shownList().selectAll(codes);
+    const int selected = window->list().selectAll(codes);
     lblSaid->setText(selected == codes.size()
                          ? QStringLiteral("%1 selected in the list.").arg(selected)
                          : QStringLiteral("%1 of %2 selected: the others are not in the list shown.")
