@@ -1,11 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <cstdio>
 #include <memory>
 
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
+
+// HOME, the XDG folders and the temporary folder pointed into `home`, so the
+// program's folders and library lie there (made when missing).
+inline void pointBenchHomeAt(const QString &home)
+{
+    QDir().mkpath(home + "/tmp");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+}
 
 // The library a benchmark works on, opened as the program opens one.
 inline std::unique_ptr<Library> &benchLibrary()

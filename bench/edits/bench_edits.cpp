@@ -50,11 +50,7 @@ int main(int argc, char **argv)
     const int k = std::atoi(argv[2]);
     const QString home = QString::fromLocal8Bit(argv[3]) + QStringLiteral("/home-edits");
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/tmp");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    pointBenchHomeAt(home);
     Printer printer;
     Notice::setSink(&printer);
     if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),

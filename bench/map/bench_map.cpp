@@ -53,11 +53,7 @@ constexpr double kSouth = 36, kNorth = 71, kWest = -10, kEast = 40;
 void pointHomeAt(const QString &home)
 {
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/tmp");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    pointBenchHomeAt(home);
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -28,17 +28,6 @@ namespace {
 
 using SmartListManager::SmartListRules;
 
-// The home of the benchmark's library; a library of the same size left there
-// by an earlier run is used again (bench/run-rules.sh removes it at its end).
-void pointHomeAt(const QString &home)
-{
-    QDir().mkpath(home + "/tmp");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
-}
-
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // The processor time of this thread, in milliseconds (what the machine's other work does not add to).
@@ -125,7 +114,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const int n = argc > 2 ? std::atoi(argv[2]) : 350000;
-    pointHomeAt(QString::fromLocal8Bit(argv[1]) + "/home-rules");
+    // A library of the same size left there by an earlier run is used again (bench/run-rules.sh removes it at its end).
+    pointBenchHomeAt(QString::fromLocal8Bit(argv[1]) + "/home-rules");
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);

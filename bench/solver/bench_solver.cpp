@@ -34,11 +34,7 @@ using GeoShapes::Point;
 void pointHomeAt(const QString &home)
 {
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/tmp");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    pointBenchHomeAt(home);
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -50,11 +50,7 @@ int main(int argc, char **argv)
     const int f = std::atoi(argv[2]);
     const QString home = QString::fromLocal8Bit(argv[3]) + QStringLiteral("/home-stats");
     QDir(home).removeRecursively();
-    QDir().mkpath(home + "/tmp");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    pointBenchHomeAt(home);
     Printer printer;
     Notice::setSink(&printer);
     LibrarySettings settings = Preferences::librarySettings(Preferences::settings().prefDefaultDatabase);
