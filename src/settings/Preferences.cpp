@@ -208,6 +208,7 @@ const std::vector<Entry> &entries()
         entry("DriveGGZ", &S::prefDriveGGZ, false, Written::WhenSet),
         entry("Owner", &S::prefOwner, QStringLiteral("Not Set")),
         entry("FinderId", &S::prefFinderId, QString(), Written::WhenSet),
+        entry("Language", &S::prefLanguage, QString(), Written::WhenSet),
         entry("BuildReminder", &S::prefBuildReminder, QStringLiteral("0")),
         entry("AllowBetaUpdateCheck", &S::prefAllowBetaUpdateCheck, false),
         entry("AllowUpdateCheck", &S::prefAllowUpdateCheck, true),
@@ -301,6 +302,22 @@ void resetToStartValues() { settings().resetToStartValues(); }
 QString preferencesFile()
 {
     return SpecialFolders::preferences() + QStringLiteral("/trovella preferences.plist");
+}
+
+QString languageInFile()
+{
+    QFile file(preferencesFile());
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    QString language;
+    const QDomNodeList elements = document.documentElement().childNodes();
+    for (int i = 0; i < elements.count(); ++i) {
+        const QDomNode element = elements.at(i);
+        if (element.hasChildNodes() && element.nodeName().compare(QLatin1String("Language"), Qt::CaseInsensitive) == 0)
+            language = element.firstChild().nodeValue();
+    }
+    return language;
 }
 
 bool SavePreferences()
@@ -446,6 +463,8 @@ bool ApplyPrefs(const SheetValues &v)
     s.prefOwner = v.owner;
     s.prefAllowUpdateCheck = v.updateCheck;
     s.prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
+
+    s.prefLanguage = v.language;
     return homeAccepted;
 }
 

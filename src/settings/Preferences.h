@@ -59,6 +59,10 @@ public:
     // finder element); empty until the user gives it. Saved under "FinderId"
     // once set. With the owner name it tells the user's own logs apart.
     QString prefFinderId;
+    // The language the windows speak: "en", "de", or empty for the desktop's
+    // language (German when the desktop speaks German, else English). Saved
+    // under "Language" once chosen; taken at the program's start.
+    QString prefLanguage;
 
     // Main window and cache list
     // The window's place as the file's "WinLoc" entry gave it; the entry is
@@ -151,6 +155,11 @@ QString preferencesFile();
 // file could not be written.
 bool SavePreferences();
 
+// The "Language" entry of the preferences file, read alone (the windows'
+// language is chosen before the settings are loaded); empty when the file or
+// the entry is not there or cannot be read.
+QString languageInFile();
+
 // Writes the first-run preferences file. False when it could not be written
 // (the loader reports that).
 bool createPreferences();
@@ -172,6 +181,7 @@ struct SheetValues {
     QString owner;
     bool updateCheck = false;
     bool betaUpdateCheck = false;
+    QString language;              // "en", "de"; empty: the desktop's language
 };
 
 // Takes the sheet's values into the settings and has the list shown again

@@ -58,6 +58,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/app/Language.h"
 #include "gui/shown/ShownForms.h"
 #include "workspace/Commands.h"
 
@@ -82,6 +83,9 @@ Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
         if (!args.at(i).isEmpty())
             m_pendingDocuments << QFileInfo(args.at(i)).absoluteFilePath();
     }
+
+    // The windows speak the chosen language from the first one made.
+    Language::install(Language::chosen(Preferences::languageInFile()));
 
     // What the core says and asks is shown in message boxes; what it tells of
     // its work, in the windows that show it.

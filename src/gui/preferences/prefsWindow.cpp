@@ -78,6 +78,8 @@ void prefsWindow::createControls()
     auto *gps = new QWidget;
     TabPanel2->addTab(home, QStringLiteral("Home Coordinates"));
     TabPanel2->addTab(gps, QStringLiteral("GPS"));
+    auto *language = new QWidget;
+    TabPanel2->addTab(language, tr("Language"));
 
     const QString degree(QChar(0x00BA));
     StaticText1 = named(new QLabel(QStringLiteral("Use the Degree Symbol \"") + degree
@@ -125,6 +127,22 @@ void prefsWindow::createControls()
     place(rdoGPX, 237, 199, 100, 20);
     rdoMagellan = named(new QRadioButton(QStringLiteral("Magellan"), GroupBox3), "rdoMagellan");
     place(rdoMagellan, 338, 199, 100, 20);
+
+    // Each language by its own name; the first follows the desktop.
+    lblLanguage = named(new QLabel(tr("Windows speak:"), language), "lblLanguage");
+    lblLanguage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblLanguage, 53, 80, 158, 20);
+    LanguageSelect = named(new QComboBox(language), "LanguageSelect");
+    LanguageSelect->addItem(tr("The desktop's language"), QString());
+    LanguageSelect->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    LanguageSelect->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    place(LanguageSelect, 220, 79, 273, 22);
+    lblLanguageNote = named(new QLabel(tr("The windows speak the chosen language from Trovella's next start. "
+                                          "Files and exports keep their English texts."),
+                                       language),
+                            "lblLanguageNote");
+    lblLanguageNote->setWordWrap(true);
+    place(lblLanguageNote, 53, 115, 477, 60);
 
     chk4Update = named(new QCheckBox(QStringLiteral("Automatically Check for Updates to Trovella"), this),
                        "chk4Update");
@@ -233,6 +251,7 @@ void prefsWindow::Event_Open()
     txtHomeLon->setText(homeText(Preferences::settings().prefHomeLong, "longitude"));
     txtOwnerName->setText(Preferences::settings().prefOwner);
 
+    LanguageSelect->setCurrentIndex(qMax(0, LanguageSelect->findData(Preferences::settings().prefLanguage)));
     chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
     chk4BetaUpdate->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
     chk4Update_Open();
@@ -263,6 +282,7 @@ Preferences::SheetValues prefsWindow::sheetValues()
     v.owner = txtOwnerName->text();
     v.updateCheck = chk4Update->isChecked();
     v.betaUpdateCheck = chk4BetaUpdate->isChecked();
+    v.language = LanguageSelect->currentData().toString();
     return v;
 }
 

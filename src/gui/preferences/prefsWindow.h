@@ -55,6 +55,9 @@ public:
     QRadioButton *InterfaceSerial = nullptr;
     QGroupBox *grpSerialPort = nullptr;
     QComboBox *SerialSelect = nullptr;
+    QLabel *lblLanguage = nullptr;
+    QComboBox *LanguageSelect = nullptr;
+    QLabel *lblLanguageNote = nullptr;
     QGroupBox *GroupBox3 = nullptr;
     QRadioButton *rdoGarmin = nullptr;
     QRadioButton *rdoGPX = nullptr;
