@@ -64,7 +64,10 @@ void install(const QString &language)
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         g_current = language;
     } else {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Numbers shown read as they always did: no thousands separators.
+        QLocale english(QLocale::English, QLocale::UnitedStates);
+        english.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(english);
         g_current = QStringLiteral("en");
     }
 }
