@@ -1,7 +1,9 @@
 // Times the edit path on a library of N caches (five logs, a companion
 // waypoint and a list membership each): K caches deleted from "All" as one
 // edit (every row they had noted for the undo), the undo that puts them back
-// row for row, and the redo.
+// row for row, and the redo. Then Copy to Library of K other caches (or all
+// that are left, when fewer) into a second, empty library, and the same copy
+// again (every cache there already: each one refreshed).
 //
 //   bench_edits <caches> <deleted> <work dir>
 //
@@ -16,6 +18,7 @@
 #include "BenchNotices.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
+#include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
 #include "settings/Preferences.h"
@@ -29,7 +32,7 @@ namespace {
 void report(const char *step, int caches, qint64 ms)
 {
     const double s = double(ms) / 1000.0;
-    std::printf("%-7s caches=%d seconds=%.3f rate=%.0f/s peak=%.0fMB\n", step, caches, s,
+    std::printf("%-10s caches=%d seconds=%.3f rate=%.0f/s peak=%.0fMB\n", step, caches, s,
                 s > 0 ? double(caches) / s : 0.0, peakMB());
     std::fflush(stdout);
 }
@@ -69,7 +72,7 @@ int main(int argc, char **argv)
         "Area',?3,?4)"));
     auto member = db.prepare(QStringLiteral("insert into cacheInLists (gcid,cachekeyid) values (?1,1)"));
     const QString longText(2000, QLatin1Char('x'));
-    QStringList deleted;
+    QStringList deleted, copied;
     for (int i = 0; i < n; ++i) {
         const QString code = QStringLiteral("GCB%1").arg(i);
         const double lat = 45 + (i % 1000) / 1000.0, lon = 9 + (i / 1000) / 1000.0;
@@ -96,6 +99,8 @@ int main(int argc, char **argv)
         member->exec();
         if (i % (n / k) == 0 && deleted.size() < k)
             deleted << code;
+        else if (copied.size() < k)
+            copied << code;
     }
     cache.reset();
     log.reset();
@@ -118,6 +123,25 @@ int main(int argc, char **argv)
     if (!history.redo())
         return 1;
     report("redo", int(deleted.size()), t.elapsed());
+
+    LibrarySettings copySettings;
+    copySettings.name = QStringLiteral("Bench Copy");
+    Library::Opened other = Library::open(tvDatabase::findDbFile(copySettings.name), copySettings);
+    if (!other) {
+        std::fprintf(stderr, "%s\n", qPrintable(other.text));
+        return 1;
+    }
+    for (const char *step : {"copy", "copy again"}) {
+        t.restart();
+        const LibraryCopy::Result r = LibraryCopy::copyCaches(lib(), *other.library, copied);
+        if (!r.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            return 1;
+        }
+        report(step, r.added + r.refreshed, t.elapsed());
+    }
+    tvDatabase::closeDB(*other.library);
+    other.library.reset();
     closeBenchLibrary();
     return printer.told ? 1 : 0;
 }

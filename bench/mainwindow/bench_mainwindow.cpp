@@ -375,6 +375,7 @@ int main(int argc, char **argv)
     if (box) {
         const QString word = QStringLiteral("oak tree");
         double slowestNarrow = 0, slowestWiden = 0;
+        std::vector<double> narrowing, widening;
         for (const QChar ch : word) {
             resetPeak();
             t.restart();
@@ -382,6 +383,7 @@ int main(int argc, char **argv)
             showNow(w);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             slowestNarrow = std::max(slowestNarrow, ms);
+            narrowing.push_back(ms);
             report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
         }
         while (!box->text().isEmpty()) {
@@ -391,8 +393,15 @@ int main(int argc, char **argv)
             showNow(w);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             slowestWiden = std::max(slowestWiden, ms);
+            widening.push_back(ms);
             report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
         }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        report("median narrowing keystroke", median(narrowing), 0);
+        report("median widening keystroke", median(widening), 0);
         report("slowest narrowing keystroke", slowestNarrow, 0);
         report("slowest widening keystroke", slowestWiden, 0);
         // A text found in no cache: every row and every column is looked at.

@@ -27,9 +27,23 @@ struct HeldCacheRows {
     // The rows of the search last answered from these, ascending.
     QString search;
     std::vector<quint32> result;
+
+    // Earlier answers from these rows, a bit per row, the one used last at
+    // the back: erasing a letter gives back the rows of a text typed before.
+    struct Answer {
+        QString text;
+        std::vector<quint64> rows;
+    };
+    std::vector<Answer> answers;
 };
 
 // The rows (ascending) in which some search column contains the text; only
 // rows listed in `within` are looked at when it is given.
 std::vector<quint32> matchHeldRows(const HeldCacheRows &held, const QString &text,
                                    const std::vector<quint32> *within = nullptr);
+
+// The same for the search `text` typed into the box: an earlier answer for it
+// when one is kept, else matched among the rows of the longest text answered
+// before that it contains (every row when none). The answer is kept, with the
+// few last used before it.
+std::vector<quint32> searchHeldRows(HeldCacheRows &held, const QString &text);

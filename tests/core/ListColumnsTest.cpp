@@ -10,6 +10,7 @@
 #include "core/database/tvDatabase.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -192,6 +193,44 @@ TEST_F(ListColumnsLibraryTest, NewestLogWaypointsAndAttributesAreCountedPerCache
     EXPECT_EQ(ListColumns::attributeCount(""), 0);
     // The same through the library the windows show.
     EXPECT_EQ(ListColumns::perCache(lib().connection(), ListColumns::Counted::Waypoints)->at("GC1"), "3");
+}
+
+// The newest log (and find) of each cache is read from the index of the logs'
+// days; a library without that index gives the same days from its table.
+TEST_F(ListColumnsLibraryTest, NewestLogDaysAreTheSameWithAndWithoutTheIndexOfLogDays)
+{
+    exec("insert into logs (logid, gcid, FoundDate, foundtype) values "
+         "(1, 'GC2', '2019-05-01 10:00:00', 'Found it'), (2, 'GC1', '2021-11-30T08:00:00Z', 'Didn''t find it'), "
+         "(3, 'GC1', '2020-01-01 00:00:00', 'found IT'), (4, 'GC2', '2003-03-03', 'Write note'), "
+         "(5, 'GC3', '2012-07-07 00:00:00', 'Attended'), (6, 'GC1', '2020-01-02 00:00:00', 'Webcam Photo Taken'), "
+         "(7, 'GC2', '2019-05-01 09:00:00', 'Write note'), (8, '', '2030-01-01', 'Found it'), "
+         "(9, 'GC4', NULL, 'Found it'), (10, 'GC3', '2012-07-08', 'Needs Maintenance')");
+    lib().connection().commit();
+    const auto read = [this] {
+        std::map<QByteArray, QByteArray> out;
+        for (const auto counted : {ListColumns::Counted::LastLog, ListColumns::Counted::LastFound}) {
+            const auto days = ListColumns::perCache(lib().connection(), counted);
+            EXPECT_TRUE(days);
+            if (days)
+                for (const auto &[code, day] : *days)
+                    out[QByteArray::number(int(counted)) + ' ' + code] = day;
+        }
+        return out;
+    };
+    const std::map<QByteArray, QByteArray> indexed = read();
+    EXPECT_EQ(indexed, (std::map<QByteArray, QByteArray>{
+                           {QByteArray::number(int(ListColumns::Counted::LastLog)) + " GC1", "2021-11-30"},
+                           {QByteArray::number(int(ListColumns::Counted::LastLog)) + " GC2", "2019-05-01"},
+                           {QByteArray::number(int(ListColumns::Counted::LastLog)) + " GC3", "2012-07-08"},
+                           {QByteArray::number(int(ListColumns::Counted::LastLog)) + " GC4", ""},
+                           {QByteArray::number(int(ListColumns::Counted::LastFound)) + " GC1", "2020-01-02"},
+                           {QByteArray::number(int(ListColumns::Counted::LastFound)) + " GC2", "2019-05-01"},
+                           {QByteArray::number(int(ListColumns::Counted::LastFound)) + " GC3", "2012-07-07"},
+                           {QByteArray::number(int(ListColumns::Counted::LastFound)) + " GC4", ""},
+                       }));
+    exec("drop index logs_gcid_date");
+    lib().connection().commit();
+    EXPECT_EQ(read(), indexed);
 }
 
 } // namespace

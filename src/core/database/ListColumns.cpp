@@ -136,20 +136,22 @@ QString noteMark(QByteArrayView userNote)
 
 namespace {
 
-// The newest log's day of each cache. The logs are read in their table's
-// order and the newest day kept here: a grouping by code would walk the code
-// index and look up each log's row (about three times as long at 1.75 million
-// logs).
+// The newest log's day of each cache, in one pass over the logs with the
+// newest day kept here. The pass reads the index of the logs' codes, days and
+// types (logs_gcid_date), which holds all it needs: the table itself, with
+// every log's text, is many times its size (at five logs a cache, a million
+// caches' logs fill gigabytes). A grouping by code would look up each log's
+// row; a library without that index has its table read.
 std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
 {
     std::unique_ptr<SqlStatement> q = db.prepare(
-        findsOnly ? QStringLiteral("select gcid,FoundDate from logs not indexed where foundtype in "
+        findsOnly ? QStringLiteral("select gcid,FoundDate from logs where foundtype in "
                                    "('Found it','Attended','Webcam Photo Taken') collate nocase")
-                  : QStringLiteral("select gcid,FoundDate from logs not indexed"));
+                  : QStringLiteral("select gcid,FoundDate from logs"));
     if (!q || !q->isValid())
         return nullptr;
     auto out = std::make_shared<PerCache>();
-    // A cache's logs mostly lie together: its entry is looked up once for them.
+    // A cache's logs lie together: its entry is looked up once for them.
     QByteArray code;
     QByteArray *newest = nullptr;
     while (q->next()) {

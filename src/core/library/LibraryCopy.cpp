@@ -2,6 +2,8 @@
 
 #include <QVariant>
 #include <sqlite3.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "core/Library.h"
@@ -47,6 +49,12 @@ public:
                               + QString::fromUtf8(sqlite3_errmsg(m_db)));
         return false;
     }
+    // Ready to run again, its values unbound and the rows it read let go.
+    void reset()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     int columns() const { return sqlite3_column_count(m_stmt); }
     QString name(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
     QVariant value(int i) const
@@ -81,23 +89,52 @@ QStringList columnsOf(sqlite3 *db, const QString &table)
     return out;
 }
 
-// The rows of `table` where `key` is `code`, with the columns both libraries have.
-std::vector<DatabaseRecord> rowsOf(sqlite3 *db, const QString &table, const QString &key, const QString &code,
-                                   const QStringList &targetColumns, const QString &more = QString())
-{
-    Query q(db, QStringLiteral("select * from ") + quotedName(table) + QStringLiteral(" where ") + quotedName(key)
-                    + QStringLiteral("=?1 order by rowid") + more);
-    q.bindText(1, code);
-    std::vector<DatabaseRecord> rows;
-    while (q.next()) {
-        DatabaseRecord rec;
-        for (int i = 0; i < q.columns(); ++i)
-            if (targetColumns.contains(q.name(i), Qt::CaseInsensitive))
-                rec.setColumn(q.name(i), q.value(i));
-        rows.push_back(rec);
+// The source's statements, each made once for all the caches copied, with
+// the columns of its rows that the target has too.
+class SourceRows {
+public:
+    explicit SourceRows(sqlite3 *db) : m_db(db) {}
+
+    // The rows of `table` where `key` is `code`, with the columns both libraries have.
+    std::vector<DatabaseRecord> rowsOf(const QString &table, const QString &key, const QString &code,
+                                       const QStringList &targetColumns, const QString &more = QString())
+    {
+        const QString sql = QStringLiteral("select * from ") + quotedName(table) + QStringLiteral(" where ")
+                            + quotedName(key) + QStringLiteral("=?1 order by rowid") + more;
+        auto it = m_made.find(sql);
+        if (it == m_made.end()) {
+            Made made{std::make_unique<Query>(m_db, sql), {}, {}};
+            for (int i = 0; i < made.query->columns(); ++i)
+                if (targetColumns.contains(made.query->name(i), Qt::CaseInsensitive)) {
+                    made.kept.push_back(i);
+                    made.names << made.query->name(i);
+                }
+            it = m_made.emplace(sql, std::move(made)).first;
+        }
+        Made &made = it->second;
+        Query &q = *made.query;
+        q.reset();
+        q.bindText(1, code);
+        std::vector<DatabaseRecord> rows;
+        while (q.next()) {
+            DatabaseRecord rec;
+            for (std::size_t k = 0; k < made.kept.size(); ++k)
+                rec.setColumn(made.names[qsizetype(k)], q.value(made.kept[k]));
+            rows.push_back(rec);
+        }
+        q.reset();
+        return rows;
     }
-    return rows;
-}
+
+private:
+    struct Made {
+        std::unique_ptr<Query> query;
+        std::vector<int> kept;   // the columns of its rows the target has
+        QStringList names;
+    };
+    sqlite3 *m_db;
+    std::map<QString, Made> m_made;
+};
 
 // A statement of the target library, ready for binding.
 SqlStatement *targetStatement(Library &target, const QString &sql)
@@ -132,10 +169,10 @@ void run(SqlStatement *stmt, SqlDatabase &db, const QString &sql)
 // whose id the same cache holds takes the source's version (merge by id); one
 // whose id another cache of the target holds gets an id of its own below all
 // others, unless the cache has that very log already.
-void copyLogs(sqlite3 *src, Library &target, const QString &code, const QStringList &targetColumns)
+void copyLogs(SourceRows &src, Library &target, const QString &code, const QStringList &targetColumns)
 {
     SqlDatabase &db = target.connection();
-    for (DatabaseRecord &log : rowsOf(src, QStringLiteral("logs"), QStringLiteral("gcid"), code, targetColumns)) {
+    for (DatabaseRecord &log : src.rowsOf(QStringLiteral("logs"), QStringLiteral("gcid"), code, targetColumns)) {
         QString cols, marks, updates, same;
         for (int i = 0; i < log.names().size(); ++i) {
             const QString name = quotedName(log.names()[i]);
@@ -182,7 +219,7 @@ void copyLogs(sqlite3 *src, Library &target, const QString &code, const QStringL
 // the target's imported ones; the user's own ones of the target stay, and the
 // source's user-made ones join them unless the target has one of that code
 // (an imported one of the source, unless the target has a user's one of it).
-void copyChildren(sqlite3 *src, Library &target, const QString &code, const QStringList &targetColumns)
+void copyChildren(SourceRows &src, Library &target, const QString &code, const QStringList &targetColumns)
 {
     SqlDatabase &db = target.connection();
     const QString removeSql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
@@ -190,7 +227,7 @@ void copyChildren(sqlite3 *src, Library &target, const QString &code, const QStr
     remove->bindText(1, code);
     run(remove, db, removeSql);
     for (const DatabaseRecord &child :
-         rowsOf(src, QStringLiteral("childwaypoints"), QStringLiteral("parent"), code, targetColumns)) {
+         src.rowsOf(QStringLiteral("childwaypoints"), QStringLiteral("parent"), code, targetColumns)) {
         {
             SqlStatement *taken = targetStatement(target, QStringLiteral("select count(*) from childwaypoints where parent=?1 and code is ?2"));
             taken->bindText(1, code);
@@ -205,17 +242,19 @@ void copyChildren(sqlite3 *src, Library &target, const QString &code, const QStr
     }
 }
 
+// The tables of a cache's attributes and trackables, with the target's columns of each.
+using AttributeTables = std::vector<std::pair<QString, QStringList>>;
+
 // The attributes and trackables of a cache: the source's take the place of the target's.
-void copyAttributes(sqlite3 *src, Library &target, const QString &code)
+void copyAttributes(SourceRows &src, Library &target, const QString &code, const AttributeTables &tables)
 {
     SqlDatabase &db = target.connection();
-    for (const QString &table : {QStringLiteral("cacheattributes"), QStringLiteral("travelbugs")}) {
+    for (const auto &[table, columns] : tables) {
         const QString removeSql = QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=?1");
         SqlStatement *remove = targetStatement(target, removeSql);
         remove->bindText(1, code);
         run(remove, db, removeSql);
-        const QStringList columns = columnsOf(db.handle(), table);
-        for (const DatabaseRecord &row : rowsOf(src, table, QStringLiteral("gcid"), code, columns))
+        for (const DatabaseRecord &row : src.rowsOf(table, QStringLiteral("gcid"), code, columns))
             if (!target.statements().insertRecord(table, row))
                 throw ImportError(QStringLiteral("Error: insert into ") + table + QLatin1Char('\n') + db.errorMessage());
     }
@@ -239,18 +278,21 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
         result.message = QStringLiteral("The library ") + target.path() + QStringLiteral(" has changes not yet saved.");
         return result;
     }
-    sqlite3 *src = source.connection().handle();
     sqlite3 *dst = db.handle();
     try {
+        SourceRows src(source.connection().handle());
         const QStringList waypointColumns = columnsOf(dst, QStringLiteral("waypoints"));
         const QStringList logColumns = columnsOf(dst, QStringLiteral("logs"));
         const QStringList childColumns = columnsOf(dst, QStringLiteral("childwaypoints"));
+        AttributeTables attributeTables;
+        for (const QString &table : {QStringLiteral("cacheattributes"), QStringLiteral("travelbugs")})
+            attributeTables.emplace_back(table, columnsOf(dst, table));
         if (!db.begin())
             throw ImportError(db.errorMessage());
         for (const QString &code : codes) {
             std::vector<DatabaseRecord> rows =
-                rowsOf(src, QStringLiteral("waypoints"), QStringLiteral("gcid"), code, waypointColumns,
-                       QStringLiteral(" limit 1"));
+                src.rowsOf(QStringLiteral("waypoints"), QStringLiteral("gcid"), code, waypointColumns,
+                           QStringLiteral(" limit 1"));
             if (rows.empty())
                 continue;
             DatabaseRecord &rec = rows.front();
@@ -289,7 +331,7 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             }
             copyLogs(src, target, code, logColumns);
             copyChildren(src, target, code, childColumns);
-            copyAttributes(src, target, code);
+            copyAttributes(src, target, code, attributeTables);
             QString sheetError;
             if (!SolverStore::copyInto(source.connection(), db, code, &sheetError))
                 throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);

@@ -155,9 +155,7 @@ bool ThreadRefreshCoordList::showFromHeld()
         for (quint32 r = 0; r < quint32(result.size()); ++r)
             result[r] = r;
     } else {
-        // A longer text selects among the rows the shorter one did.
-        const bool narrower = m_search.contains(held->search);
-        result = matchHeldRows(*held, m_search, narrower ? &held->result : nullptr);
+        result = searchHeldRows(*held, m_search);
     }
     model->showStoreRows(held->cells, result);
     held->search = m_search;
