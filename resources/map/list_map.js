@@ -13,12 +13,16 @@
 // corner on, as the area; a click on the first corner or a double-click
 // finishes it, Escape cancels. A finished area of at least three corners is
 // sent as the title "tvarea:<count>:<lat>,<lon> <lat>,<lon> ...".
+// trovellaMap.drawArea('solver') draws the solver's area the same way; it is
+// sent as "tvsolverarea:<count>:<lat>,<lon> ...".
 //
-// trovellaMap.candidates(list, fit) draws the solver's candidates of a cache
-// over the caches, each [lat, lon, plausible (1 or 0), label]: the plausible
-// ones as red points, the rest greyed; with `fit` the map shows them all. They
-// stay while the views change, until the next list (an empty one takes them
-// away); the page says what it drew as "tvcandidates:<plausible>:<rest>".
+// trovellaMap.candidates(list, fit, area) draws the solver's candidates of a
+// cache over the caches, each [lat, lon, plausible (1 or 0), label]: the
+// plausible ones as red points, the rest greyed; under them the solver's area,
+// { rings: [[[lat, lon], ...], ...], circle: [lat, lon, metres] }; with `fit`
+// the map shows them all. They stay while the views change, until the next
+// list (an empty one takes them away); the page says what it drew as
+// "tvcandidates:<plausible>:<rest>:<shapes of the area>".
 //
 // The map opens on the box the program gives (its settings' "view"): around
 // the selected cache, centred on it at the closest zoom that shows the whole
@@ -237,8 +241,8 @@
     return map.latLngToContainerPoint(a).distanceTo(map.latLngToContainerPoint(b)) <= CORNER_SNAP_PX;
   }
 
-  function startDrawing() {
-    drawing = { corners: [], layers: L.layerGroup().addTo(map) };
+  function startDrawing(forSolver) {
+    drawing = { corners: [], layers: L.layerGroup().addTo(map), forSolver: forSolver };
     map.doubleClickZoom.disable();
     L.DomUtil.addClass(map.getContainer(), 'drawing-area');
     map.getContainer().style.cursor = 'crosshair';
@@ -261,7 +265,7 @@
     var corners = drawing.corners;
     if (corners.length < 3)
       return;
-    var text = 'tvarea:' + corners.length + ':' +
+    var text = (drawing.forSolver ? 'tvsolverarea:' : 'tvarea:') + corners.length + ':' +
                corners.map(function (c) { return fixed(c.lat) + ',' + fixed(wrapLon(c.lng)); }).join(' ');
     if (text.length > MAX_TITLE) {
       // Too many corners to send: the drawing stays, to be cancelled.
@@ -412,9 +416,23 @@
       ask();
     },
     // The solver's candidates in place of those drawn before.
-    candidates: function (list, fit) {
+    candidates: function (list, fit, area) {
       candidateLayer.clearLayers();
-      var plausible = 0, rest = 0;
+      var plausible = 0, rest = 0, shapes = 0;
+      var bounds = L.latLngBounds([]);
+      var areaStyle = { color: '#1060d0', weight: 2, dashArray: '6 4', fillOpacity: 0.06, interactive: false,
+                        className: 'solver-area' };
+      if (area && area.rings && area.rings.length) {
+        var polygon = L.polygon(area.rings, areaStyle).addTo(candidateLayer);
+        bounds.extend(polygon.getBounds());
+        shapes += 1;
+      }
+      if (area && area.circle && area.circle.length === 3) {
+        var circle = L.circle([area.circle[0], area.circle[1]], L.extend({ radius: Number(area.circle[2]) }, areaStyle))
+          .addTo(candidateLayer);
+        bounds.extend(L.latLng(area.circle[0], area.circle[1]).toBounds(2 * Number(area.circle[2])));
+        shapes += 1;
+      }
       var greyed = [], kept = [];
       (list || []).forEach(function (c) {
         (Number(c[2]) === 1 ? kept : greyed).push(c);
@@ -422,22 +440,25 @@
       // The greyed ones first, so that the plausible ones lie on top.
       greyed.forEach(function (c) { drawCandidate(c); rest += 1; });
       kept.forEach(function (c) { drawCandidate(c); plausible += 1; });
-      if (fit && (list || []).length > 0) {
-        var bounds = L.latLngBounds((list || []).map(function (c) { return [c[0], c[1]]; }));
+      (list || []).forEach(function (c) { bounds.extend([c[0], c[1]]); });
+      if (fit && bounds.isValid())
         fitBox(bounds);
-      }
-      api.candidatesDrawn = { plausible: plausible, rest: rest };
-      setTitle('tvcandidates:' + plausible + ':' + rest);
+      api.candidatesDrawn = { plausible: plausible, rest: rest, shapes: shapes };
+      setTitle('tvcandidates:' + plausible + ':' + rest + ':' + shapes);
       setTimeout(function () { setTitle(PAGE_TITLE); }, 250);
       return plausible + rest;
     },
     candidatesDrawn: null,
-    // Starts drawing an area; while drawing, cancels it.
-    drawArea: function () {
-      if (drawing)
+    // Starts drawing an area (the solver's with 'solver'); while drawing, cancels it.
+    drawArea: function (purpose) {
+      var forSolver = purpose === 'solver';
+      if (drawing) {
+        var same = drawing.forSolver === forSolver;
         stopDrawing();
-      else
-        startDrawing();
+        if (same)
+          return;
+      }
+      startDrawing(forSolver);
     },
     drawn: null
   };

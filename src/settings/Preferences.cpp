@@ -461,6 +461,8 @@ bool ApplyPrefs(const SheetValues &v)
     }
 
     s.prefOwner = v.owner;
+    if (v.finderId)
+        s.prefFinderId = v.finderId->trimmed();
     s.prefAllowUpdateCheck = v.updateCheck;
     s.prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
 

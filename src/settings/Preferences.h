@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
+#include <optional>
 
 #include "core/database/LibrarySettings.h"
 
@@ -179,6 +180,8 @@ struct SheetValues {
     QString gpsrType;              // "Garmin", "GPX", "Magellan"; empty leaves it
     QString homeLat, homeLon;      // as typed
     QString owner;
+    // The finder's id (the user's member number); nothing leaves it as it is.
+    std::optional<QString> finderId;
     bool updateCheck = false;
     bool betaUpdateCheck = false;
     QString language;              // "en", "de"; empty: the desktop's language

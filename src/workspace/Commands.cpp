@@ -325,12 +325,14 @@ Outcome solve(Library &library, const QString &code, const QStringList &variable
 {
     SqlDatabase &db = library.connection();
     QString error;
-    const auto rules = CandidateJudge::rulesFor(db, code, &error);
+    auto rules = CandidateJudge::rulesFor(db, code, &error);
     if (!rules)
         return Outcome::failure(db.error() ? error : noCache(code));
     auto sheet = SolverStore::load(db, code, &error);
     if (!sheet)
         return Outcome::failure(error);
+    // The area kept with the sheet judges as it does in the window (a circle that cannot be read is left out there too).
+    CandidateJudge::useArea(*rules, sheet->area, library.settings().coordFormat);
     for (const QString &v : variables) {
         const qsizetype eq = v.indexOf(QLatin1Char('='));
         sheet->set(v.left(eq).trimmed(), v.mid(eq + 1));

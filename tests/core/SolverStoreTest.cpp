@@ -23,6 +23,11 @@ SolverSheet puzzle()
     s.set(QStringLiteral("B"), QStringLiteral("lv(Word) % 10"));
     s.coordinates = QString::fromUtf8("N 47° 2A.B00 E 008° 3(A+B).000");
     s.conditions = QStringList{QStringLiteral("A > B"), QStringLiteral("A != 5")};
+    s.area.centre = QString::fromUtf8("N 47° 25.000 E 008° 30.000");
+    s.area.radius = QStringLiteral("800");
+    s.area.polygon = {{{47.41, 8.49}, {47.42, 8.49}, {47.42, 8.51}, {47.41, 8.51}},
+                      {{47.414, 8.499}, {47.416, 8.499}, {47.415, 8.501}}};
+    s.area.polygonName = QStringLiteral("park & lake.kml");
     return s;
 }
 
@@ -67,6 +72,41 @@ TEST_F(SolverStoreTest, ASheetIsKeptAsWrittenAndKeptByARefresh)
     EXPECT_NE(value("select name from waypoints where gcid='GC1PQ02'"), "Changed");
     EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), puzzle());
     EXPECT_TRUE(recorder.notices.isEmpty());
+}
+
+// The area is kept with the sheet, alone too; a sheet written before areas
+// were kept reads as it did, and a ring that cannot be read is left out, not
+// the sheet.
+TEST_F(SolverStoreTest, TheAreaIsKeptWithTheSheetAndOldOrBadRowsStillRead)
+{
+    SolverSheet onlyArea;
+    onlyArea.area.polygon = {{{-30.0, -60.1}, {-30.1, -60.1}, {-30.05, -60.0}}};
+    EXPECT_FALSE(onlyArea.isEmpty());
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ01", onlyArea));
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), onlyArea);
+    SolverSheet circle;
+    circle.area.centre = "N 47 25.000 E 8 30.000";
+    circle.area.radius = "150";
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1PQ01", circle));
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ01"), circle);
+
+    // Rows as a sheet without an area has them, and area rows with broken corners.
+    lib().connection().execute("delete from solver");
+    lib().connection().execute("insert into solver (gcid, kind, position, name, value) values "
+                               "('GC1PQ02','variable',0,'A','3'),('GC1PQ02','coordinates',1,'','N 47 2A.000 E 8 30.000'),"
+                               "('GC1PQ03','variable',0,'A','1'),('GC1PQ03','area polygon',1,'x','47.1,8.1 47.2,8.1'),"
+                               "('GC1PQ03','area polygon',2,'x','47.1,8.1 91,8.2 47.2,8.3'),"
+                               "('GC1PQ03','area polygon',3,'x','47.1,8.1 47.2,8.2 nonsense'),"
+                               "('GC1PQ03','area polygon',4,'y','47.1,8.1 47.2,8.2 47.3,8.1')");
+    ASSERT_TRUE(lib().connection().commit());
+    SolverSheet old;
+    old.set("A", "3");
+    old.coordinates = "N 47 2A.000 E 8 30.000";
+    EXPECT_EQ(stored(lib().connection(), "GC1PQ02"), old);
+    const SolverSheet bad = stored(lib().connection(), "GC1PQ03");
+    ASSERT_EQ(bad.area.polygon.size(), 1u);
+    EXPECT_EQ(SolverArea::ringText(bad.area.polygon[0]), "47.1000000,8.1000000 47.2000000,8.2000000 47.3000000,8.1000000");
+    EXPECT_EQ(bad.area.polygonName, "y");
 }
 
 TEST_F(SolverStoreTest, CopyToLibraryCarriesTheSheet)

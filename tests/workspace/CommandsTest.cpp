@@ -126,4 +126,34 @@ TEST_F(CommandsTest, SolveWorksOutTheSheetWithoutStoringWhatIsGiven)
     EXPECT_EQ(o.messages.value(0), "There is no cache GC9 in the library.");
 }
 
+// The area kept with the sheet (a polygon drawn, a circle typed) judges the
+// candidates as it does in the Solver window.
+TEST_F(CommandsTest, SolveJudgesByTheAreaKeptWithTheSheet)
+{
+    lib().connection().execute("update waypoints set type='Multi-cache', latitude='47.1', longitude='8.5' where gcid='GC1'");
+    ASSERT_TRUE(lib().connection().commit());
+    SolverSheet sheet;
+    sheet.set("A", "0..2");
+    sheet.coordinates = QString::fromUtf8("N 47° 0(A+6).000 E 008° 30.000");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
+    const QString without = Commands::solve(lib(), "GC1", {}, std::nullopt, false).summary;
+    EXPECT_TRUE(without.endsWith("3 candidates, 2 plausible")) << without.toStdString();
+
+    sheet.area.polygon = {{{47.09, 8.49}, {47.11, 8.49}, {47.11, 8.51}, {47.09, 8.51}}};
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
+    Outcome o = Commands::solve(lib(), "GC1", {}, std::nullopt, false);
+    EXPECT_TRUE(o.summary.contains("A=1\t47.116667\t8.500000\tnot plausible: outside the area drawn\n"))
+        << o.summary.toStdString();
+    EXPECT_TRUE(o.summary.endsWith("3 candidates, 1 plausible")) << o.summary.toStdString();
+
+    sheet.area.polygon.clear();
+    sheet.area.centre = "N 47 06.000 E 8 30.000";
+    sheet.area.radius = "500";
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
+    o = Commands::solve(lib(), "GC1", {}, std::nullopt, false);
+    EXPECT_TRUE(o.summary.contains("A=1\t47.116667\t8.500000\tnot plausible: outside the circle drawn\n"))
+        << o.summary.toStdString();
+    EXPECT_TRUE(o.summary.endsWith("3 candidates, 1 plausible")) << o.summary.toStdString();
+}
+
 } // namespace

@@ -39,7 +39,11 @@ void GpxWriter::writeCache(Library &library, QXmlStreamWriter &xml, const Record
             names << v.name;
             values << v.text;
         }
-        GPXhelper::MakeSolverFields(xml, names, values, sheet->coordinates, sheet->conditions);
+        QStringList rings;
+        for (const auto &ring : sheet->area.polygon)
+            rings << SolverArea::ringText(ring);
+        GPXhelper::MakeSolverFields(xml, names, values, sheet->coordinates, sheet->conditions, sheet->area.centre,
+                                    sheet->area.radius, rings, sheet->area.polygonName);
     }
     xml.writeEndElement();
 }

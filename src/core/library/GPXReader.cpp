@@ -775,6 +775,22 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             beginField(&wpt.solverConditions.last(), &haveSolverField);
             return;
         }
+        if (sameName(n.local, n.localSize, "centre")) {
+            beginField(&wpt.solverCentre, &haveSolverField);
+            return;
+        }
+        if (sameName(n.local, n.localSize, "radius")) {
+            beginField(&wpt.solverRadius, &haveSolverField);
+            return;
+        }
+        if (sameName(n.local, n.localSize, "polygon") && wpt.solverPolygon.size() < kMostSolverRows) {
+            const char *name = attribute(atts, "name");
+            if (name)
+                wpt.solverPolygonName = cappedText(name);
+            wpt.solverPolygon << QString();
+            beginField(&wpt.solverPolygon.last(), &haveSolverField);
+            return;
+        }
         break;
     case Field:
         node(nullptr);   // an inner element: the value is an empty text
@@ -925,6 +941,10 @@ void GPXWaypoint::clear()
     solverValues.clear();
     solverCoordinates.clear();
     solverConditions.clear();
+    solverCentre.clear();
+    solverRadius.clear();
+    solverPolygon.clear();
+    solverPolygonName.clear();
     cacheId.clear();
     ownerId.clear();
     hasAttributes = false;

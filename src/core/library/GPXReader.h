@@ -88,6 +88,10 @@ struct GPXWaypoint {
     QStringList solverNames, solverValues;
     QString solverCoordinates;
     QStringList solverConditions;
+    // and its area: the circle's centre and radius, the polygon's rings and name.
+    QString solverCentre, solverRadius;
+    QStringList solverPolygon;
+    QString solverPolygonName;
     // The site's numbers of the cache and its owner (the "id" of the cache
     // element and of its owner element), as written.
     QString cacheId;

@@ -465,7 +465,8 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
 }
 
 void MakeSolverFields(QXmlStreamWriter &xml, const QStringList &names, const QStringList &values,
-                      const QString &coordinates, const QStringList &conditions)
+                      const QString &coordinates, const QStringList &conditions, const QString &centre,
+                      const QString &radius, const QStringList &polygon, const QString &polygonName)
 {
     xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
     xml.writeStartElement(TrovellaNamespace, QStringLiteral("solver"));
@@ -479,6 +480,17 @@ void MakeSolverFields(QXmlStreamWriter &xml, const QStringList &names, const QSt
         writeTextElement(xml, TrovellaNamespace, QStringLiteral("coordinates"), coordinates);
     for (const QString &c : conditions)
         writeTextElement(xml, TrovellaNamespace, QStringLiteral("condition"), c);
+    if (!centre.isEmpty())
+        writeTextElement(xml, TrovellaNamespace, QStringLiteral("centre"), centre);
+    if (!radius.isEmpty())
+        writeTextElement(xml, TrovellaNamespace, QStringLiteral("radius"), radius);
+    for (const QString &ring : polygon) {
+        xml.writeStartElement(TrovellaNamespace, QStringLiteral("polygon"));
+        if (!polygonName.isEmpty())
+            xml.writeAttribute(QStringLiteral("name"), xmlSafe(polygonName));
+        xml.writeCharacters(xmlSafe(ring));
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
 }
 

@@ -87,9 +87,13 @@ void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code);
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
 // The cache's solver sheet in the program's own namespace (declared on the
 // element): trovella:solver with a trovella:variable (its name an attribute)
-// for each variable, trovella:coordinates and a trovella:condition each, in order.
+// for each variable, trovella:coordinates and a trovella:condition each, in order;
+// then the area: trovella:centre, trovella:radius, and a trovella:polygon for
+// each ring ("lat,lon lat,lon ...", the polygon's name an attribute).
 void MakeSolverFields(QXmlStreamWriter &xml, const QStringList &names, const QStringList &values,
-                      const QString &coordinates, const QStringList &conditions);
+                      const QString &coordinates, const QStringList &conditions, const QString &centre = QString(),
+                      const QString &radius = QString(), const QStringList &polygon = QStringList(),
+                      const QString &polygonName = QString());
 // A companion waypoint (a childwaypoints row) as a wpt of its own, its cache as gsak:Parent.
 void MakeChildWPT(QXmlStreamWriter &xml, const RecordSet &child);
 // A stored date ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss") as an ISO date-time

@@ -1051,6 +1051,13 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
                 sheet.set(w.solverNames[i].trimmed(), w.solverValues.value(i));
         sheet.coordinates = w.solverCoordinates;
         sheet.conditions = w.solverConditions;
+        sheet.area.centre = w.solverCentre;
+        sheet.area.radius = w.solverRadius;
+        for (const QString &text : w.solverPolygon)
+            if (auto ring = SolverArea::readRing(text)) {
+                sheet.area.polygon.push_back(std::move(*ring));
+                sheet.area.polygonName = w.solverPolygonName;
+            }
         QString error;
         if (!SolverStore::put(*db, code, sheet, &error))
             throw ImportError(QStringLiteral("Error: insert into solver\n") + error);

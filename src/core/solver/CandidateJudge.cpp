@@ -1,6 +1,7 @@
 #include "core/solver/CandidateJudge.h"
 
 #include <QHash>
+#include <QLocale>
 #include <cmath>
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "core/database/SpatialIndex.h"
 #include "core/edits/UserWaypoints.h"
 #include "core/platform/SqlDatabase.h"
+#include "core/tools/CoordinateText.h"
 
 namespace CandidateJudge {
 
@@ -76,6 +78,35 @@ std::optional<Rules> rulesFor(SqlDatabase &db, const QString &code, QString *err
     const int lat = corrected && !q->text(4).trimmed().isEmpty() ? 4 : 2;
     r.posted = {q->text(lat).toDouble(), q->text(lat + 1).toDouble()};
     return r;
+}
+
+bool useArea(Rules &rules, const SolverArea &area, int coordFormat, QString *problem)
+{
+    rules.polygon = area.polygon;
+    rules.circleCentre.reset();
+    rules.circleKm = 0;
+    const QString centreText = area.centre.trimmed();
+    const QString radiusText = area.radius.trimmed();
+    if (centreText.isEmpty() && radiusText.isEmpty())
+        return true;
+    const CoordinateText::Reading centre = CoordinateText::read(centreText, CoordinateText::Field::Position, coordFormat);
+    bool number = false;
+    const double metres = QLocale::c().toDouble(radiusText, &number);
+    QString why;
+    if (centreText.isEmpty())
+        why = QStringLiteral("Type the centre of the circle.");
+    else if (!centre.ok)
+        why = centre.message;
+    else if (!number || !(metres > 0))
+        why = QStringLiteral("Type the radius in metres (a number above 0).");
+    if (!why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    rules.circleCentre = Point{centre.latitude, centre.longitude};
+    rules.circleKm = metres / 1000;
+    return true;
 }
 
 std::vector<Verdict> judge(SqlDatabase &db, const Rules &rules, const std::vector<Point> &positions, QString *error)

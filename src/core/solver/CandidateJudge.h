@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/solver/Solver.h"
 #include "core/tools/GeoShapes.h"
 
 class SqlDatabase;
@@ -42,6 +43,12 @@ struct Verdict {
     QString nearest;               // the nearest physical cache or stage of another cache, within 161 m
     double nearestKm = -1;
 };
+
+// The sheet's area into the rules: its polygon, and its circle when the
+// centre (in any coordinate form; `coordFormat` as the coordinate fields take
+// it) and the radius in metres read. False, the circle left out and the
+// reason in `problem`, when they do not.
+bool useArea(Rules &rules, const SolverArea &area, int coordFormat, QString *problem = nullptr);
 
 // Every position judged, in order. A physical cache is one whose place is
 // where a container is: a Traditional or a Multi, a Mystery, Letterbox,

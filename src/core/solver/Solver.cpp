@@ -17,6 +17,45 @@ void SolverSheet::set(const QString &name, const QString &text)
     variables.append({name, text});
 }
 
+// ---------------------------------------------------------------- the area
+
+bool operator==(const SolverArea &a, const SolverArea &b)
+{
+    if (a.centre != b.centre || a.radius != b.radius || a.polygonName != b.polygonName
+        || a.polygon.size() != b.polygon.size())
+        return false;
+    // Corners are kept to 7 decimals: the same to that are the same.
+    for (std::size_t i = 0; i < a.polygon.size(); ++i)
+        if (SolverArea::ringText(a.polygon[i]) != SolverArea::ringText(b.polygon[i]))
+            return false;
+    return true;
+}
+
+QString SolverArea::ringText(const std::vector<GeoShapes::Point> &ring)
+{
+    QStringList corners;
+    for (const GeoShapes::Point &p : ring)
+        corners << QString::number(p.lat, 'f', 7) + QLatin1Char(',') + QString::number(p.lon, 'f', 7);
+    return corners.join(QLatin1Char(' '));
+}
+
+std::optional<std::vector<GeoShapes::Point>> SolverArea::readRing(const QString &text)
+{
+    std::vector<GeoShapes::Point> ring;
+    for (const QString &pair : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = pair.split(QLatin1Char(','));
+        bool okLat = false, okLon = false;
+        const double lat = f.size() == 2 ? f[0].toDouble(&okLat) : 0;
+        const double lon = f.size() == 2 ? f[1].toDouble(&okLon) : 0;
+        if (!okLat || !okLon || !(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180))
+            return std::nullopt;
+        ring.push_back({lat, lon});
+    }
+    if (ring.size() < 3)
+        return std::nullopt;
+    return ring;
+}
+
 // ---------------------------------------------------------------- ranges
 
 namespace SolverRange {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/solver/Formula.h"
+#include "core/tools/GeoShapes.h"
 
 // What the user writes down to solve one cache: named variables, the final's
 // coordinate template and conditions a candidate must meet.
@@ -20,6 +21,26 @@ struct SolverVariable {
     }
 };
 
+// Where the user knows the final must lie: a circle (its centre as typed, in
+// any coordinate form, and its radius in metres as typed) and/or a polygon,
+// drawn on the map or read from a file (`polygonName`: the file's name; empty
+// when drawn). Candidates outside it are not plausible.
+struct SolverArea {
+    QString centre;
+    QString radius;
+    std::vector<std::vector<GeoShapes::Point>> polygon;
+    QString polygonName;
+
+    bool isEmpty() const { return centre.trimmed().isEmpty() && radius.trimmed().isEmpty() && polygon.empty(); }
+    friend bool operator==(const SolverArea &a, const SolverArea &b);
+
+    // A ring as text, "lat,lon lat,lon ..." (7 decimals), and read back:
+    // nothing unless it has 3 corners or more, each a latitude from -90 to 90
+    // and a longitude from -180 to 180.
+    static QString ringText(const std::vector<GeoShapes::Point> &ring);
+    static std::optional<std::vector<GeoShapes::Point>> readRing(const QString &text);
+};
+
 struct SolverSheet {
     QList<SolverVariable> variables;
     // A position in any form the coordinate fields take, with formulas in
@@ -28,13 +49,18 @@ struct SolverSheet {
     QString coordinates;
     // Plain conditions a candidate must meet ("B > A").
     QStringList conditions;
+    SolverArea area;
 
-    bool isEmpty() const { return variables.isEmpty() && coordinates.trimmed().isEmpty() && conditions.isEmpty(); }
+    bool isEmpty() const
+    {
+        return variables.isEmpty() && coordinates.trimmed().isEmpty() && conditions.isEmpty() && area.isEmpty();
+    }
     // Sets (or adds) a variable.
     void set(const QString &name, const QString &text);
     friend bool operator==(const SolverSheet &a, const SolverSheet &b)
     {
-        return a.variables == b.variables && a.coordinates == b.coordinates && a.conditions == b.conditions;
+        return a.variables == b.variables && a.coordinates == b.coordinates && a.conditions == b.conditions
+               && a.area == b.area;
     }
 };
 

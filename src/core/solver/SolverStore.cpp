@@ -11,6 +11,12 @@ namespace {
 const QString kVariable = QStringLiteral("variable");
 const QString kCoordinates = QStringLiteral("coordinates");
 const QString kCondition = QStringLiteral("condition");
+// The area: its circle's centre and radius as typed, and one row for each
+// ring of its polygon (the corners as SolverArea::ringText writes them, the
+// name of the polygon's file as the row's name).
+const QString kCentre = QStringLiteral("area centre");
+const QString kRadius = QStringLiteral("area radius");
+const QString kPolygon = QStringLiteral("area polygon");
 
 bool failed(SqlDatabase &db, QString *error)
 {
@@ -54,6 +60,14 @@ bool replace(SqlDatabase &db, const QString &code, const SolverSheet &sheet, QSt
     for (const QString &c : sheet.conditions)
         if (!row(kCondition, QString(), c))
             return failed(db, error);
+    const SolverArea &area = sheet.area;
+    if (!area.centre.isEmpty() && !row(kCentre, QString(), area.centre))
+        return failed(db, error);
+    if (!area.radius.isEmpty() && !row(kRadius, QString(), area.radius))
+        return failed(db, error);
+    for (const auto &ring : area.polygon)
+        if (!row(kPolygon, area.polygonName, SolverArea::ringText(ring)))
+            return failed(db, error);
     return true;
 }
 
@@ -83,6 +97,17 @@ std::optional<SolverSheet> load(SqlDatabase &db, const QString &code, QString *e
             sheet.coordinates = q->text(2);
         else if (kind == kCondition)
             sheet.conditions << q->text(2);
+        else if (kind == kCentre)
+            sheet.area.centre = q->text(2);
+        else if (kind == kRadius)
+            sheet.area.radius = q->text(2);
+        else if (kind == kPolygon) {
+            // A ring that cannot be read is left out, not the sheet.
+            if (auto ring = SolverArea::readRing(q->text(2))) {
+                sheet.area.polygon.push_back(std::move(*ring));
+                sheet.area.polygonName = q->text(1);
+            }
+        }
     }
     if (db.error()) {
         failed(db, error);

@@ -565,6 +565,7 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         const QStringList f = title.split(QLatin1Char(':'));
         LastCandidates.plausible = f.value(1).toInt();
         LastCandidates.rest = f.value(2).toInt();
+        LastCandidates.areas = f.value(3).toInt();
         ++LastCandidates.times;
         emit candidatesDrawn(LastCandidates.plausible, LastCandidates.rest);
         return;
@@ -573,6 +574,10 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         // The page is ready: candidates given while it loaded are drawn now.
         if (m_candidatesPending)
             sendCandidates();
+        if (m_solverDrawPending)
+            drawSolverArea();
+        if (m_wholeListPending)
+            frameWholeList();
         const QStringList f = title.split(QLatin1Char(':'));
         LastDrawn.clusters = f.value(2).toInt();
         LastDrawn.caches = f.value(3).toInt();
@@ -586,6 +591,11 @@ void MapView::MapViewer_TitleChanged(const QString &title)
         // the new list is then selected and shown in the main window.
         const QString area = title.section(QLatin1Char(':'), 1);
         QTimer::singleShot(0, this, [this, area] { SmartListNaming::makeDrawnAreaList(area, this); });
+        return;
+    }
+    if (command.isCommand && m_listPage && command.verb == QLatin1String("solverarea")) {
+        const QString area = title.section(QLatin1Char(':'), 1);
+        QTimer::singleShot(0, this, [this, area] { emit solverAreaDrawn(area); });
         return;
     }
     if (!command.isShow())
@@ -702,11 +712,28 @@ void MapView::framed(quint64 number, const QByteArray &json)
 
 void MapView::showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit)
 {
+    showCandidates(code, candidates, fit, CandidateArea());
+}
+
+void MapView::showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit,
+                             const CandidateArea &area)
+{
     QJsonArray list;
     for (const Candidate &c : candidates)
         list.append(QJsonArray{c.latitude, c.longitude, c.plausible ? 1 : 0, c.label});
+    QJsonArray rings;
+    for (const auto &ring : area.polygon) {
+        QJsonArray corners;
+        for (const GeoShapes::Point &p : ring)
+            corners.append(QJsonArray{p.lat, p.lon});
+        rings.append(corners);
+    }
+    QJsonObject shape{{QStringLiteral("rings"), rings}};
+    if (area.centre && area.metres > 0)
+        shape.insert(QStringLiteral("circle"), QJsonArray{area.centre->lat, area.centre->lon, area.metres});
     m_candidatesCode = candidates.empty() ? QString() : code;
-    m_candidates = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    m_candidates = QJsonDocument(QJsonArray{list, shape}).toJson(QJsonDocument::Compact);
+    m_candidatesAny = !candidates.empty() || !rings.isEmpty() || shape.contains(QStringLiteral("circle"));
     m_candidatesFit = fit;
     m_candidatesPending = true;
     if (m_listPage && !m_loading)
@@ -716,16 +743,42 @@ void MapView::showCandidates(const QString &code, const std::vector<Candidate> &
 void MapView::sendCandidates()
 {
     m_candidatesPending = false;
-    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.candidates(") + QString::fromUtf8(m_candidates)
-                         + (m_candidatesFit ? QStringLiteral(", true)") : QStringLiteral(", false)")));
+    // The candidates and the area as the script's first and third arguments.
+    const QJsonArray given = QJsonDocument::fromJson(m_candidates).array();
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.candidates(")
+                         + scriptArguments(QJsonArray{given.at(0), m_candidatesFit, given.at(1)}) + QLatin1Char(')'));
     m_candidatesFit = false;
+}
+
+void MapView::showWholeList()
+{
+    m_wholeListPending = true;
+    frameWholeList();
+}
+
+void MapView::frameWholeList()
+{
+    if (!m_listPage || m_loading || m_pageWaiting)
+        return;
+    ShownWindow *main = mainWindow();
+    if (main && main->list().model()->isFilling())
+        return;
+    m_wholeListPending = false;
+    askFrame(FrameFor::List, QString());
+}
+
+void MapView::drawSolverArea()
+{
+    m_solverDrawPending = !m_listPage || m_loading || m_pageWaiting;
+    if (!m_solverDrawPending)
+        MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.drawArea('solver')"));
 }
 
 void MapView::loadListPage(const QString &code, const QJsonArray &view)
 {
     m_pageWaiting = false;
     // A new page draws the candidates once it is ready.
-    m_candidatesPending = m_candidates != "[]";
+    m_candidatesPending = m_candidatesAny;
     QString address = MapRequest::listPageUrl(code, MapViewer->width(), MapViewer->height());
     if (view.size() == 4) {
         QStringList box;

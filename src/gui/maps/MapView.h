@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
+
+#include "core/tools/GeoShapes.h"
 
 #include "gui/maps/SortList.h"
 
@@ -51,8 +54,12 @@ class ShownWindow;
 // smart list of the caches inside it is made (DrawnArea).
 //
 // The solver's candidates of a cache (showCandidates) are drawn over the map
-// of the list, the plausible ones as points and the rest greyed; they stay
-// through later views and pages until others (or none) are given.
+// of the list, the plausible ones as points and the rest greyed, with the
+// solver's area (a polygon and/or a circle) under them; they stay through
+// later views and pages until others (or none) are given. The solver asks
+// for its area to be drawn on the page (drawSolverArea): the page sends its
+// corners as "tvsolverarea:<count>:<points>" and solverAreaDrawn passes them
+// on; no list is made of it.
 //
 // The window exists at most once (instance()); closing destroys it. It is
 // created hidden: the commands that open the map show it.
@@ -117,15 +124,31 @@ public:
         bool plausible = false;
         QString label;   // shown beside it on the page, as text
     };
-    // The candidates of the cache `code` in place of those drawn before (none
-    // takes them away); with `fit` the map shows them all. Drawn on the map of
-    // the list now when it is shown, else when it is.
+    // Where the solver's final must lie, drawn with its candidates.
+    struct CandidateArea {
+        std::vector<std::vector<GeoShapes::Point>> polygon;
+        std::optional<GeoShapes::Point> centre;
+        double metres = 0;   // the circle's radius around the centre
+    };
+    // The candidates of the cache `code` and its area in place of those drawn
+    // before (none takes them away); with `fit` the map shows them all. Drawn
+    // on the map of the list now when it is shown, else when it is.
+    void showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit,
+                        const CandidateArea &area);
+    // The same without an area.
     void showCandidates(const QString &code, const std::vector<Candidate> &candidates, bool fit = false);
+    // Starts drawing the solver's area on the map of the list (once its page
+    // is ready); while one is drawn, cancels it.
+    void drawSolverArea();
+    // The map of the list brings the whole list into view once its page is
+    // ready and the list shown has settled (a list just made and shown).
+    void showWholeList();
     QString candidatesCode() const { return m_candidatesCode; }
     // What the page reported of the candidates it drew last (-1: nothing yet).
     struct CandidatesDrawn {
         int plausible = -1;
         int rest = -1;
+        int areas = -1;      // the shapes of the area: polygons and circles
         quint64 times = 0;   // the lists of candidates drawn since the window was made
     };
     CandidatesDrawn LastCandidates;
@@ -173,6 +196,8 @@ signals:
     void viewDrawn(int clusters, int caches, qint64 total);
     // The page drew the solver's candidates given last.
     void candidatesDrawn(int plausible, int rest);
+    // The user drew the solver's area on the page: its corners as DrawnArea reads them.
+    void solverAreaDrawn(const QString &corners);
 
 public slots:
     // web-view events
@@ -254,8 +279,12 @@ private:
     QJsonObject m_frameSelected;      // and what the page is told of it
     // The solver's candidates, as the page takes them, and whether the page shown has yet to draw them.
     QString m_candidatesCode;
-    QByteArray m_candidates = "[]";
+    QByteArray m_candidates = "[[],{}]";   // the candidates and the area
+    bool m_candidatesAny = false;          // there are candidates or an area
     bool m_candidatesFit = false;
     bool m_candidatesPending = false;
+    bool m_solverDrawPending = false;   // the solver's area is to be drawn once the page is ready
+    bool m_wholeListPending = false;    // the whole list is to be brought into view
+    void frameWholeList();
     void sendCandidates();
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -105,7 +106,18 @@ void prefsWindow::createControls()
     StaticText13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(StaticText13, 53, 210, 158, 20);
     txtOwnerName = named(new QLineEdit(home), "txtOwnerName");
-    place(txtOwnerName, 220, 210, 273, 22);
+    place(txtOwnerName, 220, 210, 150, 22);
+    // Beside the name, the member number that tells the user's own logs apart with it.
+    lblFinderId = named(new QLabel(tr("Finder Id:"), home), "lblFinderId");
+    lblFinderId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblFinderId, 374, 210, 70, 20);
+    txtFinderId = named(new QLineEdit(home), "txtFinderId");
+    place(txtFinderId, 448, 210, 90, 22);
+    txtFinderId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), txtFinderId));
+    const QString finderHelp = tr("Your member number on the geocaching site, as the logs of a pocket query give it "
+                                  "for their finder. With the name it tells your own logs apart.");
+    lblFinderId->setToolTip(finderHelp);
+    txtFinderId->setToolTip(finderHelp);
 
     grpInterface = named(new QGroupBox(QStringLiteral("Interface"), gps), "grpInterface");
     place(grpInterface, 42, 60, 501, 50);
@@ -250,6 +262,7 @@ void prefsWindow::Event_Open()
     txtHomeLat->setText(homeText(Preferences::settings().prefHomeLat, "latitude"));
     txtHomeLon->setText(homeText(Preferences::settings().prefHomeLong, "longitude"));
     txtOwnerName->setText(Preferences::settings().prefOwner);
+    txtFinderId->setText(Preferences::settings().prefFinderId);
 
     LanguageSelect->setCurrentIndex(qMax(0, LanguageSelect->findData(Preferences::settings().prefLanguage)));
     chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
@@ -280,6 +293,7 @@ Preferences::SheetValues prefsWindow::sheetValues()
     v.homeLat = txtHomeLat->text();
     v.homeLon = txtHomeLon->text();
     v.owner = txtOwnerName->text();
+    v.finderId = txtFinderId->text();
     v.updateCheck = chk4Update->isChecked();
     v.betaUpdateCheck = chk4BetaUpdate->isChecked();
     v.language = LanguageSelect->currentData().toString();

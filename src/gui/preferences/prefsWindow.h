@@ -49,6 +49,9 @@ public:
     QLineEdit *txtHomeLon = nullptr;
     QLabel *StaticText13 = nullptr;
     QLineEdit *txtOwnerName = nullptr;
+    QLabel *lblFinderId = nullptr;
+    // The user's member number, as the site gives it for a log's finder.
+    QLineEdit *txtFinderId = nullptr;
     QGroupBox *grpInterface = nullptr;
     QRadioButton *InterfaceNone = nullptr;
     QRadioButton *InterfaceUSB = nullptr;

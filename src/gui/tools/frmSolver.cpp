@@ -11,6 +11,7 @@
 
 #include "core/Library.h"
 #include "core/solver/Decodings.h"
+#include "core/smartlists/DrawnArea.h"
 #include "core/solver/SolverStore.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/ShapeFile.h"
@@ -98,7 +99,8 @@ frmSolver::frmSolver(QWidget *parent)
     txtRadius = make<QLineEdit>(this, "txtRadius", 380, 680, 60, 22);
     btnPolygon = makeButton(this, "btnPolygon", QStringLiteral("Polygon..."), 448, 679, 84);
     btnNoArea = makeButton(this, "btnNoArea", QStringLiteral("No Area"), 540, 679, 84);
-    lblArea = makeLabel(this, "lblArea", QString(), 100, 708, 524, 28);
+    btnDrawArea = makeButton(this, "btnDrawArea", tr("Draw on Map"), 448, 708, 176);
+    lblArea = makeLabel(this, "lblArea", QString(), 100, 708, 340, 28);
     lblArea->setWordWrap(true);
 
     connect(txtVariables, &QPlainTextEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
@@ -117,6 +119,7 @@ frmSolver::frmSolver(QWidget *parent)
     connect(txtRadius, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
     connect(btnPolygon, &QPushButton::clicked, this, &frmSolver::btnPolygon_Action);
     connect(btnNoArea, &QPushButton::clicked, this, &frmSolver::btnNoArea_Action);
+    connect(btnDrawArea, &QPushButton::clicked, this, &frmSolver::btnDrawArea_Action);
     loadCache();
 }
 
@@ -151,10 +154,10 @@ void frmSolver::loadCache(const QString &code)
     txtVariables->setPlainText(lines.join(QLatin1Char('\n')));
     txtCoordinates->setText(stored.coordinates);
     txtConditions->setText(stored.conditions.join(QStringLiteral("; ")));
-    txtCentre->clear();
-    txtRadius->clear();
-    m_polygon.clear();
-    m_polygonFile.clear();
+    txtCentre->setText(stored.area.centre);
+    txtRadius->setText(stored.area.radius);
+    m_polygon = stored.area.polygon;
+    m_polygonFile = stored.area.polygonName;
     m_loading = false;
     recompute(false);
 }
@@ -171,6 +174,10 @@ SolverSheet frmSolver::sheet() const
     for (const QString &c : txtConditions->text().split(QLatin1Char(';')))
         if (!c.trimmed().isEmpty())
             s.conditions << c.trimmed();
+    s.area.centre = txtCentre->text().trimmed();
+    s.area.radius = txtRadius->text().trimmed();
+    s.area.polygon = m_polygon;
+    s.area.polygonName = m_polygon.empty() ? QString() : m_polygonFile;
     return s;
 }
 
@@ -185,30 +192,16 @@ void frmSolver::btnFind_Action() { recompute(true); }
 bool frmSolver::area(CandidateJudge::Rules &rules)
 {
     QStringList said;
-    bool ok = true;
-    const QString centreText = txtCentre->text().trimmed();
-    const QString radiusText = txtRadius->text().trimmed();
-    if (!centreText.isEmpty() || !radiusText.isEmpty()) {
-        const CoordinateText::Reading centre = CoordinateText::read(centreText, CoordinateText::Field::Position,
-                                                                    Preferences::settings().prefCoordFormat);
-        bool number = false;
-        const double metres = QLocale::c().toDouble(radiusText, &number);
-        if (centreText.isEmpty())
-            said << QStringLiteral("Type the centre of the circle.");
-        else if (!centre.ok)
-            said << centre.message;
-        else if (!number || !(metres > 0))
-            said << QStringLiteral("Type the radius in metres (a number above 0).");
-        else {
-            rules.circleCentre = GeoShapes::Point{centre.latitude, centre.longitude};
-            rules.circleKm = metres / 1000;
-            said << QStringLiteral("Within %1 m of %2.").arg(radiusText, place(centre.latitude, centre.longitude));
-        }
-        ok = rules.circleCentre.has_value();
-    }
+    QString problem;
+    const bool ok = CandidateJudge::useArea(rules, sheet().area, Preferences::settings().prefCoordFormat, &problem);
+    if (!ok)
+        said << problem;
+    else if (rules.circleCentre)
+        said << QStringLiteral("Within %1 m of %2.")
+                    .arg(txtRadius->text().trimmed(), place(rules.circleCentre->lat, rules.circleCentre->lon));
     if (!m_polygon.empty()) {
-        rules.polygon = m_polygon;
-        said << QStringLiteral("Inside the polygon of %1.").arg(m_polygonFile);
+        said << (m_polygonFile.isEmpty() ? tr("Inside the area drawn on the map.")
+                                         : QStringLiteral("Inside the polygon of %1.").arg(m_polygonFile));
     }
     lblArea->setText(said.isEmpty() ? QStringLiteral("Anywhere.") : said.join(QLatin1Char(' ')));
     return ok;
@@ -237,6 +230,26 @@ void frmSolver::btnNoArea_Action()
     txtRadius->clear();
     m_loading = false;
     m_polygon.clear();
+    m_polygonFile.clear();
+    recompute(false);
+}
+
+void frmSolver::btnDrawArea_Action()
+{
+    showOnMap(true);
+    if (!m_onMap || !MapView::exists())
+        return;
+    MapView *map = MapView::instance();
+    connect(map, &MapView::solverAreaDrawn, this, &frmSolver::MapView_AreaDrawn, Qt::UniqueConnection);
+    map->drawSolverArea();
+}
+
+void frmSolver::MapView_AreaDrawn(const QString &corners)
+{
+    const auto polygon = DrawnArea::readCorners(corners);
+    if (!polygon)
+        return;
+    m_polygon = {*polygon};
     m_polygonFile.clear();
     recompute(false);
 }
@@ -338,6 +351,12 @@ void frmSolver::showOnMap(bool open)
         return;
     }
     std::vector<MapView::Candidate> shown;
+    CandidateJudge::Rules drawn;
+    area(drawn);
+    MapView::CandidateArea where;
+    where.polygon = drawn.polygon;
+    where.centre = drawn.circleCentre;
+    where.metres = drawn.circleKm * 1000;
     const Solver solver(sheet());
     const QStringList names = solver.rangeNames();
     for (std::size_t i = 0; i < m_candidates.size(); ++i) {
@@ -350,7 +369,7 @@ void frmSolver::showOnMap(bool open)
         shown.push_back({c.latitude, c.longitude, i < m_plausible.size() && m_plausible[i],
                          values.isEmpty() ? m_code : values.join(QLatin1Char(' '))});
     }
-    MapView::instance()->showCandidates(m_code, shown, open);
+    MapView::instance()->showCandidates(m_code, shown, open, where);
 }
 
 bool frmSolver::chosen(double &latitude, double &longitude) const

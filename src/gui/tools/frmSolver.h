@@ -30,9 +30,10 @@ class QTreeWidget;
 //
 // Area: where the user knows the final must lie, a radius in metres around a
 // point typed in any coordinate form, and/or a polygon read from a GPX or KML
-// file; candidates outside are not plausible. The area belongs to the
-// window's session (it is not kept with the sheet) and is dropped when
-// another cache is shown.
+// file or drawn on the map of the list (Draw on Map: the map opens with the
+// candidates and the user clicks the corners); candidates outside are not
+// plausible. The map shows the area with the candidates. The area is part of
+// the sheet: Save keeps it with the cache.
 class frmSolver : public QDialog {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ public:
     QLineEdit *txtRadius;
     QPushButton *btnPolygon;
     QPushButton *btnNoArea;
+    QPushButton *btnDrawArea;
     QLabel *lblArea;
 
 public slots:
@@ -90,6 +92,9 @@ public slots:
     void lstDecodings_DoubleClick();
     void btnPolygon_Action();
     void btnNoArea_Action();
+    void btnDrawArea_Action();
+    // The area the user drew on the map (its corners as the page sends them) becomes the polygon.
+    void MapView_AreaDrawn(const QString &corners);
     // Puts the text into Decode (a selection of the listing) and shows the window.
     void decode(const QString &text);
 
@@ -111,5 +116,5 @@ private:
     // lblArea says why) while the centre or the radius cannot be read.
     bool area(CandidateJudge::Rules &rules);
     std::vector<std::vector<GeoShapes::Point>> m_polygon;
-    QString m_polygonFile;
+    QString m_polygonFile;   // empty for one drawn on the map
 };

@@ -13,6 +13,7 @@
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
 #include "core/stats/FindStats.h"
+#include "gui/maps/MapView.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
 
@@ -87,6 +88,10 @@ void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
         w->showLists();
         w->showList(name);
     }
+    // And on the map: the map of the list opens (or follows) with the whole gap list in view.
+    MapView::showMaps();
+    if (MapView::exists() && MapView::instance()->isVisible())
+        MapView::instance()->showWholeList();
 }
 
 void frmStatistics::btnSave_Action()

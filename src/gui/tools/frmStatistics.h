@@ -10,8 +10,8 @@ class QUrl;
 // "My Finds Statistics": the user's statistics of the shown library as one
 // page (the page trovella-cli stats --html writes, with links). Each empty or
 // thin cell of the grids is a link: a click makes a list of the caches not
-// yet found that would fill it, the nearest first, and the main window shows
-// it. Taken with WindowAccessor::instance<frmStatistics>().
+// yet found that would fill it, the nearest first, the main window shows it
+// and the map of the list opens on it, the whole list in view. Taken with WindowAccessor::instance<frmStatistics>().
 class frmStatistics : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 
 #include "MapTestSupport.h"
 #include "ModalScript.h"
@@ -22,6 +23,7 @@
 #include "gui/app/Pellow1.h"
 #include "core/database/OfflineTiles.h"
 #include "core/database/tvDatabase.h"
+#include "core/solver/SolverStore.h"
 #include "settings/Preferences.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/controls/MacOSXSearchField.h"
@@ -50,6 +52,21 @@ QVariant js(MapView *m, const QString &script)
     });
     EXPECT_TRUE(waitUntil([&] { return done; }, 5000)) << script.toStdString();
     return result;
+}
+
+// A column of the solver's candidates, row by row.
+QStringList columnOf(const QTreeWidget *tree, int c)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(c);
+    return out;
+}
+
+int count(const QString &sql)
+{
+    auto rs = tvDatabase::db->select(sql);
+    return rs && !rs->eof() ? rs->idxField(1).toInt() : -1;
 }
 
 // A PNG tile of one colour.
@@ -743,4 +760,80 @@ TEST_F(MapOfTheList, TheSolversCandidatesAreDrawnPlausibleOnesAsPointsTheRestGre
     flushDeletes();
     ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.plausible == 0 && m->LastCandidates.rest == 0; }));
     EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate').length").toInt(), 0);
+}
+
+// Draw on Map in the Solver: the user clicks the corners of the area on the
+// map of the list; the area becomes the solver's (candidates outside it are
+// no longer plausible), it is drawn with the candidates, no smart list is
+// made of it, and Save keeps it with the cache's sheet.
+TEST_F(MapOfTheList, AnAreaDrawnFromTheSolverJudgesItsCandidatesAndIsDrawnWithThem)
+{
+    MapView *m = openMap();
+    clickRow(m, "GCF0");   // at S 30° W 60°, alone
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->code(), "GCF0");
+    // Four candidates a minute of latitude apart, all plausible without an area.
+    QTest::keyClicks(s->txtVariables, "A = 0..3");
+    QTest::keyClicks(s->txtCoordinates, QString::fromUtf8("S 30° 0A.000 W 060° 00.500"));
+    ASSERT_EQ(s->lstCandidates->topLevelItemCount(), 4);
+    ASSERT_EQ(columnOf(s->lstCandidates, 2), QStringList({"yes", "yes", "yes", "yes"}));
+    const int lists = count("select count(*) from cachelistkeys");
+
+    QTest::mouseClick(s->btnDrawArea, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.times > 0; }));
+    EXPECT_EQ(m->LastCandidates.plausible, 4);
+    EXPECT_EQ(m->LastCandidates.areas, 0);
+    ASSERT_TRUE(waitUntil([&] { return js(m, "!document.getElementById('drawnote').hidden").toBool(); }));
+    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(-30.0, -60.0083) && pageView(m).holds(-30.05, -60.0083); }));
+    runEventLoop(300);
+    // The candidates' points from north to south: A=0 first.
+    QList<QPoint> points;
+    for (const QVariant &v : js(m, "Array.from(document.querySelectorAll('path.candidate')).map(function(e){"
+                                   "var b=e.getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];})")
+                                 .toList())
+        points << QPoint(int(v.toList().value(0).toDouble()), int(v.toList().value(1).toDouble()));
+    ASSERT_EQ(points.size(), 4);
+    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    ASSERT_GT(points[1].y() - points[0].y(), 60);
+    // Around A=0 and A=1.
+    const QPoint corners[] = {points[0] + QPoint(-25, -30), points[0] + QPoint(25, -30), points[1] + QPoint(25, 30),
+                              points[1] + QPoint(-25, 30)};
+    QWidget *surface = m->MapViewer->view()->focusProxy();
+    const quint64 times = m->LastCandidates.times;
+    for (const QPoint &p : corners) {
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, p);
+        runEventLoop(150);
+    }
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, corners[0]);
+
+    ASSERT_TRUE(waitUntil([&] { return m->LastCandidates.times > times && m->LastCandidates.areas == 1; }));
+    EXPECT_EQ(m->LastCandidates.plausible, 2);
+    EXPECT_EQ(m->LastCandidates.rest, 2);
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.solver-area').length").toInt(), 1);
+    EXPECT_EQ(js(m, "document.querySelectorAll('path.candidate.implausible').length").toInt(), 2);
+    EXPECT_EQ(columnOf(s->lstCandidates, 2),
+              QStringList({"yes", "yes", "outside the area drawn", "outside the area drawn"}));
+    EXPECT_EQ(s->lblArea->text(), "Inside the area drawn on the map.");
+    EXPECT_EQ(count("select count(*) from cachelistkeys"), lists);   // no list is made of it
+
+    // Saved with the sheet, the area comes back with it, and is drawn again.
+    QTest::mouseClick(s->btnSave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    const auto stored = SolverStore::load(*tvDatabase::db, "GCF0");
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->area.polygon.size(), 1u);
+    EXPECT_EQ(stored->area.polygon[0].size(), 4u);
+    QTest::mouseClick(s->btnClose, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    flushDeletes();
+    ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.rest == 0 && m->LastCandidates.areas == 0; }));
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(columnOf(s->lstCandidates, 2),
+              QStringList({"yes", "yes", "outside the area drawn", "outside the area drawn"}));
+    QTest::mouseClick(s->btnMap, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.areas == 1 && m->LastCandidates.rest == 2; }));
+    QTest::mouseClick(s->btnClose, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    flushDeletes();
 }

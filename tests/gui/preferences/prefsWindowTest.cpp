@@ -24,7 +24,12 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 #include "gui/preferences/prefsWindow.h"
+#include "gui/tools/frmStatistics.h"
+#include <QLabel>
+#include <QTextBrowser>
+#include "core/Library.h"
 #include "gui/shown/ShownForms.h"
+#include "gui/shown/Shown.h"
 
 namespace {
 
@@ -499,6 +504,60 @@ TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
         ASSERT_TRUE(sheetGone());
     }
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
+}
+
+// The finder's id beside the name: only digits are taken; OK keeps it under
+// "FinderId" (a file without one gets no such key), the open library takes it
+// at once and the statistics count the logs of that finder as the user's own,
+// whatever name they were written under.
+TEST_F(PrefsSheet, TheFinderIdIsSetBesideTheNameSavedAndUsedByTheStatistics)
+{
+    mainWindow();
+    ASSERT_TRUE(tvDatabase::sqlQuery("insert into waypoints (waypointid, gcid, latitude, longitude, name, difficulty, terrain) "
+                                     "values (1, 'GC1', '47', '8', 'Renamed', 2, 3)"));
+    ASSERT_TRUE(tvDatabase::sqlQuery("insert into logs (logid, gcid, foundType, FoundBy, FoundDate, finderid) "
+                                     "values (11, 'GC1', 'Found it', 'Old name', '2024-05-01', 4711),"
+                                     "(12, 'GC1', 'Found it', 'Someone', '2024-05-02', 99)"));
+    tvDatabase::db->commit();
+    prefsWindow *w = openSheet();
+    EXPECT_EQ(w->txtFinderId->text(), "");
+    EXPECT_EQ(w->lblFinderId->text(), "Finder Id:");
+    // Beside the name, on the same line of the Home tab.
+    EXPECT_EQ(w->txtFinderId->mapTo(w, QPoint()).y(), w->txtOwnerName->mapTo(w, QPoint()).y());
+    EXPECT_GT(w->txtFinderId->mapTo(w, QPoint()).x(), w->txtOwnerName->mapTo(w, QPoint()).x() + w->txtOwnerName->width());
+    click(w->btnPrefOK);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_TRUE(savedValue("FinderId").isNull());
+    EXPECT_TRUE(savedValue("Owner") == "Not Set");
+
+    auto *stats = WindowAccessor::instance<frmStatistics>();
+    EXPECT_FALSE(stats->txtPage->toPlainText().contains("GC1 Renamed"));
+    stats->close();
+    flushDeletes();
+
+    w = openSheet();
+    QTest::keyClicks(w->txtFinderId, "47x1y1");   // the letters are not taken
+    EXPECT_EQ(w->txtFinderId->text(), "4711");
+    click(w->btnPrefOK);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_EQ(Preferences::settings().prefFinderId, "4711");
+    EXPECT_EQ(savedValue("FinderId"), "4711");
+    EXPECT_EQ(shownLibrary()->settings().finderId, "4711");
+    stats = WindowAccessor::instance<frmStatistics>();
+    const QString page = stats->txtPage->toPlainText();
+    EXPECT_TRUE(page.contains("2024-05-01 GC1 Renamed")) << page.left(400).toStdString();
+    EXPECT_FALSE(page.contains("2024-05-02"));
+    stats->close();
+    flushDeletes();
+
+    // The sheet opens with it; emptied, it is gone from the file again.
+    w = openSheet();
+    EXPECT_EQ(w->txtFinderId->text(), "4711");
+    replaceText(w->txtFinderId, "");
+    click(w->btnPrefOK);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_TRUE(Preferences::settings().prefFinderId.isEmpty());
+    EXPECT_TRUE(savedValue("FinderId").isNull());
 }
 
 TEST_F(PrefsSheet, TheSheetExistsOnceAndIsFilledAfreshEachTime)

@@ -1,12 +1,20 @@
 #include "ToolsFixture.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 #include "core/Library.h"
 #include "gui/app/MenuBar1.h"
+#include "gui/maps/MapView.h"
+#include "gui/maps/MapWebView.h"
 #include "gui/shown/Shown.h"
 #include "gui/tools/frmStatistics.h"
 
@@ -29,9 +37,61 @@ QPoint linkPoint(QTextBrowser *browser, const QString &href)
     return QPoint();
 }
 
+// Runs the event loop (the web engine's work with it) until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// What the map's page shows: [south, west, north, east]; empty before it can say.
+QList<double> pageBox(MapView *m)
+{
+    QVariant result;
+    bool done = false;
+    m->MapViewer->view()->page()->runJavaScript(
+        "window.trovellaMap ? (function(){var v=trovellaMap.view();return [v.south,v.west,v.north,v.east];})() : []",
+        [&](const QVariant &r) {
+            result = r;
+            done = true;
+        });
+    if (!waitUntil([&] { return done; }, 5000))
+        return {};
+    QList<double> box;
+    for (const QVariant &v : result.toList())
+        box << v.toDouble();
+    return box;
+}
+
 } // namespace
 
-struct StatisticsTest : ToolsTest {};
+struct StatisticsTest : ToolsTest {
+    StatisticsTest()
+    {
+        // The map of the list is the program's own page; no tile is ever asked of the network.
+        qunsetenv("TROVELLA_WEB_HOST");
+        qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:1/{z}/{x}/{y}.png");
+    }
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        Preferences::settings().prefAgreeMapTerms = true;
+    }
+    void TearDown() override
+    {
+        if (MapView::exists())
+            MapView::instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
 
 TEST_F(StatisticsTest, AnEmptyCellClickedMakesTheListOfTheCachesThatFillItAndShowsIt)
 {
@@ -69,4 +129,15 @@ TEST_F(StatisticsTest, AnEmptyCellClickedMakesTheListOfTheCachesThatFillItAndSho
                                         "cachelistkeys where cachelistname='Gap dt:5:5') order by cachelistid limit 1");
     ASSERT_FALSE(first->eof());
     EXPECT_EQ(first->idxField(1), "GC3");
+
+    // The map of the list opens on it with the whole gap list in view: both of its caches and no other.
+    ASSERT_TRUE(MapView::exists());
+    MapView *m = MapView::instance();
+    EXPECT_TRUE(m->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<double> box = pageBox(m);
+        return m->LastDrawn.total == 2 && box.size() == 4 && box[0] <= 47.2 && box[2] >= 47.5 && box[1] <= 8.0
+               && box[3] >= 8.0;
+    })) << m->LastDrawn.total;
+    EXPECT_EQ(m->LastDrawn.caches, 2);
 }
