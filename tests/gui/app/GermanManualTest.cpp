@@ -171,6 +171,8 @@ TEST_F(GermanManual, F1OpensTheGermanContentsAndTheSearchFindsGermanWords)
     ASSERT_TRUE(clickLink(help->txtPage, "Die Karte, gezeichnete"));
     EXPECT_EQ(QFileInfo(help->txtPage->source().toLocalFile()).canonicalFilePath(),
               QFileInfo(germanFolder() + "/map.html").canonicalFilePath());
+    // Its picture comes from the English folder beside it.
+    EXPECT_FALSE(help->txtPage->loadResource(QTextDocument::ImageResource, QUrl("../pictures/map.png")).isNull());
 
     EXPECT_TRUE(UserInput::click(help->btnContents));
     EXPECT_EQ(QFileInfo(help->txtPage->source().toLocalFile()).canonicalFilePath(),
