@@ -164,6 +164,8 @@ def check_install(build_dir, fixture):
             if not version.strip():
                 fail("%s --version says nothing" % program)
         for wanted in ("bin/trovella", "share/trovella/Templates/Text/Basic.txt",
+                       "share/trovella/Trovella Help/manual/index.html",
+                       "share/trovella/Trovella Help/manual/de/index.html",
                        "share/applications/trovella.desktop", "share/icons/hicolor/scalable/apps/trovella.svg",
                        "share/icons/hicolor/48x48/apps/trovella.png", "share/man/man1/trovella-cli.1.gz",
                        "share/bash-completion/completions/trovella-cli"):
@@ -210,6 +212,7 @@ def check_deb(build_dir):
         files = {re.sub(r"^\./", "/", line.split(None, 5)[5]) for line in contents.splitlines()}
         for wanted in ("/usr/bin/trovella", "/usr/bin/trovella-cli", "/usr/bin/quillet",
                        "/usr/share/trovella/Templates/Text/Basic.txt", "/usr/share/trovella/Trovella Help/",
+                       "/usr/share/trovella/Trovella Help/manual/de/index.html",
                        "/usr/share/applications/trovella.desktop",
                        "/usr/share/icons/hicolor/scalable/apps/trovella.svg",
                        "/usr/share/icons/hicolor/16x16/apps/trovella.png",

@@ -1,5 +1,6 @@
 #include "gui/platform/HelpSearch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -36,50 +37,61 @@ QString excerptAround(const QString &text, int at)
 
 QVector<Hit> find(const QStringList &folders, const QString &words)
 {
+    QStringList pages;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+            pages << dir.filePath(name);
+    }
+    return findInPages(pages, words);
+}
+
+QVector<Hit> findInPages(const QStringList &pages, const QString &words)
+{
     const QStringList wanted = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVector<Hit> inTitle, inText;
     if (wanted.isEmpty())
         return {};
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            QString html = QString::fromUtf8(file.readAll());
-            // The links to the neighbouring pages are no part of a page's text.
-            static const QRegularExpression nav(QStringLiteral("<p class=\"nav\">.*?</p>"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-            html.remove(nav);
-            const QString title = titleOf(html, file.fileName());
-            const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
-            int first = -1;
-            bool all = true;
-            for (const QString &w : wanted) {
-                const int at = text.indexOf(w, 0, Qt::CaseInsensitive);
-                if (at < 0) {
-                    all = false;
-                    break;
-                }
-                if (first < 0)
-                    first = at;
+    for (const QString &page : pages) {
+        QFile file(page);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString html = QString::fromUtf8(file.readAll());
+        // The links to the neighbouring pages are no part of a page's text.
+        static const QRegularExpression nav(QStringLiteral("<p class=\"nav\">.*?</p>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        html.remove(nav);
+        const QString title = titleOf(html, file.fileName());
+        const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+        int first = -1;
+        bool all = true;
+        for (const QString &w : wanted) {
+            const int at = text.indexOf(w, 0, Qt::CaseInsensitive);
+            if (at < 0) {
+                all = false;
+                break;
             }
-            if (!all)
-                continue;
-            const bool titled = std::all_of(wanted.begin(), wanted.end(), [&](const QString &w) {
-                return title.contains(w, Qt::CaseInsensitive);
-            });
-            (titled ? inTitle : inText).push_back({file.fileName(), title, excerptAround(text, first)});
+            if (first < 0)
+                first = at;
         }
+        if (!all)
+            continue;
+        const bool titled = std::all_of(wanted.begin(), wanted.end(), [&](const QString &w) {
+            return title.contains(w, Qt::CaseInsensitive);
+        });
+        (titled ? inTitle : inText).push_back({file.fileName(), title, excerptAround(text, first)});
     }
     return inTitle + inText;
 }
 
 QString resultsPage(const QString &words, const QVector<Hit> &hits)
 {
-    QString page = QStringLiteral("<html><body><h1>Search: ") + words.toHtmlEscaped() + QStringLiteral("</h1>");
+    QString page = QStringLiteral("<html><body><h1>")
+                   + QCoreApplication::translate("HelpSearch", "Search: %1").arg(words.toHtmlEscaped())
+                   + QStringLiteral("</h1>");
     if (hits.isEmpty())
-        page += QStringLiteral("<p>No page of the manual holds these words.</p>");
+        page += QStringLiteral("<p>") + QCoreApplication::translate("HelpSearch", "No page of the manual holds these words.")
+                + QStringLiteral("</p>");
     for (const Hit &h : hits)
         page += QStringLiteral("<p><a href=\"") + QUrl::fromLocalFile(h.path).toString(QUrl::FullyEncoded)
                 + QStringLiteral("\"><b>") + h.title.toHtmlEscaped() + QStringLiteral("</b></a><br>")

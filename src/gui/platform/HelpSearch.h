@@ -16,6 +16,8 @@ struct Hit {
 };
 
 QVector<Hit> find(const QStringList &folders, const QString &words);
+// The same over the pages given (HTML files), in their order.
+QVector<Hit> findInPages(const QStringList &pages, const QString &words);
 
 // The hits as a page of links for the help window ("Search: words").
 QString resultsPage(const QString &words, const QVector<Hit> &hits);

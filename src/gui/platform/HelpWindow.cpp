@@ -1,6 +1,8 @@
 #include "gui/platform/HelpWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTextDocument>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/SpecialFolders.h"
+#include "gui/app/Language.h"
 #include "gui/platform/HelpSearch.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/platform/WindowAccessor.h"
@@ -17,20 +20,20 @@
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Trovella Help"));
+    setWindowTitle(tr("Trovella Help"));
     resize(720, 560);
 
-    btnBack = new QPushButton(QStringLiteral("Back"), this);
+    btnBack = new QPushButton(tr("Back"), this);
     btnBack->setObjectName(QStringLiteral("btnBack"));
     btnBack->setEnabled(false);
-    btnForward = new QPushButton(QStringLiteral("Forward"), this);
+    btnForward = new QPushButton(tr("Forward"), this);
     btnForward->setObjectName(QStringLiteral("btnForward"));
     btnForward->setEnabled(false);
-    btnContents = new QPushButton(QStringLiteral("Contents"), this);
+    btnContents = new QPushButton(tr("Contents"), this);
     btnContents->setObjectName(QStringLiteral("btnContents"));
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setPlaceholderText(QStringLiteral("Search the manual"));
+    txtSearch->setPlaceholderText(tr("Search the manual"));
     txtSearch->setClearButtonEnabled(true);
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
@@ -66,9 +69,31 @@ QString HelpWindow::manualFolder()
     return SpecialFolders::resources() + QStringLiteral("/Trovella Help/manual");
 }
 
+QString HelpWindow::shownManualFolder()
+{
+    const QString language = Language::current();
+    if (language == QLatin1String("en"))
+        return manualFolder();
+    return manualFolder() + QLatin1Char('/') + language;
+}
+
+QString HelpWindow::manualPage(const QString &name)
+{
+    const QString shown = shownManualFolder() + QLatin1Char('/') + name;
+    return QFileInfo(shown).isFile() ? shown : manualFolder() + QLatin1Char('/') + name;
+}
+
+QStringList HelpWindow::manualPages()
+{
+    QStringList pages;
+    for (const QString &name : QDir(manualFolder()).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+        pages << manualPage(name);
+    return pages;
+}
+
 QString HelpWindow::manualContents()
 {
-    return manualFolder() + QStringLiteral("/index.html");
+    return manualPage(QStringLiteral("index.html"));
 }
 
 HelpWindow *HelpWindow::showManual()
@@ -81,8 +106,13 @@ void HelpWindow::search(const QString &words)
     if (words.trimmed().isEmpty())
         return;
     const QString help = SpecialFolders::resources() + QStringLiteral("/Trovella Help");
-    const QVector<HelpSearch::Hit> hits =
-        HelpSearch::find({manualFolder(), help, help + QStringLiteral("/pages")}, words);
+    QStringList pages = manualPages();
+    for (const QString &folder : {help, help + QStringLiteral("/pages")}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+            pages << dir.filePath(name);
+    }
+    const QVector<HelpSearch::Hit> hits = HelpSearch::findInPages(pages, words);
     // The hits link to their pages by full path; Back from one returns to the page before the search.
     txtPage->setHtml(HelpSearch::resultsPage(words, hits));
 }
@@ -99,9 +129,17 @@ HelpWindow *HelpWindow::showPage(const QString &path)
 
 void HelpWindow::txtPage_AnchorClicked(const QUrl &url)
 {
-    const QUrl target = txtPage->source().resolved(url);
-    if (target.isLocalFile() || target.scheme().isEmpty())
+    QUrl target = txtPage->source().resolved(url);
+    if (target.isLocalFile() || target.scheme().isEmpty()) {
+        // A link between translated pages to one not translated yet leads to the English page.
+        const QFileInfo page(target.toLocalFile());
+        if (!page.exists() && QDir::cleanPath(page.absolutePath()) == QDir::cleanPath(shownManualFolder())) {
+            QUrl english = QUrl::fromLocalFile(manualFolder() + QLatin1Char('/') + page.fileName());
+            english.setFragment(target.fragment());
+            target = english;
+        }
         txtPage->setSource(target);
-    else
+    } else {
         SystemOpen::openUrl(target.toString(QUrl::FullyEncoded));
+    }
 }

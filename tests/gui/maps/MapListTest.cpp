@@ -770,6 +770,9 @@ TEST_F(MapOfTheList, AnAreaDrawnFromTheSolverJudgesItsCandidatesAndIsDrawnWithTh
 {
     MapView *m = openMap();
     clickRow(m, "GCF0");   // at S 30° W 60°, alone
+    // The map centres on it (with its nearest caches, far away, in sight) before the solver is opened.
+    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(-30.0, -60.0) && m->LastDrawn.views > 1; }));
+    runEventLoop(500);
     ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
     frmSolver *s = WindowAccessor::existing<frmSolver>();
     ASSERT_NE(s, nullptr);
@@ -786,17 +789,24 @@ TEST_F(MapOfTheList, AnAreaDrawnFromTheSolverJudgesItsCandidatesAndIsDrawnWithTh
     EXPECT_EQ(m->LastCandidates.plausible, 4);
     EXPECT_EQ(m->LastCandidates.areas, 0);
     ASSERT_TRUE(waitUntil([&] { return js(m, "!document.getElementById('drawnote').hidden").toBool(); }));
-    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(-30.0, -60.0083) && pageView(m).holds(-30.05, -60.0083); }));
+    // The map shows the candidates, close up.
+    ASSERT_TRUE(waitUntil([m] {
+        const PageView v = pageView(m);
+        return v.holds(-30.0, -60.0083) && v.holds(-30.05, -60.0083) && v.north - v.south < 0.3;
+    }));
     runEventLoop(300);
-    // The candidates' points from north to south: A=0 first.
-    QList<QPoint> points;
-    for (const QVariant &v : js(m, "Array.from(document.querySelectorAll('path.candidate')).map(function(e){"
-                                   "var b=e.getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];})")
-                                 .toList())
-        points << QPoint(int(v.toList().value(0).toDouble()), int(v.toList().value(1).toDouble()));
-    ASSERT_EQ(points.size(), 4);
-    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
-    ASSERT_GT(points[1].y() - points[0].y(), 60);
+    // Where the candidates A=0 and A=1 lie in the web view, from the box the map shows.
+    const QVariantList box = js(m, "(function(){var v=trovellaMap.view(),e=document.getElementById('map').getBoundingClientRect();"
+                                   "return [v.south,v.west,v.north,v.east,e.left,e.top,e.width,e.height];})()")
+                                 .toList();
+    ASSERT_EQ(box.size(), 8);
+    const auto pixel = [&](double lat, double lon) {
+        const double south = box[0].toDouble(), west = box[1].toDouble(), north = box[2].toDouble(), east = box[3].toDouble();
+        return QPoint(int(box[4].toDouble() + (lon - west) / (east - west) * box[6].toDouble()),
+                      int(box[5].toDouble() + (north - lat) / (north - south) * box[7].toDouble()));
+    };
+    const QPoint points[] = {pixel(-30.0, -60.008333), pixel(-30.016667, -60.008333)};
+    ASSERT_GT(points[1].y() - points[0].y(), 60) << points[0].y() << " " << points[1].y();
     // Around A=0 and A=1.
     const QPoint corners[] = {points[0] + QPoint(-25, -30), points[0] + QPoint(25, -30), points[1] + QPoint(25, 30),
                               points[1] + QPoint(-25, 30)};

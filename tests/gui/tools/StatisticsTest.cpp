@@ -55,6 +55,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 // What the map's page shows: [south, west, north, east]; empty before it can say.
 QList<double> pageBox(MapView *m)
 {
+    if (!m->MapViewer->view())   // no page yet
+        return {};
     QVariant result;
     bool done = false;
     m->MapViewer->view()->page()->runJavaScript(
