@@ -454,6 +454,12 @@ die Kontaktsynchronisierung in iTunes eingeschaltet sein</translation>
         <source>&quot;%1&quot; already exists. Do you want to replace it?</source>
         <translation>„%1“ gibt es schon. Ersetzen?</translation>
     </message>
+    <message>
+        <source>The file is saved as:
+</source>
+        <translation>Die Datei ist gespeichert als:
+</translation>
+    </message>
 </context>
 <context>
     <name>FieldNotesImport</name>

@@ -266,7 +266,7 @@ void handOver(const QString &file, const QString &what, const QString &keptName)
     if (copied)
         QFile::remove(file);
     Dialogs::msgBox(QCoreApplication::translate("ExportManager", "No program on this computer opened %1.\n").arg(what)
-                    + QStringLiteral("The file is saved as:\n") + (copied ? kept : file));
+                    + QCoreApplication::translate("ExportManager", "The file is saved as:\n") + (copied ? kept : file));
 }
 
 // ---------------------------------------------------------------- templates
