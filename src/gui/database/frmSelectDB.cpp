@@ -94,7 +94,7 @@ bool refuseWhileWorkRuns(QWidget *parent)
 {
     if (shownLibrary() && shownLibrary()->existingImportJob() && shownLibrary()->existingImportJob()->isBusy()) {
         Dialogs::msgBox(QCoreApplication::translate("frmSelectDB", "An import is running. Databases can be chosen, renamed or deleted once it "
-                                       "has ended."),
+                                                                   "has ended."),
                         parent);
         return true;
     }

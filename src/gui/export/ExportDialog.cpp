@@ -79,9 +79,9 @@ ExportDialog::ExportDialog(QWidget *parent)
     const QString serialTip =
         tr("Use a USB to Serial adapter such one from Keyspan.  (The cheaper Prolific units will not work.)");
     rdoUSB->setToolTip(tr("Use only if you do not use an adapter to connect your USB cable between the Mac and "
-                                      "the GPS Unit."));
+                          "the GPS Unit."));
     rdoUSBDrive->setToolTip(tr("A Garmin that shows as a drive (most since 2010): the caches go into its "
-                                           "GPX folder as one file named after the list."));
+                               "GPX folder as one file named after the list."));
     rdoSerial->setToolTip(serialTip);
     popSerialPort->setToolTip(serialTip);
     rdoGarmin->setToolTip(tr("Most Garmin GPS units use this protocol."));
@@ -90,17 +90,17 @@ ExportDialog::ExportDialog(QWidget *parent)
     chkStowbook->setToolTip(tr("Export caches into format for Stowbook (Palm application.)"));
     chkContacts->setToolTip(tr("Sync with iTunes, \"Contacts\" will have your caches!"));
     chkiPodNotes->setToolTip(tr("Enable \"Disk Mode\" in iTunes to put full cache information into the iPod's "
-                                            "\"Notes\" section."));
+                                "\"Notes\" section."));
     chkAutoImport->setToolTip(tr("When checked, hotsync manager will load for Stowbook and Address Book for "
-                                             "iPod Contacts."));
+                                 "iPod Contacts."));
     chkLimit200->setToolTip(tr("Magellan eXplorist Only supports 200 caches, per file."));
     chkStripGC->setToolTip(tr("Removes the first two letters of the cache name.  Use this for GPS units that do "
-                                          "not support more than 7 letter names (Yellow eTrex, for example.)"));
+                              "not support more than 7 letter names (Yellow eTrex, for example.)"));
     chkGGZ->setToolTip(tr("Sends the caches to the Garmin drive as a GGZ file (Garmin/GGZ), which "
-                                      "geocaching Garmins read faster and in larger numbers than GPX files."));
+                          "geocaching Garmins read faster and in larger numbers than GPX files."));
     popGPXExportName->setToolTip(tr("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
-                                                "Geocaching devices can support long names.  Use the \"Long Name\" option "
-                                                "to give caches a full text name."));
+                                    "Geocaching devices can support long names.  Use the \"Long Name\" option "
+                                    "to give caches a full text name."));
 
     using ExportChoices::onChosen;
     onChosen(this, rdoList, &ExportDialog::rdoList_Action);

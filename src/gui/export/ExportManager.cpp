@@ -244,7 +244,7 @@ bool exploristFormatMissing(const ChildProcess::Result &r)
 QString exploristFormatMissingText()
 {
     return QCoreApplication::translate("ExportManager", "This gpsbabel has no Magellan eXplorist format (\"maggeo\"), so it cannot write caches to "
-                          "an eXplorist or read them from one.");
+                                                        "an eXplorist or read them from one.");
 }
 
 void letWindowsDraw() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -543,7 +543,7 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
     DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
     if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
         Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A GPX file is being exported. Wait until it is written, or cancel it, "
-                                       "before you start another."));
+                                                                     "before you start another."));
         return;
     }
     QString picked;
@@ -610,7 +610,7 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
     DebugInfo::ad(QStringLiteral("exportAsGGZFile"));
     if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
         Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A file is being exported. Wait until it is written, or cancel it, "
-                                       "before you start another."));
+                                                                     "before you start another."));
         return;
     }
     QString picked;
@@ -756,9 +756,9 @@ QString CheckForIpod()
     if (notes.isEmpty())
         return QString();
     const int answer = Dialogs::askDestructive(QCoreApplication::translate("ExportManager", "Do you want to delete all old Notes first?\n\n"
-                                                      "This action will delete all the notes on your iPod\n"
-                                                      "not just caches.\n\n"
-                                                      "It will not affect Photos, Calendar, Video, or Music"),
+                                                                                            "This action will delete all the notes on your iPod\n"
+                                                                                            "not just caches.\n\n"
+                                                                                            "It will not affect Photos, Calendar, Video, or Music"),
                                        3);
     if (answer == 6) {
         const QFileInfoList items =
@@ -866,8 +866,8 @@ void iPodExport(const QString &listName, bool autoImport)
         return;
     const int answer = autoImport ? 6
                                   : Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Would you like to import these into Address Book?\n\n"
-                                                                   "Contact Sync must be turned on in iTunes\n"
-                                                                   "for iPod Paperless Caching"),
+                                                                                                 "Contact Sync must be turned on in iTunes\n"
+                                                                                                 "for iPod Paperless Caching"),
                                                     3);
     if (answer == 6) {
         // A name of its own, so another export meanwhile never hands on this file or overwrites it.

@@ -26,7 +26,7 @@ void run()
     }
     if (file.isEmpty()) {
         file = Dialogs::getOpenFile(QCoreApplication::translate("FieldNotesImport", "No Garmin with field notes is connected. Select a field notes "
-                                                   "file (geocache_visits.txt)."),
+                                                                                    "file (geocache_visits.txt)."),
                                     QCoreApplication::translate("FieldNotesImport", "Field notes (*.txt);;All files (*)"), nullptr,
                                     QCoreApplication::translate("FieldNotesImport", "Get Field Notes"));
         if (file.isEmpty())

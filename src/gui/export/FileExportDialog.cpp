@@ -60,16 +60,16 @@ FileExportDialog::FileExportDialog(QWidget *parent)
     popTemplates->setEnabled(false);
 
     chkAutoImport->setToolTip(tr("When checked, hotsync manager will load for Stowbook , Address Book for iPod "
-                                             "Contacts, and Safari for HTML."));
+                                 "Contacts, and Safari for HTML."));
     chkLimit200->setToolTip(tr("An option to limit the export size.  For more control over export, use a "
-                                           "Smart Cachelist."));
+                               "Smart Cachelist."));
     chkStripGC->setToolTip(tr("Removes the first two letters of the cache name, if they start with \"GC\"."));
     popGPXExportName->setToolTip(tr("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Use "
-                                                "the \"Long Name\" option to give caches a full text name."));
+                                    "the \"Long Name\" option to give caches a full text name."));
     rdoGGZ->setToolTip(tr("A zip of GPX files with an index, for Garmins that read GGZ files "
-                                      "(copy it into Garmin/GGZ on the unit)."));
+                          "(copy it into Garmin/GGZ on the unit)."));
     popTemplates->setToolTip(tr("Trovella supports templates when exporting certain files.  These templates "
-                                            "can be customized for your personal use."));
+                                "can be customized for your personal use."));
 
     OK->setDefault(true);
     Cancel->setAutoDefault(false);

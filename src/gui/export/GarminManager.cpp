@@ -120,7 +120,7 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
 {
     if (ggz && (driveSendRunning() || ExportManager::gpxExportRunning() || ExportManager::ggzExportRunning())) {
         Dialogs::msgBox(QCoreApplication::translate("GarminManager", "A file is being written. Wait until it is written, or cancel it, "
-                                       "before you start another. Nothing was sent."));
+                                                                     "before you start another. Nothing was sent."));
         return;
     }
     const QList<GarminDrive::Device> found = GarminDrive::find();
@@ -163,7 +163,7 @@ bool CallBabel(const QString &file, const QString &port)
     } else if (gpx && QFileInfo(folder + QStringLiteral("/usb:")).isFile()) {
         sent = false;
         Dialogs::msgBox(QCoreApplication::translate("GarminManager", "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" "
-                                       "instead of to a GPS receiver.")
+                                                                     "instead of to a GPS receiver.")
                         + QLatin1Char('\n')
                         + QCoreApplication::translate("GarminManager", "The GPX protocol cannot reach a receiver on this system; choose Garmin."));
     }

@@ -309,7 +309,7 @@ void frmEditCoord::createControls()
     for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon}) {
         tenPoint(e);
         e->setToolTip(tr("Where the cache really is (a solved puzzle, a final): the list, distances, "
-                                     "the map and every export use these; the posted ones are kept."));
+                         "the map and every export use these; the posted ones are kept."));
     }
     CoordinateFields::spreadWhenEdited(txtCorrectedLat, txtCorrectedLon, CoordinateFields::inUserFormat);
     lblPosted = label(this, "lblPosted", QString(), 536, 60, 230, 36);

@@ -87,7 +87,7 @@ void frmWaypoint::createControls()
     txtLongitude = make<QLineEdit>(this, "txtLongitude", 263, 102, 137, 22);
     for (QLineEdit *e : {txtLatitude, txtLongitude})
         e->setToolTip(tr("Typed as you write it (N 47° 23.500, 47.39166); a whole position pasted into "
-                                     "either field fills both."));
+                         "either field fills both."));
     CoordinateFields::spreadWhenEdited(txtLatitude, txtLongitude, CoordinateFields::inUserFormat);
 
     label(this, tr("Project from:"), 20, 140, 95);
@@ -198,13 +198,13 @@ bool frmWaypoint::project()
     double bearing = 0, distance = 0;
     if (!typedNumber(txtBearing->text(), bearing)) {
         Dialogs::msgBox(tr("The bearing is not a number: type the degrees clockwise from north, for "
-                                       "example 45 or 312.5."),
+                           "example 45 or 312.5."),
                         this);
         return false;
     }
     if (!typedNumber(txtDistance->text(), distance) || distance < 0) {
         Dialogs::msgBox(tr("The distance is not a number of at least 0: type it in the unit beside it, "
-                                       "for example 150."),
+                           "for example 150."),
                         this);
         return false;
     }
