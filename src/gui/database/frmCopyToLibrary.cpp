@@ -12,10 +12,10 @@
 frmCopyToLibrary::frmCopyToLibrary(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCopyToLibrary"));
-    setWindowTitle(QStringLiteral("Copy to Library"));
+    setWindowTitle(tr("Copy to Library"));
     setFixedSize(300, 250);
 
-    lblPrompt = new QLabel(QStringLiteral("Copy the selected caches to:"), this);
+    lblPrompt = new QLabel(tr("Copy the selected caches to:"), this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setGeometry(20, 12, 260, 20);
 
@@ -24,17 +24,17 @@ frmCopyToLibrary::frmCopyToLibrary(QWidget *parent) : QDialog(parent)
     lstLibraries->setGeometry(20, 36, 260, 150);
     lstLibraries->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    btnOtherFile = new QPushButton(QStringLiteral("Other File..."), this);
+    btnOtherFile = new QPushButton(tr("Other File..."), this);
     btnOtherFile->setObjectName(QStringLiteral("btnOtherFile"));
     btnOtherFile->setGeometry(20, 206, 90, 24);
     btnOtherFile->setAutoDefault(false);
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(120, 206, 75, 24);
     btnCancel->setAutoDefault(false);
 
-    btnCopy = new QPushButton(QStringLiteral("Copy"), this);
+    btnCopy = new QPushButton(tr("Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(205, 206, 75, 24);
     btnCopy->setDefault(true);
@@ -76,8 +76,8 @@ void frmCopyToLibrary::btnCancel_Action()
 
 void frmCopyToLibrary::btnOtherFile_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Choose the library to copy the caches to."),
-                                              QStringLiteral("Trovella Libraries (*.rsd);;All Files (*)"), this);
+    const QString file = Dialogs::getOpenFile(tr("Choose the library to copy the caches to."),
+                                              tr("Trovella Libraries (*.rsd);;All Files (*)"), this);
     if (file.isEmpty())
         return;   // the chooser stays open
     chosenPath = file;

@@ -93,8 +93,8 @@ void quitApplication()
 bool refuseWhileWorkRuns(QWidget *parent)
 {
     if (shownLibrary() && shownLibrary()->existingImportJob() && shownLibrary()->existingImportJob()->isBusy()) {
-        Dialogs::msgBox(QStringLiteral("An import is running. Databases can be chosen, renamed or deleted once it "
-                                       "has ended."),
+        Dialogs::msgBox(QCoreApplication::translate("frmSelectDB", "An import is running. Databases can be chosen, renamed or deleted once it "
+                                                                   "has ended."),
                         parent);
         return true;
     }
@@ -111,7 +111,7 @@ bool frmSelectDB::exists() { return WindowAccessor::exists<frmSelectDB>(); }
 frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectDB"));
-    setWindowTitle(QStringLiteral("Select Database"));
+    setWindowTitle(tr("Select Database"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(356, 269);
 
@@ -119,8 +119,8 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
     lstDatabases->setObjectName(QStringLiteral("lstDatabases"));
     lstDatabases->setGeometry(20, 14, 316, 171);
     lstDatabases->setColumnCount(4);
-    lstDatabases->setHeaderLabels({QString(), QStringLiteral("Default"), QStringLiteral("Database"),
-                                   QStringLiteral("Active")});
+    lstDatabases->setHeaderLabels({QString(), tr("Default"), tr("Database"),
+                                   tr("Active")});
     lstDatabases->setRootIsDecorated(false);
     lstDatabases->setIndentation(0);
     lstDatabases->setUniformRowHeights(true);
@@ -150,17 +150,17 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
     lblStartup->setTextFormat(Qt::PlainText);
     lblStartup->setGeometry(76, 190, 260, 20);
 
-    chkAskStartup = new QCheckBox(QStringLiteral("Ask at Startup"), this);
+    chkAskStartup = new QCheckBox(tr("Ask at Startup"), this);
     chkAskStartup->setObjectName(QStringLiteral("chkAskStartup"));
     chkAskStartup->setGeometry(20, 229, 132, 20);
     chkAskStartup->setChecked(true);
 
-    btnSelect = new QPushButton(QStringLiteral("Select"), this);
+    btnSelect = new QPushButton(tr("Select"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setGeometry(256, 229, 80, 20);
     btnSelect->setDefault(true);
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(164, 229, 80, 20);
     btnCancel->setAutoDefault(false);
@@ -170,13 +170,13 @@ frmSelectDB::frmSelectDB(QWidget *parent) : QDialog(parent)
     btnDeleteDB = new UtilityButton(UtilityButton::RemoveType, this);
     btnDeleteDB->setObjectName(QStringLiteral("btnDeleteDB"));
     btnDeleteDB->move(44, 188);
-    btnDeleteDB->setToolTip(QStringLiteral("Deletes a Database"));
+    btnDeleteDB->setToolTip(tr("Deletes a Database"));
     btnDeleteDB->setFocusPolicy(Qt::NoFocus);
 
     btnAddDB = new UtilityButton(UtilityButton::AddType, this);
     btnAddDB->setObjectName(QStringLiteral("btnAddDB"));
     btnAddDB->move(20, 188);
-    btnAddDB->setToolTip(QStringLiteral("Create a new database"));
+    btnAddDB->setToolTip(tr("Create a new database"));
     btnAddDB->setFocusPolicy(Qt::NoFocus);
 
     setTabOrder(lstDatabases, chkAskStartup);
@@ -343,7 +343,7 @@ void frmSelectDB::showStartupLibrary()
     for (int i = 0; i < rowCount(); ++i)
         if (rowItem(i)->checkState(DefaultColumn) == Qt::Checked)
             name = rowItem(i)->text(NameColumn);
-    lblStartup->setText(QStringLiteral("Opens at start-up: \"") + name + QStringLiteral("\""));
+    lblStartup->setText(tr("Opens at start-up: \"%1\"").arg(name));
 }
 
 void frmSelectDB::defaultChecked(int row)
@@ -395,7 +395,7 @@ int frmSelectDB::checkForDefaultDbCheckBox()
             return i;
         }
     }
-    Dialogs::msgBox(QStringLiteral("Serious error:  #S21"), this);
+    Dialogs::msgBox(tr("Serious error:  #S21"), this);
     quitApplication();
     return -1;
 }
@@ -452,9 +452,9 @@ void frmSelectDB::lstDatabases_CellLostFocus(int row, int column)
         return;
     const QString text = item->text(column);
     if (!isValidName(text)) {
-        Dialogs::msgBox(QStringLiteral("\"") + text
-                            + QStringLiteral("\" can not be used as a database name. A name must not be empty, be at "
-                                             "most 50 characters long and hold none of ' . : /"),
+        Dialogs::msgBox(tr("\"%1\" can not be used as a database name. A name must not be empty, be at "
+                           "most 50 characters long and hold none of ' . : /")
+                            .arg(text),
                         this);
         if (Mode == QLatin1String("NewDB") && row >= dbNameList.count()) {
             // The row goes; the selection returns to the open (or default) database.
@@ -510,11 +510,11 @@ void frmSelectDB::createNewDb(const QString &name)
     const QString path = tvDatabase::findDbFile(name);
     bool made = false;
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        Dialogs::msgBox(QStringLiteral("File already seems to exist."), this);
+        Dialogs::msgBox(tr("File already seems to exist."), this);
     } else {
         made = DatabaseFiles::create(path);
         if (!made)
-            Dialogs::msgBox(QStringLiteral("Database creation file."), this);
+            Dialogs::msgBox(tr("Database creation file."), this);
     }
     if (!made) {
         // Every entry stands for a file: the new row goes away again.
@@ -539,8 +539,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         const QString oldPath = tvDatabase::findDbFile(oldName);
         const QString existing = tvDatabase::findDbFile(newName);
         if (QFileInfo::exists(existing) && !DatabaseFiles::sameFile(existing, oldPath)) {
-            Dialogs::msgBox(QStringLiteral("Name Change Failed.\nThere already is a database named \"") + newName
-                                + QStringLiteral("\"."),
+            Dialogs::msgBox(tr("Name Change Failed.\nThere already is a database named \"%1\".").arg(newName),
                             this);
             rowItem(row)->setText(NameColumn, oldName);
             return;
@@ -552,7 +551,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         // The open database is saved and closed while its file is renamed; a
         // library whose changes cannot be saved keeps its name.
         const bool open = isOpenDatabase(oldName);
-        if (open && !tvDatabase::saveChanges(QString(), QStringLiteral("Cancel"))) {
+        if (open && !tvDatabase::saveChanges(QString(), tr("Cancel"))) {
             rowItem(row)->setText(NameColumn, oldName);
             return;
         }
@@ -563,7 +562,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         const QString busy = oldPath.isEmpty() ? QString() : DatabaseFiles::settle(oldPath);
         if (!busy.isEmpty()) {
             renamed = false;
-            Dialogs::msgBox(QStringLiteral("Name Change Failed.\n") + busy, this);
+            Dialogs::msgBox(tr("Name Change Failed.\n") + busy, this);
         } else {
             renamed = !oldPath.isEmpty()
                       && DatabaseFiles::renameWithCompanions(oldPath, DatabaseFiles::folder() + QLatin1Char('/')
@@ -582,7 +581,7 @@ void frmSelectDB::changeDbName(int row, const QString &newName)
         }
     }
     if (!renamed) {
-        Dialogs::msgBox(QStringLiteral("Name Change Failed."), this);
+        Dialogs::msgBox(tr("Name Change Failed."), this);
         rowItem(row)->setText(NameColumn, oldName);
         return;
     }
@@ -610,18 +609,18 @@ void frmSelectDB::btnDeleteDB_Action()
     const QString name = rowItem(row)->text(NameColumn);
     const QString path = tvDatabase::findDbFile(name);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        Dialogs::msgBox(QStringLiteral("Unable to locate library file."), this);
+        Dialogs::msgBox(tr("Unable to locate library file."), this);
         return;
     }
     if (isOpenDatabase(name)) {
-        Dialogs::msgBox(QStringLiteral("The open database can not be deleted. Select another database first."),
+        Dialogs::msgBox(tr("The open database can not be deleted. Select another database first."),
                         this);
         return;
     }
-    if (Dialogs::askDestructive(QStringLiteral("Delete can not be undone."), 4, QString(), this) != 6)
+    if (Dialogs::askDestructive(tr("Delete can not be undone."), 4, QString(), this) != 6)
         return;
     if (!DatabaseFiles::remove(path)) {
-        Dialogs::msgBox(QStringLiteral("Unable to delete the library file."), this);
+        Dialogs::msgBox(tr("Unable to delete the library file."), this);
         return;
     }
     if (row < dbNameList.count())
@@ -646,7 +645,7 @@ void frmSelectDB::btnSelect_Action()
 {
     const int row = selectedRow();
     if (row < 0) {
-        Dialogs::msgBox(QStringLiteral("No Database has been selected."), this);
+        Dialogs::msgBox(tr("No Database has been selected."), this);
         return;
     }
     const bool running = btnCancel->isVisibleTo(this);

@@ -27,80 +27,80 @@ ExportDialog::ExportDialog(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("ExportDialog"));
-    setWindowTitle(QStringLiteral("Export Options"));
+    setWindowTitle(tr("Export Options"));
     setFixedSize(500, 455);
 
-    GroupBox1 = place(new QGroupBox(QStringLiteral("Send What ..."), this), "GroupBox1", {20, 14, 450, 55});
+    GroupBox1 = place(new QGroupBox(tr("Send What ..."), this), "GroupBox1", {20, 14, 450, 55});
     rdoLibrary =
-        place(new QRadioButton(QStringLiteral("Entire Library"), GroupBox1), "rdoLibrary", {69, 41, 112, 20}, true);
-    rdoList = place(new QRadioButton(QStringLiteral("Cache List:"), GroupBox1), "rdoList", {205, 41, 80, 20}, true);
+        place(new QRadioButton(tr("Entire Library"), GroupBox1), "rdoLibrary", {69, 41, 112, 20}, true);
+    rdoList = place(new QRadioButton(tr("Cache List:"), GroupBox1), "rdoList", {205, 41, 80, 20}, true);
     popCacheLists = place(new QComboBox(GroupBox1), "popCacheLists", {285, 41, 146, 20});
 
-    GroupBox4 = place(new QGroupBox(QStringLiteral("Connection"), this), "GroupBox4", {20, 81, 450, 55});
-    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox4), "rdoUSB", {36, 106, 47, 20}, true);
+    GroupBox4 = place(new QGroupBox(tr("Connection"), this), "GroupBox4", {20, 81, 450, 55});
+    rdoUSB = place(new QRadioButton(tr("USB"), GroupBox4), "rdoUSB", {36, 106, 47, 20}, true);
     rdoUSBDrive =
-        place(new QRadioButton(QStringLiteral("USB Drive"), GroupBox4), "rdoUSBDrive", {88, 106, 82, 20}, true);
+        place(new QRadioButton(tr("USB Drive"), GroupBox4), "rdoUSBDrive", {88, 106, 82, 20}, true);
     rdoSerial =
-        place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox4), "rdoSerial", {175, 106, 82, 20}, true);
+        place(new QRadioButton(tr("Serial Port"), GroupBox4), "rdoSerial", {175, 106, 82, 20}, true);
     popSerialPort = place(new QComboBox(GroupBox4), "popSerialPort", {260, 106, 200, 20});
     popUSBDrive = place(new QComboBox(GroupBox4), "popUSBDrive", {260, 106, 200, 20});
-    popUSBDrive->setPlaceholderText(QStringLiteral("No Garmin drive found"));
+    popUSBDrive->setPlaceholderText(tr("No Garmin drive found"));
     popUSBDrive->hide();
 
-    GroupBox5 = place(new QGroupBox(QStringLiteral("Protocol"), this), "GroupBox5", {20, 148, 450, 55});
-    rdoGarmin = place(new QRadioButton(QStringLiteral("Garmin"), GroupBox5), "rdoGarmin", {81, 176, 112, 20}, true);
-    rdoGPX = place(new QRadioButton(QStringLiteral("GPX"), GroupBox5), "rdoGPX", {205, 176, 80, 20}, true);
+    GroupBox5 = place(new QGroupBox(tr("Protocol"), this), "GroupBox5", {20, 148, 450, 55});
+    rdoGarmin = place(new QRadioButton(tr("Garmin"), GroupBox5), "rdoGarmin", {81, 176, 112, 20}, true);
+    rdoGPX = place(new QRadioButton(tr("GPX"), GroupBox5), "rdoGPX", {205, 176, 80, 20}, true);
     rdoMagellan =
-        place(new QRadioButton(QStringLiteral("Magellan"), GroupBox5), "rdoMagellan", {317, 176, 80, 20}, true);
+        place(new QRadioButton(tr("Magellan"), GroupBox5), "rdoMagellan", {317, 176, 80, 20}, true);
 
-    GroupBox6 = place(new QGroupBox(QStringLiteral("Paperless"), this), "GroupBox6", {20, 215, 220, 121});
-    chkStowbook = place(new QCheckBox(QStringLiteral("Stowbook"), GroupBox6), "chkStowbook", {60, 243, 127, 20});
-    chkContacts = place(new QCheckBox(QStringLiteral("iPod Contacts"), GroupBox6), "chkContacts", {60, 275, 127, 20});
-    chkiPodNotes = place(new QCheckBox(QStringLiteral("iPod Notes"), GroupBox6), "chkiPodNotes", {60, 307, 108, 20});
+    GroupBox6 = place(new QGroupBox(tr("Paperless"), this), "GroupBox6", {20, 215, 220, 121});
+    chkStowbook = place(new QCheckBox(tr("Stowbook"), GroupBox6), "chkStowbook", {60, 243, 127, 20});
+    chkContacts = place(new QCheckBox(tr("iPod Contacts"), GroupBox6), "chkContacts", {60, 275, 127, 20});
+    chkiPodNotes = place(new QCheckBox(tr("iPod Notes"), GroupBox6), "chkiPodNotes", {60, 307, 108, 20});
 
-    GroupBox7 = place(new QGroupBox(QStringLiteral("Options"), this), "GroupBox7", {250, 215, 220, 187});
-    chkAutoImport = place(new QCheckBox(QStringLiteral("Automatically Import To Paperless Helper"), GroupBox7),
+    GroupBox7 = place(new QGroupBox(tr("Options"), this), "GroupBox7", {250, 215, 220, 187});
+    chkAutoImport = place(new QCheckBox(tr("Automatically Import To Paperless Helper"), GroupBox7),
                           "chkAutoImport", {265, 243, 195, 46});
     chkLimit200 =
-        place(new QCheckBox(QStringLiteral("Limit to 200 Caches"), GroupBox7), "chkLimit200", {265, 295, 195, 20});
-    StaticText1 = place(new QLabel(QStringLiteral("Name:"), GroupBox7), "StaticText1", {265, 328, 51, 20});
+        place(new QCheckBox(tr("Limit to 200 Caches"), GroupBox7), "chkLimit200", {265, 295, 195, 20});
+    StaticText1 = place(new QLabel(tr("Name:"), GroupBox7), "StaticText1", {265, 328, 51, 20});
     popGPXExportName = place(new QComboBox(GroupBox7), "popGPXExportName", {317, 327, 143, 20});
-    popGPXExportName->addItems({QStringLiteral("GC Code"), QStringLiteral("Long Name")});
-    chkStripGC = place(new QCheckBox(QStringLiteral("Strip GC"), GroupBox7), "chkStripGC", {265, 360, 195, 20});
-    chkGGZ = place(new QCheckBox(QStringLiteral("Garmin GGZ"), GroupBox7), "chkGGZ", {265, 380, 195, 20});
+    popGPXExportName->addItems({tr("GC Code"), tr("Long Name")});
+    chkStripGC = place(new QCheckBox(tr("Strip GC"), GroupBox7), "chkStripGC", {265, 360, 195, 20});
+    chkGGZ = place(new QCheckBox(tr("Garmin GGZ"), GroupBox7), "chkGGZ", {265, 380, 195, 20});
 
-    SaveAsDefault = place(new QPushButton(QStringLiteral("Save As Defaults"), this), "SaveAsDefault", {60, 358, 137, 22});
-    Cancel = place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", {297, 414, 80, 22});
-    OK = place(new QPushButton(QStringLiteral("OK"), this), "OK", {390, 414, 80, 22});
+    SaveAsDefault = place(new QPushButton(tr("Save As Defaults"), this), "SaveAsDefault", {60, 358, 137, 22});
+    Cancel = place(new QPushButton(tr("Cancel"), this), "Cancel", {297, 414, 80, 22});
+    OK = place(new QPushButton(tr("OK"), this), "OK", {390, 414, 80, 22});
     OK->setDefault(true);
     Cancel->setAutoDefault(false);
     SaveAsDefault->setAutoDefault(false);
 
     const QString serialTip =
-        QStringLiteral("Use a USB to Serial adapter such one from Keyspan.  (The cheaper Prolific units will not work.)");
-    rdoUSB->setToolTip(QStringLiteral("Use only if you do not use an adapter to connect your USB cable between the Mac and "
-                                      "the GPS Unit."));
-    rdoUSBDrive->setToolTip(QStringLiteral("A Garmin that shows as a drive (most since 2010): the caches go into its "
-                                           "GPX folder as one file named after the list."));
+        tr("Use a USB to Serial adapter such one from Keyspan.  (The cheaper Prolific units will not work.)");
+    rdoUSB->setToolTip(tr("Use only if you do not use an adapter to connect your USB cable between the Mac and "
+                          "the GPS Unit."));
+    rdoUSBDrive->setToolTip(tr("A Garmin that shows as a drive (most since 2010): the caches go into its "
+                               "GPX folder as one file named after the list."));
     rdoSerial->setToolTip(serialTip);
     popSerialPort->setToolTip(serialTip);
-    rdoGarmin->setToolTip(QStringLiteral("Most Garmin GPS units use this protocol."));
-    rdoGPX->setToolTip(QStringLiteral("Only select this if you have a StreetPilot and Garmin does not work"));
-    rdoMagellan->setToolTip(QStringLiteral("Serial units and USB-based eXplorist units."));
-    chkStowbook->setToolTip(QStringLiteral("Export caches into format for Stowbook (Palm application.)"));
-    chkContacts->setToolTip(QStringLiteral("Sync with iTunes, \"Contacts\" will have your caches!"));
-    chkiPodNotes->setToolTip(QStringLiteral("Enable \"Disk Mode\" in iTunes to put full cache information into the iPod's "
-                                            "\"Notes\" section."));
-    chkAutoImport->setToolTip(QStringLiteral("When checked, hotsync manager will load for Stowbook and Address Book for "
-                                             "iPod Contacts."));
-    chkLimit200->setToolTip(QStringLiteral("Magellan eXplorist Only supports 200 caches, per file."));
-    chkStripGC->setToolTip(QStringLiteral("Removes the first two letters of the cache name.  Use this for GPS units that do "
-                                          "not support more than 7 letter names (Yellow eTrex, for example.)"));
-    chkGGZ->setToolTip(QStringLiteral("Sends the caches to the Garmin drive as a GGZ file (Garmin/GGZ), which "
-                                      "geocaching Garmins read faster and in larger numbers than GPX files."));
-    popGPXExportName->setToolTip(QStringLiteral("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
-                                                "Geocaching devices can support long names.  Use the \"Long Name\" option "
-                                                "to give caches a full text name."));
+    rdoGarmin->setToolTip(tr("Most Garmin GPS units use this protocol."));
+    rdoGPX->setToolTip(tr("Only select this if you have a StreetPilot and Garmin does not work"));
+    rdoMagellan->setToolTip(tr("Serial units and USB-based eXplorist units."));
+    chkStowbook->setToolTip(tr("Export caches into format for Stowbook (Palm application.)"));
+    chkContacts->setToolTip(tr("Sync with iTunes, \"Contacts\" will have your caches!"));
+    chkiPodNotes->setToolTip(tr("Enable \"Disk Mode\" in iTunes to put full cache information into the iPod's "
+                                "\"Notes\" section."));
+    chkAutoImport->setToolTip(tr("When checked, hotsync manager will load for Stowbook and Address Book for "
+                                 "iPod Contacts."));
+    chkLimit200->setToolTip(tr("Magellan eXplorist Only supports 200 caches, per file."));
+    chkStripGC->setToolTip(tr("Removes the first two letters of the cache name.  Use this for GPS units that do "
+                              "not support more than 7 letter names (Yellow eTrex, for example.)"));
+    chkGGZ->setToolTip(tr("Sends the caches to the Garmin drive as a GGZ file (Garmin/GGZ), which "
+                          "geocaching Garmins read faster and in larger numbers than GPX files."));
+    popGPXExportName->setToolTip(tr("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
+                                    "Geocaching devices can support long names.  Use the \"Long Name\" option "
+                                    "to give caches a full text name."));
 
     using ExportChoices::onChosen;
     onChosen(this, rdoList, &ExportDialog::rdoList_Action);
@@ -226,7 +226,7 @@ void ExportDialog::OK_Action()
         ExportManager::stamp = name;
         if (!chkLimit200->isChecked()) {
             const int answer = Dialogs::msgBox(
-                QStringLiteral("Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"), 4);
+                tr("Magellans do not support more than 200 caches.\nWould you like to limit export to 200?"), 4);
             chkLimit200->setChecked(answer == 6);
         }
     }

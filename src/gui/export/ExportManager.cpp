@@ -189,9 +189,9 @@ ReceiverFile writeForReceiver(const GpxWriter::Options &gpx, const QString &stem
         return out;
     }
     QFile::remove(file);
-    Dialogs::msgBox(QStringLiteral("The caches could not be written for the GPS receiver:") + QLatin1Char('\n')
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The caches could not be written for the GPS receiver:") + QLatin1Char('\n')
                     + (file.isEmpty() ? SpecialFolders::temporary() : file) + QLatin1Char('\n')
-                    + (file.isEmpty() ? QStringLiteral("The temporary folder could not be used.") : r.reason));
+                    + (file.isEmpty() ? QCoreApplication::translate("ExportManager", "The temporary folder could not be used.") : r.reason));
     return out;
 }
 
@@ -199,22 +199,22 @@ bool babelFound(const QString &program)
 {
     if (QFileInfo(program).isFile())
         return true;
-    Dialogs::msgBox(QStringLiteral("Export Error: cmd not set.") + QLatin1Char('\n') + QStringLiteral("gpsbabel was not found")
-                    + (program.isEmpty() ? QString() : QStringLiteral(" at ") + program) + QLatin1Char('.'));
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Export Error: cmd not set.") + QLatin1Char('\n') + QCoreApplication::translate("ExportManager", "gpsbabel was not found")
+                    + (program.isEmpty() ? QString() : QCoreApplication::translate("ExportManager", " at ") + program) + QLatin1Char('.'));
     return false;
 }
 
 bool portChosen(const QString &port)
 {
     if (port.trimmed().isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("No GPS connection is chosen.") + QLatin1Char('\n')
-                        + QStringLiteral("Choose USB, or a serial port from the list, and try again."));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "No GPS connection is chosen.") + QLatin1Char('\n')
+                        + QCoreApplication::translate("ExportManager", "Choose USB, or a serial port from the list, and try again."));
         return false;
     }
     if (port == QLatin1String("usb:") || QFileInfo::exists(port))
         return true;
-    Dialogs::msgBox(QStringLiteral("The serial port ") + port + QStringLiteral(" does not exist.") + QLatin1Char('\n')
-                    + QStringLiteral("Connect the receiver (or its adapter), or choose another port, and try again."));
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The serial port %1 does not exist.").arg(port) + QLatin1Char('\n')
+                    + QCoreApplication::translate("ExportManager", "Connect the receiver (or its adapter), or choose another port, and try again."));
     return false;
 }
 
@@ -225,11 +225,11 @@ bool babelSucceeded(const ChildProcess::Result &r)
 
 QString babelFailure(const ChildProcess::Result &r)
 {
-    QString text = QStringLiteral("Error Code: ") + QString::number(r.exitCode);
+    QString text = QCoreApplication::translate("ExportManager", "Error Code: ") + QString::number(r.exitCode);
     if (!r.started)
-        text += QStringLiteral("\ngpsbabel could not be started.");
+        text += QCoreApplication::translate("ExportManager", "\ngpsbabel could not be started.");
     else if (r.timedOut)
-        text += QStringLiteral("\ngpsbabel did not finish in time and was stopped.");
+        text += QCoreApplication::translate("ExportManager", "\ngpsbabel did not finish in time and was stopped.");
     const QString said = r.output.trimmed();
     if (!said.isEmpty())
         text += QLatin1Char('\n') + said;
@@ -243,8 +243,8 @@ bool exploristFormatMissing(const ChildProcess::Result &r)
 
 QString exploristFormatMissingText()
 {
-    return QStringLiteral("This gpsbabel has no Magellan eXplorist format (\"maggeo\"), so it cannot write caches to "
-                          "an eXplorist or read them from one.");
+    return QCoreApplication::translate("ExportManager", "This gpsbabel has no Magellan eXplorist format (\"maggeo\"), so it cannot write caches to "
+                                                        "an eXplorist or read them from one.");
 }
 
 void letWindowsDraw() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -265,8 +265,8 @@ void handOver(const QString &file, const QString &what, const QString &keptName)
     const bool copied = CheckedFile::copy(file, kept);
     if (copied)
         QFile::remove(file);
-    Dialogs::msgBox(QStringLiteral("No program on this computer opened ") + what + QStringLiteral(".\n")
-                    + QStringLiteral("The file is saved as:\n") + (copied ? kept : file));
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "No program on this computer opened %1.\n").arg(what)
+                    + QCoreApplication::translate("ExportManager", "The file is saved as:\n") + (copied ? kept : file));
 }
 
 // ---------------------------------------------------------------- templates
@@ -277,7 +277,7 @@ QString loadTextTemplate()
     const QString name = templateString;
     const QString kind = templateType;
     if (name.isEmpty() || kind.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Unable to proceed, no name or type"));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Unable to proceed, no name or type"));
         return QString();
     }
     const QString folder = templateManager::kindFolder(kind);
@@ -304,7 +304,7 @@ void FileExport()
     letWindowsDraw();
     DebugInfo::ad(QStringLiteral("FileExport()"));
 
-    const bool longName = dialog->popGPXExportName->currentText() == QLatin1String("Long Name");
+    const bool longName = dialog->popGPXExportName->currentIndex() == 1;
     const bool limit200 = dialog->chkLimit200->isChecked();
     const bool stripGC = dialog->chkStripGC->isChecked();
     const bool autoImport = dialog->chkAutoImport->isChecked();
@@ -365,7 +365,7 @@ void Export()
     letWindowsDraw();
     DebugInfo::ad(QStringLiteral("ExportManager.Export"));
 
-    const bool longName = dialog->popGPXExportName->currentText() == QLatin1String("Long Name");
+    const bool longName = dialog->popGPXExportName->currentIndex() == 1;
     const QString listName = ExportChoices::chosenList(dialog->rdoLibrary, dialog->rdoList, dialog->popCacheLists);
     DebugInfo::ad(QStringLiteral("Exporting: ") + listName);
 
@@ -451,20 +451,20 @@ void StowbookExport(const GpxWriter::Options &gpx, bool autoImport)
 {
     DebugInfo::ad(QStringLiteral("StowbookExport"));
     const int answer =
-        autoImport ? 6 : Dialogs::msgBox(QStringLiteral("Would you like to import these into HotSync Manager?"), 3);
+        autoImport ? 6 : Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Would you like to import these into HotSync Manager?"), 3);
     if (answer == 6) {
         // A name of its own, so another export meanwhile never hands on this file or overwrites it.
         const QString target = uniqueTemporaryFile(QStringLiteral("temp_palm"), QStringLiteral(".prc"));
         if (target.isEmpty()) {
-            Dialogs::msgBox(QStringLiteral("The temporary folder could not be made, so the Stowbook file was not created."));
+            Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The temporary folder could not be made, so the Stowbook file was not created."));
             return;
         }
         if (quillet(gpx, target))
-            handOver(target, QStringLiteral("the Stowbook file for HotSync Manager"), QStringLiteral("export.prc"));
+            handOver(target, QCoreApplication::translate("ExportManager", "the Stowbook file for HotSync Manager"), QStringLiteral("export.prc"));
         else
             QFile::remove(target);
     } else if (answer == 7) {
-        const QString target = Dialogs::getSaveFile(QStringLiteral("Where should the Palm File (PRC) to Go?"),
+        const QString target = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the Palm File (PRC) to Go?"),
                                                     SpecialFolders::desktop() + QStringLiteral("/export.prc"));
         if (!target.isEmpty())
             quillet(gpx, target);
@@ -480,7 +480,7 @@ bool quillet(const GpxWriter::Options &gpx, const QString &target)
         input.isEmpty() || !library ? GpxExportJob::Result() : GpxExportJob::writeNow(*library, gpx, input);
     if (!written.ok) {
         QFile::remove(input);
-        Dialogs::msgBox(QStringLiteral("An error occured during conversion: the caches could not be written to ")
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "An error occured during conversion: the caches could not be written to ")
                         + (input.isEmpty() ? SpecialFolders::temporary() : input) + QLatin1Char('\n') + written.reason);
         return false;
     }
@@ -491,7 +491,7 @@ bool quillet(const GpxWriter::Options &gpx, const QString &target)
     ChildProcess::Result r;
     if (program.isEmpty()) {
         r.exitCode = 127;
-        r.output = QStringLiteral("quillet: the converter program was not found.");
+        r.output = QCoreApplication::translate("ExportManager", "quillet: the converter program was not found.");
     } else {
         r = ChildProcess::run(program, args, kQuilletTimeoutMs);
     }
@@ -499,14 +499,14 @@ bool quillet(const GpxWriter::Options &gpx, const QString &target)
 
     if (!r.started || r.timedOut || r.exitCode != 0) {
         const int code = program.isEmpty() ? 127 : r.exitCode;
-        Dialogs::msgBox(QStringLiteral("An error occured during conversion (") + QString::number(code) + QStringLiteral("):")
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "An error occured during conversion (%1):").arg(code)
                         + QLatin1Char('\n') + r.output);
         DebugInfo::ad(QStringLiteral("quillet Error: ") + QString::number(code));
         return false;
     }
     if (QFileInfo(target).isFile() && QFileInfo(target).size() > 0)
         return true;
-    Dialogs::msgBox(QStringLiteral("The Stowbook file was not created:") + QLatin1Char('\n') + target);
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The Stowbook file was not created:") + QLatin1Char('\n') + target);
     return false;
 }
 
@@ -542,15 +542,15 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
     if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
-        Dialogs::msgBox(QStringLiteral("A GPX file is being exported. Wait until it is written, or cancel it, "
-                                       "before you start another."));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A GPX file is being exported. Wait until it is written, or cancel it, "
+                                                                     "before you start another."));
         return;
     }
     QString picked;
     if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
         picked = picker->cboSelectList->currentText();
     const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".gpx");
-    const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the exported library go?"), suggested);
+    const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the exported library go?"), suggested);
     if (file.isEmpty())
         return;
     // Written cache by cache under the progress sheet; an earlier file of that
@@ -562,8 +562,8 @@ void exportAsGPXFile(const GpxWriter::Options &gpx)
     g_gpxExport = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = GpxExportOwner;
-    sheet->txtProcess->setText(QStringLiteral("Exporting ") + (gpx.listName.isEmpty() ? QStringLiteral("Caches") : gpx.listName));
-    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
+    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
     ProgressSheet::setCancelHandler(GpxExportOwner, [] {
         if (g_gpxExport)
             g_gpxExport->cancel();
@@ -609,15 +609,15 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGGZFile"));
     if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
-        Dialogs::msgBox(QStringLiteral("A file is being exported. Wait until it is written, or cancel it, "
-                                       "before you start another."));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A file is being exported. Wait until it is written, or cancel it, "
+                                                                     "before you start another."));
         return;
     }
     QString picked;
     if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
         picked = picker->cboSelectList->currentText();
     const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".ggz");
-    const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the exported library go?"), suggested);
+    const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the exported library go?"), suggested);
     if (file.isEmpty())
         return;
     // Written cache by cache under the progress sheet; an earlier file of that
@@ -629,8 +629,8 @@ void exportAsGGZFile(const GpxWriter::Options &gpx)
     g_ggzExport = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = GgzExportOwner;
-    sheet->txtProcess->setText(QStringLiteral("Exporting ") + (gpx.listName.isEmpty() ? QStringLiteral("Caches") : gpx.listName));
-    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
+    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
     ProgressSheet::setCancelHandler(GgzExportOwner, [] {
         if (g_ggzExport)
             g_ggzExport->cancel();
@@ -657,7 +657,7 @@ std::optional<QString> exportTemplate()
     const QString name = templateString;
     const QString kind = templateType;
     if (name.isEmpty() || kind.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Unable to proceed, no name or type"));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Unable to proceed, no name or type"));
         return std::nullopt;
     }
     const QString folder = templateManager::kindFolder(kind);
@@ -667,8 +667,8 @@ std::optional<QString> exportTemplate()
     if (!text) {
         DebugInfo::ad(QStringLiteral("Failed to load template:") + name);
         const QString where = folder.isEmpty() ? templateManager::templatesFolder() + QLatin1Char('/') + kind : folder;
-        Dialogs::msgBox(QStringLiteral("The ") + kind + QStringLiteral(" template \"") + name
-                        + QStringLiteral("\" was not found in ") + where + QStringLiteral(".\nNothing was exported."));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The %1 template \"%2\" was not found in %3.\nNothing was exported.")
+                            .arg(kind, name, where));
     }
     return text;
 }
@@ -681,7 +681,7 @@ bool writeTextFile(const Cache &cache, const QString &folder, const QString &tem
 {
     Library *library = shownLibrary();
     if (!library) {
-        *failure = QStringLiteral("The database is not connected.");
+        *failure = QCoreApplication::translate("ExportManager", "The database is not connected.");
         return false;
     }
     return TemplateExport::writeTextFile(*library, cache, folder, templateText, Preferences::settings().prefCoordFormat, failure);
@@ -689,8 +689,8 @@ bool writeTextFile(const Cache &cache, const QString &folder, const QString &tem
 
 void reportTextFileFailure(const QString &failure)
 {
-    Dialogs::msgBox(QStringLiteral("error creating text file") + QLatin1Char('\n') + failure
-                    + QStringLiteral("\nThe export was stopped."));
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "error creating text file") + QLatin1Char('\n') + failure
+                    + QCoreApplication::translate("ExportManager", "\nThe export was stopped."));
 }
 
 // Writes the text file of every row into the folder, stopping at the first
@@ -728,8 +728,8 @@ void GenericTextExport(const QString &listName)
     const std::optional<QString> templateText = exportTemplate();
     if (!templateText)
         return;
-    const QString folder = Dialogs::getFolder(QStringLiteral("Choose directory for export for text export"), nullptr,
-                                              QStringLiteral("Trovella Text Export"));
+    const QString folder = Dialogs::getFolder(QCoreApplication::translate("ExportManager", "Choose directory for export for text export"), nullptr,
+                                              QCoreApplication::translate("ExportManager", "Trovella Text Export"));
     if (folder.isEmpty())
         return;
     SearchCleared search(QStringLiteral("GenericTextExport: Search was: "));
@@ -755,15 +755,15 @@ QString CheckForIpod()
     }
     if (notes.isEmpty())
         return QString();
-    const int answer = Dialogs::askDestructive(QStringLiteral("Do you want to delete all old Notes first?\n\n"
-                                                      "This action will delete all the notes on your iPod\n"
-                                                      "not just caches.\n\n"
-                                                      "It will not affect Photos, Calendar, Video, or Music"),
+    const int answer = Dialogs::askDestructive(QCoreApplication::translate("ExportManager", "Do you want to delete all old Notes first?\n\n"
+                                                                                            "This action will delete all the notes on your iPod\n"
+                                                                                            "not just caches.\n\n"
+                                                                                            "It will not affect Photos, Calendar, Video, or Music"),
                                        3);
     if (answer == 6) {
         const QFileInfoList items =
             QDir(notes).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const QString text = QStringLiteral("Deleting ") + QString::number(items.size()) + QStringLiteral(" file(s)");
+        const QString text = QCoreApplication::translate("ExportManager", "Deleting %1 file(s)").arg(items.size());
         Dialogs::msgBox(text);
         DebugInfo::ad(text);
         // Every item gets its own attempt: one that cannot go does not keep the others.
@@ -785,7 +785,7 @@ void iPodNotesExport(const QString &listName)
         return;
     QString notes = CheckForIpod();
     while (notes.isEmpty()) {
-        if (Dialogs::msgBox(QStringLiteral("Please connect your iPod now.\niTunes may need to finish sync first."), 1) == 2)
+        if (Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Please connect your iPod now.\niTunes may need to finish sync first."), 1) == 2)
             return;
         notes = CheckForIpod();
     }
@@ -793,15 +793,14 @@ void iPodNotesExport(const QString &listName)
     QString sql, error;
     auto rows = CacheQueries::exportRows(listName, sql, error);
     if (!rows) {
-        Dialogs::msgBox(QStringLiteral("Unable to build query for  iPod Notes Export\n") + sql + QLatin1Char('\n') + error);
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Unable to build query for  iPod Notes Export\n") + sql + QLatin1Char('\n') + error);
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db error: ") + error);
         DebugInfo::ad(QStringLiteral("iPod Notes Export, db query: ") + sql);
         return;
     }
     const int count = rows->count();
     if (writeTextFiles(*rows, notes, *templateText))
-        Dialogs::msgBox(QString::number(count)
-                        + QStringLiteral(" caches exported.\nMake sure you eject your iPod\nbefore disconnecting."));
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "%1 caches exported.\nMake sure you eject your iPod\nbefore disconnecting.").arg(count));
 }
 
 // ---------------------------------------------------------------- vCard
@@ -815,7 +814,7 @@ QString vCardText(const Cache &cache, const QString &templateText)
     const auto logs = CacheQueries::exportLogs(code);
     if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
-        Dialogs::msgBox(QStringLiteral("Failed to get logs for ") + code);
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Failed to get logs for %1").arg(code));
     } else {
         for (const CacheQueries::Log &l : *logs)
             text += QStringLiteral("\\n---------------\\n") + ExportText::vCardEscape(l.type) + QStringLiteral(" by ")
@@ -841,7 +840,7 @@ bool vCard(const QString &listName, const QString &file)
     QString sql, reason;
     auto rows = CacheQueries::exportRows(listName, sql, reason);
     if (!rows) {
-        Dialogs::msgBox(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
+        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
         return false;
     }
     if (file.isEmpty()) {
@@ -854,7 +853,7 @@ bool vCard(const QString &listName, const QString &file)
     if (CheckedFile::save(file, cards, &reason))
         return true;
     DebugInfo::ad(QStringLiteral("Failed to create vCard Text File"));
-    Dialogs::msgBox(QStringLiteral("Failed to create vCard Text File") + QLatin1Char('\n') + file + QLatin1Char('\n')
+    Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Failed to create vCard Text File") + QLatin1Char('\n') + file + QLatin1Char('\n')
                     + reason);
     return false;
 }
@@ -866,21 +865,21 @@ void iPodExport(const QString &listName, bool autoImport)
     if (!exportTemplate())
         return;
     const int answer = autoImport ? 6
-                                  : Dialogs::msgBox(QStringLiteral("Would you like to import these into Address Book?\n\n"
-                                                                   "Contact Sync must be turned on in iTunes\n"
-                                                                   "for iPod Paperless Caching"),
+                                  : Dialogs::msgBox(QCoreApplication::translate("ExportManager", "Would you like to import these into Address Book?\n\n"
+                                                                                                 "Contact Sync must be turned on in iTunes\n"
+                                                                                                 "for iPod Paperless Caching"),
                                                     3);
     if (answer == 6) {
         // A name of its own, so another export meanwhile never hands on this file or overwrites it.
         const QString file = uniqueTemporaryFile(QStringLiteral("temp_vcards"), QStringLiteral(".vcf"));
         if (file.isEmpty())
-            Dialogs::msgBox(QStringLiteral("The temporary folder could not be made, so the contacts were not exported."));
+            Dialogs::msgBox(QCoreApplication::translate("ExportManager", "The temporary folder could not be made, so the contacts were not exported."));
         else if (vCard(listName, file))
-            handOver(file, QStringLiteral("the contacts file (vCard) for the address book"), QStringLiteral("export.vcf"));
+            handOver(file, QCoreApplication::translate("ExportManager", "the contacts file (vCard) for the address book"), QStringLiteral("export.vcf"));
         else
             QFile::remove(file);
     } else if (answer == 7) {
-        const QString file = Dialogs::getSaveFile(QStringLiteral("Where should the vCard Go?"),
+        const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the vCard Go?"),
                                                   SpecialFolders::desktop() + QStringLiteral("/export.vcf"));
         vCard(listName, file);
     }
@@ -892,9 +891,9 @@ void exportHTML(const QString &listName)
 {
     DebugInfo::ad(QStringLiteral("exportHTML"));
     const QString chosen =
-        Dialogs::getSaveFile(QStringLiteral("Where would you like to save the HTML?"),
+        Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where would you like to save the HTML?"),
                              QDir::homePath() + QStringLiteral("/export_") + ExportText::safeFileName(listName, QString()), nullptr,
-                             QStringLiteral("HTML Export"));
+                             QCoreApplication::translate("ExportManager", "HTML Export"));
     if (chosen.isEmpty())
         return;
     // The page's name ends in ".html" once. The save dialog asked about the name
@@ -903,8 +902,8 @@ void exportHTML(const QString &listName)
     if (!page.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
         page += QStringLiteral(".html");
         if (QFileInfo::exists(page)
-            && Dialogs::askDestructive(QLatin1Char('"') + QFileInfo(page).fileName()
-                                   + QStringLiteral("\" already exists. Do you want to replace it?"),
+            && Dialogs::askDestructive(QCoreApplication::translate("ExportManager", "\"%1\" already exists. Do you want to replace it?")
+                                       .arg(QFileInfo(page).fileName()),
                                4) != 6)
             return;
     }

@@ -1,5 +1,6 @@
 #include "gui/export/FieldNotesImport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "core/export/FieldNotes.h"
@@ -24,10 +25,10 @@ void run()
         }
     }
     if (file.isEmpty()) {
-        file = Dialogs::getOpenFile(QStringLiteral("No Garmin with field notes is connected. Select a field notes "
-                                                   "file (geocache_visits.txt)."),
-                                    QStringLiteral("Field notes (*.txt);;All files (*)"), nullptr,
-                                    QStringLiteral("Get Field Notes"));
+        file = Dialogs::getOpenFile(QCoreApplication::translate("FieldNotesImport", "No Garmin with field notes is connected. Select a field notes "
+                                                                                    "file (geocache_visits.txt)."),
+                                    QCoreApplication::translate("FieldNotesImport", "Field notes (*.txt);;All files (*)"), nullptr,
+                                    QCoreApplication::translate("FieldNotesImport", "Get Field Notes"));
         if (file.isEmpty())
             return;
     }
@@ -39,8 +40,8 @@ void run()
         Dialogs::msgBox(read.messages.join(QLatin1Char('\n')));
         return;
     }
-    Dialogs::msgBox(read.summary + QStringLiteral("\n\nFrom ")
-                    + (!device ? QString() : QStringLiteral("the ") + device->name + QStringLiteral(": ")) + file);
+    Dialogs::msgBox(read.summary + QCoreApplication::translate("FieldNotesImport", "\n\nFrom ")
+                    + (!device ? QString() : QCoreApplication::translate("FieldNotesImport", "the %1: ").arg(device->name)) + file);
 }
 
 } // namespace FieldNotesImport

@@ -17,20 +17,20 @@ GPSrImport::GPSrImport(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("GPSrImport"));
-    setWindowTitle(QStringLiteral("Get Data From GPS"));
+    setWindowTitle(tr("Get Data From GPS"));
     setFixedSize(490, 188);
 
-    btnOk = place(new QPushButton(QStringLiteral("OK"), this), "btnOk", {390, 148, 80, 20});
-    btnCancel = place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", {298, 148, 80, 20});
-    GroupBox1 = place(new QGroupBox(QStringLiteral("Connection"), this), "GroupBox1", {20, 14, 450, 55});
+    btnOk = place(new QPushButton(tr("OK"), this), "btnOk", {390, 148, 80, 20});
+    btnCancel = place(new QPushButton(tr("Cancel"), this), "btnCancel", {298, 148, 80, 20});
+    GroupBox1 = place(new QGroupBox(tr("Connection"), this), "GroupBox1", {20, 14, 450, 55});
     popSerialPort = place(new QComboBox(GroupBox1), "popSerialPort", {227, 39, 233, 20});
-    rdoSerial = place(new QRadioButton(QStringLiteral("Serial Port"), GroupBox1), "rdoSerial", {146, 41, 80, 20}, true);
-    rdoUSB = place(new QRadioButton(QStringLiteral("USB"), GroupBox1), "rdoUSB", {69, 39, 47, 20}, true);
-    GroupBox3 = place(new QGroupBox(QStringLiteral("Protocol"), this), "GroupBox3", {20, 81, 450, 55});
-    rdoGarmin = place(new QRadioButton(QStringLiteral("Garmin"), GroupBox3), "rdoGarmin", {87, 106, 112, 20}, true);
-    rdoGPX = place(new QRadioButton(QStringLiteral("GPX"), GroupBox3), "rdoGPX", {211, 106, 80, 20}, true);
-    rdoGPX->setToolTip(QStringLiteral("Only select this if you have a StreetPilot and Garmin does not work"));
-    rdoMagellan = place(new QRadioButton(QStringLiteral("Magellan"), GroupBox3), "rdoMagellan", {321, 106, 80, 20}, true);
+    rdoSerial = place(new QRadioButton(tr("Serial Port"), GroupBox1), "rdoSerial", {146, 41, 80, 20}, true);
+    rdoUSB = place(new QRadioButton(tr("USB"), GroupBox1), "rdoUSB", {69, 39, 47, 20}, true);
+    GroupBox3 = place(new QGroupBox(tr("Protocol"), this), "GroupBox3", {20, 81, 450, 55});
+    rdoGarmin = place(new QRadioButton(tr("Garmin"), GroupBox3), "rdoGarmin", {87, 106, 112, 20}, true);
+    rdoGPX = place(new QRadioButton(tr("GPX"), GroupBox3), "rdoGPX", {211, 106, 80, 20}, true);
+    rdoGPX->setToolTip(tr("Only select this if you have a StreetPilot and Garmin does not work"));
+    rdoMagellan = place(new QRadioButton(tr("Magellan"), GroupBox3), "rdoMagellan", {321, 106, 80, 20}, true);
 
     btnOk->setDefault(true);
     btnCancel->setAutoDefault(false);

@@ -1,5 +1,6 @@
 #include "gui/export/GarminManager.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ void reportDriveSend(const GarminDrive::Device &device, const GarminDrive::SendR
     const Outcome sent = Commands::sentToDrive(device, r);
     if (sent.done)
         Dialogs::msgBox(sent.summary + QLatin1Char('\n')
-                        + QStringLiteral("Eject the drive before you disconnect the Garmin."));
+                        + QCoreApplication::translate("GarminManager", "Eject the drive before you disconnect the Garmin."));
     else if (!sent.messages.isEmpty())
         Dialogs::msgBox(sent.messages.join(QLatin1Char('\n')));
 }
@@ -93,8 +94,8 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
     g_driveSend = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = DriveSendOwner;
-    sheet->txtProcess->setText(QStringLiteral("Sending ") + (listName.isEmpty() ? QStringLiteral("Caches") : listName));
-    sheet->UpdateProgress(QStringLiteral("Please Wait"), 0);
+    sheet->txtProcess->setText(QCoreApplication::translate("GarminManager", "Sending %1").arg(listName.isEmpty() ? QCoreApplication::translate("GarminManager", "Caches") : listName));
+    sheet->UpdateProgress(QCoreApplication::translate("GarminManager", "Please Wait"), 0);
     ProgressSheet::setCancelHandler(DriveSendOwner, [] {
         if (g_driveSend)
             g_driveSend->cancel();
@@ -118,8 +119,8 @@ bool driveSendRunning()
 void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz)
 {
     if (ggz && (driveSendRunning() || ExportManager::gpxExportRunning() || ExportManager::ggzExportRunning())) {
-        Dialogs::msgBox(QStringLiteral("A file is being written. Wait until it is written, or cancel it, "
-                                       "before you start another. Nothing was sent."));
+        Dialogs::msgBox(QCoreApplication::translate("GarminManager", "A file is being written. Wait until it is written, or cancel it, "
+                                                                     "before you start another. Nothing was sent."));
         return;
     }
     const QList<GarminDrive::Device> found = GarminDrive::find();
@@ -161,10 +162,10 @@ bool CallBabel(const QString &file, const QString &port)
         Dialogs::msgBox(ExportManager::babelFailure(r));
     } else if (gpx && QFileInfo(folder + QStringLiteral("/usb:")).isFile()) {
         sent = false;
-        Dialogs::msgBox(QStringLiteral("The caches were not sent: gpsbabel wrote them into a file named \"usb:\" "
-                                       "instead of to a GPS receiver.")
+        Dialogs::msgBox(QCoreApplication::translate("GarminManager", "The caches were not sent: gpsbabel wrote them into a file named \"usb:\" "
+                                                                     "instead of to a GPS receiver.")
                         + QLatin1Char('\n')
-                        + QStringLiteral("The GPX protocol cannot reach a receiver on this system; choose Garmin."));
+                        + QCoreApplication::translate("GarminManager", "The GPX protocol cannot reach a receiver on this system; choose Garmin."));
     }
     return sent;
 }

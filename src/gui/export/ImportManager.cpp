@@ -1,5 +1,6 @@
 #include "gui/export/ImportManager.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -63,8 +64,8 @@ void importGPS()
 
     // What is missing is said before gpsbabel runs at all.
     if (protocol.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n')
-                        + QStringLiteral("No GPS protocol is chosen (with Magellan, also choose USB or a serial port)."));
+        Dialogs::msgBox(QCoreApplication::translate("ImportManager", "Transfer Failed") + QLatin1Char('\n')
+                        + QCoreApplication::translate("ImportManager", "No GPS protocol is chosen (with Magellan, also choose USB or a serial port)."));
         return;
     }
     if (!ExportManager::portChosen(connection))
@@ -77,7 +78,7 @@ void importGPS()
     ChildProcess::Result r;
     if (output.isEmpty()) {
         r.started = true;
-        r.output = QStringLiteral("The temporary folder could not be made.");
+        r.output = QCoreApplication::translate("ImportManager", "The temporary folder could not be made.");
     } else {
         // A file left by an earlier receive must never be imported as this one's.
         QFile::remove(output);
@@ -97,13 +98,13 @@ void importGPS()
     if (ExportManager::babelSucceeded(r) && QFileInfo(output).isFile())
         LibraryManager::importFile(output);
     else if (ExportManager::exploristFormatMissing(r))
-        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + ExportManager::exploristFormatMissingText()
+        Dialogs::msgBox(QCoreApplication::translate("ImportManager", "Transfer Failed") + QLatin1Char('\n') + ExportManager::exploristFormatMissingText()
                         + QLatin1Char('\n') + r.output.trimmed());
     else if (!ExportManager::babelSucceeded(r))
-        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n') + ExportManager::babelFailure(r));
+        Dialogs::msgBox(QCoreApplication::translate("ImportManager", "Transfer Failed") + QLatin1Char('\n') + ExportManager::babelFailure(r));
     else
-        Dialogs::msgBox(QStringLiteral("Transfer Failed") + QLatin1Char('\n')
-                        + QStringLiteral("gpsbabel finished, but wrote no waypoints file.")
+        Dialogs::msgBox(QCoreApplication::translate("ImportManager", "Transfer Failed") + QLatin1Char('\n')
+                        + QCoreApplication::translate("ImportManager", "gpsbabel finished, but wrote no waypoints file.")
                         + (r.output.trimmed().isEmpty() ? QString() : QLatin1Char('\n') + r.output.trimmed()));
 }
 

@@ -1,5 +1,6 @@
 #include "gui/export/MagellanManager.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -96,12 +97,12 @@ void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp)
     DebugInfo::ad(QStringLiteral("SendToExplorist"));
     const QString folder = findExplorist();
     if (folder.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Did not find an eXplorist Device.  Please connect before proceeding."));
+        Dialogs::msgBox(QCoreApplication::translate("MagellanManager", "Did not find an eXplorist Device.  Please connect before proceeding."));
         return;
     }
     QString target = targetIn(folder, stamp);
     while (QFileInfo::exists(target)) {
-        const int answer = Dialogs::askDestructive(QStringLiteral("File already exists, overwrite it?"), 3);
+        const int answer = Dialogs::askDestructive(QCoreApplication::translate("MagellanManager", "File already exists, overwrite it?"), 3);
         if (answer == 6)
             break;
         if (answer != 7)
@@ -139,15 +140,15 @@ void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp)
     QFile::remove(partial);
     QFile::remove(input);
     if (ExportManager::exploristFormatMissing(r)) {
-        Dialogs::msgBox(QStringLiteral("The caches were not sent to the eXplorist.") + QLatin1Char('\n')
+        Dialogs::msgBox(QCoreApplication::translate("MagellanManager", "The caches were not sent to the eXplorist.") + QLatin1Char('\n')
                         + ExportManager::exploristFormatMissingText()
-                        + QStringLiteral(" Sends to Magellan receivers on a serial port still work.") + QLatin1Char('\n')
+                        + QCoreApplication::translate("MagellanManager", " Sends to Magellan receivers on a serial port still work.") + QLatin1Char('\n')
                         + r.output.trimmed());
     } else if (!ExportManager::babelSucceeded(r)) {
-        Dialogs::msgBox(QStringLiteral("Used Command") + QLatin1Char('\n') + ExportManager::commandText(program, args));
+        Dialogs::msgBox(QCoreApplication::translate("MagellanManager", "Used Command") + QLatin1Char('\n') + ExportManager::commandText(program, args));
         Dialogs::msgBox(ExportManager::babelFailure(r));
     } else {
-        Dialogs::msgBox(QStringLiteral("The caches were not sent to the eXplorist: the file could not be written.")
+        Dialogs::msgBox(QCoreApplication::translate("MagellanManager", "The caches were not sent to the eXplorist: the file could not be written.")
                         + QLatin1Char('\n') + target);
     }
 }

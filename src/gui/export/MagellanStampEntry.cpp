@@ -19,10 +19,10 @@ MagellanStampEntry::MagellanStampEntry(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("MagellanStampEntry"));
-    setWindowTitle(QStringLiteral("Enter eXplorist File Name"));
+    setWindowTitle(tr("Enter eXplorist File Name"));
     setFixedSize(338, 133);
 
-    StaticText1 = new QLabel(QStringLiteral("Enter a file name which will show up in your eXplorist"), this);
+    StaticText1 = new QLabel(tr("Enter a file name which will show up in your eXplorist"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setWordWrap(true);
@@ -32,12 +32,12 @@ MagellanStampEntry::MagellanStampEntry(QWidget *parent)
     txtStamp->setObjectName(QStringLiteral("txtStamp"));
     txtStamp->setGeometry(20, 59, 298, 22);
 
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel = new QPushButton(tr("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(146, 93, 80, 20);
     Cancel->setAutoDefault(false);
 
-    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Ok = new QPushButton(tr("OK"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
     Ok->setGeometry(238, 93, 80, 20);
     Ok->setDefault(true);

@@ -4,6 +4,7 @@
 #include "core/export/ExportText.h"
 #include "core/platform/CheckedFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -45,9 +46,9 @@ bool loadTemplates()
     // Head and foot may be left out; without the body there is no page to make.
     if (!missing.contains(QLatin1String("template_body.html")))
         return true;
-    Dialogs::msgBox(QStringLiteral("Templates Not Loaded.") + QLatin1Char('\n') + QStringLiteral("Missing in ") + folder
+    Dialogs::msgBox(QCoreApplication::translate("Printing", "Templates Not Loaded.") + QLatin1Char('\n') + QCoreApplication::translate("Printing", "Missing in ") + folder
                     + QStringLiteral(": ") + missing.join(QStringLiteral(", ")) + QLatin1Char('\n')
-                    + QStringLiteral("No page was written."));
+                    + QCoreApplication::translate("Printing", "No page was written."));
     return false;
 }
 
@@ -171,7 +172,7 @@ bool generateHTML(const QString &listName, const QString &file)
     QString sql, reason;
     auto rows = CacheQueries::exportRows(listName, sql, reason);
     if (!rows) {
-        Dialogs::msgBox(QStringLiteral("error: ") + sql + QLatin1Char('\n') + reason);
+        Dialogs::msgBox(QCoreApplication::translate("Printing", "error: ") + sql + QLatin1Char('\n') + reason);
         restoreSearch();
         return false;
     }
@@ -189,7 +190,7 @@ bool generateHTML(const QString &listName, const QString &file)
     ok = ok && page.commit();
     if (!ok) {
         page.cancel();
-        Dialogs::msgBox(QStringLiteral("The HTML page could not be written:") + QLatin1Char('\n') + file
+        Dialogs::msgBox(QCoreApplication::translate("Printing", "The HTML page could not be written:") + QLatin1Char('\n') + file
                         + QLatin1Char('\n') + page.reason());
     }
     restoreSearch();

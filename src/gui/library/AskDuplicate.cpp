@@ -14,7 +14,7 @@ AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
     setModal(true);
     setFixedSize(457, 208);
 
-    StaticText1 = new QLabel(QStringLiteral("Some cache names already exist in your database."), this);
+    StaticText1 = new QLabel(tr("Some cache names already exist in your database."), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignCenter);
     QFont bold = StaticText1->font();
@@ -26,16 +26,16 @@ AskDuplicate::AskDuplicate(QWidget *parent) : QDialog(parent)
     lblKnown->setAlignment(Qt::AlignCenter);
     lblKnown->setGeometry(20, 36, 417, 18);
 
-    Add = new QPushButton(QStringLiteral("Add Caches with new Name"), this);
+    Add = new QPushButton(tr("Add Caches with new Name"), this);
     Add->setObjectName(QStringLiteral("Add"));
     Add->setGeometry(119, 66, 219, 20);
-    Skip = new QPushButton(QStringLiteral("Skip Duplicate Caches"), this);
+    Skip = new QPushButton(tr("Skip Duplicate Caches"), this);
     Skip->setObjectName(QStringLiteral("Skip"));
     Skip->setGeometry(119, 98, 219, 20);
-    Overwrite = new QPushButton(QStringLiteral("Replace Existing Caches"), this);
+    Overwrite = new QPushButton(tr("Replace Existing Caches"), this);
     Overwrite->setObjectName(QStringLiteral("Overwrite"));
     Overwrite->setGeometry(119, 130, 219, 20);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel = new QPushButton(tr("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(188, 168, 80, 20);
 

@@ -13,25 +13,25 @@
 frmSelectPlaylist::frmSelectPlaylist(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectPlaylist"));
-    setWindowTitle(QStringLiteral("Select Playlist"));
+    setWindowTitle(tr("Select Playlist"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(240, 88);
 
     QFont font12 = font();
     font12.setPointSize(12);
 
-    StaticText1 = new QLabel(QStringLiteral("Select List:"), this);
+    StaticText1 = new QLabel(tr("Select List:"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StaticText1->setFont(font12);
     StaticText1->setGeometry(0, 14, 89, 20);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(20, 46, 80, 22);
     btnOK->setDefault(true);
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(140, 46, 80, 22);
     btnCancel->setAutoDefault(false);
@@ -40,7 +40,7 @@ frmSelectPlaylist::frmSelectPlaylist(QWidget *parent) : QDialog(parent)
     cboSelectList->setObjectName(QStringLiteral("cboSelectList"));
     cboSelectList->setFont(font12);
     cboSelectList->setGeometry(94, 14, 126, 20);
-    cboSelectList->setToolTip(QStringLiteral("Select a Playlist before continuing"));
+    cboSelectList->setToolTip(tr("Select a Playlist before continuing"));
 
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, cboSelectList);

@@ -21,7 +21,7 @@ constexpr int kCodeRole = Qt::UserRole + 1;
 frmWhatChanged::frmWhatChanged(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWhatChanged"));
-    setWindowTitle(QStringLiteral("What Changed"));
+    setWindowTitle(tr("What Changed"));
     setModal(false);
     resize(560, 420);
 
@@ -32,19 +32,19 @@ frmWhatChanged::frmWhatChanged(QWidget *parent) : QDialog(parent)
     tvChanges->setObjectName(QStringLiteral("tvChanges"));
     tvChanges->setGeometry(12, 36, 536, 308);
     tvChanges->setColumnCount(2);
-    tvChanges->setHeaderLabels({QStringLiteral("Cache"), QStringLiteral("Change")});
+    tvChanges->setHeaderLabels({tr("Cache"), tr("Change")});
     tvChanges->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvChanges->header()->resizeSection(0, 240);
     lblSaid = new QLabel(this);
     lblSaid->setObjectName(QStringLiteral("lblSaid"));
     lblSaid->setGeometry(12, 352, 536, 20);
-    btnSelect = new QPushButton(QStringLiteral("Select in List"), this);
+    btnSelect = new QPushButton(tr("Select in List"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setGeometry(12, 382, 130, 26);
-    btnMakeList = new QPushButton(QStringLiteral("Make List"), this);
+    btnMakeList = new QPushButton(tr("Make List"), this);
     btnMakeList->setObjectName(QStringLiteral("btnMakeList"));
     btnMakeList->setGeometry(150, 382, 110, 26);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(458, 382, 90, 26);
     btnClose->setDefault(true);
@@ -60,10 +60,10 @@ void frmWhatChanged::showRun(const ChangeRecord::Run &run)
 {
     m_run = run;
     const int caches = int(run.codes().size());
-    lblSource->setText(QStringLiteral("What changed in %1 (%2): %3 %4")
+    lblSource->setText(tr("What changed in %1 (%2): %3 %4")
                            .arg(run.source, run.at)
                            .arg(caches)
-                           .arg(caches == 1 ? QStringLiteral("cache") : QStringLiteral("caches")));
+                           .arg(caches == 1 ? tr("cache") : tr("caches")));
     lblSaid->clear();
     tvChanges->clear();
     for (int k = 0; k < ChangeRecord::WhatCount; ++k) {
@@ -117,8 +117,8 @@ void frmWhatChanged::btnSelect_Action()
     const QStringList codes = chosenCodes();
     const int selected = window->list().selectAll(codes);
     lblSaid->setText(selected == codes.size()
-                         ? QStringLiteral("%1 selected in the list.").arg(selected)
-                         : QStringLiteral("%1 of %2 selected: the others are not in the list shown.")
+                         ? tr("%1 selected in the list.").arg(selected)
+                         : tr("%1 of %2 selected: the others are not in the list shown.")
                                .arg(selected)
                                .arg(codes.size()));
 }
@@ -137,10 +137,10 @@ void frmWhatChanged::btnMakeList_Action()
     if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
         return;
     emit library->listsChanged();
-    lblSaid->setText(QStringLiteral("The list \"%1\" holds the %2 %3.")
+    lblSaid->setText(tr("The list \"%1\" holds the %2 %3.")
                          .arg(name)
                          .arg(codes.size())
-                         .arg(codes.size() == 1 ? QStringLiteral("cache") : QStringLiteral("caches")));
+                         .arg(codes.size() == 1 ? tr("cache") : tr("caches")));
 }
 
 void frmWhatChanged::btnClose_Action() { close(); }

@@ -145,6 +145,27 @@ int sizeFromQuery(const QUrl &url, const char *key)
     return ok && value >= 1 && value <= 20000 ? value : 0;
 }
 
+namespace {
+
+// The notes the pages hold in their HTML, shown in the language of the windows.
+const char *const kPageNotes[] = {
+    QT_TRANSLATE_NOOP("MapPage", "The map background needs a network connection."),
+    QT_TRANSLATE_NOOP("MapPage", "Click the corners of the area; click the first corner again or double-click to "
+                                 "finish. Escape cancels."),
+    QT_TRANSLATE_NOOP("MapPage", "The area has too many corners. Press Escape and draw it with fewer."),
+    QT_TRANSLATE_NOOP("MapPage", "The map needs the libjs-leaflet package.")};
+
+void translateNotes(QByteArray &page)
+{
+    for (const char *note : kPageNotes) {
+        const QString shown = QCoreApplication::translate("MapPage", note);
+        if (shown != QString::fromUtf8(note))
+            page.replace(QByteArray(">") + note + '<', '>' + shown.toHtmlEscaped().toUtf8() + '<');
+    }
+}
+
+} // namespace
+
 QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, int width, int height,
                     const QString &tiles)
 {
@@ -162,6 +183,7 @@ QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, 
     QByteArray page = pageTemplate;
     page.replace("{{CACHES}}", scriptSafe(QJsonDocument(list)));
     page.replace("{{SETTINGS}}", scriptSafe(QJsonDocument(settings)));
+    translateNotes(page);
     return page;
 }
 
@@ -207,6 +229,7 @@ QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &setti
 {
     QByteArray page = pageTemplate;
     page.replace("{{SETTINGS}}", scriptSafe(QJsonDocument(settings)));
+    translateNotes(page);
     return page;
 }
 

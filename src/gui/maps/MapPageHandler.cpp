@@ -108,7 +108,7 @@ namespace {
 
 QString droppedWords(const QString &path, const QString &why)
 {
-    return QStringLiteral("The offline map file \"%1\" is no longer used. %2 The online map is shown in its place.")
+    return QCoreApplication::translate("MapPageHandler", "The offline map file \"%1\" is no longer used. %2 The online map is shown in its place.")
         .arg(path, why);
 }
 

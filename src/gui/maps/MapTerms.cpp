@@ -24,7 +24,7 @@ QLabel *heading(QWidget *parent, const char *name, const QString &text, int top)
     return label;
 }
 
-const char *const kTerms = R"TERMS(TERMS OF USE OF THE PLOTVISTA MAP FEATURE
+const char *const kTerms = QT_TRANSLATE_NOOP("MapTerms", R"TERMS(TERMS OF USE OF THE PLOTVISTA MAP FEATURE
 
 Please read these terms carefully before you use Plotvista, the map feature of Trovella. They apply to the map feature only; the rest of Trovella is not affected by them.
 
@@ -65,7 +65,7 @@ You agree that Trovella, by showing your caches over the tiles of OpenStreetMap'
 
 4.3 If you do not accept the tile usage policy of OpenStreetMap's tile service, or the terms of the OpenStreetMap data, do not use the map feature.
 
-By pressing "I Agree" you confirm that you have read these terms and the tile usage policy of OpenStreetMap's tile service, and that you accept them. Press "I Do Not Agree" to leave the map feature switched off.)TERMS";
+By pressing "I Agree" you confirm that you have read these terms and the tile usage policy of OpenStreetMap's tile service, and that you accept them. Press "I Do Not Agree" to leave the map feature switched off.)TERMS");
 
 } // namespace
 
@@ -81,20 +81,20 @@ bool MapTerms::exists()
 
 QString MapTerms::termsText()
 {
-    return QString::fromUtf8(kTerms);
+    return tr(kTerms);
 }
 
 MapTerms::MapTerms(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MapTerms"));
-    setWindowTitle(QStringLiteral("Please Read Before Contiuning"));
+    setWindowTitle(tr("Please Read Before Contiuning"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
                    | Qt::CustomizeWindowHint);
     setFixedSize(529, 400);
     setModal(true);
 
-    StaticText2 = heading(this, "StaticText2", QStringLiteral("Trovella: Plotvista"), 14);
-    StaticText1 = heading(this, "StaticText1", QStringLiteral("These terms only apply to the Plotvista feature"), 46);
+    StaticText2 = heading(this, "StaticText2", tr("Trovella: Plotvista"), 14);
+    StaticText1 = heading(this, "StaticText1", tr("These terms only apply to the Plotvista feature"), 46);
 
     EditField1 = new QPlainTextEdit(this);
     EditField1->setObjectName(QStringLiteral("EditField1"));
@@ -102,10 +102,10 @@ MapTerms::MapTerms(QWidget *parent) : QDialog(parent)
     EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField1->setPlainText(termsText());
 
-    PushButton2 = new QPushButton(QStringLiteral("I Agree"), this);
+    PushButton2 = new QPushButton(tr("I Agree"), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(88, 360, 150, 20);
-    PushButton1 = new QPushButton(QStringLiteral("I Do Not Agree"), this);
+    PushButton1 = new QPushButton(tr("I Do Not Agree"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(279, 360, 150, 20);
     for (QPushButton *b : {PushButton1, PushButton2}) {

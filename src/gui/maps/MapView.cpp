@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -152,7 +153,7 @@ QString MapView::selectedCode()
 MapView::MapView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("MapView"));
-    setWindowTitle(QStringLiteral("Plotvista"));
+    setWindowTitle(tr("Plotvista"));
     setMinimumSize(400, 366);
     resize(611, 414);
     whiteBackground(this);
@@ -192,7 +193,7 @@ void MapView::createControls()
     MapProgress->setGeometry(-44, 282, 38, 36);
     MapProgress->hide();
 
-    PushButton1 = new QPushButton(QStringLiteral("Reload"), this);
+    PushButton1 = new QPushButton(tr("Reload"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     QFont small = PushButton1->font();
     small.setPointSize(10);
@@ -202,15 +203,15 @@ void MapView::createControls()
 
     btnMap = new QToolButton(this);
     btnMap->setObjectName(QStringLiteral("btnMap"));
-    btnMap->setText(QStringLiteral("Map"));
+    btnMap->setText(tr("Map"));
     btnMap->setFont(small);
     btnMap->setPopupMode(QToolButton::InstantPopup);
     btnMap->setGeometry(100, 0, 60, 17);
     auto *mapMenu = new QMenu(btnMap);
     mapMenu->setObjectName(QStringLiteral("MapMenu"));
-    MapUseOfflineMapFile = mapMenu->addAction(QStringLiteral("Use Offline Map File\u2026"));
+    MapUseOfflineMapFile = mapMenu->addAction(tr("Use Offline Map File\u2026"));
     MapUseOfflineMapFile->setObjectName(QStringLiteral("MapUseOfflineMapFile"));
-    MapUseOnlineMap = mapMenu->addAction(QStringLiteral("Use Online Map"));
+    MapUseOnlineMap = mapMenu->addAction(tr("Use Online Map"));
     MapUseOnlineMap->setObjectName(QStringLiteral("MapUseOnlineMap"));
     connect(MapUseOfflineMapFile, &QAction::triggered, this, &MapView::MapUseOfflineMapFile_Action);
     connect(MapUseOnlineMap, &QAction::triggered, this, &MapView::MapUseOnlineMap_Action);
@@ -218,14 +219,14 @@ void MapView::createControls()
             [this] { MapUseOnlineMap->setEnabled(!Preferences::settings().prefOfflineMapFile.isEmpty()); });
     btnMap->setMenu(mapMenu);
 
-    btnDrawArea = new QPushButton(QStringLiteral("Draw Area"), this);
+    btnDrawArea = new QPushButton(tr("Draw Area"), this);
     btnDrawArea->setObjectName(QStringLiteral("btnDrawArea"));
     btnDrawArea->setFont(small);
     btnDrawArea->setGeometry(167, 0, 80, 17);
     btnDrawArea->hide();
     connect(btnDrawArea, &QPushButton::clicked, this, &MapView::btnDrawArea_Action);
 
-    btnZoomToList = new QPushButton(QStringLiteral("Zoom to List"), this);
+    btnZoomToList = new QPushButton(tr("Zoom to List"), this);
     btnZoomToList->setObjectName(QStringLiteral("btnZoomToList"));
     btnZoomToList->setFont(small);
     btnZoomToList->setGeometry(254, 0, 90, 17);
@@ -241,9 +242,9 @@ void MapView::createControls()
 
     txtCode = detailsText(rectDetails, "txtCode", QStringLiteral("GCxxxxxx"), true, 13, 9, 76, 20);
     txtName = detailsText(rectDetails, "txtName", QStringLiteral("The best cache ever!"), true, 95, 9, 205, 20);
-    TerrainLabel = detailsText(rectDetails, "TerrainLabel", QStringLiteral("Terrain:"), true, 13, 32, 40, 16);
+    TerrainLabel = detailsText(rectDetails, "TerrainLabel", tr("Terrain:"), true, 13, 32, 40, 16);
     txtTerrain = detailsText(rectDetails, "txtTerrain", QStringLiteral("Terrain:"), false, 63, 32, 38, 16);
-    DifficultyLabel = detailsText(rectDetails, "DifficultyLabel", QStringLiteral("Difficulty:"), true, 156, 32, 52, 16);
+    DifficultyLabel = detailsText(rectDetails, "DifficultyLabel", tr("Difficulty:"), true, 156, 32, 52, 16);
     txtDifficulty = detailsText(rectDetails, "txtDifficulty", QStringLiteral("Terrain:"), false, 220, 32, 38, 16);
     txtSize = detailsText(rectDetails, "txtSize", QStringLiteral("txtSize"), false, 13, 52, 60, 20);
     txtStatus = detailsText(rectDetails, "txtStatus", QStringLiteral("txtStatus"), false, 85, 52, 60, 20);
@@ -470,7 +471,7 @@ void MapView::ReallyLoadCache(const QString &code)
     MapViewer->stop();
     MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     if (code.isEmpty()) {
-        MapViewer->setHtml(QStringLiteral("<B>No Cache Selected</B>"));
+        MapViewer->setHtml(tr("<B>No Cache Selected</B>"));
         return;
     }
     ThrottleTimer->stop();
@@ -480,7 +481,7 @@ void MapView::ReallyLoadCache(const QString &code)
     if (!shownLibrary() || !CacheQueries::positions({code}, place)) {
         // Nothing loads now: the wheel of a cancelled load goes away.
         MapProgress->hide();
-        Dialogs::msgBox(QStringLiteral("Failed to look up lat/lon for Google."), this);
+        Dialogs::msgBox(tr("Failed to look up lat/lon for Google."), this);
         return;
     }
 
@@ -534,7 +535,7 @@ void MapView::MapViewer_DocumentComplete()
     // it keeps its code, and the title names the page that was loaded.
     const bool waiting = ThrottleTimer->isActive();
     m_loading = false;
-    setWindowTitle(QStringLiteral("Map of ") + (waiting ? m_pageCode : ProcessGCID));
+    setWindowTitle(tr("Map of %1").arg(waiting ? m_pageCode : ProcessGCID));
     FocusTimer->start();
     MapProgress->hide();
     MapViewer->show();
@@ -657,7 +658,7 @@ void MapView::ShowListMap(const QString &code)
                                      + QLatin1Char(')'));
         }
         m_pageCode = code;
-        setWindowTitle(QStringLiteral("Map of ") + code);
+        setWindowTitle(tr("Map of %1").arg(code));
         ProcessGCID.clear();
         if (!rectDetails->isHidden() && !code.isEmpty())
             showDetailsfor(code);
@@ -938,15 +939,15 @@ void MapView::AskView(const QString &title)
 
 void MapView::MapUseOfflineMapFile_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Choose a map file (MBTiles) for the map's background."),
-                                              QStringLiteral("MBTiles files (*.mbtiles);;All files (*)"), this,
-                                              QStringLiteral("Use Offline Map File"));
+    const QString file = Dialogs::getOpenFile(tr("Choose a map file (MBTiles) for the map's background."),
+                                              tr("MBTiles files (*.mbtiles);;All files (*)"), this,
+                                              tr("Use Offline Map File"));
     if (file.isEmpty())
         return;
     QString error;
     std::unique_ptr<OfflineTiles> tiles = OfflineTiles::open(file, &error);
     if (!tiles) {
-        Dialogs::msgBox(QStringLiteral("This file cannot be used as an offline map. ") + error, this);
+        Dialogs::msgBox(tr("This file cannot be used as an offline map. ") + error, this);
         return;
     }
     Preferences::settings().prefOfflineMapFile = tiles->path();
@@ -986,8 +987,9 @@ void MapView::showDetailsfor(const QString &code)
     txtName->setText(c.name.trimmed());
     txtLatitude->setText(cache ? tvDatabase::convertStrFormat(c.latitude, QStringLiteral("latitude"), Preferences::settings().prefCoordFormat) : QString());
     txtLongitude->setText(cache ? tvDatabase::convertStrFormat(c.longitude, QStringLiteral("longitude"), Preferences::settings().prefCoordFormat) : QString());
-    txtTerrain->setText(c.terrain);
-    txtDifficulty->setText(c.difficulty);
+    // Shown with the language's decimal mark.
+    txtTerrain->setText(QString(c.terrain).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    txtDifficulty->setText(QString(c.difficulty).replace(QLatin1Char('.'), QLocale().decimalPoint()));
     txtSize->setText(c.size);
     txtType->setText(c.type);
     txtStatus->setText(c.status);

@@ -21,7 +21,7 @@ AttributeChooser::AttributeChooser(const std::vector<SmartRules::AttributeChoice
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AttributeChooser"));
-    setWindowTitle(QStringLiteral("Attributes"));
+    setWindowTitle(tr("Attributes"));
     setModal(true);
     resize(360, 480);
 
@@ -42,10 +42,10 @@ AttributeChooser::AttributeChooser(const std::vector<SmartRules::AttributeChoice
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDomDocument>
@@ -92,10 +93,66 @@ QString valueListColumn(const QString &label)
     return QString();
 }
 
+// The words of the rules are stored in English, whatever the language: a
+// field's and an operator's box shows each word translated and keeps the
+// English one as the item's data, which is what the rows give and compare.
+const char *const kShownTerms[] = {
+    QT_TRANSLATE_NOOP("SmartListTerms", "GC Code"), QT_TRANSLATE_NOOP("SmartListTerms", "Country"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Difficulty"), QT_TRANSLATE_NOOP("SmartListTerms", "Hint"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Long Description"), QT_TRANSLATE_NOOP("SmartListTerms", "Name"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Placed By"), QT_TRANSLATE_NOOP("SmartListTerms", "Owner"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Short Description"), QT_TRANSLATE_NOOP("SmartListTerms", "Size"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "State"), QT_TRANSLATE_NOOP("SmartListTerms", "Status"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Terrain"), QT_TRANSLATE_NOOP("SmartListTerms", "Type"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Not in Last Refresh"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Distance from Home"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Distance from a point"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Distance from a cache"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Inside the polygon"), QT_TRANSLATE_NOOP("SmartListTerms", "Along the route"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Attributes"), QT_TRANSLATE_NOOP("SmartListTerms", "Placed"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Last Found by anyone"), QT_TRANSLATE_NOOP("SmartListTerms", "Found by me"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Last Log"), QT_TRANSLATE_NOOP("SmartListTerms", "DNF by me"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Corrected coordinates"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Personal note"), QT_TRANSLATE_NOOP("SmartListTerms", "User waypoints"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Trackables"), QT_TRANSLATE_NOOP("SmartListTerms", "Favourite points"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Owner is me"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "is"), QT_TRANSLATE_NOOP("SmartListTerms", "is not"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "contains"), QT_TRANSLATE_NOOP("SmartListTerms", "does not contain"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "is greater than"), QT_TRANSLATE_NOOP("SmartListTerms", "is less than"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "of the file"), QT_TRANSLATE_NOOP("SmartListTerms", "within"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "has all of"), QT_TRANSLATE_NOOP("SmartListTerms", "has none of"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "has any of"), QT_TRANSLATE_NOOP("SmartListTerms", "before"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "after"), QT_TRANSLATE_NOOP("SmartListTerms", "within the last"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "never"), QT_TRANSLATE_NOOP("SmartListTerms", "yes"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "no"), QT_TRANSLATE_NOOP("SmartListTerms", "at least")};
+
+QString shownTerm(const QString &term)
+{
+    for (const char *t : kShownTerms)
+        if (term == QLatin1String(t))
+            return QCoreApplication::translate("SmartListTerms", t);
+    return term;
+}
+
+void addKeys(QComboBox *box, const QStringList &keys)
+{
+    for (const QString &k : keys)
+        box->addItem(shownTerm(k), k);
+}
+
+// The English word of an item (its text where it has none).
+QString itemKey(const QComboBox *box, int i)
+{
+    const QVariant data = box->itemData(i);
+    return data.isValid() ? data.toString() : box->itemText(i);
+}
+
+QString key(const QComboBox *box) { return box->currentIndex() < 0 ? box->currentText() : itemKey(box, box->currentIndex()); }
+
 int findItem(const QComboBox *box, const QString &text)
 {
     for (int i = 0; i < box->count(); ++i)
-        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (itemKey(box, i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -150,7 +207,7 @@ SmartCacheListWindow::~SmartCacheListWindow() = default;
 void SmartCacheListWindow::createControls()
 {
     setObjectName(QStringLiteral("SmartCacheListWindow"));
-    setWindowTitle(QStringLiteral("Smart Cachelist"));
+    setWindowTitle(tr("Smart Cachelist"));
     setModal(true);
     setSizeGripEnabled(false);
     setFixedSize(619, m_height);
@@ -160,19 +217,19 @@ void SmartCacheListWindow::createControls()
         "QFrame#GreyRectangle { background-color: #DFDFDF; border: 1px solid #6A6A6A; border-radius: 8px; }"));
     setWinRect(GreyRectangle, 20, 46, 579, 47);
 
-    chkMatch = named(new QCheckBox(QStringLiteral("Match"), this), QStringLiteral("chkMatch"));
+    chkMatch = named(new QCheckBox(tr("Match"), this), QStringLiteral("chkMatch"));
     chkMatch->setChecked(true);
     setWinRect(chkMatch, 20, 14, 68, 20);
 
     popBooleanOperation = named(new QComboBox(this), QStringLiteral("popBooleanOperation"));
-    popBooleanOperation->addItems({QStringLiteral("All"), QStringLiteral("Any")});
+    popBooleanOperation->addItems({tr("All"), tr("Any")});
     popBooleanOperation->setCurrentIndex(0);
     setWinRect(popBooleanOperation, 88, 14, 63, 20);
 
-    StaticText2 = named(new QLabel(QStringLiteral("of the following criteria:"), this), QStringLiteral("StaticText2"));
+    StaticText2 = named(new QLabel(tr("of the following criteria:"), this), QStringLiteral("StaticText2"));
     setWinRect(StaticText2, 162, 14, 161, 20);
 
-    lblName = named(new QLabel(QStringLiteral("Name:"), this), QStringLiteral("lblName"));
+    lblName = named(new QLabel(tr("Name:"), this), QStringLiteral("lblName"));
     lblName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setWinRect(lblName, 330, 14, 48, 20);
     txtName = named(new QLineEdit(this), QStringLiteral("txtName"));
@@ -186,16 +243,16 @@ void SmartCacheListWindow::createControls()
         QWidget *rowParent = i == 1 ? static_cast<QWidget *>(GreyRectangle) : this;
 
         auto *label = named(new QComboBox(rowParent), QStringLiteral("popLabel"), i);
-        label->addItems(fieldLabels());
-        label->addItems(SmartListManager::stateNouns());
-        label->addItems(SmartListManager::placeNouns());
-        label->addItems(SmartRules::nouns());
+        addKeys(label, fieldLabels());
+        addKeys(label, SmartListManager::stateNouns());
+        addKeys(label, SmartListManager::placeNouns());
+        addKeys(label, SmartRules::nouns());
         label->setCurrentIndex(0);
         popLabel.append(label);
         setWinRect(label, i == 1 ? 41 : 37, labelTop[i - 1], 131, 20);
 
         auto *operation = named(new QComboBox(rowParent), QStringLiteral("popOperation"), i);
-        operation->addItems(kStringOperators);
+        addKeys(operation, kStringOperators);
         operation->setCurrentIndex(0);
         popOperation.append(operation);
         setWinRect(operation, 192, rowTop[i - 1], 131, 20);
@@ -226,7 +283,7 @@ void SmartCacheListWindow::createControls()
         popUnit.append(unit);
         setWinRect(unit, 404, rowTop[i - 1], 54, 20);
 
-        auto *choose = named(new QPushButton(QStringLiteral("Choose..."), rowParent), QStringLiteral("btnPlace"), i);
+        auto *choose = named(new QPushButton(tr("Choose..."), rowParent), QStringLiteral("btnPlace"), i);
         choose->setAutoDefault(false);
         choose->hide();
         btnPlace.append(choose);
@@ -242,16 +299,16 @@ void SmartCacheListWindow::createControls()
     }
 
     AddButton11 = named(new UtilityButton(UtilityButton::AddType, GreyRectangle), QStringLiteral("AddButton11"));
-    AddButton11->setToolTip(QStringLiteral("Add A New CacheList"));
+    AddButton11->setToolTip(tr("Add A New CacheList"));
     setWinRect(AddButton11, 538, 59, 24, 22);
     connect(AddButton11, &UtilityButton::Action, this, &SmartCacheListWindow::AddButton11_Action);
 
     RemoveButton11 = named(new UtilityButton(UtilityButton::RemoveType, GreyRectangle), QStringLiteral("RemoveButton11"));
-    RemoveButton11->setToolTip(QStringLiteral("Deletes the Selected CacheList\n (but not the caches)"));
+    RemoveButton11->setToolTip(tr("Deletes the Selected CacheList\n (but not the caches)"));
     setWinRect(RemoveButton11, 562, 59, 24, 22);
     connect(RemoveButton11, &UtilityButton::Action, this, &SmartCacheListWindow::RemoveButton11_Action);
 
-    chkLimit = named(new QCheckBox(QStringLiteral("Limit to"), this), QStringLiteral("chkLimit"));
+    chkLimit = named(new QCheckBox(tr("Limit to"), this), QStringLiteral("chkLimit"));
     chkLimit->setChecked(false);
     setWinRect(chkLimit, 20, 105, 76, 20);
 
@@ -264,20 +321,20 @@ void SmartCacheListWindow::createControls()
     txtLimit->setEnabled(false);
     setWinRect(txtLimit, 100, 104, 68, 22);
 
-    StaticText1 = named(new QLabel(QStringLiteral("caches"), this), QStringLiteral("StaticText1"));
+    StaticText1 = named(new QLabel(tr("caches"), this), QStringLiteral("StaticText1"));
     setWinRect(StaticText1, 180, 105, 49, 20);
 
-    chkLive = named(new QCheckBox(QStringLiteral("Live Updating"), this), QStringLiteral("chkLive"));
+    chkLive = named(new QCheckBox(tr("Live Updating"), this), QStringLiteral("chkLive"));
     chkLive->setChecked(true);
     chkLive->setEnabled(false);
     chkLive->hide();
     setWinRect(chkLive, 19, 135, 166, 20);
 
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("btnCancel"));
+    btnCancel = named(new QPushButton(tr("Cancel"), this), QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     setWinRect(btnCancel, 427, 167, 80, 20);
 
-    btnOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("btnOK"));
+    btnOK = named(new QPushButton(tr("OK"), this), QStringLiteral("btnOK"));
     btnOK->setAutoDefault(false);
     btnOK->setDefault(true);
     setWinRect(btnOK, 519, 167, 80, 20);
@@ -358,7 +415,7 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
     case FieldGroup::Place: {
         QComboBox *operation = popOperation(row);
         operation->clear();
-        operation->addItem(SmartListManager::placeOperation(label));
+        addKeys(operation, {SmartListManager::placeOperation(label)});
         data->setText(QString());
         if (!SmartListManager::placeUnits(label).isEmpty()) {
             data->show();
@@ -369,10 +426,10 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
     case FieldGroup::Rule: {
         // The operations of the rule, the one chosen before kept where the rule has it too.
         QComboBox *operation = popOperation(row);
-        const QString before = operation->currentText();
+        const QString before = key(operation);
         m_ruleValue[size_t(row - 1)] = -1;
         operation->clear();
-        operation->addItems(SmartRules::operations(label));
+        addKeys(operation, SmartRules::operations(label));
         const int kept = findItem(operation, before);
         operation->setCurrentIndex(kept >= 0 ? kept : 0);
         showRuleValue(row);
@@ -385,12 +442,12 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
 
 void SmartCacheListWindow::showRuleValue(int row)
 {
-    const QString label = popLabel(row)->currentText();
+    const QString label = key(popLabel(row));
     if (row < 1 || row > kMaxBranches || groupOf(label) != FieldGroup::Rule)
         return;
     QLineEdit *data = txtData(row);
     QPushButton *choose = btnPlace(row);
-    const SmartRules::Value value = SmartRules::valueOf(label, popOperation(row)->currentText());
+    const SmartRules::Value value = SmartRules::valueOf(label, key(popOperation(row)));
     // A value of another kind than the row held is typed anew.
     if (m_ruleValue[size_t(row - 1)] != int(value))
         data->setText(QString());
@@ -402,10 +459,10 @@ void SmartCacheListWindow::showRuleValue(int row)
     setWinRect(data, 344, top, value == SmartRules::Value::Attributes ? 112 : 182, 22);
     data->raise();
     switch (value) {
-    case SmartRules::Value::Day: data->setPlaceholderText(QStringLiteral("YYYY-MM-DD")); break;
-    case SmartRules::Value::Days: data->setPlaceholderText(QStringLiteral("days")); break;
-    case SmartRules::Value::Count: data->setPlaceholderText(QStringLiteral("points")); break;
-    case SmartRules::Value::Attributes: data->setPlaceholderText(QStringLiteral("none chosen")); break;
+    case SmartRules::Value::Day: data->setPlaceholderText(tr("YYYY-MM-DD")); break;
+    case SmartRules::Value::Days: data->setPlaceholderText(tr("days")); break;
+    case SmartRules::Value::Count: data->setPlaceholderText(tr("points")); break;
+    case SmartRules::Value::Attributes: data->setPlaceholderText(tr("none chosen")); break;
     case SmartRules::Value::None: data->setPlaceholderText(QString()); break;
     }
     choose->setVisible(shown && value == SmartRules::Value::Attributes);
@@ -432,7 +489,7 @@ void SmartCacheListWindow::popOperation_Change(int index)
 {
     if (index < 1 || index > popOperation.count())
         return;
-    if (groupOf(popLabel(index)->currentText()) == FieldGroup::Rule && m_ruleValue[size_t(index - 1)] != -1)
+    if (groupOf(key(popLabel(index))) == FieldGroup::Rule && m_ruleValue[size_t(index - 1)] != -1)
         showRuleValue(index);
 }
 
@@ -456,11 +513,11 @@ void SmartCacheListWindow::showPlaceControls(const QString &label, int row)
     place->setReadOnly(fromFile);
     place->setText(QString());
     place->setPlaceholderText(same(label, "Distance from a point")   ? QStringLiteral("N 47 23.500 E 8 33.900")
-                              : same(label, "Distance from a cache") ? QStringLiteral("GC code")
+                              : same(label, "Distance from a cache") ? tr("GC code")
                                                                       : QString());
-    data->setPlaceholderText(isPlace ? QStringLiteral("less than") : QString());
+    data->setPlaceholderText(isPlace ? tr("less than") : QString());
     if (same(label, "Along the route"))
-        data->setPlaceholderText(QStringLiteral("within"));
+        data->setPlaceholderText(tr("within"));
     unit->clear();
     unit->addItems(units);
     unit->setVisible(shown && isPlace && !units.isEmpty());
@@ -493,7 +550,7 @@ void SmartCacheListWindow::FillOperation(const QString &kind, int row)
     if (!items)
         return;
     box->clear();
-    box->addItems(*items);
+    addKeys(box, *items);
     box->setCurrentIndex(0);
     box->setCurrentIndex(p);
 }
@@ -534,7 +591,7 @@ void SmartCacheListWindow::ShowNextBranch()
     operation->raise();
     setWinRect(operation, winRect(popOperation(1)).left(), top, operation->width(), operation->height());
     txtData(n)->raise();
-    chooseDataField(label->currentText(), n);
+    chooseDataField(key(label), n);
 }
 
 void SmartCacheListWindow::RemoveCurrBranch()
@@ -580,7 +637,7 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
 {
     QDomDocument doc;
     if (description.trimmed().isEmpty() || !doc.setContent(description)) {
-        Dialogs::msgBox(QStringLiteral("Unable to load SmartPlaylist, it is corrupted."), this);
+        Dialogs::msgBox(tr("Unable to load SmartPlaylist, it is corrupted."), this);
         return;
     }
     const QDomElement root = doc.documentElement();
@@ -605,7 +662,7 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
                 if (item >= 0)
                     popOperation(i)->setCurrentIndex(item);
             } else if (same(name, "adj")) {
-                chooseDataField(popLabel(i)->currentText(), i);
+                chooseDataField(key(popLabel(i)), i);
                 if (!txtData(i)->isHidden())
                     txtData(i)->setText(value);
                 if (!popAdj(i)->isHidden()) {
@@ -644,7 +701,7 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
     if (const auto read = SmartListManager::readSmartXML(description)) {
         for (int i = 1; i <= std::min(rules, int(read->rules.size())); ++i) {
             const auto &rule = read->rules[size_t(i - 1)];
-            if (!SmartListManager::isPlaceNoun(rule.noun) || !same(popLabel(i)->currentText(), rule.noun.toUtf8().constData()))
+            if (!SmartListManager::isPlaceNoun(rule.noun) || !same(key(popLabel(i)), rule.noun.toUtf8().constData()))
                 continue;
             txtPlace(i)->setText(rule.place);
             const int unit = findItem(popUnit(i), rule.unit);
@@ -657,7 +714,7 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
     if (const auto read = SmartListManager::readSmartXML(description)) {
         for (int i = 1; i <= std::min(rules, int(read->rules.size())); ++i) {
             const auto &rule = read->rules[size_t(i - 1)];
-            if (SmartRules::valueOf(popLabel(i)->currentText(), popOperation(i)->currentText()) == SmartRules::Value::Attributes)
+            if (SmartRules::valueOf(key(popLabel(i)), key(popOperation(i))) == SmartRules::Value::Attributes)
                 setAttributes(i, rule.adj);
         }
     }
@@ -671,7 +728,7 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
     SmartListManager::SmartListRules r;
     const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
     for (int i = 1; i <= rows; ++i) {
-        SmartListManager::SmartListRules::Rule rule{popLabel(i)->currentText(), popOperation(i)->currentText(),
+        SmartListManager::SmartListRules::Rule rule{key(popLabel(i)), key(popOperation(i)),
                                                     txtData(i)->text()};
         if (SmartListManager::isPlaceNoun(rule.noun)) {
             rule.operation = SmartListManager::placeOperation(rule.noun);
@@ -787,7 +844,7 @@ void SmartCacheListWindow::popLabel_Change(int index)
 {
     if (index < 1 || index > popLabel.count())
         return;
-    const QString label = popLabel(index)->currentText();
+    const QString label = key(popLabel(index));
     chooseDataField(label, index);
     if (same(label, "Owner") && Preferences::settings().prefOwner.compare(QLatin1String("Not Set"), Qt::CaseInsensitive) != 0)
         txtData(index)->setText(Preferences::settings().prefOwner);
@@ -797,7 +854,7 @@ void SmartCacheListWindow::popLabel_Open(int index)
 {
     if (index < 1 || index > popLabel.count())
         return;
-    chooseDataField(popLabel(index)->currentText(), index);
+    chooseDataField(key(popLabel(index)), index);
 }
 
 void SmartCacheListWindow::popAdj_TextChanged(int index)
@@ -826,15 +883,15 @@ bool SmartCacheListWindow::placesReadable()
     const int rows = std::clamp(VisibleBranches, 1, int(kMaxBranches));
     const SmartListManager::SmartListRules now = rules();
     for (int i = 1; i <= rows; ++i) {
-        const QString label = popLabel(i)->currentText();
+        const QString label = key(popLabel(i));
         const auto &rule = now.rules[size_t(i - 1)];
         if (groupOf(label) == FieldGroup::Rule
             && !SmartRules::condition(rule.noun, rule.operation, rule.adj, QDate::currentDate())) {
-            static const char *const says[] = {"", "Type the day as YYYY-MM-DD, as in 2021-03-01.",
-                                               "Type the number of days, 1 or more.",
-                                               "Type the number of favourite points, 0 or more.",
-                                               "Choose at least one attribute."};
-            Dialogs::msgBox(QString::fromLatin1(says[int(SmartRules::valueOf(rule.noun, rule.operation))]), this);
+            static const char *const says[] = {"", QT_TR_NOOP("Type the day as YYYY-MM-DD, as in 2021-03-01."),
+                                               QT_TR_NOOP("Type the number of days, 1 or more."),
+                                               QT_TR_NOOP("Type the number of favourite points, 0 or more."),
+                                               QT_TR_NOOP("Choose at least one attribute.")};
+            Dialogs::msgBox(tr(says[int(SmartRules::valueOf(rule.noun, rule.operation))]), this);
             txtData(i)->setFocus();
             return false;
         }
@@ -845,15 +902,15 @@ bool SmartCacheListWindow::placesReadable()
                 return false;
             }
         } else if (same(label, "Distance from a cache") && txtPlace(i)->text().trimmed().isEmpty()) {
-            Dialogs::msgBox(QStringLiteral("Type the code of the cache to measure from."), this);
+            Dialogs::msgBox(tr("Type the code of the cache to measure from."), this);
             return false;
         } else if ((same(label, "Inside the polygon") || same(label, "Along the route"))
                    && m_reading[size_t(i - 1)] != 0) {
-            Dialogs::msgBox(QStringLiteral("The file of the ") + (same(label, "Inside the polygon") ? QStringLiteral("polygon") : QStringLiteral("route")) + QStringLiteral(" is still being read."), this);
+            Dialogs::msgBox(tr("The file of the %1 is still being read.").arg(same(label, "Inside the polygon") ? tr("polygon") : tr("route")), this);
             return false;
         } else if ((same(label, "Inside the polygon") || same(label, "Along the route"))
                    && m_shapes[size_t(i - 1)].empty()) {
-            Dialogs::msgBox(QStringLiteral("Choose the file of the ") + (same(label, "Inside the polygon") ? QStringLiteral("polygon") : QStringLiteral("route")) + QStringLiteral(" (GPX or KML)."), this);
+            Dialogs::msgBox(tr("Choose the file of the %1 (GPX or KML).").arg(same(label, "Inside the polygon") ? tr("polygon") : tr("route")), this);
             return false;
         }
     }
@@ -864,16 +921,16 @@ void SmartCacheListWindow::btnPlace_Action(int index)
 {
     if (index < 1 || index > btnPlace.count())
         return;
-    const QString label = popLabel(index)->currentText();
+    const QString label = key(popLabel(index));
     if (groupOf(label) == FieldGroup::Rule) {
         const auto now = SmartRules::readAttributes(m_attributes[size_t(index - 1)]);
         if (const auto chosen = AttributeChooser::choose(now.value_or(std::vector<SmartRules::AttributeChoice>()), this))
             setAttributes(index, SmartRules::attributesText(*chosen));
         return;
     }
-    const QString path = Dialogs::getOpenFile(same(label, "Inside the polygon") ? QStringLiteral("Choose the polygon's file")
-                                                                                : QStringLiteral("Choose the route's file"),
-                                              QStringLiteral("GPX or KML (*.gpx *.kml);;All files (*)"), this);
+    const QString path = Dialogs::getOpenFile(same(label, "Inside the polygon") ? tr("Choose the polygon's file")
+                                                                                : tr("Choose the route's file"),
+                                              tr("GPX or KML (*.gpx *.kml);;All files (*)"), this);
     if (path.isEmpty())
         return;
     SmartListManager::SmartListRules::Rule rule{label, SmartListManager::placeOperation(label), txtData(index)->text()};
@@ -883,7 +940,7 @@ void SmartCacheListWindow::btnPlace_Action(int index)
     if (m_reading[row] == 0)
         m_placeBefore[row] = txtPlace(index)->text();
     m_reading[row] = ++m_lastReading;
-    txtPlace(index)->setText(QStringLiteral("Reading \"") + QFileInfo(path).fileName() + QStringLiteral("\"..."));
+    txtPlace(index)->setText(tr("Reading \"%1\"...").arg(QFileInfo(path).fileName()));
     m_shapeJob->take(m_reading[row], rule, path);
 }
 

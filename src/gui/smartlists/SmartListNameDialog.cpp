@@ -14,20 +14,20 @@
 SmartListNameDialog::SmartListNameDialog(const QString &proposal, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SmartListNameDialog"));
-    setWindowTitle(QStringLiteral("New Smart Cachelist"));
+    setWindowTitle(tr("New Smart Cachelist"));
     setModal(true);
 
-    lblName = new QLabel(QStringLiteral("Name:"), this);
+    lblName = new QLabel(tr("Name:"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
     txtName = new QLineEdit(proposal, this);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setMinimumWidth(260);
     txtName->selectAll();
     txtName->setFocus();
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &SmartListNameDialog::btnOK_Action);

@@ -61,7 +61,7 @@ LogViewer::LogViewer(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(QStringLiteral("LogViewer"));
-    setWindowTitle(QStringLiteral("Log Viewer: n/a"));
+    setWindowTitle(tr("Log Viewer: n/a"));
     setModal(false);
     setMinimumSize(600, 300);
     setMaximumSize(32000, 32000);
@@ -69,15 +69,15 @@ LogViewer::LogViewer(QWidget *parent)
     popCaches = new QComboBox(this);
     popCaches->setObjectName(QStringLiteral("popCaches"));
     popCaches->setGeometry(20, 13, 593, 20);
-    rdoAll = makeRadio(this, "rdoAll", QStringLiteral("All"), QRect(75, 45, 48, 20));
-    StaticText1 = new QLabel(QStringLiteral("Show:"), this);
+    rdoAll = makeRadio(this, "rdoAll", tr("All"), QRect(75, 45, 48, 20));
+    StaticText1 = new QLabel(tr("Show:"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(20, 46, 43, 18);
-    rdoFound = makeRadio(this, "rdoFound", QStringLiteral("Found"), QRect(135, 45, 71, 20));
-    rdoNotFound = makeRadio(this, "rdoNotFound", QStringLiteral("Not Found"), QRect(218, 45, 100, 20));
-    rdoOther = makeRadio(this, "rdoOther", QStringLiteral("Other"), QRect(330, 45, 74, 20));
+    rdoFound = makeRadio(this, "rdoFound", tr("Found"), QRect(135, 45, 71, 20));
+    rdoNotFound = makeRadio(this, "rdoNotFound", tr("Not Found"), QRect(218, 45, 100, 20));
+    rdoOther = makeRadio(this, "rdoOther", tr("Other"), QRect(330, 45, 74, 20));
     rdoAll->setChecked(true);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(276, 260, 80, 20);
     btnClose->setDefault(true);
@@ -120,7 +120,7 @@ void LogViewer::populatePopupList(const QString &code)
             nameColumn = c;
     }
     if (codeColumn < 0 || nameColumn < 0) {
-        Dialogs::msgBox(QStringLiteral("Couldn't find Columns for Log Viewer."), this);
+        Dialogs::msgBox(tr("Couldn't find Columns for Log Viewer."), this);
         return;
     }
 
@@ -152,7 +152,7 @@ void LogViewer::setPopCacheIndex(int index, const QString &code)
     popCaches->setCurrentIndex(index);
     if (popCaches->currentIndex() < 0)
         fillLogTable();   // nothing to select: the text of an earlier cache goes
-    setWindowTitle(QStringLiteral("Log Viewer: ") + code);
+    setWindowTitle(tr("Log Viewer: %1").arg(code));
 }
 
 CacheQueries::LogFilter LogViewer::logFilter() const

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -66,16 +67,16 @@ frmDistCalc::frmDistCalc(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("frmDistCalc"));
-    setWindowTitle(QStringLiteral("GPS Distance Calculator"));
+    setWindowTitle(tr("GPS Distance Calculator"));
     setModal(false);
     setFixedSize(549, 196);
 
     GroupBox1 = make<QGroupBox>(this, "GroupBox1");
-    GroupBox1->setTitle(QStringLiteral("From"));
+    GroupBox1->setTitle(tr("From"));
     place(GroupBox1, 28, 14, 244, 128);
-    StaticText1 = makeLabel(GroupBox1, "StaticText1", QStringLiteral("Latitude:"));
+    StaticText1 = makeLabel(GroupBox1, "StaticText1", tr("Latitude:"));
     place(StaticText1, 48, 78, 100, 20);
-    StaticText2 = makeLabel(GroupBox1, "StaticText2", QStringLiteral("Longitude:"));
+    StaticText2 = makeLabel(GroupBox1, "StaticText2", tr("Longitude:"));
     place(StaticText2, 48, 100, 100, 20);
     txtFromLat = make<QLineEdit>(GroupBox1, "txtFromLat");
     txtFromLat->setText(NumberText::str(kSampleFromLat));
@@ -87,11 +88,11 @@ frmDistCalc::frmDistCalc(QWidget *parent)
     place(cboFrom, 73, 46, 167, 20);
 
     GroupBox2 = make<QGroupBox>(this, "GroupBox2");
-    GroupBox2->setTitle(QStringLiteral("To"));
+    GroupBox2->setTitle(tr("To"));
     place(GroupBox2, 285, 14, 244, 128);
-    StaticText3 = makeLabel(GroupBox2, "StaticText3", QStringLiteral("Latitude:"));
+    StaticText3 = makeLabel(GroupBox2, "StaticText3", tr("Latitude:"));
     place(StaticText3, 305, 86, 100, 20);
-    StaticText4 = makeLabel(GroupBox2, "StaticText4", QStringLiteral("Longitude:"));
+    StaticText4 = makeLabel(GroupBox2, "StaticText4", tr("Longitude:"));
     place(StaticText4, 305, 110, 100, 20);
     txtToLat = make<QLineEdit>(GroupBox2, "txtToLat");
     txtToLat->setText(NumberText::str(Preferences::kStartHomeLat));
@@ -104,18 +105,18 @@ frmDistCalc::frmDistCalc(QWidget *parent)
 
     txtDistance = make<QLineEdit>(this, "txtDistance");
     place(txtDistance, 204, 154, 80, 22);
-    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Distance:"));
+    StaticText5 = makeLabel(this, "StaticText5", tr("Distance:"));
     place(StaticText5, 116, 155, 72, 20);
     btnCalculate = make<QPushButton>(this, "btnCalculate");
-    btnCalculate->setText(QStringLiteral("Calculate"));
+    btnCalculate->setText(tr("Calculate"));
     btnCalculate->setAutoDefault(false);
     place(btnCalculate, 449, 154, 80, 22);
     txtUnits = make<QLabel>(this, "txtUnits");
-    txtUnits->setText(QStringLiteral("Kilometers"));
+    txtUnits->setText(tr("Kilometers"));
     place(txtUnits, 296, 155, 72, 20);
     // Below the window's bottom edge: never seen, pressed by the cancel key.
     btnClose = make<QPushButton>(this, "btnClose");
-    btnClose->setText(QStringLiteral("Close"));
+    btnClose->setText(tr("Close"));
     btnClose->setAutoDefault(false);
     place(btnClose, 20, 239, 80, 20);
 
@@ -148,7 +149,7 @@ void frmDistCalc::Event_Open()
     if (i != cboFrom->count())
         cboFrom->setCurrentIndex(i);
 
-    txtUnits->setText(Preferences::settings().prefDisplayUnits > 1.1 ? QStringLiteral("Kilometers") : QStringLiteral("Miles"));
+    txtUnits->setText(Preferences::settings().prefDisplayUnits > 1.1 ? tr("Kilometers") : tr("Miles"));
 
     GetCoords(cboFrom->currentIndex() >= 0 ? cboFrom->currentText() : QString(), QStringLiteral("From"));
 }
@@ -200,7 +201,9 @@ QString frmDistCalc::calculate()
     if (!to.ok)
         return to.message;
     const double miles = GPSConvert::DistanceBetween(from.latitude, from.longitude, to.latitude, to.longitude);
-    setText(txtDistance, NumberText::str(miles * Preferences::settings().prefDisplayUnits));
+    // Only shown, never read back: with the language's decimal mark.
+    setText(txtDistance, NumberText::str(miles * Preferences::settings().prefDisplayUnits)
+                             .replace(QLatin1Char('.'), QLocale().decimalPoint()));
     return QString();
 }
 

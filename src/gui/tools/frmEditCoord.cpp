@@ -200,7 +200,7 @@ frmEditCoord::frmEditCoord(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmEditCoord"));
-    setWindowTitle(QStringLiteral("Coordinate Editor"));
+    setWindowTitle(tr("Coordinate Editor"));
     setModal(false);
     setFixedSize(521 + kPanelWidth, 513);
     createControls();
@@ -211,16 +211,16 @@ frmEditCoord::frmEditCoord(QWidget *parent)
 void frmEditCoord::createControls()
 {
     const QString listingName = QStringLiteral("Geocaching.com");
-    const QString placerTip = QStringLiteral("Click to see this owner's profile on ") + listingName;
+    const QString placerTip = tr("Click to see this owner's profile on %1").arg(listingName);
 
     txtLatitude = make<QLineEdit>(this, "txtLatitude", 120, 35, 110, 18);
     txtLatitude->setEnabled(false);
     tenPoint(txtLatitude);
-    txtLatitude->setToolTip(QStringLiteral("Editing disabled."));
+    txtLatitude->setToolTip(tr("Editing disabled."));
     txtLongitude = make<QLineEdit>(this, "txtLongitude", 240, 35, 110, 18);
     txtLongitude->setEnabled(false);
     tenPoint(txtLongitude);
-    txtLongitude->setToolTip(QStringLiteral("Editing disabled."));
+    txtLongitude->setToolTip(tr("Editing disabled."));
     txtElevation = make<QLineEdit>(this, "txtElevation", 364, 32, 60, 22);
     txtDesc = make<QLineEdit>(this, "txtDesc", 20, 79, 481, 22);
     txtShortDesc = make<QPlainTextEdit>(this, "txtShortDesc", 20, 122, 481, 46);
@@ -243,10 +243,10 @@ void frmEditCoord::createControls()
     tenPoint(cboStatus);
     txtLastSaw = make<QLineEdit>(this, "txtLastSaw", 115, 437, 89, 22);
     txtLastSaw->setEnabled(false);
-    txtLastSaw->setToolTip(QStringLiteral("Changes Not Implemented, Yet"));
+    txtLastSaw->setToolTip(tr("Changes Not Implemented, Yet"));
     txtDBUpdate = make<QLineEdit>(this, "txtDBUpdate", 216, 437, 89, 22);
     txtDBUpdate->setEnabled(false);
-    txtDBUpdate->setToolTip(QStringLiteral("Automatically created"));
+    txtDBUpdate->setToolTip(tr("Automatically created"));
     cboSize = combo(this, "cboSize", {}, 317, 437, 80, 20);
     tenPoint(cboSize);
     cboType = combo(this, "cboType",
@@ -256,76 +256,76 @@ void frmEditCoord::createControls()
                      QStringLiteral("Geocaching Event "), QStringLiteral("Event Cache"), QStringLiteral("MegaEvent")},
                     409, 437, 92, 20);
     tenPoint(cboType);
-    btnNext = button(this, "btnNext", QStringLiteral("Next"), 106, 471, 80, 20);
-    btnNext->setToolTip(QStringLiteral("Changes will be saved when clicked."));
-    btnPrev = button(this, "btnPrev", QStringLiteral("Previous"), 20, 471, 80, 20);
-    btnPrev->setToolTip(QStringLiteral("Changes will be saved when clicked."));
-    btnGoogleMap = button(this, "btnGoogleMap", QStringLiteral("Plotvista"), 429, 33, 80, 22);
+    btnNext = button(this, "btnNext", tr("Next"), 106, 471, 80, 20);
+    btnNext->setToolTip(tr("Changes will be saved when clicked."));
+    btnPrev = button(this, "btnPrev", tr("Previous"), 20, 471, 80, 20);
+    btnPrev->setToolTip(tr("Changes will be saved when clicked."));
+    btnGoogleMap = button(this, "btnGoogleMap", tr("Plotvista"), 429, 33, 80, 22);
     tenPoint(btnGoogleMap);
-    btnGoogleMap->setToolTip(QStringLiteral("Loads waypoint on Google Maps"));
-    btnURLGo = button(this, "btnURLGo", QStringLiteral("Go..."), 446, 278, 55, 22);
-    btnROT13 = button(this, "btnROT13", QStringLiteral("Cypher"), 354, 320, 80, 22);
-    btnROT13->setToolTip(QStringLiteral("Encodes or Decodes the hint"));
+    btnGoogleMap->setToolTip(tr("Loads waypoint on Google Maps"));
+    btnURLGo = button(this, "btnURLGo", tr("Go..."), 446, 278, 55, 22);
+    btnROT13 = button(this, "btnROT13", tr("Cypher"), 354, 320, 80, 22);
+    btnROT13->setToolTip(tr("Encodes or Decodes the hint"));
     txtName = make<QLineEdit>(this, "txtName", 20, 33, 91, 22);
     txtName->setEnabled(false);
-    txtName->setToolTip(QStringLiteral("Name Can Not Be Changed (Yet)"));
-    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 429, 471, 80, 20);
-    StaticText1 = label(this, "StaticText1", QStringLiteral("GC Code"), 20, 14, 100, 20);
-    btnOK = button(this, "btnOK", QStringLiteral("OK"), 337, 471, 80, 20);
+    txtName->setToolTip(tr("Name Can Not Be Changed (Yet)"));
+    btnCancel = button(this, "btnCancel", tr("Cancel"), 429, 471, 80, 20);
+    StaticText1 = label(this, "StaticText1", tr("GC Code"), 20, 14, 100, 20);
+    btnOK = button(this, "btnOK", tr("OK"), 337, 471, 80, 20);
     btnOK->setDefault(true);
-    StaticText2 = label(this, "StaticText2", QStringLiteral("Short Description"), 20, 103, 240, 20);
-    StaticText3 = label(this, "StaticText3", QStringLiteral("Long Description"), 20, 180, 226, 20);
-    StaticText5 = linkLabel(this, "StaticText5", QStringLiteral("Longitude"), "#0000FF", 240, 13, 100, 20);
-    StaticText5->setToolTip(QStringLiteral("Under Tools is a coordinate converter"));
-    StaticText6 = linkLabel(this, "StaticText6", QStringLiteral("Latitude"), "#0000FF", 120, 14, 100, 20);
-    StaticText6->setToolTip(QStringLiteral("Under Tools is a coordinate converter"));
-    StaticText7 = label(this, "StaticText7", QStringLiteral("Elevation"), 364, 13, 60, 20);
-    StaticText9 = label(this, "StaticText9", QStringLiteral("Status"), 20, 413, 40, 20);
-    StaticText10 = label(this, "StaticText10", QStringLiteral("URL"), 20, 260, 100, 20);
-    StaticText10->setToolTip(QStringLiteral("Without a URL, a code like GCxxxx opens the cache's page on ") + listingName);
-    StaticText11 = label(this, "StaticText11", QStringLiteral("Hint"), 20, 304, 100, 20);
-    StaticText12 = label(this, "StaticText12", QStringLiteral("Last Saw:"), 115, 413, 100, 20);
-    StaticText13 = label(this, "StaticText13", QStringLiteral("Added On:"), 216, 413, 100, 20);
-    btnLogs = button(this, "btnLogs", QStringLiteral("Logs..."), 224, 471, 80, 20);
-    StaticText14 = label(this, "StaticText14", QStringLiteral("Cache Size:"), 317, 413, 100, 20);
-    StaticText15 = label(this, "StaticText15", QStringLiteral("Cache Type:"), 409, 413, 100, 20);
-    StaticText16 = label(this, "StaticText16", QStringLiteral("Difficulty:"), 20, 357, 100, 20);
-    StaticText18 = label(this, "StaticText18", QStringLiteral("Terrain:"), 112, 357, 100, 20);
-    StaticText19 = linkLabel(this, "StaticText19", QStringLiteral("Placed By:"), "#0000FF", 207, 357, 100, 20);
+    StaticText2 = label(this, "StaticText2", tr("Short Description"), 20, 103, 240, 20);
+    StaticText3 = label(this, "StaticText3", tr("Long Description"), 20, 180, 226, 20);
+    StaticText5 = linkLabel(this, "StaticText5", tr("Longitude"), "#0000FF", 240, 13, 100, 20);
+    StaticText5->setToolTip(tr("Under Tools is a coordinate converter"));
+    StaticText6 = linkLabel(this, "StaticText6", tr("Latitude"), "#0000FF", 120, 14, 100, 20);
+    StaticText6->setToolTip(tr("Under Tools is a coordinate converter"));
+    StaticText7 = label(this, "StaticText7", tr("Elevation"), 364, 13, 60, 20);
+    StaticText9 = label(this, "StaticText9", tr("Status"), 20, 413, 40, 20);
+    StaticText10 = label(this, "StaticText10", tr("URL"), 20, 260, 100, 20);
+    StaticText10->setToolTip(tr("Without a URL, a code like GCxxxx opens the cache's page on %1").arg(listingName));
+    StaticText11 = label(this, "StaticText11", tr("Hint"), 20, 304, 100, 20);
+    StaticText12 = label(this, "StaticText12", tr("Last Saw:"), 115, 413, 100, 20);
+    StaticText13 = label(this, "StaticText13", tr("Added On:"), 216, 413, 100, 20);
+    btnLogs = button(this, "btnLogs", tr("Logs..."), 224, 471, 80, 20);
+    StaticText14 = label(this, "StaticText14", tr("Cache Size:"), 317, 413, 100, 20);
+    StaticText15 = label(this, "StaticText15", tr("Cache Type:"), 409, 413, 100, 20);
+    StaticText16 = label(this, "StaticText16", tr("Difficulty:"), 20, 357, 100, 20);
+    StaticText18 = label(this, "StaticText18", tr("Terrain:"), 112, 357, 100, 20);
+    StaticText19 = linkLabel(this, "StaticText19", tr("Placed By:"), "#0000FF", 207, 357, 100, 20);
     StaticText19->setToolTip(placerTip);
-    StaticText20 = label(this, "StaticText20", QStringLiteral("State:"), 317, 357, 68, 20);
-    StaticText21 = label(this, "StaticText21", QStringLiteral("Country:"), 409, 357, 100, 20);
-    StaticText22 = label(this, "StaticText22", QStringLiteral("Name"), 20, 60, 100, 20);
+    StaticText20 = label(this, "StaticText20", tr("State:"), 317, 357, 68, 20);
+    StaticText21 = label(this, "StaticText21", tr("Country:"), 409, 357, 100, 20);
+    StaticText22 = label(this, "StaticText22", tr("Name"), 20, 60, 100, 20);
     chkShowHint = make<QCheckBox>(this, "chkShowHint", 19, 323, 18, 20);
-    StaticText23 = linkLabel(this, "StaticText23", QStringLiteral("Big"), "#4376D2", 401, 103, 100, 20);
-    StaticText24 = linkLabel(this, "StaticText24", QStringLiteral("Big"), "#4376D2", 401, 178, 100, 20);
-    StaticText25 = linkLabel(this, "StaticText25", QStringLiteral("Big"), "#4376D2", 250, 304, 100, 20);
+    StaticText23 = linkLabel(this, "StaticText23", tr("Big"), "#4376D2", 401, 103, 100, 20);
+    StaticText24 = linkLabel(this, "StaticText24", tr("Big"), "#4376D2", 401, 178, 100, 20);
+    StaticText25 = linkLabel(this, "StaticText25", tr("Big"), "#4376D2", 250, 304, 100, 20);
     for (QLabel *big : {StaticText23, StaticText24, StaticText25})
         big->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    StaticText26 = label(this, "StaticText26", QStringLiteral("Corrected Coordinates"), 536, 14, 230, 20);
+    StaticText26 = label(this, "StaticText26", tr("Corrected Coordinates"), 536, 14, 230, 20);
     txtCorrectedLat = make<QLineEdit>(this, "txtCorrectedLat", 536, 35, 110, 22);
     txtCorrectedLon = make<QLineEdit>(this, "txtCorrectedLon", 656, 35, 110, 22);
     for (QLineEdit *e : {txtCorrectedLat, txtCorrectedLon}) {
         tenPoint(e);
-        e->setToolTip(QStringLiteral("Where the cache really is (a solved puzzle, a final): the list, distances, "
-                                     "the map and every export use these; the posted ones are kept."));
+        e->setToolTip(tr("Where the cache really is (a solved puzzle, a final): the list, distances, "
+                         "the map and every export use these; the posted ones are kept."));
     }
     CoordinateFields::spreadWhenEdited(txtCorrectedLat, txtCorrectedLon, CoordinateFields::inUserFormat);
     lblPosted = label(this, "lblPosted", QString(), 536, 60, 230, 36);
     lblPosted->setWordWrap(true);
     lblPosted->setTextFormat(Qt::PlainText);
     tenPoint(lblPosted);
-    btnResetPosted = button(this, "btnResetPosted", QStringLiteral("Reset to Posted Coordinates"), 536, 100, 230, 22);
-    StaticText27 = label(this, "StaticText27", QStringLiteral("Personal Note"), 536, 132, 230, 20);
+    btnResetPosted = button(this, "btnResetPosted", tr("Reset to Posted Coordinates"), 536, 100, 230, 22);
+    StaticText27 = label(this, "StaticText27", tr("Personal Note"), 536, 132, 230, 20);
     txtUserNote = make<QPlainTextEdit>(this, "txtUserNote", 536, 153, 230, 150);
-    txtUserNote->setToolTip(QStringLiteral("Your own note: an import never changes it."));
-    StaticText28 = label(this, "StaticText28", QStringLiteral("Waypoints"), 536, 310, 230, 20);
+    txtUserNote->setToolTip(tr("Your own note: an import never changes it."));
+    StaticText28 = label(this, "StaticText28", tr("Waypoints"), 536, 310, 230, 20);
     lstWaypoints = make<QListWidget>(this, "lstWaypoints", 536, 331, 230, 80);
     tenPoint(lstWaypoints);
-    btnAddWaypoint = button(this, "btnAddWaypoint", QStringLiteral("Add Waypoint..."), 536, 417, 113, 22);
-    btnEditWaypoint = button(this, "btnEditWaypoint", QStringLiteral("Edit Waypoint..."), 653, 417, 113, 22);
-    btnDeleteWaypoint = button(this, "btnDeleteWaypoint", QStringLiteral("Delete Waypoint"), 536, 443, 113, 22);
+    btnAddWaypoint = button(this, "btnAddWaypoint", tr("Add Waypoint..."), 536, 417, 113, 22);
+    btnEditWaypoint = button(this, "btnEditWaypoint", tr("Edit Waypoint..."), 653, 417, 113, 22);
+    btnDeleteWaypoint = button(this, "btnDeleteWaypoint", tr("Delete Waypoint"), 536, 443, 113, 22);
     for (QPushButton *b : {btnAddWaypoint, btnEditWaypoint, btnDeleteWaypoint})
         tenPoint(b);
     setTabOrder(cboType, txtCorrectedLat);
@@ -604,9 +604,9 @@ void frmEditCoord::loadCorrection()
         e->setCursorPosition(0);
     m_loaded[txtCorrectedLat] = Loaded{QVariant(), txtCorrectedLat->text()};
     m_loaded[txtCorrectedLon] = Loaded{QVariant(), txtCorrectedLon->text()};
-    lblPosted->setText(corrected ? QStringLiteral("Posted: ") + shown(c.postedLatitude, "latitude") + QLatin1Char(' ')
+    lblPosted->setText(corrected ? tr("Posted: ") + shown(c.postedLatitude, "latitude") + QLatin1Char(' ')
                                        + shown(c.postedLongitude, "longitude")
-                                 : (!rs ? QString() : QStringLiteral("The posted coordinates are in use.")));
+                                 : (!rs ? QString() : tr("The posted coordinates are in use.")));
     btnResetPosted->setEnabled(corrected);
 }
 
@@ -620,7 +620,7 @@ bool frmEditCoord::typedCorrection(double &latitude, double &longitude, bool &ok
     if (lat.isEmpty() && lon.isEmpty())
         return false;   // going back to the posted ones is Reset's
     if (lat.isEmpty() || lon.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("Corrected coordinates need both a latitude and a longitude."),
+        Dialogs::msgBox(tr("Corrected coordinates need both a latitude and a longitude."),
                         const_cast<frmEditCoord *>(this));
         ok = false;
         return false;
@@ -641,9 +641,9 @@ void frmEditCoord::btnResetPosted_Action()
     const QString code = txtName->text();
     if (code.isEmpty())
         return;
-    if (Dialogs::askDestructive(QStringLiteral("Put the posted coordinates of ") + code
-                                    + QStringLiteral(" back in place of its corrected ones?\n\nThe corrected "
-                                                     "coordinates are then forgotten."),
+    if (Dialogs::askDestructive(tr("Put the posted coordinates of %1 back in place of its corrected ones?\n\nThe "
+                                   "corrected coordinates are then forgotten.")
+                                    .arg(code),
                                 4, QString(), this)
         != 6)
         return;
@@ -812,7 +812,7 @@ void frmEditCoord::btnURLGo_Action()
     const QString url = txtURL->text();
     if (!url.isEmpty()) {
         if (!openWebAddress(url))
-            Dialogs::msgBox(QStringLiteral("Only web addresses (http or https) can be opened:") + kLineEnd + url, this);
+            Dialogs::msgBox(tr("Only web addresses (http or https) can be opened:") + kLineEnd + url, this);
         return;
     }
     const QString code = txtName->text();
@@ -821,7 +821,7 @@ void frmEditCoord::btnURLGo_Action()
                             + queryValue(code));
         return;
     }
-    Dialogs::msgBox(QStringLiteral("No URL in box and not a Geocaching Waypoint."), this);
+    Dialogs::msgBox(tr("No URL in box and not a Geocaching Waypoint."), this);
 }
 
 void frmEditCoord::btnROT13_Action() { txtHint->setText(GPXhelper::Rot13(txtHint->text())); }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kTooLarge = QStringLiteral("The number is too large to convert.");
+const char *const kTooLarge = QT_TRANSLATE_NOOP("frmGPSConvert", "The number is too large to convert.");
 
 // Places a control at its window position inside a group box (or the window).
 void place(QWidget *control, int left, int top, int width, int height)
@@ -104,34 +104,34 @@ frmGPSConvert::frmGPSConvert(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("frmGPSConvert"));
-    setWindowTitle(QStringLiteral("Coordinate Converter"));
+    setWindowTitle(tr("Coordinate Converter"));
     setModal(false);
     setFixedSize(471, 339);
 
-    grpGPS = new QGroupBox(QStringLiteral("GPS Coords"), this);
+    grpGPS = new QGroupBox(tr("GPS Coords"), this);
     grpGPS->setObjectName(QStringLiteral("grpGPS"));
     place(grpGPS, 15, 91, 212, 142);
-    StaticText5 = makeLabel(grpGPS, "StaticText5", QStringLiteral("Degrees"));
+    StaticText5 = makeLabel(grpGPS, "StaticText5", tr("Degrees"));
     place(StaticText5, 58, 134, 50, 20);
     txtGPSDeg = makeField(grpGPS, "txtGPSDeg");
     place(txtGPSDeg, 116, 134, 80, 22);
-    StaticText6 = makeLabel(grpGPS, "StaticText6", QStringLiteral("Minutes"));
+    StaticText6 = makeLabel(grpGPS, "StaticText6", tr("Minutes"));
     place(StaticText6, 58, 166, 50, 20);
     txtGPSMin = makeField(grpGPS, "txtGPSMin");
     place(txtGPSMin, 116, 166, 80, 22);
-    btnGPSclear = makeButton(grpGPS, "btnGPSclear", QStringLiteral("Clear"));
+    btnGPSclear = makeButton(grpGPS, "btnGPSclear", tr("Clear"));
     place(btnGPSclear, 28, 203, 80, 20);
-    btnGPSConvert = makeButton(grpGPS, "btnGPSConvert", QStringLiteral("Convert"));
+    btnGPSConvert = makeButton(grpGPS, "btnGPSConvert", tr("Convert"));
     place(btnGPSConvert, 133, 203, 80, 20);
 
-    grpDD = new QGroupBox(QStringLiteral("DD : MM : SS"), this);
+    grpDD = new QGroupBox(tr("DD : MM : SS"), this);
     grpDD->setObjectName(QStringLiteral("grpDD"));
     place(grpDD, 239, 23, 212, 142);
-    StaticText7 = makeLabel(grpDD, "StaticText7", QStringLiteral("Degrees"));
+    StaticText7 = makeLabel(grpDD, "StaticText7", tr("Degrees"));
     place(StaticText7, 255, 48, 73, 20);
-    StaticText8 = makeLabel(grpDD, "StaticText8", QStringLiteral("Minutes"));
+    StaticText8 = makeLabel(grpDD, "StaticText8", tr("Minutes"));
     place(StaticText8, 255, 77, 73, 20);
-    StaticText9 = makeLabel(grpDD, "StaticText9", QStringLiteral("Seconds"));
+    StaticText9 = makeLabel(grpDD, "StaticText9", tr("Seconds"));
     place(StaticText9, 255, 102, 73, 20);
     txtDD = makeField(grpDD, "txtDD");
     place(txtDD, 340, 46, 80, 22);
@@ -139,28 +139,28 @@ frmGPSConvert::frmGPSConvert(QWidget *parent)
     place(txtMM, 340, 75, 80, 22);
     txtSS = makeField(grpDD, "txtSS");
     place(txtSS, 340, 102, 80, 22);
-    btnDDclear = makeButton(grpDD, "btnDDclear", QStringLiteral("Clear"));
+    btnDDclear = makeButton(grpDD, "btnDDclear", tr("Clear"));
     place(btnDDclear, 248, 136, 80, 20);
-    btnDDConvert = makeButton(grpDD, "btnDDConvert", QStringLiteral("Convert"));
+    btnDDConvert = makeButton(grpDD, "btnDDConvert", tr("Convert"));
     place(btnDDConvert, 363, 136, 80, 20);
 
-    grpDecDeg = new QGroupBox(QStringLiteral("Decimal Degrees"), this);
+    grpDecDeg = new QGroupBox(tr("Decimal Degrees"), this);
     grpDecDeg->setObjectName(QStringLiteral("grpDecDeg"));
     place(grpDecDeg, 239, 177, 212, 142);
-    StaticText4 = makeLabel(grpDecDeg, "StaticText4", QStringLiteral("Decimal Degrees"));
-    StaticText4->setToolTip(QStringLiteral("Enter the coordinate like this:  ##.#### (37.3453)"));
+    StaticText4 = makeLabel(grpDecDeg, "StaticText4", tr("Decimal Degrees"));
+    StaticText4->setToolTip(tr("Enter the coordinate like this:  ##.#### (37.3453)"));
     place(StaticText4, 255, 235, 100, 20);
     txtDecDegs = makeField(grpDecDeg, "txtDecDegs");
     place(txtDecDegs, 363, 233, 80, 22);
-    btnDECclear = makeButton(grpDecDeg, "btnDECclear", QStringLiteral("Clear"));
+    btnDECclear = makeButton(grpDecDeg, "btnDECclear", tr("Clear"));
     place(btnDECclear, 248, 290, 80, 20);
-    btnConvertDecDegs = makeButton(grpDecDeg, "btnConvertDecDegs", QStringLiteral("Convert"));
+    btnConvertDecDegs = makeButton(grpDecDeg, "btnConvertDecDegs", tr("Convert"));
     place(btnConvertDecDegs, 363, 290, 80, 20);
 
-    btnClearAll = makeButton(this, "btnClearAll", QStringLiteral("Clear All"));
+    btnClearAll = makeButton(this, "btnClearAll", tr("Clear All"));
     place(btnClearAll, 81, 290, 80, 20);
     // Below the window's bottom edge: never seen, pressed by the cancel key.
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("Close"));
+    btnCancel = makeButton(this, "btnCancel", tr("Close"));
     place(btnCancel, 28, 353, 80, 20);
 
     connect(btnGPSConvert, &QPushButton::clicked, this, &frmGPSConvert::btnGPSConvert_Action);
@@ -226,7 +226,7 @@ void frmGPSConvert::btnGPSConvert_Action()
     const double minutes = NumberText::val(txtGPSMin->text());
     int dd, mm, ss;
     if (!GPSConvert::cvtGPStoDD(degrees, minutes, dd, mm, ss)) {
-        Dialogs::msgBox(kTooLarge, this);
+        Dialogs::msgBox(tr(kTooLarge), this);
         return;
     }
     double decimal;
@@ -244,7 +244,7 @@ void frmGPSConvert::btnDDConvert_Action()
     const bool south = negative(txtDD);
     int dd, mm, ss;
     if (!wholeNumber(txtDD, dd) || !wholeNumber(txtMM, mm) || !wholeNumber(txtSS, ss)) {
-        Dialogs::msgBox(kTooLarge, this);
+        Dialogs::msgBox(tr(kTooLarge), this);
         return;
     }
     dd = std::abs(dd);
@@ -275,7 +275,7 @@ void frmGPSConvert::convertDecimal(double decimal)
     int dd, mm, ss;
     double degrees, minutes;
     if (!GPSConvert::cvtDECtoDD(amount, dd, mm, ss) || !GPSConvert::cvtDECtoGPS(amount, degrees, minutes)) {
-        Dialogs::msgBox(kTooLarge, this);
+        Dialogs::msgBox(tr(kTooLarge), this);
         return;
     }
     setText(txtDD, signedText(south && (dd || mm || ss), QString::number(dd)));

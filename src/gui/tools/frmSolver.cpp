@@ -62,43 +62,43 @@ frmSolver::frmSolver(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("frmSolver"));
-    setWindowTitle(QStringLiteral("Solver"));
+    setWindowTitle(tr("Solver"));
     setModal(false);
     setFixedSize(640, 744);
 
     lblCache = makeLabel(this, "lblCache", QString(), 16, 10, 608, 20);
-    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Variables (one a line: NAME = value, formula or range):"),
+    StaticText1 = makeLabel(this, "StaticText1", tr("Variables (one a line: NAME = value, formula or range):"),
                             16, 34, 608, 20);
     txtVariables = make<QPlainTextEdit>(this, "txtVariables", 16, 56, 300, 150);
     lstValues = make<QListWidget>(this, "lstValues", 324, 56, 300, 150);
-    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Final:"), 16, 216, 80, 22);
+    StaticText2 = makeLabel(this, "StaticText2", tr("Final:"), 16, 216, 80, 22);
     txtCoordinates = make<QLineEdit>(this, "txtCoordinates", 100, 216, 524, 22);
-    StaticText3 = makeLabel(this, "StaticText3", QStringLiteral("Conditions:"), 16, 244, 80, 22);
+    StaticText3 = makeLabel(this, "StaticText3", tr("Conditions:"), 16, 244, 80, 22);
     txtConditions = make<QLineEdit>(this, "txtConditions", 100, 244, 524, 22);
     lblResult = makeLabel(this, "lblResult", QString(), 16, 272, 608, 36);
     lblResult->setWordWrap(true);
     lstCandidates = make<QTreeWidget>(this, "lstCandidates", 16, 312, 608, 170);
-    lstCandidates->setHeaderLabels({QStringLiteral("Values"), QStringLiteral("Position"), QStringLiteral("Plausible")});
+    lstCandidates->setHeaderLabels({tr("Values"), tr("Position"), tr("Plausible")});
     lstCandidates->setRootIsDecorated(false);
     lstCandidates->setColumnWidth(0, 150);
     lstCandidates->setColumnWidth(1, 190);
     lblCount = makeLabel(this, "lblCount", QString(), 16, 488, 500, 22);
-    btnFind = makeButton(this, "btnFind", QStringLiteral("Find"), 524, 488, 100);
-    btnSave = makeButton(this, "btnSave", QStringLiteral("Save"), 16, 522, 100);
-    btnCorrect = makeButton(this, "btnCorrect", QStringLiteral("Set as Corrected"), 180, 522, 140);
-    btnFinal = makeButton(this, "btnFinal", QStringLiteral("Add Final"), 328, 522, 100);
-    btnMap = makeButton(this, "btnMap", QStringLiteral("On Map"), 436, 522, 80);
-    btnClose = makeButton(this, "btnClose", QStringLiteral("Close"), 524, 522, 100);
-    StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("Decode:"), 16, 562, 80, 22);
+    btnFind = makeButton(this, "btnFind", tr("Find"), 524, 488, 100);
+    btnSave = makeButton(this, "btnSave", tr("Save"), 16, 522, 100);
+    btnCorrect = makeButton(this, "btnCorrect", tr("Set as Corrected"), 180, 522, 140);
+    btnFinal = makeButton(this, "btnFinal", tr("Add Final"), 328, 522, 100);
+    btnMap = makeButton(this, "btnMap", tr("On Map"), 436, 522, 80);
+    btnClose = makeButton(this, "btnClose", tr("Close"), 524, 522, 100);
+    StaticText4 = makeLabel(this, "StaticText4", tr("Decode:"), 16, 562, 80, 22);
     txtDecode = make<QLineEdit>(this, "txtDecode", 100, 562, 524, 22);
     lstDecodings = make<QListWidget>(this, "lstDecodings", 100, 590, 524, 80);
-    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Area:"), 16, 680, 80, 22);
+    StaticText5 = makeLabel(this, "StaticText5", tr("Area:"), 16, 680, 80, 22);
     txtCentre = make<QLineEdit>(this, "txtCentre", 100, 680, 200, 22);
-    txtCentre->setPlaceholderText(QStringLiteral("centre"));
-    StaticText6 = makeLabel(this, "StaticText6", QStringLiteral("Radius (m):"), 308, 680, 70, 22);
+    txtCentre->setPlaceholderText(tr("centre"));
+    StaticText6 = makeLabel(this, "StaticText6", tr("Radius (m):"), 308, 680, 70, 22);
     txtRadius = make<QLineEdit>(this, "txtRadius", 380, 680, 60, 22);
-    btnPolygon = makeButton(this, "btnPolygon", QStringLiteral("Polygon..."), 448, 679, 84);
-    btnNoArea = makeButton(this, "btnNoArea", QStringLiteral("No Area"), 540, 679, 84);
+    btnPolygon = makeButton(this, "btnPolygon", tr("Polygon..."), 448, 679, 84);
+    btnNoArea = makeButton(this, "btnNoArea", tr("No Area"), 540, 679, 84);
     btnDrawArea = makeButton(this, "btnDrawArea", tr("Draw on Map"), 448, 708, 176);
     lblArea = makeLabel(this, "lblArea", QString(), 100, 708, 340, 28);
     lblArea->setWordWrap(true);
@@ -144,9 +144,9 @@ void frmSolver::loadCache(const QString &code)
         if (const auto sheet = SolverStore::load(library->connection(), m_code, &error))
             stored = *sheet;
         else
-            Dialogs::msgBox(QStringLiteral("The solver's sheet of %1 cannot be read.\n%2").arg(m_code, error));
+            Dialogs::msgBox(tr("The solver's sheet of %1 cannot be read.\n%2").arg(m_code, error));
     }
-    lblCache->setText(m_code.isEmpty() ? QStringLiteral("No cache is chosen.") : m_code);
+    lblCache->setText(m_code.isEmpty() ? tr("No cache is chosen.") : m_code);
     m_loading = true;
     QStringList lines;
     for (const SolverVariable &v : stored.variables)
@@ -197,20 +197,20 @@ bool frmSolver::area(CandidateJudge::Rules &rules)
     if (!ok)
         said << problem;
     else if (rules.circleCentre)
-        said << QStringLiteral("Within %1 m of %2.")
+        said << tr("Within %1 m of %2.")
                     .arg(txtRadius->text().trimmed(), place(rules.circleCentre->lat, rules.circleCentre->lon));
     if (!m_polygon.empty()) {
         said << (m_polygonFile.isEmpty() ? tr("Inside the area drawn on the map.")
-                                         : QStringLiteral("Inside the polygon of %1.").arg(m_polygonFile));
+                                         : tr("Inside the polygon of %1.").arg(m_polygonFile));
     }
-    lblArea->setText(said.isEmpty() ? QStringLiteral("Anywhere.") : said.join(QLatin1Char(' ')));
+    lblArea->setText(said.isEmpty() ? tr("Anywhere.") : said.join(QLatin1Char(' ')));
     return ok;
 }
 
 void frmSolver::btnPolygon_Action()
 {
-    const QString path = Dialogs::getOpenFile(QStringLiteral("Choose the polygon's file"),
-                                              QStringLiteral("GPX or KML (*.gpx *.kml);;All files (*)"), this);
+    const QString path = Dialogs::getOpenFile(tr("Choose the polygon's file"),
+                                              tr("GPX or KML (*.gpx *.kml);;All files (*)"), this);
     if (path.isEmpty())
         return;
     const ShapeFile::Polygon polygon = ShapeFile::readPolygon(path);
@@ -279,8 +279,8 @@ void frmSolver::recompute(bool all)
     btnFind->setEnabled(count > kCandidatesAsTyped && count <= Solver::kMostCandidates);
     if (!all && count > kCandidatesAsTyped) {
         lblCount->setText(count > Solver::kMostCandidates
-                              ? QStringLiteral("More than %1 candidates: narrow the ranges.").arg(Solver::kMostCandidates)
-                              : QStringLiteral("%1 candidates: Find works them out.").arg(count));
+                              ? tr("More than %1 candidates: narrow the ranges.").arg(Solver::kMostCandidates)
+                              : tr("%1 candidates: Find works them out.").arg(count));
         lstCandidates_Change();
         showOnMap(false);
         return;
@@ -318,19 +318,19 @@ void frmSolver::recompute(bool all)
         else if (at < verdicts.size())
             reasons << verdicts[at++].reasons;
         for (const QString &f : c.failed)
-            reasons << QStringLiteral("the condition %1 is not met").arg(f);
+            reasons << tr("the condition %1 is not met").arg(f);
         plausible += reasons.isEmpty();
         m_plausible.push_back(reasons.isEmpty());
         auto *item = new QTreeWidgetItem(QStringList{values.join(QLatin1Char(' ')),
                                                      c.ok ? place(c.latitude, c.longitude) : QString(),
-                                                     reasons.isEmpty() ? QStringLiteral("yes") : reasons.join(QStringLiteral("; "))});
+                                                     reasons.isEmpty() ? tr("yes") : reasons.join(QStringLiteral("; "))});
         if (!reasons.isEmpty())
             item->setForeground(2, QColor(Qt::gray));
         items << item;
     }
     lstCandidates->addTopLevelItems(items);
     lblCount->setText(error.message.isEmpty()
-                          ? QStringLiteral("%1 candidates, %2 plausible").arg(m_candidates.size()).arg(plausible)
+                          ? tr("%1 candidates, %2 plausible").arg(m_candidates.size()).arg(plausible)
                           : error.message);
     if (m_candidates.size() == 1)
         lstCandidates->setCurrentItem(lstCandidates->topLevelItem(0));
@@ -399,7 +399,7 @@ bool frmSolver::saveSheet()
     QString error;
     if (SolverStore::save(library->connection(), m_code, sheet(), &error))
         return true;
-    Dialogs::msgBox(QStringLiteral("The solver's sheet of %1 could not be saved.\n%2").arg(m_code, error));
+    Dialogs::msgBox(tr("The solver's sheet of %1 could not be saved.\n%2").arg(m_code, error));
     return false;
 }
 

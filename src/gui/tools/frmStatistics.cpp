@@ -20,15 +20,15 @@
 frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmStatistics"));
-    setWindowTitle(QStringLiteral("My Finds Statistics"));
+    setWindowTitle(tr("My Finds Statistics"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(820, 700);
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
     txtPage->setOpenLinks(false);
-    btnSave = new QPushButton(QStringLiteral("Save Page..."), this);
+    btnSave = new QPushButton(tr("Save Page..."), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnSave);
@@ -54,7 +54,7 @@ void frmStatistics::refresh()
     const std::optional<FindStats::Stats> stats = FindStats::compute(*library, o);
     if (!stats)
         return;
-    m_page = FindStats::html(*stats, QStringLiteral("My finds"), true);
+    m_page = FindStats::html(*stats, tr("My finds"), true);
     txtPage->setHtml(QString::fromUtf8(m_page));
 }
 
@@ -70,8 +70,7 @@ void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
     if (!gaps)
         return;
     if (gaps->empty()) {
-        Notice::tell(QStringLiteral("No cache of the library that is not found yet fills ") + FindStats::cellText(*cell)
-                     + QLatin1Char('.'));
+        Notice::tell(tr("No cache of the library that is not found yet fills %1.").arg(FindStats::cellText(*cell)));
         return;
     }
     // A list of its own, made anew on every click; its caches in the order of their distance.
@@ -96,8 +95,8 @@ void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
 
 void frmStatistics::btnSave_Action()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Page"), QStringLiteral("My finds.html"),
-                                                      QStringLiteral("HTML (*.html)"));
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save Page"), QStringLiteral("My finds.html"),
+                                                      tr("HTML (*.html)"));
     if (file.isEmpty())
         return;
     Library *library = shownLibrary();
@@ -110,7 +109,7 @@ void frmStatistics::btnSave_Action()
     QString reason;
     // The saved page links nowhere: it is meant to be kept or pasted elsewhere.
     if (stats && !CheckedFile::save(file, FindStats::html(*stats, QStringLiteral("My finds")), &reason))
-        Notice::tell(QStringLiteral("The page could not be saved.\n") + reason);
+        Notice::tell(tr("The page could not be saved.\n") + reason);
 }
 
 void frmStatistics::btnClose_Action() { close(); }

@@ -65,7 +65,7 @@ frmWaypoint::frmWaypoint(const QString &cache, qint64 row, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_cache(cache), m_row(row)
 {
     setObjectName(QStringLiteral("frmWaypoint"));
-    setWindowTitle(row ? QStringLiteral("Edit Waypoint") : QStringLiteral("Add Waypoint"));
+    setWindowTitle(row ? tr("Edit Waypoint") : tr("Add Waypoint"));
     setModal(true);
     setFixedSize(420, 334);
     createControls();
@@ -76,44 +76,44 @@ void frmWaypoint::createControls()
 {
     lblCache = make<QLabel>(this, "lblCache", 20, 12, 380, 20);
     lblCache->setTextFormat(Qt::PlainText);
-    label(this, QStringLiteral("Type:"), 20, 44, 95);
+    label(this, tr("Type:"), 20, 44, 95);
     cboType = make<QComboBox>(this, "cboType", 120, 42, 180, 22);
     for (const UserWaypoints::Kind &k : UserWaypoints::kinds())
         cboType->addItem(k.caption);
-    label(this, QStringLiteral("Name:"), 20, 74, 95);
+    label(this, tr("Name:"), 20, 74, 95);
     txtName = make<QLineEdit>(this, "txtName", 120, 72, 280, 22);
-    label(this, QStringLiteral("Coordinates:"), 20, 104, 95);
+    label(this, tr("Coordinates:"), 20, 104, 95);
     txtLatitude = make<QLineEdit>(this, "txtLatitude", 120, 102, 137, 22);
     txtLongitude = make<QLineEdit>(this, "txtLongitude", 263, 102, 137, 22);
     for (QLineEdit *e : {txtLatitude, txtLongitude})
-        e->setToolTip(QStringLiteral("Typed as you write it (N 47° 23.500, 47.39166); a whole position pasted into "
-                                     "either field fills both."));
+        e->setToolTip(tr("Typed as you write it (N 47° 23.500, 47.39166); a whole position pasted into "
+                         "either field fills both."));
     CoordinateFields::spreadWhenEdited(txtLatitude, txtLongitude, CoordinateFields::inUserFormat);
 
-    label(this, QStringLiteral("Project from:"), 20, 140, 95);
+    label(this, tr("Project from:"), 20, 140, 95);
     cboFrom = make<QComboBox>(this, "cboFrom", 120, 138, 280, 22);
-    label(this, QStringLiteral("Bearing:"), 20, 170, 95);
+    label(this, tr("Bearing:"), 20, 170, 95);
     txtBearing = make<QLineEdit>(this, "txtBearing", 120, 168, 60, 22);
-    txtBearing->setToolTip(QStringLiteral("Degrees clockwise from north (0 to 360)"));
+    txtBearing->setToolTip(tr("Degrees clockwise from north (0 to 360)"));
     label(this, QStringLiteral("\u00B0"), 183, 170, 12);
-    label(this, QStringLiteral("Distance:"), 200, 170, 60);
+    label(this, tr("Distance:"), 200, 170, 60);
     txtDistance = make<QLineEdit>(this, "txtDistance", 262, 168, 70, 22);
     cboUnit = make<QComboBox>(this, "cboUnit", 338, 168, 62, 22);
     cboUnit->addItems(Projection::unitNames());
     // Metres where the preferences measure in kilometres, feet where in miles.
     cboUnit->setCurrentIndex(Preferences::settings().prefDisplayUnits > 1.1 ? 0 : 3);
     btnProject = make<QPushButton>(this, "btnProject", 300, 198, 100, 22);
-    btnProject->setText(QStringLiteral("Project"));
+    btnProject->setText(tr("Project"));
     btnProject->setAutoDefault(false);
-    btnProject->setToolTip(QStringLiteral("Puts the point at that bearing and distance into the coordinates"));
+    btnProject->setToolTip(tr("Puts the point at that bearing and distance into the coordinates"));
 
-    label(this, QStringLiteral("Comment:"), 20, 230, 95);
+    label(this, tr("Comment:"), 20, 230, 95);
     txtComment = make<QPlainTextEdit>(this, "txtComment", 120, 228, 280, 60);
     btnCancel = make<QPushButton>(this, "btnCancel", 220, 298, 80, 22);
-    btnCancel->setText(QStringLiteral("Cancel"));
+    btnCancel->setText(tr("Cancel"));
     btnCancel->setAutoDefault(false);
     btnOK = make<QPushButton>(this, "btnOK", 320, 298, 80, 22);
-    btnOK->setText(QStringLiteral("OK"));
+    btnOK->setText(tr("OK"));
     btnOK->setDefault(true);
 
     setTabOrder(cboType, txtName);
@@ -136,13 +136,13 @@ void frmWaypoint::createControls()
 void frmWaypoint::load()
 {
     const std::optional<Cache> cache = CacheQueries::details(m_cache);
-    lblCache->setText(QStringLiteral("Waypoint of ") + m_cache + (cache && !cache->name.isEmpty() ? QStringLiteral(" ") + cache->name : QString()));
+    lblCache->setText(tr("Waypoint of %1").arg(m_cache) + (cache && !cache->name.isEmpty() ? QStringLiteral(" ") + cache->name : QString()));
     // The start of a projection: the cache, its other waypoints, the coordinates typed above.
     const auto place = [](const QString &lat, const QString &lon) {
         return QVariant(QStringList{lat, lon});
     };
     if (const std::optional<CacheQueries::Position> p = CacheQueries::lookupPosition(m_cache))
-        cboFrom->addItem(m_cache + QStringLiteral(" (the cache)"), place(p->latitude, p->longitude));
+        cboFrom->addItem(m_cache + tr(" (the cache)"), place(p->latitude, p->longitude));
     std::optional<CacheQueries::ChildWaypoint> shown;
     if (const auto all = CacheQueries::childWaypoints(m_cache)) {
         for (const CacheQueries::ChildWaypoint &w : *all) {
@@ -154,7 +154,7 @@ void frmWaypoint::load()
                 cboFrom->addItem(w.code + QStringLiteral(" ") + w.name, place(w.latitude, w.longitude));
         }
     }
-    cboFrom->addItem(QStringLiteral("The coordinates above"));
+    cboFrom->addItem(tr("The coordinates above"));
 
     const auto showPlace = [this](const QString &lat, const QString &lon) {
         bool okLat = false, okLon = false;
@@ -197,14 +197,14 @@ bool frmWaypoint::project()
 {
     double bearing = 0, distance = 0;
     if (!typedNumber(txtBearing->text(), bearing)) {
-        Dialogs::msgBox(QStringLiteral("The bearing is not a number: type the degrees clockwise from north, for "
-                                       "example 45 or 312.5."),
+        Dialogs::msgBox(tr("The bearing is not a number: type the degrees clockwise from north, for "
+                           "example 45 or 312.5."),
                         this);
         return false;
     }
     if (!typedNumber(txtDistance->text(), distance) || distance < 0) {
-        Dialogs::msgBox(QStringLiteral("The distance is not a number of at least 0: type it in the unit beside it, "
-                                       "for example 150."),
+        Dialogs::msgBox(tr("The distance is not a number of at least 0: type it in the unit beside it, "
+                           "for example 150."),
                         this);
         return false;
     }
