@@ -229,14 +229,25 @@ public:
                                      Columns::Id::UserNote})
             m_extra[id] = rows.fieldNamed(Columns::sql(id));
         m_favorites = rows.fieldNamed(QStringLiteral("favpoints"));
+        // The values counted per cache are asked cache by cache through the
+        // indexes of the codes: the list streams, whatever the library's size.
+        // Each gives what ListColumns::perCache gives for the cache.
         SqlDatabase &db = lib().connection();
-        for (const ListColumns::Counted c :
-             {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes,
-              ListColumns::Counted::LastFound, ListColumns::Counted::LeftQuery}) {
-            m_counted[int(c)] = ListColumns::perCache(db, c);
-            if (!m_counted[int(c)])
-                m_counted[int(c)] = std::make_shared<const ListColumns::PerCache>();
-        }
+        const QString finds = QStringLiteral(" and foundtype in ('Found it','Attended','Webcam Photo Taken') collate nocase");
+        const std::pair<ListColumns::Counted, QString> asked[] = {
+            {ListColumns::Counted::LastLog, QStringLiteral("select max(substr(FoundDate,1,10)) from logs where gcid=?1")},
+            {ListColumns::Counted::LastFound,
+             QStringLiteral("select max(substr(FoundDate,1,10)) from logs where gcid=?1") + finds},
+            {ListColumns::Counted::Waypoints,
+             QStringLiteral("select nullif(count(*),0) from childwaypoints where parent=?1")},
+            {ListColumns::Counted::Attributes,
+             QStringLiteral("select group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes where gcid=?1")},
+            {ListColumns::Counted::LeftQuery,
+             QStringLiteral("select group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
+                            "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 and i.gcid=?1")},
+        };
+        for (const auto &[what, sql] : asked)
+            m_counted[int(what)] = db.prepare(sql);
         m_homeLat = Preferences::settings().prefHomeLat;
         m_homeLong = Preferences::settings().prefHomeLong;
         m_units = Preferences::settings().prefDisplayUnits;
@@ -301,14 +312,18 @@ public:
 private:
     QByteArray countedOf(ListColumns::Counted what, const QByteArray &code) const
     {
-        const ListColumns::PerCache &values = *m_counted[int(what)];
-        const auto it = values.find(code);
-        return it == values.end() ? QByteArray() : it->second;
+        SqlStatement *q = m_counted[int(what)].get();
+        if (!q || !q->isValid() || code.isEmpty())
+            return QByteArray();
+        q->bindUtf8(1, code);
+        const QByteArray value = q->next() ? q->bytes(0) : QByteArray();
+        q->reset();
+        return value;
     }
 
     std::map<Columns::Id, int> m_extra;
     int m_favorites = 0;
-    std::shared_ptr<const ListColumns::PerCache> m_counted[5];
+    std::unique_ptr<SqlStatement> m_counted[5];
     double m_homeLat = 0, m_homeLong = 0, m_units = 1;
     int m_coordFormat = 0;
 };

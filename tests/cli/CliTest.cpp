@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -558,6 +559,67 @@ TEST_F(CliTest, ListJsonCarriesTheListsColumnsByTheirHeadings)
     for (const auto &c : cells)
         EXPECT_EQ(mill[c.heading].toString(), c.text) << c.heading << "\n" << r.said();
     EXPECT_DOUBLE_EQ(mill["latitude"].toDouble(), 47.6);
+}
+
+// The values counted per cache (newest log and find, companion waypoints,
+// attributes, lists a refresh left it out of) are asked cache by cache, so the
+// list streams: each is the one the window's list counts for the cache.
+TEST_F(CliTest, ListJsonCountsPerCacheWhatTheWindowsListCounts)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    importInCore(fixture("library/pocketquery.zip"));
+    importInCore(fixture("library/fidelity/roundtrip.gpx"));
+    // Values beside the ones the files give: logs without a day or of another
+    // case, no companion for one, a list a refresh left a cache out of.
+    SqlDatabase &db = lib().connection();
+    db.execute("insert into logs (logid, gcid, FoundDate, foundtype) select -900000 - rowid, gcid, null, 'found IT' "
+                           "from waypoints where rowid % 2 = 0");
+    ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
+    db.execute("insert into logs (logid, gcid, FoundDate, foundtype) select -800000 - rowid, gcid, "
+                           "'2031-01-0' || (rowid % 9 + 1) || 'T10:00:00Z', 'Attended' from waypoints where rowid % 3 = 0");
+    ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Kept"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Also"));
+    db.execute("insert into cacheinlists (gcid, cachekeyid, notinrefresh) select gcid, k.cachekeyid, 1 "
+                           "from waypoints, cachelistkeys k where k.cachelistname in ('Kept','Also') and waypoints.rowid % 2 = 1");
+    ASSERT_FALSE(db.error()) << db.errorMessage().toStdString();
+    ASSERT_TRUE(db.commit());
+    const QString file = lib().path();
+    std::map<QString, std::map<QString, QByteArray>> window;   // heading -> code -> text
+    const std::pair<QString, ListColumns::Counted> counted[] = {
+        {"Last Log", ListColumns::Counted::LastLog},
+        {"Last Found", ListColumns::Counted::LastFound},
+        {"Waypoints", ListColumns::Counted::Waypoints},
+        {"Attributes", ListColumns::Counted::Attributes},
+        {"Not in Last Refresh", ListColumns::Counted::LeftQuery},
+    };
+    for (const auto &[heading, what] : counted) {
+        const auto values = ListColumns::perCache(db, what);
+        ASSERT_TRUE(values);
+        for (const auto &[code, value] : *values)
+            window[heading][QString::fromUtf8(code)] =
+                what == ListColumns::Counted::Attributes
+                    ? (ListColumns::attributeCount(value) ? QByteArray::number(ListColumns::attributeCount(value)) : "")
+                    : value;
+    }
+    closeCore();
+
+    const CliRun r = cli({"--library", file, "list", "--json", "All"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QJsonArray caches = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_GT(caches.size(), 5) << r.said();
+    int filled = 0;
+    for (const QJsonValue &cache : caches) {
+        const QString code = cache["code"].toString();
+        for (const auto &[heading, values] : window) {
+            const auto it = values.find(code);
+            const QString want = it == values.end() ? QString() : QString::fromUtf8(it->second);
+            EXPECT_EQ(cache[heading].toString(), want) << code.toStdString() << " " << heading.toStdString();
+            filled += want.isEmpty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(filled, caches.size() * 2);   // the values were there to compare
 }
 
 TEST_F(CliTest, ListAndFindGiveTheWindowsCaches)
