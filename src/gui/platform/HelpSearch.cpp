@@ -1,5 +1,6 @@
 #include "gui/platform/HelpSearch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -77,9 +78,12 @@ QVector<Hit> find(const QStringList &folders, const QString &words)
 
 QString resultsPage(const QString &words, const QVector<Hit> &hits)
 {
-    QString page = QStringLiteral("<html><body><h1>Search: ") + words.toHtmlEscaped() + QStringLiteral("</h1>");
+    QString page = QStringLiteral("<html><body><h1>")
+                   + QCoreApplication::translate("HelpSearch", "Search: %1").arg(words.toHtmlEscaped())
+                   + QStringLiteral("</h1>");
     if (hits.isEmpty())
-        page += QStringLiteral("<p>No page of the manual holds these words.</p>");
+        page += QStringLiteral("<p>") + QCoreApplication::translate("HelpSearch", "No page of the manual holds these words.")
+                + QStringLiteral("</p>");
     for (const Hit &h : hits)
         page += QStringLiteral("<p><a href=\"") + QUrl::fromLocalFile(h.path).toString(QUrl::FullyEncoded)
                 + QStringLiteral("\"><b>") + h.title.toHtmlEscaped() + QStringLiteral("</b></a><br>")

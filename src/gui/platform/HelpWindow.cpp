@@ -17,20 +17,20 @@
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Trovella Help"));
+    setWindowTitle(tr("Trovella Help"));
     resize(720, 560);
 
-    btnBack = new QPushButton(QStringLiteral("Back"), this);
+    btnBack = new QPushButton(tr("Back"), this);
     btnBack->setObjectName(QStringLiteral("btnBack"));
     btnBack->setEnabled(false);
-    btnForward = new QPushButton(QStringLiteral("Forward"), this);
+    btnForward = new QPushButton(tr("Forward"), this);
     btnForward->setObjectName(QStringLiteral("btnForward"));
     btnForward->setEnabled(false);
-    btnContents = new QPushButton(QStringLiteral("Contents"), this);
+    btnContents = new QPushButton(tr("Contents"), this);
     btnContents->setObjectName(QStringLiteral("btnContents"));
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setPlaceholderText(QStringLiteral("Search the manual"));
+    txtSearch->setPlaceholderText(tr("Search the manual"));
     txtSearch->setClearButtonEnabled(true);
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
