@@ -738,7 +738,7 @@
     </message>
     <message>
         <source>Known Working Devices...</source>
-        <translation>Geräte, die bekanntlich funktionieren...</translation>
+        <translation>Bewährte Geräte...</translation>
     </message>
     <message>
         <source>Help</source>

@@ -2,6 +2,7 @@
 // chosen at the program's real start, and English otherwise. The desktop's
 // language is set in the environment before the application object is made
 // (Qt reads it afresh for each one) and put back afterwards.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -24,7 +25,17 @@
 #include "gui/app/Language.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
+#include "gui/app/AboutTrovella.h"
+#include "gui/app/UpdateAvailableWindow.h"
+#include "gui/app/UpdateBetaAvailableWindow.h"
 #include "gui/app/WelcomeSheet.h"
+#include "gui/controls/BigWindow.h"
+#include "gui/controls/CaptionFit.h"
+#include "gui/controls/ProgressSheet.h"
+#include "gui/controls/TempLoading.h"
+#include "gui/controls/TempTrans.h"
+#include "gui/mainwindow/ColumnSelect.h"
+#include "gui/platform/WindowAccessor.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -279,4 +290,63 @@ TEST(Language, ShownDistancesAndCountsFollowTheLanguage)
         EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.distance)).match(distance).hasMatch())
             << main->lblFoundState->text().toStdString();
     }
+}
+
+// The German captions are longer than the English ones: each is still shown
+// whole (the windows keep their sizes; a caption may take a smaller font).
+TEST(Language, TheGermanCaptionsAreShownWhole)
+{
+    TestHome home;
+    DesktopLanguage german("de_DE.UTF-8");
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    auto captionOf = [](const QWidget *w) {
+        if (auto *l = qobject_cast<const QLabel *>(w))
+            return l->text();
+        if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            return b->text();
+        if (auto *c = qobject_cast<const QComboBox *>(w))
+            return c->currentText();
+        return QString();
+    };
+    auto expectWhole = [&](QWidget *window) {
+        window->show();
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(window))
+                continue;
+            if (auto *box = qobject_cast<QComboBox *>(w)) {
+                const int chosen = box->currentIndex();
+                for (int i = 0; i < box->count(); ++i) {
+                    box->setCurrentIndex(i);
+                    EXPECT_TRUE(CaptionFit::fits(box)) << window->objectName().toStdString() << ": \""
+                                                       << box->currentText().toStdString() << "\" is cut";
+                }
+                box->setCurrentIndex(chosen);
+            }
+            EXPECT_TRUE(CaptionFit::fits(w)) << window->objectName().toStdString() << ": "
+                                             << w->objectName().toStdString() << " \""
+                                             << captionOf(w).toStdString() << "\" is cut (" << w->width() << " px)";
+        }
+    };
+    expectWhole(MainWindow::instance());
+    prefsWindow *prefs = prefsWindow::instance();
+    for (int tab = 0; tab < prefs->TabPanel2->count(); ++tab) {
+        prefs->TabPanel2->setCurrentIndex(tab);
+        expectWhole(prefs);
+    }
+    prefs->close();
+    auto check = [&](auto *w) {
+        expectWhole(w);
+        delete w;
+    };
+    check(WindowAccessor::instance<ColumnSelect>());
+    check(WindowAccessor::instance<AboutTrovella>());
+    check(WindowAccessor::instance<WelcomeSheet>());
+    check(WindowAccessor::instance<UpdateAvailableWindow>());
+    check(WindowAccessor::instance<UpdateBetaAvailableWindow>());
+    check(WindowAccessor::instance<ProgressSheet>());
+    check(WindowAccessor::instance<TempLoading>());
+    check(WindowAccessor::instance<TempTrans>());
+    check(WindowAccessor::instance<BigWindow>());
 }
