@@ -62,7 +62,7 @@ AboutTrovella::AboutTrovella(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("AboutTrovella"));
-    setWindowTitle(QStringLiteral("About Trovella"));
+    setWindowTitle(tr("About Trovella"));
     setFixedSize(348, 266);
 
     RoundRectangle1 = new RoundRectangle(this);
@@ -101,12 +101,12 @@ AboutTrovella::AboutTrovella(QWidget *parent)
     lblVersion = centredText(this, "lblVersion", QRect(20, 169, 308, 20));
     lblBabel = centredText(this, "lblBabel", QRect(20, 183, 308, 20));
     lblVersion1 = centredText(this, "lblVersion1", QRect(20, 207, 308, 20),
-                              QStringLiteral("Copyright \u00a9 Dovrik. All rights reserved."));
+                              tr("Copyright \u00a9 Dovrik. All rights reserved."));
     lblVersion11 = centredText(this, "lblVersion11", QRect(20, 226, 308, 20),
-                               QStringLiteral("Provided as is, without warranty of any kind."));
+                               tr("Provided as is, without warranty of any kind."));
 
     // Below the visible area: it only serves Escape, through reject().
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
     btnClose->setGeometry(20, 321, 80, 20);
@@ -118,15 +118,14 @@ AboutTrovella::AboutTrovella(QWidget *parent)
 
 void AboutTrovella::Open()
 {
-    lblVersion->setText(QStringLiteral("Version ") + Pellow1::longVersion() + QStringLiteral(" (Build #")
-                        + QString::number(Pellow1::buildNumber()) + QStringLiteral(")"));
+    lblVersion->setText(tr("Version %1 (Build #%2)").arg(Pellow1::longVersion(), QString::number(Pellow1::buildNumber())));
     QString babel = App() ? App()->fbabel() : QString();
     if (babel.isEmpty())
         babel = SpecialFolders::findProgram(QStringLiteral("gpsbabel"));
     if (babel.isEmpty())
         babel = SpecialFolders::resources() + QStringLiteral("/gpsbabel");
     const ChildProcess::Result r = ChildProcess::run(babel, {QStringLiteral("-V")}, 15000);
-    lblBabel->setText(QStringLiteral("Based on ") + r.output.trimmed());
+    lblBabel->setText(tr("Based on %1").arg(r.output.trimmed()));
 }
 
 void AboutTrovella::btnClose_Action()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "core/database/Columns.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
@@ -61,7 +62,7 @@ void watchImport(ThreadParseGPX *job)
             });
         }
         s->owner = ProgressSheet::ImportOwner;
-        s->txtProcess->setText(QStringLiteral("Importing Caches"));
+        s->txtProcess->setText(QCoreApplication::translate("CoreObservers", "Importing Caches"));
         s->ShowWithin(MainWindow::exists() ? MainWindow::instance() : nullptr);
     });
     QObject::connect(job, &ThreadParseGPX::progress, job,

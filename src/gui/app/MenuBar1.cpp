@@ -135,30 +135,30 @@ QAction *MenuBar1::addItem(QMenu *menu, const QString &name, const QString &capt
 
 void MenuBar1::Untitled0()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    addItem(m, QStringLiteral("FileNewSmartPlaylist"), QStringLiteral("New Smart Cachelist..."),
+    QMenu *m = addNamedMenu(QStringLiteral("FileMenu"), tr("&File"));
+    addItem(m, QStringLiteral("FileNewSmartPlaylist"), tr("New Smart Cachelist..."),
             QStringLiteral("Cmd+Shift+N"));
     addItem(m, QStringLiteral("UntitledSeparator1"), QStringLiteral("-"));
-    QMenu *open = m->addMenu(QStringLiteral("Open..."));
+    QMenu *open = m->addMenu(tr("Open..."));
     open->setObjectName(QStringLiteral("FileOpen"));
     open->menuAction()->setObjectName(QStringLiteral("FileOpen"));
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("FileExport"), QStringLiteral("Export..."), QStringLiteral("Cmd+E"));
+    addItem(m, QStringLiteral("FileExport"), tr("Export..."), QStringLiteral("Cmd+E"));
     addItem(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
-    QAction *quit = addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Cmd+Q"));
+    QAction *quit = addItem(m, QStringLiteral("FileQuit"), tr("&Quit"), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
 
     // The submenu is filled once it hangs in its menu.
     QMenu *fileOpen = m->findChild<QMenu *>(QStringLiteral("FileOpen"));
-    addItem(fileOpen, QStringLiteral("FileOpenOpenGPX"), QStringLiteral(".GPX File"), QStringLiteral("Cmd+O"));
-    addItem(fileOpen, QStringLiteral("FileOpenOpenLOC"), QStringLiteral(".LOC FIle"));
+    addItem(fileOpen, QStringLiteral("FileOpenOpenGPX"), tr(".GPX File"), QStringLiteral("Cmd+O"));
+    addItem(fileOpen, QStringLiteral("FileOpenOpenLOC"), tr(".LOC FIle"));
 }
 
 void MenuBar1::Untitled1()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
-    addItem(m, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
-    addItem(m, QStringLiteral("EditRedo"), QStringLiteral("&Redo"), QStringLiteral("Cmd+Shift+Z"));
+    QMenu *m = addNamedMenu(QStringLiteral("EditMenu"), tr("&Edit"));
+    addItem(m, QStringLiteral("EditUndo"), tr("&Undo"), QStringLiteral("Cmd+Z"));
+    addItem(m, QStringLiteral("EditRedo"), tr("&Redo"), QStringLiteral("Cmd+Shift+Z"));
     // Undo and Redo say what they take back or do again, whichever window is in front.
     connect(m, &QMenu::aboutToShow, this, &MenuBar1::updateUndoItems);
     // The history is the library's shown: followed as the windows follow the library.
@@ -166,84 +166,84 @@ void MenuBar1::Untitled1()
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::updateUndoItems);
     qApp->installEventFilter(this);
     addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
-    addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
-    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
-    addItem(m, QStringLiteral("EditClear"), QStringLiteral("Clear"));
+    addItem(m, QStringLiteral("EditCut"), tr("Cu&t"), QStringLiteral("Cmd+X"));
+    addItem(m, QStringLiteral("EditCopy"), tr("&Copy"), QStringLiteral("Cmd+C"));
+    addItem(m, QStringLiteral("EditPaste"), tr("&Paste"), QStringLiteral("Cmd+V"));
+    addItem(m, QStringLiteral("EditClear"), tr("Clear"));
     addItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
-    QAction *prefs = addItem(m, QStringLiteral("EditPreferences"), QStringLiteral("Preferences..."),
+    addItem(m, QStringLiteral("EditSelectAll"), tr("Select &All"), QStringLiteral("Cmd+A"));
+    QAction *prefs = addItem(m, QStringLiteral("EditPreferences"), tr("Preferences..."),
                              QStringLiteral("Cmd+,"));
     prefs->setMenuRole(QAction::PreferencesRole);
     addItem(m, QStringLiteral("UntitledSeparator6"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("EditDeleteCaches"), QStringLiteral("Delete Selected Cache(s)"));
+    addItem(m, QStringLiteral("EditDeleteCaches"), tr("Delete Selected Cache(s)"));
 }
 
 void MenuBar1::Untitled2()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("mnuView"), QStringLiteral("View"));
-    addItem(m, QStringLiteral("ViewViewOptions"), QStringLiteral("View Options..."), QStringLiteral("Cmd+J"));
-    addItem(m, QStringLiteral("ViewCoordinateEditor"), QStringLiteral("Cache Editor..."), QStringLiteral("Cmd+I"));
+    QMenu *m = addNamedMenu(QStringLiteral("mnuView"), tr("View"));
+    addItem(m, QStringLiteral("ViewViewOptions"), tr("View Options..."), QStringLiteral("Cmd+J"));
+    addItem(m, QStringLiteral("ViewCoordinateEditor"), tr("Cache Editor..."), QStringLiteral("Cmd+I"));
     // The two layouts of the cache list's columns.
     addItem(m, QStringLiteral("ViewLayoutSeparator"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("ViewTodaysColumns"), QStringLiteral("Today's Columns"));
-    addItem(m, QStringLiteral("ViewOriginalColumns"), QStringLiteral("Original Columns"));
+    addItem(m, QStringLiteral("ViewTodaysColumns"), tr("Today's Columns"));
+    addItem(m, QStringLiteral("ViewOriginalColumns"), tr("Original Columns"));
 }
 
 void MenuBar1::Untitled3()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("ToolsMenu"), QStringLiteral("&Tools"));
-    addItem(m, QStringLiteral("ToolsCoordConverter"), QStringLiteral("&Coordinate Converter..."),
+    QMenu *m = addNamedMenu(QStringLiteral("ToolsMenu"), tr("&Tools"));
+    addItem(m, QStringLiteral("ToolsCoordConverter"), tr("&Coordinate Converter..."),
             QStringLiteral("Cmd+Shift+T"));
-    addItem(m, QStringLiteral("ToolsGPSDistanceCalculator"), QStringLiteral("&Distance Calculator..."),
+    addItem(m, QStringLiteral("ToolsGPSDistanceCalculator"), tr("&Distance Calculator..."),
             QStringLiteral("Cmd+Shift+D"));
-    addItem(m, QStringLiteral("ToolsSolver"), QStringLiteral("&Solver..."));
-    addItem(m, QStringLiteral("ToolsStatistics"), QStringLiteral("My Finds Statistics..."));
-    QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), QStringLiteral("Check For &Updates..."));
+    addItem(m, QStringLiteral("ToolsSolver"), tr("&Solver..."));
+    addItem(m, QStringLiteral("ToolsStatistics"), tr("My Finds Statistics..."));
+    QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), tr("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
-    QAction *debug = addItem(m, QStringLiteral("mnuDebug"), QStringLiteral("Debug..."));
+    QAction *debug = addItem(m, QStringLiteral("mnuDebug"), tr("Debug..."));
     debug->setCheckable(true);
     addItem(m, QStringLiteral("UntitledSeparator9"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("ToolsResetOwnerData"), QStringLiteral("Reset Owner Tags"));
-    addItem(m, QStringLiteral("ToolsResetFoundSymbols"), QStringLiteral("Reset Found Symbols"));
-    addItem(m, QStringLiteral("ToolsOptimizeTrovellaDatabase"), QStringLiteral("Optimize Database"));
+    addItem(m, QStringLiteral("ToolsResetOwnerData"), tr("Reset Owner Tags"));
+    addItem(m, QStringLiteral("ToolsResetFoundSymbols"), tr("Reset Found Symbols"));
+    addItem(m, QStringLiteral("ToolsOptimizeTrovellaDatabase"), tr("Optimize Database"));
     addItem(m, QStringLiteral("UntitledSeparator8"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("ToolsSelectDatabase"), QStringLiteral("Select Database..."));
+    addItem(m, QStringLiteral("ToolsSelectDatabase"), tr("Select Database..."));
 }
 
 void MenuBar1::Untitled4()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
-    QAction *map = addItem(m, QStringLiteral("ViewPlotvistas"), QStringLiteral("Plotvistas..."), QStringLiteral("Cmd+M"));
+    QMenu *m = addNamedMenu(QStringLiteral("WindowMenu"), tr("Window"));
+    QAction *map = addItem(m, QStringLiteral("ViewPlotvistas"), tr("Plotvistas..."), QStringLiteral("Cmd+M"));
     map->setCheckable(true);
     addItem(m, QStringLiteral("UntitledSeparator0"), QStringLiteral("-"));
     QAction *close =
-        addItem(m, QStringLiteral("WindowCloseMainWindow"), QStringLiteral("Close Main Window"), QStringLiteral("Cmd+W"));
+        addItem(m, QStringLiteral("WindowCloseMainWindow"), tr("Close Main Window"), QStringLiteral("Cmd+W"));
     close->installEventFilter(new CloseKeyGuard(close));
     addItem(m, QStringLiteral("UntitledSeparator5"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("WindowShowMainWindow"), QStringLiteral("Show Main Window"));
+    addItem(m, QStringLiteral("WindowShowMainWindow"), tr("Show Main Window"));
 }
 
 void MenuBar1::Untitled5()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("GPSMenu"), QStringLiteral("GPS"));
-    addItem(m, QStringLiteral("GPSGetFromGPS"), QStringLiteral("Get Data From GPS..."), QStringLiteral("Cmd+G"));
-    addItem(m, QStringLiteral("GPSSendCachelist"), QStringLiteral("Send Data To GPS..."), QStringLiteral("Cmd+Shift+S"));
-    addItem(m, QStringLiteral("GPSGetFieldNotes"), QStringLiteral("Get Field Notes..."));
+    QMenu *m = addNamedMenu(QStringLiteral("GPSMenu"), tr("GPS"));
+    addItem(m, QStringLiteral("GPSGetFromGPS"), tr("Get Data From GPS..."), QStringLiteral("Cmd+G"));
+    addItem(m, QStringLiteral("GPSSendCachelist"), tr("Send Data To GPS..."), QStringLiteral("Cmd+Shift+S"));
+    addItem(m, QStringLiteral("GPSGetFieldNotes"), tr("Get Field Notes..."));
     addItem(m, QStringLiteral("UntitledSeparator3"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("GPSKnownWorkingDevices"), QStringLiteral("Known Working Devices..."));
+    addItem(m, QStringLiteral("GPSKnownWorkingDevices"), tr("Known Working Devices..."));
 }
 
 void MenuBar1::Untitled6()
 {
-    QMenu *m = addNamedMenu(QStringLiteral("mnuHelp"), QStringLiteral("Help"));
-    QAction *about = addItem(m, QStringLiteral("mnuAbout"), QStringLiteral("About Trovella..."));
+    QMenu *m = addNamedMenu(QStringLiteral("mnuHelp"), tr("Help"));
+    QAction *about = addItem(m, QStringLiteral("mnuAbout"), tr("About Trovella..."));
     about->setMenuRole(QAction::AboutRole);
-    addItem(m, QStringLiteral("HelpTrovellaHelp"), QStringLiteral("Trovella Help..."), QStringLiteral("Cmd+Shift+?"));
-    addItem(m, QStringLiteral("HelpTrovellaManual"), QStringLiteral("Trovella Manual..."), QStringLiteral("F1"));
+    addItem(m, QStringLiteral("HelpTrovellaHelp"), tr("Trovella Help..."), QStringLiteral("Cmd+Shift+?"));
+    addItem(m, QStringLiteral("HelpTrovellaManual"), tr("Trovella Manual..."), QStringLiteral("F1"));
     addItem(m, QStringLiteral("UntitledSeparator2"), QStringLiteral("-"));
-    addItem(m, QStringLiteral("HelpGoToPublicForums"), QStringLiteral("Go To Public Forums..."));
-    addItem(m, QStringLiteral("HelpOnlineFAQ"), QStringLiteral("Online FAQ..."));
+    addItem(m, QStringLiteral("HelpGoToPublicForums"), tr("Go To Public Forums..."));
+    addItem(m, QStringLiteral("HelpOnlineFAQ"), tr("Online FAQ..."));
 }
 
 QAction *MenuBar1::item(const QString &name)
@@ -316,12 +316,12 @@ void MenuBar1::updateUndoItems()
     const bool typing = focusedTextField() != nullptr;
     if (auto *undo = findChild<QAction *>(QStringLiteral("EditUndo"), Qt::FindChildrenRecursively)) {
         const bool own = textFieldCan(true) || !history->canUndo();
-        undo->setText(own ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + history->undoName());
+        undo->setText(own ? tr("&Undo") : tr("&Undo %1").arg(history->undoName()));
         undo->setEnabled(typing || history->canUndo());
     }
     if (auto *redo = findChild<QAction *>(QStringLiteral("EditRedo"), Qt::FindChildrenRecursively)) {
         const bool own = textFieldCan(false) || !history->canRedo();
-        redo->setText(own ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + history->redoName());
+        redo->setText(own ? tr("&Redo") : tr("&Redo %1").arg(history->redoName()));
         redo->setEnabled(typing || history->canRedo());
     }
 }

@@ -142,8 +142,8 @@ int Pellow1::buildFromText(const QString &text)
 
 QString Pellow1::fatalErrorText()
 {
-    return QStringLiteral("A fatal error has occured.  Please send a screenshot with this window to ")
-        + MakerSite::supportEmail() + QLatin1Char('\n') + DebugInfo::getDebugString();
+    return tr("A fatal error has occured.  Please send a screenshot with this window to %1\n%2")
+        .arg(MakerSite::supportEmail(), DebugInfo::getDebugString());
 }
 
 bool Pellow1::UnhandledException(const QString &error)
@@ -199,10 +199,10 @@ bool Pellow1::confirmQuit()
     ThreadParseGPX *job = shownLibrary() ? shownLibrary()->existingImportJob() : nullptr;
     if (job && job->isBusy()) {
         Dialogs::Message m;
-        m.message = QStringLiteral("An import is running. Stop the import and quit?");
-        m.explanation = QStringLiteral("Stopping it is the same as its Cancel button.");
-        m.actionCaption = QStringLiteral("Stop Import and Quit");
-        m.cancelCaption = QStringLiteral("Don't Quit");
+        m.message = tr("An import is running. Stop the import and quit?");
+        m.explanation = tr("Stopping it is the same as its Cancel button.");
+        m.actionCaption = tr("Stop Import and Quit");
+        m.cancelCaption = tr("Don't Quit");
         m.cancelVisible = true;
         m.defaultAnswer = Dialogs::Answer::Cancel;
         if (Dialogs::show(m) != Dialogs::Answer::Action)
@@ -344,8 +344,8 @@ void Pellow1::checkforBabel()
     if (m_fbabel.isEmpty()) {
         m_fbabel = SpecialFolders::resources() + QStringLiteral("/gpsbabel");
         DebugInfo::ad(QStringLiteral("gpsbabel not found"));
-        Dialogs::msgBox(QStringLiteral("gpsbabel not found\nplease contact ") + MakerSite::supportEmail()
-                        + QStringLiteral("!!\nI forgot to add gpsbabel to the app bundle"));
+        Dialogs::msgBox(tr("gpsbabel not found\nplease contact %1!!\nI forgot to add gpsbabel to the app bundle")
+                            .arg(MakerSite::supportEmail()));
     }
     ExportManager::fbabel = m_fbabel;
 }
@@ -361,7 +361,7 @@ void Pellow1::checkForTemplates()
     if (QFileInfo::exists(dataFolder + QStringLiteral("/Templates/filelist.txt")))
         return;
     if (!QFileInfo(dataFolder).isDir()) {
-        Dialogs::msgBox(QStringLiteral("Error Creating Application Data Folder"));
+        Dialogs::msgBox(tr("Error Creating Application Data Folder"));
         quitApplication(0);
         return;
     }
@@ -374,7 +374,7 @@ void Pellow1::checkForHelp()
     DebugInfo::ad(QStringLiteral("Checking for help files"));
     m_helpfile = SpecialFolders::resources() + QStringLiteral("/Trovella Help/Trovella Help.html");
     if (!QFileInfo(m_helpfile).isFile()) {
-        Dialogs::msgBox(QStringLiteral("Help Files Not Found!"));
+        Dialogs::msgBox(tr("Help Files Not Found!"));
         m_helpfile.clear();
     }
     // The button and list pictures come from the same folder: say plainly which are missing.
@@ -444,7 +444,7 @@ void Pellow1::handDocument(const QString &path)
     else if (QFileInfo(path).isDir())
         GPXhelper::ImportGPXFile(path);
     else
-        Dialogs::msgBox(QStringLiteral("Unsupported File Type."));
+        Dialogs::msgBox(tr("Unsupported File Type."));
 }
 
 // ---------------------------------------------------------------- update check
@@ -505,7 +505,7 @@ void Pellow1::versionPageArrived(bool beta, bool userInitiated, bool answered, c
         // plainly; the automatic one at start-up stays silent.
         if (userInitiated) {
             Dialogs::Message m;
-            m.message = QStringLiteral("Trovella could not reach the update server, so it could not check for a "
+            m.message = tr("Trovella could not reach the update server, so it could not check for a "
                                        "newer version. Please try again later.");
             m.explanation = failure;
             Dialogs::show(m);
@@ -520,7 +520,7 @@ void Pellow1::versionPageArrived(bool beta, bool userInitiated, bool answered, c
             w->newBuild = QString::number(build);
             w->exec();
         } else if (userInitiated) {
-            Dialogs::msgBox(QStringLiteral("Your build of Trovella is up to date."));
+            Dialogs::msgBox(tr("Your build of Trovella is up to date."));
         }
         return;
     }
@@ -534,7 +534,7 @@ void Pellow1::versionPageArrived(bool beta, bool userInitiated, bool answered, c
         w->newVersion = version;
         w->exec();
     } else if (userInitiated) {
-        Dialogs::msgBox(QStringLiteral("Your version of Trovella is up to date."));
+        Dialogs::msgBox(tr("Your version of Trovella is up to date."));
     }
 }
 
@@ -708,10 +708,10 @@ void rememberOpenFolder(const QString &file)
 bool Pellow1::_FileOpenOpenGPX_Action()
 {
     // The kinds the import reads, all of them first.
-    const QString filters = QStringLiteral("Cache Files (*.gpx *.loc *.zip);;GPX Files (*.gpx);;LOC Files (*.loc);;"
+    const QString filters = tr("Cache Files (*.gpx *.loc *.zip);;GPX Files (*.gpx);;LOC Files (*.loc);;"
                                            "Zip Archives (*.zip);;All Files (*)");
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Please Select an GPX File"), filters, nullptr,
-                                              QStringLiteral("Select XML File"), lastOpenFolder());
+    const QString file = Dialogs::getOpenFile(tr("Please Select an GPX File"), filters, nullptr,
+                                              tr("Select XML File"), lastOpenFolder());
     rememberOpenFolder(file);
     if (!file.isEmpty())
         LibraryManager::importFile(file);
@@ -720,8 +720,8 @@ bool Pellow1::_FileOpenOpenGPX_Action()
 
 bool Pellow1::_FileOpenOpenLOC_Action()
 {
-    const QString file = Dialogs::getOpenFile(QStringLiteral("Select a .LOC file to load."), QString(), nullptr,
-                                              QStringLiteral("Import .LOC File"), lastOpenFolder());
+    const QString file = Dialogs::getOpenFile(tr("Select a .LOC file to load."), QString(), nullptr,
+                                              tr("Import .LOC File"), lastOpenFolder());
     if (file.isEmpty())
         return true;
     rememberOpenFolder(file);
@@ -729,9 +729,9 @@ bool Pellow1::_FileOpenOpenLOC_Action()
     if (QFileInfo::exists(converted))
         LibraryManager::importFile(converted);
     else
-        Dialogs::msgBox(QStringLiteral("Unknown Error Loading .LOC Conversion File\n"
-                                       "Please report this on the Trovella forum: ")
-                        + MakerSite::forumUrl());
+        Dialogs::msgBox(tr("Unknown Error Loading .LOC Conversion File\n"
+                           "Please report this on the Trovella forum: %1")
+                            .arg(MakerSite::forumUrl()));
     return true;
 }
 
@@ -784,8 +784,8 @@ bool Pellow1::_HelpGoToPublicForums_Action()
 bool Pellow1::_HelpOnlineFAQ_Action()
 {
     const int answer = Dialogs::msgBox(
-        QStringLiteral("Are you sure you want to launch your\nweb browser to view our online FAQ?"), 1,
-        QStringLiteral("Visit The Online FAQ?"));
+        tr("Are you sure you want to launch your\nweb browser to view our online FAQ?"), 1,
+        tr("Visit The Online FAQ?"));
     if (answer == 1)
         SystemOpen::openUrl(MakerSite::webUrl(QStringLiteral("/faq/")));
     return true;
@@ -836,10 +836,10 @@ bool Pellow1::_GPSKnownWorkingDevices_Action()
 
 bool Pellow1::_ToolsResetOwnerData_Action()
 {
-    const int answer = Dialogs::askDestructive(QStringLiteral("Would you like to reset 'Owner' tag for caches?\n"
-                                                      "Geocache Name Set To:  ")
-                                           + Preferences::settings().prefOwner,
-                                       4);
+    const int answer = Dialogs::askDestructive(tr("Would you like to reset 'Owner' tag for caches?\n"
+                                                  "Geocache Name Set To:  %1")
+                                                   .arg(Preferences::settings().prefOwner),
+                                               4);
     if (answer != 6)
         return true;
     // The caches it writes are read again where the list shows them.
@@ -857,7 +857,7 @@ bool Pellow1::_GPSGetFieldNotes_Action()
 bool Pellow1::_ToolsResetFoundSymbols_Action()
 {
     const int answer =
-        Dialogs::askDestructive(QStringLiteral("This will set the status and icon to 'Found.'\nWould you like to continue?"));
+        Dialogs::askDestructive(tr("This will set the status and icon to 'Found.'\nWould you like to continue?"));
     if (answer != 6)
         return true;
     // The caches it writes are read again where the list shows them.
@@ -871,11 +871,11 @@ bool Pellow1::_ToolsOptimizeTrovellaDatabase_Action()
     if (!shownLibrary())
         return true;
     if (tvDatabase::isReadOnly()) {
-        Dialogs::msgBox(QStringLiteral("The library is open for reading only, so it cannot be optimized."));
+        Dialogs::msgBox(tr("The library is open for reading only, so it cannot be optimized."));
         return true;
     }
     // A clean-up that failed has said why; it is never reported as complete.
     if (tvDatabase::DatabaseCleanup(true))
-        Dialogs::msgBox(QStringLiteral("Optimization Complete"));
+        Dialogs::msgBox(tr("Optimization Complete"));
     return true;
 }

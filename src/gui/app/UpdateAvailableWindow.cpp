@@ -15,17 +15,17 @@ UpdateAvailableWindow::UpdateAvailableWindow(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("UpdateAvailableWindow"));
-    setWindowTitle(QStringLiteral("Update Available"));
+    setWindowTitle(tr("Update Available"));
     setFixedSize(473, 201);
 
     ImageWell1 = UpdateWindowParts::iconWell(this);
-    StaticText1 = UpdateWindowParts::heading(this, QStringLiteral("A New Version of Trovella is available!"));
+    StaticText1 = UpdateWindowParts::heading(this, tr("A New Version of Trovella is available!"));
     txtLatest = UpdateWindowParts::line(this, "txtLatest", Qt::AlignCenter, QRect(132, 46, 321, 20));
     btnVisitTV = UpdateWindowParts::visitButton(this, QRect(132, 78, 321, 33));
     connect(btnVisitTV, &QPushButton::clicked, this, &UpdateAvailableWindow::btnVisitTV_Action);
 
     chkNoRemind = UpdateWindowParts::checkBox(this, "chkNoRemind",
-                                              QStringLiteral("Don't remind me about this version again"), 129);
+                                              tr("Don't remind me about this version again"), 129);
     btnOK = UpdateWindowParts::okButton(this, 161);
     connect(btnOK, &QPushButton::clicked, this, &UpdateAvailableWindow::btnOK_Action);
 
@@ -34,7 +34,7 @@ UpdateAvailableWindow::UpdateAvailableWindow(QWidget *parent)
 
 QString UpdateAvailableWindow::visitCaption()
 {
-    return QStringLiteral("Visit the Trovella Web Site");
+    return tr("Visit the Trovella Web Site");
 }
 
 QPoint UpdateAvailableWindow::centerPosition(const QSize &screen, const QSize &window)
@@ -53,7 +53,7 @@ void UpdateAvailableWindow::Open()
 
 void UpdateAvailableWindow::Activate()
 {
-    txtLatest->setText(QStringLiteral("v") + newVersion + QStringLiteral(" is the latest."));
+    txtLatest->setText(tr("v%1 is the latest.").arg(newVersion));
 }
 
 void UpdateAvailableWindow::showEvent(QShowEvent *event)

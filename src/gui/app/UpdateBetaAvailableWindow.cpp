@@ -17,11 +17,11 @@ UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("UpdateBetaAvailableWindow"));
-    setWindowTitle(QStringLiteral("Beta Update Available"));
+    setWindowTitle(tr("Beta Update Available"));
     setFixedSize(473, 238);
 
     ImageWell1 = UpdateWindowParts::iconWell(this);
-    StaticText1 = UpdateWindowParts::heading(this, QStringLiteral("A New Build of Trovella is available!"));
+    StaticText1 = UpdateWindowParts::heading(this, tr("A New Build of Trovella is available!"));
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     txtCurrent = UpdateWindowParts::line(this, "txtCurrent", left, QRect(132, 39, 321, 20));
     txtLatest = UpdateWindowParts::line(this, "txtLatest", left, QRect(132, 63, 321, 20));
@@ -29,9 +29,9 @@ UpdateBetaAvailableWindow::UpdateBetaAvailableWindow(QWidget *parent)
     connect(btnVisitTV, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnVisitTV_Action);
 
     chkCheckForBetaBuilds = UpdateWindowParts::checkBox(
-        this, "chkCheckForBetaBuilds", QStringLiteral("Check Beta and Stable Builds for Updates"), 140);
+        this, "chkCheckForBetaBuilds", tr("Check Beta and Stable Builds for Updates"), 140);
     chkNoRemind = UpdateWindowParts::checkBox(this, "chkNoRemind",
-                                              QStringLiteral("Don't remind me about this build again"), 166);
+                                              tr("Don't remind me about this build again"), 166);
     btnOK = UpdateWindowParts::okButton(this, 198);
     connect(btnOK, &QPushButton::clicked, this, &UpdateBetaAvailableWindow::btnOK_Action);
 
@@ -48,8 +48,8 @@ void UpdateBetaAvailableWindow::Open()
 
 void UpdateBetaAvailableWindow::Activate()
 {
-    txtCurrent->setText(QStringLiteral("Current Build:  ") + QString::number(BuildInfo::buildNumber));
-    txtLatest->setText(QStringLiteral("Latest Build:  ") + newBuild);
+    txtCurrent->setText(tr("Current Build:  %1").arg(BuildInfo::buildNumber));
+    txtLatest->setText(tr("Latest Build:  %1").arg(newBuild));
 }
 
 void UpdateBetaAvailableWindow::showEvent(QShowEvent *event)

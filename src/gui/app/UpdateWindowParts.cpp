@@ -1,5 +1,6 @@
 #include "gui/app/UpdateWindowParts.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,7 +68,7 @@ QCheckBox *checkBox(QWidget *window, const char *name, const QString &text, int 
 
 QPushButton *okButton(QWidget *window, int top)
 {
-    auto *button = new QPushButton(QStringLiteral("OK"), window);
+    auto *button = new QPushButton(QCoreApplication::translate("UpdateWindowParts", "OK"), window);
     button->setObjectName(QStringLiteral("btnOK"));
     button->setAutoDefault(false);
     button->setDefault(false);

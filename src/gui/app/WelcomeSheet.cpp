@@ -21,7 +21,7 @@ void WelcomeSheet::showFirstRun()
 WelcomeSheet::WelcomeSheet(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WelcomeSheet"));
-    setWindowTitle(QStringLiteral("Welcome to Trovella"));
+    setWindowTitle(tr("Welcome to Trovella"));
     setFixedSize(394, 416);
 
     StaticText1 = new QLabel(QStringLiteral("Trovella"), this);
@@ -56,7 +56,7 @@ WelcomeSheet::WelcomeSheet(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::F
     EditField1->setPlainText(welcomeText());
     EditField1->setGeometry(20, 77, 354, 287);
 
-    PushButton1 = new QPushButton(QStringLiteral("Close"), this);
+    PushButton1 = new QPushButton(tr("Close"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setAutoDefault(false);
     PushButton1->setDefault(false);
@@ -103,7 +103,7 @@ void WelcomeSheet::keyPressEvent(QKeyEvent *event)
 
 QString WelcomeSheet::welcomeText()
 {
-    return QStringLiteral(
+    return tr(
                "Welcome to Trovella.\n\n"
                "This appears to be the first time you've run Trovella!\n\n"
                "Trovella keeps your geocaches in a library on this computer. Import your pocket "
@@ -117,8 +117,6 @@ QString WelcomeSheet::welcomeText()
                "listing site they come from; use them only as that site's terms allow. Always hunt "
                "geocaches safely, lawfully and with respect for the land and its owners.\n\n"
                "Contact and support\n\n"
-               "News, downloads and help: ")
-        + MakerSite::homePage() + QStringLiteral("\nForum: ") + MakerSite::forumUrl()
-        + QStringLiteral("\nSupport: ") + MakerSite::supportEmail()
-        + QStringLiteral("\n\nHappy caching!");
+               "News, downloads and help: %1\nForum: %2\nSupport: %3\n\nHappy caching!")
+        .arg(MakerSite::homePage(), MakerSite::forumUrl(), MakerSite::supportEmail());
 }

@@ -8,7 +8,7 @@ BigWindow::BigWindow(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("BigWindow"));
-    setWindowTitle(QStringLiteral("Description View"));
+    setWindowTitle(tr("Description View"));
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
@@ -19,7 +19,7 @@ BigWindow::BigWindow(QWidget *parent)
     BigField->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     BigField->setGeometry(20, 14, 461, 209);
 
-    PushButton1 = new QPushButton(QStringLiteral("Close"), this);
+    PushButton1 = new QPushButton(tr("Close"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setAutoDefault(false);
     PushButton1->setGeometry(210, 235, 80, 20);

@@ -1,5 +1,6 @@
 #include "gui/controls/Pictures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -159,19 +160,19 @@ QString checkAll()
 {
     const QString folder = SpecialFolders::resources();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return QStringLiteral("Trovella cannot find its Resources folder \"%1\", which holds its pictures. "
+        return QCoreApplication::translate("Pictures", "Trovella cannot find its Resources folder \"%1\", which holds its pictures. "
                               "Buttons and icons will not be shown.").arg(folder);
     QStringList missing;
     for (const QString &name : fileNames()) {
         const QString path = QDir(folder).filePath(name);
         if (!QFileInfo(path).isFile())
-            missing << QStringLiteral("\"%1\" (missing)").arg(name);
+            missing << QCoreApplication::translate("Pictures", "\"%1\" (missing)").arg(name);
         else if (readImage(path).isNull())
-            missing << QStringLiteral("\"%1\" (not a readable picture)").arg(name);
+            missing << QCoreApplication::translate("Pictures", "\"%1\" (not a readable picture)").arg(name);
     }
     if (missing.isEmpty())
         return QString();
-    return QStringLiteral("Some pictures of Trovella are missing from its Resources folder \"%1\":\n%2\n"
+    return QCoreApplication::translate("Pictures", "Some pictures of Trovella are missing from its Resources folder \"%1\":\n%2\n"
                           "The buttons and icons that use them will not be shown.")
         .arg(QDir::toNativeSeparators(folder), missing.join(QLatin1Char('\n')));
 }

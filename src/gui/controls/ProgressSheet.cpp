@@ -26,14 +26,14 @@ ProgressSheet::ProgressSheet(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgressSheet"));
-    setWindowTitle(QStringLiteral("Operation In Progress"));
+    setWindowTitle(tr("Operation In Progress"));
     setFixedSize(326, 152);
 
-    txtProcess = label(this, "txtProcess", QStringLiteral("Importing File"), 16, true, QRect(20, 14, 286, 20));
-    txtChanging = label(this, "txtChanging", QStringLiteral("Please Wait"), 12, false, QRect(20, 46, 286, 20));
+    txtProcess = label(this, "txtProcess", tr("Importing File"), 16, true, QRect(20, 14, 286, 20));
+    txtChanging = label(this, "txtChanging", tr("Please Wait"), 12, false, QRect(20, 46, 286, 20));
     MainBar = progressBar(this, "MainBar", QRect(20, 78, 286, 20));
     txtWaypoint = label(this, "txtWaypoint", QString(), 10, false, QRect(113, 98, 100, 20));
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel = new QPushButton(tr("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setAutoDefault(false);
     Cancel->setGeometry(123, 110, 80, 22);

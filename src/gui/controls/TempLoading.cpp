@@ -13,10 +13,10 @@ TempLoading::TempLoading(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("TempLoading"));
-    setWindowTitle(QStringLiteral("Transfer In Progress"));
+    setWindowTitle(tr("Transfer In Progress"));
     setFixedSize(326, 138);
-    StaticText1 = label(this, "StaticText1", QStringLiteral("Importing File"), 16, true, QRect(20, 14, 286, 20));
-    StaticText3 = label(this, "StaticText3", QStringLiteral("Please Wait"), 12, false, QRect(20, 46, 286, 20));
+    StaticText1 = label(this, "StaticText1", tr("Importing File"), 16, true, QRect(20, 14, 286, 20));
+    StaticText3 = label(this, "StaticText3", tr("Please Wait"), 12, false, QRect(20, 46, 286, 20));
     ProgressBar1 = progressBar(this, "ProgressBar1", QRect(20, 78, 286, 20));
     txtWaypoint = label(this, "txtWaypoint", QString(), 10, false, QRect(113, 98, 100, 20));
     txtHTML = label(this, "txtHTML", QStringLiteral("HTML"), 10, false, QRect(282, 118, 36, 20), Qt::AlignRight);

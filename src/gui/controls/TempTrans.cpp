@@ -18,9 +18,9 @@ TempTrans::TempTrans(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TempTrans"));
-    setWindowTitle(QStringLiteral("Transfer In Progress"));
+    setWindowTitle(tr("Transfer In Progress"));
     setFixedSize(326, 117);
-    StaticText1 = line(this, "StaticText1", QStringLiteral("Transfer In Progress"), 16, true, 14);
-    StaticText3 = line(this, "StaticText3", QStringLiteral("Please Wait"), 12, false, 46);
-    StaticText2 = line(this, "StaticText2", QStringLiteral("This May Take A Few Minutes"), 12, false, 77);
+    StaticText1 = line(this, "StaticText1", tr("Transfer In Progress"), 16, true, 14);
+    StaticText3 = line(this, "StaticText3", tr("Please Wait"), 12, false, 46);
+    StaticText2 = line(this, "StaticText2", tr("This May Take A Few Minutes"), 12, false, 77);
 }

@@ -33,6 +33,8 @@
 #include "gui/tools/frmEditCoord.h"
 #include "settings/Preferences.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
@@ -60,6 +62,17 @@ bool isAll(const QString &name)
 
 const char *const kCoordContextCaptions =
     "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
+// The menu's items as shown (the menu shows each caption translated).
+[[maybe_unused]] const char *const kCoordContextShown[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Set Cache As Home Coordinates"),
+    QT_TRANSLATE_NOOP("MainWindow", "View Logs..."),
+    QT_TRANSLATE_NOOP("MainWindow", "Show Cache in Google Maps"),
+    QT_TRANSLATE_NOOP("MainWindow", "Visit GC Webpage"),
+    QT_TRANSLATE_NOOP("MainWindow", "Copy to Cachelist..."),
+    QT_TRANSLATE_NOOP("MainWindow", "Copy to Library..."),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit"),
+    QT_TRANSLATE_NOOP("MainWindow", "Delete"),
+};
 
 bool same(const QString &a, const QString &b)
 {
@@ -128,7 +141,7 @@ void CacheListPane::connectControls()
             m_w.CoordList->keepWidths(m_w.CoordList->columnWidths());
     });
 
-    connect(w->ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->text()); });
+    connect(w->ContextualMenu1, &QMenu::triggered, this, [this](QAction *a) { ContextualMenu1_Action(a->objectName()); });
     connect(w->SafetxtSearchField, &QLineEdit::textEdited, this, &CacheListPane::SafetxtSearchField_TextChange);
 }
 
@@ -290,7 +303,7 @@ void CacheListPane::refreshDistances()
         codes << m_w.CoordList->cell(r, codeColumn);
     std::vector<std::optional<CacheQueries::Position>> places;
     if (!CacheQueries::positions(codes, places)) {
-        Dialogs::msgBox(QStringLiteral("Error refreshing distances"), &m_w);
+        Dialogs::msgBox(tr("Error refreshing distances"), &m_w);
         return;
     }
     for (int r = 0; r < int(places.size()); ++r) {
@@ -305,7 +318,7 @@ void CacheListPane::UpdateRow(const QString &code, CacheListBox *list)
     if (list && list != m_w.CoordList)
         return;
     if (m_w.shownList().rowOf(code) < 0)
-        Dialogs::msgBox(QStringLiteral("Tried to update Cache, but couldn't find it in the table!"), &m_w);
+        Dialogs::msgBox(tr("Tried to update Cache, but couldn't find it in the table!"), &m_w);
 }
 
 void CacheListPane::DeleteCoordFromList()
@@ -320,12 +333,11 @@ void CacheListPane::DeleteCoordFromList()
     const int n = m_w.CoordList->selectedCount();
     if (n == 0)
         return;
-    QString question = n == 1 ? QStringLiteral("Are you sure you wish delete this cache?")
-                              : QStringLiteral("Are you sure you wish delete ") + QString::number(n)
-                                    + QStringLiteral(" caches?");
-    question += QStringLiteral("\n\nThis action can NOT be undone.");
+    QString question = n == 1 ? tr("Are you sure you wish delete this cache?")
+                              : tr("Are you sure you wish delete %1 caches?").arg(QLocale().toString(n));
+    question += QStringLiteral("\n\n") + tr("This action can NOT be undone.");
     if (!isAll(m_w.LastRefresh))
-        question += QStringLiteral("\n\n(Only Deleting from ") + m_w.LastRefresh + QStringLiteral(", not the library.)");
+        question += QStringLiteral("\n\n") + tr("(Only Deleting from %1, not the library.)").arg(m_w.LastRefresh);
     if (Dialogs::askDestructive(question, 4, QString(), &m_w) != 6)
         return;
 
@@ -333,8 +345,7 @@ void CacheListPane::DeleteCoordFromList()
     // shown loses their rows as it reads the written caches again.
     const QStringList codes = m_w.shownList().selectedCodes();
     if (!shownLibrary() || !Commands::deleteCaches(*shownLibrary(), codes, m_w.LastRefresh).done)
-        Dialogs::msgBox(QStringLiteral("Delete Failed.  You may need to send your data files to ")
-                            + MakerSite::supportEmail(),
+        Dialogs::msgBox(tr("Delete Failed.  You may need to send your data files to %1").arg(MakerSite::supportEmail()),
                         &m_w);
     // Saved without waiting: another program's lock leaves it for a later save.
     tvDatabase::saveChangesQuietly();
@@ -345,14 +356,13 @@ void CacheListPane::DeleteCoordFromList()
 void CacheListPane::ShowListCount()
 {
     const int n = m_w.CoordList->rowCount();
-    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : QStringLiteral(" (filtered) ");
+    const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : tr(" (filtered) ");
     QString head;
     if (isAll(m_w.LastRefresh))
-        head = QStringLiteral("Library: \"") + Preferences::settings().prefCurrentDatabase + QStringLiteral("\"");
+        head = tr("Library: \"%1\"").arg(Preferences::settings().prefCurrentDatabase);
     else
         head = m_w.LastRefresh;
-    m_w.LibraryLine = head + mark + QStringLiteral("Contains ") + QString::number(n)
-                  + (n == 1 ? QStringLiteral(" cache") : QStringLiteral(" caches"));
+    m_w.LibraryLine = head + mark + (n == 1 ? tr("Contains %1 cache") : tr("Contains %1 caches")).arg(QLocale().toString(n));
     if (!m_w.m_importWord.isEmpty())
         m_w.showImportWord(m_w.m_importWord);
     else
@@ -395,7 +405,7 @@ void CacheListPane::SafetxtSearchField_TextChange()
 
 QString CacheListPane::visitCaption()
 {
-    return QStringLiteral("Visit GC Webpage");
+    return QStringLiteral(QT_TRANSLATE_NOOP("MainWindow", "Visit GC Webpage"));
 }
 
 void CacheListPane::ContextualMenu1_Open()
@@ -471,8 +481,8 @@ void CacheListPane::setHomeFromCache(const QString &code)
             // A failed look-up has shown its own message; an empty or unreadable
             // coordinate is named here. The home stays where it was.
             if (!shownLibrary() || !shownLibrary()->connection().error())
-                Dialogs::msgBox(QStringLiteral("The home coordinates were not changed: the cache ") + code
-                                    + QStringLiteral(" has no usable ") + field + QStringLiteral(" stored."),
+                Dialogs::msgBox(tr("The home coordinates were not changed: the cache %1 has no usable %2 stored.")
+                                    .arg(code, field),
                                 &m_w);
             return;
         }
@@ -531,7 +541,7 @@ void CacheListPane::copySelectedToLibrary()
     const QString path = chooser->chosenPath;
     const QString name = QFileInfo(path).completeBaseName();
     if (DatabaseFiles::sameFile(path, current->path())) {
-        Dialogs::msgBox(QStringLiteral("The caches are in ") + name + QStringLiteral(" already: it is the open library."),
+        Dialogs::msgBox(tr("The caches are in %1 already: it is the open library.").arg(name),
                         &m_w);
         return;
     }

@@ -6,6 +6,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include "gui/shown/ShownForms.h"
 
@@ -13,7 +14,8 @@ namespace ColumnLayouts {
 
 QString captionOf(Layout layout)
 {
-    return layout == Today ? QStringLiteral("Today's Columns") : QStringLiteral("Original Columns");
+    return layout == Today ? QCoreApplication::translate("ColumnLayouts", "Today's Columns")
+                           : QCoreApplication::translate("ColumnLayouts", "Original Columns");
 }
 
 QString widthsOf(Layout layout)

@@ -11,6 +11,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -38,7 +39,7 @@ ColumnSelect *ColumnSelect::instance()
 ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ColumnSelect"));
-    setWindowTitle(QStringLiteral("Select Displayed Columns"));
+    setWindowTitle(tr("Select Displayed Columns"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
                    | Qt::CustomizeWindowHint);
     setModal(false);
@@ -68,42 +69,42 @@ ColumnSelect::ColumnSelect(QWidget *parent) : QDialog(parent)
     CoList->header()->setSectionResizeMode(kCheckColumn, QHeaderView::Fixed);
     CoList->setColumnWidth(kCheckColumn, 25);
 
-    btnCancel = button("btnCancel", QStringLiteral("Cancel"), 233, 299, 20);
-    btnOk = button("btnOk", QStringLiteral("OK"), 233, 267, 20);
+    btnCancel = button("btnCancel", tr("Cancel"), 233, 299, 20);
+    btnOk = button("btnOk", tr("OK"), 233, 267, 20);
     btnOk->setDefault(true);
-    btnDefaultSetup = button("btnDefaultSetup", QStringLiteral("Default"), 233, 82, 22);
-    btnDefaultSetup->setToolTip(QStringLiteral("Resets to a default Column list, optimized for speed."));
-    btnSelectAll = button("btnSelectAll", QStringLiteral("Select All"), 233, 14, 22);
-    btnClearAll = button("btnClearAll", QStringLiteral("Clear All"), 233, 48, 22);
-    btnMoveUp = button("btnMoveUp", QStringLiteral("Up"), 233, 167, 22);
+    btnDefaultSetup = button("btnDefaultSetup", tr("Default"), 233, 82, 22);
+    btnDefaultSetup->setToolTip(tr("Resets to a default Column list, optimized for speed."));
+    btnSelectAll = button("btnSelectAll", tr("Select All"), 233, 14, 22);
+    btnClearAll = button("btnClearAll", tr("Clear All"), 233, 48, 22);
+    btnMoveUp = button("btnMoveUp", tr("Up"), 233, 167, 22);
     btnMoveUp->setVisible(false);
     btnMoveUp->setEnabled(false);
-    btnMoveDown = button("btnMoveDown", QStringLiteral("Down"), 233, 201, 22);
+    btnMoveDown = button("btnMoveDown", tr("Down"), 233, 201, 22);
     btnMoveDown->setVisible(false);
     btnMoveDown->setEnabled(false);
-    btnApply = button("btnApply", QStringLiteral("Apply"), 233, 235, 20);
+    btnApply = button("btnApply", tr("Apply"), 233, 235, 20);
     // The two layouts, side by side below the units.
-    btnTodayLayout = button("btnTodayLayout", QStringLiteral("Today's Columns"), 20, 376, 22);
+    btnTodayLayout = button("btnTodayLayout", tr("Today's Columns"), 20, 376, 22);
     btnTodayLayout->setGeometry(20, 376, 140, 22);
-    btnOriginalLayout = button("btnOriginalLayout", QStringLiteral("Original Columns"), 170, 376, 22);
+    btnOriginalLayout = button("btnOriginalLayout", tr("Original Columns"), 170, 376, 22);
     btnOriginalLayout->setGeometry(170, 376, 143, 22);
 
     // Lies below the window's bottom edge: never on screen.
-    chkSepDesc = new QCheckBox(QStringLiteral("Break Up Description Column"), this);
+    chkSepDesc = new QCheckBox(tr("Break Up Description Column"), this);
     chkSepDesc->setObjectName(QStringLiteral("chkSepDesc"));
     chkSepDesc->setGeometry(11, 461, 219, 20);
     chkSepDesc->setChecked(false);
 
-    rdoMiles = new QRadioButton(QStringLiteral("miles"), this);
+    rdoMiles = new QRadioButton(tr("miles"), this);
     rdoMiles->setObjectName(QStringLiteral("rdoMiles"));
     rdoMiles->setGeometry(84, 348, 58, 20);
     rdoMiles->setChecked(true);
 
-    rdoKilo = new QRadioButton(QStringLiteral("km"), this);
+    rdoKilo = new QRadioButton(tr("km"), this);
     rdoKilo->setObjectName(QStringLiteral("rdoKilo"));
     rdoKilo->setGeometry(154, 348, 59, 20);
 
-    StaticText1 = new QLabel(QStringLiteral("Units:"), this);
+    StaticText1 = new QLabel(tr("Units:"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(20, 348, 52, 20);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -156,7 +157,7 @@ void ColumnSelect::setRowChecked(int row, bool on)
 QString ColumnSelect::rowHeading(int row) const
 {
     const QTreeWidgetItem *item = CoList->topLevelItem(row);
-    return item ? item->text(kHeadingColumn) : QString();
+    return item ? item->data(kHeadingColumn, Qt::UserRole).toString() : QString();
 }
 
 // ---------------------------------------------------------------- activation
@@ -187,10 +188,13 @@ void ColumnSelect::Event_Activate()
         item->setTextAlignment(kCheckColumn, Qt::AlignRight | Qt::AlignVCenter);
         const int width = int(NumberText::val(widths.value(i - 1)));
         item->setCheckState(kCheckColumn, width > 0 ? Qt::Checked : Qt::Unchecked);
-        item->setText(kHeadingColumn, Columns::heading(Columns::idAt(i - 1)));
+        // The heading shown in the windows' language; the row keeps the catalogue's.
+        const QString heading = Columns::heading(Columns::idAt(i - 1));
+        item->setData(kHeadingColumn, Qt::UserRole, heading);
+        item->setText(kHeadingColumn, QCoreApplication::translate("Columns", heading.toUtf8().constData()));
         // The columns of today that share a heading with one of the twenty say what they show.
-        if (i > Columns::ListCount && Columns::headings().contains(item->text(kHeadingColumn)))
-            item->setToolTip(kHeadingColumn, item->text(kHeadingColumn) + QStringLiteral(" (with its picture)"));
+        if (i > Columns::ListCount && Columns::headings().contains(heading))
+            item->setToolTip(kHeadingColumn, tr("%1 (with its picture)").arg(item->text(kHeadingColumn)));
     }
     chkSepDesc->setChecked(Preferences::settings().prefSepDesc);
     // Anything but a factor above 1.1 (a value that is no number included) is miles.

@@ -4,6 +4,7 @@
 #include "gui/platform/SystemOpen.h"
 #include "gui/controls/AttributeIcons.h"
 
+#include <QLocale>
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QImage>
@@ -78,19 +79,19 @@ QUrl DetailsBrowser::attributeUrl(int id, bool has)
 
 QString DetailsBrowser::moreHtml(qint64 more)
 {
-    return more > 0 ? QStringLiteral("<p>and %1 more</p>").arg(more) : QString();
+    return more > 0 ? QStringLiteral("<p>") + tr("and %1 more").arg(QLocale().toString(more)) + QStringLiteral("</p>") : QString();
 }
 
 QString DetailsBrowser::heading(const QString &name, qint64 shown, qint64 more)
 {
-    return more > 0 ? QStringLiteral("%1 (%2):").arg(name).arg(shown + more) : name + QLatin1Char(':');
+    return more > 0 ? tr("%1 (%2):").arg(name, QLocale().toString(shown + more)) : name + QLatin1Char(':');
 }
 
 QString DetailsBrowser::attributesHtml(const std::vector<CacheQueries::CacheAttribute> &attributes, qint64 more)
 {
     if (attributes.empty() && more <= 0)
         return QString();
-    QString html = QStringLiteral("<p><b>Attributes:</b><br/>");
+    QString html = QStringLiteral("<p><b>") + tr("Attributes:") + QStringLiteral("</b><br/>");
     for (const CacheQueries::CacheAttribute &a : attributes) {
         html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%2\" title=\"%3\"/> ")
                     .arg(attributeUrl(a.id, a.has).toString(), QString::number(kAttributeSize),
@@ -103,9 +104,9 @@ QString DetailsBrowser::trackablesHtml(const std::vector<CacheQueries::TravelBug
 {
     if (bugs.empty() && more <= 0)
         return QString();
-    QString html = QStringLiteral("<p><b>") + heading(QStringLiteral("Trackables"), qint64(bugs.size()), more)
-                   + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                                    "<tr><th>Name</th><th>Reference</th></tr>");
+    QString html = QStringLiteral("<p><b>") + heading(tr("Trackables"), qint64(bugs.size()), more)
+                   + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr><th>")
+                   + tr("Name") + QStringLiteral("</th><th>") + tr("Reference") + QStringLiteral("</th></tr>");
     for (const CacheQueries::TravelBug &b : bugs)
         html += QStringLiteral("<tr><td>") + b.name.toHtmlEscaped() + QStringLiteral("</td><td>")
                 + b.ref.toHtmlEscaped() + QStringLiteral("</td></tr>");

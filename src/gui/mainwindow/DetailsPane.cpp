@@ -21,7 +21,10 @@
 #include "gui/maps/MapView.h"
 #include "settings/Preferences.h"
 
+#include <cmath>
+
 #include <QFrame>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -49,6 +52,15 @@ QString descriptionHtml(const QString &written, bool isHtml, const QString &stri
         return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
     return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
                   : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
+}
+
+// The distance from home as shown: one decimal in the windows' language.
+QString distanceText(double miles, double units)
+{
+    double d = miles * units;
+    if (!std::isfinite(d))
+        d = 0;
+    return QLocale().toString(d, 'f', 1) + QLatin1Char(' ') + ListColumns::unitOf(units);
 }
 
 } // namespace
@@ -136,17 +148,19 @@ QString DetailsPane::detailsHtml(const QString &code)
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
     html += attributes;
     if (!d->userNote.trimmed().isEmpty())
-        html += QStringLiteral("<p><b>Personal Note:</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
+        html += QStringLiteral("<p><b>") + tr("Personal Note:") + QStringLiteral("</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
     if (hasChildren) {
         html += QStringLiteral("<p><b>")
-                + DetailsBrowser::heading(QStringLiteral("Additional Waypoints"), qint64(children->rows.size()), children->more)
-                + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                               "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Comment</th></tr>");
+                + DetailsBrowser::heading(tr("Additional Waypoints"), qint64(children->rows.size()), children->more)
+                + QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr><th>") + tr("Type")
+                + QStringLiteral("</th><th>") + tr("Code") + QStringLiteral("</th><th>") + tr("Name")
+                + QStringLiteral("</th><th>") + tr("Coordinates") + QStringLiteral("</th><th>") + tr("Comment")
+                + QStringLiteral("</th></tr>");
         for (const CacheQueries::ChildWaypoint &c : children->rows) {
             // "Waypoint|Parking Area" reads as its last part.
             const QString type = c.type.section(QLatin1Char('|'), -1);
             // The user's own waypoints stand out from those the files brought.
-            const QString typeCell = c.usermade ? QStringLiteral("<b>") + type.toHtmlEscaped() + QStringLiteral(" (mine)</b>")
+            const QString typeCell = c.usermade ? QStringLiteral("<b>") + tr("%1 (mine)").arg(type.toHtmlEscaped()) + QStringLiteral("</b>")
                                                 : type.toHtmlEscaped();
             const QString rowStart = c.usermade ? QStringLiteral("<tr bgcolor=\"#f3e9a8\"><td>") : QStringLiteral("<tr><td>");
             const QString place = c.latitude.isEmpty() && c.longitude.isEmpty()
@@ -197,12 +211,12 @@ QString DetailsPane::loadLogs(const QString &code)
             QStringList what;
             for (const ChangeRecord::Change &c : changed->changes)
                 what << ChangeRecord::heading(c.what) + QStringLiteral(": ") + c.text();
-            text += QStringLiteral("Changed by the refresh from ") + changed->source + QStringLiteral(" (") + changed->at
-                    + QStringLiteral("):\n") + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+            text += tr("Changed by the refresh from %1 (%2):").arg(changed->source, changed->at) + QLatin1Char('\n')
+                    + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
         }
     for (const CacheQueries::Log &l : *logs)
-        text += l.type + QStringLiteral(" on ") + CachePage::logWhen(l) + QStringLiteral(" by ") + l.finder + QStringLiteral("\n")
-                + l.text + QStringLiteral("\n\n");
+        text += tr("%1 on %2 by %3").arg(l.type, CachePage::logWhen(l), l.finder) + QLatin1Char('\n') + l.text
+                + QStringLiteral("\n\n");
     return text;
 }
 
@@ -238,21 +252,20 @@ void DetailsPane::showHeader(const QString &code)
 
     QString title = h->code + QStringLiteral(" \u00b7 ") + h->name;
     if (CacheKinds::flagText(h->archived.toUtf8(), false))
-        title += QStringLiteral(" (archived)");
+        title += tr(" (archived)");
     else if (!CacheKinds::flagText(h->available.toUtf8(), true))
-        title += QStringLiteral(" (disabled)");
+        title += tr(" (disabled)");
     m_w.lblCacheTitle->setText(title);
     m_w.lblCacheFacts->setText(CachePage::factsText(*h));
 
     QStringList state{CachePage::foundState(*h)};
     if (!h->favorites.trimmed().isEmpty())
-        state << h->favorites.trimmed() + QStringLiteral(" favourites");
+        state << tr("%1 favourites").arg(h->favorites.trimmed());
     if (h->hasPosition) {
         const Preferences::Settings &p = Preferences::settings();
         const double miles = GPSConvert::DistanceBetween(h->latitude, h->longitude, p.prefHomeLat, p.prefHomeLong);
         const double degrees = ListColumns::bearing(p.prefHomeLat, p.prefHomeLong, h->latitude, h->longitude);
-        state << ListColumns::distanceText(miles, p.prefDisplayUnits) + QLatin1Char(' ') + ListColumns::bearingText(degrees)
-                     + QStringLiteral(" from home");
+        state << tr("%1 %2 from home").arg(distanceText(miles, p.prefDisplayUnits), ListColumns::bearingText(degrees));
     }
     m_w.lblFoundState->setText(state.join(QStringLiteral(" \u00b7 ")));
     m_hint = h->hint;
@@ -262,11 +275,11 @@ void DetailsPane::showHeader(const QString &code)
 void DetailsPane::showHint()
 {
     const bool has = !m_hint.trimmed().isEmpty();
-    m_w.lblHint->setText(!has ? QStringLiteral("No hint")
-                              : QStringLiteral("Hint: ") + (m_hintDecoded ? m_hint : CachePage::hintRot13(m_hint)));
+    m_w.lblHint->setText(!has ? tr("No hint")
+                              : tr("Hint: %1").arg(m_hintDecoded ? m_hint : CachePage::hintRot13(m_hint)));
     m_w.lblHint->setToolTip(has ? m_w.lblHint->text() : QString());
     m_w.btnDecodeHint->setEnabled(has);
-    m_w.btnDecodeHint->setText(m_hintDecoded ? QStringLiteral("Encode") : QStringLiteral("Decode"));
+    m_w.btnDecodeHint->setText(m_hintDecoded ? tr("Encode") : tr("Decode"));
 }
 
 void DetailsPane::btnDecodeHint_Action()

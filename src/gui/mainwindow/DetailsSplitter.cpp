@@ -6,7 +6,7 @@
 DetailsSplitter::DetailsSplitter(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::SplitVCursor);
-    setToolTip(QStringLiteral("Drag to share the height between the list and the details"));
+    setToolTip(tr("Drag to share the height between the list and the details"));
 }
 
 void DetailsSplitter::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QMenu>
 #include <QTextCursor>
@@ -18,10 +19,18 @@
 #include "gui/shown/ShownForms.h"
 
 namespace {
-const QString kAdd = QStringLiteral("Add Waypoint...");
-const QString kEdit = QStringLiteral("Edit Waypoint...");
-const QString kDelete = QStringLiteral("Delete Waypoint");
-const QString kDecode = QStringLiteral("Decode in Solver");
+// The items' English captions, which name them; the menu shows them translated.
+const QString kAdd = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Add Waypoint..."));
+const QString kEdit = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Edit Waypoint..."));
+const QString kDelete = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Delete Waypoint"));
+const QString kDecode = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Decode in Solver"));
+
+QAction *addItem(QMenu *menu, const QString &caption)
+{
+    QAction *a = menu->addAction(QCoreApplication::translate("DetailsWaypointMenu", caption.toUtf8().constData()));
+    a->setObjectName(caption);
+    return a;
+}
 } // namespace
 
 DetailsWaypointMenu::DetailsWaypointMenu(QTextEdit *pane) : QObject(pane), m_pane(pane)
@@ -73,20 +82,20 @@ void DetailsWaypointMenu::open(const QPoint &pos)
     m_row = waypointAt(pos);
     WaypointContext->clear();
     if (!m_code.isEmpty()) {
-        WaypointContext->addAction(kAdd);
-        WaypointContext->addAction(kEdit)->setEnabled(m_row != 0);
-        WaypointContext->addAction(kDelete)->setEnabled(m_row != 0);
+        addItem(WaypointContext, kAdd);
+        addItem(WaypointContext, kEdit)->setEnabled(m_row != 0);
+        addItem(WaypointContext, kDelete)->setEnabled(m_row != 0);
         WaypointContext->addSeparator();
     }
-    QAction *copy = WaypointContext->addAction(QStringLiteral("Copy"), m_pane, &QTextEdit::copy);
+    QAction *copy = WaypointContext->addAction(tr("Copy"), m_pane, &QTextEdit::copy);
     copy->setEnabled(m_pane->textCursor().hasSelection());
-    WaypointContext->addAction(QStringLiteral("Select All"), m_pane, &QTextEdit::selectAll);
+    WaypointContext->addAction(tr("Select All"), m_pane, &QTextEdit::selectAll);
     if (!m_code.isEmpty()) {
         WaypointContext->addSeparator();
-        WaypointContext->addAction(kDecode)->setEnabled(m_pane->textCursor().hasSelection());
+        addItem(WaypointContext, kDecode)->setEnabled(m_pane->textCursor().hasSelection());
     }
     for (QAction *a : WaypointContext->actions()) {
-        const QString caption = a->text();
+        const QString caption = a->objectName();
         if (caption == kAdd || caption == kEdit || caption == kDelete || caption == kDecode)
             connect(a, &QAction::triggered, this, [this, caption] { WaypointContext_Action(caption); });
     }

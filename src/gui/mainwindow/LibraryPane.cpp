@@ -15,6 +15,8 @@
 #include "gui/platform/WindowAccessor.h"
 #include "gui/smartlists/SmartCacheListWindow.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
@@ -41,6 +43,14 @@ const char *const kSmartListCaptions =
     "New Cache List, New Smart Cache List, -, Rename Cachelist, Edit Smart Cachelist, -, Delete Cache List";
 const char *const kPlainListCaptions = "New Cache List, New Smart Cache List, -, Rename Cachelist, -, Delete Cache List";
 const char *const kNoListCaptions = "New Cache List, New Smart Cache List, -, Delete Cache List";
+// The menu's items as shown (the menu shows each caption translated).
+[[maybe_unused]] const char *const kListContextShown[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "New Cache List"),
+    QT_TRANSLATE_NOOP("MainWindow", "New Smart Cache List"),
+    QT_TRANSLATE_NOOP("MainWindow", "Rename Cachelist"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit Smart Cachelist"),
+    QT_TRANSLATE_NOOP("MainWindow", "Delete Cache List"),
+};
 
 bool same(const QString &a, const QString &b)
 {
@@ -71,7 +81,7 @@ void LibraryPane::connectControls()
     connect(LibraryListBox, &LibraryPaneBox::dropObject, this,
             [this](const QMimeData *, int action) { deferPaneDrop(action); });
 
-    connect(w->CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->text()); });
+    connect(w->CacheContext, &QMenu::triggered, this, [this](QAction *a) { CacheContext_Action(a->objectName()); });
 }
 
 void LibraryPane::LibraryListBox_Open()
@@ -208,12 +218,11 @@ void LibraryPane::commitRename(int row)
     // A list needs a name of its own: not empty, not "All", not another list's.
     QString refusal;
     if (m_w.NewPlayName.trimmed().isEmpty()) {
-        refusal = QStringLiteral("A cache list needs a name.");
+        refusal = tr("A cache list needs a name.");
     } else if (isAll(m_w.NewPlayName)) {
-        refusal = QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
+        refusal = tr("The name \"All\" stands for the whole library. Please choose another name.");
     } else if (m_w.NewPlayName != m_w.OldPlayName && LibraryManager::nameTakenByAnother(m_w.NewPlayName, m_w.OldPlayName)) {
-        refusal = QStringLiteral("There is already a cache list named \"") + m_w.NewPlayName
-                  + QStringLiteral("\". Please choose another name.");
+        refusal = tr("There is already a cache list named \"%1\". Please choose another name.").arg(m_w.NewPlayName);
     }
     if (!refusal.isEmpty()) {
         Dialogs::msgBox(refusal, &m_w);
@@ -243,13 +252,14 @@ bool LibraryPane::confirmListDelete(const QString &listName)
     if (isAll(listName))
         return true;
     const std::optional<qint64> n = CacheQueries::listSize(listName);
-    QString question = QStringLiteral("Delete the cache list \"") + listName + QStringLiteral("\"?");
+    QString question = tr("Delete the cache list \"%1\"?").arg(listName);
     if (n)
-        question += QStringLiteral("\n\nIt holds ") + QString::number(*n)
-                    + (*n == 1 ? QStringLiteral(" cache; it stays in the library.")
-                               : QStringLiteral(" caches; they stay in the library."));
+        question += QStringLiteral("\n\n")
+                    + (*n == 1 ? tr("It holds %1 cache; it stays in the library.")
+                               : tr("It holds %1 caches; they stay in the library."))
+                          .arg(QLocale().toString(*n));
     else
-        question += QStringLiteral("\n\nIts caches stay in the library.");
+        question += QStringLiteral("\n\n") + tr("Its caches stay in the library.");
     return Dialogs::askDestructive(question, 4, QString(), &m_w) == 6;
 }
 
@@ -287,8 +297,7 @@ bool LibraryPane::listStillExists(const QString &listName)
 {
     if (LibraryManager::listExists(listName))
         return true;
-    Dialogs::msgBox(QStringLiteral("The cache list \"") + listName
-                        + QStringLiteral("\" no longer exists. Nothing was added to it."),
+    Dialogs::msgBox(tr("The cache list \"%1\" no longer exists. Nothing was added to it.").arg(listName),
                     &m_w);
     refreshLibraryListBox();
     return false;
@@ -300,8 +309,8 @@ QString LibraryPane::pickList()
     QStringList plain = m_pickerNames;
     plain.removeIf([](const QString &n) { return isAll(n); });
     if (plain.isEmpty()) {
-        Dialogs::msgBox(QStringLiteral("There is no cache list to add the caches to. Make one with the + button "
-                                       "under the lists, then add the caches to it."),
+        Dialogs::msgBox(tr("There is no cache list to add the caches to. Make one with the + button "
+                           "under the lists, then add the caches to it."),
                         &m_w);
         return QString();
     }
@@ -315,8 +324,8 @@ QString LibraryPane::pickList()
         return QString();   // Cancel
     const QString chosen = picker->cboSelectList->currentText();
     if (isAll(chosen)) {
-        Dialogs::msgBox(QStringLiteral("Nothing was added: \"All\" is the whole library, which holds the caches "
-                                       "already. Choose a cache list to add them to."),
+        Dialogs::msgBox(tr("Nothing was added: \"All\" is the whole library, which holds the caches "
+                           "already. Choose a cache list to add them to."),
                         &m_w);
         return QString();
     }
@@ -398,11 +407,10 @@ void LibraryPane::LibraryListBox_DropObject(const QMimeData *, int)
         if (!listName.isEmpty()) {
             if (shownLibrary())
                 Commands::addToList(*shownLibrary(), codes, listName);
-            m_w.StatusWindowUpdate(QString::number(codes.size())
-                                   + (codes.size() == 1 ? QStringLiteral(" cache added to \"")
-                                                        : QStringLiteral(" caches added to \""))
-                                   + listName + QStringLiteral("\""),
-                               1);
+            m_w.StatusWindowUpdate((codes.size() == 1 ? tr("%1 cache added to \"%2\"")
+                                                       : tr("%1 caches added to \"%2\""))
+                                       .arg(QLocale().toString(codes.size()), listName),
+                                   1);
         }
     }
     m_dropTarget.clear();

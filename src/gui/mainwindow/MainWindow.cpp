@@ -27,6 +27,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -229,13 +230,13 @@ void MainWindow::createControls()
     name(txtLogs, "txtLogs");
     setWinRect(txtLogs, 277, 369, 80, 22);
 
-    lblDesc = new QLabel(QStringLiteral("Description:"), detailsArea);
+    lblDesc = new QLabel(tr("Description:"), detailsArea);
     name(lblDesc, "lblDesc");
     lblDesc->setAlignment(Qt::AlignCenter);
     lblDesc->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
     setWinRect(lblDesc, 165, 347, 100, 20);
 
-    lblLogs = new QLabel(QStringLiteral("Logs:"), detailsArea);
+    lblLogs = new QLabel(tr("Logs:"), detailsArea);
     name(lblLogs, "lblLogs");
     lblLogs->setAlignment(Qt::AlignCenter);
     lblLogs->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none;"));
@@ -262,11 +263,11 @@ void MainWindow::createControls()
     lblHint = makeHeadLabel("lblHint", 10, false);
     lblHint->setWordWrap(true);
     lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    btnDecodeHint = new QPushButton(QStringLiteral("Decode"), detailsArea);
+    btnDecodeHint = new QPushButton(tr("Decode"), detailsArea);
     name(btnDecodeHint, "btnDecodeHint");
     btnDecodeHint->setFont(pointFont(btnDecodeHint->font(), 10));
     btnDecodeHint->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; }"));
-    btnDecodeHint->setToolTip(QStringLiteral("Shows the hint in plain text, or ciphered again"));
+    btnDecodeHint->setToolTip(tr("Shows the hint in plain text, or ciphered again"));
     btnDecodeHint->setFocusPolicy(Qt::TabFocus);
     btnDecodeHint->setEnabled(false);
 
@@ -286,13 +287,13 @@ void MainWindow::createControls()
         setWinRect(b, r.x(), r.y(), r.width(), r.height());
         return b;
     };
-    btnDownload = makeButton("btnDownload", QStringLiteral("From GPS..."),
-                             QStringLiteral("Adds Current Waypoints in your GPS to your Library"), QRect(189, 44, 90, 16));
+    btnDownload = makeButton("btnDownload", tr("From GPS..."),
+                             tr("Adds Current Waypoints in your GPS to your Library"), QRect(189, 44, 90, 16));
     connect(btnDownload, &QPushButton::clicked, this, &MainWindow::btnDownload_Action);
 
     AddButton1 = new UtilityButton(UtilityButton::AddType, w);
     name(AddButton1, "AddButton1");
-    AddButton1->setToolTip(QStringLiteral("Add A New CacheList"));
+    AddButton1->setToolTip(tr("Add A New CacheList"));
     AddButton1->move(95, 403);
 
     CoordList = new CacheListBox(w);
@@ -327,7 +328,7 @@ void MainWindow::createControls()
 
     RemoveButton1 = new UtilityButton(UtilityButton::RemoveType, w);
     name(RemoveButton1, "RemoveButton1");
-    RemoveButton1->setToolTip(QStringLiteral("Deletes the Selected CacheList\r (but not the caches)"));
+    RemoveButton1->setToolTip(tr("Deletes the Selected CacheList\r (but not the caches)"));
     RemoveButton1->move(119, 403);
 
     LibraryListBox = new LibraryPaneBox(w);
@@ -340,7 +341,7 @@ void MainWindow::createControls()
     setWinRect(FloatingRect1, 28, 86, 115, 44);
     FloatingRect1->setVisible(false);
 
-    txtDrop = new QLabel(QStringLiteral("Drop Here"), w);
+    txtDrop = new QLabel(tr("Drop Here"), w);
     name(txtDrop, "txtDrop");
     QFont dropFont = pointFont(txtDrop->font(), 20);
     dropFont.setBold(true);
@@ -350,7 +351,7 @@ void MainWindow::createControls()
     setWinRect(txtDrop, 12, 99, 146, 44);
     txtDrop->setVisible(false);
 
-    btnUpload = makeButton("btnUpload", QStringLiteral("To GPS ..."), QStringLiteral("Transfers a CacheList to your GPS"),
+    btnUpload = makeButton("btnUpload", tr("To GPS ..."), tr("Transfers a CacheList to your GPS"),
                            QRect(296, 44, 90, 16));
     connect(btnUpload, &QPushButton::clicked, this, &MainWindow::btnUpload_Action);
 
@@ -360,14 +361,14 @@ void MainWindow::createControls()
 
     popDistFrom = new QComboBox(w);
     name(popDistFrom, "popDistFrom");
-    popDistFrom->addItem(QStringLiteral("Home Coordinates"));
+    popDistFrom->addItem(tr("Home Coordinates"));
     popDistFrom->setCurrentIndex(0);
     popDistFrom->setFont(pointFont(popDistFrom->font(), 10));
-    popDistFrom->setToolTip(QStringLiteral("Partially Functional"));
+    popDistFrom->setToolTip(tr("Partially Functional"));
     setWinRect(popDistFrom, 0, 0, 125, 16);
     popDistFrom->setVisible(false);
 
-    txtStatusLine = new QLabel(QStringLiteral("Temporary Text"), w);
+    txtStatusLine = new QLabel(tr("Temporary Text"), w);
     name(txtStatusLine, "txtStatusLine");
     txtStatusLine->setAlignment(Qt::AlignCenter);
     txtStatusLine->setWordWrap(false);
@@ -389,7 +390,7 @@ void MainWindow::createControls()
     setWinRect(SafetxtSearchField, 460, 511, 167, 22);
     SafetxtSearchField->setVisible(false);
 
-    lblSearch = new QLabel(QStringLiteral("Search:"), w);
+    lblSearch = new QLabel(tr("Search:"), w);
     name(lblSearch, "lblSearch");
     lblSearch->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setWinRect(lblSearch, 356, 512, 100, 20);
@@ -400,7 +401,7 @@ void MainWindow::createControls()
     name(detailsSplitter, "detailsSplitter");
     setWinRect(detailsSplitter, 155, 317, 637, 20);
 
-    txtCacheDetailsArrow = new QLabel(QStringLiteral("Cache Details"), w);
+    txtCacheDetailsArrow = new QLabel(tr("Cache Details"), w);
     name(txtCacheDetailsArrow, "txtCacheDetailsArrow");
     txtCacheDetailsArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     txtCacheDetailsArrow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -415,11 +416,11 @@ void MainWindow::createControls()
     popUpDetails->setFocusPolicy(Qt::NoFocus);
     setWinRect(popUpDetails, 171, 317, 18, 18);
 
-    btnMaps = makeButton("btnMaps", QStringLiteral("Show Maps ..."), QStringLiteral("Opens the Plotvista viewer"),
+    btnMaps = makeButton("btnMaps", tr("Show Maps ..."), tr("Opens the Plotvista viewer"),
                          QRect(401, 44, 90, 16));
     connect(btnMaps, &QPushButton::clicked, this, &MainWindow::btnMaps_Action);
 
-    btnOffline = makeButton("btnOffline", QStringLiteral("Offline Map"), QStringLiteral("Opens the Plotvista viewer"),
+    btnOffline = makeButton("btnOffline", tr("Offline Map"), tr("Opens the Plotvista viewer"),
                             QRect(508, 44, 80, 16));
     QFont italic = btnOffline->font();
     italic.setItalic(true);
@@ -455,11 +456,11 @@ void MainWindow::Open()
         SafetxtSearchField->setVisible(true);
     } else if (txtSearchField->Create(this)) {
         auto menu = std::make_unique<MacOSXMenu>();
-        menu->Append(QStringLiteral("All Displayed Fields"));
+        menu->Append(tr("All Displayed Fields"));
         menu->setChecked(menu->Count(), true);
         txtSearchField->setMenu(menu.get());
         txtSearchField->setVisible(true);
-        txtSearchField->setPlaceholder(QStringLiteral("All"));
+        txtSearchField->setPlaceholder(tr("All"));
         txtSearchField->setHasSearchIcon(true);
         txtSearchField->setWidth(175);
         txtSearchField->setHeight(22);
@@ -674,7 +675,8 @@ void MainWindow::fillMenu(QMenu *menu, const QString &captions, const QString &n
         if (piece == QLatin1String("-")) {
             menu->addSeparator();
         } else {
-            QAction *a = menu->addAction(piece);
+            // Shown in the windows' language; the item's name keeps the English caption.
+            QAction *a = menu->addAction(QCoreApplication::translate("MainWindow", piece.toUtf8().constData()));
             a->setObjectName(piece);
         }
     }

@@ -93,7 +93,7 @@ public:
     bool EditingListName = false;
     QString LastRefresh;
     ThreadRefreshCoordList *bkgCoordRefresh = nullptr;
-    QString LibraryLine = QStringLiteral("Your Library Appears Empty....");
+    QString LibraryLine = tr("Your Library Appears Empty....");
 
     // ---- controls (objectName = member name)
     MacOSXSearchField *txtSearchField = nullptr;

@@ -181,7 +181,7 @@ bool ThreadRefreshCoordList::step()
         if (!startNarrowed()) {
             m_shown.complete = false;
             if (!shownLibrary()) {
-                Notice::tell(QStringLiteral("The database is not connected."));
+                Notice::tell(tr("The database is not connected."));
                 m_stage = Stage::Done;
                 return false;
             }

@@ -1,5 +1,6 @@
 #include "gui/platform/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,6 +8,23 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+// The buttons' usual captions, which the core's messages bring in English.
+[[maybe_unused]] const char *const kUsualCaptions[] = {
+    QT_TRANSLATE_NOOP("Dialogs", "OK"),
+    QT_TRANSLATE_NOOP("Dialogs", "Cancel"),
+    QT_TRANSLATE_NOOP("Dialogs", "Yes"),
+    QT_TRANSLATE_NOOP("Dialogs", "No"),
+};
+
+// A button's caption in the windows' language: a usual one translated, any
+// other as it came (the windows translate their own).
+QString shownCaption(const QString &caption)
+{
+    return QCoreApplication::translate("Dialogs", caption.toUtf8().constData());
+}
+} // namespace
 
 namespace Dialogs {
 
@@ -19,10 +37,10 @@ Answer show(const Message &m, QWidget *parent)
     box.setInformativeText(m.explanation);
     if (auto *info = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         info->setTextFormat(Qt::PlainText);
-    QAbstractButton *action = box.addButton(m.actionCaption, QMessageBox::AcceptRole);
-    QAbstractButton *cancel = m.cancelVisible ? box.addButton(m.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QAbstractButton *action = box.addButton(shownCaption(m.actionCaption), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = m.cancelVisible ? box.addButton(shownCaption(m.cancelCaption), QMessageBox::RejectRole) : nullptr;
     QAbstractButton *alternate =
-        m.alternateVisible ? box.addButton(m.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+        m.alternateVisible ? box.addButton(shownCaption(m.alternateCaption), QMessageBox::DestructiveRole) : nullptr;
     const auto buttonOf = [&](Answer a) -> QAbstractButton * {
         switch (a) {
         case Answer::Cancel: return cancel;
@@ -124,7 +142,7 @@ QString getFolder(const QString &prompt, QWidget *parent, const QString &title)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Dialogs", "Select"));
     return runFileDialog(dialog, prompt, title);
 }
 

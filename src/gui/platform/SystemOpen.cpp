@@ -1,5 +1,6 @@
 #include "gui/platform/SystemOpen.h"
 
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -15,10 +16,10 @@ bool openUrl(const QString &url)
     if (QDesktopServices::openUrl(QUrl(url)))
         return true;
     Dialogs::Message m;
-    m.message = QStringLiteral("No web browser was found to open this page.");
+    m.message = QCoreApplication::translate("SystemOpen", "No web browser was found to open this page.");
     m.explanation = url;
-    m.actionCaption = QStringLiteral("Copy Address");
-    m.cancelCaption = QStringLiteral("Close");
+    m.actionCaption = QCoreApplication::translate("SystemOpen", "Copy Address");
+    m.cancelCaption = QCoreApplication::translate("SystemOpen", "Close");
     m.cancelVisible = true;
     if (Dialogs::show(m) == Dialogs::Answer::Action)
         QGuiApplication::clipboard()->setText(url);

@@ -46,7 +46,7 @@ prefsWindow::prefsWindow(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("prefsWindow"));
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(tr("Preferences"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFixedSize(585, 355);
     createControls();
@@ -77,32 +77,31 @@ void prefsWindow::createControls()
     place(TabPanel2, 20, 14, 542, 236);
     auto *home = new QWidget;
     auto *gps = new QWidget;
-    TabPanel2->addTab(home, QStringLiteral("Home Coordinates"));
-    TabPanel2->addTab(gps, QStringLiteral("GPS"));
+    TabPanel2->addTab(home, tr("Home Coordinates"));
+    TabPanel2->addTab(gps, tr("GPS"));
     auto *language = new QWidget;
     TabPanel2->addTab(language, tr("Language"));
 
     const QString degree(QChar(0x00BA));
-    StaticText1 = named(new QLabel(QStringLiteral("Use the Degree Symbol \"") + degree
-                                       + QStringLiteral("\" or the letter \"d\""), home), "StaticText1");
+    StaticText1 = named(new QLabel(tr("Use the Degree Symbol \"%1\" or the letter \"d\"").arg(degree), home),
+                        "StaticText1");
     StaticText1->setAlignment(Qt::AlignCenter);
     place(StaticText1, 53, 75, 477, 20);
-    StaticText2 = named(new QLabel(QStringLiteral("(GPS Format) Example: N 34") + degree + QStringLiteral(" 92.432'"),
-                                   home), "StaticText2");
+    StaticText2 = named(new QLabel(tr("(GPS Format) Example: N 34%1 92.432'").arg(degree), home), "StaticText2");
     StaticText2->setAlignment(Qt::AlignCenter);
     place(StaticText2, 53, 96, 477, 20);
-    StaticText4 = named(new QLabel(QStringLiteral("Latitude:"), home), "StaticText4");
+    StaticText4 = named(new QLabel(tr("Latitude:"), home), "StaticText4");
     StaticText4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(StaticText4, 111, 129, 100, 20);
     txtHomeLat = named(new QLineEdit(home), "txtHomeLat");
     place(txtHomeLat, 220, 128, 273, 22);
-    StaticText12 = named(new QLabel(QStringLiteral("Longitude:"), home), "StaticText12");
+    StaticText12 = named(new QLabel(tr("Longitude:"), home), "StaticText12");
     StaticText12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(StaticText12, 111, 161, 100, 20);
     txtHomeLon = named(new QLineEdit(home), "txtHomeLon");
     place(txtHomeLon, 220, 161, 273, 22);
     CoordinateFields::spreadWhenEdited(txtHomeLat, txtHomeLon, CoordinateFields::inUserFormat);
-    StaticText13 = named(new QLabel(QStringLiteral("Geocaching Name:"), home), "StaticText13");
+    StaticText13 = named(new QLabel(tr("Geocaching Name:"), home), "StaticText13");
     StaticText13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(StaticText13, 53, 210, 158, 20);
     txtOwnerName = named(new QLineEdit(home), "txtOwnerName");
@@ -119,19 +118,19 @@ void prefsWindow::createControls()
     lblFinderId->setToolTip(finderHelp);
     txtFinderId->setToolTip(finderHelp);
 
-    grpInterface = named(new QGroupBox(QStringLiteral("Interface"), gps), "grpInterface");
+    grpInterface = named(new QGroupBox(tr("Interface"), gps), "grpInterface");
     place(grpInterface, 42, 60, 501, 50);
-    InterfaceNone = named(new QRadioButton(QStringLiteral("None"), grpInterface), "InterfaceNone");
+    InterfaceNone = named(new QRadioButton(tr("None"), grpInterface), "InterfaceNone");
     place(InterfaceNone, 142, 83, 100, 20);
     InterfaceUSB = named(new QRadioButton(QStringLiteral("USB"), grpInterface), "InterfaceUSB");
     place(InterfaceUSB, 237, 83, 100, 20);
-    InterfaceSerial = named(new QRadioButton(QStringLiteral("Serial"), grpInterface), "InterfaceSerial");
+    InterfaceSerial = named(new QRadioButton(tr("Serial"), grpInterface), "InterfaceSerial");
     place(InterfaceSerial, 338, 83, 100, 20);
-    grpSerialPort = named(new QGroupBox(QStringLiteral("Serial Port:"), gps), "grpSerialPort");
+    grpSerialPort = named(new QGroupBox(tr("Serial Port:"), gps), "grpSerialPort");
     place(grpSerialPort, 44, 121, 501, 50);
     SerialSelect = named(new QComboBox(grpSerialPort), "SerialSelect");
     place(SerialSelect, 133, 148, 303, 20);
-    GroupBox3 = named(new QGroupBox(QStringLiteral("Protocol:"), gps), "GroupBox3");
+    GroupBox3 = named(new QGroupBox(tr("Protocol:"), gps), "GroupBox3");
     place(GroupBox3, 44, 177, 501, 50);
     rdoGarmin = named(new QRadioButton(QStringLiteral("Garmin"), GroupBox3), "rdoGarmin");
     place(rdoGarmin, 135, 199, 100, 20);
@@ -156,19 +155,19 @@ void prefsWindow::createControls()
     lblLanguageNote->setWordWrap(true);
     place(lblLanguageNote, 53, 115, 477, 60);
 
-    chk4Update = named(new QCheckBox(QStringLiteral("Automatically Check for Updates to Trovella"), this),
+    chk4Update = named(new QCheckBox(tr("Automatically Check for Updates to Trovella"), this),
                        "chk4Update");
     place(chk4Update, 20, 262, 457, 20);
-    chk4BetaUpdate = named(new QCheckBox(QStringLiteral("Include Beta Builds"), this), "chk4BetaUpdate");
+    chk4BetaUpdate = named(new QCheckBox(tr("Include Beta Builds"), this), "chk4BetaUpdate");
     place(chk4BetaUpdate, 20, 281, 457, 20);
     chk4BetaUpdate->setEnabled(false);
-    btnPrefOK = named(new QPushButton(QStringLiteral("OK"), this), "btnPrefOK");
+    btnPrefOK = named(new QPushButton(tr("OK"), this), "btnPrefOK");
     place(btnPrefOK, 297, 313, 80, 22);
     btnPrefOK->setDefault(true);
-    btnPrefApply = named(new QPushButton(QStringLiteral("Apply"), this), "btnPrefApply");
+    btnPrefApply = named(new QPushButton(tr("Apply"), this), "btnPrefApply");
     place(btnPrefApply, 390, 313, 80, 22);
     btnPrefApply->setAutoDefault(false);
-    btnPrefCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnPrefCancel");
+    btnPrefCancel = named(new QPushButton(tr("Cancel"), this), "btnPrefCancel");
     place(btnPrefCancel, 482, 313, 80, 22);
     btnPrefCancel->setAutoDefault(false);
     placeControls();

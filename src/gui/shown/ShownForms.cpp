@@ -1,11 +1,16 @@
 #include "gui/shown/ShownForms.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
 #include "core/platform/Notice.h"
 #include "workspace/Commands.h"
+
+namespace {
+QString notConnectedText() { return QCoreApplication::translate("ShownForms", "The database is not connected."); }
+} // namespace
 
 namespace tvDatabase {
 
@@ -21,15 +26,11 @@ SqlDatabase *ShownConnection::get() const
 
 namespace CacheQueries {
 
-namespace {
-const QString kNotConnected = QStringLiteral("The database is not connected.");
-}
-
 QString listStatement(const QString &listName, const QString &searchText)
 {
     if (Library *library = shownLibrary())
         return listStatement(*library, listName, searchText);
-    Notice::tell(kNotConnected);
+    Notice::tell(notConnectedText());
     return QString();
 }
 
@@ -38,7 +39,7 @@ std::unique_ptr<CacheRows> listRows(const QString &listName, const QString &sear
     if (Library *library = shownLibrary())
         return listRows(*library, listName, searchText, built);
     built = false;
-    Notice::tell(kNotConnected);
+    Notice::tell(notConnectedText());
     return nullptr;
 }
 
@@ -72,9 +73,9 @@ std::unique_ptr<CacheRows> exportRows(const QString &listName, QString &statemen
     if (Library *library = shownLibrary())
         return exportRows(*library, listName, statement, reason);
     // As the list's statement says it, with no statement made.
-    Notice::tell(kNotConnected);
+    Notice::tell(notConnectedText());
     statement.clear();
-    reason = kNotConnected;
+    reason = notConnectedText();
     return nullptr;
 }
 
@@ -187,8 +188,8 @@ std::optional<QStringList> ruleValues(const QString &column)
 {
     if (Library *library = shownLibrary())
         return ruleValues(*library, column);
-    Notice::tell(QStringLiteral("Query Failed\nselect distinct ") + column + QStringLiteral(" from waypoints\n")
-                 + kNotConnected);
+    Notice::tell(QCoreApplication::translate("ShownForms", "Query Failed\nselect distinct %1 from waypoints\n%2")
+                     .arg(column, notConnectedText()));
     return std::nullopt;
 }
 
@@ -272,8 +273,7 @@ bool sqlQuery(const QString &sql)
 {
     if (Library *library = shownLibrary())
         return sqlQuery(*library, sql);
-    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n')
-                 + QStringLiteral("The database is not connected."));
+    Notice::tell(QCoreApplication::translate("ShownForms", "Database Error:\n%1\n%2").arg(sql, notConnectedText()));
     return false;
 }
 
@@ -287,7 +287,7 @@ std::optional<int> getNewWaypointID()
 {
     if (Library *library = shownLibrary())
         return getNewWaypointID(*library);
-    Notice::tell(QStringLiteral("The database is not connected."));
+    Notice::tell(notConnectedText());
     return std::nullopt;
 }
 
@@ -301,7 +301,7 @@ QString buildQuery(const QString &listName, const QString &searchText, const QSt
 {
     if (Library *library = shownLibrary())
         return buildQuery(*library, listName, searchText, extraColumns);
-    Notice::tell(QStringLiteral("The database is not connected."));
+    Notice::tell(notConnectedText());
     return QString();
 }
 
@@ -371,7 +371,7 @@ Summary apply(const QList<Note> &notes, const QDateTime &now)
 {
     if (Library *library = shownLibrary())
         return apply(*library, notes, now);
-    Notice::tell(QStringLiteral("The database is not connected."));
+    Notice::tell(notConnectedText());
     return Summary();
 }
 
@@ -380,7 +380,7 @@ std::optional<Summary> readFile(const QString &path, const QDateTime &now, QStri
     if (Library *library = shownLibrary())
         return readFile(*library, path, now, error);
     if (error)
-        *error = QStringLiteral("The database is not connected.");
+        *error = notConnectedText();
     return std::nullopt;
 }
 
@@ -389,7 +389,7 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
     if (Library *library = shownLibrary())
         return read(*library, file, path, now, error);
     if (error)
-        *error = QStringLiteral("The database is not connected.");
+        *error = notConnectedText();
     return std::nullopt;
 }
 
@@ -401,7 +401,7 @@ namespace {
 SendResult notConnected()
 {
     SendResult result;
-    result.reason = QStringLiteral("The database is not connected.");
+    result.reason = notConnectedText();
     return result;
 }
 } // namespace
@@ -412,7 +412,7 @@ std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QS
     if (Library *library = shownLibrary())
         return readFieldNotes(*library, device, file, now, error);
     if (error)
-        *error = QStringLiteral("The database is not connected.");
+        *error = notConnectedText();
     return std::nullopt;
 }
 
@@ -462,7 +462,7 @@ void ImportGPXFile(const QString &folder)
     if (fi.isDir())
         LibraryManager::queueFolder(folder);
     else if (!fi.exists())
-        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
+        Notice::tell(QCoreApplication::translate("ShownForms", "Failed to ImportGPXFile"));
 }
 
 } // namespace GPXhelper
@@ -470,7 +470,7 @@ void ImportGPXFile(const QString &folder)
 namespace LibraryManager {
 
 namespace {
-void tellNotConnected() { Notice::tell(QStringLiteral("The database is not connected.")); }
+void tellNotConnected() { Notice::tell(notConnectedText()); }
 } // namespace
 
 ThreadParseGPX *importThread()
@@ -619,7 +619,7 @@ QString freeSmartListName()
 QString listNameRefusal(const QString &name, const QString &exceptName)
 {
     Library *library = shownLibrary();
-    return library ? listNameRefusal(*library, name, exceptName) : QStringLiteral("No library is open.");
+    return library ? listNameRefusal(*library, name, exceptName) : QCoreApplication::translate("ShownForms", "No library is open.");
 }
 
 QString createNamedSmartList(const QString &name, const QString &description, bool liveUpdate)
@@ -632,7 +632,7 @@ QString GetXMLDesc(const QString &name)
 {
     if (Library *library = shownLibrary())
         return GetXMLDesc(library->connection(), name);
-    Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
+    Notice::tell(QCoreApplication::translate("ShownForms", "Failed to fetch smartcachelist description."));
     return QString();
 }
 
@@ -641,7 +641,7 @@ void UpdateSmartCachelist(const QString &name, const QString &description)
     if (Library *library = shownLibrary())
         UpdateSmartCachelist(library->connection(), name, description);
     else
-        Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
+        Notice::tell(QCoreApplication::translate("ShownForms", "Unable to update SmartCacheList: Failed to find existing."));
 }
 
 } // namespace SmartListManager

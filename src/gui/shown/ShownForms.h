@@ -10,6 +10,8 @@
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxDocument.h"
 #include "core/library/GPXhelper.h"
+
+#include <QCoreApplication>
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
@@ -82,7 +84,8 @@ namespace tvDatabase {
 void libraryDamaged(const QString &reason);
 void closeDB();
 bool isReadOnly();
-bool saveChanges(const QString &context = QString(), const QString &giveUp = QStringLiteral("Not Now"),
+bool saveChanges(const QString &context = QString(),
+                 const QString &giveUp = QCoreApplication::translate("ShownForms", "Not Now"),
                  bool giveUpLoses = false);
 QuitSave saveForQuit();
 bool saveChangesQuietly();
