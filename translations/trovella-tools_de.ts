@@ -652,14 +652,6 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <translation>Kein Cache gewählt.</translation>
     </message>
     <message>
-        <source>Type the centre of the circle.</source>
-        <translation>Die Mitte des Kreises eingeben.</translation>
-    </message>
-    <message>
-        <source>Type the radius in metres (a number above 0).</source>
-        <translation>Den Radius in Metern eingeben (eine Zahl über 0).</translation>
-    </message>
-    <message>
         <source>Within %1 m of %2.</source>
         <translation>Innerhalb von %1 m um %2.</translation>
     </message>
@@ -704,6 +696,14 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
 %2</source>
         <translation>Das Solver-Blatt von %1 konnte nicht gespeichert werden.
 %2</translation>
+    </message>
+    <message>
+        <source>Draw on Map</source>
+        <translation>Auf Karte zeichnen</translation>
+    </message>
+    <message>
+        <source>Inside the area drawn on the map.</source>
+        <translation>Innerhalb des auf der Karte gezeichneten Gebiets.</translation>
     </message>
 </context>
 <context>

@@ -1217,5 +1217,13 @@ Happy Caching!</translation>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Finder Id:</source>
+        <translation>Finder-ID:</translation>
+    </message>
+    <message>
+        <source>Your member number on the geocaching site, as the logs of a pocket query give it for their finder. With the name it tells your own logs apart.</source>
+        <translation>Ihre Mitgliedsnummer auf der Geocaching-Seite, wie die Logs einer Pocket Query sie für ihren Finder angeben. Mit dem Namen unterscheidet sie Ihre eigenen Logs.</translation>
+    </message>
 </context>
 </TS>
