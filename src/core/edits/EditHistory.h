@@ -39,6 +39,9 @@ public:
     bool undo();
     bool redo();
     void clear();
+    // Waits for the work an import's record does on a connection of its own
+    // (before the library's connection closes).
+    void settle();
 
     // The edits applied while a group lives are one step of the history,
     // named `name` (the cache editor's save: its fields, note and correction).

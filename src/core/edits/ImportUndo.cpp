@@ -337,11 +337,8 @@ void ImportUndo::discard()
     m_documents.clear();
 }
 
-QByteArray ImportUndo::fingerprint() const
+QStringList ImportUndo::printStatements() const
 {
-    SqlDatabase *db = libraryConnection();
-    if (!db || db != m_connection || !m_ready || m_documents.empty())
-        return QByteArray();
     const QString first = QString::number(m_documents.front().firstWaypointId);
     QStringList keys;
     for (const Document &d : m_documents) {
@@ -353,7 +350,7 @@ QByteArray ImportUndo::fingerprint() const
     const QString lists = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
     const QString codes = QStringLiteral("(select gcid from main.waypoints where waypointid>=%1 union select gcid from "
                                          "temp.%2codes)").arg(first, m_prefix);
-    const QString statements[] = {
+    return {
         QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.logs where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by gcid,rowid").arg(codes),
@@ -364,17 +361,22 @@ QByteArray ImportUndo::fingerprint() const
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),
         QStringLiteral("select rowid,* from main.cachelistkeys where cachekeyid in (%1) order by rowid").arg(lists),
     };
+}
+
+QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
+{
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
     // The caches' rows come in the order of their code's index, so no statement sorts whole rows.
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString &sql : statements) {
         sqlite3_stmt *st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db->handle(), utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return QByteArray();
         }
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int n = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i) {
                 const char type = char(sqlite3_column_type(st, i));
@@ -389,7 +391,96 @@ QByteArray ImportUndo::fingerprint() const
             }
         }
         sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return QByteArray();   // a read that failed matches nothing
         hash.addData(QByteArrayView("\n", 1));
     }
     return hash.result();
+}
+
+QByteArray ImportUndo::fingerprint() const
+{
+    SqlDatabase *db = libraryConnection();
+    if (!db || db != m_connection || !m_ready || m_documents.empty())
+        return QByteArray();
+    return printOf(db->handle(), printStatements());
+}
+
+namespace {
+
+// Runs one statement on a connection of its own; false when it failed.
+bool runOn(sqlite3 *db, const QString &sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Copies the one column of a temporary table of the library's connection into
+// a table of the same name on another connection.
+bool copyNotes(SqlDatabase &from, sqlite3 *to, const QString &table, const char *column)
+{
+    const QString name = QStringLiteral("temp.") + table;
+    if (!runOn(to, QStringLiteral("create temp table %1 (%2)").arg(table, QLatin1String(column))))
+        return false;
+    auto read = from.prepare(QStringLiteral("select %1 from %2").arg(QLatin1String(column), name));
+    sqlite3_stmt *write = nullptr;
+    const QByteArray insert = QStringLiteral("insert into %1 values (?1)").arg(name).toUtf8();
+    if (!read || !read->isValid() || sqlite3_prepare_v2(to, insert.constData(), -1, &write, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(write);
+        return false;
+    }
+    bool ok = runOn(to, QStringLiteral("begin"));
+    while (ok && read->next()) {
+        const QByteArray value = read->bytes(0);
+        if (read->isNull(0))
+            sqlite3_bind_null(write, 1);
+        else
+            sqlite3_bind_text(write, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_reset(write);
+    }
+    ok = ok && !from.error();
+    sqlite3_finalize(write);
+    return runOn(to, ok ? QStringLiteral("commit") : QStringLiteral("rollback")) && ok;
+}
+
+} // namespace
+
+void ImportUndo::startPrintOfEnd()
+{
+    settlePrintOfEnd();
+    m_printOfEnd = QByteArray();
+    SqlDatabase *db = libraryConnection();
+    if (!db || db != m_connection || !m_ready || m_documents.empty())
+        return;
+    // The reader sees what is saved: with changes pending, or without a
+    // connection of its own, the fingerprint is made here and now.
+    sqlite3 *reader = db->inTransaction() || sqlite3_threadsafe() == 0 ? nullptr : db->openReader();
+    const bool pinned = reader && copyNotes(*db, reader, m_prefix + QStringLiteral("codes"), "gcid")
+                        && copyNotes(*db, reader, m_prefix + QStringLiteral("parents"), "parent")
+                        // The reader's snapshot is the library as it is now, whatever is written after.
+                        && runOn(reader, QStringLiteral("begin"))
+                        && runOn(reader, QStringLiteral("select count(*) from main.sqlite_master"));
+    if (!pinned) {
+        sqlite3_close_v2(reader);
+        m_printOfEnd = fingerprint();
+        return;
+    }
+    m_printing = std::async(std::launch::async, [reader, statements = printStatements()] {
+        const QByteArray print = printOf(reader, statements);
+        sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(reader);
+        return print;
+    });
+}
+
+void ImportUndo::settlePrintOfEnd()
+{
+    if (m_printing.valid())
+        m_printOfEnd = m_printing.get();
+}
+
+QByteArray ImportUndo::printOfEnd()
+{
+    settlePrintOfEnd();
+    return m_printOfEnd;
 }
