@@ -22,9 +22,9 @@ Library::~Library()
     // The import job goes first: it may still hold statements of the connection.
     delete m_import;
     m_import = nullptr;
-    // So does an import's undo that reads the library on a connection of its own.
+    // So does the reading an import's undo record does on a connection of its own.
     if (auto *history = findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
-        history->settle();
+        history->libraryClosing();
     m_statements.reset();
     m_db.reset();
     m_lock.reset();

@@ -44,6 +44,14 @@ void EditHistory::settle()
                 e.edit.import->settlePrintOfEnd();
 }
 
+void EditHistory::libraryClosing()
+{
+    for (std::vector<Entry> *entries : {&m_undo, &m_redo})
+        for (Entry &e : *entries)
+            if (e.edit.import)
+                e.edit.import->stopPrintOfEnd();
+}
+
 void EditHistory::drop(std::vector<Entry> &entries)
 {
     for (Entry &e : entries)

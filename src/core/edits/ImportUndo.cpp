@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QStringList>
+#include <mutex>
 #include <sqlite3.h>
 
 #include "core/database/PreparedStatements.h"
@@ -328,6 +329,7 @@ void ImportUndo::discard()
     if (!db || (m_connection && db != m_connection))
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
+    stopPrintOfEnd();
     const bool pending = db->inTransaction();
     for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
@@ -445,6 +447,12 @@ bool copyNotes(SqlDatabase &from, sqlite3 *to, const QString &table, const char 
 
 } // namespace
 
+// The worker's connection while it reads, for a stop from the library's thread.
+struct ImportUndo::Reading {
+    std::mutex lock;
+    sqlite3 *reader = nullptr;
+};
+
 void ImportUndo::startPrintOfEnd()
 {
     settlePrintOfEnd();
@@ -465,8 +473,15 @@ void ImportUndo::startPrintOfEnd()
         m_printOfEnd = fingerprint();
         return;
     }
-    m_printing = std::async(std::launch::async, [reader, statements = printStatements()] {
-        const QByteArray print = printOf(reader, statements);
+    m_reading = std::make_shared<Reading>();
+    m_reading->reader = reader;
+    m_printing = std::async(std::launch::async, [reading = m_reading, statements = printStatements()] {
+        const QByteArray print = printOf(reading->reader, statements);
+        sqlite3 *reader = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(reading->lock);
+            std::swap(reader, reading->reader);
+        }
         sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close_v2(reader);
         return print;
@@ -477,6 +492,17 @@ void ImportUndo::settlePrintOfEnd()
 {
     if (m_printing.valid())
         m_printOfEnd = m_printing.get();
+    m_reading.reset();
+}
+
+void ImportUndo::stopPrintOfEnd()
+{
+    if (m_reading) {
+        const std::lock_guard<std::mutex> hold(m_reading->lock);
+        if (m_reading->reader)
+            sqlite3_interrupt(m_reading->reader);
+    }
+    settlePrintOfEnd();
 }
 
 QByteArray ImportUndo::printOfEnd()

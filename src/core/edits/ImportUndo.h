@@ -79,6 +79,8 @@ public:
     QByteArray printOfEnd();
     // Waits for the worker, so that its connection is closed (before the library's).
     void settlePrintOfEnd();
+    // Stops the worker where it is (the record is of no use any more) and waits for it.
+    void stopPrintOfEnd();
 
 private:
     struct Document {
@@ -102,6 +104,8 @@ private:
     Library *m_library;
     SqlDatabase *m_connection = nullptr;            // of a kept record
     SpatialIndex::NewPlaces m_newPlaces;   // the run's new rows, for the index
+    struct Reading;
+    std::shared_ptr<Reading> m_reading;    // the worker's connection while it reads
     std::future<QByteArray> m_printing;    // the fingerprint of the end, being made
     QByteArray m_printOfEnd;
 };
