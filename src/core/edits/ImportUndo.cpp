@@ -45,6 +45,8 @@ QString columnsOf(SqlDatabase &db, const QString &table)
 
 ImportUndo::ImportUndo(Library &library) : m_library(&library) {}
 
+ImportUndo::~ImportUndo() { stopPrintOfEnd(); }
+
 SqlDatabase *ImportUndo::libraryConnection() const { return &m_library->connection(); }
 
 void ImportUndo::begin()

@@ -31,6 +31,8 @@ class ImportUndo {
 public:
     // The record of runs on `library`.
     explicit ImportUndo(Library &library);
+    // A record that goes stops the fingerprint its worker makes.
+    ~ImportUndo();
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
     void begin();
     // A document starts: the waypoints rows it adds have numbers from `firstWaypointId` on.
