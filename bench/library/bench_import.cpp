@@ -43,6 +43,7 @@
 #include "BenchNotices.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
 #include "core/export/GpxDocument.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
@@ -318,14 +319,18 @@ int import(const QString &file, bool again, const Printer &printer, bool without
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpu0;
     const double store = cpuSeconds(RUSAGE_THREAD) - store0;
+    // The undo's fingerprint of what the import left is made beside, after the import's end: when it is ready.
+    EditHistory::of(&lib())->settle();
+    const qint64 undoReadyMs = clock.elapsed();
     const auto count = [](const char *table) {
         return lib().connection().select(QStringLiteral("select count(*) from ") + QLatin1String(table))->idxField(1);
     };
     report(again ? "reimport" : withoutIndex ? "noindex" : "import", again ? before : after - before, ms, cpu,
-           QStringLiteral("(stored %1, logs %2, members %3; messages %4; storing thread cpu=%5)")
+           QStringLiteral("(stored %1, logs %2, members %3; messages %4; storing thread cpu=%5; undo ready at %6 s)")
                .arg(QString::number(after), count("logs"), count("cacheinlists"))
                .arg(printer.told)
-               .arg(store, 0, 'f', 2));
+               .arg(store, 0, 'f', 2)
+               .arg(double(undoReadyMs) / 1000.0, 0, 'f', 2));
     return 0;
 }
 

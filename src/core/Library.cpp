@@ -7,6 +7,7 @@
 #include "core/database/LibraryLock.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 
@@ -21,6 +22,9 @@ Library::~Library()
     // The import job goes first: it may still hold statements of the connection.
     delete m_import;
     m_import = nullptr;
+    // So does the reading an import's undo record does on a connection of its own.
+    if (auto *history = findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
+        history->libraryClosing();
     m_statements.reset();
     m_db.reset();
     m_lock.reset();

@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
@@ -187,6 +189,123 @@ TEST_F(CliTest, ImportGivesTheLibraryTheCoreImportGives)
         EXPECT_EQ(r.out.count('\n'), items.size()) << r.said();   // a word after each import
         EXPECT_EQ(tables(file), tables(defaultLibrary()));
     }
+}
+
+// A pocket query of n caches as the site writes them: descriptions, five
+// logs, ten attributes and a trackable each; every number varies with i.
+QByteArray pocketQuery(int n, int first = 0)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gpx version=\"1.0\" "
+                     "xmlns=\"http://www.topografix.com/GPX/1/0\" "
+                     "xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">\n";
+    const QByteArray words = "Walk along the old mill race to the bridge &amp; look under the third stone. ";
+    for (int i = first; i < first + n; ++i) {
+        const QByteArray code = "GCK" + QByteArray::number(i);
+        QByteArray w = "<wpt lat=\"" + QByteArray::number(45 + (i % 997) / 1000.0, 'f', 6) + "\" lon=\""
+                       + QByteArray::number(7 + (i % 991) / 1000.0, 'f', 6) + "\"><time>2010-05-0"
+                       + QByteArray::number(1 + i % 9) + "T00:00:00</time><name>" + code + "</name><desc>Cache " + code
+                       + "</desc><sym>Geocache</sym><type>Geocache|Traditional Cache</type>"
+                       + "<groundspeak:cache id=\"" + QByteArray::number(100000 + i)
+                       + "\" available=\"True\" archived=\"False\"><groundspeak:name>Cache " + code
+                       + "</groundspeak:name><groundspeak:placed_by>Placer " + QByteArray::number(i % 37)
+                       + "</groundspeak:placed_by><groundspeak:owner>Placer " + QByteArray::number(i % 37)
+                       + "</groundspeak:owner><groundspeak:type>Traditional Cache</groundspeak:type>"
+                       + "<groundspeak:container>Small</groundspeak:container><groundspeak:attributes>";
+        for (int a = 0; a < 10; ++a)
+            w += "<groundspeak:attribute id=\"" + QByteArray::number(1 + (i + 3 * a) % 40) + "\" inc=\""
+                 + QByteArray::number((i + a) % 2) + "\">a</groundspeak:attribute>";
+        w += "</groundspeak:attributes><groundspeak:difficulty>" + QByteArray::number(1 + i % 5)
+             + "</groundspeak:difficulty><groundspeak:terrain>2.5</groundspeak:terrain>"
+             + "<groundspeak:country>Italy</groundspeak:country><groundspeak:state>Piemonte</groundspeak:state>"
+             + "<groundspeak:short_description html=\"False\">Short " + code + "</groundspeak:short_description>"
+             + "<groundspeak:long_description html=\"True\">&lt;p&gt;" + words.repeated(8 + i % 5)
+             + "&lt;/p&gt;</groundspeak:long_description><groundspeak:encoded_hints>Hint " + code
+             + "</groundspeak:encoded_hints><groundspeak:logs>";
+        for (int l = 0; l < 5; ++l)
+            w += "<groundspeak:log id=\"" + QByteArray::number(1000000 + 5 * i + l) + "\"><groundspeak:date>2020-0"
+                 + QByteArray::number(1 + l) + "-1" + QByteArray::number(i % 10)
+                 + "T12:00:00</groundspeak:date><groundspeak:type>" + (l == 3 ? "Didn't find it" : "Found it")
+                 + "</groundspeak:type><groundspeak:finder id=\"" + QByteArray::number(7 + l) + "\">Finder "
+                 + QByteArray::number(l) + "</groundspeak:finder><groundspeak:text encoded=\"False\">"
+                 + words.repeated(1 + l) + "</groundspeak:text></groundspeak:log>";
+        w += "</groundspeak:logs><groundspeak:travelbugs><groundspeak:travelbug id=\"" + QByteArray::number(i)
+             + "\" ref=\"TB" + QByteArray::number(i) + "\"><groundspeak:name>Bug " + QByteArray::number(i)
+             + "</groundspeak:name></groundspeak:travelbug></groundspeak:travelbugs></groundspeak:cache></wpt>\n";
+        out += w;
+    }
+    return out + "</gpx>\n";
+}
+
+// The tables without SQLite's statistics of the indexes (the clean-up after an
+// import renews them apart, after the import's own commit: they are the query
+// planner's hints, not the library's data).
+QString withoutStatistics(const QString &tables)
+{
+    QStringList kept;
+    bool statistics = false;
+    for (const QString &line : tables.split('\n')) {
+        if (line.startsWith("== "))
+            statistics = line.startsWith("== sqlite_stat");
+        if (!statistics)
+            kept << line;
+    }
+    return kept.join('\n');
+}
+
+// A kill at any moment of an import leaves the library as it was before the
+// file or as the whole file left it, never a part: the program is stopped
+// (SIGKILL, no clean-up of its own) at moments spread over the import, and the
+// library then opens and holds one of the two.
+TEST_F(CliTest, AKillDuringAnImportLeavesTheLibraryBeforeOrAfterTheFile)
+{
+    const QString before = home() + "/before.rsd";
+    ASSERT_EQ(cli({"--library", before, "import", fixture("library/caches.gpx")}).status, 0);
+    const QString big = writeFile("big.gpx", pocketQuery(3000));
+    const QString after = home() + "/after.rsd";
+    ASSERT_TRUE(QFile::copy(before, after));
+    QElapsedTimer clock;
+    clock.start();
+    CliRun whole = cli({"--library", after, "import", big});
+    const qint64 duration = clock.elapsed();
+    ASSERT_EQ(whole.status, 0) << whole.said();
+    const QString oldState = withoutStatistics(tables(before)), newState = withoutStatistics(tables(after));
+    ASSERT_NE(oldState, newState);
+
+    int midImport = 0, asBefore = 0;
+    // From the reading of the first caches to the moments about the commit at the end.
+    for (const int percent : {15, 50, 85, 95, 100}) {
+        SCOPED_TRACE("killed at " + std::to_string(percent) + "% of " + std::to_string(duration) + " ms");
+        const QString file = home() + "/killed-" + QString::number(percent) + ".rsd";
+        ASSERT_TRUE(QFile::copy(before, file));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TROVELLA_CLI), {"--library", file, "import", big});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(duration * percent / 100));
+        if (p.state() == QProcess::Running)
+            ++midImport;
+        p.kill();   // SIGKILL
+        p.waitForFinished();
+        // The program opens it again (a killed program's mark is no obstacle) and finds one of the two.
+        const CliRun opened = cli({"--library", file, "lists"});
+        EXPECT_EQ(opened.status, 0) << opened.said();
+        const QString state = withoutStatistics(tables(file));
+        if (state != oldState && state != newState) {
+            const QStringList lines = state.split('\n'), after = newState.split('\n');
+            int at = 0;
+            while (at < lines.size() && lines.value(at) == after.value(at))
+                ++at;
+            ADD_FAILURE() << "neither before nor after the file; from the state after, line " << at + 1 << ": \""
+                          << lines.value(at).left(300).toStdString() << "\" instead of \""
+                          << after.value(at).left(300).toStdString() << '"';
+        }
+        asBefore += state == oldState;
+    }
+    EXPECT_GT(midImport, 0) << "no kill came while the program ran";
+    EXPECT_GT(asBefore, 0) << "no kill came before the import's end";
 }
 
 TEST_F(CliTest, TheDuplicatesOptionAnswersTheImportsQuestion)

@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <functional>
 
 #include "CoreTest.h"
+#include "ManyCaches.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/SpatialIndex.h"
@@ -486,6 +488,44 @@ TEST_F(EditsTest, UndoImportGivesTheLibraryBeforeTheImportAndIsNotDoneAgain)
     EXPECT_FALSE(history.undo());
     EXPECT_EQ(recorder.texts(), QStringList{"\"Import\" cannot be undone: the caches it changed were changed since."});
     EXPECT_EQ(value("select name from waypoints where gcid='" + someCode + "'"), "changed");
+}
+
+// The undo's record of what a large import left is read on a connection of
+// its own after the import's end: a change committed at once after the import
+// still refuses the undo, and the library closes to one file at any moment.
+TEST_F(EditsTest, ALargeImportsRecordSeesTheLibraryAsTheImportLeftIt)
+{
+    const QString file = writeFile("many.gpx", manyCaches(3000, "GCM", 2000));
+    EditHistory &history = *EditHistory::of(&lib());
+
+    import(file);
+    lib().connection().execute("update waypoints set name='changed' where gcid='GCM2999'");
+    ASSERT_TRUE(lib().connection().commit());
+    EXPECT_FALSE(history.undo());
+    EXPECT_EQ(recorder.texts(), QStringList{"\"Import\" cannot be undone: the caches it changed were changed since."});
+    EXPECT_EQ(value("select count(*) from waypoints where gcid like 'GCM%'"), "3000");
+
+    // Without a change, the undo gives the library before.
+    lib().connection().execute("delete from waypoints where gcid like 'GCM%'");
+    ASSERT_TRUE(lib().connection().commit());
+    history.clear();
+    const QString before = dumpLibrary();
+    import(file);
+    ASSERT_TRUE(history.undo()) << recorder.texts().join("; ").toStdString();
+    EXPECT_EQ(dumpLibrary(), before);
+
+    // Closed at once after an import, by the program's close and by the end of the library.
+    const QString path = lib().connection().databaseFile();
+    import(file);
+    TestLibrary::close();
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    ASSERT_TRUE(TestLibrary::open());
+    lib().connection().execute("delete from waypoints where gcid like 'GCM%'");
+    ASSERT_TRUE(lib().connection().commit());
+    import(file);
+    TestLibrary::release();
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    ASSERT_TRUE(TestLibrary::open());
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "CoreTest.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
+#include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReader.h"
+#include "core/platform/SqlDatabase.h"
 
 namespace {
 
@@ -121,6 +123,92 @@ TEST_F(ImportGolden, LibrariesMatchTheRecordedTables)
     }
     if (!realGap.isEmpty())
         GTEST_SKIP() << realGap.toStdString();
+}
+
+// Every table of a library (the index of positions by its rows, its own
+// tables left out), each in the order of its rows, typed; the moments an
+// import stamps masked.
+QString everyTable()
+{
+    SqlDatabase &db = lib().connection();
+    QStringList tables;
+    for (auto rs = db.select("select name from sqlite_master where type='table' and name not like 'sqlite%' and "
+                             "name not like 'spatial%' order by name");
+         !rs->eof(); rs->moveNext())
+        tables << rs->idxField(1);
+    QString out;
+    const auto dumpRows = [&](const QString &table, const QString &order) {
+        QStringList columns;
+        for (auto rs = db.select(QStringLiteral("pragma table_info(`%1`)").arg(table)); !rs->eof(); rs->moveNext())
+            columns << rs->field(QStringLiteral("name"));
+        QStringList quoted{QStringLiteral("quote(%1)").arg(order)};
+        for (const QString &c : columns)
+            quoted << (QStringList{"lastupdate", "addedon", "at"}.contains(c, Qt::CaseInsensitive)
+                           ? QStringLiteral("case when `%1` is null then 'NULL' else '(time of import)' end").arg(c)
+                           : QStringLiteral("quote(`%1`)").arg(c));
+        out += QStringLiteral("== %1\n").arg(table);
+        auto rs = db.select(QStringLiteral("select %1 from `%2` order by %3").arg(quoted.join(','), table, order));
+        EXPECT_FALSE(db.error()) << table.toStdString() << ": " << db.errorMessage().toStdString();
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 0; i <= columns.size(); ++i)
+                row << (i ? columns[i - 1] : order) + '=' + rs->idxField(i + 1).replace('\\', "\\\\").replace('\n', "\\n");
+            out += row.join('|') + '\n';
+        }
+    };
+    for (const QString &table : tables)
+        dumpRows(table, "rowid");
+    for (const char *index : {"spatial_caches", "spatial_childwaypoints"})
+        dumpRows(QLatin1String(index), "id");
+    return out;
+}
+
+// One library through a series of imports (the recorded files, a pocket query
+// with its waypoints, a weekly refresh that replaces caches and records what
+// changed, attributes) holds exactly the rows recorded in
+// tests/data/library/golden/every-table.txt: every table, the index of
+// positions included. What the import stores must not move when it is made faster.
+// TROVELLA_WRITE_GOLDEN=1 writes the file instead of comparing.
+TEST_F(ImportGolden, EveryTableAfterASeriesOfImportsMatchesTheRecordedRows)
+{
+    const QString data = QStringLiteral(TROVELLA_TEST_DATA);
+    const QString real = QStringLiteral(TROVELLA_REAL_DATA);
+    const QStringList realFiles = {"GC7FA4.gpx", "GCGCA8.gpx", "GCGCA8_nasty.gpx", "gc1bkp3_gpx100.gpx", "tc2012.gpx"};
+    if (const QString gap = realDataMissing(realFiles); !gap.isEmpty())
+        GTEST_SKIP() << gap.toStdString();
+    QStringList files = {data + "/library/reader-edges.gpx", data + "/library/windows1252.gpx",
+                         data + "/library/caches.gpx",       data + "/mainwindow/four-caches.gpx",
+                         data + "/smartlists/six-caches.gpx", data + "/converter/pq_extension_1_0.gpx",
+                         data + "/library/shared-ids.gpx",   data + "/library/fidelity/attributes.gpx",
+                         data + "/library/pocketquery",      data + "/library/refresh/week1/23456789.gpx"};
+    for (const QString &name : realFiles)
+        files << real + "/" + name;
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        import(file);
+        EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+    }
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(data + "/library/refresh/week2/23456789.gpx");
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join("; ").toStdString();
+
+    const QString golden = data + "/library/golden/every-table.txt";
+    QFile f(golden);
+    if (qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(everyTable().toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n');
+    const QStringList actual = everyTable().split('\n');
+    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        if (expected.value(i) != actual.value(i)) {
+            ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected.value(i).toStdString() << "\", got \""
+                          << actual.value(i).toStdString() << '"';
+            break;
+        }
+    }
 }
 
 // A library exported as GPX and imported into an empty library again gives

@@ -1,4 +1,5 @@
 #include "core/database/tvDatabase.h"
+#include "core/edits/EditHistory.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -385,6 +386,9 @@ bool isDamage(int sqliteCode)
 void closeDB(Library &library)
 {
     CacheListReader::stopAll();
+    // An import's undo record may still be reading the library on a connection of its own: it stops.
+    if (auto *history = library.findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
+        history->libraryClosing();
     SqlDatabase *db = &library.connection();
     if (!saveChanges(library, QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
         db->rollback();

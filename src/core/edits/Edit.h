@@ -101,7 +101,6 @@ struct Edit {
     // to hold since (a cache another program added again) refuses the Restore.
     std::map<QByteArray, std::vector<qint64>> others;
     std::shared_ptr<ImportUndo> import;   // Import
-    QByteArray importPrint;               // Import: the fingerprint of what the import left
 };
 
 // What the Edit menu says for an edit of this kind touching `count` caches.

@@ -36,6 +36,22 @@ void EditHistory::follow()
         emit changed();
 }
 
+void EditHistory::settle()
+{
+    for (std::vector<Entry> *entries : {&m_undo, &m_redo})
+        for (Entry &e : *entries)
+            if (e.edit.import)
+                e.edit.import->settlePrintOfEnd();
+}
+
+void EditHistory::libraryClosing()
+{
+    for (std::vector<Entry> *entries : {&m_undo, &m_redo})
+        for (Entry &e : *entries)
+            if (e.edit.import)
+                e.edit.import->stopPrintOfEnd();
+}
+
 void EditHistory::drop(std::vector<Entry> &entries)
 {
     for (Entry &e : entries)
@@ -80,7 +96,7 @@ void EditHistory::importDone(const std::shared_ptr<ImportUndo> &record)
     Edits::Edit e;
     e.kind = Edits::Kind::Import;
     e.import = record;
-    e.importPrint = record->fingerprint();
+    record->startPrintOfEnd();
     m_undo.push_back({Edits::nameOf(e), e});
     drop(m_redo);
     emit changed();

@@ -39,6 +39,11 @@ public:
     bool undo();
     bool redo();
     void clear();
+    // Waits for the work an import's record does on a connection of its own.
+    void settle();
+    // Stops that work and waits for it: the library's connection closes, and
+    // the record goes with it.
+    void libraryClosing();
 
     // The edits applied while a group lives are one step of the history,
     // named `name` (the cache editor's save: its fields, note and correction).

@@ -759,7 +759,7 @@ Result apply(SqlDatabase &db, const Edit &edit)
             }
         }
     } else if (edit.kind == Kind::Import) {
-        if (!edit.import || edit.import->fingerprint() != edit.importPrint) {
+        if (!edit.import || edit.import->fingerprint() != edit.import->printOfEnd()) {
             result.refused = true;
             return result;
         }

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QStringList>
+#include <mutex>
 #include <sqlite3.h>
 
 #include "core/database/PreparedStatements.h"
@@ -43,6 +44,8 @@ QString columnsOf(SqlDatabase &db, const QString &table)
 } // namespace
 
 ImportUndo::ImportUndo(Library &library) : m_library(&library) {}
+
+ImportUndo::~ImportUndo() { stopPrintOfEnd(); }
 
 SqlDatabase *ImportUndo::libraryConnection() const { return &m_library->connection(); }
 
@@ -328,6 +331,7 @@ void ImportUndo::discard()
     if (!db || (m_connection && db != m_connection))
         return;   // another library: its temporary tables went with its connection
     // Only the connection's own temporary tables: nothing is left pending that was not.
+    stopPrintOfEnd();
     const bool pending = db->inTransaction();
     for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
@@ -337,11 +341,8 @@ void ImportUndo::discard()
     m_documents.clear();
 }
 
-QByteArray ImportUndo::fingerprint() const
+QStringList ImportUndo::printStatements() const
 {
-    SqlDatabase *db = libraryConnection();
-    if (!db || db != m_connection || !m_ready || m_documents.empty())
-        return QByteArray();
     const QString first = QString::number(m_documents.front().firstWaypointId);
     QStringList keys;
     for (const Document &d : m_documents) {
@@ -353,7 +354,7 @@ QByteArray ImportUndo::fingerprint() const
     const QString lists = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
     const QString codes = QStringLiteral("(select gcid from main.waypoints where waypointid>=%1 union select gcid from "
                                          "temp.%2codes)").arg(first, m_prefix);
-    const QString statements[] = {
+    return {
         QStringLiteral("select rowid,* from main.waypoints where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.logs where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by gcid,rowid").arg(codes),
@@ -364,17 +365,22 @@ QByteArray ImportUndo::fingerprint() const
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),
         QStringLiteral("select rowid,* from main.cachelistkeys where cachekeyid in (%1) order by rowid").arg(lists),
     };
+}
+
+QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
+{
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
     // The caches' rows come in the order of their code's index, so no statement sorts whole rows.
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString &sql : statements) {
         sqlite3_stmt *st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db->handle(), utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return QByteArray();
         }
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int n = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i) {
                 const char type = char(sqlite3_column_type(st, i));
@@ -389,7 +395,120 @@ QByteArray ImportUndo::fingerprint() const
             }
         }
         sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return QByteArray();   // a read that failed matches nothing
         hash.addData(QByteArrayView("\n", 1));
     }
     return hash.result();
+}
+
+QByteArray ImportUndo::fingerprint() const
+{
+    SqlDatabase *db = libraryConnection();
+    if (!db || db != m_connection || !m_ready || m_documents.empty())
+        return QByteArray();
+    return printOf(db->handle(), printStatements());
+}
+
+namespace {
+
+// Runs one statement on a connection of its own; false when it failed.
+bool runOn(sqlite3 *db, const QString &sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Copies the one column of a temporary table of the library's connection into
+// a table of the same name on another connection.
+bool copyNotes(SqlDatabase &from, sqlite3 *to, const QString &table, const char *column)
+{
+    const QString name = QStringLiteral("temp.") + table;
+    if (!runOn(to, QStringLiteral("create temp table %1 (%2)").arg(table, QLatin1String(column))))
+        return false;
+    auto read = from.prepare(QStringLiteral("select %1 from %2").arg(QLatin1String(column), name));
+    sqlite3_stmt *write = nullptr;
+    const QByteArray insert = QStringLiteral("insert into %1 values (?1)").arg(name).toUtf8();
+    if (!read || !read->isValid() || sqlite3_prepare_v2(to, insert.constData(), -1, &write, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(write);
+        return false;
+    }
+    bool ok = runOn(to, QStringLiteral("begin"));
+    while (ok && read->next()) {
+        const QByteArray value = read->bytes(0);
+        if (read->isNull(0))
+            sqlite3_bind_null(write, 1);
+        else
+            sqlite3_bind_text(write, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_reset(write);
+    }
+    ok = ok && !from.error();
+    sqlite3_finalize(write);
+    return runOn(to, ok ? QStringLiteral("commit") : QStringLiteral("rollback")) && ok;
+}
+
+} // namespace
+
+// The worker's connection while it reads, for a stop from the library's thread.
+struct ImportUndo::Reading {
+    std::mutex lock;
+    sqlite3 *reader = nullptr;
+};
+
+void ImportUndo::startPrintOfEnd()
+{
+    settlePrintOfEnd();
+    m_printOfEnd = QByteArray();
+    SqlDatabase *db = libraryConnection();
+    if (!db || db != m_connection || !m_ready || m_documents.empty())
+        return;
+    // The reader sees what is saved: with changes pending, or without a
+    // connection of its own, the fingerprint is made here and now.
+    sqlite3 *reader = db->inTransaction() || sqlite3_threadsafe() == 0 ? nullptr : db->openReader();
+    const bool pinned = reader && copyNotes(*db, reader, m_prefix + QStringLiteral("codes"), "gcid")
+                        && copyNotes(*db, reader, m_prefix + QStringLiteral("parents"), "parent")
+                        // The reader's snapshot is the library as it is now, whatever is written after.
+                        && runOn(reader, QStringLiteral("begin"))
+                        && runOn(reader, QStringLiteral("select count(*) from main.sqlite_master"));
+    if (!pinned) {
+        sqlite3_close_v2(reader);
+        m_printOfEnd = fingerprint();
+        return;
+    }
+    m_reading = std::make_shared<Reading>();
+    m_reading->reader = reader;
+    m_printing = std::async(std::launch::async, [reading = m_reading, statements = printStatements()] {
+        const QByteArray print = printOf(reading->reader, statements);
+        sqlite3 *reader = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(reading->lock);
+            std::swap(reader, reading->reader);
+        }
+        sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(reader);
+        return print;
+    });
+}
+
+void ImportUndo::settlePrintOfEnd()
+{
+    if (m_printing.valid())
+        m_printOfEnd = m_printing.get();
+    m_reading.reset();
+}
+
+void ImportUndo::stopPrintOfEnd()
+{
+    if (m_reading) {
+        const std::lock_guard<std::mutex> hold(m_reading->lock);
+        if (m_reading->reader)
+            sqlite3_interrupt(m_reading->reader);
+    }
+    settlePrintOfEnd();
+}
+
+QByteArray ImportUndo::printOfEnd()
+{
+    settlePrintOfEnd();
+    return m_printOfEnd;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "core/database/SpatialIndex.h"
 
 class Library;
+struct sqlite3;
 
 // What an import run needs to be undone after the fact: a cancel leaves the
 // library as it was before the run (lists included), a document that turns
@@ -27,6 +31,8 @@ class ImportUndo {
 public:
     // The record of runs on `library`.
     explicit ImportUndo(Library &library);
+    // A record that goes stops the fingerprint its worker makes.
+    ~ImportUndo();
     // Makes the tables, empty, for a new run; the notes of an earlier run are gone.
     void begin();
     // A document starts: the waypoints rows it adds have numbers from `firstWaypointId` on.
@@ -66,6 +72,17 @@ public:
     // (its caches, their logs, companions and the lists it made); changes
     // whenever any of them changes.
     QByteArray fingerprint() const;
+    // Of a kept record: the fingerprint of the library as the run left it (it
+    // is saved), made on a worker thread with a connection of its own whose
+    // snapshot is taken before this returns, so the import ends without
+    // reading back every row it stored; with changes pending, made here.
+    void startPrintOfEnd();
+    // That fingerprint (waits for the worker).
+    QByteArray printOfEnd();
+    // Waits for the worker, so that its connection is closed (before the library's).
+    void settlePrintOfEnd();
+    // Stops the worker where it is (the record is of no use any more) and waits for it.
+    void stopPrintOfEnd();
 
 private:
     struct Document {
@@ -82,8 +99,15 @@ private:
     QString m_prefix = QStringLiteral("tv_undo_");   // of the tables in the temporary schema
     // The library's connection (never null).
     SqlDatabase *libraryConnection() const;
+    // The fingerprint's statements, and the fingerprint they give on a connection.
+    QStringList printStatements() const;
+    static QByteArray printOf(sqlite3 *db, const QStringList &statements);
 
     Library *m_library;
     SqlDatabase *m_connection = nullptr;            // of a kept record
     SpatialIndex::NewPlaces m_newPlaces;   // the run's new rows, for the index
+    struct Reading;
+    std::shared_ptr<Reading> m_reading;    // the worker's connection while it reads
+    std::future<QByteArray> m_printing;    // the fingerprint of the end, being made
+    QByteArray m_printOfEnd;
 };
