@@ -232,7 +232,7 @@ public:
         SqlDatabase &db = lib().connection();
         for (const ListColumns::Counted c :
              {ListColumns::Counted::LastLog, ListColumns::Counted::Waypoints, ListColumns::Counted::Attributes,
-              ListColumns::Counted::LastFound, ListColumns::Counted::LeftQuery}) {
+              ListColumns::Counted::LastFound, ListColumns::Counted::LeftQuery, ListColumns::Counted::Challenge}) {
             m_counted[int(c)] = ListColumns::perCache(db, c);
             if (!m_counted[int(c)])
                 m_counted[int(c)] = std::make_shared<const ListColumns::PerCache>();
@@ -287,6 +287,7 @@ public:
             case Id::LastLog: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastLog, code)); break;
             case Id::Waypoints: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Waypoints, code)); break;
             case Id::LeftQuery: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LeftQuery, code)); break;
+            case Id::Challenge: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Challenge, code)); break;
             case Id::Attributes: {
                 const int n = ListColumns::attributeCount(countedOf(ListColumns::Counted::Attributes, code));
                 cells << (n > 0 ? QString::number(n) : QString());
@@ -308,7 +309,7 @@ private:
 
     std::map<Columns::Id, int> m_extra;
     int m_favorites = 0;
-    std::shared_ptr<const ListColumns::PerCache> m_counted[5];
+    std::shared_ptr<const ListColumns::PerCache> m_counted[6];
     double m_homeLat = 0, m_homeLong = 0, m_units = 1;
     int m_coordFormat = 0;
 };
@@ -720,6 +721,8 @@ int run(const Options &o, PrintingSink &sink)
         status = printStats(o);
     } else if (command == QLatin1String("changes")) {
         status = print(Commands::changes(lib(), o.json));
+    } else if (command == QLatin1String("check")) {
+        status = print(Commands::checkChallenges(lib(), o.list, o.json, QDateTime::currentDateTime()));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {
