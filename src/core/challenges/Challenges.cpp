@@ -74,7 +74,7 @@ Counting countingOf(Family f)
     case Family::Type:
     case Family::OlderThan:
     case Family::Distance: return Counting::Matching;
-    case Family::Attributes: return Counting::Distinct;   // a single attribute: see keysOf
+    case Family::Attributes: return Counting::Distinct;   // one attribute matches: see check()
     case Family::Streak: return Counting::Streak;
     case Family::OneDay: return Counting::OneDay;
     default: return Counting::Distinct;
@@ -485,8 +485,7 @@ std::optional<std::vector<FindStats::GapCache>> closingCaches(Library &library, 
 {
     std::vector<FindStats::GapCache> out;
     const Result now = check(rule, finds);
-    if (now.verdict == Verdict::Qualifies || aboutDays(rule) || rule.family == Family::Streak
-        || rule.family == Family::OneDay)
+    if (now.verdict == Verdict::Qualifies || aboutDays(rule))
         return out;
     if (rule.family == Family::Distance && !home)
         return out;
