@@ -5,6 +5,9 @@
 // words, and the rules and verdicts in the library through a refresh, Copy
 // to Library, Undo and a delete.
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +17,7 @@
 #include "core/challenges/ChallengeStore.h"
 #include "core/challenges/Challenges.h"
 #include "core/database/ListColumns.h"
+#include "core/database/MapWorker.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryCopy.h"
@@ -405,6 +409,19 @@ TEST_F(LibraryChallenges, ARuleIsOneEditAndItsVerdictIsKeptForThatRule)
     auto marks = ListColumns::perCache(lib().connection(), ListColumns::Counted::Challenge);
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks->at("GCN001"), "not");
+    // So does the cache's marker on the map; a cache without a rule has no sixth value.
+    const QJsonArray onMap = QJsonDocument::fromJson(MapWorker::answer(lib().connection().handle(), 1,
+                                                                       {46.9, 7.5, 47.6, 8.6}, 17, nullptr))
+                                 .object()
+                                 .value("caches")
+                                 .toArray();
+    QStringList marked;
+    for (const QJsonValue &c : onMap)
+        if (c.toArray().size() > 5)
+            marked << c.toArray().at(0).toString() + ":" + c.toArray().at(5).toString();
+        else
+            EXPECT_EQ(c.toArray().size(), 5);
+    EXPECT_EQ(marked, QStringList{"GCN001:not"});
 
     // Another rule: unchecked until checked; Undo brings the first back with its verdict.
     ASSERT_TRUE(ChallengeStore::setRule(lib(), "GCN001", rule(Family::Streak, 10)));
