@@ -55,6 +55,11 @@ QString ratingText(double r) { return QString::number(r); }
 QChar firstLetter(const QString &name)
 {
     for (const QChar c : name) {
+        if (c.unicode() < 128) {
+            if (!c.isLetter())
+                continue;
+            return c.toUpper();
+        }
         if (!c.isLetter())
             continue;
         const QString base = QString(c).normalized(QString::NormalizationForm_D);
@@ -363,6 +368,10 @@ std::optional<Verdict> verdictOf(const QString &key)
 
 // ---------------------------------------------------------------- the check
 
+namespace {
+std::shared_ptr<const Derived> derive(const Finds &finds);
+} // namespace
+
 std::optional<Finds> readFinds(Library &library, const QDate &today)
 {
     const std::optional<GeoShapes::Point> home = library.settings().home;
@@ -373,91 +382,214 @@ std::optional<Finds> readFinds(Library &library, const QDate &today)
     f.found = std::move(*found);
     f.today = today;
     f.home = home.has_value();
+    f.derived = derive(f);
     return f;
 }
+
+// What the checks of a batch read of each find, as numbers.
+struct Derived {
+    std::size_t finds = 0;
+    // Each find's: D/T cell (0-80), calendar day (0-365), month placed (from
+    // May 2000), first letter (0-25), owner, country, state, type (numbers
+    // of their names, ignoring case), cache (the same number for a cache
+    // found twice); -1 for none.
+    std::vector<int> dt, calendar, month, letter, owner, country, state, type, cache;
+    // Names by their folded spelling.
+    QHash<QString, int> owners, countries, states, types;
+    // The days with finds in order, each with its finds and how many caches.
+    struct Day {
+        qint64 julian = 0;
+        std::vector<int> finds;
+        int caches = 0;
+    };
+    std::vector<Day> days;
+};
+
+namespace {
+
+int monthIndex(const QDate &d) { return d.isValid() && d >= kFirstPlaced ? (d.year() - 2000) * 12 + d.month() - 5 : -1; }
+
+// The number of a name: the one it has, else the next one.
+int numberOf(QHash<QString, int> &names, const QString &key)
+{
+    const auto it = names.constFind(key);
+    if (it != names.constEnd())
+        return *it;
+    const int id = int(names.size());
+    names.insert(key, id);
+    return id;
+}
+
+int intern(QHash<QString, int> &names, const QString &name)
+{
+    return name.isEmpty() ? -1 : numberOf(names, name.toLower());
+}
+
+std::shared_ptr<const Derived> derive(const Finds &finds)
+{
+    auto d = std::make_shared<Derived>();
+    const std::size_t n = finds.found.size();
+    d->finds = n;
+    for (std::vector<int> *v : {&d->dt, &d->calendar, &d->month, &d->letter, &d->owner, &d->country, &d->state, &d->type,
+                                &d->cache})
+        v->reserve(n);
+    QHash<QString, int> codes;
+    std::map<qint64, std::vector<int>> days;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FindStats::FoundCache &c = finds.found[i];
+        const int di = FindStats::ratingIndex(c.difficulty), ti = FindStats::ratingIndex(c.terrain);
+        d->dt.push_back(di >= 0 && ti >= 0 ? di * 9 + ti : -1);
+        d->calendar.push_back(c.find.date.isValid() ? FindStats::calendarIndex(c.find.date) : -1);
+        d->month.push_back(monthIndex(c.placed));
+        const QChar l = firstLetter(c.find.name);
+        d->letter.push_back(l.isNull() ? -1 : l.unicode() - 'A');
+        d->owner.push_back(intern(d->owners, c.owner));
+        d->country.push_back(intern(d->countries, c.country));
+        d->state.push_back(intern(d->states, c.state));
+        d->type.push_back(intern(d->types, c.type));
+        // Cache numbers are told apart by their codes as written.
+        d->cache.push_back(numberOf(codes, c.find.code));
+        if (c.find.date.isValid())
+            days[c.find.date.toJulianDay()].push_back(int(i));
+    }
+    for (auto &[julian, list] : days) {
+        QSet<int> caches;
+        for (int i : list)
+            caches.insert(d->cache[std::size_t(i)]);
+        d->days.push_back({julian, std::move(list), int(caches.size())});
+    }
+    return d;
+}
+
+// The numbers of the keys a rule needs every one of, beside their names
+// (-1 for a listed name no find has).
+std::vector<int> wantedIds(const Rule &r, const QStringList &wanted, const Derived &d)
+{
+    std::vector<int> out;
+    for (int i = 0; i < wanted.size(); ++i) {
+        switch (r.family) {
+        case Family::DTGrid:
+        case Family::Calendar:
+        case Family::Alphabet: out.push_back(i); break;   // every cell, day or letter in order
+        case Family::PlacedMonths:
+            out.push_back(monthIndex(QDate::fromString(wanted[i] + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))));
+            break;
+        case Family::Regions:
+            out.push_back((r.text == QLatin1String("states") ? d.states : d.countries).value(wanted[i].toLower(), -1));
+            break;
+        default: out.push_back(-1); break;
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 Result check(const Rule &rule, const Finds &finds)
 {
     Result res;
+    const std::shared_ptr<const Derived> own =
+        finds.derived && finds.derived->finds == finds.found.size() ? finds.derived : derive(finds);
+    const Derived &d = *own;
     const QStringList wanted = wantedKeys(rule, finds.today);
     res.need = needOf(rule, wanted);
     const Counting counting = rule.family == Family::Attributes && rule.attribute > 0 ? Counting::Matching : countingOf(rule.family);
 
-    if (counting == Counting::Streak || counting == Counting::OneDay) {
-        // The days with a find, each with its finds in order.
-        std::map<QDate, std::vector<const FindStats::FoundCache *>> days;
-        for (const FindStats::FoundCache &c : finds.found)
-            days[c.find.date].push_back(&c);
-        if (counting == Counting::OneDay) {
-            // The first day with enough distinct caches, else the best day.
-            const std::vector<const FindStats::FoundCache *> *best = nullptr;
-            int bestCount = 0;
-            for (const auto &[day, list] : days) {
-                QSet<QString> codes;
-                for (const auto *c : list)
-                    codes.insert(c->find.code);
-                if (int(codes.size()) > bestCount) {
-                    bestCount = int(codes.size());
-                    best = &list;
-                    if (bestCount >= res.need)
-                        break;
-                }
-            }
-            res.have = bestCount;
-            if (best) {
-                QSet<QString> seen;
-                for (const auto *c : *best)
-                    if (!seen.contains(c->find.code) && int(res.evidence.size()) < res.need) {
-                        seen.insert(c->find.code);
-                        res.evidence.push_back(c->find);
-                    }
-            }
-        } else {
-            // The first run of consecutive days long enough, else the longest.
-            QDate runStart, previous, bestStart;
-            int run = 0;
-            for (const auto &entry : days) {
-                const QDate day = entry.first;
-                run = previous.isValid() && previous.daysTo(day) == 1 ? run + 1 : 1;
-                if (run == 1)
-                    runStart = day;
-                previous = day;
-                if (run > res.have) {
-                    res.have = run;
-                    bestStart = runStart;
-                    if (run >= res.need)
-                        break;
-                }
-            }
-            for (int i = 0; i < res.have; ++i)
-                res.evidence.push_back(days[bestStart.addDays(i)].front()->find);
-        }
-    } else {
-        // Distinct keys (or matching caches), each the first find that gives it.
-        QSet<QString> wantedFolded;
-        for (const QString &w : wanted)
-            wantedFolded.insert(w.toLower());
-        QSet<QString> have;
-        for (const FindStats::FoundCache &c : finds.found) {
-            if (res.have >= res.need)
-                break;
-            bool counts = false;
-            for (const QString &key : keysOf(rule, c, c.find.date)) {
-                const QString folded = key.toLower();
-                if (have.contains(folded) || (!wantedFolded.isEmpty() && !wantedFolded.contains(folded)))
-                    continue;
-                have.insert(folded);
-                ++res.have;
-                counts = true;
+    if (counting == Counting::OneDay) {
+        // The first day with enough caches, else the best day.
+        const Derived::Day *best = nullptr;
+        for (const Derived::Day &day : d.days) {
+            if (day.caches > res.have) {
+                res.have = day.caches;
+                best = &day;
                 if (res.have >= res.need)
                     break;
+            }
+        }
+        if (best) {
+            std::vector<char> seen;
+            for (int i : best->finds) {
+                const int cache = d.cache[std::size_t(i)];
+                if (std::size_t(cache) >= seen.size())
+                    seen.resize(std::size_t(cache) + 1, 0);
+                if (seen[std::size_t(cache)] || int(res.evidence.size()) >= res.need)
+                    continue;
+                seen[std::size_t(cache)] = 1;
+                res.evidence.push_back(finds.found[std::size_t(i)].find);
+            }
+        }
+    } else if (counting == Counting::Streak) {
+        // The first run of consecutive days long enough, else the longest.
+        std::size_t runStart = 0, bestStart = 0;
+        int run = 0;
+        for (std::size_t k = 0; k < d.days.size(); ++k) {
+            run = k > 0 && d.days[k].julian - d.days[k - 1].julian == 1 ? run + 1 : 1;
+            if (run == 1)
+                runStart = k;
+            if (run > res.have) {
+                res.have = run;
+                bestStart = runStart;
+                if (run >= res.need)
+                    break;
+            }
+        }
+        for (int k = 0; k < res.have; ++k)
+            res.evidence.push_back(finds.found[std::size_t(d.days[bestStart + std::size_t(k)].finds.front())].find);
+    } else {
+        // Distinct keys (or matching caches), each counted at the first find that gives it.
+        const std::vector<int> wantedId = wantedIds(rule, wanted, d);
+        std::vector<char> isWanted, seen;
+        const auto mark = [](std::vector<char> &v, int k) {
+            if (std::size_t(k) >= v.size())
+                v.resize(std::size_t(k) + 1, 0);
+            v[std::size_t(k)] = 1;
+        };
+        const auto in = [](const std::vector<char> &v, int k) { return k >= 0 && std::size_t(k) < v.size() && v[std::size_t(k)]; };
+        for (int k : wantedId)
+            if (k >= 0)
+                mark(isWanted, k);
+        const int wantedType = rule.family == Family::Type ? d.types.value(rule.text.trimmed().toLower(), -2) : -2;
+        const bool states = rule.text == QLatin1String("states");
+        int keys[64];
+        for (std::size_t i = 0; i < finds.found.size() && res.have < res.need; ++i) {
+            const FindStats::FoundCache &c = finds.found[i];
+            int count = 0;
+            switch (rule.family) {
+            case Family::DTGrid: keys[count++] = d.dt[i]; break;
+            case Family::Calendar: keys[count++] = d.calendar[i]; break;
+            case Family::PlacedMonths: keys[count++] = d.month[i]; break;
+            case Family::Regions: keys[count++] = states ? d.state[i] : d.country[i]; break;
+            case Family::Owners: keys[count++] = d.owner[i]; break;
+            case Family::Alphabet: keys[count++] = d.letter[i]; break;
+            case Family::Type: keys[count++] = d.type[i] == wantedType ? d.cache[i] : -1; break;
+            case Family::OlderThan: keys[count++] = c.placed.isValid() && c.placed < rule.before ? d.cache[i] : -1; break;
+            case Family::Distance: keys[count++] = c.km >= 0 && c.km >= rule.km ? d.cache[i] : -1; break;
+            case Family::Attributes:
+                if (rule.attribute > 0)
+                    keys[count++] = std::binary_search(c.attributes.begin(), c.attributes.end(), rule.attribute) ? d.cache[i] : -1;
+                else
+                    for (int a : c.attributes)
+                        if (count < 64)
+                            keys[count++] = a;
+                break;
+            case Family::Streak:
+            case Family::OneDay: break;
+            }
+            bool counts = false;
+            for (int k = 0; k < count && res.have < res.need; ++k) {
+                const int key = keys[k];
+                if (key < 0 || in(seen, key) || (!wantedId.empty() && !in(isWanted, key)))
+                    continue;
+                mark(seen, key);
+                ++res.have;
+                counts = true;
             }
             if (counts)
                 res.evidence.push_back(c.find);
         }
-        for (const QString &w : wanted)
-            if (!have.contains(w.toLower()))
-                res.missing << w;
+        for (int k = 0; k < wanted.size(); ++k)
+            if (!in(seen, wantedId[std::size_t(k)]))
+                res.missing << wanted[k];
     }
     const int missing = std::max(0, res.need - res.have);
     if (rule.family == Family::Distance && !finds.home) {
@@ -525,6 +657,7 @@ std::optional<std::vector<FindStats::GapCache>> closingCaches(Library &library, 
         return std::nullopt;
     }
     QSet<QString> listed;
+    const bool placedMatters = rule.family == Family::PlacedMonths || rule.family == Family::OlderThan;
     while (q->next()) {
         FindStats::FoundCache c;
         c.find.code = q->text(0);
@@ -536,7 +669,8 @@ std::optional<std::vector<FindStats::GapCache>> closingCaches(Library &library, 
             c.km = GPSConvert::DistanceBetween(home->lat, home->lon, q->real(2), q->real(3)) * kKmPerMile;
         c.difficulty = q->real(4);
         c.terrain = q->real(5);
-        c.placed = QDate::fromString(q->text(6).left(10), Qt::ISODate);
+        if (placedMatters)
+            c.placed = QDate::fromString(q->text(6).left(10), Qt::ISODate);
         c.type = q->text(7).trimmed();
         c.country = q->text(8).trimmed();
         c.state = q->text(9).trimmed();

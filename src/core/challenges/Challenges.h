@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,10 +72,16 @@ std::optional<Verdict> verdictOf(const QString &key);
 // What the checks read once for a batch: the user's finds in order with the
 // facts of their caches (FindStats::foundCaches), the day the placed months
 // end and whether the user has a home (the distance rule needs one).
+struct Derived;
 struct Finds {
     std::vector<FindStats::FoundCache> found;
     QDate today;
     bool home = false;
+    // What the checks work out of the finds (each find's cell, day, month,
+    // letter and names as numbers; the days with finds), made once by
+    // readFinds for the whole batch. Without it (finds put together by
+    // hand), each check works it out for itself.
+    std::shared_ptr<const Derived> derived;
 };
 // The user's finds of the library (nothing when they could not be read: told).
 std::optional<Finds> readFinds(Library &library, const QDate &today);
