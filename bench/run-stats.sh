@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The user's statistics on a library of 350,000 caches (five logs each) with 20,000 finds of the
-# user's: every figure of the page, the page itself, and one D/T cell's gap list over the library.
+# user's: every figure of the page, the page itself, one D/T cell's gap list over the library, a thousand
+# challenge checks (every family) with their verdicts stored, and one challenge's closing caches.
 # Prints seconds and peak memory.
 # Usage: bench/run-stats.sh   (run by scripts/bench, or alone)
 set -euo pipefail

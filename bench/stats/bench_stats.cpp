@@ -1,7 +1,9 @@
 // Times the user's statistics on a library of N caches (five logs of others
 // each) of which F were found by the user (one own find log each, on days
 // spread over twenty years): every figure of the page (with the JSON and the
-// page made from them), and the gap list of one D/T cell over the library.
+// page made from them), the gap list of one D/T cell over the library, a
+// thousand challenges of every family checked (their verdicts stored) and
+// the caches that would close one challenge (a hundred thousand traditionals).
 //
 //   bench_stats <caches> <finds> <work dir>
 //
@@ -13,11 +15,14 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <algorithm>
 
 #include "BenchNotices.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/stats/FindStats.h"
+#include "core/challenges/ChallengeStore.h"
+#include "core/challenges/Challenges.h"
 #include "settings/Preferences.h"
 #include <memory>
 #include "core/Library.h"
@@ -136,6 +141,40 @@ int main(int argc, char **argv)
     cpu = cpuSeconds();
     const auto gaps = FindStats::gapList(lib(), *FindStats::gapCell(QStringLiteral("dt:3.5:4")), settings.home);
     report("gaplist", t.elapsed(), cpu, gaps ? int(gaps->size()) : -1);
+
+    // A thousand challenge caches with rules of every family, checked at once over the finds.
+    {
+        SqlDatabase &reopened = lib().connection();
+        auto rule = reopened.prepare(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"));
+        for (int i = 0; i < 1000; ++i) {
+            Challenges::Rule r = Challenges::defaultRule(Challenges::Family(i % Challenges::FamilyCount));
+            r.count += i / Challenges::FamilyCount % 7;
+            if (r.family == Challenges::Family::DTGrid || r.family == Challenges::Family::Calendar
+                || r.family == Challenges::Family::Alphabet)
+                r.count = std::min(r.count, r.family == Challenges::Family::DTGrid ? 81 : r.family == Challenges::Family::Calendar ? 366 : 26);
+            rule->bindText(1, QStringLiteral("GCS%1").arg(i * 337 % n));
+            rule->bindText(2, Challenges::familyKey(r.family));
+            rule->bindText(3, Challenges::parametersText(r));
+            rule->exec();
+        }
+        rule.reset();
+        reopened.commit();
+    }
+    t.restart();
+    cpu = cpuSeconds();
+    const std::optional<Challenges::Finds> finds = Challenges::readFinds(lib(), o.today);
+    report("finds", t.elapsed(), cpu, finds ? int(finds->found.size()) : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    const auto checked = finds ? ChallengeStore::checkAll(lib(), *finds, nullptr, QStringLiteral("2026-12-14 10:00:00"))
+                               : std::nullopt;
+    report("challenges", t.elapsed(), cpu, checked ? int(checked->size()) : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    Challenges::Rule traditionals = Challenges::defaultRule(Challenges::Family::Type);
+    traditionals.count = 100000;
+    const auto closing = finds ? Challenges::closingCaches(lib(), traditionals, *finds, settings.home) : std::nullopt;
+    report("closing", t.elapsed(), cpu, closing ? int(closing->size()) : -1);
     closeBenchLibrary();
-    return s && gaps ? 0 : 1;
+    return s && gaps && checked && closing ? 0 : 1;
 }

@@ -164,7 +164,10 @@
       sendShow(code);
       redrawSelection();
     });
-    marker.bindTooltip(label(code), { direction: 'right', offset: [12, 0], className: 'cache-label' });
+    // A challenge cache's label says its verdict.
+    var verdict = c.length > 5 && settings.verdicts ? settings.verdicts[String(c[5])] : '';
+    marker.bindTooltip(label(verdict ? code + ' \u2013 ' + verdict : code),
+                       { direction: 'right', offset: [12, 0], className: 'cache-label' });
     marker.trovellaCache = c;
     drawnMarkers[code.toUpperCase()] = marker;
     items.addLayer(marker);

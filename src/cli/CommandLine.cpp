@@ -17,13 +17,13 @@ const OptionRule kOptions[] = {
     {"--help", false, ""},
     {"--version", false, ""},
     {"--duplicates", true, "import"},
-    {"--list", true, "export send-drive find stats"},
+    {"--list", true, "export send-drive find stats check"},
     {"--format", true, "export"},
     {"--template", true, "export solve"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes"},
+    {"--json", false, "lists list find show solve stats changes check"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -47,6 +47,7 @@ const CommandRule kCommands[] = {
     {"solve", 1, 1, "CODE"},
     {"stats", 0, 0, ""},
     {"changes", 0, 0, ""},
+    {"check", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -232,7 +233,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -261,6 +262,7 @@ QString helpText()
         "    trovella-cli [--library PATH] solve [--var NAME=VALUE|RANGE]... [--template TEXT] [--json] CODE\n"
         "    trovella-cli [--library PATH] stats [--list NAME] [--json | --html FILE]\n"
         "    trovella-cli [--library PATH] changes [--json]\n"
+        "    trovella-cli [--library PATH] check [--list NAME] [--json]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -335,6 +337,11 @@ QString helpText()
         "        type, coordinates moved (in metres), enabled, disabled or archived,\n"
         "        name, owner, description, attributes added or removed, and the caches\n"
         "        new in a pocket query or gone from it.\n"
+        "    check\n"
+        "        Checks every challenge cache that has a rule (of the list, with\n"
+        "        --list) against the user's finds and keeps each verdict in the\n"
+        "        library: prints one line a challenge (code, name, verdict: qualifies,\n"
+        "        close or not, what is missing, how many finds count) and a count.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -347,6 +354,7 @@ QString helpText()
         "        the file's one as a copy under a new code (copy).\n"
         "    --list NAME\n"
         "        The cache list to export, send or search; All is the whole library.\n"
+        "        check: the challenge caches of the list only.\n"
         "    --format gpx|text|ggz\n"
         "        What export writes.\n"
         "    --template NAME\n"
@@ -382,6 +390,9 @@ QString helpText()
         "        longitude, plausible, reasons).\n"
         "        changes: one object (run, at, source, caches) with \"changes\", one\n"
         "        object a change: code, name, what, before, after, amount and text.\n"
+        "        check: an array of objects, one a challenge: code, name, family,\n"
+        "        parameters, rule, verdict, have, need, missing, missingText and\n"
+        "        evidence (the finds that count: number, code, name, date).\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

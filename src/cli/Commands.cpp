@@ -245,6 +245,9 @@ public:
             {ListColumns::Counted::LeftQuery,
              QStringLiteral("select group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
                             "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 and i.gcid=?1")},
+            {ListColumns::Counted::Challenge,
+             QStringLiteral("select ifnull(v.verdict,'unchecked') from challengerules r left join challengeverdicts v "
+                            "on v.gcid=r.gcid and v.family=r.family and v.params=r.params where r.gcid=?1")},
         };
         for (const auto &[what, sql] : asked)
             m_counted[int(what)] = db.prepare(sql);
@@ -298,6 +301,7 @@ public:
             case Id::LastLog: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastLog, code)); break;
             case Id::Waypoints: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Waypoints, code)); break;
             case Id::LeftQuery: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LeftQuery, code)); break;
+            case Id::Challenge: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Challenge, code)); break;
             case Id::Attributes: {
                 const int n = ListColumns::attributeCount(countedOf(ListColumns::Counted::Attributes, code));
                 cells << (n > 0 ? QString::number(n) : QString());
@@ -323,7 +327,7 @@ private:
 
     std::map<Columns::Id, int> m_extra;
     int m_favorites = 0;
-    std::unique_ptr<SqlStatement> m_counted[5];
+    std::unique_ptr<SqlStatement> m_counted[6];
     double m_homeLat = 0, m_homeLong = 0, m_units = 1;
     int m_coordFormat = 0;
 };
@@ -735,6 +739,8 @@ int run(const Options &o, PrintingSink &sink)
         status = printStats(o);
     } else if (command == QLatin1String("changes")) {
         status = print(Commands::changes(lib(), o.json));
+    } else if (command == QLatin1String("check")) {
+        status = print(Commands::checkChallenges(lib(), o.list, o.json, QDateTime::currentDateTime()));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

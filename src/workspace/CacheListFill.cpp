@@ -201,6 +201,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
         case Columns::Id::Added: s = {Cells::Day, of(Columns::Id::AddedOn)}; break;
         case Columns::Id::FoundByMe: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
         case Columns::Id::LeftQuery: s = {Cells::Counted, -1, int(ListColumns::Counted::LeftQuery)}; break;
+        case Columns::Id::Challenge: s = {Cells::Counted, -1, int(ListColumns::Counted::Challenge)}; break;
         default: break;
         }
         // A column the store lacks shows nothing.

@@ -254,6 +254,14 @@ double CacheListModel::numberOf(quint32 record, int column) const
         const QByteArray v = countedOf(record, s.counted);
         if (s.counted == int(ListColumns::Counted::LastLog) || s.counted == int(ListColumns::Counted::LastFound))
             return ListColumns::dayNumber(v);
+        if (s.counted == int(ListColumns::Counted::Challenge)) {
+            // The verdicts in their order, after the caches without a rule.
+            const char *const order[] = {"qualifies", "close", "not", "unchecked"};
+            for (int i = 0; i < 4; ++i)
+                if (v == order[i])
+                    return i + 1;
+            return 0;
+        }
         return s.counted == int(ListColumns::Counted::Attributes) ? ListColumns::attributeCount(v) : v.toDouble();
     }
     case Cells::Day:

@@ -276,9 +276,9 @@ private:
     // The values counted per cache (ListColumns::Counted), read when a column
     // shows them, with the library's stamp then (CacheQueries::libraryStamp):
     // a new fill reads them again only when the library may read otherwise.
-    mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[5];
-    mutable QByteArray m_countedStamp[5];
-    mutable bool m_countedChecked[5] = {false, false, false, false, false};   // in this fill
+    mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[6];
+    mutable QByteArray m_countedStamp[6];
+    mutable bool m_countedChecked[6] = {false, false, false, false, false, false};   // in this fill
     // The cells of first rows looked up by row number (a few screens' worth).
     mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;
 };

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 
 #include "core/Library.h"
+#include "core/challenges/ChallengeStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/ListColumns.h"
@@ -318,6 +319,70 @@ Outcome redo(Library &library)
     if (name.isEmpty() || !history->redo())
         return {};
     return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" done again."));
+}
+
+Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now)
+{
+    std::optional<QStringList> among;
+    if (!listName.isEmpty() && listName.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        if (!holdsList(library, listName))
+            return Outcome::failure(noList(listName));
+        const QString statement = CacheQueries::listStatement(library, listName, QString());
+        std::unique_ptr<SqlStatement> q =
+            statement.isEmpty() ? nullptr : library.connection().prepare(QStringLiteral("select gcid from (") + statement + QLatin1Char(')'));
+        if (!q || !q->isValid())
+            return Outcome::failure(QStringLiteral("The list ") + listName + QStringLiteral(" could not be read."));
+        among.emplace();
+        while (q->next())
+            *among << q->text(0);
+    }
+    const std::optional<Challenges::Finds> finds = Challenges::readFinds(library, now.date());
+    if (!finds)
+        return Outcome::failure(QStringLiteral("The finds could not be read."));
+    const auto checked = ChallengeStore::checkAll(library, *finds, among ? &*among : nullptr,
+                                                  now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!checked)
+        return Outcome::failure(QStringLiteral("The challenges could not be checked."));
+    int counts[4] = {0, 0, 0, 0};
+    for (const ChallengeStore::Checked &c : *checked)
+        ++counts[int(c.result.verdict)];
+    if (json) {
+        QJsonArray list;
+        for (const ChallengeStore::Checked &c : *checked) {
+            QJsonArray evidence;
+            for (const FindStats::Find &f : c.result.evidence)
+                evidence.append(QJsonObject{{QStringLiteral("number"), f.number},
+                                            {QStringLiteral("code"), f.code},
+                                            {QStringLiteral("name"), f.name},
+                                            {QStringLiteral("date"), f.date.toString(Qt::ISODate)}});
+            list.append(QJsonObject{
+                {QStringLiteral("code"), c.code},
+                {QStringLiteral("name"), c.name},
+                {QStringLiteral("family"), Challenges::familyKey(c.rule.family)},
+                {QStringLiteral("parameters"),
+                 QJsonDocument::fromJson(Challenges::parametersText(c.rule).toUtf8()).object()},
+                {QStringLiteral("rule"), Challenges::describe(c.rule)},
+                {QStringLiteral("verdict"), Challenges::verdictKey(c.result.verdict)},
+                {QStringLiteral("have"), c.result.have},
+                {QStringLiteral("need"), c.result.need},
+                {QStringLiteral("missing"), QJsonArray::fromStringList(c.result.missing)},
+                {QStringLiteral("missingText"), c.result.missingText},
+                {QStringLiteral("evidence"), evidence}});
+        }
+        return Outcome::doneWith(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+    }
+    QStringList lines;
+    for (const ChallengeStore::Checked &c : *checked)
+        lines << QStringList{c.code, c.name, Challenges::verdictKey(c.result.verdict),
+                             c.result.missingText.isEmpty() ? QStringLiteral("-") : c.result.missingText,
+                             QString::number(c.result.evidence.size())}
+                     .join(QLatin1Char('\t'));
+    lines << QStringLiteral("%1 challenges checked: %2 qualify, %3 close, %4 not")
+                 .arg(checked->size())
+                 .arg(counts[int(Challenges::Verdict::Qualifies)])
+                 .arg(counts[int(Challenges::Verdict::Close)])
+                 .arg(counts[int(Challenges::Verdict::Not)]);
+    return Outcome::doneWith(lines.join(QLatin1Char('\n')));
 }
 
 Outcome solve(Library &library, const QString &code, const QStringList &variables,

@@ -107,6 +107,13 @@ Outcome redo(Library &library);
 Outcome solve(Library &library, const QString &code, const QStringList &variables,
               const std::optional<QString> &coordinates, bool json);
 
+// ---- challenges
+// Every challenge cache with a rule (of the list `listName`, when one is
+// named) checked over the user's finds and its verdict stored, dated `now`:
+// a line each (code, name, verdict, what is missing, the finds that count)
+// and a count, or one JSON array with everything of each check.
+Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now);
+
 // ---- the Tools resets
 Outcome resetOwnerStatus(Library &library, const QString &owner);
 Outcome resetFoundSymbols(Library &library);

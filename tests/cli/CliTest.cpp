@@ -43,6 +43,7 @@
 #include "core/database/SmartSql.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/solver/SolverStore.h"
+#include "core/challenges/ChallengeStore.h"
 #include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
 
@@ -1374,7 +1375,8 @@ TEST_F(CliTest, HelpAndVersion)
         // Every command and every option is told, each under its heading.
         const QString commands = "\n" + r.out.section("COMMANDS\n", 1).section("OPTIONS\n", 0, 0);
         const QString options = r.out.section("OPTIONS\n", 1).section("EXIT STATUS\n", 0, 0);
-        for (const char *command : {"import", "export", "lists", "list", "find", "show", "set", "field-notes", "send-drive"})
+        for (const char *command : {"import", "export", "lists", "list", "find", "show", "set", "field-notes", "send-drive",
+                                    "check"})
             EXPECT_TRUE(commands.contains(QString("\n    ") + command)) << command;
         for (const char *option : {"--library", "--duplicates", "--list", "--format", "--template", "--limit", "--strip-gc",
                                    "--long-names", "--json", "--found", "--not-found", "--note", "--corrected", "--drive",
@@ -1427,6 +1429,72 @@ TEST_F(CliTest, StatsPrintsTheUsersFiguresAsJsonOrWritesThePage)
     const CliRun none = cli({"--library", file, "stats", "--list", "No such list"});
     EXPECT_EQ(none.status, 1) << none.said();
     EXPECT_TRUE(none.err.contains("There is no list named \"No such list\".")) << none.said();
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- check
+
+TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
+{
+    Preferences::settings().prefFinderId = "4711";
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Two"));
+    ASSERT_TRUE(LibraryManager::addToList(lib(), {"GCN001", "GCZ001"}, "Two"));
+    Challenges::Rule grid = Challenges::defaultRule(Challenges::Family::DTGrid);
+    Challenges::Rule streak = Challenges::defaultRule(Challenges::Family::Streak);
+    streak.count = 10;
+    Challenges::Rule day = Challenges::defaultRule(Challenges::Family::OneDay);
+    day.count = 13;
+    ASSERT_TRUE(ChallengeStore::setRule(lib(), "GCN001", grid));
+    ASSERT_TRUE(ChallengeStore::setRule(lib(), "GCN002", streak));
+    ASSERT_TRUE(ChallengeStore::setRule(lib(), "GCZ001", day));
+    closeCore();
+
+    CliRun r = cli({"--library", defaultLibrary(), "check"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.said();
+    EXPECT_TRUE(lines[0].startsWith("GCN001\tCache GCN001\tnot\t67 more: D1/T1.5, ")) << r.said();
+    EXPECT_TRUE(lines[0].endsWith("\t14")) << r.said();
+    EXPECT_EQ(lines[1], "GCN002\tCache GCN002\tqualifies\t-\t10");
+    EXPECT_EQ(lines[2], "GCZ001\tCache GCZ001\tclose\t1 more\t12");
+    EXPECT_EQ(lines[3], "3 challenges checked: 1 qualify, 1 close, 1 not");
+    // The verdicts are kept: the list's column shows them.
+    {
+        SqlDatabase conn;
+        conn.setDatabaseFile(defaultLibrary());
+        ASSERT_TRUE(conn.connect(true));
+        const auto marks = ListColumns::perCache(conn, ListColumns::Counted::Challenge);
+        ASSERT_TRUE(marks);
+        EXPECT_EQ(marks->at("GCN002"), "qualifies");
+        EXPECT_EQ(marks->at("GCZ001"), "close");
+    }
+
+    r = cli({"--library", defaultLibrary(), "check", "--list", "Two", "--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QJsonArray checks = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(checks.size(), 2) << r.said();
+    const QJsonObject first = checks[0].toObject();
+    EXPECT_EQ(first["code"].toString(), "GCN001");
+    EXPECT_EQ(first["family"].toString(), "dt");
+    EXPECT_EQ(first["parameters"].toObject()["n"].toInt(), 81);
+    EXPECT_EQ(first["verdict"].toString(), "not");
+    EXPECT_EQ(first["have"].toInt(), 14);
+    EXPECT_EQ(first["need"].toInt(), 81);
+    EXPECT_EQ(first["missing"].toArray().size(), 67);
+    const QJsonArray evidence = checks[1].toObject()["evidence"].toArray();
+    ASSERT_EQ(evidence.size(), 12);
+    EXPECT_EQ(evidence[0].toObject()["date"].toString(), "2024-06-15");
+    EXPECT_EQ(evidence[0].toObject()["code"].toString(), "GCD001");
+
+    r = cli({"--library", defaultLibrary(), "check", "--list", "No such list"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("There is no list named")) << r.said();
 }
 
 } // namespace

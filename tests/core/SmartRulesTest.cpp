@@ -368,6 +368,8 @@ TEST_F(SmartRuleDescriptions, AnOlderReaderAndAWrongValueRefuseTheDescription)
         {"Favourite points", "at least", "-1"},
         {"Favourite points", "at least", "1; drop table waypoints"},
         {"Trackables", "is", "yes"},
+        {"Challenge", "is", "qualifies"},
+        {"Challenge", "qualifies' or 1=1 --", ""},
     };
     for (const auto &rule : refused) {
         recorder.clear();

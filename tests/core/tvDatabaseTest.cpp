@@ -79,8 +79,8 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
-              QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "childwaypoints", "logs",
-                           "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+              QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
+                           "challengeverdicts", "childwaypoints", "logs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
                            "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
@@ -115,10 +115,14 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                                       "name text", "what text", "before text", "after text", "amount real"})));
     EXPECT_EQ(columnsOf(conn, "solver"),
               upperTypes(QStringList({"gcid text", "kind text", "position integer", "name text", "value text"})));
+    EXPECT_EQ(columnsOf(conn, "challengerules"), upperTypes(QStringList({"gcid text", "family text", "params text"})));
+    EXPECT_EQ(columnsOf(conn, "challengeverdicts"),
+              upperTypes(QStringList({"gcid text", "family text", "params text", "verdict text", "missing text",
+                                      "evidence integer", "checked text"})));
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "11");
+    EXPECT_EQ(rs->idxField(1), "13");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -294,8 +298,8 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
                                               "ownerid integer", "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's nine tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 9);
+    // The library's eleven tables, and the index of positions every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 11);
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

@@ -65,6 +65,7 @@ constexpr Column kColumns[] = {
     {Id::Added, "Added", "", Kind::Date, 34, ""},
     {Id::FoundByMe, "Found by me", "", Kind::Date, 35, ""},
     {Id::LeftQuery, "Not in Last Refresh", "", Kind::Text, 36, ""},
+    {Id::Challenge, "Challenge", "", Kind::Text, 37, ""},
 };
 static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
 

@@ -193,6 +193,10 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
         sql = QStringLiteral("select i.gcid,group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
                              "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 group by i.gcid");
         break;
+    case Counted::Challenge:
+        sql = QStringLiteral("select r.gcid,ifnull(v.verdict,'unchecked') from challengerules r left join challengeverdicts v "
+                             "on v.gcid=r.gcid and v.family=r.family and v.params=r.params");
+        break;
     }
     std::unique_ptr<SqlStatement> q = db.prepare(sql);
     if (!q || !q->isValid())

@@ -56,14 +56,16 @@ double dayNumber(QByteArrayView stored);
 QString noteMark(QByteArrayView userNote);
 
 // The values counted per cache, by cache code.
-enum class Counted { LastLog, Waypoints, Attributes, LastFound, LeftQuery };
+enum class Counted { LastLog, Waypoints, Attributes, LastFound, LeftQuery, Challenge };
 // LastLog: the newest log's day ("YYYY-MM-DD"); LastFound: the newest find
 // log's day (of anyone: "Found it", "Attended", "Webcam Photo Taken");
 // LeftQuery: the pocket query lists whose last refresh no longer brought the cache;
 // Waypoints: the number of
 // companion waypoints; Attributes: "id:inc" pairs joined by "," (the count
 // is the number of pairs); LeftQuery: the names of the pocket query lists
-// whose last refresh no longer brought the cache, joined by ", ". A cache with
+// whose last refresh no longer brought the cache, joined by ", "; Challenge:
+// the verdict of the cache's challenge rule ("qualifies", "close", "not", or
+// "unchecked" when its last check was of another rule or none). A cache with
 // none is absent.
 using PerCache = std::unordered_map<QByteArray, QByteArray>;
 // Reads them for every cache of the library; null when the statement fails.

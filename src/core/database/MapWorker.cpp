@@ -106,10 +106,23 @@ QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &
                 waypoints.push_back({h.code, h.parent, h.at});
         }
     }
-    return json(number, view, waypoints);
+    // The verdicts of the challenges shown (a library without the tables has none).
+    std::unordered_map<QString, QString> verdicts;
+    sqlite3_stmt *q = nullptr;
+    if (!view.caches.empty()
+        && sqlite3_prepare_v2(db, "select r.gcid, ifnull(v.verdict, 'unchecked') from challengerules r left join "
+                                  "challengeverdicts v on v.gcid = r.gcid and v.family = r.family and v.params = r.params",
+                              -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW)
+            verdicts[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))).toUpper()] =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 1)));
+    }
+    sqlite3_finalize(q);
+    return json(number, view, waypoints, &verdicts);
 }
 
-QByteArray MapWorker::json(quint64 number, const MapClusters::View &view, const std::vector<Waypoint> &waypoints)
+QByteArray MapWorker::json(quint64 number, const MapClusters::View &view, const std::vector<Waypoint> &waypoints,
+                           const std::unordered_map<QString, QString> *verdicts)
 {
     QJsonObject out{{QStringLiteral("number"), double(number)},
                     {QStringLiteral("zoom"), view.zoom},
@@ -133,7 +146,13 @@ QByteArray MapWorker::json(quint64 number, const MapClusters::View &view, const 
             state += QLatin1Char('d');
         if (s.archived)
             state += QLatin1Char('a');
-        caches.append(QJsonArray{s.code, s.at.lat, s.at.lon, CacheKinds::name(CacheKinds::fromType(s.type)), state});
+        QJsonArray cache{s.code, s.at.lat, s.at.lon, CacheKinds::name(CacheKinds::fromType(s.type)), state};
+        if (verdicts) {
+            const auto v = verdicts->find(s.code.toUpper());
+            if (v != verdicts->end())
+                cache.append(v->second);
+        }
+        caches.append(cache);
     }
     QJsonArray points;
     for (const Waypoint &w : waypoints)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/database/MapClusters.h"
@@ -62,7 +63,10 @@ public:
 
     // A view as the map page reads it: JSON with the question's number, the
     // zoom, the count of caches, the clusters, the caches and the waypoints.
-    static QByteArray json(quint64 number, const MapClusters::View &view, const std::vector<Waypoint> &waypoints);
+    // A cache with a challenge rule carries its verdict (`verdicts` by code:
+    // "qualifies", "close", "not", "unchecked") as a sixth value.
+    static QByteArray json(quint64 number, const MapClusters::View &view, const std::vector<Waypoint> &waypoints,
+                           const std::unordered_map<QString, QString> *verdicts = nullptr);
     // The view of a box at a zoom for these caches, read on this connection (any thread).
     static QByteArray answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
                              const MapClusters::CacheSet *only);

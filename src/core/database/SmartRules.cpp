@@ -16,6 +16,7 @@ const QString kUserWaypoints = QStringLiteral("User waypoints");
 const QString kTrackables = QStringLiteral("Trackables");
 const QString kFavourites = QStringLiteral("Favourite points");
 const QString kOwnerIsMe = QStringLiteral("Owner is me");
+const QString kChallenge = QStringLiteral("Challenge");
 
 const QString kAllOf = QStringLiteral("has all of");
 const QString kNoneOf = QStringLiteral("has none of");
@@ -27,6 +28,12 @@ const QString kNever = QStringLiteral("never");
 const QString kYes = QStringLiteral("yes");
 const QString kNo = QStringLiteral("no");
 const QString kAtLeast = QStringLiteral("at least");
+// The verdicts of a challenge's last check; "unchecked": a rule never checked
+// (or changed since its last check).
+const QString kQualifies = QStringLiteral("qualifies");
+const QString kClose = QStringLiteral("close");
+const QString kNot = QStringLiteral("not");
+const QString kUnchecked = QStringLiteral("unchecked");
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -151,6 +158,22 @@ QString flagCondition(const QString &noun, bool yes)
                      : QStringLiteral("not exists (select 1 from travelbugs where travelbugs.gcid = waypoints.gcid)");
 }
 
+// A challenge cache (one with a rule) whose last check, made for the rule it
+// has now, gave the verdict; the verdict is one of the four words, written
+// here from the word matched, never from the description's text.
+QString challengeCondition(const QString &operation)
+{
+    const QString checked = QStringLiteral(
+        "(select v.verdict from challengerules r join challengeverdicts v on v.gcid=r.gcid and v.family=r.family "
+        "and v.params=r.params where r.gcid=waypoints.gcid limit 1)");
+    const QString ruled = QStringLiteral("gcid in (select gcid from challengerules)");
+    for (const QString &verdict : {kQualifies, kClose, kNot})
+        if (same(operation, verdict))
+            return QLatin1Char('(') + ruled + QStringLiteral(" and ") + checked + QStringLiteral(" = '") + verdict
+                   + QStringLiteral("')");
+    return QLatin1Char('(') + ruled + QStringLiteral(" and ") + checked + QStringLiteral(" is null)");
+}
+
 QString attributeTest(const AttributeChoice &c)
 {
     return QStringLiteral("attrid = ") + QString::number(c.id)
@@ -184,7 +207,7 @@ const QStringList &nouns()
 {
     static const QStringList all = {kAttributes, kPlaced,     kLastFound,     kFoundByMe,  kLastLog,
                                     kDnfByMe,    kCorrected,  kNote,          kUserWaypoints, kTrackables,
-                                    kFavourites, kOwnerIsMe};
+                                    kFavourites, kOwnerIsMe,  kChallenge};
     return all;
 }
 
@@ -200,6 +223,8 @@ QStringList operations(const QString &noun)
         return {kYes, kNo};
     if (same(noun, kFavourites))
         return {kAtLeast};
+    if (same(noun, kChallenge))
+        return {kQualifies, kClose, kNot, kUnchecked};
     return {};
 }
 
@@ -255,6 +280,8 @@ std::optional<QString> condition(const QString &noun, const QString &operation, 
         return dateCondition(noun, operation, adj, today);
     if (isFlagNoun(noun))
         return flagCondition(noun, same(operation, kYes));
+    if (same(noun, kChallenge))
+        return challengeCondition(operation);
     // Favourite points.
     bool ok = false;
     const int least = adj.trimmed().toInt(&ok);

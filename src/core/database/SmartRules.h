@@ -10,7 +10,8 @@
 // list column and the place rules (SmartSql): a cache's attributes, its dates
 // (placed, last found by anyone, found by me, last log, did not find by me),
 // what it has (corrected coordinates, a personal note, user waypoints,
-// trackables), its favourite points and whether the user owns it.
+// trackables), its favourite points, whether the user owns it and the
+// verdict of its challenge ("Challenge": qualifies, close, not, unchecked).
 //
 // A rule keeps the usual noun, operation and adj. A program that knows only
 // the column and place rules does not know these nouns and refuses the

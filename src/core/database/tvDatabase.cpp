@@ -147,6 +147,13 @@ const QString kTravelBugsTable = QStringLiteral(
 // value) and "condition" (value).
 const QString kSolverTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `solver` (`gcid` text, `kind` text, `position` integer, `name` text, `value` text)");
+// A challenge cache's rule: its family and parameters (ChallengeStore); and
+// the last check of it, with the rule it was made for.
+const QString kChallengeRulesTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `challengerules` (`gcid` text, `family` text, `params` text)");
+const QString kChallengeVerdictsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `challengeverdicts` (`gcid` text, `family` text, `params` text, `verdict` text, "
+    "`missing` text, `evidence` integer, `checked` text)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -167,6 +174,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `logs_gcid_date` ON `logs` (gcid, FoundDate, foundType)",
     // A cache's changes in the refreshes, for its details.
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
 };
 
 // The tables the program reads and writes and the columns of each, as a new
@@ -530,6 +539,8 @@ bool createDBtables(SqlDatabase &conn)
         {kTravelBugsTable, "Error Creating Waypoint Table:"},
         {kSolverTable, "Error Creating Solver Table:"},
         {kCacheChangesTable, "Error Creating Waypoint Table:"},
+        {kChallengeRulesTable, "Error Creating Waypoint Table:"},
+        {kChallengeVerdictsTable, "Error Creating Waypoint Table:"},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

@@ -34,6 +34,7 @@ enum class Kind {
     FieldNotes,       // the field notes' changes `noteChanges`, their caches into the list `list`
     OwnerStatus,      // "Owner" becomes "Not Found", then the caches of `text` (none when empty) become "Owner"
     FoundSymbols,     // the found symbol marks a cache Found, a Found cache gets the found symbol
+    ChallengeRule,    // the challenge rule of `codes[0]`: family `text`, parameters `description` (`text` empty: none)
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
     Import,           // the library as it was before an import (`import` holds what the run recorded)
 };

@@ -25,7 +25,7 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver"};
+                               "cacheattributes", "travelbugs", "solver", "challengerules"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -387,7 +387,7 @@ const struct {
     {"logs", "gcid", "logid"},               {"childwaypoints", "parent", "code"},
     {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
-    {"solver", "gcid", "position"},
+    {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
 };
 
 QByteArray keyPart(const Value &v)
@@ -506,6 +506,10 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 if (!c.table(QStringLiteral("solver")).columns.isEmpty()
                     && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
                     return false;
+                // So does its challenge rule.
+                if (!c.table(QStringLiteral("challengerules")).columns.isEmpty()
+                    && !c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f))
+                    return false;
             } else if (!c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                              "from cachelistkeys where cachelistname=?2)"),
                               QVariantList{code, e.list}, f)) {
@@ -609,6 +613,15 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                      QVariantList{kFoundSymbol}, f)
                && c.run(QStringLiteral("update waypoints set symbol=?1 where foundstatus='Found' and symbol is not ?1"),
                         QVariantList{kFoundSymbol}, f);
+    case Kind::ChallengeRule:
+        if (c.table(QStringLiteral("challengerules")).columns.isEmpty()) {
+            f = {QStringLiteral("challengerules"), QStringLiteral("The library has no table of challenges.")};
+            return false;
+        }
+        return c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{e.codes.value(0)}, f)
+               && (e.text.isEmpty()
+                   || c.run(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
+                            QVariantList{e.codes.value(0), e.text, e.description}, f));
     case Kind::Restore: {
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -694,7 +707,7 @@ void describe(const Rows &before, const Rows &after, Result &r)
             else if (row.table == QLatin1String("cacheinlists"))
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
-                     || row.table == QLatin1String("solver"))
+                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
@@ -901,6 +914,7 @@ QString nameOf(const Edit &e)
     case Kind::FieldNotes: return QStringLiteral("Field Notes");
     case Kind::OwnerStatus: return QStringLiteral("Owner Status");
     case Kind::FoundSymbols: return QStringLiteral("Found Symbols");
+    case Kind::ChallengeRule: return QStringLiteral("Challenge Rule");
     case Kind::Restore: return QString();
     case Kind::Import: return QStringLiteral("Import");
     }

@@ -10,6 +10,7 @@
 #include "core/database/PreparedStatements.h"
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
+#include "core/challenges/ChallengeStore.h"
 #include "core/solver/SolverStore.h"
 
 namespace LibraryCopy {
@@ -335,6 +336,8 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
             QString sheetError;
             if (!SolverStore::copyInto(source.connection(), db, code, &sheetError))
                 throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
+            if (!ChallengeStore::copyInto(source.connection(), db, code, &sheetError))
+                throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
         }
         if (!db.commit())
             throw ImportError(db.errorMessage());

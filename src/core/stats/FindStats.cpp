@@ -136,7 +136,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
 // The facts of the caches found and the attributes they have, each read in one
 // pass over the codes handed in as one JSON array (not a lookup per cache).
 bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, CacheFacts> &facts,
-               std::map<int, int> &attributes)
+               std::map<int, int> &attributes, QHash<QString, std::vector<int>> *perCache = nullptr)
 {
     QJsonArray list;
     for (const QString &code : codes)
@@ -180,8 +180,11 @@ bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, Cach
         return false;
     }
     a->bindUtf8(1, codesJson);
-    while (a->next())
+    while (a->next()) {
         ++attributes[int(a->integer(1))];
+        if (perCache)
+            (*perCache)[a->text(0)].push_back(int(a->integer(1)));
+    }
     if (library.connection().error()) {
         tellFailure(library, attrSql);
         return false;
@@ -204,29 +207,84 @@ int ratingIndex(double rating)
 
 int calendarIndex(const QDate &date) { return QDate(2000, date.month(), date.day()).dayOfYear() - 1; }
 
+namespace {
+
+// The codes of the list's caches in `among` (left empty for all); false when
+// the list is not there or could not be read.
+bool listCodes(Library &library, const QString &list, std::optional<QSet<QString>> &among)
+{
+    if (list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
+        return true;
+    std::unique_ptr<SqlStatement> named = prepared(library, QStringLiteral("select 1 from cachelistkeys where cachelistname=?1"));
+    if (!named)
+        return false;
+    named->bindText(1, list);
+    if (!named->next())
+        return false;
+    named.reset();
+    const QString statement = CacheQueries::listStatement(library, list, QString());
+    if (statement.isEmpty())
+        return false;
+    const QString sql = QStringLiteral("select gcid from (") + statement + QLatin1Char(')');
+    std::unique_ptr<SqlStatement> q = prepared(library, sql);
+    if (!q)
+        return false;
+    among.emplace();
+    while (q->next())
+        among->insert(q->text(0));
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<FoundCache>> foundCaches(Library &library, const QString &list,
+                                                   const std::optional<GeoShapes::Point> &home)
+{
+    std::optional<QSet<QString>> among;
+    if (!listCodes(library, list, among))
+        return std::nullopt;
+    std::vector<OneFind> finds;
+    int dnfs = 0;
+    if (!readFinds(library, among ? &*among : nullptr, finds, dnfs))
+        return std::nullopt;
+    QSet<QString> codes;
+    for (const OneFind &f : finds)
+        codes.insert(f.code);
+    QHash<QString, CacheFacts> facts;
+    std::map<int, int> attributes;
+    QHash<QString, std::vector<int>> perCache;
+    if (!readFacts(library, codes, facts, attributes, &perCache))
+        return std::nullopt;
+    for (auto it = perCache.begin(); it != perCache.end(); ++it)
+        std::sort(it->begin(), it->end());
+    std::vector<FoundCache> out;
+    out.reserve(finds.size());
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+        const OneFind &f = finds[i];
+        const CacheFacts &c = facts[f.code];
+        FoundCache fc;
+        fc.find = Find{f.code, c.name, f.date, f.moment, int(i) + 1};
+        fc.type = c.type;
+        fc.size = c.size;
+        fc.country = c.country;
+        fc.state = c.state;
+        fc.owner = c.owner;
+        fc.difficulty = c.difficulty;
+        fc.terrain = c.terrain;
+        fc.placed = c.placedOn;
+        if (home && c.positioned)
+            fc.km = GPSConvert::DistanceBetween(home->lat, home->lon, c.lat, c.lon) * kKmPerMile;
+        fc.attributes = perCache.value(f.code);
+        out.push_back(std::move(fc));
+    }
+    return out;
+}
+
 std::optional<Stats> compute(Library &library, const Options &options)
 {
     std::optional<QSet<QString>> among;
-    if (!options.list.isEmpty() && options.list.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
-        std::unique_ptr<SqlStatement> named =
-            prepared(library, QStringLiteral("select 1 from cachelistkeys where cachelistname=?1"));
-        if (!named)
-            return std::nullopt;
-        named->bindText(1, options.list);
-        if (!named->next())
-            return std::nullopt;
-        named.reset();
-        const QString statement = CacheQueries::listStatement(library, options.list, QString());
-        if (statement.isEmpty())
-            return std::nullopt;
-        const QString sql = QStringLiteral("select gcid from (") + statement + QLatin1Char(')');
-        std::unique_ptr<SqlStatement> q = prepared(library, sql);
-        if (!q)
-            return std::nullopt;
-        among.emplace();
-        while (q->next())
-            among->insert(q->text(0));
-    }
+    if (!listCodes(library, options.list, among))
+        return std::nullopt;
     Stats st;
     std::vector<OneFind> finds;
     if (!readFinds(library, among ? &*among : nullptr, finds, st.dnfs))

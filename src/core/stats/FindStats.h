@@ -83,6 +83,21 @@ struct Options {
 // Nothing when the library could not be read (told) or the list is not there.
 std::optional<Stats> compute(Library &library, const Options &options);
 
+// One find with what the challenges ask of its cache.
+struct FoundCache {
+    Find find;
+    QString type, size, country, state, owner;
+    double difficulty = 0, terrain = 0;
+    QDate placed;                  // invalid when not known
+    double km = -1;                // from home; -1 without home or position
+    std::vector<int> attributes;   // the attributes the cache has, in order of their numbers
+};
+// The user's finds in the order of finds (of the list's caches when `list`
+// names one), each with its cache's facts. Nothing when the library could not
+// be read (told) or the list is not there.
+std::optional<std::vector<FoundCache>> foundCaches(Library &library, const QString &list,
+                                                   const std::optional<GeoShapes::Point> &home);
+
 // Index of a rating 1, 1.5 ... 5 in the grid; -1 for another value.
 int ratingIndex(double rating);
 // The index of a day in Stats::calendar.

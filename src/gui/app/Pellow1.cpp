@@ -13,6 +13,7 @@
 #include "gui/tools/frmSolver.h"
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
+#include "gui/tools/frmChallenges.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -560,6 +561,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"FileOpenOpenGPX", &Pellow1::_FileOpenOpenGPX_Action},
         {"ToolsCoordConverter", &Pellow1::_ToolsCoordConverter_Action},
         {"ToolsStatistics", &Pellow1::_ToolsStatistics_Action},
+        {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -619,6 +621,12 @@ bool Pellow1::_ToolsCoordConverter_Action()
 bool Pellow1::_ToolsStatistics_Action()
 {
     showWindow(WindowAccessor::instance<frmStatistics>());
+    return true;
+}
+
+bool Pellow1::_ToolsChallenges_Action()
+{
+    showWindow(WindowAccessor::instance<frmChallenges>());
     return true;
 }
 

@@ -44,6 +44,7 @@ public:
     bool _FileOpenOpenGPX_Action();
     bool _ToolsCoordConverter_Action();
     bool _ToolsStatistics_Action();       // Tools > My Finds Statistics...
+    bool _ToolsChallenges_Action();       // Tools > Challenges...
     bool _mnuAbout_Action();
     bool _mnuCheck4Update_Action();
     bool _FileOpenOpenLOC_Action();

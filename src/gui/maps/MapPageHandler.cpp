@@ -92,6 +92,12 @@ QJsonObject listSettings(const QUrl &url)
         settings.insert(QStringLiteral("offlineMinZoom"), offline->minZoom());
         settings.insert(QStringLiteral("offlineMaxZoom"), offline->maxZoom());
     }
+    // A challenge's marker says its verdict in these words.
+    settings.insert(QStringLiteral("verdicts"),
+                    QJsonObject{{QStringLiteral("qualifies"), QCoreApplication::translate("MapPage", "Challenge: qualifies")},
+                                {QStringLiteral("close"), QCoreApplication::translate("MapPage", "Challenge: close")},
+                                {QStringLiteral("not"), QCoreApplication::translate("MapPage", "Challenge: not")},
+                                {QStringLiteral("unchecked"), QCoreApplication::translate("MapPage", "Challenge: unchecked")}});
     const QJsonArray view = MapPage::viewFromQuery(url);
     if (!view.isEmpty())
         settings.insert(QStringLiteral("view"), view);

@@ -65,6 +65,7 @@ const std::vector<Menu> &theBar()
             {"ToolsGPSDistanceCalculator", "&Distance Calculator...", "Cmd+Shift+D"},
             {"ToolsSolver", "&Solver...", ""},
             {"ToolsStatistics", "My Finds Statistics...", ""},
+            {"ToolsChallenges", "Challenges...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},
