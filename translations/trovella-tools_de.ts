@@ -58,6 +58,22 @@
         <source>The map needs the libjs-leaflet package.</source>
         <translation>Die Karte braucht das Paket libjs-leaflet.</translation>
     </message>
+    <message>
+        <source>Challenge: qualifies</source>
+        <translation>Challenge: erfüllt</translation>
+    </message>
+    <message>
+        <source>Challenge: close</source>
+        <translation>Challenge: knapp</translation>
+    </message>
+    <message>
+        <source>Challenge: not</source>
+        <translation>Challenge: nicht erfüllt</translation>
+    </message>
+    <message>
+        <source>Challenge: unchecked</source>
+        <translation>Challenge: ungeprüft</translation>
+    </message>
 </context>
 <context>
     <name>MapPageHandler</name>
@@ -240,6 +256,277 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
     <message>
         <source>This file cannot be used as an offline map. </source>
         <translation>Diese Datei kann nicht als Offline-Karte verwendet werden. </translation>
+    </message>
+</context>
+<context>
+    <name>frmChallenges</name>
+    <message>
+        <source>D/T grid</source>
+        <translation>D/T-Matrix</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>Months placed</source>
+        <translation>Versteckmonate</translation>
+    </message>
+    <message>
+        <source>Finds of a type</source>
+        <translation>Funde eines Typs</translation>
+    </message>
+    <message>
+        <source>Countries or states</source>
+        <translation>Länder oder Regionen</translation>
+    </message>
+    <message>
+        <source>Streak</source>
+        <translation>Serie</translation>
+    </message>
+    <message>
+        <source>Finds in one day</source>
+        <translation>Funde an einem Tag</translation>
+    </message>
+    <message>
+        <source>Distinct owners</source>
+        <translation>Verschiedene Owner</translation>
+    </message>
+    <message>
+        <source>Caches placed before a day</source>
+        <translation>Vor einem Tag versteckte Caches</translation>
+    </message>
+    <message>
+        <source>Attributes</source>
+        <translation>Attribute</translation>
+    </message>
+    <message>
+        <source>Alphabet</source>
+        <translation>Alphabet</translation>
+    </message>
+    <message>
+        <source>Distance from home</source>
+        <translation>Entfernung von Zuhause</translation>
+    </message>
+    <message>
+        <source>Challenges</source>
+        <translation>Challenges</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished">Name</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Regel</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>countries</source>
+        <translation>Länder</translation>
+    </message>
+    <message>
+        <source>states</source>
+        <translation>Regionen</translation>
+    </message>
+    <message>
+        <source>any, or names separated by commas</source>
+        <translation>beliebige, oder Namen durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>N months</source>
+        <translation>N Monate</translation>
+    </message>
+    <message>
+        <source>distinct</source>
+        <translation>verschiedene</translation>
+    </message>
+    <message>
+        <source>Keep Rule</source>
+        <translation>Regel behalten</translation>
+    </message>
+    <message>
+        <source>Remove Rule</source>
+        <translation>Regel entfernen</translation>
+    </message>
+    <message>
+        <source>Check All</source>
+        <translation>Alle prüfen</translation>
+    </message>
+    <message>
+        <source>Show Caches That Close the Gap</source>
+        <translation>Caches zeigen, die die Lücke schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Schließen</translation>
+    </message>
+    <message>
+        <source>Family:</source>
+        <translation>Art:</translation>
+    </message>
+    <message>
+        <source>Number:</source>
+        <translation>Anzahl:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation type="unfinished">Typ:</translation>
+    </message>
+    <message>
+        <source>Of:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>Listed:</source>
+        <translation>Aufgezählt:</translation>
+    </message>
+    <message>
+        <source>From year:</source>
+        <translation>Ab Jahr:</translation>
+    </message>
+    <message>
+        <source>To year:</source>
+        <translation>Bis Jahr:</translation>
+    </message>
+    <message>
+        <source>Placed before:</source>
+        <translation>Versteckt vor:</translation>
+    </message>
+    <message>
+        <source>Attribute:</source>
+        <translation>Attribut:</translation>
+    </message>
+    <message>
+        <source>At least:</source>
+        <translation>Mindestens:</translation>
+    </message>
+    <message>
+        <source>The challenges could not be read.</source>
+        <translation>Die Challenges konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Proposed: %1</source>
+        <translation>Vorgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>This rule is not complete.</source>
+        <translation>Diese Regel ist nicht vollständig.</translation>
+    </message>
+    <message>
+        <source>No rule is kept for this cache.</source>
+        <translation>Für diesen Cache ist keine Regel gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>No cache of the library that is not found yet would close the gap of %1.</source>
+        <translation>Kein noch nicht gefundener Cache der Bibliothek würde die Lücke von %1 schließen.</translation>
+    </message>
+    <message>
+        <source>all 81 cells</source>
+        <translation>alle 81 Felder</translation>
+    </message>
+    <message>
+        <source>%1 of 81 cells</source>
+        <translation>%1 von 81 Feldern</translation>
+    </message>
+    <message>
+        <source>all 366 days</source>
+        <translation>alle 366 Tage</translation>
+    </message>
+    <message>
+        <source>%1 of 366 days</source>
+        <translation>%1 von 366 Tagen</translation>
+    </message>
+    <message>
+        <source>every month placed %1 to %2</source>
+        <translation>jeder Versteckmonat von %1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 months</source>
+        <translation>%1 Monate</translation>
+    </message>
+    <message>
+        <source>%1 states</source>
+        <translation>%1 Regionen</translation>
+    </message>
+    <message>
+        <source>%1 countries</source>
+        <translation>%1 Länder</translation>
+    </message>
+    <message>
+        <source>%1 consecutive days</source>
+        <translation>%1 Tage in Folge</translation>
+    </message>
+    <message>
+        <source>%1 finds</source>
+        <translation>%1 Funde</translation>
+    </message>
+    <message>
+        <source>%1 placed before %2</source>
+        <translation>%1 vor %2 versteckt</translation>
+    </message>
+    <message>
+        <source>%1 with attribute %2</source>
+        <translation>%1 mit Attribut %2</translation>
+    </message>
+    <message>
+        <source>%1 distinct</source>
+        <translation>%1 verschiedene</translation>
+    </message>
+    <message>
+        <source>A to Z</source>
+        <translation>A bis Z</translation>
+    </message>
+    <message>
+        <source>%1 of 26 letters</source>
+        <translation>%1 von 26 Buchstaben</translation>
+    </message>
+    <message>
+        <source>%1 at least %2 km away</source>
+        <translation>%1 mindestens %2 km entfernt</translation>
+    </message>
+    <message>
+        <source>qualifies</source>
+        <translation>erfüllt</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>knapp</translation>
+    </message>
+    <message>
+        <source>not</source>
+        <translation>nicht erfüllt</translation>
+    </message>
+    <message>
+        <source>unchecked</source>
+        <translation>ungeprüft</translation>
+    </message>
+    <message>
+        <source>%1 more</source>
+        <translation>%1 weitere</translation>
+    </message>
+    <message>
+        <source>No home is set.</source>
+        <translation>Es ist kein Zuhause gesetzt.</translation>
     </message>
 </context>
 <context>

@@ -772,6 +772,10 @@
         <source>&amp;Redo %1</source>
         <translation>&amp;Wiederholen: %1</translation>
     </message>
+    <message>
+        <source>Challenges...</source>
+        <translation>Challenges...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>
