@@ -318,7 +318,7 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished">Name</translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Rule</source>
@@ -370,7 +370,7 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished">Schließen</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Family:</source>
@@ -382,7 +382,7 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished">Typ:</translation>
+        <translation>Typ:</translation>
     </message>
     <message>
         <source>Of:</source>
