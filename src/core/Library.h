@@ -141,6 +141,9 @@ signals:
     // An import copied a database file into the database folder: the user
     // chooses among the databases now.
     void databaseAdded(const QString &file);
+    // The library's connection is about to close: work reading it on a
+    // connection of its own (an import's undo record) stops now.
+    void closing();
 
 private:
     Library(const QString &path, std::unique_ptr<SqlDatabase> connection, const LibrarySettings &settings);

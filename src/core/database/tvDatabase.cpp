@@ -1,5 +1,4 @@
 #include "core/database/tvDatabase.h"
-#include "core/edits/EditHistory.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -396,8 +395,7 @@ void closeDB(Library &library)
 {
     CacheListReader::stopAll();
     // An import's undo record may still be reading the library on a connection of its own: it stops.
-    if (auto *history = library.findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
-        history->libraryClosing();
+    emit library.closing();
     SqlDatabase *db = &library.connection();
     if (!saveChanges(library, QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
         db->rollback();

@@ -6,7 +6,11 @@
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
-EditHistory::EditHistory(Library *library) : QObject(library), m_library(library) {}
+EditHistory::EditHistory(Library *library) : QObject(library), m_library(library)
+{
+    if (library)
+        connect(library, &Library::closing, this, &EditHistory::libraryClosing, Qt::DirectConnection);
+}
 
 EditHistory *EditHistory::of(Library *library)
 {
