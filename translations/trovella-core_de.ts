@@ -63,6 +63,38 @@
         <source>Error with query: </source>
         <translation>Fehler in der Abfrage: </translation>
     </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>NE</source>
+        <translation>NO</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>O</translation>
+    </message>
+    <message>
+        <source>SE</source>
+        <translation>SO</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>SW</source>
+        <translation>SW</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>NW</source>
+        <translation>NW</translation>
+    </message>
 </context>
 <context>
     <name>CachePage</name>
@@ -459,6 +491,41 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>The found caches have the found symbol.</source>
         <translation>Die gefundenen Caches haben das Fund-Symbol.</translation>
+    </message>
+</context>
+<context>
+    <name>Decodings</name>
+    <message>
+        <source>Letter value</source>
+        <translation>Buchstabenwert</translation>
+    </message>
+    <message>
+        <source>A=1 numbering</source>
+        <translation>A=1-Nummerierung</translation>
+    </message>
+    <message>
+        <source>ROT13</source>
+        <translation>ROT13</translation>
+    </message>
+    <message>
+        <source>Roman numeral</source>
+        <translation>Römische Zahl</translation>
+    </message>
+    <message>
+        <source>Reversed</source>
+        <translation>Rückwärts</translation>
+    </message>
+    <message>
+        <source>Digit sum</source>
+        <translation>Quersumme</translation>
+    </message>
+    <message>
+        <source>Iterated digit sum</source>
+        <translation>Iterierte Quersumme</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
     </message>
 </context>
 <context>

@@ -55,6 +55,21 @@ QString inShownLanguage(QString text)
     return text;
 }
 
+// The compass points of the bearing cells ("NE ↗"), shown in the program's language.
+[[maybe_unused]] const char *const kCompassPoints[] = {
+    QT_TRANSLATE_NOOP("CacheListModel", "N"), QT_TRANSLATE_NOOP("CacheListModel", "NE"),
+    QT_TRANSLATE_NOOP("CacheListModel", "E"), QT_TRANSLATE_NOOP("CacheListModel", "SE"),
+    QT_TRANSLATE_NOOP("CacheListModel", "S"), QT_TRANSLATE_NOOP("CacheListModel", "SW"),
+    QT_TRANSLATE_NOOP("CacheListModel", "W"), QT_TRANSLATE_NOOP("CacheListModel", "NW")};
+
+QString bearingInShownLanguage(const QString &text)
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QString point = space < 0 ? text : text.left(space);
+    return QCoreApplication::translate("CacheListModel", point.toLatin1().constData())
+           + (space < 0 ? QString() : text.mid(space));
+}
+
 } // namespace
 
 CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent)
@@ -110,6 +125,8 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         if (showsDecimalNumber(index.column()))
             text = inShownLanguage(text);
+        else if (showsBearing(index.column()) && !text.isEmpty())
+            text = bearingInShownLanguage(text);
         return text;
     }
     case KindRole:
@@ -135,6 +152,11 @@ bool CacheListModel::showsDecimalNumber(int column) const
         return false;
     const Cells::Kind kind = m_cells.sources[size_t(column)].kind;
     return kind == Cells::Rating || kind == Cells::Distance || kind == Cells::DistanceUnit;
+}
+
+bool CacheListModel::showsBearing(int column) const
+{
+    return size_t(column) < m_cells.sources.size() && m_cells.sources[size_t(column)].kind == Cells::Bearing;
 }
 
 bool CacheListModel::isCodeColumn(int column) const

@@ -112,6 +112,7 @@ TEST_F(CoreInGermanTest, TheListShowsGermanHeadingsAndDecimalCommasWhileItsKeysA
     EXPECT_EQ(headerShown("Dist."), "Dist.");
     EXPECT_EQ(shown("GC1", "Dist."), "22.2 km");
     EXPECT_EQ(shown("GC2", "D"), "2.5");
+    EXPECT_EQ(shown("GC2", "Bearing"), QString::fromUtf8("E →"));
 
     Language::install(QStringLiteral("de"));
     show("All");
@@ -129,6 +130,10 @@ TEST_F(CoreInGermanTest, TheListShowsGermanHeadingsAndDecimalCommasWhileItsKeysA
     EXPECT_EQ(shown("GC1", "Dist."), QString::fromUtf8("22,2 km"));
     EXPECT_EQ(shown("GC2", "D"), "2,5");
     EXPECT_EQ(w->CoordList->cell(rowOf("GC1"), columnOf("Dist.")), "22.2 km");
+    // The bearing's compass point is German, its arrow as it is; the sort reads degrees.
+    EXPECT_EQ(shown("GC2", "Bearing"), QString::fromUtf8("O →"));
+    EXPECT_EQ(shown("GC3", "Bearing"), QString::fromUtf8("SW ↙"));
+    EXPECT_EQ(w->CoordList->cell(rowOf("GC2"), columnOf("Bearing")), QString::fromUtf8("E →"));
     // Coordinates keep their geocaching form.
     EXPECT_EQ(shown("GC1", "Coordinates"), QString::fromUtf8("N 00° 12.000 E 000° 00.000"));
     // Sorted by distance as before: nearest first.
