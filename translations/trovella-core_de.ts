@@ -1,4 +1,1526 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CacheEdits</name>
+    <message>
+        <source>%1 of the cache %2 could not be saved.</source>
+        <translation>%1 des Caches %2 konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Failed to save the cache %1.</source>
+        <translation>Der Cache %1 konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The corrected coordinates</source>
+        <translation>Die korrigierten Koordinaten</translation>
+    </message>
+    <message>
+        <source>The posted coordinates</source>
+        <translation>Die Originalkoordinaten</translation>
+    </message>
+    <message>
+        <source>The note</source>
+        <translation>Die Notiz</translation>
+    </message>
+    <message>
+        <source>The found status</source>
+        <translation>Der Fundstatus</translation>
+    </message>
+    <message>
+        <source>The additional waypoint</source>
+        <translation>Der zusätzliche Wegpunkt</translation>
+    </message>
+    <message>
+        <source>Query failed
+</source>
+        <translation>Abfrage fehlgeschlagen
+</translation>
+    </message>
+    <message>
+        <source>Failed to update status.
+</source>
+        <translation>Der Status konnte nicht geändert werden.
+</translation>
+    </message>
+    <message>
+        <source>Failed to update symbol.
+</source>
+        <translation>Das Symbol konnte nicht geändert werden.
+</translation>
+    </message>
+</context>
+<context>
+    <name>CacheListFill</name>
+    <message>
+        <source>Error with query: </source>
+        <translation>Fehler in der Abfrage: </translation>
+    </message>
+</context>
+<context>
+    <name>CacheListModel</name>
+    <message>
+        <source>Error with query: </source>
+        <translation>Fehler in der Abfrage: </translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>NE</source>
+        <translation>NO</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>O</translation>
+    </message>
+    <message>
+        <source>SE</source>
+        <translation>SO</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>SW</source>
+        <translation>SW</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>NW</source>
+        <translation>NW</translation>
+    </message>
+</context>
+<context>
+    <name>CachePage</name>
+    <message>
+        <source>error getting description details
+</source>
+        <translation>Fehler beim Lesen der Beschreibung
+</translation>
+    </message>
+    <message>
+        <source>Found by me</source>
+        <translation>Von mir gefunden</translation>
+    </message>
+    <message>
+        <source>Found by me on %1</source>
+        <translation>Von mir gefunden am %1</translation>
+    </message>
+    <message>
+        <source>DNF on %1</source>
+        <translation>DNF am %1</translation>
+    </message>
+    <message>
+        <source>My own cache</source>
+        <translation>Mein eigener Cache</translation>
+    </message>
+    <message>
+        <source>Not found by me</source>
+        <translation>Von mir nicht gefunden</translation>
+    </message>
+    <message>
+        <source>by </source>
+        <translation>von </translation>
+    </message>
+    <message>
+        <source>placed </source>
+        <translation>versteckt </translation>
+    </message>
+</context>
+<context>
+    <name>CacheQueries</name>
+    <message>
+        <source>Error with query: </source>
+        <translation>Fehler in der Abfrage: </translation>
+    </message>
+    <message>
+        <source>Failed to find: </source>
+        <translation>Nicht gefunden: </translation>
+    </message>
+    <message>
+        <source>error getting description details
+</source>
+        <translation>Fehler beim Lesen der Beschreibung
+</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Look up failed; </source>
+        <translation>Suche fehlgeschlagen; </translation>
+    </message>
+    <message>
+        <source>Query failed.
+</source>
+        <translation>Abfrage fehlgeschlagen.
+</translation>
+    </message>
+    <message>
+        <source>Query Failed
+</source>
+        <translation>Abfrage fehlgeschlagen
+</translation>
+    </message>
+</context>
+<context>
+    <name>CandidateJudge</name>
+    <message>
+        <source>The library holds no cache %1.</source>
+        <translation>Die Bibliothek enthält keinen Cache %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Columns</name>
+    <message>
+        <source>GC Code</source>
+        <translation>GC-Code</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Short Description</source>
+        <translation>Kurzbeschreibung</translation>
+    </message>
+    <message>
+        <source>Long Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Hint</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Difficulty</source>
+        <translation>Schwierigkeit</translation>
+    </message>
+    <message>
+        <source>Terrain</source>
+        <translation>Gelände</translation>
+    </message>
+    <message>
+        <source>Placed By</source>
+        <translation>Versteckt von</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Entfernung</translation>
+    </message>
+    <message>
+        <source>D</source>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>Koordinaten</translation>
+    </message>
+    <message>
+        <source>Dist.</source>
+        <translation>Entf.</translation>
+    </message>
+    <message>
+        <source>Bearing</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>Versteckt</translation>
+    </message>
+    <message>
+        <source>Last Found</source>
+        <translation>Zuletzt gefunden</translation>
+    </message>
+    <message>
+        <source>Last Log</source>
+        <translation>Letztes Log</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoriten</translation>
+    </message>
+    <message>
+        <source>Attributes</source>
+        <translation>Attribute</translation>
+    </message>
+    <message>
+        <source>Waypoints</source>
+        <translation>Wegpunkte</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Found by me</source>
+        <translation>Von mir gefunden</translation>
+    </message>
+    <message>
+        <source>Not in Last Refresh</source>
+        <translation>Nicht in letzter Aktualisierung</translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>%1 cache</source>
+        <translation>%1 Cache</translation>
+    </message>
+    <message>
+        <source>%1 caches</source>
+        <translation>%1 Caches</translation>
+    </message>
+    <message>
+        <source>Error creating %1 file.</source>
+        <translation>Fehler beim Anlegen der %1-Datei.</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 geschrieben nach %2</translation>
+    </message>
+    <message>
+        <source>There is no list named &quot;%1&quot; in the library (trovella-cli lists shows them).</source>
+        <translation>Die Bibliothek hat keine Liste namens „%1“ (trovella-cli lists zeigt sie).</translation>
+    </message>
+    <message>
+        <source>There is no cache %1 in the library.</source>
+        <translation>Die Bibliothek enthält keinen Cache %1.</translation>
+    </message>
+    <message>
+        <source>No refresh has changed a cache yet.</source>
+        <translation>Noch keine Aktualisierung hat einen Cache geändert.</translation>
+    </message>
+    <message>
+        <source>The Text template &quot;%1&quot; was not found.
+Nothing was exported.</source>
+        <translation>Die Textvorlage „%1“ wurde nicht gefunden.
+Es wurde nichts exportiert.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be made.</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Unable to complete text file export
+</source>
+        <translation>Der Export der Textdateien konnte nicht abgeschlossen werden
+</translation>
+    </message>
+    <message>
+        <source>error creating text file</source>
+        <translation>Fehler beim Anlegen der Textdatei</translation>
+    </message>
+    <message>
+        <source>
+The export was stopped.</source>
+        <translation>
+Der Export wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>%1 text file</source>
+        <translation>%1 Textdatei</translation>
+    </message>
+    <message>
+        <source>%1 text files</source>
+        <translation>%1 Textdateien</translation>
+    </message>
+    <message>
+        <source>No Garmin drive was found.</source>
+        <translation>Es wurde kein Garmin-Laufwerk gefunden.</translation>
+    </message>
+    <message>
+        <source>Connect the Garmin with its USB cable so that it shows as a drive (or through the desktop&apos;s MTP mount) and try again. Nothing was sent.</source>
+        <translation>Verbinden Sie das Garmin mit seinem USB-Kabel, sodass es als Laufwerk erscheint (oder über die MTP-Einbindung des Desktops), und versuchen Sie es erneut. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>the %1 (%2)</source>
+        <translation>das %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The caches could not be written to %1:</source>
+        <translation>Die Caches konnten nicht auf %1 geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 waypoint</source>
+        <translation>%1 Wegpunkt</translation>
+    </message>
+    <message>
+        <source>%1 waypoints</source>
+        <translation>%1 Wegpunkte</translation>
+    </message>
+    <message>
+        <source>%1 written to %2:</source>
+        <translation>%1 auf %2 geschrieben:</translation>
+    </message>
+    <message>
+        <source>The waypoints could not be written:</source>
+        <translation>Die Wegpunkte konnten nicht geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>The waypoints could not be written to %1:</source>
+        <translation>Die Wegpunkte konnten nicht nach %1 geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>%1 holds no Garmin drive (Garmin/GarminDevice.xml).</source>
+        <translation>%1 ist kein Garmin-Laufwerk (Garmin/GarminDevice.xml fehlt).</translation>
+    </message>
+    <message>
+        <source>Nothing was sent.</source>
+        <translation>Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The field notes could not be read:</source>
+        <translation>Die Feldnotizen konnten nicht gelesen werden:</translation>
+    </message>
+    <message>
+        <source>%1 is marked Found.</source>
+        <translation>%1 ist als gefunden markiert.</translation>
+    </message>
+    <message>
+        <source>%1 is marked Not Found.</source>
+        <translation>%1 ist als nicht gefunden markiert.</translation>
+    </message>
+    <message>
+        <source>The note of %1 is cleared.</source>
+        <translation>Die Notiz von %1 ist gelöscht.</translation>
+    </message>
+    <message>
+        <source>The note of %1 is saved.</source>
+        <translation>Die Notiz von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 is corrected to %2.</source>
+        <translation>%1 ist korrigiert auf %2.</translation>
+    </message>
+    <message>
+        <source>%1 deleted from the library.</source>
+        <translation>%1 aus der Bibliothek gelöscht.</translation>
+    </message>
+    <message>
+        <source>%1 taken out of %2.</source>
+        <translation>%1 aus %2 entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 added to %2.</source>
+        <translation>%1 zu %2 hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>The caches were not copied to %1.</source>
+        <translation>Die Caches wurden nicht nach %1 kopiert.</translation>
+    </message>
+    <message>
+        <source>%1 copied to %2: %3 new, %4 refreshed.</source>
+        <translation>%1 nach %2 kopiert: %3 neu, %4 aktualisiert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; undone.</source>
+        <translation>„%1“ rückgängig gemacht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; done again.</source>
+        <translation>„%1“ wiederholt.</translation>
+    </message>
+    <message>
+        <source>The caches of %1 are marked as the owner&apos;s.</source>
+        <translation>Die Caches von %1 sind als eigene Caches markiert.</translation>
+    </message>
+    <message>
+        <source>The found caches have the found symbol.</source>
+        <translation>Die gefundenen Caches haben das Fund-Symbol.</translation>
+    </message>
+</context>
+<context>
+    <name>Decodings</name>
+    <message>
+        <source>Letter value</source>
+        <translation>Buchstabenwert</translation>
+    </message>
+    <message>
+        <source>A=1 numbering</source>
+        <translation>A=1-Nummerierung</translation>
+    </message>
+    <message>
+        <source>ROT13</source>
+        <translation>ROT13</translation>
+    </message>
+    <message>
+        <source>Roman numeral</source>
+        <translation>Römische Zahl</translation>
+    </message>
+    <message>
+        <source>Reversed</source>
+        <translation>Rückwärts</translation>
+    </message>
+    <message>
+        <source>Digit sum</source>
+        <translation>Quersumme</translation>
+    </message>
+    <message>
+        <source>Iterated digit sum</source>
+        <translation>Iterierte Quersumme</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+</context>
+<context>
+    <name>DetailsRows</name>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+</context>
+<context>
+    <name>EditHistory</name>
+    <message>
+        <source>The database is not connected.</source>
+        <translation>Die Datenbank ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be undone: the caches it changed were changed since.</source>
+        <translation>„%1“ kann nicht rückgängig gemacht werden: Die geänderten Caches wurden seitdem wieder geändert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be done again: the caches it changed were changed since.</source>
+        <translation>„%1“ kann nicht wiederholt werden: Die geänderten Caches wurden seitdem wieder geändert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be undone.</source>
+        <translation>„%1“ konnte nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be done again.</source>
+        <translation>„%1“ konnte nicht wiederholt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Edits</name>
+    <message>
+        <source>Edit Cache</source>
+        <translation>Cache bearbeiten</translation>
+    </message>
+    <message>
+        <source>Correction</source>
+        <translation>Korrektur</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Found</source>
+        <translation>Fund</translation>
+    </message>
+    <message>
+        <source>Remove from List</source>
+        <translation>Aus Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Delete Cache</source>
+        <translation>Cache löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1 Caches</source>
+        <translation>%1 Caches löschen</translation>
+    </message>
+    <message>
+        <source>Add to List</source>
+        <translation>Zu Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>New List</source>
+        <translation>Neue Liste</translation>
+    </message>
+    <message>
+        <source>Rename List</source>
+        <translation>Liste umbenennen</translation>
+    </message>
+    <message>
+        <source>Delete List</source>
+        <translation>Liste löschen</translation>
+    </message>
+    <message>
+        <source>Add Waypoint</source>
+        <translation>Wegpunkt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit Waypoint</source>
+        <translation>Wegpunkt bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete Waypoint</source>
+        <translation>Wegpunkt löschen</translation>
+    </message>
+    <message>
+        <source>Field Notes</source>
+        <translation>Feldnotizen</translation>
+    </message>
+    <message>
+        <source>Owner Status</source>
+        <translation>Owner-Status</translation>
+    </message>
+    <message>
+        <source>Found Symbols</source>
+        <translation>Fund-Symbole</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+</context>
+<context>
+    <name>ExportQueries</name>
+    <message>
+        <source>The caches written to the GPS receiver could not be marked as exported.
+</source>
+        <translation>Die auf das GPS-Gerät geschriebenen Caches konnten nicht als exportiert markiert werden.
+</translation>
+    </message>
+    <message>
+        <source>db Error (waypoints)</source>
+        <translation>Datenbankfehler (Wegpunkte)</translation>
+    </message>
+</context>
+<context>
+    <name>FieldNotes</name>
+    <message>
+        <source>The field notes could not be read into the library.
+</source>
+        <translation>Die Feldnotizen konnten nicht in die Bibliothek übernommen werden.
+</translation>
+    </message>
+    <message>
+        <source>The file is too large to be a field notes file.</source>
+        <translation>Die Datei ist zu groß für eine Feldnotizen-Datei.</translation>
+    </message>
+    <message>
+        <source>The library is open for reading only.</source>
+        <translation>Die Bibliothek ist nur zum Lesen geöffnet.</translation>
+    </message>
+    <message>
+        <source>Field notes read: %1
+Found: %2
+Not found: %3
+Unknown caches: %4</source>
+        <translation>Gelesene Feldnotizen: %1
+Gefunden: %2
+Nicht gefunden: %3
+Unbekannte Caches: %4</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1 line was not a field note.</source>
+        <translation>%1 Zeile war keine Feldnotiz.</translation>
+    </message>
+    <message>
+        <source>%1 lines were not a field note.</source>
+        <translation>%1 Zeilen waren keine Feldnotiz.</translation>
+    </message>
+    <message>
+        <source>%1 line had a quote that did not close; it was read to its end.</source>
+        <translation>%1 Zeile hatte ein nicht geschlossenes Anführungszeichen; sie wurde bis zu ihrem Ende gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 lines had a quote that did not close; each was read to its end.</source>
+        <translation>%1 Zeilen hatten ein nicht geschlossenes Anführungszeichen; jede wurde bis zu ihrem Ende gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 note has a date before 2000-05-01 or more than a day ahead and was not applied.</source>
+        <translation>%1 Notiz hat ein Datum vor dem 2000-05-01 oder mehr als einen Tag in der Zukunft und wurde nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>%1 notes have a date before 2000-05-01 or more than a day ahead and were not applied.</source>
+        <translation>%1 Notizen haben ein Datum vor dem 2000-05-01 oder mehr als einen Tag in der Zukunft und wurden nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>
+The file is neither UTF-8 nor UTF-16 and was read as Windows-1252.</source>
+        <translation>
+Die Datei ist weder UTF-8 noch UTF-16 und wurde als Windows-1252 gelesen.</translation>
+    </message>
+    <message>
+        <source>
+The caches are in the list &quot;%1&quot;.</source>
+        <translation>
+Die Caches stehen in der Liste „%1“.</translation>
+    </message>
+    <message>
+        <source>%1 note was read before and changed nothing.</source>
+        <translation>%1 Notiz wurde schon früher gelesen und hat nichts geändert.</translation>
+    </message>
+    <message>
+        <source>%1 notes were read before and changed nothing.</source>
+        <translation>%1 Notizen wurden schon früher gelesen und haben nichts geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>FindStats</name>
+    <message>
+        <source>The statistics could not be read.
+</source>
+        <translation>Die Statistik konnte nicht gelesen werden.
+</translation>
+    </message>
+</context>
+<context>
+    <name>GPSConvert</name>
+    <message>
+        <source>cvtDDtoDEC: Expected Degrees between 0 and 180</source>
+        <translation>cvtDDtoDEC: Grad zwischen 0 und 180 erwartet</translation>
+    </message>
+    <message>
+        <source>cvtDDtoDEC:  Expected Minutes between 0 to 60</source>
+        <translation>cvtDDtoDEC:  Minuten zwischen 0 und 60 erwartet</translation>
+    </message>
+    <message>
+        <source>cvtDDtoDEC:  Expected Seconds between 0 and 60</source>
+        <translation>cvtDDtoDEC:  Sekunden zwischen 0 und 60 erwartet</translation>
+    </message>
+    <message>
+        <source>cvtGPStoDEC: Expected Degrees Between 0 and 180</source>
+        <translation>cvtGPStoDEC: Grad zwischen 0 und 180 erwartet</translation>
+    </message>
+    <message>
+        <source>cvtGPStoDEC: Expected minutes Between 0 and 60</source>
+        <translation>cvtGPStoDEC: Minuten zwischen 0 und 60 erwartet</translation>
+    </message>
+    <message>
+        <source>Latitude not a valid format.</source>
+        <translation>Die Breite hat kein gültiges Format.</translation>
+    </message>
+    <message>
+        <source>Longitude not a valid format.</source>
+        <translation>Die Länge hat kein gültiges Format.</translation>
+    </message>
+    <message>
+        <source>Enter coordinate as:  xx.xxxx</source>
+        <translation>Koordinate eingeben als:  xx.xxxx</translation>
+    </message>
+    <message>
+        <source>Example: 34.2342</source>
+        <translation>Beispiel: 34.2342</translation>
+    </message>
+    <message>
+        <source>Example: -104.2342</source>
+        <translation>Beispiel: -104.2342</translation>
+    </message>
+    <message>
+        <source>Enter coordinate as:   </source>
+        <translation>Koordinate eingeben als:   </translation>
+    </message>
+    <message>
+        <source>Example:  </source>
+        <translation>Beispiel:  </translation>
+    </message>
+    <message>
+        <source>Enter coordinate as:  </source>
+        <translation>Koordinate eingeben als:  </translation>
+    </message>
+    <message>
+        <source>Example:  N 23</source>
+        <translation>Beispiel:  N 23</translation>
+    </message>
+    <message>
+        <source>Example:  W 104</source>
+        <translation>Beispiel:  W 104</translation>
+    </message>
+</context>
+<context>
+    <name>GPXhelper</name>
+    <message>
+        <source>Conversion Failed</source>
+        <translation>Umwandlung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Report Error: </source>
+        <translation>Fehlerbericht: </translation>
+    </message>
+    <message>
+        <source>no temporary folder</source>
+        <translation>kein temporärer Ordner</translation>
+    </message>
+    <message>
+        <source>Failed to ImportGPXFile</source>
+        <translation>Die GPX-Datei konnte nicht importiert werden</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>db Error (logs)</source>
+        <translation>Datenbankfehler (Logs)</translation>
+    </message>
+</context>
+<context>
+    <name>GarminDrive</name>
+    <message>
+        <source>The caches could not be read.</source>
+        <translation>Die Caches konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The waypoints could not be read.</source>
+        <translation>Die Wegpunkte konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Die Datei konnte nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>GpxExportJob</name>
+    <message>
+        <source>The caches could not be read from the library.</source>
+        <translation>Die Caches konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>GpxWriter</name>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+</context>
+<context>
+    <name>HttpGet</name>
+    <message>
+        <source>No answer arrived within %1 seconds.</source>
+        <translation>Innerhalb von %1 Sekunden kam keine Antwort.</translation>
+    </message>
+    <message>
+        <source>The answer is too large.</source>
+        <translation>Die Antwort ist zu groß.</translation>
+    </message>
+    <message>
+        <source>The server answered with status %1.</source>
+        <translation>Der Server antwortete mit Status %1.</translation>
+    </message>
+    <message>
+        <source>Not an HTTP answer.</source>
+        <translation>Keine HTTP-Antwort.</translation>
+    </message>
+    <message>
+        <source>Not an HTTP address: </source>
+        <translation>Keine HTTP-Adresse: </translation>
+    </message>
+</context>
+<context>
+    <name>ImportSummary</name>
+    <message>
+        <source>Import of %1 cancelled</source>
+        <translation>Import von %1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 neu</translation>
+    </message>
+    <message>
+        <source>%1 refreshed</source>
+        <translation>%1 aktualisiert</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 not stored</source>
+        <translation>%1 nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 cache</source>
+        <translation>%1 Cache</translation>
+    </message>
+    <message>
+        <source>%1 caches</source>
+        <translation>%1 Caches</translation>
+    </message>
+    <message>
+        <source>%1 waypoint</source>
+        <translation>%1 Wegpunkt</translation>
+    </message>
+    <message>
+        <source>%1 waypoints</source>
+        <translation>%1 Wegpunkte</translation>
+    </message>
+    <message>
+        <source>No caches</source>
+        <translation>Keine Caches</translation>
+    </message>
+    <message>
+        <source>Import of %1 stopped: %2</source>
+        <translation>Import von %1 angehalten: %2</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 aus %2</translation>
+    </message>
+</context>
+<context>
+    <name>ImportUndo</name>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Error: a position could not be indexed.
+</source>
+        <translation>Fehler: Eine Position konnte nicht in den Index aufgenommen werden.
+</translation>
+    </message>
+</context>
+<context>
+    <name>Library</name>
+    <message>
+        <source>The library &quot;%1&quot; is open in another Trovella.</source>
+        <translation>Die Bibliothek „%1“ ist in einem anderen Trovella geöffnet.</translation>
+    </message>
+    <message>
+        <source>Two programs writing one library would lose each other&apos;s changes. You can open it for reading only here.</source>
+        <translation>Schreiben zwei Programme in eine Bibliothek, gehen Änderungen verloren. Sie können sie hier nur zum Lesen öffnen.</translation>
+    </message>
+    <message>
+        <source>The library &quot;%1&quot; cannot be made: %2</source>
+        <translation>Die Bibliothek „%1“ kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>You can choose another library.</source>
+        <translation>Sie können eine andere Bibliothek wählen.</translation>
+    </message>
+    <message>
+        <source>Database Connection Error:
+</source>
+        <translation>Fehler bei der Datenbankverbindung:
+</translation>
+    </message>
+    <message>
+        <source>it lacks </source>
+        <translation>es fehlt </translation>
+    </message>
+    <message>
+        <source>The library can only be read, so nothing can be added to it; </source>
+        <translation>Die Bibliothek kann nur gelesen werden, daher kann nichts ergänzt werden; </translation>
+    </message>
+    <message>
+        <source>The file is from an older or another program; </source>
+        <translation>Die Datei stammt von einer älteren Version oder einem anderen Programm; </translation>
+    </message>
+    <message>
+        <source>it stays as it is. You can choose another library or make a new one.</source>
+        <translation>sie bleibt unverändert. Sie können eine andere Bibliothek wählen oder eine neue anlegen.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCopy</name>
+    <message>
+        <source>A library cannot be copied into itself.</source>
+        <translation>Eine Bibliothek kann nicht in sich selbst kopiert werden.</translation>
+    </message>
+    <message>
+        <source>The library %1 is open for reading only.</source>
+        <translation>Die Bibliothek %1 ist nur zum Lesen geöffnet.</translation>
+    </message>
+    <message>
+        <source>The library %1 has changes not yet saved.</source>
+        <translation>Die Bibliothek %1 hat noch nicht gespeicherte Änderungen.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManager</name>
+    <message>
+        <source>Error Running: </source>
+        <translation>Fehler bei der Ausführung: </translation>
+    </message>
+    <message>
+        <source>Error Creating Cachelist.</source>
+        <translation>Fehler beim Anlegen der Cacheliste.</translation>
+    </message>
+    <message>
+        <source>Database Error:</source>
+        <translation>Datenbankfehler:</translation>
+    </message>
+    <message>
+        <source>Error saving new playlist name.</source>
+        <translation>Fehler beim Speichern des neuen Listennamens.</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Error deleting logs</source>
+        <translation>Fehler beim Löschen der Logs</translation>
+    </message>
+    <message>
+        <source>Lookup error: </source>
+        <translation>Fehler bei der Suche: </translation>
+    </message>
+    <message>
+        <source>Query: </source>
+        <translation>Abfrage: </translation>
+    </message>
+    <message>
+        <source>Found more than 1 record (%1) with that name: %2</source>
+        <translation>Mehr als ein Eintrag (%1) mit diesem Namen gefunden: %2</translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation>Fehler:</translation>
+    </message>
+    <message>
+        <source>No temporary folder to unpack into.</source>
+        <translation>Kein temporärer Ordner zum Entpacken.</translation>
+    </message>
+    <message>
+        <source>There is no room left in the temporary folder </source>
+        <translation>Kein freier Platz mehr im temporären Ordner </translation>
+    </message>
+    <message>
+        <source>The folder </source>
+        <translation>Der Ordner </translation>
+    </message>
+    <message>
+        <source> could not be made to unpack into.</source>
+        <translation> zum Entpacken konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Unable to load: </source>
+        <translation>Laden nicht möglich: </translation>
+    </message>
+    <message>
+        <source>Please send this file to </source>
+        <translation>Bitte senden Sie diese Datei an </translation>
+    </message>
+    <message>
+        <source>The database is not connected.</source>
+        <translation>Die Datenbank ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Importing File</source>
+        <translation>Datei wird importiert</translation>
+    </message>
+    <message>
+        <source>Failed to ImportGPXFile</source>
+        <translation>Die GPX-Datei konnte nicht importiert werden</translation>
+    </message>
+    <message>
+        <source>The archive holds no files.</source>
+        <translation>Das Archiv enthält keine Dateien.</translation>
+    </message>
+    <message>
+        <source>Failed to import Trovella database file.</source>
+        <translation>Die Trovella-Datenbankdatei konnte nicht importiert werden.</translation>
+    </message>
+    <message>
+        <source>The database folder already holds a file named </source>
+        <translation>Der Datenbankordner enthält bereits eine Datei namens </translation>
+    </message>
+    <message>
+        <source>Unsupported File</source>
+        <translation>Nicht unterstützte Datei</translation>
+    </message>
+    <message>
+        <source>Detected: </source>
+        <translation>Erkannt: </translation>
+    </message>
+    <message>
+        <source>Insertion Failed.</source>
+        <translation>Einfügen fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>Notice</name>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>OfflineTiles</name>
+    <message>
+        <source>Reading a tile of the file does not come to an end.</source>
+        <translation>Das Lesen einer Kachel der Datei kommt zu keinem Ende.</translation>
+    </message>
+    <message>
+        <source>Reading the file&apos;s %1 does not come to an end.</source>
+        <translation>Das Lesen der Datei (%1) kommt zu keinem Ende.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Die Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file is not an MBTiles file.</source>
+        <translation>Die Datei ist keine MBTiles-Datei.</translation>
+    </message>
+    <message>
+        <source>The file is not an MBTiles file: it has no metadata.</source>
+        <translation>Die Datei ist keine MBTiles-Datei: Sie hat keine Metadaten.</translation>
+    </message>
+    <message>
+        <source>The file is not an MBTiles file: its metadata cannot be read.</source>
+        <translation>Die Datei ist keine MBTiles-Datei: Ihre Metadaten können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s map tiles are no pictures (%1): only raster tiles can be shown.</source>
+        <translation>Die Kartenkacheln der Datei sind keine Bilder (%1): Nur Rasterkacheln können angezeigt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <source>Your preferences could not be saved.
+</source>
+        <translation>Ihre Einstellungen konnten nicht gespeichert werden.
+</translation>
+    </message>
+    <message>
+        <source>An error occured while loading your preferences
+would you like to reset your preferences?</source>
+        <translation>Beim Laden Ihrer Einstellungen ist ein Fehler aufgetreten.
+Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Failed to load Preferences.</source>
+        <translation>Einstellungen konnten nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+</context>
+<context>
+    <name>ShapeFile</name>
+    <message>
+        <source>It holds more than %1 points.</source>
+        <translation>Sie enthält mehr als %1 Punkte.</translation>
+    </message>
+    <message>
+        <source>It holds more than %1 track segments, routes and lines.</source>
+        <translation>Sie enthält mehr als %1 Tracksegmente, Routen und Linien.</translation>
+    </message>
+    <message>
+        <source>It holds a point that is no place on the earth (line %1).</source>
+        <translation>Sie enthält einen Punkt, der nicht auf der Erde liegt (Zeile %1).</translation>
+    </message>
+    <message>
+        <source>Its elements are nested more than %1 deep.</source>
+        <translation>Ihre Elemente sind tiefer als %1 Ebenen verschachtelt.</translation>
+    </message>
+    <message>
+        <source>It is neither a GPX nor a KML file.</source>
+        <translation>Sie ist weder eine GPX- noch eine KML-Datei.</translation>
+    </message>
+    <message>
+        <source>It holds a document type declaration, which is not read.</source>
+        <translation>Sie enthält eine Dokumenttyp-Deklaration, die nicht gelesen wird.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read it.</source>
+        <translation>Zum Lesen reicht der Speicher nicht.</translation>
+    </message>
+    <message>
+        <source>It cannot be read: </source>
+        <translation>Sie kann nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MB.</source>
+        <translation>Sie ist größer als %1 MB.</translation>
+    </message>
+    <message>
+        <source>It is not well-formed XML: %1 (line %2).</source>
+        <translation>Sie ist kein wohlgeformtes XML: %1 (Zeile %2).</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be used. %2</source>
+        <translation>Die Datei „%1“ kann nicht verwendet werden. %2</translation>
+    </message>
+    <message>
+        <source>It holds no polygon: no track, route, set of waypoints or polygon of at least three points.</source>
+        <translation>Sie enthält kein Polygon: keinen Track, keine Route, keine Wegpunkte und kein Polygon aus mindestens drei Punkten.</translation>
+    </message>
+    <message>
+        <source>It holds no route: no track, route or line with points.</source>
+        <translation>Sie enthält keine Route: keinen Track, keine Route und keine Linie mit Punkten.</translation>
+    </message>
+</context>
+<context>
+    <name>SmartListManager</name>
+    <message>
+        <source>The name &quot;All&quot; stands for the whole library. Please choose another name.</source>
+        <translation>Der Name „All“ steht für die ganze Bibliothek. Bitte wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>Failed to fetch smartcachelist description.</source>
+        <translation>Die Beschreibung der intelligenten Liste konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Unable to update SmartCacheList: Failed to find existing.</source>
+        <translation>Die intelligente Liste kann nicht aktualisiert werden: Die bestehende wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Failed to remove old cachelist (beofre inserting the new one</source>
+        <translation>Die alte Cacheliste konnte nicht entfernt werden (vor dem Einfügen der neuen</translation>
+    </message>
+    <message>
+        <source>Failed to update record (Smart Cachelist</source>
+        <translation>Der Eintrag konnte nicht aktualisiert werden (intelligente Liste</translation>
+    </message>
+    <message>
+        <source>A cache list needs a name.</source>
+        <translation>Eine Cacheliste braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>There is already a cache list named &quot;%1&quot;. Please choose another name.</source>
+        <translation>Es gibt bereits eine Cacheliste namens „%1“. Bitte wählen Sie einen anderen Namen.</translation>
+    </message>
+</context>
+<context>
+    <name>SmartSql</name>
+    <message>
+        <source>The places of the smart list could not be found: </source>
+        <translation>Die Orte der intelligenten Liste konnten nicht gefunden werden: </translation>
+    </message>
+    <message>
+        <source>Failed to load smart playlist xml description.</source>
+        <translation>Die XML-Beschreibung der intelligenten Liste konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be used. It holds more than %2 rings.</source>
+        <translation>Die Datei „%1“ kann nicht verwendet werden. Sie enthält mehr als %2 Ringe.</translation>
+    </message>
+</context>
+<context>
+    <name>SpatialIndex</name>
+    <message>
+        <source>The library holds no positions.</source>
+        <translation>Die Bibliothek enthält keine Positionen.</translation>
+    </message>
+    <message>
+        <source>The library has no index of positions.</source>
+        <translation>Die Bibliothek hat keinen Positionsindex.</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateExport</name>
+    <message>
+        <source>Failed to get logs for %1</source>
+        <translation>Die Logs von %1 konnten nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>ThreadParseGPX</name>
+    <message>
+        <source>Please send this file to </source>
+        <translation>Bitte senden Sie diese Datei an </translation>
+    </message>
+    <message>
+        <source>Unable to load: </source>
+        <translation>Laden nicht möglich: </translation>
+    </message>
+    <message>
+        <source>The library &quot;%1&quot; is open for reading only, so nothing can be imported into it.</source>
+        <translation>Die Bibliothek „%1“ ist nur zum Lesen geöffnet, daher kann nichts in sie importiert werden.</translation>
+    </message>
+    <message>
+        <source>Error: The database is not connected.</source>
+        <translation>Fehler: Die Datenbank ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>The import of %1 was stopped.</source>
+        <translation>Der Import von %1 wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>Stop the Import</source>
+        <translation>Import anhalten</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Error: the cache list for %1 could not be made.</source>
+        <translation>Fehler: Die Cacheliste für %1 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The import of %1 could not be finished.</source>
+        <translation>Der Import von %1 konnte nicht abgeschlossen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>UserWaypoints</name>
+    <message>
+        <source>The waypoint of the cache %1 could not be saved.</source>
+        <translation>Der Wegpunkt des Caches %1 konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The waypoint&apos;s coordinates are not on the globe: a latitude is at most 90 degrees north or south, a longitude at most 180 degrees east or west.</source>
+        <translation>Die Koordinaten des Wegpunkts liegen nicht auf der Erde: Eine Breite ist höchstens 90 Grad Nord oder Süd, eine Länge höchstens 180 Grad Ost oder West.</translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message>
+        <source>Keep This Database</source>
+        <translation>Diese Datenbank behalten</translation>
+    </message>
+    <message>
+        <source>Database Connection Error:
+</source>
+        <translation>Fehler bei der Datenbankverbindung:
+</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used for a database.</source>
+        <translation>Der Name „%1“ kann nicht für eine Datenbank verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Open Read Only</source>
+        <translation>Nur zum Lesen öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>ZipWriter</name>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Die Datei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The archive would be larger than 4 GB.</source>
+        <translation>Das Archiv würde größer als 4 GB.</translation>
+    </message>
+    <message>
+        <source>The archive would hold too many files.</source>
+        <translation>Das Archiv würde zu viele Dateien enthalten.</translation>
+    </message>
+    <message>
+        <source>The data could not be compressed.</source>
+        <translation>Die Daten konnten nicht komprimiert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>templateManager</name>
+    <message>
+        <source>Failed to get contents of Template Directory</source>
+        <translation>Der Inhalt des Vorlagenordners konnte nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>tvDatabase</name>
+    <message>
+        <source>The file is damaged or is not a Trovella library; it stays as it is. You can choose another library or make a new one.</source>
+        <translation>Die Datei ist beschädigt oder keine Trovella-Bibliothek; sie bleibt unverändert. Sie können eine andere Bibliothek wählen oder eine neue anlegen.</translation>
+    </message>
+    <message>
+        <source>Choose Another Database</source>
+        <translation>Andere Datenbank wählen</translation>
+    </message>
+    <message>
+        <source>The library &quot;%1&quot; cannot be opened: %2</source>
+        <translation>Die Bibliothek „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>You can open it for reading only, choose another database, or try again once the file can be written.</source>
+        <translation>Sie können sie nur zum Lesen öffnen, eine andere Datenbank wählen oder es erneut versuchen, sobald die Datei beschreibbar ist.</translation>
+    </message>
+    <message>
+        <source>The library &quot;%1&quot; still cannot be written: %2</source>
+        <translation>Die Bibliothek „%1“ kann weiterhin nicht beschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The library &quot;%1&quot; cannot be written: %2</source>
+        <translation>Die Bibliothek „%1“ kann nicht beschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>Nur lesen</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Beenden ohne Speichern</translation>
+    </message>
+    <message>
+        <source>The changes to the library </source>
+        <translation>Die Änderungen an der Bibliothek </translation>
+    </message>
+    <message>
+        <source> since it was last saved could not be stored: </source>
+        <translation> seit dem letzten Speichern konnten nicht gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>The library holds what was saved before.</source>
+        <translation>Die Bibliothek enthält den zuletzt gespeicherten Stand.</translation>
+    </message>
+    <message>
+        <source> still could not be saved: </source>
+        <translation> konnten weiterhin nicht gespeichert werden: </translation>
+    </message>
+    <message>
+        <source> could not be saved: </source>
+        <translation> konnten nicht gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>Another program is using the library file. Close it, then try again. </source>
+        <translation>Ein anderes Programm verwendet die Bibliotheksdatei. Schließen Sie es und versuchen Sie es dann erneut. </translation>
+    </message>
+    <message>
+        <source>Otherwise the changes made since the library was last saved are lost.</source>
+        <translation>Andernfalls gehen die Änderungen seit dem letzten Speichern der Bibliothek verloren.</translation>
+    </message>
+    <message>
+        <source>Until then the changes are kept here but not yet saved.</source>
+        <translation>Bis dahin bleiben die Änderungen hier erhalten, sind aber noch nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Another program is using the library file. Close it, then try again. Quitting without saving loses the changes made since the library was last saved; Don&apos;t Quit keeps them here, not yet saved.</source>
+        <translation>Ein anderes Programm verwendet die Bibliotheksdatei. Schließen Sie es und versuchen Sie es dann erneut. Beenden ohne Speichern verwirft die Änderungen seit dem letzten Speichern der Bibliothek; Nicht beenden behält sie hier, noch nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Quit</source>
+        <translation>Nicht beenden</translation>
+    </message>
+    <message>
+        <source>Database Error:
+</source>
+        <translation>Datenbankfehler:
+</translation>
+    </message>
+    <message>
+        <source>Error Creating Waypoint Table:</source>
+        <translation>Fehler beim Anlegen der Wegpunkttabelle:</translation>
+    </message>
+    <message>
+        <source>Error Creating CacheList-1 Table:</source>
+        <translation>Fehler beim Anlegen der Tabelle CacheList-1:</translation>
+    </message>
+    <message>
+        <source>Error Creating CacheList-2 Table:</source>
+        <translation>Fehler beim Anlegen der Tabelle CacheList-2:</translation>
+    </message>
+    <message>
+        <source>Error Creating Log Table:</source>
+        <translation>Fehler beim Anlegen der Log-Tabelle:</translation>
+    </message>
+    <message>
+        <source>Error Creating Solver Table:</source>
+        <translation>Fehler beim Anlegen der Solver-Tabelle:</translation>
+    </message>
+    <message>
+        <source>The library could not be cleaned up: </source>
+        <translation>Die Bibliothek konnte nicht aufgeräumt werden: </translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Failed to get coords.
+</source>
+        <translation>Die Koordinaten konnten nicht gelesen werden.
+</translation>
+    </message>
+    <message>
+        <source>Failed to look up lat/lon for the cache listing website.</source>
+        <translation>Die Koordinaten für die Webseite des Cache-Listings konnten nicht gefunden werden.</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+</context>
 </TS>

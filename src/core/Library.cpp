@@ -1,5 +1,6 @@
 #include "core/Library.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -50,24 +51,24 @@ Library::Opened refused(Library::Problem problem, const QString &name, const QSt
     out.reason = reason;
     switch (problem) {
     case Problem::HeldElsewhere:
-        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" is open in another Trovella.");
-        out.explanation = QStringLiteral("Two programs writing one library would lose each other's changes. "
+        out.text = QCoreApplication::translate("Library", "The library \"%1\" is open in another Trovella.").arg(name);
+        out.explanation = QCoreApplication::translate("Library", "Two programs writing one library would lose each other's changes. "
                                          "You can open it for reading only here.");
         break;
     case Problem::CannotMake:
-        out.text = QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be made: ") + reason;
-        out.explanation = QStringLiteral("You can choose another library.");
+        out.text = QCoreApplication::translate("Library", "The library \"%1\" cannot be made: %2").arg(name, reason);
+        out.explanation = QCoreApplication::translate("Library", "You can choose another library.");
         break;
     case Problem::Unwritable:
         out.text = tvDatabase::cannotBeWritten(name, reason, false);
-        out.explanation = tvDatabase::kUnwritableExplanation;
+        out.explanation = QCoreApplication::translate("tvDatabase", tvDatabase::kUnwritableExplanation.toUtf8().constData());
         break;
     case Problem::Failed:
-        out.text = QStringLiteral("Database Connection Error:\n") + reason;
+        out.text = QCoreApplication::translate("Library", "Database Connection Error:\n") + reason;
         break;
     default:   // Missing, NotALibrary, Damaged (Lacking is made by lackingLibrary)
         out.text = tvDatabase::cannotBeOpened(name, reason);
-        out.explanation = tvDatabase::kDamagedExplanation;
+        out.explanation = QCoreApplication::translate("tvDatabase", tvDatabase::kDamagedExplanation.toUtf8().constData());
         break;
     }
     return out;
@@ -80,11 +81,11 @@ Library::Opened lackingLibrary(const QString &name, const QStringList &lacking, 
     Library::Opened out;
     out.problem = Library::Problem::Lacking;
     out.lacking = lacking;
-    out.reason = QStringLiteral("it lacks ") + lacking.join(QStringLiteral("; ")) + QLatin1Char('.');
+    out.reason = QCoreApplication::translate("Library", "it lacks ") + lacking.join(QStringLiteral("; ")) + QLatin1Char('.');
     out.text = tvDatabase::cannotBeOpened(name, out.reason);
-    out.explanation = (readOnly ? QStringLiteral("The library can only be read, so nothing can be added to it; ")
-                                : QStringLiteral("The file is from an older or another program; "))
-                      + QStringLiteral("it stays as it is. You can choose another library or make a new one.");
+    out.explanation = (readOnly ? QCoreApplication::translate("Library", "The library can only be read, so nothing can be added to it; ")
+                                : QCoreApplication::translate("Library", "The file is from an older or another program; "))
+                      + QCoreApplication::translate("Library", "it stays as it is. You can choose another library or make a new one.");
     return out;
 }
 
@@ -199,7 +200,7 @@ void Library::damaged(const QString &reason)
     if (m_damageSaid)
         return;
     m_damageSaid = true;
-    if (Notice::ask(tvDatabase::damagedLibrary(m_settings.name, reason, QStringLiteral("Quit"))) == Notice::Answer::Action)
+    if (Notice::ask(tvDatabase::damagedLibrary(m_settings.name, reason, QCoreApplication::translate("Library", "Quit"))) == Notice::Answer::Action)
         emit libraryChoiceRequested();
     else
         emit quitRequested(0);

@@ -1,5 +1,6 @@
 #include "settings/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -336,7 +337,7 @@ bool SavePreferences()
 
     const QString error = writeDocument(s);
     if (!error.isEmpty()) {
-        Notice::tell(QStringLiteral("Your preferences could not be saved.\n") + preferencesFile()
+        Notice::tell(QCoreApplication::translate("Preferences", "Your preferences could not be saved.\n") + preferencesFile()
                         + QStringLiteral("\n") + error);
         return false;
     }
@@ -394,10 +395,10 @@ bool LoadPreferences()
         // button, and Return (the default button, No) keeps the file.
         Notice::Message question;
         question.message =
-            QStringLiteral("An error occured while loading your preferences\nwould you like to reset your preferences?");
-        question.title = QStringLiteral("Failed to load Preferences.");
-        question.actionCaption = QStringLiteral("No");
-        question.alternateCaption = QStringLiteral("Yes");
+            QCoreApplication::translate("Preferences", "An error occured while loading your preferences\nwould you like to reset your preferences?");
+        question.title = QCoreApplication::translate("Preferences", "Failed to load Preferences.");
+        question.actionCaption = QCoreApplication::translate("Preferences", "No");
+        question.alternateCaption = QCoreApplication::translate("Preferences", "Yes");
         question.alternateVisible = true;
         question.escapeAnswer = Notice::Answer::Action;
         if (Notice::ask(question) == Notice::Answer::Alternate)

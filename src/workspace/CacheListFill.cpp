@@ -1,4 +1,6 @@
 #include "workspace/CacheListFill.h"
+
+#include <QCoreApplication>
 #include "core/Library.h"
 
 #include <limits>
@@ -243,7 +245,7 @@ bool CacheListFill::fillRows(int maxRows)
             if (tvDatabase::isDamage(code))
                 m_library.damaged(reason);
             else
-                Notice::tell(QStringLiteral("Error with query: ") + m_statement + QLatin1Char('\n') + reason);
+                Notice::tell(QCoreApplication::translate("CacheListFill", "Error with query: ") + m_statement + QLatin1Char('\n') + reason);
         }
         return false;
     }

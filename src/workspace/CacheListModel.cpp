@@ -13,7 +13,9 @@
 #include "core/tools/GPSConvert.h"
 #include "workspace/CacheListSearch.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,6 +40,34 @@ const int kMovedOneByOne = 64;
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
     return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
+}
+
+// A decimal number of a cell (with its unit, if any) as the language writes
+// it: "1,5 km" in German. The cell's own text, which the sort reads, keeps its point.
+QString inShownLanguage(QString text)
+{
+    const QString point = QLocale().decimalPoint();
+    if (point == QLatin1String("."))
+        return text;
+    const qsizetype at = text.indexOf(QLatin1Char('.'));
+    if (at >= 0 && (at + 1 < text.size() && text.at(at + 1).isDigit()))
+        text.replace(at, 1, point);
+    return text;
+}
+
+// The compass points of the bearing cells ("NE ↗"), shown in the program's language.
+[[maybe_unused]] const char *const kCompassPoints[] = {
+    QT_TRANSLATE_NOOP("CacheListModel", "N"), QT_TRANSLATE_NOOP("CacheListModel", "NE"),
+    QT_TRANSLATE_NOOP("CacheListModel", "E"), QT_TRANSLATE_NOOP("CacheListModel", "SE"),
+    QT_TRANSLATE_NOOP("CacheListModel", "S"), QT_TRANSLATE_NOOP("CacheListModel", "SW"),
+    QT_TRANSLATE_NOOP("CacheListModel", "W"), QT_TRANSLATE_NOOP("CacheListModel", "NW")};
+
+QString bearingInShownLanguage(const QString &text)
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QString point = space < 0 ? text : text.left(space);
+    return QCoreApplication::translate("CacheListModel", point.toLatin1().constData())
+           + (space < 0 ? QString() : text.mid(space));
 }
 
 } // namespace
@@ -93,6 +123,10 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
         }
         if (role == Qt::DisplayRole)
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        if (showsDecimalNumber(index.column()))
+            text = inShownLanguage(text);
+        else if (showsBearing(index.column()) && !text.isEmpty())
+            text = bearingInShownLanguage(text);
         return text;
     }
     case KindRole:
@@ -110,6 +144,19 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+bool CacheListModel::showsDecimalNumber(int column) const
+{
+    if (size_t(column) >= m_cells.sources.size())
+        return false;
+    const Cells::Kind kind = m_cells.sources[size_t(column)].kind;
+    return kind == Cells::Rating || kind == Cells::Distance || kind == Cells::DistanceUnit;
+}
+
+bool CacheListModel::showsBearing(int column) const
+{
+    return size_t(column) < m_cells.sources.size() && m_cells.sources[size_t(column)].kind == Cells::Bearing;
 }
 
 bool CacheListModel::isCodeColumn(int column) const
@@ -295,7 +342,9 @@ QVariant CacheListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
-    return heading(section);
+    // The headings are the catalogue's English; the list shows them in the program's language.
+    const QString text = heading(section);
+    return text.isEmpty() ? text : QCoreApplication::translate("Columns", text.toUtf8().constData());
 }
 
 Qt::ItemFlags CacheListModel::flags(const QModelIndex &index) const
@@ -662,7 +711,7 @@ void CacheListModel::adoptStore()
                 library->damaged(reason);
         }
         else if (code != 0)
-            Notice::tell(QStringLiteral("Error with query: ") + reason);
+            Notice::tell(QCoreApplication::translate("CacheListModel", "Error with query: ") + reason);
         return;
     }
     m_cells.store = store;

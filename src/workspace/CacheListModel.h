@@ -159,6 +159,10 @@ public:
     int listColumnOf(QLatin1String storeName) const;
     // The column shows the cache's code.
     bool isCodeColumn(int column) const;
+    // The column shows a decimal number (rating, distance): shown with the language's decimal point.
+    bool showsDecimalNumber(int column) const;
+    // The column shows the bearing from home ("NE ↗"): its compass point is shown in the program's language.
+    bool showsBearing(int column) const;
     // The kind of cache of the row (CacheKind, as an int); invalid when the list lacks the type.
     QVariant kindOf(int row) const;
     // The cache code of every row, in the rows' order (what the map of the list shows).

@@ -1,5 +1,6 @@
 #include "workspace/Commands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -33,9 +34,15 @@ namespace Commands {
 
 namespace {
 
+// "1 cache", "2 caches": `one` and `many` hold %1 for the number.
 QString counted(int n, const char *one, const char *many)
 {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return QCoreApplication::translate("Commands", n == 1 ? one : many).arg(n);
+}
+
+QString cachesCounted(int n)
+{
+    return counted(n, QT_TRANSLATE_NOOP("Commands", "%1 cache"), QT_TRANSLATE_NOOP("Commands", "%1 caches"));
 }
 
 // The cache's row, or why there is none (told by the core, or no such cache).
@@ -56,9 +63,9 @@ std::optional<Cache> storedCache(Library &library, const QString &code, Outcome 
 Outcome exported(const char *what, const GpxExportJob::Result &r)
 {
     if (!r.ok)
-        return Outcome::failure(QStringLiteral("Error creating ") + QLatin1String(what) + QStringLiteral(" file.")
+        return Outcome::failure(QCoreApplication::translate("Commands", "Error creating %1 file.").arg(QLatin1String(what))
                                 + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    return Outcome::doneWith(counted(r.caches, "cache", "caches") + QStringLiteral(" written to ") + r.file);
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 written to %2").arg(cachesCounted(r.caches), r.file));
 }
 
 bool holdsList(Library &library, const QString &listName)
@@ -68,13 +75,13 @@ bool holdsList(Library &library, const QString &listName)
 
 QString noList(const QString &listName)
 {
-    return QStringLiteral("There is no list named \"") + listName
-           + QStringLiteral("\" in the library (trovella-cli lists shows them).");
+    return QCoreApplication::translate("Commands", "There is no list named \"%1\" in the library (trovella-cli lists shows them).")
+        .arg(listName);
 }
 
 QString noCache(const QString &code)
 {
-    return QStringLiteral("There is no cache ") + code + QStringLiteral(" in the library.");
+    return QCoreApplication::translate("Commands", "There is no cache %1 in the library.").arg(code);
 }
 
 void queueImport(Library &library, const QString &item)
@@ -123,7 +130,7 @@ Outcome changes(Library &library, bool json)
 {
     const std::optional<ChangeRecord::Run> run = ChangeRecord::read(library);
     if (!run)
-        return Outcome::doneWith(json ? QStringLiteral("{}") : QStringLiteral("No refresh has changed a cache yet."));
+        return Outcome::doneWith(json ? QStringLiteral("{}") : QCoreApplication::translate("Commands", "No refresh has changed a cache yet."));
     return Outcome::doneWith(json ? QString::fromUtf8(run->json()).trimmed() : run->text().trimmed());
 }
 
@@ -142,8 +149,9 @@ Outcome exportText(Library &library, const QString &listName, const QString &tem
 {
     const std::optional<QString> templateText = TemplateExport::findTemplate(templateName, QStringLiteral("Text"));
     if (!templateText)
-        return Outcome::failure(QStringLiteral("The Text template \"") + templateName
-                                + QStringLiteral("\" was not found.\nNothing was exported."));
+        return Outcome::failure(
+            QCoreApplication::translate("Commands", "The Text template \"%1\" was not found.\nNothing was exported.")
+                .arg(templateName));
     return exportTextFiles(library, listName, *templateText, folder, coordFormat, extension);
 }
 
@@ -151,27 +159,30 @@ Outcome exportTextFiles(Library &library, const QString &listName, const QString
                         int coordFormat, const QString &extension)
 {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return Outcome::failure(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made."));
+        return Outcome::failure(QCoreApplication::translate("Commands", "The folder %1 could not be made.").arg(folder));
     QString sql, reason;
     auto rows = CacheQueries::exportRows(library, listName, sql, reason);
     if (!rows)
-        return Outcome::failure(QStringLiteral("Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
+        return Outcome::failure(QCoreApplication::translate("Commands", "Unable to complete text file export\n") + sql + QLatin1Char('\n') + reason);
     int count = 0;
     for (; !rows->atEnd(); rows->next()) {
         QString failed;
         if (!TemplateExport::writeTextFile(library, rows->current(), folder, templateText, coordFormat, &failed,
                                            extension))
-            return Outcome::failure(QStringLiteral("error creating text file") + QLatin1Char('\n') + failed
-                                    + QStringLiteral("\nThe export was stopped."));
+            return Outcome::failure(QCoreApplication::translate("Commands", "error creating text file") + QLatin1Char('\n')
+                                    + failed + QCoreApplication::translate("Commands", "\nThe export was stopped."));
         ++count;
     }
-    return Outcome::doneWith(counted(count, "text file", "text files") + QStringLiteral(" written to ") + folder);
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 written to %2")
+                                 .arg(counted(count, QT_TRANSLATE_NOOP("Commands", "%1 text file"),
+                                              QT_TRANSLATE_NOOP("Commands", "%1 text files")),
+                                      folder));
 }
 
 QString noDrive()
 {
-    return QStringLiteral("No Garmin drive was found.") + QLatin1Char('\n')
-           + QStringLiteral("Connect the Garmin with its USB cable so that it shows as a drive (or "
+    return QCoreApplication::translate("Commands", "No Garmin drive was found.") + QLatin1Char('\n')
+           + QCoreApplication::translate("Commands", "Connect the Garmin with its USB cable so that it shows as a drive (or "
                             "through the desktop's MTP mount) and try again. Nothing was sent.");
 }
 
@@ -179,21 +190,26 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
 {
     if (r.cancelled)
         return {};
-    const QString where = QStringLiteral("the ") + device.name + QStringLiteral(" (") + device.root + QLatin1Char(')');
+    const QString where = QCoreApplication::translate("Commands", "the %1 (%2)").arg(device.name, device.root);
     if (!r.ok)
-        return Outcome::failure(QStringLiteral("The caches could not be written to ") + where + QLatin1Char(':')
+        return Outcome::failure(QCoreApplication::translate("Commands", "The caches could not be written to %1:").arg(where)
                                 + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    QString what = counted(r.caches, "cache", "caches");
+    QString what = cachesCounted(r.caches);
     if (r.companions > 0)
-        what += QStringLiteral(" and ") + counted(r.companions, "waypoint", "waypoints");
+        what = QCoreApplication::translate("Commands", "%1 and %2")
+                   .arg(what, counted(r.companions, QT_TRANSLATE_NOOP("Commands", "%1 waypoint"),
+                                      QT_TRANSLATE_NOOP("Commands", "%1 waypoints")));
     // A GGZ send writes the waypoints of its caches as a GPX file beside it.
     QString files = r.file;
     if (!r.waypointsFile.isEmpty() && r.waypointsReason.isEmpty())
         files += QLatin1Char('\n') + r.waypointsFile;
-    QString summary = what + QStringLiteral(" written to ") + where + QLatin1Char(':') + QLatin1Char('\n') + files;
+    QString summary = QCoreApplication::translate("Commands", "%1 written to %2:").arg(what, where) + QLatin1Char('\n') + files;
     if (!r.waypointsReason.isEmpty())
-        summary += QLatin1Char('\n') + QStringLiteral("The waypoints could not be written")
-                   + (r.waypointsFile.isEmpty() ? QString() : QStringLiteral(" to ") + r.waypointsFile) + QLatin1Char(':')
+        summary += QLatin1Char('\n')
+                   + (r.waypointsFile.isEmpty()
+                          ? QCoreApplication::translate("Commands", "The waypoints could not be written:")
+                          : QCoreApplication::translate("Commands", "The waypoints could not be written to %1:")
+                                .arg(r.waypointsFile))
                    + QLatin1Char('\n') + r.waypointsReason;
     return Outcome::doneWith(summary);
 }
@@ -204,8 +220,9 @@ Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QSt
     if (!drive.isEmpty()) {
         device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
         if (!device)
-            return Outcome::failure(drive + QStringLiteral(" holds no Garmin drive (Garmin/GarminDevice.xml).")
-                                    + QLatin1Char('\n') + QStringLiteral("Nothing was sent."));
+            return Outcome::failure(
+                QCoreApplication::translate("Commands", "%1 holds no Garmin drive (Garmin/GarminDevice.xml).").arg(drive)
+                + QLatin1Char('\n') + QCoreApplication::translate("Commands", "Nothing was sent."));
     } else {
         const QList<GarminDrive::Device> found = GarminDrive::find();
         if (found.isEmpty())
@@ -222,7 +239,7 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, 
                                                      ? GarminDrive::readFieldNotes(library, *device, file, now, &error)
                                                      : FieldNotes::readFile(library, file, now, &error);
     if (!s)
-        return Outcome::failure(QStringLiteral("The field notes could not be read:") + QLatin1Char('\n') + file
+        return Outcome::failure(QCoreApplication::translate("Commands", "The field notes could not be read:") + QLatin1Char('\n') + file
                                 + QLatin1Char('\n') + error);
     return Outcome::doneWith(FieldNotes::summaryText(*s));
 }
@@ -234,7 +251,7 @@ Outcome markFound(Library &library, const QString &code)
         return refused;
     if (!CacheEdits::markFound(library, {code}))
         return {};
-    return Outcome::doneWith(code + QStringLiteral(" is marked Found."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is marked Found.").arg(code));
 }
 
 Outcome markNotFound(Library &library, const QString &code)
@@ -246,10 +263,10 @@ Outcome markNotFound(Library &library, const QString &code)
     std::vector<std::pair<QString, QVariant>> fields = {{Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
     if (stored->symbol == QLatin1String("Geocache Found"))
         fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
-    EditHistory::Group edit(*EditHistory::of(&library), QStringLiteral("Edit Cache"));
+    EditHistory::Group edit(*EditHistory::of(&library), QCoreApplication::translate("Edits", "Edit Cache"));
     if (!CacheEdits::saveCache(library, *stored, fields))
         return {};
-    return Outcome::doneWith(code + QStringLiteral(" is marked Not Found."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is marked Not Found.").arg(code));
 }
 
 Outcome setNote(Library &library, const QString &code, const QString &note)
@@ -259,8 +276,9 @@ Outcome setNote(Library &library, const QString &code, const QString &note)
         return refused;
     if (!CacheEdits::setUserNote(library, code, note))
         return {};
-    return Outcome::doneWith(note.isEmpty() ? QStringLiteral("The note of ") + code + QStringLiteral(" is cleared.")
-                                            : QStringLiteral("The note of ") + code + QStringLiteral(" is saved."));
+    return Outcome::doneWith((note.isEmpty() ? QCoreApplication::translate("Commands", "The note of %1 is cleared.")
+                                             : QCoreApplication::translate("Commands", "The note of %1 is saved."))
+                                 .arg(code));
 }
 
 Outcome setCorrected(Library &library, const QString &code, double latitude, double longitude)
@@ -270,26 +288,26 @@ Outcome setCorrected(Library &library, const QString &code, double latitude, dou
         return refused;
     if (!CacheEdits::setCorrectedCoordinates(library, code, latitude, longitude))
         return {};
-    return Outcome::doneWith(code + QStringLiteral(" is corrected to ") + ListColumns::coordinatesText(latitude, longitude)
-                             + QLatin1Char('.'));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is corrected to %2.")
+                                 .arg(code, ListColumns::coordinatesText(latitude, longitude)));
 }
 
 Outcome deleteCaches(Library &library, const QStringList &codes, const QString &listName)
 {
     if (!LibraryManager::removeCaches(library, codes, listName))
         return {};
-    const QString caches = counted(int(codes.size()), "cache", "caches");
+    const QString caches = cachesCounted(int(codes.size()));
     return Outcome::doneWith(LibraryManager::isAll(listName)
-                                 ? caches + QStringLiteral(" deleted from the library.")
-                                 : caches + QStringLiteral(" taken out of ") + listName + QLatin1Char('.'));
+                                 ? QCoreApplication::translate("Commands", "%1 deleted from the library.").arg(caches)
+                                 : QCoreApplication::translate("Commands", "%1 taken out of %2.").arg(caches, listName));
 }
 
 Outcome addToList(Library &library, const QStringList &codes, const QString &listName)
 {
     if (!LibraryManager::addToList(library, codes, listName))
         return {};
-    return Outcome::doneWith(counted(int(codes.size()), "cache", "caches") + QStringLiteral(" added to ") + listName
-                             + QLatin1Char('.'));
+    return Outcome::doneWith(
+        QCoreApplication::translate("Commands", "%1 added to %2.").arg(cachesCounted(int(codes.size())), listName));
 }
 
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes)
@@ -297,10 +315,11 @@ Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes
     const QString name = target.settings().name;
     const LibraryCopy::Result r = LibraryCopy::copyCaches(source, target, codes);
     if (!r.ok)
-        return Outcome::failure(QStringLiteral("The caches were not copied to ") + name + QStringLiteral(".\n") + r.message);
-    return Outcome::doneWith(counted(r.added + r.refreshed, "cache", "caches") + QStringLiteral(" copied to ") + name
-                             + QStringLiteral(": ") + QString::number(r.added) + QStringLiteral(" new, ")
-                             + QString::number(r.refreshed) + QStringLiteral(" refreshed."));
+        return Outcome::failure(QCoreApplication::translate("Commands", "The caches were not copied to %1.").arg(name)
+                                + QLatin1Char('\n') + r.message);
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 copied to %2: %3 new, %4 refreshed.")
+                                 .arg(cachesCounted(r.added + r.refreshed), name, QString::number(r.added),
+                                      QString::number(r.refreshed)));
 }
 
 Outcome undo(Library &library)
@@ -309,7 +328,7 @@ Outcome undo(Library &library)
     const QString name = history->undoName();
     if (name.isEmpty() || !history->undo())
         return {};
-    return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" undone."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "\"%1\" undone.").arg(name));
 }
 
 Outcome redo(Library &library)
@@ -318,7 +337,7 @@ Outcome redo(Library &library)
     const QString name = history->redoName();
     if (name.isEmpty() || !history->redo())
         return {};
-    return Outcome::doneWith(QLatin1Char('"') + name + QStringLiteral("\" done again."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "\"%1\" done again.").arg(name));
 }
 
 Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now)
@@ -500,13 +519,13 @@ Outcome resetOwnerStatus(Library &library, const QString &owner)
 {
     if (!CacheEdits::resetOwnerStatus(library, owner))
         return {};
-    return Outcome::doneWith(QStringLiteral("The caches of ") + owner + QStringLiteral(" are marked as the owner's."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The caches of %1 are marked as the owner's.").arg(owner));
 }
 
 Outcome resetFoundSymbols(Library &library)
 {
     CacheEdits::resetFoundSymbols(library);
-    return Outcome::doneWith(QStringLiteral("The found caches have the found symbol."));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The found caches have the found symbol."));
 }
 
 } // namespace Commands

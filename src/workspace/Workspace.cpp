@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include <QCoreApplication>
+
 #include "core/database/CacheListReader.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
@@ -36,11 +38,11 @@ bool Workspace::open(const QString &path, const LibrarySettings &settings)
     m_chooseAnother = false;
     // The open library keeps its connection until its changes are saved.
     if (Library *open = library(); open && open->connection().inTransaction()
-        && !tvDatabase::saveChanges(*open, QString(), QStringLiteral("Keep This Database")))
+        && !tvDatabase::saveChanges(*open, QString(), QCoreApplication::translate("Workspace", "Keep This Database")))
         return false;
     if (path.isEmpty()) {
-        Notice::tell(QStringLiteral("Database Connection Error:\n") + QStringLiteral("The name \"") + settings.name
-                     + QStringLiteral("\" cannot be used for a database."));
+        Notice::tell(QCoreApplication::translate("Workspace", "Database Connection Error:\n") + QCoreApplication::translate("Workspace", "The name \"%1\" cannot be used for a database.")
+                           .arg(settings.name));
         return false;
     }
     std::unique_ptr<Library> opened = openAsking(path, settings, &m_chooseAnother, library());
@@ -58,7 +60,7 @@ std::unique_ptr<Library> Workspace::openAsking(const QString &path, const Librar
     another = false;
     const QString &name = settings.name;
     const bool switching = replacing && replacing->connection().isConnected();
-    const QString stay = switching ? QStringLiteral("Keep This Database") : QStringLiteral("Quit");
+    const QString stay = switching ? QCoreApplication::translate("Workspace", "Keep This Database") : QCoreApplication::translate("Workspace", "Quit");
     Library::OpenOptions options;
     options.replacing = replacing;
     bool again = false;   // the file could not be written at the last try
@@ -71,7 +73,7 @@ std::unique_ptr<Library> Workspace::openAsking(const QString &path, const Librar
             Notice::Message m;
             m.message = opened.text;
             m.explanation = opened.explanation;
-            m.actionCaption = QStringLiteral("Open Read Only");
+            m.actionCaption = QCoreApplication::translate("Workspace", "Open Read Only");
             m.cancelCaption = stay;
             m.cancelVisible = true;
             if (Notice::ask(m) != Notice::Answer::Action)
@@ -94,7 +96,7 @@ std::unique_ptr<Library> Workspace::openAsking(const QString &path, const Librar
         }
         case Library::Problem::Failed:
         case Library::Problem::None:
-            Notice::tell(QStringLiteral("Database Connection Error:\n") + opened.reason);
+            Notice::tell(QCoreApplication::translate("Workspace", "Database Connection Error:\n") + opened.reason);
             return nullptr;
         default:
             if (Notice::ask(tvDatabase::chooseAnotherOr(opened.text, opened.explanation, stay)) == Notice::Answer::Action)

@@ -7,6 +7,8 @@
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
 namespace CachePage {
@@ -30,7 +32,7 @@ std::optional<Header> header(Library &library, const QString &code)
                         + QStringLiteral("' limit 1");
     std::unique_ptr<RecordSet> rs = db.select(sql);
     if (db.error() || !rs) {
-        Notice::tell(QStringLiteral("error getting description details\n") + sql + QLatin1Char('\n') + db.errorMessage());
+        Notice::tell(QCoreApplication::translate("CachePage", "error getting description details\n") + sql + QLatin1Char('\n') + db.errorMessage());
         return std::nullopt;
     }
     if (rs->eof())
@@ -67,18 +69,29 @@ QString foundState(const Header &h)
     QStringList parts;
     const QString found = day(h.lastFound);
     if (CacheKinds::isFound(h.status.toUtf8()) || !found.isEmpty())
-        parts << (found.isEmpty() ? QStringLiteral("Found by me") : QStringLiteral("Found by me on ") + found);
+        parts << (found.isEmpty() ? QCoreApplication::translate("CachePage", "Found by me") : QCoreApplication::translate("CachePage", "Found by me on %1").arg(found));
     const QString dnf = day(h.lastDnf);
     if (!dnf.isEmpty())
-        parts << QStringLiteral("DNF on ") + dnf;
+        parts << QCoreApplication::translate("CachePage", "DNF on %1").arg(dnf);
     if (CacheKinds::isOwn(h.status.toUtf8()))
-        parts << QStringLiteral("My own cache");
-    return parts.isEmpty() ? QStringLiteral("Not found by me") : parts.join(kDot);
+        parts << QCoreApplication::translate("CachePage", "My own cache");
+    return parts.isEmpty() ? QCoreApplication::translate("CachePage", "Not found by me") : parts.join(kDot);
 }
 
 QString typeText(const QString &type)
 {
     return type.section(QLatin1Char('|'), -1).trimmed();
+}
+
+// A rating as stored ("1.5"), shown with the language's decimal point.
+static QString shownRating(const QString &stored)
+{
+    bool ok = false;
+    stored.trimmed().toDouble(&ok);
+    QString out = stored;
+    if (ok)
+        out.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return out;
 }
 
 QString factsText(const Header &h)
@@ -89,11 +102,11 @@ QString factsText(const Header &h)
             parts << label + value.trimmed();
     };
     add(QString(), typeText(h.type));
-    add(QStringLiteral("D "), h.difficulty);
-    add(QStringLiteral("T "), h.terrain);
+    add(QStringLiteral("D "), shownRating(h.difficulty));
+    add(QStringLiteral("T "), shownRating(h.terrain));
     add(QString(), h.size);
-    add(QStringLiteral("by "), h.owner);
-    add(QStringLiteral("placed "), day(h.placed));
+    add(QCoreApplication::translate("CachePage", "by "), h.owner);
+    add(QCoreApplication::translate("CachePage", "placed "), day(h.placed));
     return parts.join(kDot);
 }
 

@@ -1,4 +1,6 @@
 #include "core/Library.h"
+
+#include <QCoreApplication>
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
 
@@ -67,7 +69,7 @@ std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, c
     if (tvDatabase::isDamage(db->errorCode()))
         library.damaged(db->errorMessage());
     else
-        Notice::tell(QStringLiteral("Error with query: ") + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("CacheQueries", "Error with query: ") + sql + kLineEnd + db->errorMessage());
     return nullptr;
 }
 
@@ -221,7 +223,7 @@ std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &cod
             caches.push_back(Cache::fromRow(*rs));
         return caches;
     }
-    Notice::tell(QStringLiteral("Failed to find: ") + code + kLineEnd + sql + kLineEnd + db->errorMessage());
+    Notice::tell(QCoreApplication::translate("CacheQueries", "Failed to find: ") + code + kLineEnd + sql + kLineEnd + db->errorMessage());
     return std::nullopt;
 }
 
@@ -229,7 +231,7 @@ std::optional<Descriptions> descriptions(Library &library, const QString &code)
 {
     auto rs = selectOrTell(library,
                            QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
-                           QStringLiteral("error getting description details\n"));
+                           QCoreApplication::translate("CacheQueries", "error getting description details\n"));
     if (!rs || rs->eof())
         return std::nullopt;
     return Descriptions{rs->field(QStringLiteral("name")), rs->field(QStringLiteral("shortdesc")),
@@ -244,13 +246,13 @@ std::optional<Cache> details(Library &library, const QString &code)
         "latitude,longitude,oldlatitude,oldlongitude from waypoints where gcid=?1 limit 1");
     std::unique_ptr<SqlStatement> q = db->prepare(sql);
     if (!q || !q->isValid()) {
-        Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("CacheQueries", "error getting description details\n") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     q->bindText(1, code);
     if (!q->next()) {
         if (db->error())
-            Notice::tell(QStringLiteral("error getting description details\n") + sql + kLineEnd + db->errorMessage());
+            Notice::tell(QCoreApplication::translate("CacheQueries", "error getting description details\n") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     Cache d;
@@ -302,7 +304,7 @@ std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code
     auto rs = selectOrTell(library,
                            QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundDateTime,FoundNote from logs where gcid=")
                                + quoted(code) + kNewestFirst,
-                           QStringLiteral("error getting description details\n"));
+                           QCoreApplication::translate("CacheQueries", "error getting description details\n"));
     if (!rs)
         return std::nullopt;
     std::vector<Log> logs;
@@ -365,7 +367,7 @@ std::optional<std::vector<Row>> rowsOfCache(Library &library, const QString &sql
     SqlDatabase *db = &library.connection();
     SqlStatement *q = keptStatement(library, sql);
     if (!q) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("CacheQueries", "Error: ") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     q->bindText(1, code);
@@ -374,7 +376,7 @@ std::optional<std::vector<Row>> rowsOfCache(Library &library, const QString &sql
     const bool failed = db->error();
     q->reset();
     if (failed) {
-        Notice::tell(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("CacheQueries", "Error: ") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     return out;
@@ -437,7 +439,7 @@ std::optional<Position> lookupPosition(Library &library, const QString &code)
 {
     auto rs = selectOrTell(library,
                            QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
-                           QStringLiteral("Look up failed; "));
+                           QCoreApplication::translate("CacheQueries", "Look up failed; "));
     if (!rs || rs->eof())
         return std::nullopt;
     return Position{rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude"))};
@@ -475,7 +477,7 @@ std::optional<QStringList> editorChoices(Library &library, const QString &column
     const bool size = column.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0;
     const QString sql = size ? QStringLiteral("select DISTINCT size from waypoints where size <> ''")
                              : QStringLiteral("select DISTINCT type from waypoints");
-    auto rs = selectOrTell(library, sql, QStringLiteral("Query failed.\n"));
+    auto rs = selectOrTell(library, sql, QCoreApplication::translate("CacheQueries", "Query failed.\n"));
     if (!rs)
         return std::nullopt;
     return firstColumn(*rs);
@@ -484,7 +486,7 @@ std::optional<QStringList> editorChoices(Library &library, const QString &column
 std::optional<QStringList> ruleValues(Library &library, const QString &column)
 {
     const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
-    auto rs = selectOrTell(library, sql, QStringLiteral("Query Failed\n"));
+    auto rs = selectOrTell(library, sql, QCoreApplication::translate("CacheQueries", "Query Failed\n"));
     if (!rs)
         return std::nullopt;
     return firstColumn(*rs);

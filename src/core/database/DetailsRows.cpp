@@ -1,5 +1,6 @@
 #include "core/database/DetailsRows.h"
 
+#include <QCoreApplication>
 #include <unordered_set>
 
 #include "core/database/Attributes.h"
@@ -12,7 +13,7 @@ namespace {
 
 void tellFailure(SqlDatabase &db, const QString &sql)
 {
-    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
+    Notice::tell(QCoreApplication::translate("DetailsRows", "Error: ") + sql + QLatin1Char('\n') + db.errorMessage());
 }
 
 // The rows `sql` gives for the cache `code` (bound as ?1, `most` as ?2), each

@@ -1,5 +1,7 @@
 #include "core/database/OfflineTileReader.h"
 
+#include <QCoreApplication>
+
 #include <QThread>
 
 OfflineTileReader::OfflineTileReader(std::unique_ptr<OfflineTiles> tiles, QObject *parent)
@@ -36,7 +38,7 @@ void OfflineTileReader::ask(quint64 number, int zoom, int x, int y)
                 OfflineTiles::Read how = OfflineTiles::Read::None;
                 tile = m_tiles->tile(zoom, x, y, &how);
                 if (how == OfflineTiles::Read::Overrun && !m_stopping.load() && !m_misbehaved.exchange(true))
-                    emit misbehaves(QStringLiteral("Reading a tile of the file does not come to an end."));
+                    emit misbehaves(QCoreApplication::translate("OfflineTiles", "Reading a tile of the file does not come to an end."));
             }
             emit read(number, tile);
         },

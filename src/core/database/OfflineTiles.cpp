@@ -1,5 +1,7 @@
 #include "core/database/OfflineTiles.h"
 
+#include <QCoreApplication>
+
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -71,11 +73,11 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     const auto overran = [&](const char *what) {
         if (misbehaves)
             *misbehaves = true;
-        return fail(QStringLiteral("Reading the file's %1 does not come to an end.").arg(QLatin1String(what)));
+        return fail(QCoreApplication::translate("OfflineTiles", "Reading the file's %1 does not come to an end.").arg(QLatin1String(what)));
     };
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
-        return fail(QStringLiteral("The file cannot be read."));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file cannot be read."));
     std::unique_ptr<OfflineTiles> out(new OfflineTiles);
     out->m_path = info.absoluteFilePath();
     out->m_limits = limits;
@@ -83,7 +85,7 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     // written beside it. The name travels as a URI, its odd characters escaped.
     const QByteArray uri = QUrl::fromLocalFile(out->m_path).toEncoded() + "?mode=ro&immutable=1";
     if (sqlite3_open_v2(uri.constData(), &out->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("The file is not an MBTiles file."));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file is not an MBTiles file."));
     sqlite3 *db = out->m_db;
     // The file's views run as they are written but may not call functions
     // with effects outside it, and no value they make may grow past a tile's size.
@@ -98,7 +100,7 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     if (rc == SQLITE_INTERRUPT)
         return overran("tables");
     if (rc != SQLITE_OK)
-        return fail(QStringLiteral("The file is not an MBTiles file."));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file is not an MBTiles file."));
 
     QHash<QString, QString> meta;
     sqlite3_stmt *m = nullptr;
@@ -108,7 +110,7 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
         sqlite3_finalize(m);
         if (rc == SQLITE_INTERRUPT)
             return overran("tables");
-        return fail(QStringLiteral("The file is not an MBTiles file: it has no metadata."));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file is not an MBTiles file: it has no metadata."));
     }
     while ((rc = sqlite3_step(m)) == SQLITE_ROW)
         meta.insert(textOf(m, 0).trimmed().toLower(), textOf(m, 1).trimmed());
@@ -116,7 +118,7 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     if (rc == SQLITE_INTERRUPT)
         return overran("metadata");
     if (rc != SQLITE_DONE)
-        return fail(QStringLiteral("The file is not an MBTiles file: its metadata cannot be read."));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file is not an MBTiles file: its metadata cannot be read."));
 
     // The format its metadata names, else that of a tile it holds.
     QString format = meta.value(QStringLiteral("format")).toLower();
@@ -141,7 +143,7 @@ std::unique_ptr<OfflineTiles> OfflineTiles::open(const QString &path, QString *e
     else if (format == QLatin1String("webp"))
         out->m_mime = "image/webp";
     else
-        return fail(QStringLiteral("The file's map tiles are no pictures (%1): only raster tiles can be shown.").arg(format));
+        return fail(QCoreApplication::translate("OfflineTiles", "The file's map tiles are no pictures (%1): only raster tiles can be shown.").arg(format));
 
     // A lookup of a tile ends in time: the first the map asks for.
     Read first = Read::None;

@@ -1,5 +1,6 @@
 #include "core/database/SmartSql.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
@@ -228,7 +229,7 @@ std::optional<QString> placeCondition(Library &library, const Rule &r)
             ids.push_back(h.id);
     }
     if (!answer.ok()) {
-        Notice::tell(QStringLiteral("The places of the smart list could not be found: ") + answer.error);
+        Notice::tell(QCoreApplication::translate("SmartSql", "The places of the smart list could not be found: ") + answer.error);
         return none;
     }
     std::sort(ids.begin(), ids.end());
@@ -304,7 +305,7 @@ QString xmlText(const QString &value)
 
 QString unreadable()
 {
-    Notice::tell(QStringLiteral("Failed to load smart playlist xml description."));
+    Notice::tell(QCoreApplication::translate("SmartSql", "Failed to load smart playlist xml description."));
     return kNothing;
 }
 
@@ -478,8 +479,8 @@ QString takeShapeFile(SmartListRules::Rule &rule, const QString &path)
         for (const auto &ring : polygon.rings)
             total += ring.size();
         if (polygon.rings.size() * 3 > std::size_t(kMaxShapePoints))
-            return QStringLiteral("The file \"") + name + QStringLiteral("\" cannot be used. It holds more than %1 rings.")
-                                                         .arg(kMaxShapePoints / 3);
+            return QCoreApplication::translate("SmartSql", "The file \"%1\" cannot be used. It holds more than %2 rings.")
+                .arg(name, QString::number(kMaxShapePoints / 3));
         // Each ring keeps three points and its share of the rest.
         const std::size_t rest = std::size_t(kMaxShapePoints) - 3 * polygon.rings.size();
         for (const auto &ring : polygon.rings) {

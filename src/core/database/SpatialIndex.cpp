@@ -1,5 +1,7 @@
 #include "core/database/SpatialIndex.h"
 
+#include <QCoreApplication>
+
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
@@ -170,7 +172,7 @@ QStringList indexObjects()
 bool makeOwnIndex(sqlite3 *db, QString *error)
 {
     if (!hasPositions(db)) {
-        *error = QStringLiteral("The library holds no positions.");
+        *error = QCoreApplication::translate("SpatialIndex", "The library holds no positions.");
         return false;
     }
     const QString sql = QStringLiteral("SAVEPOINT spatial_own; ")
@@ -544,7 +546,7 @@ QString tableFor(sqlite3 *db, Of kind, QString *error)
     if (objectsIn(db, "main", names) == 1)
         return QLatin1String(name);
     if (sqlite3_db_readonly(db, "main") != 1) {
-        *error = QStringLiteral("The library has no index of positions.");
+        *error = QCoreApplication::translate("SpatialIndex", "The library has no index of positions.");
         return QString();
     }
     if (objectsIn(db, "temp", names) == 0 && !makeOwnIndex(db, error))

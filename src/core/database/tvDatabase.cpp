@@ -1,5 +1,6 @@
 #include "core/database/tvDatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QDir>
@@ -258,10 +259,17 @@ namespace {
 
 } // namespace
 
+// An explanation below in the language shown.
+static QString shown(const QString &english)
+{
+    return QCoreApplication::translate("tvDatabase", english.toUtf8().constData());
+}
+
 // What is said of a library whose file is damaged or is not a library.
 extern const QString kDamagedExplanation;
-const QString kDamagedExplanation = QStringLiteral("The file is damaged or is not a Trovella library; it stays as it is. "
-                                                   "You can choose another library or make a new one.");
+const QString kDamagedExplanation = QString::fromUtf8(QT_TRANSLATE_NOOP(
+    "tvDatabase", "The file is damaged or is not a Trovella library; it stays as it is. "
+                  "You can choose another library or make a new one."));
 
 // The question after a problem of opening: the user chooses another library
 // (Action) or `stay` (Cancel).
@@ -270,7 +278,7 @@ Notice::Message chooseAnotherOr(const QString &text, const QString &explanation,
     Notice::Message m;
     m.message = text;
     m.explanation = explanation;
-    m.actionCaption = QStringLiteral("Choose Another Database");
+    m.actionCaption = QCoreApplication::translate("tvDatabase", "Choose Another Database");
     m.cancelCaption = stay;
     m.cancelVisible = true;
     return m;
@@ -278,12 +286,12 @@ Notice::Message chooseAnotherOr(const QString &text, const QString &explanation,
 
 QString cannotBeOpened(const QString &name, const QString &reason)
 {
-    return QStringLiteral("The library \"") + name + QStringLiteral("\" cannot be opened: ") + reason;
+    return QCoreApplication::translate("tvDatabase", "The library \"%1\" cannot be opened: %2").arg(name, reason);
 }
 
 Notice::Message damagedLibrary(const QString &name, const QString &reason, const QString &stay)
 {
-    return chooseAnotherOr(cannotBeOpened(name, reason), kDamagedExplanation, stay);
+    return chooseAnotherOr(cannotBeOpened(name, reason), shown(kDamagedExplanation), stay);
 }
 
 QString libraryName(const Library &library)
@@ -295,24 +303,26 @@ QString libraryName(const Library &library)
 // Again that did not help. Returns the user's choice: Action try again,
 // Alternate another database, Cancel read only (the default: Return goes on).
 extern const QString kUnwritableExplanation;
-const QString kUnwritableExplanation = QStringLiteral("You can open it for reading only, choose another database, "
-                                                      "or try again once the file can be written.");
+const QString kUnwritableExplanation = QString::fromUtf8(QT_TRANSLATE_NOOP(
+    "tvDatabase", "You can open it for reading only, choose another database, "
+                  "or try again once the file can be written."));
 
 QString cannotBeWritten(const QString &name, const QString &reason, bool again)
 {
-    return QStringLiteral("The library \"") + name
-           + (again ? QStringLiteral("\" still cannot be written: ") : QStringLiteral("\" cannot be written: ")) + reason;
+    return (again ? QCoreApplication::translate("tvDatabase", "The library \"%1\" still cannot be written: %2")
+                  : QCoreApplication::translate("tvDatabase", "The library \"%1\" cannot be written: %2"))
+        .arg(name, reason);
 }
 
 Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bool again)
 {
     Notice::Message m;
     m.message = cannotBeWritten(name, reason, again);
-    m.explanation = kUnwritableExplanation;
-    m.actionCaption = QStringLiteral("Try Again");
-    m.alternateCaption = QStringLiteral("Choose Another Database");
+    m.explanation = shown(kUnwritableExplanation);
+    m.actionCaption = QCoreApplication::translate("tvDatabase", "Try Again");
+    m.alternateCaption = QCoreApplication::translate("tvDatabase", "Choose Another Database");
     m.alternateVisible = true;
-    m.cancelCaption = QStringLiteral("Read Only");
+    m.cancelCaption = QCoreApplication::translate("tvDatabase", "Read Only");
     m.cancelVisible = true;
     m.defaultAnswer = Notice::Answer::Cancel;
     return Notice::ask(m);
@@ -397,7 +407,7 @@ void closeDB(Library &library)
     // An import's undo record may still be reading the library on a connection of its own: it stops.
     emit library.closing();
     SqlDatabase *db = &library.connection();
-    if (!saveChanges(library, QString(), QStringLiteral("Quit Without Saving"), true) && db->inTransaction())
+    if (!saveChanges(library, QString(), QCoreApplication::translate("tvDatabase", "Quit Without Saving"), true) && db->inTransaction())
         db->rollback();
     db->close();
 }
@@ -414,9 +424,9 @@ void dropUnsavedChanges(Library &library, const QString &context = QString())
         db->rollback();
     Notice::Message m;
     m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
-                + QStringLiteral("The changes to the library ") + libraryName(library)
-                + QStringLiteral(" since it was last saved could not be stored: ") + reason;
-    m.explanation = QStringLiteral("The library holds what was saved before.");
+                + QCoreApplication::translate("tvDatabase", "The changes to the library ") + libraryName(library)
+                + QCoreApplication::translate("tvDatabase", " since it was last saved could not be stored: ") + reason;
+    m.explanation = QCoreApplication::translate("tvDatabase", "The library holds what was saved before.");
     Notice::tell(m);
 }
 
@@ -434,14 +444,14 @@ bool saveChanges(Library &library, const QString &context, const QString &giveUp
         Notice::Message m;
         if (db->errorIsLock() && db->inTransaction()) {
             m.message = (context.isEmpty() ? QString() : context + QLatin1Char('\n'))
-                        + QStringLiteral("The changes to the library ") + libraryName(library)
-                        + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
+                        + QCoreApplication::translate("tvDatabase", "The changes to the library ") + libraryName(library)
+                        + (again ? QCoreApplication::translate("tvDatabase", " still could not be saved: ") : QCoreApplication::translate("tvDatabase", " could not be saved: "))
                         + reason;
-            m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. ")
-                            + (giveUpLoses ? QStringLiteral("Otherwise the changes made since the library was last "
+            m.explanation = QCoreApplication::translate("tvDatabase", "Another program is using the library file. Close it, then try again. ")
+                            + (giveUpLoses ? QCoreApplication::translate("tvDatabase", "Otherwise the changes made since the library was last "
                                                             "saved are lost.")
-                                           : QStringLiteral("Until then the changes are kept here but not yet saved."));
-            m.actionCaption = QStringLiteral("Try Again");
+                                           : QCoreApplication::translate("tvDatabase", "Until then the changes are kept here but not yet saved."));
+            m.actionCaption = QCoreApplication::translate("tvDatabase", "Try Again");
             m.cancelCaption = giveUp;
             m.cancelVisible = true;
             // Return keeps the changes for now and lets the user go on; only
@@ -473,16 +483,16 @@ QuitSave saveForQuit(Library &library)
             return QuitSave::Saved;
         }
         Notice::Message m;
-        m.message = QStringLiteral("The changes to the library ") + libraryName(library)
-                    + (again ? QStringLiteral(" still could not be saved: ") : QStringLiteral(" could not be saved: "))
+        m.message = QCoreApplication::translate("tvDatabase", "The changes to the library ") + libraryName(library)
+                    + (again ? QCoreApplication::translate("tvDatabase", " still could not be saved: ") : QCoreApplication::translate("tvDatabase", " could not be saved: "))
                     + db->errorMessage();
-        m.explanation = QStringLiteral("Another program is using the library file. Close it, then try again. "
+        m.explanation = QCoreApplication::translate("tvDatabase", "Another program is using the library file. Close it, then try again. "
                                        "Quitting without saving loses the changes made since the library was last "
                                        "saved; Don't Quit keeps them here, not yet saved.");
-        m.actionCaption = QStringLiteral("Try Again");
-        m.alternateCaption = QStringLiteral("Quit Without Saving");
+        m.actionCaption = QCoreApplication::translate("tvDatabase", "Try Again");
+        m.alternateCaption = QCoreApplication::translate("tvDatabase", "Quit Without Saving");
         m.alternateVisible = true;
-        m.cancelCaption = QStringLiteral("Don't Quit");
+        m.cancelCaption = QCoreApplication::translate("tvDatabase", "Don't Quit");
         m.cancelVisible = true;
         m.defaultAnswer = Notice::Answer::Cancel;
         switch (Notice::ask(m)) {
@@ -516,7 +526,7 @@ bool sqlQuery(Library &library, const QString &sql)
     conn.execute(sql);
     if (!conn.error())
         return true;
-    Notice::tell(QStringLiteral("Database Error:\n") + sql + QLatin1Char('\n') + conn.errorMessage());
+    Notice::tell(QCoreApplication::translate("tvDatabase", "Database Error:\n") + sql + QLatin1Char('\n') + conn.errorMessage());
     return false;
 }
 
@@ -528,22 +538,22 @@ bool createDBtables(SqlDatabase &conn)
         const QString &sql;
         const char *failure;
     } steps[] = {
-        {kWaypointsTable, "Error Creating Waypoint Table:"},
-        {kCacheListKeysTable, "Error Creating CacheList-1 Table:"},
-        {kCacheInListsTable, "Error Creating CacheList-2 Table:"},
-        {kLogsTable, "Error Creating Log Table:"},
-        {kChildWaypointsTable, "Error Creating Waypoint Table:"},
-        {kCacheAttributesTable, "Error Creating Waypoint Table:"},
-        {kTravelBugsTable, "Error Creating Waypoint Table:"},
-        {kSolverTable, "Error Creating Solver Table:"},
-        {kCacheChangesTable, "Error Creating Waypoint Table:"},
-        {kChallengeRulesTable, "Error Creating Waypoint Table:"},
-        {kChallengeVerdictsTable, "Error Creating Waypoint Table:"},
+        {kWaypointsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kCacheListKeysTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating CacheList-1 Table:")},
+        {kCacheInListsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating CacheList-2 Table:")},
+        {kLogsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Log Table:")},
+        {kChildWaypointsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kCacheAttributesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kTravelBugsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kSolverTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Solver Table:")},
+        {kCacheChangesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);
         if (conn.error()) {
-            Notice::tell(QString::fromLatin1(step.failure) + QLatin1Char('\n') + conn.errorMessage());
+            Notice::tell(QCoreApplication::translate("tvDatabase", step.failure) + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
     }
@@ -562,8 +572,8 @@ bool createDBtables(SqlDatabase &conn)
         conn.execute(QStringLiteral("alter table ") + table + QStringLiteral(" add column `")
                      + QLatin1String(added.column) + QStringLiteral("` ") + QLatin1String(added.type));
         if (conn.error()) {
-            Notice::tell((table == QLatin1String("logs") ? QStringLiteral("Error Creating Log Table:")
-                                                         : QStringLiteral("Error Creating Waypoint Table:"))
+            Notice::tell((table == QLatin1String("logs") ? QCoreApplication::translate("tvDatabase", "Error Creating Log Table:")
+                                                         : QCoreApplication::translate("tvDatabase", "Error Creating Waypoint Table:"))
                          + QLatin1Char('\n') + conn.errorMessage());
             return false;
         }
@@ -784,7 +794,7 @@ bool DatabaseCleanup(Library &library, bool userAsked, bool emptyRatings)
         const bool lock = db->errorIsLock();
         db->rollback();
         if (userAsked || !lock)
-            Notice::tell(QStringLiteral("The library could not be cleaned up: ") + reason);
+            Notice::tell(QCoreApplication::translate("tvDatabase", "The library could not be cleaned up: ") + reason);
         return false;
     }
 
@@ -815,7 +825,7 @@ void lookupFailed(Library &library, const QString &sql)
         library.damaged(db->errorMessage());
         return;
     }
-    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+    Notice::tell(QCoreApplication::translate("tvDatabase", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     emit library.quitRequested(0);
 }
 
@@ -904,7 +914,7 @@ QString getField(Library &library, const QString &code, const QString &column)
         QStringLiteral("select ") + column + QStringLiteral(" from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\'');
     auto rs = db->select(sql);
     if (db->error()) {
-        Notice::tell(QStringLiteral("Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
+        Notice::tell(QCoreApplication::translate("tvDatabase", "Failed to get coords.\n") + db->errorMessage() + QLatin1Char('\n') + sql);
         return QString();
     }
     return rs->field(column);
@@ -915,7 +925,7 @@ QString listingUrl(Library &library, const QString &code)
     SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
     if (db->error()) {
-        Notice::tell(QStringLiteral("Failed to look up lat/lon for the cache listing website."));
+        Notice::tell(QCoreApplication::translate("tvDatabase", "Failed to look up lat/lon for the cache listing website."));
         return QString();
     }
     // Only web addresses go to the browser: the URL comes from imported files.

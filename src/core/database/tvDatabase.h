@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -71,7 +72,7 @@ Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bo
 // holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
 // the user is told so. True when nothing is pending afterwards.
 bool saveChanges(Library &library, const QString &context = QString(),
-                 const QString &giveUp = QStringLiteral("Not Now"), bool giveUpLoses = false);
+                 const QString &giveUp = QCoreApplication::translate("tvDatabase", "Not Now"), bool giveUpLoses = false);
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
 bool saveChangesQuietly(Library &library);

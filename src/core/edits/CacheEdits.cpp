@@ -1,5 +1,6 @@
 #include "core/edits/CacheEdits.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 #include "core/Library.h"
@@ -33,7 +34,8 @@ Edits::Result editCache(Library &library, const Edits::Edit &edit, const QString
 {
     const QString code = edit.codes.value(0);
     return applyEdit(library, edit, [&](const QString &sql, const QString &reason) {
-        Notice::tell(what + QStringLiteral(" of the cache ") + code + QStringLiteral(" could not be saved.") + kLineEnd
+        Notice::tell(QCoreApplication::translate("CacheEdits", "%1 of the cache %2 could not be saved.").arg(what, code)
+                     + kLineEnd
                      + sql + kLineEnd + reason);
     });
 }
@@ -98,7 +100,7 @@ bool saveCache(Library &library, const DatabaseRecord &stored, const std::vector
     e.fields = changes;
     noteOwnFind(library, e);
     return applyEdit(library, e, [&](const QString &sql, const QString &reason) {
-               Notice::tell(QStringLiteral("Failed to save the cache ") + code + QStringLiteral(".") + kLineEnd + sql
+               Notice::tell(QCoreApplication::translate("CacheEdits", "Failed to save the cache %1.").arg(code) + kLineEnd + sql
                             + kLineEnd + reason);
            })
         .ok;
@@ -117,12 +119,12 @@ bool setCorrectedCoordinates(Library &library, const QString &code, double latit
     Edits::Edit e = cacheEdit(Edits::Kind::Correction, code);
     e.latitude = latitude;
     e.longitude = longitude;
-    return editCache(library, e, QStringLiteral("The corrected coordinates")).ok;
+    return editCache(library, e, QCoreApplication::translate("CacheEdits", "The corrected coordinates")).ok;
 }
 
 bool resetToPosted(Library &library, const QString &code)
 {
-    const Edits::Result r = editCache(library, cacheEdit(Edits::Kind::ResetCorrection, code), QStringLiteral("The posted coordinates"));
+    const Edits::Result r = editCache(library, cacheEdit(Edits::Kind::ResetCorrection, code), QCoreApplication::translate("CacheEdits", "The posted coordinates"));
     return r.ok && r.cacheRows > 0;
 }
 
@@ -130,7 +132,7 @@ bool setUserNote(Library &library, const QString &code, const QString &note)
 {
     Edits::Edit e = cacheEdit(Edits::Kind::Note, code);
     e.text = note;
-    return editCache(library, e, QStringLiteral("The note")).ok;
+    return editCache(library, e, QCoreApplication::translate("CacheEdits", "The note")).ok;
 }
 
 bool markFound(Library &library, const QStringList &codes)
@@ -141,14 +143,14 @@ bool markFound(Library &library, const QStringList &codes)
     e.kind = Edits::Kind::Found;
     e.codes = codes;
     e.text = stampOf(library);
-    return editCache(library, e, QStringLiteral("The found status")).ok;
+    return editCache(library, e, QCoreApplication::translate("CacheEdits", "The found status")).ok;
 }
 
 bool addUserWaypoint(Library &library, const QString &parent, const Edits::Waypoint &waypoint)
 {
     Edits::Edit e = cacheEdit(Edits::Kind::AddWaypoint, parent);
     e.waypoint = waypoint;
-    return editCache(library, e, QStringLiteral("The additional waypoint")).ok;
+    return editCache(library, e, QCoreApplication::translate("CacheEdits", "The additional waypoint")).ok;
 }
 
 bool resetOwnerStatus(Library &library, const QString &owner)
@@ -157,7 +159,7 @@ bool resetOwnerStatus(Library &library, const QString &owner)
     e.kind = Edits::Kind::OwnerStatus;
     e.text = owner;
     return applyEdit(library, e, [](const QString &sql, const QString &reason) {
-               Notice::tell(QStringLiteral("Query failed\n") + reason + kLineEnd + sql);
+               Notice::tell(QCoreApplication::translate("CacheEdits", "Query failed\n") + reason + kLineEnd + sql);
            })
         .ok;
 }
@@ -168,7 +170,7 @@ void resetFoundSymbols(Library &library)
     e.kind = Edits::Kind::FoundSymbols;
     applyEdit(library, e, [](const QString &sql, const QString &reason) {
         const bool status = sql.contains(QLatin1String("set foundstatus"));
-        Notice::tell((status ? QStringLiteral("Failed to update status.\n") : QStringLiteral("Failed to update symbol.\n"))
+        Notice::tell((status ? QCoreApplication::translate("CacheEdits", "Failed to update status.\n") : QCoreApplication::translate("CacheEdits", "Failed to update symbol.\n"))
                      + reason + kLineEnd + sql);
     });
 }

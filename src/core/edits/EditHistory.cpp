@@ -1,5 +1,7 @@
 #include "core/edits/EditHistory.h"
 
+#include <QCoreApplication>
+
 #include "core/database/tvDatabase.h"
 #include "core/edits/ImportUndo.h"
 #include "core/Library.h"
@@ -78,7 +80,7 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
     Edits::Result r;
     SqlDatabase *db = m_db;
     if (!db) {
-        r.reason = QStringLiteral("The database is not connected.");
+        r.reason = QCoreApplication::translate("EditHistory", "The database is not connected.");
         return r;
     }
     r = Edits::apply(*db, edit);
@@ -143,17 +145,22 @@ bool EditHistory::step(bool undo)
         return false;
     const Entry entry = from.back();
     const Edits::Result r = Edits::apply(*db, entry.edit);
-    const QString done = undo ? QStringLiteral("undone") : QStringLiteral("done again");
     if (r.refused) {
         // Neither this nor what lies behind it can be done any more.
         drop(from);
         emit changed();
-        Notice::tell(QLatin1Char('"') + entry.name + QStringLiteral("\" cannot be ") + done
-                     + QStringLiteral(": the caches it changed were changed since."));
+        Notice::tell((undo ? QCoreApplication::translate(
+                                 "EditHistory", "\"%1\" cannot be undone: the caches it changed were changed since.")
+                           : QCoreApplication::translate(
+                                 "EditHistory", "\"%1\" cannot be done again: the caches it changed were changed since."))
+                         .arg(entry.name));
         return false;
     }
     if (!r.ok) {
-        Notice::tell(QLatin1Char('"') + entry.name + QStringLiteral("\" could not be ") + done + QStringLiteral(".\n")
+        Notice::tell((undo ? QCoreApplication::translate("EditHistory", "\"%1\" could not be undone.")
+                           : QCoreApplication::translate("EditHistory", "\"%1\" could not be done again."))
+                         .arg(entry.name)
+                     + QLatin1Char('\n')
                      + (r.sql.isEmpty() ? QString() : r.sql + QLatin1Char('\n')) + r.reason);
         return false;
     }

@@ -3,6 +3,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <algorithm>
 #include <functional>
@@ -893,30 +894,30 @@ QString nameOf(const Edit &e)
     if (!e.name.isEmpty())
         return e.name;
     switch (e.kind) {
-    case Kind::EditCache: return QStringLiteral("Edit Cache");
+    case Kind::EditCache: return QCoreApplication::translate("Edits", "Edit Cache");
     case Kind::Correction:
-    case Kind::ResetCorrection: return QStringLiteral("Correction");
-    case Kind::Note: return QStringLiteral("Note");
-    case Kind::Found: return QStringLiteral("Found");
+    case Kind::ResetCorrection: return QCoreApplication::translate("Edits", "Correction");
+    case Kind::Note: return QCoreApplication::translate("Edits", "Note");
+    case Kind::Found: return QCoreApplication::translate("Edits", "Found");
     case Kind::DeleteCaches:
         if (!isAll(e.list))
-            return QStringLiteral("Remove from List");
-        return e.codes.size() == 1 ? QStringLiteral("Delete Cache")
-                                   : QStringLiteral("Delete %1 Caches").arg(e.codes.size());
-    case Kind::RemoveFromList: return QStringLiteral("Remove from List");
-    case Kind::AddToList: return QStringLiteral("Add to List");
-    case Kind::NewList: return QStringLiteral("New List");
-    case Kind::RenameList: return QStringLiteral("Rename List");
-    case Kind::DeleteList: return QStringLiteral("Delete List");
-    case Kind::AddWaypoint: return QStringLiteral("Add Waypoint");
-    case Kind::EditWaypoint: return QStringLiteral("Edit Waypoint");
-    case Kind::DeleteWaypoint: return QStringLiteral("Delete Waypoint");
-    case Kind::FieldNotes: return QStringLiteral("Field Notes");
-    case Kind::OwnerStatus: return QStringLiteral("Owner Status");
-    case Kind::FoundSymbols: return QStringLiteral("Found Symbols");
-    case Kind::ChallengeRule: return QStringLiteral("Challenge Rule");
+            return QCoreApplication::translate("Edits", "Remove from List");
+        return e.codes.size() == 1 ? QCoreApplication::translate("Edits", "Delete Cache")
+                                   : QCoreApplication::translate("Edits", "Delete %1 Caches").arg(e.codes.size());
+    case Kind::RemoveFromList: return QCoreApplication::translate("Edits", "Remove from List");
+    case Kind::AddToList: return QCoreApplication::translate("Edits", "Add to List");
+    case Kind::NewList: return QCoreApplication::translate("Edits", "New List");
+    case Kind::RenameList: return QCoreApplication::translate("Edits", "Rename List");
+    case Kind::DeleteList: return QCoreApplication::translate("Edits", "Delete List");
+    case Kind::AddWaypoint: return QCoreApplication::translate("Edits", "Add Waypoint");
+    case Kind::EditWaypoint: return QCoreApplication::translate("Edits", "Edit Waypoint");
+    case Kind::DeleteWaypoint: return QCoreApplication::translate("Edits", "Delete Waypoint");
+    case Kind::FieldNotes: return QCoreApplication::translate("Edits", "Field Notes");
+    case Kind::OwnerStatus: return QCoreApplication::translate("Edits", "Owner Status");
+    case Kind::FoundSymbols: return QCoreApplication::translate("Edits", "Found Symbols");
+    case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::Restore: return QString();
-    case Kind::Import: return QStringLiteral("Import");
+    case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }
     return QString();
 }

@@ -1,4 +1,6 @@
 #include "core/Library.h"
+
+#include <QCoreApplication>
 #include "core/edits/ImportUndo.h"
 
 #include <QCryptographicHash>
@@ -16,7 +18,7 @@ namespace {
 
 QString failure(SqlDatabase &db, const QString &sql)
 {
-    return QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db.errorMessage();
+    return QCoreApplication::translate("ImportUndo", "Error: ") + sql + QLatin1Char('\n') + db.errorMessage();
 }
 
 // Runs a kept statement with the document's number and a code; a failure ends the import.
@@ -281,7 +283,7 @@ void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
 {
     SqlDatabase *db = libraryConnection();
     if (db && !m_newPlaces.stored(*db, kind, id))
-        throw ImportError(QStringLiteral("Error: a position could not be indexed.\n") + db->errorMessage());
+        throw ImportError(QCoreApplication::translate("ImportUndo", "Error: a position could not be indexed.\n") + db->errorMessage());
 }
 
 void ImportUndo::end()

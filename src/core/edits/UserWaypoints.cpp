@@ -1,5 +1,6 @@
 #include "core/edits/UserWaypoints.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "core/Library.h"
@@ -42,7 +43,9 @@ Edits::Result applied(Library &library, const Edits::Edit &e)
 {
     const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
-        Notice::tell(QStringLiteral("The waypoint of the cache ") + e.codes.value(0) + QStringLiteral(" could not be saved.\n")
+        Notice::tell(QCoreApplication::translate("UserWaypoints", "The waypoint of the cache %1 could not be saved.")
+                         .arg(e.codes.value(0))
+                     + QLatin1Char('\n')
                      + (r.sql.isEmpty() ? QString() : r.sql + QLatin1Char('\n')) + r.reason);
     return r;
 }
@@ -50,7 +53,7 @@ Edits::Result applied(Library &library, const Edits::Edit &e)
 bool checked(Edits::Waypoint &w)
 {
     if (!onTheGlobe(w)) {
-        Notice::tell(QStringLiteral("The waypoint's coordinates are not on the globe: a latitude is at most 90 degrees "
+        Notice::tell(QCoreApplication::translate("UserWaypoints", "The waypoint's coordinates are not on the globe: a latitude is at most 90 degrees "
                                     "north or south, a longitude at most 180 degrees east or west."));
         return false;
     }
@@ -136,7 +139,8 @@ bool add(Library &library, const QString &parent, Edits::Waypoint waypoint, QStr
     if (waypoint.code.isEmpty())
         waypoint.code = newCode(library.connection(), parent, kindOf(waypoint.type));
     if (waypoint.code.isEmpty()) {
-        Notice::tell(QStringLiteral("The waypoint of the cache ") + parent + QStringLiteral(" could not be saved.\n")
+        Notice::tell(QCoreApplication::translate("UserWaypoints", "The waypoint of the cache %1 could not be saved.").arg(parent)
+                     + QLatin1Char('\n')
                      + library.connection().errorMessage());
         return false;
     }

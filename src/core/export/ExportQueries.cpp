@@ -1,5 +1,7 @@
 #include "core/export/ExportQueries.h"
 
+#include <QCoreApplication>
+
 #include "core/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
@@ -20,7 +22,7 @@ bool markExported(SqlDatabase &connection, const QList<qint64> &ids, const QDate
     // Work of others on the shared connection is committed first, so that
     // undoing a failed stamp undoes only the stamp.
     if (db->inTransaction() && !db->commit()) {
-        Notice::tell(QStringLiteral("The caches written to the GPS receiver could not be marked as exported.\n")
+        Notice::tell(QCoreApplication::translate("ExportQueries", "The caches written to the GPS receiver could not be marked as exported.\n")
                      + db->errorMessage());
         return false;
     }
@@ -39,7 +41,7 @@ bool markExported(SqlDatabase &connection, const QList<qint64> &ids, const QDate
     if (!ok) {
         const QString reason = db->errorMessage();
         db->rollback();
-        Notice::tell(QStringLiteral("The caches written to the GPS receiver could not be marked as exported.\n") + sql
+        Notice::tell(QCoreApplication::translate("ExportQueries", "The caches written to the GPS receiver could not be marked as exported.\n") + sql
                      + QLatin1Char('\n') + reason);
     }
     return ok;
@@ -53,7 +55,7 @@ std::unique_ptr<RecordSet> companionWaypoints(SqlDatabase &connection, const QSt
                         + cacheSelection + QStringLiteral(")) order by parent, rowid");
     auto rows = db->select(sql);
     if (db->error()) {
-        Notice::tell(QStringLiteral("db Error (waypoints)") + QLatin1Char('\n') + sql + QLatin1Char('\n') + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("ExportQueries", "db Error (waypoints)") + QLatin1Char('\n') + sql + QLatin1Char('\n') + db->errorMessage());
         return nullptr;
     }
     return rows;

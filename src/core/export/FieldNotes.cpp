@@ -1,5 +1,6 @@
 #include "core/export/FieldNotes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -395,7 +396,7 @@ public:
             QStringLiteral("select waypointid,gcid,lastfound,lastdnf,usernote from waypoints "
                            "where gcid=?1 order by waypointid limit 1"));
         if (!m_lookup || !m_lookup->isValid()) {
-            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + m_db->errorMessage());
+            Notice::tell(QCoreApplication::translate("FieldNotes", "The field notes could not be read into the library.\n") + m_db->errorMessage());
             m_lookup.reset();
             return;
         }
@@ -505,7 +506,7 @@ public:
         edit.list = QStringLiteral("Field Notes ") + m_now.date().toString(QStringLiteral("yyyy-MM-dd"));
         const Edits::Result r = EditHistory::of(m_library)->apply(edit);
         if (!r.ok) {
-            Notice::tell(QStringLiteral("The field notes could not be read into the library.\n") + r.reason);
+            Notice::tell(QCoreApplication::translate("FieldNotes", "The field notes could not be read into the library.\n") + r.reason);
             m_s.readBefore = 0;
             return m_s;
         }
@@ -639,7 +640,7 @@ Summary applyTo(Library *library, const QList<Note> &notes, const QDateTime &now
 std::optional<Summary> readInto(Library *library, QFile &file, const QString &path, const QDateTime &now,
                                 QString *error)
 {
-    const QString tooLarge = QStringLiteral("The file is too large to be a field notes file.");
+    const QString tooLarge = QCoreApplication::translate("FieldNotes", "The file is too large to be a field notes file.");
     if (file.size() > kMaxFileBytes) {
         if (error)
             *error = tooLarge;
@@ -647,7 +648,7 @@ std::optional<Summary> readInto(Library *library, QFile &file, const QString &pa
     }
     if (library && library->isReadOnly()) {
         if (error)
-            *error = QStringLiteral("The library is open for reading only.");
+            *error = QCoreApplication::translate("FieldNotes", "The library is open for reading only.");
         return std::nullopt;
     }
     // The size a device or a pipe gives says nothing of what it holds: the
@@ -708,35 +709,43 @@ std::optional<Summary> read(Library &library, QFile &file, const QString &path, 
 
 QString summaryText(const Summary &s)
 {
-    const auto count = [](int n, const char *one, const char *many) {
-        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+        const auto count = [](int n, const char *one, const char *many) {
+        return QCoreApplication::translate("FieldNotes", n == 1 ? one : many).arg(n);
     };
-    QString text = QStringLiteral("Field notes read: ") + QString::number(s.read) + QStringLiteral("\nFound: ")
-                   + QString::number(s.found) + QStringLiteral("\nNot found: ") + QString::number(s.notFound)
-                   + QStringLiteral("\nUnknown caches: ") + QString::number(s.unknown);
+    QString text = QCoreApplication::translate("FieldNotes", "Field notes read: %1\nFound: %2\nNot found: %3\nUnknown caches: %4")
+                       .arg(QString::number(s.read), QString::number(s.found), QString::number(s.notFound),
+                            QString::number(s.unknown));
     if (!s.unknownCodes.isEmpty()) {
         text += QStringLiteral(" (") + s.unknownCodes.join(QStringLiteral(", "));
         if (s.moreUnknownCodes > 0)
-            text += QStringLiteral(" and ") + QString::number(s.moreUnknownCodes) + QStringLiteral(" more");
+            text += QCoreApplication::translate("FieldNotes", " and %1 more").arg(s.moreUnknownCodes);
         text += QLatin1Char(')');
     }
     if (s.unreadable > 0)
-        text += QLatin1Char('\n') + count(s.unreadable, "line was", "lines were") + QStringLiteral(" not a field note.");
+        text += QLatin1Char('\n')
+                + count(s.unreadable, QT_TRANSLATE_NOOP("FieldNotes", "%1 line was not a field note."),
+                        QT_TRANSLATE_NOOP("FieldNotes", "%1 lines were not a field note."));
     if (s.unclosedQuotes > 0)
         text += QLatin1Char('\n')
-                + count(s.unclosedQuotes, "line had a quote that did not close; it was read to its end.",
-                        "lines had a quote that did not close; each was read to its end.");
+                + count(s.unclosedQuotes,
+                        QT_TRANSLATE_NOOP("FieldNotes", "%1 line had a quote that did not close; it was read to its end."),
+                        QT_TRANSLATE_NOOP("FieldNotes",
+                                          "%1 lines had a quote that did not close; each was read to its end."));
     if (s.farDates > 0)
         text += QLatin1Char('\n')
-                + count(s.farDates, "note has a date before 2000-05-01 or more than a day ahead and was not applied.",
-                        "notes have a date before 2000-05-01 or more than a day ahead and were not applied.");
+                + count(s.farDates,
+                        QT_TRANSLATE_NOOP("FieldNotes", "%1 note has a date before 2000-05-01 or more than a day ahead "
+                                                        "and was not applied."),
+                        QT_TRANSLATE_NOOP("FieldNotes", "%1 notes have a date before 2000-05-01 or more than a day "
+                                                        "ahead and were not applied."));
     if (s.encoding == Encoding::Windows1252)
-        text += QStringLiteral("\nThe file is neither UTF-8 nor UTF-16 and was read as Windows-1252.");
+        text += QCoreApplication::translate("FieldNotes", "\nThe file is neither UTF-8 nor UTF-16 and was read as Windows-1252.");
     if (!s.list.isEmpty())
-        text += QStringLiteral("\nThe caches are in the list \"") + s.list + QStringLiteral("\".");
+        text += QCoreApplication::translate("FieldNotes", "\nThe caches are in the list \"%1\".").arg(s.list);
     if (s.readBefore > 0)
-        text += QLatin1Char('\n') + count(s.readBefore, "note was", "notes were")
-                + QStringLiteral(" read before and changed nothing.");
+        text += QLatin1Char('\n')
+                + count(s.readBefore, QT_TRANSLATE_NOOP("FieldNotes", "%1 note was read before and changed nothing."),
+                        QT_TRANSLATE_NOOP("FieldNotes", "%1 notes were read before and changed nothing."));
     return text;
 }
 } // namespace FieldNotes

@@ -1,5 +1,7 @@
 #include "core/export/GarminDrive.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -393,7 +395,7 @@ WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxW
     int count = 0;
     std::unique_ptr<RecordSet> caches;
     if (!GpxWriter::selectCaches(library, gpx, selection, count, caches)) {
-        result.reason = QStringLiteral("The caches could not be read.");
+        result.reason = QCoreApplication::translate("GarminDrive", "The caches could not be read.");
         return result;
     }
     caches.reset();
@@ -403,7 +405,7 @@ WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxW
     std::unique_ptr<RecordSet> rows = ExportQueries::companionWaypoints(library.connection(), selection);
     if (!rows) {
         result.ok = false;
-        result.reason = QStringLiteral("The waypoints could not be read.");
+        result.reason = QCoreApplication::translate("GarminDrive", "The waypoints could not be read.");
         return result;
     }
     if (rows->eof())
@@ -435,7 +437,7 @@ WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxW
     if (xml.hasError() || !out.commit()) {
         result.ok = false;
         result.waypoints = 0;
-        result.reason = out.reason().isEmpty() ? QStringLiteral("The file could not be written.") : out.reason();
+        result.reason = out.reason().isEmpty() ? QCoreApplication::translate("GarminDrive", "The file could not be written.") : out.reason();
     }
     return result;
 }

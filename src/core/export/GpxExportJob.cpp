@@ -1,5 +1,7 @@
 #include "core/export/GpxExportJob.h"
 
+#include <QCoreApplication>
+
 #include "core/Library.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
@@ -84,7 +86,7 @@ void GpxExportJob::finish()
     if (!m_result.ok && m_result.reason.isEmpty())
         m_result.reason = m_writer->reason();
     if (!m_result.ok && m_result.reason.isEmpty())
-        m_result.reason = QStringLiteral("The caches could not be read from the library.");
+        m_result.reason = QCoreApplication::translate("GpxExportJob", "The caches could not be read from the library.");
     m_result.caches = m_writer->cachesWritten();
     m_result.companions = m_writer->companionsWritten();
     m_result.ids = m_writer->writtenIds();

@@ -1,5 +1,6 @@
 #include "core/export/GpxWriter.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include "core/export/ExportQueries.h"
@@ -88,7 +89,7 @@ bool GpxWriter::selectCaches(Library &library, const Options &options, QString &
     rows = db->select(sql);
     if (db->error()) {
         rows.reset();
-        Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("GpxWriter", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         emit library.quitRequested(1);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "core/export/TemplateExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -110,7 +111,7 @@ bool writeTextFile(Library &library, const Cache &cache, const QString &folder, 
     const auto logs = CacheQueries::exportLogs(library, code);
     if (!logs) {
         DebugInfo::ad(QStringLiteral("createTextFile: Failed to get logs for ") + code);
-        Notice::tell(QStringLiteral("Failed to get logs for ") + code);
+        Notice::tell(QCoreApplication::translate("TemplateExport", "Failed to get logs for %1").arg(code));
     } else {
         for (const CacheQueries::Log &l : *logs)
             text += QStringLiteral("---------------\n") + l.type + QStringLiteral(" by ") + l.finder

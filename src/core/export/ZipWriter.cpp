@@ -1,5 +1,7 @@
 #include "core/export/ZipWriter.h"
 
+#include <QCoreApplication>
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -118,7 +120,7 @@ bool ZipWriter::write(QByteArrayView bytes)
     if (failed())
         return false;
     if (m_out->write(bytes.data(), bytes.size()) != bytes.size())
-        return fail(m_out->errorString().isEmpty() ? QStringLiteral("The file could not be written.") : m_out->errorString());
+        return fail(m_out->errorString().isEmpty() ? QCoreApplication::translate("ZipWriter", "The file could not be written.") : m_out->errorString());
     m_offset += quint64(bytes.size());
     return true;
 }
@@ -136,9 +138,9 @@ bool ZipWriter::put(const QString &name, quint32 crc, quint64 size, quint16 meth
         return false;
     const QByteArray utf8 = name.toUtf8();
     if (size > kMax32 || m_offset + 30 + quint64(utf8.size()) + quint64(data.size()) > kMax32)
-        return fail(QStringLiteral("The archive would be larger than 4 GB."));
+        return fail(QCoreApplication::translate("ZipWriter", "The archive would be larger than 4 GB."));
     if (m_entries.size() >= 0xFFFF)
-        return fail(QStringLiteral("The archive would hold too many files."));
+        return fail(QCoreApplication::translate("ZipWriter", "The archive would hold too many files."));
     Entry e;
     e.name = utf8;
     e.crc = crc;
@@ -177,7 +179,7 @@ bool ZipWriter::add(const QString &name, QByteArrayView bytes)
 bool ZipWriter::add(const QString &name, const Deflate &deflated, QByteArrayView raw)
 {
     if (deflated.failed())
-        return fail(QStringLiteral("The data could not be compressed."));
+        return fail(QCoreApplication::translate("ZipWriter", "The data could not be compressed."));
     const bool stored = quint64(raw.size()) == deflated.size() && raw.size() <= deflated.compressed().size();
     if (stored)
         return put(name, deflated.crc(), deflated.size(), 0, raw);
@@ -211,7 +213,7 @@ bool ZipWriter::finish()
         directory += e.name;
     }
     if (start + quint64(directory.size()) + 22 > kMax32)
-        return fail(QStringLiteral("The archive would be larger than 4 GB."));
+        return fail(QCoreApplication::translate("ZipWriter", "The archive would be larger than 4 GB."));
     const quint32 size = quint32(directory.size());
     put32(directory, 0x06054b50);
     put16(directory, 0);

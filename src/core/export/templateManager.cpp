@@ -1,5 +1,6 @@
 #include "core/export/templateManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 namespace templateManager {
 namespace {
 
-const QString kFolderFailed = QStringLiteral("Failed to get contents of Template Directory");
+const char *const kFolderFailed = QT_TRANSLATE_NOOP("templateManager", "Failed to get contents of Template Directory");
 
 // The lines of a text, split at "\r\n", "\n" or "\r". A line end at the very
 // end starts no further line; an empty text is one empty line.
@@ -98,7 +99,7 @@ QStringList populateTemplateArray(const QString &kind)
         return none;
     const std::optional<QStringList> items = folderItems(folder);
     if (!items) {
-        Notice::tell(kFolderFailed);
+        Notice::tell(QCoreApplication::translate("templateManager", kFolderFailed));
         return none;
     }
     QStringList names;
@@ -121,7 +122,7 @@ QString findFileName(const QString &name, const QString &kind)
         return QString();
     const std::optional<QStringList> items = folderItems(folder);
     if (!items) {
-        Notice::tell(kFolderFailed);
+        Notice::tell(QCoreApplication::translate("templateManager", kFolderFailed));
         return QString();
     }
     for (const QString &item : *items) {

@@ -1,5 +1,6 @@
 #include "core/library/GPXhelper.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDate>
 #include <QTime>
@@ -117,8 +118,8 @@ QString ConvertLOCFile(const QString &loc)
     for (int n = 1; QFileInfo::exists(folder); ++n)
         folder = temp + QStringLiteral("/tvloc-") + QString::number(n);
     if (temp.isEmpty() || !QDir().mkpath(folder)) {
-        Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n') + QStringLiteral("Report Error: ")
-                        + QStringLiteral("no temporary folder"));
+        Notice::tell(QCoreApplication::translate("GPXhelper", "Conversion Failed") + QLatin1Char('\n') + QCoreApplication::translate("GPXhelper", "Report Error: ")
+                        + QCoreApplication::translate("GPXhelper", "no temporary folder"));
         return loc;
     }
     const QString out = folder + QLatin1Char('/') + name;
@@ -134,8 +135,8 @@ QString ConvertLOCFile(const QString &loc)
     QFile::remove(out);
     const QString room = roomProblem(folder, QFileInfo(loc).size());
     QDir(folder).removeRecursively();
-    Notice::tell(QStringLiteral("Conversion Failed") + QLatin1Char('\n')
-                 + (room.isEmpty() ? QStringLiteral("Report Error: ") + r.output : room));
+    Notice::tell(QCoreApplication::translate("GPXhelper", "Conversion Failed") + QLatin1Char('\n')
+                 + (room.isEmpty() ? QCoreApplication::translate("GPXhelper", "Report Error: ") + r.output : room));
     return loc;
 }
 
@@ -146,7 +147,7 @@ void ImportGPXFile(Library &library, const QString &folder)
     if (fi.isDir())
         LibraryManager::queueFolder(library, folder);
     else if (!fi.exists())
-        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
+        Notice::tell(QCoreApplication::translate("GPXhelper", "Failed to ImportGPXFile"));
     emit library.idle(Library::Work::Unpacking);
 }
 
@@ -248,7 +249,7 @@ void writeTravelBugs(Library &library, QXmlStreamWriter &xml, const QString &cod
 // Quits after a statement of the writer failed.
 void writerFailure(Library &library, const QString &sql)
 {
-    Notice::tell(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
+    Notice::tell(QCoreApplication::translate("GPXhelper", "Error: ") + sql + QLatin1Char('\n') + library.connection().errorMessage());
     emit library.quitRequested(1);
 }
 
@@ -643,7 +644,7 @@ void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
         if (stmt)
             stmt->reset();
         const QString shown = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(key) + QLatin1Char('\'');
-        Notice::tell(QStringLiteral("db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("GPXhelper", "db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
         return;
     }
     if (!row) {

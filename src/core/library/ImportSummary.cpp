@@ -1,35 +1,40 @@
 #include "core/library/ImportSummary.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
 
-QString counted(int n, const char *one, const char *many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
+QString said(const char *text) { return QCoreApplication::translate("ImportSummary", text); }
+
+QString counted(int n, const char *one, const char *many) { return said(n == 1 ? one : many).arg(n); }
 
 } // namespace
 
 QString ImportSummary::text() const
 {
     if (ending == Ending::Cancelled)
-        return QStringLiteral("Import of ") + source + QStringLiteral(" cancelled");
+        return QCoreApplication::translate("ImportSummary", "Import of %1 cancelled").arg(source);
     QStringList parts;
     if (caches() > 0) {
         QStringList kinds;
-        const std::pair<int, const char *> byKind[] = {
-            {added, "new"}, {refreshed, "refreshed"}, {skipped, "skipped"}, {failed, "not stored"}};
-        for (const auto &[n, word] : byKind)
+        const std::pair<int, const char *> byKind[] = {{added, QT_TRANSLATE_NOOP("ImportSummary", "%1 new")},
+                                                       {refreshed, QT_TRANSLATE_NOOP("ImportSummary", "%1 refreshed")},
+                                                       {skipped, QT_TRANSLATE_NOOP("ImportSummary", "%1 skipped")},
+                                                       {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")}};
+        for (const auto &[n, words] : byKind)
             if (n > 0)
-                kinds << QString::number(n) + QLatin1Char(' ') + QLatin1String(word);
-        parts << counted(caches(), "cache", "caches") + QStringLiteral(" (") + kinds.join(QStringLiteral(", "))
-                     + QLatin1Char(')');
+                kinds << said(words).arg(n);
+        parts << counted(caches(), QT_TRANSLATE_NOOP("ImportSummary", "%1 cache"),
+                         QT_TRANSLATE_NOOP("ImportSummary", "%1 caches"))
+                     + QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     if (waypoints > 0)
-        parts << counted(waypoints, "waypoint", "waypoints");
-    const QString counts = parts.isEmpty() ? QStringLiteral("No caches") : parts.join(QStringLiteral(", "));
+        parts << counted(waypoints, QT_TRANSLATE_NOOP("ImportSummary", "%1 waypoint"),
+                         QT_TRANSLATE_NOOP("ImportSummary", "%1 waypoints"));
+    const QString counts = parts.isEmpty() ? QCoreApplication::translate("ImportSummary", "No caches")
+                                           : parts.join(QStringLiteral(", "));
     if (ending == Ending::Stopped)
-        return QStringLiteral("Import of ") + source + QStringLiteral(" stopped: ") + counts;
-    return counts + QStringLiteral(" from ") + source;
+        return QCoreApplication::translate("ImportSummary", "Import of %1 stopped: %2").arg(source, counts);
+    return QCoreApplication::translate("ImportSummary", "%1 from %2").arg(counts, source);
 }

@@ -1,5 +1,6 @@
 #include "core/library/LibraryCopy.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <sqlite3.h>
 #include <map>
@@ -267,16 +268,16 @@ Result copyCaches(Library &source, Library &target, const QStringList &codes)
 {
     Result result;
     if (&source == &target) {
-        result.message = QStringLiteral("A library cannot be copied into itself.");
+        result.message = QCoreApplication::translate("LibraryCopy", "A library cannot be copied into itself.");
         return result;
     }
     SqlDatabase &db = target.connection();
     if (target.isReadOnly()) {
-        result.message = QStringLiteral("The library ") + target.path() + QStringLiteral(" is open for reading only.");
+        result.message = QCoreApplication::translate("LibraryCopy", "The library %1 is open for reading only.").arg(target.path());
         return result;
     }
     if (db.inTransaction()) {
-        result.message = QStringLiteral("The library ") + target.path() + QStringLiteral(" has changes not yet saved.");
+        result.message = QCoreApplication::translate("LibraryCopy", "The library %1 has changes not yet saved.").arg(target.path());
         return result;
     }
     sqlite3 *dst = db.handle();

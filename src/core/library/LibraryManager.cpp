@@ -62,7 +62,7 @@ int tryCreatePlaylist(Library &library, const QString &name, bool smart, bool li
     const QString sql = QStringLiteral("select count(cachelistname) from cachelistkeys where cachelistname=") + quoted(name);
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(library, QStringLiteral("Error Running: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QCoreApplication::translate("LibraryManager", "Error Running: ") + sql + kLineEnd + db->errorMessage());
         return -1;
     }
     qint64 count = 0;
@@ -81,7 +81,7 @@ int tryCreatePlaylist(Library &library, const QString &name, bool smart, bool li
         rec.setColumn(QStringLiteral("xmldescription"), description);
         db->insertRecord(QStringLiteral("cacheListKeys"), rec);
         if (db->error())
-            Notice::tell(QStringLiteral("Error Creating Cachelist."));
+            Notice::tell(QCoreApplication::translate("LibraryManager", "Error Creating Cachelist."));
     }
     if (save)
         tvDatabase::saveChangesQuietly(library);
@@ -108,7 +108,7 @@ bool createPlaylist(Library &library, const QString &name, bool smart, bool live
     e.liveUpdate = liveupdate;
     e.description = XMLdescription;
     if (!EditHistory::of(&library)->apply(e).ok)
-        Notice::tell(QStringLiteral("Error Creating Cachelist."));
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Error Creating Cachelist."));
     return true;
 }
 
@@ -152,7 +152,7 @@ bool applyOrTell(Library &library, const Edits::Edit &e)
 {
     const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
-        Notice::tell(QStringLiteral("Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Database Error:") + kLineEnd + r.sql + kLineEnd + r.reason);
     return r.ok;
 }
 
@@ -167,7 +167,7 @@ void EditPlayName(Library &library, const QString &oldName, QString &newName)
     e.text = newName;
     const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
-        Notice::tell(QStringLiteral("Error saving new playlist name.") + kLineEnd + r.sql + kLineEnd + r.reason);
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Error saving new playlist name.") + kLineEnd + r.sql + kLineEnd + r.reason);
 }
 
 bool RemovePlaylist(Library &library, const QString &name)
@@ -180,7 +180,7 @@ bool RemovePlaylist(Library &library, const QString &name)
     const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname=") + quoted(name);
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(library, QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QCoreApplication::translate("LibraryManager", "Error: ") + sql + kLineEnd + db->errorMessage());
         return false;
     }
     if (rs->eof())
@@ -241,7 +241,7 @@ void AddWaypointToPlaylist(Library &library, const QString &code, const QString 
         const QString sql = QStringLiteral("select count(*) from cacheinlists where gcid=") + quoted(code)
                             + QStringLiteral(" and cachekeyid=(select cachekeyid from cachelistkeys where cachelistname=")
                             + quoted(listName) + QLatin1Char(')');
-        endApplication(library, QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QCoreApplication::translate("LibraryManager", "Error: ") + sql + kLineEnd + db->errorMessage());
         return;
     }
     if (!list || already)
@@ -259,7 +259,7 @@ void AddWaypointToPlaylist(Library &library, const QString &code, const QString 
             QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,(select cachekeyid "
                            "from cachelistkeys where cachelistname=")
             + quoted(listName) + QStringLiteral("),") + quoted(code) + QLatin1Char(')');
-        endApplication(library, QStringLiteral("Database Error:") + kLineEnd + sql + kLineEnd + db->errorMessage());
+        endApplication(library, QCoreApplication::translate("LibraryManager", "Database Error:") + kLineEnd + sql + kLineEnd + db->errorMessage());
     }
 }
 
@@ -301,7 +301,7 @@ void deleteLogs(SqlDatabase &db, const QString &code)
     const QString sql = QStringLiteral("delete from logs where gcid=") + quoted(code);
     db.execute(sql);
     if (db.error())
-        Notice::tell(QStringLiteral("Error deleting logs") + kLineEnd + sql + kLineEnd + db.errorMessage());
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Error deleting logs") + kLineEnd + sql + kLineEnd + db.errorMessage());
 }
 
 std::optional<Cache> FindWayPoint(Library &library, const QString &code)
@@ -310,14 +310,14 @@ std::optional<Cache> FindWayPoint(Library &library, const QString &code)
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
     auto rs = db->select(sql);
     if (db->error()) {
-        endApplication(library, QStringLiteral("Lookup error: ") + code + kLineEnd + QStringLiteral("Query: ") + sql + kLineEnd
+        endApplication(library, QCoreApplication::translate("LibraryManager", "Lookup error: ") + code + kLineEnd + QCoreApplication::translate("LibraryManager", "Query: ") + sql + kLineEnd
                        + db->errorMessage());
         return std::nullopt;
     }
     const int n = rs->recordCount();
     if (n > 1)
-        Notice::tell(QStringLiteral("Found more than 1 record (") + QString::number(n)
-                        + QStringLiteral(") with that name: ") + code);
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Found more than 1 record (%1) with that name: %2")
+                         .arg(QString::number(n), code));
     if (rs->eof())
         return std::nullopt;
     return Cache::fromRow(*rs);
@@ -335,7 +335,7 @@ std::optional<std::vector<ListName>> listNames(Library &library)
         if (tvDatabase::isDamage(db->errorCode()))
             library.damaged(db->errorMessage());
         else
-            Notice::tell(QStringLiteral("Error:") + sql + kLineEnd + db->errorMessage());
+            Notice::tell(QCoreApplication::translate("LibraryManager", "Error:") + sql + kLineEnd + db->errorMessage());
         return std::nullopt;
     }
     std::vector<ListName> out;
@@ -387,7 +387,7 @@ QString freshTemporaryFolder(const QString &base, QString &why)
 {
     const QString temp = SpecialFolders::temporary();
     if (temp.isEmpty()) {
-        why = QStringLiteral("No temporary folder to unpack into.");
+        why = QCoreApplication::translate("LibraryManager", "No temporary folder to unpack into.");
         return QString();
     }
     QString path = temp + QLatin1Char('/') + base;
@@ -397,15 +397,15 @@ QString freshTemporaryFolder(const QString &base, QString &why)
     if (QDir().mkpath(path))
         return path;
     why = errno == ENOSPC || errno == EDQUOT
-              ? QStringLiteral("There is no room left in the temporary folder ") + temp + QLatin1Char('.')
-              : QStringLiteral("The folder ") + path + QStringLiteral(" could not be made to unpack into.");
+              ? QCoreApplication::translate("LibraryManager", "There is no room left in the temporary folder ") + temp + QLatin1Char('.')
+              : QCoreApplication::translate("LibraryManager", "The folder ") + path + QCoreApplication::translate("LibraryManager", " could not be made to unpack into.");
     return QString();
 }
 
 void loadFailure(const QString &fileName, const QString &detail)
 {
     Notice::Message m;
-    m.message = QStringLiteral("Unable to load: ") + fileName + kLineEnd + QStringLiteral("Please send this file to ")
+    m.message = QCoreApplication::translate("LibraryManager", "Unable to load: ") + fileName + kLineEnd + QCoreApplication::translate("LibraryManager", "Please send this file to ")
                 + MakerSite::supportEmail() + kLineEnd;
     m.explanation = detail;
     Notice::tell(m);
@@ -471,7 +471,7 @@ qint64 countOf(Library &library, const QString &sql, std::initializer_list<QStri
         stmt->reset();
     }
     if (!row) {   // a count always gives a row
-        const QString message = QStringLiteral("Error: ") + shownSql() + kLineEnd + db->errorMessage();
+        const QString message = QCoreApplication::translate("LibraryManager", "Error: ") + shownSql() + kLineEnd + db->errorMessage();
         throw ImportError(message);
     }
     return n;
@@ -486,7 +486,7 @@ void queueImport(Library *library, const ImportRequest &request)
     if (library)
         library->importJob()->queue(request);
     else
-        Notice::tell(QStringLiteral("The database is not connected."));
+        Notice::tell(QCoreApplication::translate("LibraryManager", "The database is not connected."));
 }
 
 void queueFolderOn(Library *library, const QString &folder, const QStringList &removeAfter)
@@ -503,12 +503,12 @@ void queueFolderOn(Library *library, const QString &folder, const QStringList &r
 void importFolderOn(Library *library, const QString &folder)
 {
     if (library)
-        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
+        emit library->busy(Library::Work::Unpacking, QCoreApplication::translate("LibraryManager", "Importing File"));
     const QFileInfo fi(folder);
     if (fi.isDir())
         queueFolderOn(library, folder, QStringList());
     else if (!fi.exists())
-        Notice::tell(QStringLiteral("Failed to ImportGPXFile"));
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Failed to ImportGPXFile"));
     if (library)
         emit library->idle(Library::Work::Unpacking);
 }
@@ -526,13 +526,13 @@ void importZipOn(Library *library, const QString &archive)
     const ZipUnpack::Result r = ZipUnpack::unpack(archive, folder);
     if (r.written.isEmpty()) {
         QDir(folder).removeRecursively();
-        loadFailure(name, r.opened && r.error.isEmpty() ? QStringLiteral("The archive holds no files.") : r.error);
+        loadFailure(name, r.opened && r.error.isEmpty() ? QCoreApplication::translate("LibraryManager", "The archive holds no files.") : r.error);
         return;
     }
     if (!r.refused.isEmpty())
         loadFailure(name, r.error);   // a member left out (a zip bomb, no room); the others are imported
     if (library)
-        emit library->busy(Library::Work::Unpacking, QStringLiteral("Importing File"));
+        emit library->busy(Library::Work::Unpacking, QCoreApplication::translate("LibraryManager", "Importing File"));
     // The members keep their folders (week1/pq.gpx, week2/pq.gpx): every one is imported.
     ImportRequest request;
     request.folder = folder;
@@ -550,8 +550,8 @@ void importDatabaseFileOn(Library *library, const QString &file)
     const QString destination = SpecialFolders::libraryFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         // Never over an existing database, least of all the open one.
-        Notice::tell(QStringLiteral("Failed to import Trovella database file.") + kLineEnd
-                        + QStringLiteral("The database folder already holds a file named ") + name + QLatin1Char('.'));
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Failed to import Trovella database file.") + kLineEnd
+                        + QCoreApplication::translate("LibraryManager", "The database folder already holds a file named ") + name + QLatin1Char('.'));
         return;
     }
     QFile::copy(file, destination);
@@ -559,7 +559,7 @@ void importDatabaseFileOn(Library *library, const QString &file)
         if (library)
             emit library->databaseAdded(destination);
     } else {
-        Notice::tell(QStringLiteral("Failed to import Trovella database file."));
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Failed to import Trovella database file."));
     }
 }
 
@@ -595,7 +595,7 @@ void importItemOn(Library *library, const QString &item)
     } else if (FileKind::isSQLiteKind(kind)) {
         importDatabaseFileOn(library, item);
     } else {
-        Notice::tell(QStringLiteral("Unsupported File") + kLineEnd + QStringLiteral("Detected: ") + type);
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Unsupported File") + kLineEnd + QCoreApplication::translate("LibraryManager", "Detected: ") + type);
     }
 }
 
@@ -680,7 +680,7 @@ void refreshLogs(Library &library, ThreadParseGPX &run, const GPXLogs &logs, con
     const QString sql = QStringLiteral("select logid from logs where gcid=?1");
     SqlStatement *ids = library.statements().get(sql);
     if (!ids)
-        throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + library.connection().errorMessage());
+        throw ImportError(QCoreApplication::translate("LibraryManager", "Error: ") + sql + kLineEnd + library.connection().errorMessage());
     ids->bindText(1, code);
     while (ids->next())
         had.insert(ids->text(0));
@@ -749,12 +749,12 @@ Refresh refreshCache(Library &library, ThreadParseGPX *run, DatabaseRecord &rec,
         "size,type,available,archived,name,owner,shortdesc,longdesc,lastfound,lastdnf from waypoints where gcid=?1 limit 1");
     SqlStatement *old = library.statements().get(sql);
     if (!old)
-        throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+        throw ImportError(QCoreApplication::translate("LibraryManager", "Error: ") + sql + kLineEnd + db->errorMessage());
     old->bindText(1, code);
     if (!old->next()) {
         old->reset();
         if (db->error())
-            throw ImportError(QStringLiteral("Error: ") + sql + kLineEnd + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("LibraryManager", "Error: ") + sql + kLineEnd + db->errorMessage());
         return Refresh::NoSuchCache;
     }
     const QString status = old->text(0);
@@ -913,7 +913,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
                     refreshLogs(library, run, *logs, code, rec.column(QStringLiteral("name")).toString());
                 return Added::Refreshed;
             case Refresh::Failed:
-                Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+                Notice::tell(QCoreApplication::translate("LibraryManager", "Insertion Failed.") + kLineEnd + db->errorMessage());
                 return Added::Failed;
             case Refresh::NoSuchCache:
                 break;   // the duplicate was found under another form of the code: a new row
@@ -926,7 +926,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
 
     // The row first: logs of a cache that could not be stored would belong to nothing.
     if (!library.statements().insertRecord(QStringLiteral("waypoints"), rec)) {
-        Notice::tell(QStringLiteral("Insertion Failed.") + kLineEnd + db->errorMessage());
+        Notice::tell(QCoreApplication::translate("LibraryManager", "Insertion Failed.") + kLineEnd + db->errorMessage());
         return Added::Failed;
     }
     if (logs)

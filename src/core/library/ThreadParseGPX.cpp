@@ -1,4 +1,6 @@
 #include "core/library/ThreadParseGPX.h"
+
+#include <QCoreApplication>
 #include "core/stats/OwnLogs.h"
 #include "core/solver/SolverStore.h"
 
@@ -355,12 +357,12 @@ void noteOwnHistory(const GPXWaypoint &w, const LibrarySettings &settings, Datab
         rec.setColumn(QStringLiteral("lastdnf"), dnf);
 }
 
-QString supportLine() { return QStringLiteral("Please send this file to ") + MakerSite::supportEmail(); }
+QString supportLine() { return QCoreApplication::translate("ThreadParseGPX", "Please send this file to ") + MakerSite::supportEmail(); }
 
 void showLoadFailure(const QString &fileName, const QString &detail)
 {
     Notice::Message m;
-    m.message = QStringLiteral("Unable to load: ") + fileName + QLatin1Char('\n') + supportLine() + QLatin1Char('\n');
+    m.message = QCoreApplication::translate("ThreadParseGPX", "Unable to load: ") + fileName + QLatin1Char('\n') + supportLine() + QLatin1Char('\n');
     m.explanation = detail;
     Notice::tell(m);
 }
@@ -408,8 +410,8 @@ ThreadParseGPX::~ThreadParseGPX() = default;
 void ThreadParseGPX::queue(const ImportRequest &request)
 {
     if (m_library->isReadOnly()) {
-        Notice::tell(QStringLiteral("The library \"") + m_library->settings().name
-                        + QStringLiteral("\" is open for reading only, so nothing can be imported into it."));
+        Notice::tell(QCoreApplication::translate("ThreadParseGPX", "The library \"%1\" is open for reading only, so nothing can be imported into it.")
+                         .arg(m_library->settings().name));
         for (const QString &p : request.removeAfter)
             removeTemporary(p);
         return;
@@ -571,7 +573,7 @@ bool ThreadParseGPX::stepOnce()
 {
     SqlDatabase *db = &m_library->connection();
     if (!db->isConnected())
-        throw ImportError(QStringLiteral("Error: The database is not connected."));
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: The database is not connected."));
 
     switch (m_phase) {
     case Phase::Done:
@@ -683,8 +685,8 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
 
     // Each document starts on a saved library; one that cannot be saved ends the run here.
-    if (!tvDatabase::saveChanges(*m_library, QStringLiteral("The import of ") + fileName + QStringLiteral(" was stopped."),
-                                 QStringLiteral("Stop the Import"))) {
+    if (!tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 was stopped.").arg(fileName),
+                                 QCoreApplication::translate("ThreadParseGPX", "Stop the Import"))) {
         m_reader->close();
         m_havePending = false;
         m_undoOnKill = false;   // what the run stored stays pending, for a later save
@@ -720,7 +722,7 @@ void ThreadParseGPX::openDocumentList(const QString &path, const QString &listBa
                                            "and not ifnull(smart,0) order by cachekeyid limit 1");
         SqlStatement *known = m_library->statements().get(sql);
         if (!known)
-            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         known->bindText(1, number);
         const bool found = known->next();
         if (found) {
@@ -755,12 +757,12 @@ void ThreadParseGPX::openDocumentList(const QString &path, const QString &listBa
                              : PocketQuery::listName(number, m_current.source, PocketQuery::header(path));
     listname = LibraryManager::AutoAddList(*m_library, base);
     if (listname.isEmpty())
-        throw ImportError(QStringLiteral("Error: the cache list for ") + fileName + QStringLiteral(" could not be made."));
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: the cache list for %1 could not be made.").arg(fileName));
     const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
                         + tvDatabase::escapeSQL(listname) + QLatin1Char('\'');
     auto rs = db->select(sql);
     if (db->error())
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     cachekeyid = rs->idxField(1).toLongLong();
     rs.reset();
     m_undo.listMade(cachekeyid);
@@ -793,7 +795,7 @@ void ThreadParseGPX::recordQueryChanges()
                                        "left join waypoints w on w.gcid=c.gcid where c.cachekeyid=?1 order by c.cachelistid");
     SqlStatement *members = m_library->statements().get(sql);
     if (!members)
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
     members->bindInt(1, cachekeyid);
     std::vector<ChangeRecord::Change> found;
     while (members->next()) {
@@ -845,8 +847,8 @@ void ThreadParseGPX::finish()
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
     // A failed save is said with the reason; the list below shows what the library holds.
-    if (tvDatabase::saveChanges(*m_library, QStringLiteral("The import of ") + QFileInfo(doc).fileName()
-                                + QStringLiteral(" could not be finished."))) {
+    if (tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 could not be finished.")
+                                    .arg(QFileInfo(doc).fileName()))) {
         tvDatabase::DatabaseCleanup(*m_library, false, false);   // the import stored its ratings whole
         EditHistory::of(m_library)->importDone(kept);
     }
@@ -952,7 +954,7 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
                 clear->bindText(2, rec.column(QStringLiteral("gcid")).toString());
             }
             if (!clear || !clear->exec())
-                throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
+                throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
         }
     }
     if (added == LibraryManager::Added::Stored)
@@ -965,12 +967,12 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
     const auto statement = [this, db](const QString &sql) {
         SqlStatement *stmt = m_library->statements().get(sql);
         if (!stmt)
-            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         return stmt;
     };
     const auto exec = [db](SqlStatement *stmt, const QString &sql) {
         if (!stmt->exec())
-            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     };
     // A file that does not carry the element says nothing of them: what the library holds stays.
     if (w.hasAttributes) {
@@ -1101,7 +1103,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         if (clear)
             clear->bindText(1, parent);
         if (!clear || !clear->exec())
-            throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
         m_parentsSeen.insert(parent);
     }
     // A waypoint the user edited is the user's now: the file's older form of it is not stored beside it.
@@ -1127,7 +1129,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         insert->bindInt(9, made.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || made == QLatin1String("1"));
     }
     if (!insert || !insert->exec())
-        throw ImportError(QStringLiteral("Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     ++m_summary.waypoints;
     m_undo.newRowStored(SpatialIndex::Of::Companions, db->lastInsertRowId());
 }
@@ -1188,7 +1190,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
     const QString &sameSql = m_logSameSql;
     SqlStatement *upsert = m_library->statements().get(upsertSql);
     if (!upsert)
-        throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
     // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead; the
     // finder's number and the encoded flag.
@@ -1246,14 +1248,14 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bind(3, date);
             bindTexts(upsert, l, values, dateTime);
             if (!upsert->exec())
-                throw ImportError(QStringLiteral("Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
+                throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
             if (db->changes() > 0)
                 continue;
         }
         if (merge == LogMerge::Merge) {
             SqlStatement *same = m_library->statements().get(sameSql);
             if (!same)
-                throw ImportError(QStringLiteral("Error: ") + sameSql + QLatin1Char('\n') + db->errorMessage());
+                throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sameSql + QLatin1Char('\n') + db->errorMessage());
             same->bindText(1, code);
             same->bind(2, date);
             for (int i = 1; i < 4; ++i)
@@ -1267,7 +1269,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
         // such ids with its logs).
         SqlStatement *insert = m_library->statements().get(m_logInsertSql);
         if (!insert)
-            throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         do {
             const qint64 id = nextOwnLogId();
             taken[id].append(nullptr);
@@ -1276,7 +1278,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             insert->bind(3, date);
             bindTexts(insert, l, values, dateTime);
             if (!insert->exec())
-                throw ImportError(QStringLiteral("Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
+                throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         } while (db->changes() == 0);
     }
 }

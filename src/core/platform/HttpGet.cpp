@@ -1,5 +1,7 @@
 #include "core/platform/HttpGet.h"
 
+#include <QCoreApplication>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,7 +25,7 @@ public:
     {
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] {
-            m_failure = QStringLiteral("No answer arrived within %1 seconds.")
+            m_failure = QCoreApplication::translate("HttpGet", "No answer arrived within %1 seconds.")
                             .arg(QString::number(m_deadline.interval() / 1000.0));
             if (m_reply)
                 m_reply->abort();
@@ -39,7 +41,7 @@ public:
         m_reply = m_manager.get(request);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
             if (received > kMaxResponse || total > kMaxResponse) {
-                m_failure = QStringLiteral("The answer is too large.");
+                m_failure = QCoreApplication::translate("HttpGet", "The answer is too large.");
                 m_reply->abort();
             }
         });
@@ -73,11 +75,11 @@ private:
             if (!m_failure.isEmpty())
                 r.error = m_failure;
             else if (r.status != 0 && (r.status < 200 || r.status > 299))
-                r.error = QStringLiteral("The server answered with status ") + QString::number(r.status) + QLatin1Char('.');
+                r.error = QCoreApplication::translate("HttpGet", "The server answered with status %1.").arg(r.status);
             else if (!complete)
                 r.error = m_reply->errorString();
             else if (r.status == 0)
-                r.error = QStringLiteral("Not an HTTP answer.");
+                r.error = QCoreApplication::translate("HttpGet", "Not an HTTP answer.");
             else {
                 r.ok = true;
                 r.body = body;
@@ -114,7 +116,7 @@ void start(const QString &address, int deadlineMs, QObject *context, std::functi
         text.prepend(QLatin1String("http://"));
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("http")) {
-        request->failLater(QStringLiteral("Not an HTTP address: ") + address);
+        request->failLater(QCoreApplication::translate("HttpGet", "Not an HTTP address: ") + address);
         return;
     }
     request->begin(url, deadlineMs);

@@ -1,5 +1,6 @@
 #include "core/platform/Notice.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace Notice {
@@ -70,8 +71,8 @@ Message oldStyle(const QString &text, int buttons, const QString &title, bool sa
     m.message = text;
     m.title = title;
     if (buttons == 3 || buttons == 4) {
-        m.actionCaption = QStringLiteral("Yes");
-        m.alternateCaption = QStringLiteral("No");
+        m.actionCaption = QCoreApplication::translate("Notice", "Yes");
+        m.alternateCaption = QCoreApplication::translate("Notice", "No");
         m.alternateVisible = true;
         if (safeDefault)
             m.defaultAnswer = Answer::Alternate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // What the core tells the user and what it asks. The core never shows anything
@@ -13,8 +14,8 @@ enum class Answer { Action, Cancel, Alternate };
 struct Message {
     QString message;
     QString explanation;
-    QString actionCaption = QStringLiteral("OK");
-    QString cancelCaption = QStringLiteral("Cancel");
+    QString actionCaption = QCoreApplication::translate("Notice", "OK");
+    QString cancelCaption = QCoreApplication::translate("Notice", "Cancel");
     QString alternateCaption;
     bool cancelVisible = false;
     bool alternateVisible = false;

@@ -1,5 +1,7 @@
 #include "core/smartlists/SmartListManager.h"
 
+#include <QCoreApplication>
+
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
@@ -45,13 +47,14 @@ QString listNameRefusal(Library &library, const QString &name, const QString &ex
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("A cache list needs a name.");
+        return QCoreApplication::translate("SmartListManager", "A cache list needs a name.");
     if (trimmed.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("The name \"All\" stands for the whole library. Please choose another name.");
+        return QCoreApplication::translate("SmartListManager", "The name \"All\" stands for the whole library. Please choose another name.");
     if (trimmed.compare(exceptName, Qt::CaseInsensitive) != 0
         && LibraryManager::nameTakenByAnother(library, trimmed, exceptName))
-        return QStringLiteral("There is already a cache list named \"") + trimmed
-               + QStringLiteral("\". Please choose another name.");
+        return QCoreApplication::translate("SmartListManager",
+                                           "There is already a cache list named \"%1\". Please choose another name.")
+            .arg(trimmed);
     return QString();
 }
 
@@ -71,7 +74,7 @@ QString GetXMLDesc(SqlDatabase &db, const QString &name)
                         + tvDatabase::escapeSQL(name) + QLatin1Char('\'');
     std::unique_ptr<RecordSet> rs = db.select(sql);
     if (db.error()) {
-        Notice::tell(QStringLiteral("Failed to fetch smartcachelist description."));
+        Notice::tell(QCoreApplication::translate("SmartListManager", "Failed to fetch smartcachelist description."));
         return QString();
     }
     return rs->eof() ? QString() : rs->field(QStringLiteral("XMLdescription"));
@@ -84,7 +87,7 @@ void UpdateSmartCachelist(SqlDatabase &connection, const QString &name, const QS
     SqlDatabase *db = &connection;
     std::unique_ptr<RecordSet> rs = db->select(sql);
     if (db->error() || rs->eof()) {
-        Notice::tell(QStringLiteral("Unable to update SmartCacheList: Failed to find existing."));
+        Notice::tell(QCoreApplication::translate("SmartListManager", "Unable to update SmartCacheList: Failed to find existing."));
         return;
     }
     const qint64 key = rs->value(QStringLiteral("cachekeyid")).toLongLong();
@@ -105,11 +108,11 @@ void UpdateSmartCachelist(SqlDatabase &connection, const QString &name, const QS
         db->execute(QStringLiteral("savepoint ") + savepoint);
     db->execute(QStringLiteral("delete from cachelistkeys where cachekeyid=") + QString::number(key));
     if (db->error())
-        Notice::tell(QStringLiteral("Failed to remove old cachelist (beofre inserting the new one"));
+        Notice::tell(QCoreApplication::translate("SmartListManager", "Failed to remove old cachelist (beofre inserting the new one"));
     db->insertRecord(QStringLiteral("cacheListKeys"), rec);
     const bool failed = db->error();
     if (failed)
-        Notice::tell(QStringLiteral("Failed to update record (Smart Cachelist"));
+        Notice::tell(QCoreApplication::translate("SmartListManager", "Failed to update record (Smart Cachelist"));
     if (pending) {
         if (failed)
             db->execute(QStringLiteral("rollback to ") + savepoint);

@@ -1,5 +1,7 @@
 #include "core/solver/CandidateJudge.h"
 
+#include <QCoreApplication>
+
 #include <QHash>
 #include <QLocale>
 #include <cmath>
@@ -67,7 +69,7 @@ std::optional<Rules> rulesFor(SqlDatabase &db, const QString &code, QString *err
     q->bindText(1, code);
     if (!q->next()) {
         if (error)
-            *error = db.error() ? db.errorMessage() : QStringLiteral("The library holds no cache %1.").arg(code);
+            *error = db.error() ? db.errorMessage() : QCoreApplication::translate("CandidateJudge", "The library holds no cache %1.").arg(code);
         return std::nullopt;
     }
     Rules r;

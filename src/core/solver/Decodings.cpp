@@ -1,5 +1,6 @@
 #include "core/solver/Decodings.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "core/solver/Formula.h"
@@ -26,20 +27,20 @@ QList<Decoding> of(const QString &text)
         }
     }
     if (letters) {
-        out.append({QStringLiteral("Letter value"), QString::number(letterValue(t))});
-        out.append({QStringLiteral("A=1 numbering"), numbers.join(QLatin1Char(' '))});
-        out.append({QStringLiteral("ROT13"), rot13(t)});
+        out.append({QCoreApplication::translate("Decodings", "Letter value"), QString::number(letterValue(t))});
+        out.append({QCoreApplication::translate("Decodings", "A=1 numbering"), numbers.join(QLatin1Char(' '))});
+        out.append({QCoreApplication::translate("Decodings", "ROT13"), rot13(t)});
         if (const auto roman = fromRoman(t))
-            out.append({QStringLiteral("Roman numeral"), QString::number(*roman)});
+            out.append({QCoreApplication::translate("Decodings", "Roman numeral"), QString::number(*roman)});
     }
     bool whole = false;
     const long long number = t.toLongLong(&whole);
     if (whole && number >= 1 && number <= 3999)
-        out.append({QStringLiteral("Roman numeral"), toRoman(number)});
+        out.append({QCoreApplication::translate("Decodings", "Roman numeral"), toRoman(number)});
     QString reversed;
     for (auto it = t.crbegin(); it != t.crend(); ++it)
         reversed += *it;
-    out.append({QStringLiteral("Reversed"), reversed});
+    out.append({QCoreApplication::translate("Decodings", "Reversed"), reversed});
     if (digits) {
         long long iterated = digitSum;
         while (iterated > 9) {
@@ -48,10 +49,10 @@ QList<Decoding> of(const QString &text)
                 next += k % 10;
             iterated = next;
         }
-        out.append({QStringLiteral("Digit sum"), QString::number(digitSum)});
-        out.append({QStringLiteral("Iterated digit sum"), QString::number(iterated)});
+        out.append({QCoreApplication::translate("Decodings", "Digit sum"), QString::number(digitSum)});
+        out.append({QCoreApplication::translate("Decodings", "Iterated digit sum"), QString::number(iterated)});
     }
-    out.append({QStringLiteral("Length"), QString::number(t.size())});
+    out.append({QCoreApplication::translate("Decodings", "Length"), QString::number(t.size())});
     return out;
 }
 

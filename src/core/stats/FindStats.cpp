@@ -1,5 +1,6 @@
 #include "core/stats/FindStats.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ const QDate kFirstPlaced(2000, 5, 1);
 // A failed read, told with its statement.
 void tellFailure(Library &library, const QString &sql)
 {
-    Notice::tell(QStringLiteral("The statistics could not be read.\n") + sql + QLatin1Char('\n')
+    Notice::tell(QCoreApplication::translate("FindStats", "The statistics could not be read.\n") + sql + QLatin1Char('\n')
                  + library.connection().errorMessage());
 }
 

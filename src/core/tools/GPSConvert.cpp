@@ -1,5 +1,6 @@
 #include "core/tools/GPSConvert.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -89,15 +90,15 @@ QString withoutLastChar(const QString &s) { return s.left(std::max<qsizetype>(0,
 bool cvtDDtoDEC(int degrees, int minutes, int seconds, double &decimal)
 {
     if (!between(degrees, 0, 180)) {
-        Notice::tell(QStringLiteral("cvtDDtoDEC: Expected Degrees between 0 and 180"));
+        Notice::tell(QCoreApplication::translate("GPSConvert", "cvtDDtoDEC: Expected Degrees between 0 and 180"));
         return false;
     }
     if (!between(minutes, 0, 60)) {
-        Notice::tell(QStringLiteral("cvtDDtoDEC:  Expected Minutes between 0 to 60"));
+        Notice::tell(QCoreApplication::translate("GPSConvert", "cvtDDtoDEC:  Expected Minutes between 0 to 60"));
         return false;
     }
     if (!between(seconds, 0, 60)) {
-        Notice::tell(QStringLiteral("cvtDDtoDEC:  Expected Seconds between 0 and 60"));
+        Notice::tell(QCoreApplication::translate("GPSConvert", "cvtDDtoDEC:  Expected Seconds between 0 and 60"));
         return false;
     }
     decimal = roundedTo(degrees + (minutes + seconds / 60.0) / 60.0, kDegreeDecimals);
@@ -162,11 +163,11 @@ bool cvtGPStoDD(double degrees, double minutes, int &degreesOut, int &minutesOut
 bool cvtGPStoDEC(double degrees, double minutes, double &decimal)
 {
     if (!between(degrees, 0, 180)) {
-        Notice::tell(QStringLiteral("cvtGPStoDEC: Expected Degrees Between 0 and 180"));
+        Notice::tell(QCoreApplication::translate("GPSConvert", "cvtGPStoDEC: Expected Degrees Between 0 and 180"));
         return false;
     }
     if (!between(minutes, 0, 60)) {
-        Notice::tell(QStringLiteral("cvtGPStoDEC: Expected minutes Between 0 and 60"));
+        Notice::tell(QCoreApplication::translate("GPSConvert", "cvtGPStoDEC: Expected minutes Between 0 and 60"));
         return false;
     }
     decimal = roundedTo(degrees + minutes / 60, kDegreeDecimals);
@@ -249,29 +250,29 @@ double processCoord(const QString &text, int format)
 
 QString invalidCoordMessage(int format, bool latitude)
 {
-    const QString first = latitude ? QStringLiteral("Latitude not a valid format.")
-                                   : QStringLiteral("Longitude not a valid format.");
+    const QString first = latitude ? QCoreApplication::translate("GPSConvert", "Latitude not a valid format.")
+                                   : QCoreApplication::translate("GPSConvert", "Longitude not a valid format.");
     const QString deg(kDegree);
     QString form, example;
     switch (format) {
     case 0:
-        form = QStringLiteral("Enter coordinate as:  xx.xxxx");
-        example = latitude ? QStringLiteral("Example: 34.2342") : QStringLiteral("Example: -104.2342");
+        form = QCoreApplication::translate("GPSConvert", "Enter coordinate as:  xx.xxxx");
+        example = latitude ? QCoreApplication::translate("GPSConvert", "Example: 34.2342") : QCoreApplication::translate("GPSConvert", "Example: -104.2342");
         break;
     case 1: {
         const QString h = latitude ? QStringLiteral("N") : QStringLiteral("W");
-        form = QStringLiteral("Enter coordinate as:   ") + h + QStringLiteral(" cc") + deg
+        form = QCoreApplication::translate("GPSConvert", "Enter coordinate as:   ") + h + QStringLiteral(" cc") + deg
             + QStringLiteral(" mm' ss.ssss\"   or  ") + h + QStringLiteral(" ccd mm' ss.ssss\"");
-        example = QStringLiteral("Example:  ") + (latitude ? QStringLiteral("N") : QStringLiteral("w"))
+        example = QCoreApplication::translate("GPSConvert", "Example:  ") + (latitude ? QStringLiteral("N") : QStringLiteral("w"))
             + QStringLiteral(" 34") + deg + QStringLiteral(" 12' 54.232\"");
         break;
     }
     case 2: {
         const QString h = latitude ? QStringLiteral("N") : QStringLiteral("W");
-        form = QStringLiteral("Enter coordinate as:  ") + h + QStringLiteral(" cc") + deg
+        form = QCoreApplication::translate("GPSConvert", "Enter coordinate as:  ") + h + QStringLiteral(" cc") + deg
             + QStringLiteral(" mm.mmmm'  or  ") + h + QStringLiteral(" ccd mm.mmmm");
-        example = latitude ? QStringLiteral("Example:  N 23") + deg + QStringLiteral(" 87.324'")
-                           : QStringLiteral("Example:  W 104") + deg + QStringLiteral(" 87.324'");
+        example = latitude ? QCoreApplication::translate("GPSConvert", "Example:  N 23") + deg + QStringLiteral(" 87.324'")
+                           : QCoreApplication::translate("GPSConvert", "Example:  W 104") + deg + QStringLiteral(" 87.324'");
         break;
     }
     default:

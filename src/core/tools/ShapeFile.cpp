@@ -1,5 +1,7 @@
 #include "core/tools/ShapeFile.h"
 
+#include <QCoreApplication>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ struct Reader {
     {
         points += int(n);
         if (points > kMaxFilePoints) {
-            stop(QStringLiteral("It holds more than %1 points.").arg(kMaxFilePoints));
+            stop(QCoreApplication::translate("ShapeFile", "It holds more than %1 points.").arg(kMaxFilePoints));
             return false;
         }
         return true;
@@ -67,7 +69,7 @@ struct Reader {
     bool part()
     {
         if (++parts > kMaxFileParts) {
-            stop(QStringLiteral("It holds more than %1 track segments, routes and lines.").arg(kMaxFileParts));
+            stop(QCoreApplication::translate("ShapeFile", "It holds more than %1 track segments, routes and lines.").arg(kMaxFileParts));
             return false;
         }
         return true;
@@ -76,7 +78,7 @@ struct Reader {
     bool position(double lat, double lon, Point &out)
     {
         if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) {
-            stop(QStringLiteral("It holds a point that is no place on the earth (line %1).")
+            stop(QCoreApplication::translate("ShapeFile", "It holds a point that is no place on the earth (line %1).")
                      .arg(XML_GetCurrentLineNumber(parser)));
             return false;
         }
@@ -135,7 +137,7 @@ struct Reader {
     void start(const char *qname, const char **atts)
     {
         if (++depth > kMaxDepth) {
-            stop(QStringLiteral("Its elements are nested more than %1 deep.").arg(kMaxDepth));
+            stop(QCoreApplication::translate("ShapeFile", "Its elements are nested more than %1 deep.").arg(kMaxDepth));
             return;
         }
         const char *name = localName(qname);
@@ -143,7 +145,7 @@ struct Reader {
             gpx = is(name, "gpx");
             kml = is(name, "kml");
             if (!gpx && !kml)
-                stop(QStringLiteral("It is neither a GPX nor a KML file."));
+                stop(QCoreApplication::translate("ShapeFile", "It is neither a GPX nor a KML file."));
             return;
         }
         if (gpx) {
@@ -226,7 +228,7 @@ void XMLCALL onEnd(void *data, const XML_Char *name) { static_cast<Reader *>(dat
 void XMLCALL onText(void *data, const XML_Char *s, int len) { static_cast<Reader *>(data)->text(s, len); }
 void XMLCALL onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
 {
-    static_cast<Reader *>(data)->stop(QStringLiteral("It holds a document type declaration, which is not read."));
+    static_cast<Reader *>(data)->stop(QCoreApplication::translate("ShapeFile", "It holds a document type declaration, which is not read."));
 }
 int XMLCALL onExternalEntity(XML_Parser, const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *)
 {
@@ -241,7 +243,7 @@ bool read(QIODevice &in, Found &found, QString &error)
     Reader r;
     r.parser = XML_ParserCreate(nullptr);
     if (!r.parser) {
-        error = QStringLiteral("There is not enough memory to read it.");
+        error = QCoreApplication::translate("ShapeFile", "There is not enough memory to read it.");
         return false;
     }
     XML_SetUserData(r.parser, &r);
@@ -255,17 +257,17 @@ bool read(QIODevice &in, Found &found, QString &error)
     while (r.error.isEmpty()) {
         void *piece = XML_GetBuffer(r.parser, kPiece);
         if (!piece) {
-            r.error = QStringLiteral("There is not enough memory to read it.");
+            r.error = QCoreApplication::translate("ShapeFile", "There is not enough memory to read it.");
             break;
         }
         const qint64 n = in.read(static_cast<char *>(piece), kPiece);
         if (n < 0) {
-            r.error = QStringLiteral("It cannot be read: ") + in.errorString();
+            r.error = QCoreApplication::translate("ShapeFile", "It cannot be read: ") + in.errorString();
             break;
         }
         total += n;
         if (total > kMaxFileBytes) {
-            r.error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+            r.error = QCoreApplication::translate("ShapeFile", "It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
             break;
         }
         status = XML_ParseBuffer(r.parser, int(n), n == 0);
@@ -273,11 +275,11 @@ bool read(QIODevice &in, Found &found, QString &error)
             break;
     }
     if (r.error.isEmpty() && status != XML_STATUS_OK)
-        r.error = QStringLiteral("It is not well-formed XML: %1 (line %2).")
+        r.error = QCoreApplication::translate("ShapeFile", "It is not well-formed XML: %1 (line %2).")
                       .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(r.parser))))
                       .arg(XML_GetCurrentLineNumber(r.parser));
     if (r.error.isEmpty() && !r.gpx && !r.kml)
-        r.error = QStringLiteral("It is neither a GPX nor a KML file.");
+        r.error = QCoreApplication::translate("ShapeFile", "It is neither a GPX nor a KML file.");
     XML_ParserFree(r.parser);
     error = r.error;
     found = std::move(r.found);
@@ -294,7 +296,7 @@ bool read(const QByteArray &bytes, Found &found, QString &error)
 
 QString refusal(const QString &name, const QString &why)
 {
-    return QStringLiteral("The file \"") + name + QStringLiteral("\" cannot be used. ") + why;
+    return QCoreApplication::translate("ShapeFile", "The file \"%1\" cannot be used. %2").arg(name, why);
 }
 
 // The ring without its closing point (the last equal to the first) and without
@@ -313,11 +315,11 @@ bool readFile(const QString &path, Found &found, QString &error)
 {
     QFile f(path);
     if (QFileInfo(path).size() > kMaxFileBytes) {
-        error = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+        error = QCoreApplication::translate("ShapeFile", "It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("It cannot be read: ") + f.errorString();
+        error = QCoreApplication::translate("ShapeFile", "It cannot be read: ") + f.errorString();
         return false;
     }
     return read(f, found, error);
@@ -341,7 +343,7 @@ Polygon polygonFrom(Found &found, const QString &name)
         if (std::vector<Point> ring = ringOf(std::move(c)); !ring.empty())
             out.rings.push_back(std::move(ring));
     if (out.rings.empty())
-        out.error = refusal(name, QStringLiteral("It holds no polygon: no track, route, set of waypoints or "
+        out.error = refusal(name, QCoreApplication::translate("ShapeFile", "It holds no polygon: no track, route, set of waypoints or "
                                                  "polygon of at least three points."));
     return out;
 }
@@ -362,7 +364,7 @@ Route routeFrom(Found &found, const QString &name)
                                  [](Point a, Point b) { return a.lat == b.lat && a.lon == b.lon; }),
                      out.points.end());
     if (out.points.empty())
-        out.error = refusal(name, QStringLiteral("It holds no route: no track, route or line with points."));
+        out.error = refusal(name, QCoreApplication::translate("ShapeFile", "It holds no route: no track, route or line with points."));
     return out;
 }
 
@@ -374,7 +376,7 @@ namespace {
 bool readWithinCap(const QByteArray &bytes, Found &found, QString &why)
 {
     if (bytes.size() > kMaxFileBytes) {
-        why = QStringLiteral("It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
+        why = QCoreApplication::translate("ShapeFile", "It is larger than %1 MB.").arg(kMaxFileBytes / (1024 * 1024));
         return false;
     }
     return read(bytes, found, why);
