@@ -176,6 +176,29 @@
         <source>The library holds no cache %1.</source>
         <translation>Die Bibliothek enthält keinen Cache %1.</translation>
     </message>
+    <message>
+        <source>Type the centre of the circle.</source>
+        <translation>Geben Sie die Mitte des Kreises ein.</translation>
+    </message>
+    <message>
+        <source>Type the radius in metres (a number above 0).</source>
+        <translation>Geben Sie den Radius in Metern ein (eine Zahl über 0).</translation>
+    </message>
+</context>
+<context>
+    <name>ChallengeStore</name>
+    <message>
+        <source>The challenges could not be read.</source>
+        <translation>Die Challenges konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The challenge rule of the cache %1 could not be saved.</source>
+        <translation>Die Challenge-Regel des Caches %1 konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The verdicts of the challenges could not be saved.</source>
+        <translation>Die Ergebnisse der Challenges konnten nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>Columns</name>
@@ -318,6 +341,10 @@
     <message>
         <source>Not in Last Refresh</source>
         <translation>Nicht in letzter Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Challenge</source>
+        <translation>Challenge</translation>
     </message>
 </context>
 <context>
@@ -492,6 +519,18 @@ Der Export wurde abgebrochen.</translation>
         <source>The found caches have the found symbol.</source>
         <translation>Die gefundenen Caches haben das Fund-Symbol.</translation>
     </message>
+    <message>
+        <source>The list %1 could not be read.</source>
+        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The finds could not be read.</source>
+        <translation>Die Funde konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The challenges could not be checked.</source>
+        <translation>Die Challenges konnten nicht geprüft werden.</translation>
+    </message>
 </context>
 <context>
     <name>Decodings</name>
@@ -631,6 +670,10 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Import</source>
         <translation>Import</translation>
+    </message>
+    <message>
+        <source>Challenge Rule</source>
+        <translation>Challenge-Regel</translation>
     </message>
 </context>
 <context>

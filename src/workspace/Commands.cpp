@@ -350,18 +350,18 @@ Outcome checkChallenges(Library &library, const QString &listName, bool json, co
         std::unique_ptr<SqlStatement> q =
             statement.isEmpty() ? nullptr : library.connection().prepare(QStringLiteral("select gcid from (") + statement + QLatin1Char(')'));
         if (!q || !q->isValid())
-            return Outcome::failure(QStringLiteral("The list ") + listName + QStringLiteral(" could not be read."));
+            return Outcome::failure(QCoreApplication::translate("Commands", "The list %1 could not be read.").arg(listName));
         among.emplace();
         while (q->next())
             *among << q->text(0);
     }
     const std::optional<Challenges::Finds> finds = Challenges::readFinds(library, now.date());
     if (!finds)
-        return Outcome::failure(QStringLiteral("The finds could not be read."));
+        return Outcome::failure(QCoreApplication::translate("Commands", "The finds could not be read."));
     const auto checked = ChallengeStore::checkAll(library, *finds, among ? &*among : nullptr,
                                                   now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!checked)
-        return Outcome::failure(QStringLiteral("The challenges could not be checked."));
+        return Outcome::failure(QCoreApplication::translate("Commands", "The challenges could not be checked."));
     int counts[4] = {0, 0, 0, 0};
     for (const ChallengeStore::Checked &c : *checked)
         ++counts[int(c.result.verdict)];

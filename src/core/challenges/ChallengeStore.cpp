@@ -1,4 +1,5 @@
 #include "core/challenges/ChallengeStore.h"
+#include <QCoreApplication>
 
 #include <QSet>
 
@@ -71,7 +72,7 @@ bool setRule(Library &library, const QString &code, const std::optional<Challeng
     }
     const Edits::Result r = EditHistory::of(&library)->apply(e);
     if (!r.ok)
-        Notice::tell(QStringLiteral("The challenge rule of the cache ") + code + QStringLiteral(" could not be saved.\n")
+        Notice::tell(QCoreApplication::translate("ChallengeStore", "The challenge rule of the cache %1 could not be saved.").arg(code) + QLatin1Char('\n')
                      + r.sql + QLatin1Char('\n') + r.reason);
     return r.ok;
 }
@@ -126,14 +127,14 @@ std::optional<std::vector<Checked>> checkAll(Library &library, const Challenges:
     QString error;
     const auto stored = load(db, &error);
     if (!stored) {
-        Notice::tell(QStringLiteral("The challenges could not be read.\n") + error);
+        Notice::tell(QCoreApplication::translate("ChallengeStore", "The challenges could not be read.") + QLatin1Char('\n') + error);
         return std::nullopt;
     }
     const QSet<QString> wanted = among ? QSet<QString>(among->begin(), among->end()) : QSet<QString>();
     std::vector<Checked> out;
     auto name = db.prepare(QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
     if (!name || !name->isValid()) {
-        Notice::tell(QStringLiteral("The challenges could not be read.\n") + db.errorMessage());
+        Notice::tell(QCoreApplication::translate("ChallengeStore", "The challenges could not be read.") + QLatin1Char('\n') + db.errorMessage());
         return std::nullopt;
     }
     for (const auto &[code, s] : *stored) {
@@ -151,7 +152,7 @@ std::optional<std::vector<Checked>> checkAll(Library &library, const Challenges:
     if (db.isReadOnly())
         return out;
     if (!saveVerdicts(db, out, when, &error)) {
-        Notice::tell(QStringLiteral("The verdicts of the challenges could not be saved.\n") + error);
+        Notice::tell(QCoreApplication::translate("ChallengeStore", "The verdicts of the challenges could not be saved.") + QLatin1Char('\n') + error);
         return std::nullopt;
     }
     if (!out.empty())

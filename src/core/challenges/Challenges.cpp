@@ -1,4 +1,5 @@
 #include "core/challenges/Challenges.h"
+#include <QCoreApplication>
 
 #include <QHash>
 #include <QJsonArray>
@@ -44,7 +45,7 @@ bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInse
 
 void tellFailure(Library &library, const QString &sql)
 {
-    Notice::tell(QStringLiteral("The challenges could not be read.\n") + sql + QLatin1Char('\n')
+    Notice::tell(QCoreApplication::translate("ChallengeStore", "The challenges could not be read.") + QLatin1Char('\n') + sql + QLatin1Char('\n')
                  + library.connection().errorMessage());
 }
 

@@ -96,11 +96,11 @@ bool useArea(Rules &rules, const SolverArea &area, int coordFormat, QString *pro
     const double metres = QLocale::c().toDouble(radiusText, &number);
     QString why;
     if (centreText.isEmpty())
-        why = QStringLiteral("Type the centre of the circle.");
+        why = QCoreApplication::translate("CandidateJudge", "Type the centre of the circle.");
     else if (!centre.ok)
         why = centre.message;
     else if (!number || !(metres > 0))
-        why = QStringLiteral("Type the radius in metres (a number above 0).");
+        why = QCoreApplication::translate("CandidateJudge", "Type the radius in metres (a number above 0).");
     if (!why.isEmpty()) {
         if (problem)
             *problem = why;
