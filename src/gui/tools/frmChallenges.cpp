@@ -22,7 +22,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"
 #include "gui/shown/Shown.h"
-#include "gui/shown/ShownWindow.h"
+#include "gui/tools/GapList.h"
 
 namespace {
 
@@ -415,20 +415,9 @@ void frmChallenges::btnGapList_Action()
         Notice::tell(tr("No cache of the library that is not found yet would close the gap of %1.").arg(code));
         return;
     }
-    // A list of its own, made anew on every click; its caches in the order of their distance.
     const QString name = QStringLiteral("Challenge ") + code;
-    if (LibraryManager::listExists(*library, name))
-        LibraryManager::RemovePlaylist(*library, name);
-    QStringList codes;
-    for (const FindStats::GapCache &g : *closing)
-        codes << g.code;
-    if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
-        return;
-    m_lastGapList = name;
-    if (ShownWindow *w = shownWindow()) {
-        w->showLists();
-        w->showList(name);
-    }
+    if (GapList::makeAndShow(*library, name, *closing))
+        m_lastGapList = name;
 }
 
 void frmChallenges::btnClose_Action() { close(); }

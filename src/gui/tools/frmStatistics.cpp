@@ -1,4 +1,5 @@
 #include "gui/tools/frmStatistics.h"
+#include "gui/tools/GapList.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -9,13 +10,11 @@
 #include <QVBoxLayout>
 
 #include "core/Library.h"
-#include "core/library/LibraryManager.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
 #include "core/stats/FindStats.h"
 #include "gui/maps/MapView.h"
 #include "gui/shown/Shown.h"
-#include "gui/shown/ShownWindow.h"
 
 frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -73,20 +72,10 @@ void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
         Notice::tell(tr("No cache of the library that is not found yet fills %1.").arg(FindStats::cellText(*cell)));
         return;
     }
-    // A list of its own, made anew on every click; its caches in the order of their distance.
     const QString name = QStringLiteral("Gap ") + FindStats::cellText(*cell);
-    if (LibraryManager::listExists(*library, name))
-        LibraryManager::RemovePlaylist(*library, name);
-    QStringList codes;
-    for (const FindStats::GapCache &g : *gaps)
-        codes << g.code;
-    if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
+    if (!GapList::makeAndShow(*library, name, *gaps))
         return;
     m_lastGapList = name;
-    if (ShownWindow *w = shownWindow()) {
-        w->showLists();
-        w->showList(name);
-    }
     // And on the map: the map of the list opens (or follows) with the whole gap list in view.
     MapView::showMaps();
     if (MapView::exists() && MapView::instance()->isVisible())
