@@ -74,6 +74,10 @@
         <source>Challenge: unchecked</source>
         <translation>Challenge: ungeprüft</translation>
     </message>
+    <message>
+        <source>Offline map</source>
+        <translation>Offline-Karte</translation>
+    </message>
 </context>
 <context>
     <name>MapPageHandler</name>

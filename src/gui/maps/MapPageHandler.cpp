@@ -88,7 +88,10 @@ QJsonObject listSettings(const QUrl &url)
                          {QStringLiteral("tiles"), MapPage::tileUrl()}};
     if (const OfflineTiles *offline = MapPageHandler::offlineTiles()) {
         settings.insert(QStringLiteral("offline"), true);
-        settings.insert(QStringLiteral("offlineAttribution"), offline->attribution());
+        // A file that names no source is credited as an offline map, in the windows' language.
+        const QString attribution = offline->attribution();
+        settings.insert(QStringLiteral("offlineAttribution"),
+                        attribution.isEmpty() ? QCoreApplication::translate("MapPage", "Offline map") : attribution);
         settings.insert(QStringLiteral("offlineMinZoom"), offline->minZoom());
         settings.insert(QStringLiteral("offlineMaxZoom"), offline->maxZoom());
     }
