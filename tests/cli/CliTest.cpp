@@ -40,6 +40,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
+#include <QDateTime>
 #include "core/database/SmartSql.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/solver/SolverStore.h"
@@ -81,9 +82,9 @@ CliRun cli(const QStringList &arguments)
 // Every row of every table of the library file, columns named, nulls told
 // apart from empty texts, sorted; the moments an import, a reading or a send
 // stamps are left out.
-QString tables(const QString &file)
+QString tables(const QString &file, const QStringList &alsoLeftOut = {})
 {
-    static const QStringList stamps = {"addedon", "lastupdate", "exported", "at"};
+    const QStringList stamps = QStringList{"addedon", "lastupdate", "exported", "at"} + alsoLeftOut;
     SqlDatabase conn;
     conn.setDatabaseFile(file);
     EXPECT_TRUE(conn.connect(true)) << file.toStdString() << ": " << conn.errorMessage().toStdString();
@@ -890,16 +891,38 @@ TEST_F(CliTest, SetMakesTheWindowsEditOfTheCache)
          }},
         {{"--note", ""}, "The note of GC1A2B3 is cleared.", [] { return CacheEdits::setUserNote(lib(), "GC1A2B3", ""); }},
     };
+    // A find marked now is stamped with the moment each makes it: the two
+    // moments may fall in different seconds, so the stamp is compared apart.
+    const auto foundStamp = [](const QString &library) {
+        SqlDatabase conn;
+        conn.setDatabaseFile(library);
+        EXPECT_TRUE(conn.connect(true));
+        auto rs = conn.select("select ifnull(lastfound,'') from waypoints where gcid='GC1A2B3'");
+        const QString stamp = rs->eof() ? QString() : rs->idxField(1);
+        conn.close();
+        return stamp;
+    };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         openCore();
         ASSERT_TRUE(c.inCore()) << told();
         closeCore();
         const CliRun r = cli(QStringList{"--library", file, "set", "GC1A2B3"} + c.options);
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         EXPECT_EQ(r.status, 0) << r.said();
         EXPECT_EQ(r.out, QString::fromUtf8(c.said) + "\n") << r.said();
         EXPECT_EQ(r.err, "") << r.said();
-        EXPECT_EQ(tables(file), tables(defaultLibrary()));
+        EXPECT_EQ(tables(file, {"lastfound"}), tables(defaultLibrary(), {"lastfound"}));
+        const QString inCore = foundStamp(defaultLibrary()), byCli = foundStamp(file);
+        EXPECT_EQ(inCore.isEmpty(), byCli.isEmpty()) << inCore.toStdString() << " / " << byCli.toStdString();
+        if (!byCli.isEmpty() && byCli != inCore) {
+            // Both made during this test, so both read as moments within it.
+            for (const QString &stamp : {inCore, byCli}) {
+                const QDateTime t = QDateTime::fromString(stamp, "yyyy-MM-dd HH:mm:ss");
+                EXPECT_TRUE(t.isValid() && t >= before && t <= after) << stamp.toStdString();
+            }
+        }
     }
 }
 
