@@ -294,6 +294,8 @@ Settings &settings()
     return *g_inUse;
 }
 
+bool isInstalled() { return g_inUse != nullptr; }
+
 void install(Settings *s) { g_inUse = s; }
 
 void resetToStartValues() { settings().resetToStartValues(); }

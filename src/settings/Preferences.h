@@ -133,6 +133,8 @@ public:
 // application's, trovella-cli's, a test's). Ends the program with a message
 // when none is installed.
 Settings &settings();
+// Whether settings are installed (the program has not ended yet).
+bool isInstalled();
 // Makes `s` the settings in use; nullptr: none. The caller keeps it alive
 // while it is installed.
 void install(Settings *s);

@@ -234,6 +234,12 @@ void MapPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
+    // The web engine may still ask while the program ends, after the settings
+    // its answers read are gone: nothing is served then.
+    if (!Preferences::isInstalled()) {
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);
+        return;
+    }
     bool ok = false;
     if (path == QLatin1String("/maps/view_near.php")) {
         const QByteArray page = pageFile(QStringLiteral("view_near.html"), &ok);

@@ -28,6 +28,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "gui/maps/MapPage.h"
 #include "gui/maps/MapPageHandler.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
@@ -711,6 +712,26 @@ TEST_F(MapOfTheList, AnOfflineFileWhoseTilesNeverEndIsDroppedWhileTheMapIsShown)
     // The page, served again, asks the online map for its tiles.
     const int asked = server.targets().size();
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
+}
+
+// A page the web engine still asks for while the program ends, after the
+// settings are gone, is not served, and the program ends in order.
+TEST_F(MapOfTheList, APageAskedForAfterTheSettingsAreGoneIsNotServed)
+{
+    MapView *m = openMap();
+    QWebEnginePage late(m->MapViewer->view()->page()->profile());
+    bool finished = false, served = true;
+    QObject::connect(&late, &QWebEnginePage::loadFinished, [&](bool ok) {
+        finished = true;
+        served = ok;
+    });
+    Preferences::Settings &settings = Preferences::settings();
+    Preferences::install(nullptr);
+    late.load(QUrl(QStringLiteral("%1://%2%3?x=200&y=200").arg(MapPage::kScheme, MapPage::kHost, MapPage::kListPagePath)));
+    const bool ended = waitUntil([&] { return finished; });
+    Preferences::install(&settings);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(served);
 }
 
 // The Solver's candidates of a cache on the map of the list: On Map draws the
