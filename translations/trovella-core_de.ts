@@ -575,6 +575,25 @@ Der Export wurde abgebrochen.</translation>
     </message>
 </context>
 <context>
+    <name>DuplicateQuestion</name>
+    <message>
+        <source>%1 of the 1 cache in %2 is in the library already.</source>
+        <translation>%1 von 1 Cache in %2 ist schon in der Bibliothek.</translation>
+    </message>
+    <message>
+        <source>%1 of the 1 cache in %2 are in the library already.</source>
+        <translation>%1 von 1 Cache in %2 sind schon in der Bibliothek.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 caches in %3 is in the library already.</source>
+        <translation>%1 der %2 Caches in %3 ist schon in der Bibliothek.</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 caches in %3 are in the library already.</source>
+        <translation>%1 der %2 Caches in %3 sind schon in der Bibliothek.</translation>
+    </message>
+</context>
+<context>
     <name>EditHistory</name>
     <message>
         <source>The database is not connected.</source>

@@ -1,5 +1,7 @@
 #include "core/library/DuplicateQuestion.h"
 
+#include <QCoreApplication>
+
 namespace DuplicateQuestion {
 
 namespace {
@@ -29,10 +31,15 @@ QString knownText(const Known &known)
 {
     if (known.inFile <= 0)
         return QString();
-    const QString of = known.inFile == 1 ? QStringLiteral("the 1 cache") : QStringLiteral("the %1 caches").arg(known.inFile);
-    return QStringLiteral("%1 of %2 in %3 %4 in the library already.")
-        .arg(known.inLibrary)
-        .arg(of, known.file, known.inLibrary == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    const QString inLibrary = QString::number(known.inLibrary), inFile = QString::number(known.inFile);
+    const bool one = known.inLibrary == 1;
+    if (known.inFile == 1)
+        return (one ? QCoreApplication::translate("DuplicateQuestion", "%1 of the 1 cache in %2 is in the library already.")
+                    : QCoreApplication::translate("DuplicateQuestion", "%1 of the 1 cache in %2 are in the library already."))
+            .arg(inLibrary, known.file);
+    return (one ? QCoreApplication::translate("DuplicateQuestion", "%1 of the %2 caches in %3 is in the library already.")
+                : QCoreApplication::translate("DuplicateQuestion", "%1 of the %2 caches in %3 are in the library already."))
+        .arg(inLibrary, inFile, known.file);
 }
 
 } // namespace DuplicateQuestion
