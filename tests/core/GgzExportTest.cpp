@@ -4,6 +4,7 @@
 // <wpt> element in its file, the files' bounds kept, and a cancelled or failed
 // export leaving no file.
 #include <QBuffer>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -24,6 +25,7 @@
 #include "core/library/GPXhelper.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
+#include "core/solver/SolverStore.h"
 
 namespace {
 
@@ -438,6 +440,73 @@ TEST_F(GgzExport, ACancelledOrFailedExportLeavesNoFile)
     EXPECT_EQ(full.reason, QString::fromLocal8Bit(strerror(EFBIG)));
     EXPECT_EQ(bytesOf(ggzPath()), "the earlier file");
     EXPECT_EQ(QDir(home() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList{"Caches.ggz"});
+}
+
+// Caches as the import keeps them from the test files (attributes, trackables,
+// logs with finders' numbers, descriptions as written, characters a GPX file
+// cannot carry), one corrected with a note, one with a solver sheet.
+void importRichCaches()
+{
+    const QString data = QStringLiteral(TROVELLA_TEST_DATA);
+    for (const char *file : {"/library/caches.gpx", "/library/reader-edges.gpx", "/library/badchars.gpx",
+                             "/library/windows1252.gpx", "/library/fidelity/attributes.gpx",
+                             "/library/fidelity/roundtrip.gpx", "/library/fidelity/othersites.gpx",
+                             "/library/pocketquery/9876543.gpx"})
+        CoreLibraryTest::import(data + QLatin1String(file));
+    SqlDatabase &db = lib().connection();
+    db.execute("update waypoints set corrected='1',oldlatitude=latitude,oldlongitude=longitude,latitude='47.5',"
+               "usernote='Final at the oak.\r\nBring a pen & <tape>.' where waypointid=(select min(waypointid) from waypoints)");
+    // Characters XML cannot carry, in several caches (told in the order first met), a carriage return in a name.
+    db.execute("update waypoints set name=name||char(1)||char(13)||'x' where waypointid in (select waypointid from "
+               "waypoints order by waypointid limit 3 offset 4)");
+    db.execute("update logs set FoundNote=FoundNote||char(65534) where logid in (select max(logid) from logs)");
+    db.execute("update waypoints set hint=char(2)||hint where waypointid=(select max(waypointid) from waypoints)");
+    ASSERT_TRUE(db.commit());
+    SolverSheet sheet;
+    sheet.set(QStringLiteral("A"), QStringLiteral("0..9"));
+    sheet.coordinates = QString::fromUtf8("N 47° 2A.000 E 008° 30.000");
+    ASSERT_TRUE(SolverStore::save(db, CoreLibraryTest::column("select gcid from waypoints order by waypointid").value(1), sheet));
+}
+
+// The GPX export and the GGZ files of those caches are the bytes recorded in
+// tests/data/export/golden (TROVELLA_WRITE_GOLDEN=1 writes them instead),
+// files of a few caches and of a few kilobytes each.
+TEST_F(GgzExport, TheFilesAreTheBytesRecorded)
+{
+    importRichCaches();
+    ASSERT_GT(count("select count(*) from waypoints"), 20);
+    const bool record = qEnvironmentVariableIntValue("TROVELLA_WRITE_GOLDEN") == 1;
+    const QString golden = QStringLiteral(TROVELLA_TEST_DATA) + "/export/golden/";
+    const auto expectRecorded = [&](const QString &name, const QByteArray &bytes) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(golden + name);
+        if (record) {
+            QDir().mkpath(golden);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            return;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray expected = f.readAll();
+        EXPECT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(bytes == expected) << "first difference at byte "
+                                       << std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first - bytes.begin();
+    };
+    QDir().mkpath(home() + "/out");
+    const GpxExportJob::Result gpx = GpxExportJob::writeNow(lib(), list("All"), home() + "/out/All.gpx");
+    ASSERT_TRUE(gpx.ok) << gpx.reason.toStdString();
+    EXPECT_FALSE(gpx.lostCharacters.isEmpty());
+    expectRecorded("rich.gpx", bytesOf(home() + "/out/All.gpx"));
+    const struct {
+        const char *name;
+        GgzWriter::Limits limits;
+    } cases[] = {{"rich-5.ggz", {5, 1000 * 1000}}, {"rich-4000.ggz", {400, 4000}}, {"rich.ggz", {}}};
+    for (const auto &c : cases) {
+        const GgzExportJob::Result r = write(list("All"), c.limits);
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_EQ(r.lostCharacters, gpx.lostCharacters);
+        expectRecorded(c.name, bytesOf(ggzPath()));
+    }
 }
 
 } // namespace
