@@ -5,6 +5,7 @@
 
 #include "core/export/ExportQueries.h"
 #include "core/Library.h"
+#include "core/database/PreparedStatements.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/solver/SolverStore.h"
@@ -29,10 +30,19 @@ void GpxWriter::startDocument(QXmlStreamWriter &xml)
 void GpxWriter::writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options,
                            const SolverSheet *sheet)
 {
+    GPXhelper::CacheReads reads{library.connection(), library.statements(), QString()};
+    writeCache(reads, xml, row, options, sheet);
+    if (!reads.failure.isEmpty())
+        Notice::tell(reads.failure);
+}
+
+void GpxWriter::writeCache(GPXhelper::CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row,
+                           const Options &options, const SolverSheet *sheet)
+{
     xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
     GPXhelper::MakeWPT(xml, row);
     GPXhelper::MakeGPXFields(xml, row, options.stripGC, options.longName);
-    GPXhelper::MakeGSFields(library, xml, row, options.withLogs);
+    GPXhelper::MakeGSFields(reads, xml, row, options.withLogs);
     GPXhelper::MakeGSAKFields(xml, row);
     if (sheet && !sheet->isEmpty()) {
         QStringList names, values;

@@ -52,6 +52,10 @@ public:
     static void startDocument(QXmlStreamWriter &xml);
     static void writeCache(Library &library, QXmlStreamWriter &xml, const RecordSet &row, const Options &options,
                            const SolverSheet *sheet = nullptr);
+    // The same with the logs, attributes and trackables read through `reads`
+    // (a failed read kept there, not told): a thread of its own can write so.
+    static void writeCache(GPXhelper::CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row,
+                           const Options &options, const SolverSheet *sheet = nullptr);
     // The caches of the options' list, as an export reads them (their
     // statement in `sql`, their number in `count`). False after a told failure
     // (the application is asked to quit, as when a list cannot be read); true

@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <array>
 #include <cerrno>
 #include <vector>
 
@@ -203,6 +204,31 @@ const QString &gpxColumnName(const QString &element)
     return none;
 }
 
+// The waypoints columns of the cache extension's fields (kCacheFields), found once.
+const std::array<QString, 12> &cacheFieldColumns()
+{
+    static const std::array<QString, 12> columns = [] {
+        std::array<QString, 12> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = gpxColumnName(QStringLiteral("GROUNDSPEAK") + kCacheFields[i]);
+        return out;
+    }();
+    return columns;
+}
+
+// The waypoints columns of the GPX fields the writer reads, found once.
+struct GpxColumns {
+    QString ele, desc, name, urlname, sym, type;
+};
+const GpxColumns &gpxColumns()
+{
+    static const GpxColumns columns{gpxColumnName(QStringLiteral("ele")),  gpxColumnName(QStringLiteral("desc")),
+                                    gpxColumnName(QStringLiteral("name")), gpxColumnName(QStringLiteral("urlname")),
+                                    gpxColumnName(QStringLiteral("sym")),
+                                    gpxColumnName(QStringLiteral("GROUNDSPEAKtype"))};
+    return columns;
+}
+
 // A "True"/"False" flag the import stored from the file; empty when the
 // library has no such column or the cache no value.
 QString storedFlag(const RecordSet &row, const QString &column)
@@ -210,11 +236,33 @@ QString storedFlag(const RecordSet &row, const QString &column)
     return row.columnIndex(column) < 0 ? QString() : row.field(column).trimmed();
 }
 
-// The attributes of a cache as the cache extension has them; nothing when it has none.
-void writeAttributes(Library &library, QXmlStreamWriter &xml, const QString &code)
+// The rows of a cache's statement (its code bound as ?1), each made by `make`;
+// none after a failure, which `reads` keeps for the user.
+template <typename Row, typename Make>
+std::vector<Row> rowsOfCache(CacheReads &reads, const QString &sql, const QString &code, Make make)
 {
-    const std::vector<CacheQueries::CacheAttribute> attributes =
-        CacheQueries::attributes(library, code).value_or(std::vector<CacheQueries::CacheAttribute>());
+    std::vector<Row> out;
+    SqlStatement *q = reads.statements.get(sql);
+    if (!q) {
+        if (reads.failure.isEmpty())
+            reads.failure = QCoreApplication::translate("CacheQueries", "Error: ") + sql + QLatin1Char('\n') + reads.db.errorMessage();
+        return out;
+    }
+    q->bindText(1, code);
+    while (q->next())
+        out.push_back(make(*q));
+    if (reads.db.error() && reads.failure.isEmpty())
+        reads.failure = QCoreApplication::translate("CacheQueries", "Error: ") + sql + QLatin1Char('\n') + reads.db.errorMessage();
+    q->reset();
+    return out;
+}
+
+// The attributes of a cache as the cache extension has them; nothing when it has none.
+void writeAttributes(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
+{
+    const std::vector<CacheQueries::CacheAttribute> attributes = rowsOfCache<CacheQueries::CacheAttribute>(
+        reads, QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
+        [](SqlStatement &q) { return CacheQueries::CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; });
     if (attributes.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attributes"));
@@ -229,10 +277,11 @@ void writeAttributes(Library &library, QXmlStreamWriter &xml, const QString &cod
 }
 
 // The trackables a cache holds; nothing when it holds none.
-void writeTravelBugs(Library &library, QXmlStreamWriter &xml, const QString &code)
+void writeTravelBugs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
 {
-    const std::vector<CacheQueries::TravelBug> bugs =
-        CacheQueries::travelBugs(library, code).value_or(std::vector<CacheQueries::TravelBug>());
+    const std::vector<CacheQueries::TravelBug> bugs = rowsOfCache<CacheQueries::TravelBug>(
+        reads, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
+        [](SqlStatement &q) { return CacheQueries::TravelBug{q.text(0), q.text(1), q.text(2)}; });
     if (bugs.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbugs"));
@@ -315,7 +364,7 @@ void splitText(const QString &text, Piece piece, Return carriageReturn)
 
 } // namespace
 
-LostCharacters *lostCharacters = nullptr;
+thread_local LostCharacters *lostCharacters = nullptr;
 
 QString xmlSafe(const QString &text)
 {
@@ -383,38 +432,46 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
 {
     // In the order of GPX 1.0's waypoint, which devices read: ele, time,
     // name, desc, url, urlname, sym, type.
-    const auto field = [&row](const QString &key) { return row.field(gpxColumnName(key)); };
-    const QString elevation = field(QStringLiteral("ele"));
+    const GpxColumns &columns = gpxColumns();
+    const QString elevation = row.field(columns.ele);
     if (!elevation.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("ele"), elevation);
     const QString placed = isoDateTime(storedFlag(row, QStringLiteral("date")));
     if (!placed.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("time"), placed);
-    QString name = field(longName ? QStringLiteral("desc") : QStringLiteral("name"));
+    QString name = row.field(longName ? columns.desc : columns.name);
     if (stripGC && name.left(2).toLower() == QLatin1String("gc"))
         name = name.mid(2);
     if (!name.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("name"), name);
-    const QString desc = field(longName ? QStringLiteral("name") : QStringLiteral("desc"));
+    const QString desc = row.field(longName ? columns.name : columns.desc);
     if (!desc.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("desc"), desc);
     // The address goes into "url", the element GPX readers (the import among them) take it from, and "urlname".
-    const QString url = field(QStringLiteral("urlname"));
+    const QString url = row.field(columns.urlname);
     if (!url.isEmpty()) {
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("url"), url);
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("urlname"), url);
     }
     // A cache the user found shows as found, in the file and on the device.
     const bool found = storedFlag(row, QStringLiteral("foundstatus")).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
-    const QString symbol = found ? FoundSymbol : field(QStringLiteral("sym"));
+    const QString symbol = found ? FoundSymbol : row.field(columns.sym);
     if (!symbol.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("sym"), symbol);
-    const QString type = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAKtype")));
+    const QString type = row.field(columns.type);
     if (!type.isEmpty())
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("type"), QStringLiteral("Geocache|") + type);
 }
 
 void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
+{
+    CacheReads reads{library.connection(), library.statements(), QString()};
+    MakeGSFields(reads, xml, row, withLogs);
+    if (!reads.failure.isEmpty())
+        Notice::tell(reads.failure);
+}
+
+void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
 {
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("cache"));
     const QString code = row.field(QStringLiteral("gcid"));
@@ -428,11 +485,13 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
     const QString archived = storedFlag(row, QStringLiteral("archived"));
     xml.writeAttribute(QStringLiteral("archived"), archived.isEmpty() ? QStringLiteral("False") : xmlSafe(archived));
     xml.writeAttribute(QStringLiteral("available"), available.isEmpty() ? QStringLiteral("True") : xmlSafe(available));
-    for (const QString &local : kCacheFields) {
+    const std::array<QString, 12> &columns = cacheFieldColumns();
+    for (std::size_t f = 0; f < columns.size(); ++f) {
+        const QString &local = kCacheFields[f];
         // The attributes after the container, as the extension orders them.
         if (local == QLatin1String("difficulty"))
-            writeAttributes(library, xml, code);
-        QString value = row.field(gpxColumnName(QStringLiteral("GROUNDSPEAK") + local));
+            writeAttributes(reads, xml, code);
+        QString value = row.field(columns[f]);
         // A description as the file wrote it (its HTML) when the import kept
         // it, with the file's html flag; else the text the library shows.
         const bool shortDescription = local == QLatin1String("short_description");
@@ -460,8 +519,8 @@ void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row,
         xml.writeEndElement();
     }
     if (withLogs)
-        MakeGPXLogs(library, xml, code);
-    writeTravelBugs(library, xml, code);
+        MakeGPXLogs(reads, xml, code);
+    writeTravelBugs(reads, xml, code);
     xml.writeEndElement();
 }
 
@@ -625,16 +684,26 @@ QString isoDateTime(const QString &stored)
 
 void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
 {
+    CacheReads reads{library.connection(), library.statements(), QString()};
+    MakeGPXLogs(reads, xml, code);
+    if (!reads.failure.isEmpty())
+        Notice::tell(reads.failure);
+}
+
+void MakeGPXLogs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
+{
     // A copy (CODE-1) has logs of its own, under its own code.
     const QString &key = code;
-    QStringList columns;
-    for (const QString &f : kLogFields)
-        columns << Columns::logSql(*Columns::gpxLogColumn(f));
-    const QString sql = QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
-                        + QStringLiteral(",FoundDateTime,finderid,encoded from logs where gcid=?1 order by ") + columns.first()
-                        + QStringLiteral(" desc,FoundDateTime desc,logid desc");
-    SqlDatabase *db = &library.connection();
-    SqlStatement *stmt = library.statements().get(sql);
+    static const QString sql = [] {
+        QStringList columns;
+        for (const QString &f : kLogFields)
+            columns << Columns::logSql(*Columns::gpxLogColumn(f));
+        return QStringLiteral("select logid,") + columns.join(QLatin1Char(','))
+               + QStringLiteral(",FoundDateTime,finderid,encoded from logs where gcid=?1 order by ") + columns.first()
+               + QStringLiteral(" desc,FoundDateTime desc,logid desc");
+    }();
+    SqlDatabase *db = &reads.db;
+    SqlStatement *stmt = reads.statements.get(sql);
     bool row = false;
     if (stmt) {
         stmt->bindText(1, key);
@@ -644,7 +713,9 @@ void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
         if (stmt)
             stmt->reset();
         const QString shown = QStringLiteral("select * from logs where gcid='") + tvDatabase::escapeSQL(key) + QLatin1Char('\'');
-        Notice::tell(QCoreApplication::translate("GPXhelper", "db Error (logs)") + QLatin1Char('\n') + shown + QLatin1Char('\n') + db->errorMessage());
+        if (reads.failure.isEmpty())
+            reads.failure = QCoreApplication::translate("GPXhelper", "db Error (logs)") + QLatin1Char('\n') + shown
+                            + QLatin1Char('\n') + db->errorMessage();
         return;
     }
     if (!row) {

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class Library;
+class PreparedStatements;
 class QIODevice;
+class SqlDatabase;
 class QXmlStreamWriter;
 class RecordSet;
 
@@ -55,7 +57,8 @@ struct LostCharacters {
 };
 // Where the element builders count what they leave out; null counts nowhere.
 // GpxWriter points it at its own tally while it writes.
-extern LostCharacters *lostCharacters;
+// Each thread has its own, so writers on threads of their own count apart.
+extern thread_local LostCharacters *lostCharacters;
 // Points the element builders' tally at a writer's own while it lives, so two
 // writers that take turns count apart.
 class LostTally {
@@ -81,8 +84,19 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
 // The cache extension: the cache's number, status, fields (the owner's number
 // on the owner), attributes, logs on request (each finder's number and the
 // text's encoded flag as the file gave them) and trackables.
+// A failed read is told (the statement and SQLite's reason).
 void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
 void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code);
+// Where the builders read a cache's logs, attributes and trackables: a
+// connection and statements kept on it, used by one thread at a time. A
+// failed read is kept in `failure` (the first one, for the user), not told.
+struct CacheReads {
+    SqlDatabase &db;
+    PreparedStatements &statements;
+    QString failure;
+};
+void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
+void MakeGPXLogs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code);
 // gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
 // The cache's solver sheet in the program's own namespace (declared on the

@@ -19,6 +19,12 @@
 
 namespace {
 
+// SQLite counts the memory it takes under one lock that every connection
+// shares, so threads that read at once (the list's readers, the GGZ export's
+// writers) wait on each other for it; the program never asks for those
+// counts. (Set before SQLite starts: at the program's start.)
+[[maybe_unused]] const bool g_memoryUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 int g_defaultBusyWaitMs = 2000;
 std::function<void(int)> g_sleeper;
 std::function<SqlDatabase::Site(const QString &)> g_siteProbe;
@@ -608,11 +614,26 @@ void SqlDatabase::detachAll()
     m_openStatements.clear();
 }
 
+void SqlDatabase::borrow(sqlite3 *handle)
+{
+    close();
+    clearError();
+    m_db = handle;
+    m_borrowed = handle != nullptr;
+    m_readOnly = true;
+}
+
 void SqlDatabase::close()
 {
     if (!m_db)
         return;
     detachAll();
+    if (m_borrowed) {
+        m_db = nullptr;
+        m_borrowed = false;
+        m_readOnly = false;
+        return;
+    }
     if (!commit() && !sqlite3_get_autocommit(m_db)) {
         const int code = m_errorCode;
         const QString message = m_errorMessage;

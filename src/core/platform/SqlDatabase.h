@@ -123,6 +123,10 @@ public:
     // connect with Journal::AsItIs, once the file is known to be the program's).
     void useWriteAheadLog();
     bool isConnected() const { return m_db != nullptr; }
+    // Reads through a connection opened elsewhere (one of ReadConnections, on
+    // a thread of its own) that stays its opener's: close() lets it go with
+    // nothing committed, copied or closed.
+    void borrow(sqlite3 *handle);
     // Commits first; a commit that fails leaves the changes out (error() tells).
     void close();
     // True when the connection can only read (opened so, or the file is write protected).
@@ -235,6 +239,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_inTransaction = false;
+    bool m_borrowed = false;
     bool m_readOnly = false;
     bool m_immutable = false;
     Site m_site = Site::Writable;
