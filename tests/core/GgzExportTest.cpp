@@ -502,11 +502,83 @@ TEST_F(GgzExport, TheFilesAreTheBytesRecorded)
         GgzWriter::Limits limits;
     } cases[] = {{"rich-5.ggz", {5, 1000 * 1000}}, {"rich-4000.ggz", {400, 4000}}, {"rich.ggz", {}}};
     for (const auto &c : cases) {
-        const GgzExportJob::Result r = write(list("All"), c.limits);
-        ASSERT_TRUE(r.ok) << r.reason.toStdString();
-        EXPECT_EQ(r.lostCharacters, gpx.lostCharacters);
-        expectRecorded(c.name, bytesOf(ggzPath()));
+        // Written on one thread and on three.
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(threads);
+            QDir().mkpath(home() + "/out");
+            GgzExportJob job(lib(), list("All"), ggzPath(), now);
+            job.setLimits(c.limits);
+            job.setThreads(threads);
+            job.runToEnd();
+            const GgzExportJob::Result &r = job.result();
+            ASSERT_TRUE(r.ok) << r.reason.toStdString();
+            EXPECT_EQ(r.lostCharacters, gpx.lostCharacters);
+            expectRecorded(c.name, bytesOf(ggzPath()));
+        }
     }
+}
+
+// The caches written on several threads, each reading through a connection of
+// its own, make the file one thread writes, byte for byte: "All" and a list
+// (in its own order), files of a few caches and of a few kilobytes, texts
+// that lose characters spread over the threads. A cancel in the middle stops
+// the threads and leaves no file.
+TEST_F(GgzExport, AFileWrittenOnSeveralThreadsIsTheFileOneThreadWrites)
+{
+    addCaches(700, 100, 3000);
+    importRichCaches();
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Walk"));
+    for (const QString &code : column("select gcid from waypoints where waypointid % 3 = 0 order by gcid desc"))
+        LibraryManager::AddWaypointToPlaylist(lib(), code, "Walk");
+    lib().connection().commit();
+    const auto ggz = [&](const GpxWriter::Options &options, const GgzWriter::Limits &limits, int threads) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        GgzWriter writer(lib(), options, now, limits);
+        writer.setThreads(threads);
+        EXPECT_TRUE(writer.begin(&out, "Caches"));
+        EXPECT_EQ(writer.threadsUsed(), threads);
+        while (writer.step()) {
+        }
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(writer.cachesWritten(), writer.cacheCount());
+        return std::make_tuple(out.data(), writer.lostCharactersText(), writer.writtenIds(), writer.filesWritten());
+    };
+    const struct {
+        const char *list;
+        GgzWriter::Limits limits;
+    } cases[] = {{"All", {7, 1000 * 1000}}, {"All", {400, 6000}}, {"All", {}}, {"Walk", {3, 1000 * 1000}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + std::to_string(c.limits.caches) + " " + std::to_string(c.limits.bytes));
+        const auto [oneBytes, oneLost, oneIds, oneFiles] = ggz(list(c.list), c.limits, 1);
+        EXPECT_FALSE(oneLost.isEmpty());
+        for (const int threads : {2, 4}) {
+            const auto [bytes, lost, ids, files] = ggz(list(c.list), c.limits, threads);
+            EXPECT_EQ(files, oneFiles);
+            EXPECT_TRUE(bytes == oneBytes) << threads << " threads: first difference at byte "
+                                           << std::mismatch(bytes.begin(), bytes.end(), oneBytes.begin(), oneBytes.end()).first
+                                                  - bytes.begin();
+            EXPECT_EQ(lost, oneLost);
+            EXPECT_EQ(ids, oneIds);
+        }
+    }
+
+    QDir().mkpath(home() + "/out");
+    GgzExportJob job(lib(), list("All"), ggzPath(), now);
+    job.setThreads(4);
+    job.setLimits({5, 1000 * 1000});
+    job.setSliceMs(1);
+    int percent = 0;
+    QObject::connect(&job, &GgzExportJob::progress, [&](int p) { percent = p; });
+    job.run();
+    QElapsedTimer clock;
+    clock.start();
+    while (percent < 30 && job.isRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(job.isRunning());
+    job.cancel();
+    EXPECT_TRUE(job.result().cancelled);
+    EXPECT_EQ(QDir(home() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

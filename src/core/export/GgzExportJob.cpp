@@ -11,9 +11,10 @@ namespace {
 class GgzFileWriter : public ExportFileWriter {
 public:
     GgzFileWriter(Library &library, const GpxWriter::Options &options, const QDateTime &now,
-                  const GgzWriter::Limits &limits, const QString &file)
+                  const GgzWriter::Limits &limits, int threads, const QString &file)
         : m_writer(library, options, now, limits), m_file(file)
     {
+        m_writer.setThreads(threads);
     }
     bool begin(QIODevice *out) override
     {
@@ -24,6 +25,7 @@ public:
     }
     bool step() override { return m_writer.step(); }
     bool finish() override { return m_writer.finish(); }
+    void cancel() override { m_writer.cancel(); }
     int cacheCount() const override { return m_writer.cacheCount(); }
     int cachesWritten() const override { return m_writer.cachesWritten(); }
     int companionsWritten() const override { return 0; }   // the index has no place for them
@@ -43,7 +45,7 @@ GgzExportJob::GgzExportJob(Library &library, const GpxWriter::Options &options, 
     : GpxExportJob(
           options, file,
           [this, library = &library, options, now, file] {
-              return std::make_unique<GgzFileWriter>(*library, options, now, m_limits, file);
+              return std::make_unique<GgzFileWriter>(*library, options, now, m_limits, m_threads, file);
           },
           parent)
 {

@@ -22,6 +22,8 @@ public:
 
     // The size limits of the GPX files inside (before run()).
     void setLimits(const GgzWriter::Limits &limits) { m_limits = limits; }
+    // How many threads write the caches (before run(); GgzWriter::setThreads).
+    void setThreads(int threads) { m_threads = threads; }
 
     // The whole file at once, on the caller's stack (no event loop runs).
     static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
@@ -29,4 +31,5 @@ public:
 
 private:
     GgzWriter::Limits m_limits;
+    int m_threads = 0;
 };

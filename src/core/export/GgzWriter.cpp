@@ -1,10 +1,23 @@
 #include "core/export/GgzWriter.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "core/Library.h"
+#include "core/database/PreparedStatements.h"
+#include "core/database/ReadConnections.h"
+#include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {
@@ -14,6 +27,14 @@ namespace {
 constexpr qsizetype kIndexRawKept = 64 * 1024;
 // What ends a GPX file after its last cache ("\n</gpx>\n").
 constexpr qint64 kFileEnd = 16;
+// Caches a thread writes at a time, batches handed out ahead to each thread,
+// threads at most, and how long a step waits for the next batch.
+constexpr int kBatch = 50;
+constexpr int kBatchesAheadEach = 4;
+constexpr int kThreadsAtMost = 6;
+constexpr int kWaitMs = 20;
+// A thread for every so many caches (a few for a few dozen caches).
+constexpr qint64 kCachesEach = 8;
 
 
 // A writer into a text names no encoding in the declaration; the files are
@@ -55,6 +76,203 @@ QString containerRating(const QString &size)
 
 } // namespace
 
+// Writes caches one at a time as the GGZ's files hold them, through one
+// connection, on one thread.
+class GgzWriter::CacheWriter {
+public:
+    CacheWriter(SqlDatabase &db, PreparedStatements &statements, const GpxWriter::Options &options)
+        : m_reads{db, statements, QString()}, m_options(options), m_xml(&m_text)
+    {
+        GpxWriter::startDocument(m_xml);
+        m_text.resize(0);
+    }
+    // The columns of the rows written next.
+    void columnsOf(const RecordSet &rows)
+    {
+        static const char *const names[IndexColumns] = {"gcid", "name", "type", "latitude", "longitude",
+                                                        "difficulty", "terrain", "size", "foundstatus", "waypointid"};
+        for (int i = 0; i < IndexColumns; ++i)
+            m_columns[i] = rows.columnIndex(QLatin1String(names[i]));
+    }
+    Written write(const RecordSet &row);
+    // The first read that failed since last asked, for the user; empty when none did.
+    QString takeFailure() { return std::exchange(m_reads.failure, QString()); }
+
+private:
+    // The columns the index reads (their 0-based places, -1 when missing).
+    enum IndexColumn { Code, Name, Type, Latitude, Longitude, Difficulty, Terrain, Size, FoundStatus, WaypointId, IndexColumns };
+
+    GPXhelper::CacheReads m_reads;
+    GpxWriter::Options m_options;
+    // (The writer writes into a text, taken into the cache's bytes after it.)
+    QString m_text;
+    QXmlStreamWriter m_xml;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    bool m_first = true;
+    int m_columns[IndexColumns] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+GgzWriter::Written GgzWriter::CacheWriter::write(const RecordSet &row)
+{
+    Written w;
+    {
+        GPXhelper::LostTally tally(&w.lost);
+        GpxWriter::writeCache(m_reads, m_xml, row, m_options);
+    }
+    w.bytes.resize(m_utf8.requiredSpace(m_text.size()));
+    const char *end = m_utf8.appendToBuffer(w.bytes.data(), m_text);
+    w.bytes.resize(end - w.bytes.constData());
+    m_text.resize(0);
+    // The first element closes the root's start tag: that '>' is the file's, before its first cache.
+    if (m_first && w.bytes.startsWith('>'))
+        w.bytes.remove(0, 1);
+    m_first = false;
+    w.wptAt = w.bytes.indexOf("<wpt");
+
+    const auto field = [&row, this](IndexColumn column) { return ::field(row, m_columns[column]); };
+    Cache &c = w.cache;
+    {
+        // The index's texts are made safe here, as the file's are, without
+        // counting again what the file's texts lost.
+        GPXhelper::LostTally uncounted(nullptr);
+        c.code = GPXhelper::xmlSafe(field(Code));
+        c.name = GPXhelper::xmlSafe(field(Name));
+        c.type = GPXhelper::xmlSafe(field(Type));
+        c.latitude = GPXhelper::xmlSafe(field(Latitude));
+        c.longitude = GPXhelper::xmlSafe(field(Longitude));
+    }
+    c.difficulty = rating(field(Difficulty));
+    c.terrain = rating(field(Terrain));
+    c.size = containerRating(field(Size));
+    c.found = field(FoundStatus).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
+    w.id = row.idxField(m_columns[WaypointId] + 1).toLongLong();
+    return w;
+}
+
+// Threads that each write batches of caches through a connection of their
+// own, the batches taken back in the order they were handed out.
+class GgzWriter::Writers {
+public:
+    struct Batch {
+        std::vector<Written> caches;   // in the order of the ids handed out; a cache not found left out
+        QString failure;               // a read that failed, for the user
+    };
+
+    Writers(std::unique_ptr<ReadConnections> readers, const GpxWriter::Options &options)
+        : m_readers(std::move(readers)), m_options(options)
+    {
+        for (int i = 0; i < m_readers->count(); ++i)
+            m_threads.emplace_back([this, i] { run(i); });
+    }
+    ~Writers() { stop(); }
+    int count() const { return m_readers->count(); }
+
+    void hand(qint64 batch, std::vector<qint64> ids)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.emplace_back(batch, std::move(ids));
+        }
+        m_work.notify_one();
+    }
+    // The batch once written, waiting up to `ms` for it; nothing while it is not.
+    std::optional<Batch> take(qint64 batch, int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_results.count(batch) > 0; });
+        const auto it = m_results.find(batch);
+        if (it == m_results.end())
+            return std::nullopt;
+        std::optional<Batch> out(std::move(it->second));
+        m_results.erase(it);
+        return out;
+    }
+    // Each thread ends after the batch it writes; the rest are dropped.
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_work.notify_all();
+        for (std::thread &t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    void run(int i)
+    {
+        SqlDatabase db;
+        db.borrow(m_readers->at(i));
+        PreparedStatements statements(db);
+        CacheWriter writer(db, statements, m_options);
+        for (;;) {
+            std::pair<qint64, std::vector<qint64>> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    break;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            Batch batch = write(db, writer, job.second);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_results.emplace(job.first, std::move(batch));
+            }
+            m_done.notify_all();
+        }
+        statements.clear();
+        db.close();
+    }
+    // The caches of the row ids (numbers, never a text), in the order of the ids.
+    static Batch write(SqlDatabase &db, CacheWriter &writer, const std::vector<qint64> &ids)
+    {
+        Batch out;
+        QString sql = QStringLiteral("select * from waypoints where waypointid in (");
+        std::unordered_map<qint64, std::size_t> place;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0)
+                sql += QLatin1Char(',');
+            sql += QString::number(ids[i]);
+            place.emplace(ids[i], i);
+        }
+        sql += QLatin1Char(')');
+        std::vector<std::optional<Written>> written(ids.size());
+        auto rows = db.select(sql);
+        if (!db.error()) {
+            writer.columnsOf(*rows);
+            for (; !rows->eof(); rows->moveNext()) {
+                Written w = writer.write(*rows);
+                const auto at = place.find(w.id);
+                if (at != place.end())
+                    written[at->second] = std::move(w);
+            }
+        }
+        if (db.error())
+            out.failure = QCoreApplication::translate("GpxWriter", "Error: ") + sql + QLatin1Char('\n') + db.errorMessage();
+        else
+            out.failure = writer.takeFailure();
+        out.caches.reserve(ids.size());
+        for (std::optional<Written> &w : written)
+            if (w)
+                out.caches.push_back(std::move(*w));
+        return out;
+    }
+
+    std::unique_ptr<ReadConnections> m_readers;
+    GpxWriter::Options m_options;
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<std::pair<qint64, std::vector<qint64>>> m_queue;
+    std::map<qint64, Batch> m_results;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 GgzWriter::GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits)
     : m_library(library), m_options(options), m_limits(limits), m_time(now.toUTC().toString(Qt::ISODate))
 {
@@ -74,9 +292,26 @@ GgzWriter::GgzWriter(Library &library, const GpxWriter::Options &options, const 
 
 GgzWriter::~GgzWriter()
 {
-    // The file's thread writes into the index: it ends before the index goes.
-    if (m_pending && m_pending->deflated.valid())
-        m_pending->deflated.wait();
+    stopThreads();
+    // The files' threads end before their bytes go, the index's before the index goes.
+    for (const std::unique_ptr<Pending> &p : m_pending)
+        if (p->deflated.valid())
+            p->deflated.wait();
+    if (m_indexed.valid())
+        m_indexed.wait();
+}
+
+void GgzWriter::stopThreads()
+{
+    if (m_writers)
+        m_writers->stop();
+    m_writers.reset();
+}
+
+void GgzWriter::cancel()
+{
+    stopThreads();
+    m_ok = false;
 }
 
 bool GgzWriter::begin(QIODevice *out, const QString &stem)
@@ -93,15 +328,114 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     m_index.writeStartElement(Namespace, QStringLiteral("ggz"));
     m_index.writeTextElement(Namespace, QStringLiteral("time"), m_time);
 
+    // What every GPX file begins and ends with (the root's start tag still
+    // open at its beginning, closed by its first cache).
+    {
+        QString text;
+        QXmlStreamWriter xml(&text);
+        GpxWriter::startDocument(xml);
+        declareUtf8(text);
+        m_head = text.toUtf8();
+        xml.writeStartElement(GPXhelper::Gpx10Namespace, QStringLiteral("wpt"));
+        xml.writeCharacters(QStringLiteral("x"));
+        xml.writeEndElement();
+        const qsizetype caches = text.size();
+        xml.writeEndDocument();
+        m_tail = QStringView(text).mid(caches).toUtf8();
+    }
+
     QString sql;
     m_ok = m_library && GpxWriter::selectCaches(*m_library, m_options, sql, m_cacheCount, m_rows);
-    if (m_rows) {
-        static const char *const names[IndexColumns] = {"gcid", "name", "type", "latitude", "longitude",
-                                                        "difficulty", "terrain", "size", "foundstatus", "waypointid"};
-        for (int i = 0; i < IndexColumns; ++i)
-            m_columns[i] = m_rows->columnIndex(QLatin1String(names[i]));
+    if (!m_rows)
+        return m_ok;
+    m_idColumn = m_rows->columnIndex(QStringLiteral("waypointid"));
+    SqlDatabase &db = m_library->connection();
+    const int threads =
+        m_threads > 0 ? m_threads : std::clamp(int(ReadConnections::processors()) - 1, 1, kThreadsAtMost);
+    if (threads > 1 && m_idColumn >= 0 && m_cacheCount > 0) {
+        if (std::unique_ptr<ReadConnections> readers = ReadConnections::open(db, unsigned(threads), kCachesEach))
+            m_writers = std::make_unique<Writers>(std::move(readers), m_options);
+    }
+    m_threadsUsed = m_writers ? m_writers->count() : 1;
+    if (!m_writers) {
+        m_here = std::make_unique<CacheWriter>(db, m_library->statements(), m_options);
+        m_here->columnsOf(*m_rows);
     }
     return m_ok;
+}
+
+bool GgzWriter::step()
+{
+    if (!m_rows || !m_ok || m_zip->failed())
+        return false;
+    if (m_writers)
+        return stepOnThreads();
+    if (m_rows->eof())
+        return false;
+    Written w = m_here->write(*m_rows);
+    tellFailure(m_here->takeFailure());
+    m_rows->moveNext();
+    return place(w);
+}
+
+bool GgzWriter::stepOnThreads()
+{
+    // Every thread has a few batches ahead.
+    const qint64 ahead = qint64(m_writers->count()) * kBatchesAheadEach;
+    while (!m_rows->eof() && m_batchesOut - m_batchesIn < ahead) {
+        std::vector<qint64> ids;
+        ids.reserve(kBatch);
+        for (; int(ids.size()) < kBatch && !m_rows->eof(); m_rows->moveNext())
+            ids.push_back(m_rows->idxField(m_idColumn + 1).toLongLong());
+        m_writers->hand(m_batchesOut++, std::move(ids));
+    }
+    if (m_batchesIn == m_batchesOut)
+        return false;
+    std::optional<Writers::Batch> batch = m_writers->take(m_batchesIn, kWaitMs);
+    if (!batch)
+        return true;   // the caller's events run meanwhile
+    ++m_batchesIn;
+    tellFailure(batch->failure);
+    for (Written &w : batch->caches)
+        if (!place(w))
+            return false;
+    return true;
+}
+
+void GgzWriter::tellFailure(const QString &failure)
+{
+    // Once: the same statement fails for every cache after it.
+    if (failure.isEmpty() || m_failureTold)
+        return;
+    m_failureTold = true;
+    Notice::tell(failure);
+}
+
+bool GgzWriter::place(Written &w)
+{
+    // A cache that would take the file past its size goes into the next
+    // file, unless it is the file's first.
+    if (m_fileOpen && !m_caches.isEmpty() && m_bytes.size() + w.bytes.size() + kFileEnd > m_limits.bytes
+        && !closeFile())
+        return false;
+    if (!m_fileOpen)
+        openFile();
+    if (m_caches.isEmpty())
+        m_bytes += '>';
+    w.cache.offset = m_bytes.size() + w.wptAt;
+    m_bytes += w.bytes;
+    w.cache.length = m_bytes.size() - w.cache.offset;
+    // What the texts lost, in the order first met.
+    m_lost.texts += w.lost.texts;
+    for (const char32_t c : w.lost.characters)
+        if (!m_lost.characters.contains(c))
+            m_lost.characters << c;
+    m_caches << std::move(w.cache);
+    m_ids << w.id;
+    ++m_written;
+    if (m_caches.size() >= m_limits.caches || m_bytes.size() + kFileEnd >= m_limits.bytes)
+        return closeFile();
+    return true;
 }
 
 void GgzWriter::openFile()
@@ -112,112 +446,59 @@ void GgzWriter::openFile()
     m_spare = QByteArray();
     m_bytes.resize(0);
     m_bytes.reserve(qsizetype(std::min<qint64>(m_limits.bytes, 4 << 20)) + 64 * 1024);
-    m_text.clear();
-    m_gpx = std::make_unique<QXmlStreamWriter>(&m_text);
-    GpxWriter::startDocument(*m_gpx);
-    declareUtf8(m_text);
-    takeText();
+    m_bytes += m_head;
     m_caches.clear();
-}
-
-void GgzWriter::takeText()
-{
-    // Encoded straight into the file's bytes, with no text of its own between.
-    const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + m_utf8.requiredSpace(m_text.size()));
-    const char *end = m_utf8.appendToBuffer(m_bytes.data() + at, m_text);
-    m_bytes.resize(end - m_bytes.constData());
-    m_text.resize(0);
-}
-
-bool GgzWriter::step()
-{
-    if (!m_rows || m_rows->eof() || !m_ok || m_zip->failed())
-        return false;
-    GPXhelper::LostTally tally(&m_lost);
-    const RecordSet &row = *m_rows;
-    if (!m_gpx)
-        openFile();
-    qint64 start = m_bytes.size();
-    const GPXhelper::LostCharacters lostBefore = m_lost;
-    GpxWriter::writeCache(*m_library, *m_gpx, row, m_options);
-    takeText();
-    // A cache that would take the file past its size goes into the next file
-    // (written again there), unless it is the file's first.
-    if (!m_caches.isEmpty() && m_bytes.size() + kFileEnd > m_limits.bytes) {
-        m_bytes.truncate(start);
-        m_lost = lostBefore;
-        if (!closeFile())
-            return false;
-        openFile();
-        start = m_bytes.size();
-        GpxWriter::writeCache(*m_library, *m_gpx, row, m_options);
-        takeText();
-    }
-    const QByteArray &written = m_bytes;
-    const auto field = [&row, this](IndexColumn column) { return ::field(row, m_columns[column]); };
-    Cache c;
-    c.offset = written.indexOf("<wpt", start);
-    c.length = written.size() - c.offset;
-    {
-        // The index's texts are made safe here, as the file's are, without
-        // counting again what the file's texts lost.
-        GPXhelper::LostTally uncounted(nullptr);
-        c.code = GPXhelper::xmlSafe(field(Code));
-        c.name = GPXhelper::xmlSafe(field(Name));
-        c.type = GPXhelper::xmlSafe(field(Type));
-        c.latitude = GPXhelper::xmlSafe(field(Latitude));
-        c.longitude = GPXhelper::xmlSafe(field(Longitude));
-    }
-    c.difficulty = rating(field(Difficulty));
-    c.terrain = rating(field(Terrain));
-    c.size = containerRating(field(Size));
-    c.found = field(FoundStatus).compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
-    m_caches << c;
-    m_ids << row.idxField(m_columns[WaypointId] + 1).toLongLong();
-    ++m_written;
-    m_rows->moveNext();
-    if (m_caches.size() >= m_limits.caches || written.size() + kFileEnd >= m_limits.bytes)
-        return closeFile();
-    return true;
+    m_fileOpen = true;
 }
 
 bool GgzWriter::closeFile()
 {
-    if (!m_gpx)
+    if (!m_fileOpen)
         return true;
-    m_gpx->writeEndDocument();
-    m_gpx.reset();
-    takeText();
-    const bool ok = writePending();
+    m_fileOpen = false;
+    m_bytes += m_tail;
     ++m_files;
     auto pending = std::make_unique<Pending>();
     pending->name = m_stem + QLatin1Char('_') + QString::number(m_files) + QStringLiteral(".gpx");
     pending->bytes = std::move(m_bytes);
     m_bytes = QByteArray();
-    // Deflated on a thread of its own, which then writes the file's place in
-    // the index: the index is touched by one thread at a time, as the files
-    // are taken in turn (writePending waits for the one before).
-    pending->deflated = std::async(std::launch::async,
-                                   [this, bytes = pending->bytes, name = pending->name, caches = std::move(m_caches)] {
-                                       auto deflated = std::make_unique<ZipWriter::Deflate>();
-                                       deflated->append(bytes);
-                                       deflated->finish();
-                                       writeIndexEntry(name, deflated->crc(), caches);
-                                       return deflated;
-                                   });
+    pending->caches = std::move(m_caches);
     m_caches = QList<Cache>();
-    m_pending = std::move(pending);
+    // Deflated on a thread of its own.
+    pending->deflated = std::async(std::launch::async, [bytes = pending->bytes] {
+        auto deflated = std::make_unique<ZipWriter::Deflate>();
+        deflated->append(bytes);
+        deflated->finish();
+        return deflated;
+    });
+    m_pending.push_back(std::move(pending));
+    // A few files deflate at once (one while the caches are written here);
+    // they go into the zip in turn, as soon as the oldest is done.
+    const std::size_t atOnce = m_writers ? std::size_t(std::max(2, m_writers->count() / 2 + 1)) : 1;
+    bool ok = true;
+    while (ok && !m_pending.empty()
+           && (m_pending.size() > atOnce
+               || m_pending.front()->deflated.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        ok = writePending();
     return ok;
 }
 
 bool GgzWriter::writePending()
 {
-    if (!m_pending)
+    if (m_pending.empty())
         return true;
-    const std::unique_ptr<Pending> file = std::move(m_pending);
+    const std::unique_ptr<Pending> file = std::move(m_pending.front());
+    m_pending.pop_front();
     const std::unique_ptr<ZipWriter::Deflate> deflated = file->deflated.get();
     file->deflated = {};   // the thread's copy of the bytes let go
+    // Its place in the index, written on a thread of its own after the file before's.
+    std::future<void> before = std::move(m_indexed);
+    m_indexed = std::async(std::launch::async, [this, before = std::move(before), name = file->name,
+                                                crc = deflated->crc(), caches = std::move(file->caches)] {
+        if (before.valid())
+            before.wait();
+        writeIndexEntry(name, crc, caches);
+    });
     const bool added = m_zip->add(QStringLiteral("data/") + file->name, *deflated, file->bytes);
     if (!file->bytes.isDetached())
         file->bytes = QByteArray();
@@ -300,10 +581,13 @@ bool GgzWriter::finish()
 {
     if (!m_begun)
         return false;
-    GPXhelper::LostTally tally(&m_lost);
+    stopThreads();
     m_rows.reset();
     bool ok = m_ok && closeFile();
-    ok = writePending() && ok;
+    while (!m_pending.empty())
+        ok = writePending() && ok;
+    if (m_indexed.valid())
+        m_indexed.wait();
     m_index.writeEndDocument();
     drainIndex(true);
     ok = m_zip->add(IndexPath, m_indexDeflate, m_indexRawKept ? QByteArrayView(m_indexRaw) : QByteArrayView()) && ok;

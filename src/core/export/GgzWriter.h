@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringEncoder>
 #include <QXmlStreamWriter>
+#include <deque>
 #include <future>
 #include <memory>
 
@@ -28,10 +28,17 @@ class RecordSet;
 // offset and length). The companion waypoints are left out: the index has no
 // place for them.
 //
-// begin() selects the caches, each step() writes one, finish() writes the
-// last file, the index and the zip's directory. A file is deflated on a
-// thread of its own while the next one is written. Memory holds two GPX
-// files and the compressed index, whatever the number of caches.
+// begin() selects the caches, each step() writes one (or takes a few written
+// meanwhile), finish() writes the last file, the index and the zip's
+// directory. The caches' <wpt> elements are written on several threads, each
+// reading the library through a connection of its own (ReadConnections), a
+// few dozen caches at a time, and put into the files in the selection's order
+// on the caller's thread; each file is deflated on a thread of its own while
+// the next ones are written, its place in the index written on another in the
+// files' order. The bytes are those one thread writes. Memory holds a few GPX
+// files and batches of caches and the compressed index, whatever the number
+// of caches. A library that cannot be read so (see ReadConnections) is
+// written on the caller's thread alone.
 class GgzWriter {
 public:
     struct Limits {
@@ -61,9 +68,17 @@ public:
     // statement failed or a write did (reason()).
     bool finish();
 
+    // How many threads write the caches (before begin()): 0, the default, as
+    // many as the processor is worth; 1 the caller's alone.
+    void setThreads(int threads) { m_threads = threads; }
+    // Stops the threads (the file is not finished).
+    void cancel();
+
     int cacheCount() const { return m_cacheCount; }
     int cachesWritten() const { return m_written; }
     int filesWritten() const { return m_files; }
+    // How many threads wrote the caches (known after begin).
+    int threadsUsed() const { return m_threadsUsed; }
     const QList<qint64> &writtenIds() const { return m_ids; }
     // One sentence about texts of which characters were left out; empty when none.
     QString lostCharactersText() const;
@@ -71,27 +86,48 @@ public:
     QString reason() const { return m_zip ? m_zip->reason() : QString(); }
 
 private:
+public:
+    // A cache in the index.
     struct Cache {
         QString code, name, type, latitude, longitude, difficulty, terrain, size;
         bool found = false;
         qint64 offset = 0, length = 0;
     };
+    // A cache written: its <wpt> element as it follows the one before in a
+    // file (UTF-8), where the element begins in those bytes, what the index
+    // says of it, its row id and what its texts lost.
+    struct Written {
+        QByteArray bytes;
+        qsizetype wptAt = 0;
+        Cache cache;
+        qint64 id = 0;
+        GPXhelper::LostCharacters lost;
+    };
+    class CacheWriter;
+    class Writers;
+
+private:
     // A GPX file written, deflated on a thread of its own meanwhile.
     struct Pending {
         QString name;
         QByteArray bytes;
+        QList<Cache> caches;
         std::future<std::unique_ptr<ZipWriter::Deflate>> deflated;
     };
-    // The columns of the selection the index reads (their 0-based places, -1 when missing).
-    enum IndexColumn { Code, Name, Type, Latitude, Longitude, Difficulty, Terrain, Size, FoundStatus, WaypointId, IndexColumns };
+    bool stepOnThreads();
+    // Tells the first read that failed (once).
+    void tellFailure(const QString &failure);
+    // Puts a cache written into the file being written, beginning the next
+    // file when it would take this one past its size; false after a failure.
+    bool place(Written &written);
     void openFile();
-    void takeText();
     bool closeFile();
-    // Puts the file deflated meanwhile into the zip (its thread has put it into the index).
+    // Puts the oldest file deflated meanwhile into the zip, and has its place written into the index.
     bool writePending();
     // A file and its caches in the index.
     void writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches);
     void drainIndex(bool last);
+    void stopThreads();
 
     GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
 
@@ -102,18 +138,26 @@ private:
     QString m_stem;
     std::unique_ptr<ZipWriter> m_zip;
     std::unique_ptr<RecordSet> m_rows;
+    int m_threads = 0;
+    int m_threadsUsed = 1;
+    int m_idColumn = -1;   // the rows' waypointid (0-based)
 
-    // The GPX file being written, and its caches for the index.
-    // (The writer writes into a text, taken into the file's bytes after each
-    // cache: many small writes to a device cost more than the writing itself.)
-    QString m_text;
+    // The caches written on the caller's thread (one thread, or before the threads run).
+    std::unique_ptr<CacheWriter> m_here;
+    // The threads that write caches, and the batches of caches handed to them.
+    std::unique_ptr<Writers> m_writers;
+    qint64 m_batchesOut = 0;    // handed out
+    qint64 m_batchesIn = 0;     // taken back, in order
+    bool m_failureTold = false;
+
+    // The GPX file being written (its start and end the same in every file), and its caches for the index.
+    QByteArray m_head, m_tail;
+    bool m_fileOpen = false;
     QByteArray m_bytes;
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
-    std::unique_ptr<QXmlStreamWriter> m_gpx;
     QList<Cache> m_caches;
-    std::unique_ptr<Pending> m_pending;
+    std::deque<std::unique_ptr<Pending>> m_pending;
     QByteArray m_spare;   // the buffer of the last file put into the zip, for the next
-    int m_columns[IndexColumns] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::future<void> m_indexed;   // the index's last file written into it
 
     // The index, deflated as it grows; its text kept too while it is small.
     QString m_indexText;

@@ -101,6 +101,8 @@ void GpxExportJob::cancel()
 {
     if (!isRunning())
         return;
+    if (m_writer)
+        m_writer->cancel();
     if (m_file)
         m_file->cancel();
     m_result.ok = false;

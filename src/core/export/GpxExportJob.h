@@ -27,6 +27,8 @@ public:
     virtual QString lostCharactersText() const = 0;
     // Why the writing failed, when the writer knows better than the file.
     virtual QString reason() const = 0;
+    // Stops what the writer runs beside the caller (the job was cancelled).
+    virtual void cancel() {}
 };
 
 // A GPX file written as a cooperative job: one cache a step, through the
