@@ -149,43 +149,54 @@ GgzWriter::Written GgzWriter::CacheWriter::write(const RecordSet &row)
     return w;
 }
 
-// Threads that each write batches of caches through a connection of their
-// own, the batches taken back in the order they were handed out.
+// Threads that read the library each through a connection of its own: one
+// lists the selection's caches in batches, the others write the batches, a
+// few ahead of the one taken back; the batches are taken back in order.
 class GgzWriter::Writers {
 public:
     struct Batch {
-        std::vector<Written> caches;   // in the order of the ids handed out; a cache not found left out
+        std::vector<Written> caches;   // in the selection's order; a cache not found left out
         QString failure;               // a read that failed, for the user
     };
 
-    Writers(std::unique_ptr<ReadConnections> readers, const GpxWriter::Options &options)
-        : m_readers(std::move(readers)), m_options(options)
+    // Lists the caches `selection` selects; `readers` holds two connections or more.
+    Writers(std::unique_ptr<ReadConnections> readers, const GpxWriter::Options &options, const QString &selection)
+        : m_readers(std::move(readers)), m_options(options), m_selection(selection)
     {
-        for (int i = 0; i < m_readers->count(); ++i)
+        m_threads.emplace_back([this] { list(); });
+        for (int i = 1; i < m_readers->count(); ++i)
             m_threads.emplace_back([this, i] { run(i); });
     }
     ~Writers() { stop(); }
-    int count() const { return m_readers->count(); }
+    // How many threads write.
+    int count() const { return m_readers->count() - 1; }
 
-    void hand(qint64 batch, std::vector<qint64> ids)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.emplace_back(batch, std::move(ids));
-        }
-        m_work.notify_one();
-    }
     // The batch once written, waiting up to `ms` for it; nothing while it is not.
     std::optional<Batch> take(qint64 batch, int ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_results.count(batch) > 0; });
+        m_done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_results.count(batch) > 0 || over(batch); });
         const auto it = m_results.find(batch);
         if (it == m_results.end())
             return std::nullopt;
         std::optional<Batch> out(std::move(it->second));
         m_results.erase(it);
+        m_taken = batch + 1;
+        lock.unlock();
+        m_work.notify_all();
         return out;
+    }
+    // Every batch before `batch` is all there is.
+    bool isOver(qint64 batch)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return over(batch);
+    }
+    // Why the listing stopped short; empty when it did not.
+    QString listFailure()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_listFailure;
     }
     // Each thread ends after the batch it writes; the rest are dropped.
     void stop()
@@ -202,17 +213,62 @@ public:
     }
 
 private:
+    bool over(qint64 batch) const { return m_listed && batch >= m_batches; }
+
+    // Lists the row ids of the selection in batches, in its order.
+    void list()
+    {
+        SqlDatabase db;
+        db.borrow(m_readers->at(0));
+        QString failure;
+        qint64 batches = 0;
+        {
+            auto rows = db.select(m_selection);
+            const int id = rows->columnIndex(QStringLiteral("waypointid"));
+            std::vector<qint64> ids;
+            const auto hand = [&] {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue.emplace_back(batches++, std::move(ids));
+                ids = std::vector<qint64>();
+                return !m_stop;
+            };
+            bool going = !db.error() && id >= 0;
+            for (; going && !rows->eof(); rows->moveNext()) {
+                ids.push_back(rows->idxField(id + 1).toLongLong());
+                if (int(ids.size()) >= kBatch) {
+                    going = hand();
+                    m_work.notify_all();
+                }
+            }
+            if (going && !ids.empty())
+                hand();
+            if (db.error())
+                failure = QCoreApplication::translate("GpxWriter", "Error: ") + m_selection + QLatin1Char('\n')
+                          + db.errorMessage();
+        }
+        db.close();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_listed = true;
+            m_batches = batches;
+            m_listFailure = failure;
+        }
+        m_work.notify_all();
+        m_done.notify_all();
+    }
+
     void run(int i)
     {
         SqlDatabase db;
         db.borrow(m_readers->at(i));
         PreparedStatements statements(db);
         CacheWriter writer(db, statements, m_options);
+        const qint64 ahead = qint64(count()) * kBatchesAheadEach;
         for (;;) {
             std::pair<qint64, std::vector<qint64>> job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                m_work.wait(lock, [&] { return m_stop || (!m_queue.empty() && m_queue.front().first < m_taken + ahead); });
                 if (m_stop)
                     break;
                 job = std::move(m_queue.front());
@@ -265,10 +321,15 @@ private:
 
     std::unique_ptr<ReadConnections> m_readers;
     GpxWriter::Options m_options;
+    QString m_selection;
     std::mutex m_mutex;
     std::condition_variable m_work, m_done;
-    std::deque<std::pair<qint64, std::vector<qint64>>> m_queue;
-    std::map<qint64, Batch> m_results;
+    std::deque<std::pair<qint64, std::vector<qint64>>> m_queue;   // listed, not yet written
+    std::map<qint64, Batch> m_results;                             // written, not yet taken
+    qint64 m_taken = 0;      // the batches before it are taken
+    qint64 m_batches = 0;    // how many there are, once listed
+    bool m_listed = false;
+    QString m_listFailure;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
@@ -320,13 +381,9 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     m_stem = stem;
     m_zip = std::make_unique<ZipWriter>(out, QDateTime::fromString(m_time, Qt::ISODate));
 
-    m_index.setAutoFormatting(true);
-    m_index.setAutoFormattingIndent(0);
-    m_index.writeStartDocument();
-    declareUtf8(m_indexText);
-    m_index.writeDefaultNamespace(Namespace);
-    m_index.writeStartElement(Namespace, QStringLiteral("ggz"));
-    m_index.writeTextElement(Namespace, QStringLiteral("time"), m_time);
+    startIndex(m_index, m_indexText, m_time);
+    addToIndex(m_indexText.toUtf8());
+    m_indexText.resize(0);
 
     // What every GPX file begins and ends with (the root's start tag still
     // open at its beginning, closed by its first cache).
@@ -353,8 +410,12 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
     const int threads =
         m_threads > 0 ? m_threads : std::clamp(int(ReadConnections::processors()) - 1, 1, kThreadsAtMost);
     if (threads > 1 && m_idColumn >= 0 && m_cacheCount > 0) {
-        if (std::unique_ptr<ReadConnections> readers = ReadConnections::open(db, unsigned(threads), kCachesEach))
-            m_writers = std::make_unique<Writers>(std::move(readers), m_options);
+        // One more connection lists the caches.
+        std::unique_ptr<ReadConnections> readers = ReadConnections::open(db, unsigned(threads) + 1, kCachesEach);
+        if (readers && readers->count() > 2) {
+            m_rows.reset();
+            m_writers = std::make_unique<Writers>(std::move(readers), m_options, sql);
+        }
     }
     m_threadsUsed = m_writers ? m_writers->count() : 1;
     if (!m_writers) {
@@ -366,11 +427,11 @@ bool GgzWriter::begin(QIODevice *out, const QString &stem)
 
 bool GgzWriter::step()
 {
-    if (!m_rows || !m_ok || m_zip->failed())
+    if (!m_ok || m_zip->failed())
         return false;
     if (m_writers)
         return stepOnThreads();
-    if (m_rows->eof())
+    if (!m_rows || m_rows->eof())
         return false;
     Written w = m_here->write(*m_rows);
     tellFailure(m_here->takeFailure());
@@ -380,20 +441,18 @@ bool GgzWriter::step()
 
 bool GgzWriter::stepOnThreads()
 {
-    // Every thread has a few batches ahead.
-    const qint64 ahead = qint64(m_writers->count()) * kBatchesAheadEach;
-    while (!m_rows->eof() && m_batchesOut - m_batchesIn < ahead) {
-        std::vector<qint64> ids;
-        ids.reserve(kBatch);
-        for (; int(ids.size()) < kBatch && !m_rows->eof(); m_rows->moveNext())
-            ids.push_back(m_rows->idxField(m_idColumn + 1).toLongLong());
-        m_writers->hand(m_batchesOut++, std::move(ids));
-    }
-    if (m_batchesIn == m_batchesOut)
-        return false;
     std::optional<Writers::Batch> batch = m_writers->take(m_batchesIn, kWaitMs);
-    if (!batch)
-        return true;   // the caller's events run meanwhile
+    if (!batch) {
+        if (!m_writers->isOver(m_batchesIn))
+            return true;   // the caller's events run meanwhile
+        // A file without every cache is no file.
+        const QString failure = m_writers->listFailure();
+        if (!failure.isEmpty()) {
+            tellFailure(failure);
+            m_ok = false;
+        }
+        return false;
+    }
     ++m_batchesIn;
     tellFailure(batch->failure);
     for (Written &w : batch->caches)
@@ -462,15 +521,16 @@ bool GgzWriter::closeFile()
     pending->name = m_stem + QLatin1Char('_') + QString::number(m_files) + QStringLiteral(".gpx");
     pending->bytes = std::move(m_bytes);
     m_bytes = QByteArray();
-    pending->caches = std::move(m_caches);
-    m_caches = QList<Cache>();
-    // Deflated on a thread of its own.
-    pending->deflated = std::async(std::launch::async, [bytes = pending->bytes] {
-        auto deflated = std::make_unique<ZipWriter::Deflate>();
-        deflated->append(bytes);
-        deflated->finish();
+    // Deflated on a thread of its own, which writes its place in the index too.
+    pending->deflated = std::async(std::launch::async, [bytes = pending->bytes, caches = std::move(m_caches),
+                                                        name = pending->name, time = m_time] {
+        auto deflated = std::make_unique<Deflated>();
+        deflated->deflate.append(bytes);
+        deflated->deflate.finish();
+        deflated->index = indexEntry(time, name, deflated->deflate.crc(), caches);
         return deflated;
     });
+    m_caches = QList<Cache>();
     m_pending.push_back(std::move(pending));
     // A few files deflate at once (one while the caches are written here);
     // they go into the zip in turn, as soon as the oldest is done.
@@ -489,17 +549,20 @@ bool GgzWriter::writePending()
         return true;
     const std::unique_ptr<Pending> file = std::move(m_pending.front());
     m_pending.pop_front();
-    const std::unique_ptr<ZipWriter::Deflate> deflated = file->deflated.get();
+    const std::unique_ptr<Deflated> deflated = file->deflated.get();
     file->deflated = {};   // the thread's copy of the bytes let go
-    // Its place in the index, written on a thread of its own after the file before's.
+    // Its place added to the index (deflated as it grows) on a thread of its own, after the file before's.
     std::future<void> before = std::move(m_indexed);
-    m_indexed = std::async(std::launch::async, [this, before = std::move(before), name = file->name,
-                                                crc = deflated->crc(), caches = std::move(file->caches)] {
-        if (before.valid())
-            before.wait();
-        writeIndexEntry(name, crc, caches);
-    });
-    const bool added = m_zip->add(QStringLiteral("data/") + file->name, *deflated, file->bytes);
+    // (Each lets go of the one before and of its text when done: a chain of
+    // them would hold every file's text to the end.)
+    m_indexed = std::async(std::launch::async,
+                           [this, before = std::move(before), text = std::move(deflated->index)]() mutable {
+                               if (before.valid())
+                                   before.get();
+                               addToIndex(text);
+                               text = QByteArray();
+                           });
+    const bool added = m_zip->add(QStringLiteral("data/") + file->name, deflated->deflate, file->bytes);
     if (!file->bytes.isDetached())
         file->bytes = QByteArray();
     m_spare = std::move(file->bytes);
@@ -529,43 +592,58 @@ void writeIndexText(QXmlStreamWriter &xml, const QString &ns, const QString &nam
 
 } // namespace
 
-void GgzWriter::writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches)
+void GgzWriter::startIndex(QXmlStreamWriter &xml, QString &text, const QString &time)
 {
-    // The file in the index, with where each of its caches lies.
-    const QString &ns = Namespace;
-    m_index.writeStartElement(ns, QStringLiteral("file"));
-    m_index.writeTextElement(ns, QStringLiteral("name"), fileName);
-    m_index.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper());
-    m_index.writeTextElement(ns, QStringLiteral("time"), m_time);
-    for (const Cache &c : caches) {
-        m_index.writeStartElement(ns, QStringLiteral("gch"));
-        writeIndexText(m_index, ns, QStringLiteral("code"), c.code);
-        writeIndexText(m_index, ns, QStringLiteral("name"), c.name);
-        writeIndexText(m_index, ns, QStringLiteral("type"), c.type);
-        writeIndexText(m_index, ns, QStringLiteral("lat"), c.latitude);
-        writeIndexText(m_index, ns, QStringLiteral("lon"), c.longitude);
-        m_index.writeTextElement(ns, QStringLiteral("file_pos"), QString::number(c.offset));
-        m_index.writeTextElement(ns, QStringLiteral("file_len"), QString::number(c.length));
-        m_index.writeStartElement(ns, QStringLiteral("ratings"));
-        // No rating of its own: the middle of the scale.
-        m_index.writeTextElement(ns, QStringLiteral("awesomeness"), QStringLiteral("3.0"));
-        if (!c.difficulty.isEmpty())
-            m_index.writeTextElement(ns, QStringLiteral("difficulty"), c.difficulty);
-        m_index.writeTextElement(ns, QStringLiteral("size"), c.size);
-        if (!c.terrain.isEmpty())
-            m_index.writeTextElement(ns, QStringLiteral("terrain"), c.terrain);
-        m_index.writeEndElement();
-        m_index.writeTextElement(ns, QStringLiteral("found"), c.found ? QStringLiteral("true") : QStringLiteral("false"));
-        m_index.writeEndElement();
-    }
-    m_index.writeEndElement();
-    drainIndex(false);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(0);
+    xml.writeStartDocument();
+    declareUtf8(text);
+    xml.writeDefaultNamespace(Namespace);
+    xml.writeStartElement(Namespace, QStringLiteral("ggz"));
+    xml.writeTextElement(Namespace, QStringLiteral("time"), time);
 }
 
-void GgzWriter::drainIndex(bool last)
+QByteArray GgzWriter::indexEntry(const QString &time, const QString &fileName, quint32 crc, const QList<Cache> &caches)
 {
-    const QByteArray text = m_indexText.toUtf8();
-    m_indexText.resize(0);
+    // Written after an index's start, as the index's own writer has it there
+    // and after every file: only what follows is the file's.
+    QString text;
+    QXmlStreamWriter xml(&text);
+    startIndex(xml, text, time);
+    text.resize(0);
+    // The file in the index, with where each of its caches lies.
+    const QString &ns = Namespace;
+    xml.writeStartElement(ns, QStringLiteral("file"));
+    xml.writeTextElement(ns, QStringLiteral("name"), fileName);
+    xml.writeTextElement(ns, QStringLiteral("crc"), QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper());
+    xml.writeTextElement(ns, QStringLiteral("time"), time);
+    for (const Cache &c : caches) {
+        xml.writeStartElement(ns, QStringLiteral("gch"));
+        writeIndexText(xml, ns, QStringLiteral("code"), c.code);
+        writeIndexText(xml, ns, QStringLiteral("name"), c.name);
+        writeIndexText(xml, ns, QStringLiteral("type"), c.type);
+        writeIndexText(xml, ns, QStringLiteral("lat"), c.latitude);
+        writeIndexText(xml, ns, QStringLiteral("lon"), c.longitude);
+        xml.writeTextElement(ns, QStringLiteral("file_pos"), QString::number(c.offset));
+        xml.writeTextElement(ns, QStringLiteral("file_len"), QString::number(c.length));
+        xml.writeStartElement(ns, QStringLiteral("ratings"));
+        // No rating of its own: the middle of the scale.
+        xml.writeTextElement(ns, QStringLiteral("awesomeness"), QStringLiteral("3.0"));
+        if (!c.difficulty.isEmpty())
+            xml.writeTextElement(ns, QStringLiteral("difficulty"), c.difficulty);
+        xml.writeTextElement(ns, QStringLiteral("size"), c.size);
+        if (!c.terrain.isEmpty())
+            xml.writeTextElement(ns, QStringLiteral("terrain"), c.terrain);
+        xml.writeEndElement();
+        xml.writeTextElement(ns, QStringLiteral("found"), c.found ? QStringLiteral("true") : QStringLiteral("false"));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    return text.toUtf8();
+}
+
+void GgzWriter::addToIndex(const QByteArray &text)
+{
     m_indexDeflate.append(text);
     if (m_indexRawKept && m_indexRaw.size() + text.size() <= kIndexRawKept) {
         m_indexRaw += text;
@@ -573,8 +651,6 @@ void GgzWriter::drainIndex(bool last)
         m_indexRawKept = false;
         m_indexRaw.clear();
     }
-    if (last)
-        m_indexDeflate.finish();
 }
 
 bool GgzWriter::finish()
@@ -589,7 +665,8 @@ bool GgzWriter::finish()
     if (m_indexed.valid())
         m_indexed.wait();
     m_index.writeEndDocument();
-    drainIndex(true);
+    addToIndex(m_indexText.toUtf8());
+    m_indexDeflate.finish();
     ok = m_zip->add(IndexPath, m_indexDeflate, m_indexRawKept ? QByteArrayView(m_indexRaw) : QByteArrayView()) && ok;
     ok = m_zip->finish() && ok;
     return ok && !m_index.hasError();

@@ -107,12 +107,16 @@ public:
     class Writers;
 
 private:
+    // A GPX file deflated, and its place in the index (UTF-8).
+    struct Deflated {
+        ZipWriter::Deflate deflate;
+        QByteArray index;
+    };
     // A GPX file written, deflated on a thread of its own meanwhile.
     struct Pending {
         QString name;
         QByteArray bytes;
-        QList<Cache> caches;
-        std::future<std::unique_ptr<ZipWriter::Deflate>> deflated;
+        std::future<std::unique_ptr<Deflated>> deflated;
     };
     bool stepOnThreads();
     // Tells the first read that failed (once).
@@ -124,9 +128,12 @@ private:
     bool closeFile();
     // Puts the oldest file deflated meanwhile into the zip, and has its place written into the index.
     bool writePending();
-    // A file and its caches in the index.
-    void writeIndexEntry(const QString &fileName, quint32 crc, const QList<Cache> &caches);
-    void drainIndex(bool last);
+    // The index's start, and a file with its caches in it as the index's text
+    // has it (UTF-8), written by a writer of its own.
+    static void startIndex(QXmlStreamWriter &xml, QString &text, const QString &time);
+    static QByteArray indexEntry(const QString &time, const QString &fileName, quint32 crc, const QList<Cache> &caches);
+    // Text that follows in the index.
+    void addToIndex(const QByteArray &text);
     void stopThreads();
 
     GgzWriter(Library *library, const GpxWriter::Options &options, const QDateTime &now, const Limits &limits);
@@ -146,7 +153,6 @@ private:
     std::unique_ptr<CacheWriter> m_here;
     // The threads that write caches, and the batches of caches handed to them.
     std::unique_ptr<Writers> m_writers;
-    qint64 m_batchesOut = 0;    // handed out
     qint64 m_batchesIn = 0;     // taken back, in order
     bool m_failureTold = false;
 
@@ -157,7 +163,7 @@ private:
     QList<Cache> m_caches;
     std::deque<std::unique_ptr<Pending>> m_pending;
     QByteArray m_spare;   // the buffer of the last file put into the zip, for the next
-    std::future<void> m_indexed;   // the index's last file written into it
+    std::future<void> m_indexed;   // the last file's place added to the index
 
     // The index, deflated as it grows; its text kept too while it is small.
     QString m_indexText;
