@@ -85,8 +85,6 @@ public:
     // Why the file could not be written; empty when it could or when a statement failed.
     QString reason() const { return m_zip ? m_zip->reason() : QString(); }
 
-private:
-public:
     // A cache in the index.
     struct Cache {
         QString code, name, type, latitude, longitude, difficulty, terrain, size;
@@ -149,11 +147,10 @@ private:
     int m_threadsUsed = 1;
     int m_idColumn = -1;   // the rows' waypointid (0-based)
 
-    // The caches written on the caller's thread (one thread, or before the threads run).
+    // The caches written on the caller's thread (m_rows), or on threads of their own.
     std::unique_ptr<CacheWriter> m_here;
-    // The threads that write caches, and the batches of caches handed to them.
     std::unique_ptr<Writers> m_writers;
-    qint64 m_batchesIn = 0;     // taken back, in order
+    qint64 m_batchesIn = 0;     // the threads' batches taken back, in order
     bool m_failureTold = false;
 
     // The GPX file being written (its start and end the same in every file), and its caches for the index.
