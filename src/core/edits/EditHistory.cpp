@@ -175,6 +175,7 @@ HistoryStepJob::HistoryStepJob(EditHistory &history, bool undo, QObject *parent)
     // The library closing stops it; the connection goes.
     if (history.m_library)
         connect(history.m_library, &Library::closing, this, &HistoryStepJob::cancel, Qt::DirectConnection);
+    emit history.changed();   // nothing is offered meanwhile
 }
 
 HistoryStepJob::~HistoryStepJob()
