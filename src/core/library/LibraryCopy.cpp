@@ -285,6 +285,9 @@ void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &
 CopyJob::CopyJob(Library &source, Library &target, const QStringList &codes, QObject *parent)
     : CooperativeJob(parent), m_source(source), m_target(target), m_codes(codes)
 {
+    // Either library closing stops it; their connections go.
+    connect(&source, &Library::closing, this, &CopyJob::cancel, Qt::DirectConnection);
+    connect(&target, &Library::closing, this, &CopyJob::cancel, Qt::DirectConnection);
 }
 
 CopyJob::~CopyJob()
