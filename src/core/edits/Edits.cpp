@@ -305,6 +305,7 @@ public:
     Recorder &operator=(const Recorder &) = delete;
 
     const std::map<Key, RowState> &before() const { return m_before; }
+    std::map<Key, RowState> take() { return std::move(m_before); }
 
 private:
     static void hook(void *self, sqlite3 *db, int op, const char *schema, const char *table, sqlite3_int64 oldKey,
@@ -830,7 +831,7 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
 } // namespace
 
 struct Application::Work {
-    enum class Phase { Start, Expect, OthersBefore, Write, Read, Diff, OthersAfter, Commit, Ended };
+    enum class Phase { Start, Expect, OthersBefore, Write, Read, Diff, OthersAfter, Describe, Commit, Ended };
 
     Work(SqlDatabase &database, const Edit &e) : db(database), edit(e), c(database) {}
 
@@ -966,9 +967,11 @@ void Application::Work::step()
     }
     case Phase::Write:
         if (at == units) {
-            for (const auto &noted : recorder->before())
-                before.push_back(noted.second);
+            std::map<Key, RowState> noted = recorder->take();
             recorder.reset();
+            before.reserve(noted.size());
+            for (auto &row : noted)
+                before.push_back(std::move(row.second));
             at = 0;
             phase = Phase::Read;
             return;
@@ -977,7 +980,8 @@ void Application::Work::step()
             fail();
         return;
     case Phase::Read: {
-        if (at == before.size()) {
+        if (after.size() == before.size()) {
+            at = 0;
             phase = Phase::Diff;
             return;
         }
@@ -991,17 +995,20 @@ void Application::Work::step()
         return;
     }
     case Phase::Diff:
+        if (at == before.size()) {
+            before.clear();
+            after.clear();
+            scan = std::make_unique<OthersScan>(put);
+            phase = Phase::OthersAfter;
+            return;
+        }
         // A row changed and changed back is no change.
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            if (!(before[i] == after[i])) {
-                put.push_back(std::move(before[i]));
-                expect.push_back(std::move(after[i]));
+        for (const std::size_t end = std::min(before.size(), at + 4096); at < end; ++at) {
+            if (!(before[at] == after[at])) {
+                put.push_back(std::move(before[at]));
+                expect.push_back(std::move(after[at]));
             }
         }
-        before.clear();
-        after.clear();
-        scan = std::make_unique<OthersScan>(put);
-        phase = Phase::OthersAfter;
         return;
     case Phase::OthersAfter: {
         bool failed = false;
@@ -1010,20 +1017,12 @@ void Application::Work::step()
         if (failed)
             fail();
         else
-            phase = Phase::Commit;
+            phase = Phase::Describe;
         return;
     }
-    case Phase::Commit: {
-        phase = Phase::Ended;
-        inTransaction = false;
-        if (!db.commit()) {
-            result.reason = db.errorMessage();
-            db.rollback();
-            return;
-        }
-        result.ok = true;
+    case Phase::Describe:
+        // What it changed and its inverse, made before the commit (a cancel can come between two steps).
         describe(put, expect, result);
-        result.undoable = true;
         result.inverse.kind = Kind::Restore;
         result.inverse.name = nameOf(edit);
         result.inverse.codes = result.codes;
@@ -1031,8 +1030,21 @@ void Application::Work::step()
         result.inverse.expect = std::move(expect);
         result.inverse.others = std::move(scan->holders);
         scan.reset();
+        phase = Phase::Commit;
         return;
-    }
+    case Phase::Commit:
+        phase = Phase::Ended;
+        inTransaction = false;
+        if (!db.commit()) {
+            const QString reason = db.errorMessage();
+            db.rollback();
+            result = Result();
+            result.reason = reason;
+            return;
+        }
+        result.ok = true;
+        result.undoable = true;
+        return;
     case Phase::Ended:
         return;
     }
@@ -1083,6 +1095,7 @@ int Application::percent() const
     case Phase::Read: return restore ? within(65, 15, share(m->at, m->before.size())) : within(50, 20, share(m->at, m->before.size()));
     case Phase::Diff: return restore ? 80 : 70;
     case Phase::OthersAfter: return restore ? within(80, 19, m->scan ? m->scan->share() : 1.0) : within(70, 29, m->scan ? m->scan->share() : 1.0);
+    case Phase::Describe: return 98;
     case Phase::Commit: return 99;
     case Phase::Ended: return 100;
     }
