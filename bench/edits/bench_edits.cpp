@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <type_traits>
 #include <cstdio>
 #include <cstdlib>
@@ -50,15 +52,26 @@ bool runJob(Job *job)
     QEventLoop loop;
     QObject::connect(job, &Job::progress, &loop, [&heard](int) { ++heard; });
     QObject::connect(job, &CooperativeJob::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // The longest the event loop waited for the job: how long the window would not repaint.
+    QTimer turn;
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, sinceTurn.restart());
+    });
+    sinceTurn.start();
+    turn.start();
     job->run();
     loop.exec();
+    turn.stop();
     bool ok = false;
     if constexpr (std::is_same_v<Job, LibraryCopy::CopyJob>)
         ok = job->result().ok;
     else
         ok = job->done();
     delete job;
-    std::printf("  (progress said %d times)\n", heard);
+    std::printf("  (progress said %d times; the event loop's longest wait %lld ms)\n", heard, longest);
     return ok;
 }
 
