@@ -206,7 +206,8 @@ void HistoryStepJob::cancel()
 
 void HistoryStepJob::begin()
 {
-    m_run = std::make_unique<Edits::Application>(*m_history->m_db, m_edit);
+    if (m_history && m_history->m_db)
+        m_run = std::make_unique<Edits::Application>(*m_history->m_db, m_edit);
 }
 
 bool HistoryStepJob::step()
@@ -252,7 +253,8 @@ void HistoryStepJob::finish()
         return;
     }
     m_done = true;
-    from.pop_back();
+    if (!from.empty())
+        from.pop_back();
     if (r.undoable)
         to.push_back({m_name, std::move(r.inverse)});
     else
