@@ -3,7 +3,10 @@
 // edit (every row they had noted for the undo), the undo that puts them back
 // row for row, and the redo. Then Copy to Library of K other caches (or all
 // that are left, when fewer) into a second, empty library, and the same copy
-// again (every cache there already: each one refreshed).
+// again (every cache there already: each one refreshed). The undo, the redo
+// and the copy run once more as the windows run them ("undo job", "redo job",
+// "copy job"): cooperative jobs of the event loop, whose line before says how
+// often their progress was heard and the longest the event loop waited.
 //
 //   bench_edits <caches> <deleted> <work dir>
 //
