@@ -615,6 +615,10 @@ Der Export wurde abgebrochen.</translation>
         <source>&quot;%1&quot; could not be done again.</source>
         <translation>„%1“ konnte nicht wiederholt werden.</translation>
     </message>
+    <message>
+        <source>An undo or redo is being carried out.</source>
+        <translation>Ein Rückgängigmachen oder Wiederholen ist im Gange.</translation>
+    </message>
 </context>
 <context>
     <name>Edits</name>

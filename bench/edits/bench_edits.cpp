@@ -3,7 +3,10 @@
 // edit (every row they had noted for the undo), the undo that puts them back
 // row for row, and the redo. Then Copy to Library of K other caches (or all
 // that are left, when fewer) into a second, empty library, and the same copy
-// again (every cache there already: each one refreshed).
+// again (every cache there already: each one refreshed). The undo, the redo
+// and the copy run once more as the windows run them ("undo job", "redo job",
+// "copy job"): cooperative jobs of the event loop, whose line before says how
+// often their progress was heard and the longest the event loop waited.
 //
 //   bench_edits <caches> <deleted> <work dir>
 //
@@ -12,6 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +42,40 @@ void report(const char *step, int caches, qint64 ms)
     std::printf("%-10s caches=%d seconds=%.3f rate=%.0f/s peak=%.0fMB\n", step, caches, s,
                 s > 0 ? double(caches) / s : 0.0, peakMB());
     std::fflush(stdout);
+}
+
+// Runs a job of the event loop to its end, as the windows do, counting what
+// its progress said; false when it did not do its work.
+template <typename Job>
+bool runJob(Job *job)
+{
+    if (!job)
+        return false;
+    int heard = 0;
+    QEventLoop loop;
+    QObject::connect(job, &Job::progress, &loop, [&heard](int) { ++heard; });
+    QObject::connect(job, &CooperativeJob::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // The longest the event loop waited for the job: how long the window would not repaint.
+    QTimer turn;
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, sinceTurn.restart());
+    });
+    sinceTurn.start();
+    turn.start();
+    job->run();
+    loop.exec();
+    turn.stop();
+    bool ok = false;
+    if constexpr (std::is_same_v<Job, LibraryCopy::CopyJob>)
+        ok = job->result().ok;
+    else
+        ok = job->done();
+    delete job;
+    std::printf("  (progress said %d times; the event loop's longest wait %lld ms)\n", heard, longest);
+    return ok;
 }
 
 } // namespace
@@ -123,6 +164,14 @@ int main(int argc, char **argv)
     if (!history.redo())
         return 1;
     report("redo", int(deleted.size()), t.elapsed());
+    // The same undo and redo as the windows run them: a job of the event loop
+    // in slices, its progress heard.
+    for (const bool undo : {true, false}) {
+        t.restart();
+        if (!runJob(history.stepJob(undo)))
+            return 1;
+        report(undo ? "undo job" : "redo job", int(deleted.size()), t.elapsed());
+    }
 
     LibrarySettings copySettings;
     copySettings.name = QStringLiteral("Bench Copy");
@@ -139,6 +188,13 @@ int main(int argc, char **argv)
             return 1;
         }
         report(step, r.added + r.refreshed, t.elapsed());
+    }
+    {
+        t.restart();
+        auto *job = new LibraryCopy::CopyJob(lib(), *other.library, copied);
+        if (!runJob(job))
+            return 1;
+        report("copy job", int(copied.size()), t.elapsed());
     }
     tvDatabase::closeDB(*other.library);
     other.library.reset();

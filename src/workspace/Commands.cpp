@@ -312,8 +312,11 @@ Outcome addToList(Library &library, const QStringList &codes, const QString &lis
 
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes)
 {
-    const QString name = target.settings().name;
-    const LibraryCopy::Result r = LibraryCopy::copyCaches(source, target, codes);
+    return copiedToLibrary(target.settings().name, LibraryCopy::copyCaches(source, target, codes));
+}
+
+Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &r)
+{
     if (!r.ok)
         return Outcome::failure(QCoreApplication::translate("Commands", "The caches were not copied to %1.").arg(name)
                                 + QLatin1Char('\n') + r.message);

@@ -9,6 +9,7 @@
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
+#include "core/library/LibraryCopy.h"
 
 class Library;
 struct ImportSummary;
@@ -94,6 +95,9 @@ Outcome deleteCaches(Library &library, const QStringList &codes, const QString &
 Outcome addToList(Library &library, const QStringList &codes, const QString &listName);
 // The caches of `source` into `target` (LibraryCopy), said by the name `target` was opened with.
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes);
+// What a copy into the library named `name` did, as an outcome (the windows
+// run a large copy as a job and show this when it ends).
+Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &result);
 Outcome undo(Library &library);
 Outcome redo(Library &library);
 

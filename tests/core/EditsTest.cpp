@@ -7,9 +7,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "CoreTest.h"
+#include "LibraryRows.h"
 #include "ManyCaches.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
@@ -526,6 +529,165 @@ TEST_F(EditsTest, ALargeImportsRecordSeesTheLibraryAsTheImportLeftIt)
     TestLibrary::release();
     EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
     ASSERT_TRUE(TestLibrary::open());
+}
+
+// 250 more caches, each with five logs, an attribute, a companion and a list:
+// a delete of all the library's caches touches thousands of rows.
+void addManyCaches()
+{
+    const char *const rows[] = {
+        "with recursive n(i) as (select 1 union all select i+1 from n where i < 250) "
+        "insert into waypoints (waypointid, gcid, name, latitude, longitude, foundstatus) "
+        "select 100+i, 'GCS'||i, 'Cache '||i, 45+i/1000.0, 9, 'Not Found' from n",
+        "insert into logs (logid, gcid, foundType, FoundBy, FoundNote) select 1000+waypointid*5+k, gcid, 'Found it', "
+        "'finder'||k, 'log '||k from waypoints, (select 0 k union all select 1 union all select 2 union all select 3 union all select 4) where gcid like 'GCS%'",
+        "insert into cacheattributes (gcid, attrid, inc) select gcid, 7, 1 from waypoints where gcid like 'GCS%'",
+        "insert into childwaypoints (code, parent, name, latitude, longitude, usermade) "
+        "select 'PK'||substr(gcid,3), gcid, 'Parking', latitude, 9.01, 0 from waypoints where gcid like 'GCS%'",
+        "insert into cacheInLists (gcid, cachekeyid) select gcid, 1 from waypoints where gcid like 'GCS%'",
+    };
+    for (const char *sql : rows) {
+        lib().connection().execute(sql);
+        ASSERT_FALSE(lib().connection().error()) << sql << lib().connection().errorMessage().toStdString();
+    }
+    ASSERT_TRUE(lib().connection().commit());
+}
+
+// The steps of an edit carried out to its end (the library as it leaves it),
+// each step's percent no lower than the one before.
+Edits::Result runCounting(const Edits::Edit &edit, int *steps)
+{
+    Edits::Application run(lib().connection(), edit);
+    *steps = 0;
+    int percent = 0;
+    while (run.step()) {
+        ++*steps;
+        EXPECT_GE(run.percent(), percent);
+        percent = run.percent();
+    }
+    EXPECT_EQ(run.percent(), 100);
+    return run.takeResult();
+}
+
+// The steps after which a test stops an edit of `steps` steps: the first
+// ones, the last ones and some in between, so every part of it is met.
+std::vector<int> stops(int steps)
+{
+    std::vector<int> out;
+    for (int k : {0, 1, 2, steps / 10, steps / 4, steps / 3, steps / 2, 2 * steps / 3, 3 * steps / 4, 9 * steps / 10,
+                  steps - 2, steps - 1})
+        if (k >= 0 && k < steps && std::find(out.begin(), out.end(), k) == out.end())
+            out.push_back(k);
+    return out;
+}
+
+// An edit stopped after `k` steps and cancelled.
+void cancelAfter(const Edits::Edit &edit, int k)
+{
+    Edits::Application run(lib().connection(), edit);
+    for (int i = 0; i < k; ++i)
+        ASSERT_TRUE(run.step());
+    run.cancel();
+    EXPECT_TRUE(run.ended());
+    EXPECT_TRUE(run.result().cancelled);
+    EXPECT_FALSE(run.result().ok);
+}
+
+TEST_F(EditsTest, AnEditOrItsUndoCancelledAtAnyStepLeavesTheLibraryAsItWas)
+{
+    addManyCaches();
+    const QString fixture = dumpLibrary();
+    Edits::Edit remove;
+    remove.kind = Edits::Kind::DeleteCaches;
+    remove.list = "All";
+    remove.codes = LibraryRows::codes();
+    ASSERT_EQ(remove.codes.size(), 253);
+
+    // Carried out whole, in steps: the delete, its undo, which puts the fixture back.
+    int deleteSteps = 0, undoSteps = 0;
+    const Edits::Result deleted = runCounting(remove, &deleteSteps);
+    ASSERT_TRUE(deleted.ok);
+    const QString afterDelete = dumpLibrary();
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+    const Edits::Result undone = runCounting(deleted.inverse, &undoSteps);
+    ASSERT_TRUE(undone.ok);
+    ASSERT_EQ(dumpLibrary(), fixture);
+    EXPECT_GT(deleteSteps, 100);
+    EXPECT_GT(undoSteps, 400);
+
+    // Stopped anywhere, the delete leaves every row as it was, with no transaction left open.
+    for (int k : stops(deleteSteps)) {
+        SCOPED_TRACE("delete stopped after step " + std::to_string(k));
+        cancelAfter(remove, k);
+        EXPECT_FALSE(lib().connection().inTransaction());
+        ASSERT_EQ(dumpLibrary(), fixture);
+    }
+    // So does the undo of the delete; the same undo carried out after them all still works.
+    const Edits::Result again = Edits::apply(lib().connection(), remove);
+    ASSERT_TRUE(again.ok);
+    ASSERT_EQ(dumpLibrary(), afterDelete);
+    for (int k : stops(undoSteps)) {
+        SCOPED_TRACE("undo stopped after step " + std::to_string(k));
+        cancelAfter(again.inverse, k);
+        EXPECT_FALSE(lib().connection().inTransaction());
+        ASSERT_EQ(dumpLibrary(), afterDelete);
+    }
+    ASSERT_TRUE(Edits::apply(lib().connection(), again.inverse).ok);
+    EXPECT_EQ(dumpLibrary(), fixture);
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(EditsTest, AnUndoCancelledLeavesTheHistoryAsItWasAndIsDoneWhenTriedAgain)
+{
+    addManyCaches();
+    EditHistory &history = *EditHistory::of(&lib());
+    // One cache's note is put back at once; the delete's hundreds of rows are worth a progress window.
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "later"));
+    EXPECT_FALSE(history.nextIsLarge(true));
+    const QString fixture = dumpLibrary();
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), LibraryRows::codes(), "All"));
+    const QString afterDelete = dumpLibrary();
+    EXPECT_EQ(history.undoName(), "Delete 253 Caches");
+    EXPECT_TRUE(history.nextIsLarge(true));
+
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        const QString start = dumpLibrary();
+        // Cancelled half way by the job's own progress, as the progress window's Cancel does.
+        std::unique_ptr<HistoryStepJob> job(history.stepJob(undo));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->name(), "Delete 253 Caches");
+        EXPECT_EQ(history.stepJob(undo), nullptr) << "one at a time";
+        bool refusedMeanwhile = false;
+        QObject::connect(job.get(), &HistoryStepJob::progress, job.get(), [&](int percent) {
+            if (percent < 50 || job->cancelled())
+                return;
+            // Meanwhile the history offers nothing and takes no other edit: it would commit half of this one.
+            EXPECT_FALSE(history.canUndo());
+            EXPECT_FALSE(history.canRedo());
+            Edits::Edit note;
+            note.kind = Edits::Kind::Note;
+            note.codes = QStringList{"GC1"};
+            note.text = "meanwhile";
+            refusedMeanwhile = !history.apply(note).ok;
+            job->cancel();
+        });
+        job->runToEnd();
+        EXPECT_TRUE(refusedMeanwhile);
+        EXPECT_TRUE(job->cancelled());
+        EXPECT_FALSE(job->done());
+        job.reset();
+        EXPECT_FALSE(lib().connection().inTransaction());
+        EXPECT_EQ(dumpLibrary(), start);
+        EXPECT_EQ(undo ? history.undoName() : history.redoName(), "Delete 253 Caches");
+        EXPECT_EQ(undo ? history.redoName() : history.undoName(), undo ? "" : "Note");
+        EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join("; ").toStdString();
+
+        // Tried again, it is done.
+        ASSERT_TRUE(undo ? history.undo() : history.redo());
+        EXPECT_EQ(dumpLibrary(), undo ? fixture : afterDelete);
+    }
+    EXPECT_EQ(history.undoName(), "Delete 253 Caches");
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // are refreshed as an import's "Replace Existing Caches" refreshes them.
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "CoreTest.h"
 #include "core/Library.h"
 #include "core/library/LibraryCopy.h"
 #include "core/library/ThreadParseGPX.h"
+#include "core/platform/CooperativeJob.h"
 
 namespace {
 
@@ -190,6 +193,71 @@ TEST_F(LibraryCopyTest, AFailureLeavesTheOtherLibraryAsItWasAndSaysWhy)
     EXPECT_EQ(r.added + r.refreshed, 0);
     EXPECT_FALSE(other->connection().inTransaction());
     EXPECT_EQ(everyTable(other->connection()), before);
+}
+
+TEST_F(LibraryCopyTest, ACopyCancelledAtAnyCacheLeavesTheOtherLibraryAsItWasAndRunToItsEndIsTheWholeCopy)
+{
+    import(copyFixture("library/pocketquery.zip"));
+    import(copyFixture("library/caches.gpx"));
+    Library &source = lib();
+    QStringList codes;
+    for (const QString &row : rowsOf(source.connection(), "select gcid from waypoints order by gcid"))
+        codes << row.mid(QStringLiteral("gcid=").size());
+    codes.insert(1, "GCNONE1");   // passed over
+    ASSERT_GE(codes.size(), 5);
+    std::unique_ptr<Library> other = openOther("Other");
+    ASSERT_TRUE(other) << told();
+    importInto(*other, "caches.gpx");   // the caches it holds already are refreshed
+    const qsizetype held = rowsOf(other->connection(), "select gcid from waypoints").size();
+    ASSERT_GT(held, 0);
+    const QString before = everyTable(other->connection());
+    const QString sourceBefore = everyTable(source.connection());
+
+    // Cancelled after each number of caches, as the progress window's Cancel does between two of them.
+    for (int stop = 0; stop < codes.size(); ++stop) {
+        SCOPED_TRACE("cancelled after " + std::to_string(stop) + " caches");
+        LibraryCopy::CopyJob job(source, *other, codes);
+        int copied = 0, changes = 0;
+        QObject::connect(&job, &LibraryCopy::CopyJob::progress, &job, [&](int) {
+            if (++copied == stop)
+                job.cancel();
+        });
+        QObject::connect(other.get(), &Library::cachesChanged, &job, [&changes] { ++changes; });
+        bool ended = false;
+        QObject::connect(&job, &CooperativeJob::finished, &job, [&ended] { ended = true; });
+        if (stop == 0) {
+            job.run();
+            job.cancel();   // before its first cache
+        } else {
+            job.runToEnd();
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(job.result().cancelled);
+        EXPECT_FALSE(job.result().ok);
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(other->connection().inTransaction());
+        ASSERT_EQ(everyTable(other->connection()), before);
+    }
+
+    // To its end, the job is the whole copy, committed at once.
+    LibraryCopy::CopyJob job(source, *other, codes);
+    std::vector<int> percents;
+    QObject::connect(&job, &LibraryCopy::CopyJob::progress, &job, [&](int percent) { percents.push_back(percent); });
+    job.run();
+    for (int turns = 0; turns < 10000 && job.isRunning(); ++turns)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(job.isRunning());
+    EXPECT_TRUE(job.result().ok) << job.result().message.toStdString();
+    EXPECT_FALSE(job.result().cancelled);
+    EXPECT_EQ(job.result().added + job.result().refreshed, codes.size() - 1);
+    EXPECT_EQ(job.result().refreshed, held);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    const QString all = "select gcid from waypoints order by gcid";
+    EXPECT_EQ(rowsOf(other->connection(), all), rowsOf(source.connection(), all));
+    EXPECT_EQ(everyTable(source.connection()), sourceBefore);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
 }
 
 } // namespace

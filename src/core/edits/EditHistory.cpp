@@ -1,6 +1,7 @@
 #include "core/edits/EditHistory.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "core/database/tvDatabase.h"
 #include "core/edits/ImportUndo.h"
@@ -83,6 +84,11 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
         r.reason = QCoreApplication::translate("EditHistory", "The database is not connected.");
         return r;
     }
+    if (m_stepping) {
+        // Its transaction is open on the connection: this edit would commit half of it.
+        r.reason = QCoreApplication::translate("EditHistory", "An undo or redo is being carried out.");
+        return r;
+    }
     r = Edits::apply(*db, edit);
     if (r.ok && r.undoable && !r.inverse.put.empty()) {
         m_undo.push_back({Edits::nameOf(edit), r.inverse});
@@ -111,13 +117,13 @@ void EditHistory::importDone(const std::shared_ptr<ImportUndo> &record)
 bool EditHistory::canUndo()
 {
     follow();
-    return !m_undo.empty();
+    return !m_stepping && !m_undo.empty();
 }
 
 bool EditHistory::canRedo()
 {
     follow();
-    return !m_redo.empty();
+    return !m_stepping && !m_redo.empty();
 }
 
 QString EditHistory::undoName()
@@ -137,50 +143,133 @@ bool EditHistory::redo() { return step(false); }
 
 bool EditHistory::step(bool undo)
 {
-    follow();
-    std::vector<Entry> &from = undo ? m_undo : m_redo;
-    std::vector<Entry> &to = undo ? m_redo : m_undo;
-    SqlDatabase *db = m_db;
-    if (from.empty() || !db)
+    std::unique_ptr<HistoryStepJob> job(stepJob(undo));
+    if (!job)
         return false;
-    const Entry entry = from.back();
-    const Edits::Result r = Edits::apply(*db, entry.edit);
+    job->runToEnd();
+    return job->done();
+}
+
+HistoryStepJob *EditHistory::stepJob(bool undo, QObject *parent)
+{
+    follow();
+    if (m_stepping || (undo ? m_undo : m_redo).empty() || !m_db)
+        return nullptr;
+    return new HistoryStepJob(*this, undo, parent);
+}
+
+bool EditHistory::nextIsLarge(bool undo)
+{
+    follow();
+    const std::vector<Entry> &from = undo ? m_undo : m_redo;
+    return !from.empty() && Edits::isLarge(from.back().edit);
+}
+
+HistoryStepJob::HistoryStepJob(EditHistory &history, bool undo, QObject *parent)
+    : CooperativeJob(parent), m_history(&history), m_undo(undo)
+{
+    history.m_stepping = this;
+    const EditHistory::Entry &entry = (undo ? history.m_undo : history.m_redo).back();
+    m_name = entry.name;
+    m_edit = entry.edit;
+    // The library closing stops it; the connection goes.
+    if (history.m_library)
+        connect(history.m_library, &Library::closing, this, &HistoryStepJob::cancel, Qt::DirectConnection);
+    emit history.changed();   // nothing is offered meanwhile
+}
+
+HistoryStepJob::~HistoryStepJob()
+{
+    m_run.reset();   // rolls back what an unfinished one did
+    release();
+}
+
+void HistoryStepJob::release()
+{
+    if (m_history && m_history->m_stepping == this)
+        m_history->m_stepping = nullptr;
+}
+
+void HistoryStepJob::cancel()
+{
+    if (m_done || m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_run)
+        m_run->cancel();
+    m_run.reset();
+    release();
+    if (m_history)
+        emit m_history->changed();   // offered again as it was
+    kill();
+}
+
+void HistoryStepJob::begin()
+{
+    if (m_history && m_history->m_db)
+        m_run = std::make_unique<Edits::Application>(*m_history->m_db, m_edit);
+}
+
+bool HistoryStepJob::step()
+{
+    if (!m_run || !m_run->step())
+        return false;
+    const int percent = m_run->percent();
+    if (percent != m_percent) {
+        m_percent = percent;
+        emit progress(percent);
+    }
+    return true;
+}
+
+void HistoryStepJob::finish()
+{
+    EditHistory *h = m_history;
+    release();
+    if (!m_run || !h)
+        return;
+    Edits::Result r = m_run->takeResult();
+    m_run.reset();
+    std::vector<EditHistory::Entry> &from = m_undo ? h->m_undo : h->m_redo;
+    std::vector<EditHistory::Entry> &to = m_undo ? h->m_redo : h->m_undo;
     if (r.refused) {
         // Neither this nor what lies behind it can be done any more.
-        drop(from);
-        emit changed();
-        Notice::tell((undo ? QCoreApplication::translate(
-                                 "EditHistory", "\"%1\" cannot be undone: the caches it changed were changed since.")
-                           : QCoreApplication::translate(
-                                 "EditHistory", "\"%1\" cannot be done again: the caches it changed were changed since."))
-                         .arg(entry.name));
-        return false;
+        EditHistory::drop(from);
+        emit h->changed();
+        Notice::tell((m_undo ? QCoreApplication::translate(
+                                   "EditHistory", "\"%1\" cannot be undone: the caches it changed were changed since.")
+                             : QCoreApplication::translate(
+                                   "EditHistory", "\"%1\" cannot be done again: the caches it changed were changed since."))
+                         .arg(m_name));
+        return;
     }
     if (!r.ok) {
-        Notice::tell((undo ? QCoreApplication::translate("EditHistory", "\"%1\" could not be undone.")
-                           : QCoreApplication::translate("EditHistory", "\"%1\" could not be done again."))
-                         .arg(entry.name)
+        emit h->changed();
+        Notice::tell((m_undo ? QCoreApplication::translate("EditHistory", "\"%1\" could not be undone.")
+                             : QCoreApplication::translate("EditHistory", "\"%1\" could not be done again."))
+                         .arg(m_name)
                      + QLatin1Char('\n')
                      + (r.sql.isEmpty() ? QString() : r.sql + QLatin1Char('\n')) + r.reason);
-        return false;
+        return;
     }
-    from.pop_back();
+    m_done = true;
+    if (!from.empty())
+        from.pop_back();
     if (r.undoable)
-        to.push_back({entry.name, r.inverse});
+        to.push_back({m_name, std::move(r.inverse)});
     else
-        drop(to);   // an import is not done again, nor what followed it
-    emit changed();
-    if (m_library) {
+        EditHistory::drop(to);   // an import is not done again, nor what followed it
+    emit h->changed();
+    if (h->m_library) {
         if (r.listsChanged)
-            emit m_library->listsChanged();
+            emit h->m_library->listsChanged();
         // The caches it wrote are read again where they are shown; an import's
         // undo (which names none) has the list shown anew.
         if (!r.codes.isEmpty())
-            emit m_library->cachesWritten(r.codes);
+            emit h->m_library->cachesWritten(r.codes);
         else
-            emit m_library->cachesChanged(QString());
+            emit h->m_library->cachesChanged(QString());
     }
-    return true;
 }
 
 EditHistory::Group::Group(EditHistory &history, const QString &name) : m_history(history), m_name(name)

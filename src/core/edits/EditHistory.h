@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
 
 #include "core/edits/Edits.h"
+#include "core/platform/CooperativeJob.h"
 
+class HistoryStepJob;
 class ImportUndo;
 class Library;
 class SqlDatabase;
@@ -38,6 +41,15 @@ public:
     // when there was none or it could not be done (told).
     bool undo();
     bool redo();
+    // The next undo (or redo) as a job the caller runs (a large one under a
+    // progress window); null when there is none, or one runs already. While
+    // it runs, the history applies no other edit and offers no undo or redo;
+    // a cancel leaves the library and the history as they were, so it can be
+    // tried again. undo() and redo() run one to its end.
+    HistoryStepJob *stepJob(bool undo, QObject *parent = nullptr);
+    // Whether the next undo (or redo) touches so many rows that it is worth its progress window.
+    bool nextIsLarge(bool undo);
+    bool isStepping() const { return m_stepping != nullptr; }
     void clear();
     // Waits for the work an import's record does on a connection of its own.
     void settle();
@@ -65,6 +77,7 @@ signals:
     void changed();
 
 private:
+    friend class HistoryStepJob;
     explicit EditHistory(Library *library);
     struct Entry {
         QString name;
@@ -80,4 +93,45 @@ private:
     SqlDatabase *m_db = nullptr;
     QString m_file;
     int m_groups = 0;
+    HistoryStepJob *m_stepping = nullptr;
+};
+
+// One undo or redo of an EditHistory, carried out a step at a time (see
+// Edits::Application). When it has ended, the history has moved on (done()),
+// or said why it could not, as undo() and redo() do.
+class HistoryStepJob : public CooperativeJob {
+    Q_OBJECT
+public:
+    ~HistoryStepJob() override;
+
+    // Stops before the next step and rolls back what was done.
+    void cancel();
+    bool done() const { return m_done; }
+    bool cancelled() const { return m_cancelled; }
+    bool isUndo() const { return m_undo; }
+    // What it undoes or does again ("Delete 3 Caches").
+    const QString &name() const { return m_name; }
+
+signals:
+    // How far it is, 0 to 100, as it changes.
+    void progress(int percent);
+
+protected:
+    void begin() override;
+    bool step() override;
+    void finish() override;
+
+private:
+    friend class EditHistory;
+    HistoryStepJob(EditHistory &history, bool undo, QObject *parent);
+    void release();
+
+    QPointer<EditHistory> m_history;
+    bool m_undo;
+    QString m_name;
+    Edits::Edit m_edit;
+    std::unique_ptr<Edits::Application> m_run;
+    int m_percent = -1;
+    bool m_done = false;
+    bool m_cancelled = false;
 };

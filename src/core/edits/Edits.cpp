@@ -305,6 +305,7 @@ public:
     Recorder &operator=(const Recorder &) = delete;
 
     const std::map<Key, RowState> &before() const { return m_before; }
+    std::map<Key, RowState> take() { return std::move(m_before); }
 
 private:
     static void hook(void *self, sqlite3 *db, int op, const char *schema, const char *table, sqlite3_int64 oldKey,
@@ -397,54 +398,198 @@ QByteArray keyPart(const Value &v)
            + ':' + QByteArray::number(v.bytes.size()) + ':' + v.bytes;
 }
 
-// The table a key of othersHolding() names.
+// The table a key of an OthersScan names.
 QString tableOfKey(const QByteArray &key) { return QString::fromUtf8(key.left(key.indexOf('\0'))); }
 
 // The rows that hold a key of a row that `put` puts back, but for the rows of
-// `put` themselves: `holders` by key (none: not listed), `keys` every key looked at.
-bool othersHolding(Connection &c, const Rows &put, std::set<QByteArray> &keys,
-                   std::map<QByteArray, std::vector<qint64>> &holders, Failure &f)
-{
-    std::map<QString, std::set<qint64>> own;
-    for (const RowState &r : put)
-        own[r.table].insert(r.rowid);
-    for (std::size_t k = 0; k < std::size(kKeys); ++k) {
-        const QString table = QLatin1String(kKeys[k].table);
-        const Table &t = c.table(table);
-        const int by = int(t.columns.indexOf(QLatin1String(kKeys[k].by), Qt::CaseInsensitive));
-        const int match = kKeys[k].match ? int(t.columns.indexOf(QLatin1String(kKeys[k].match), Qt::CaseInsensitive)) : -1;
-        if (by < 0 || (kKeys[k].match && match < 0))
-            continue;
-        // The values of `by` of the rows put back, each with the `match` values under it.
-        std::map<QByteArray, std::pair<Value, std::set<QByteArray>>> wanted;
-        for (const RowState &r : put) {
-            if (r.table != table || !r.present || int(r.values.size()) <= std::max(by, match))
-                continue;
-            auto &w = wanted[keyPart(r.values[size_t(by)])];
-            w.first = r.values[size_t(by)];
-            w.second.insert(match < 0 ? QByteArray() : keyPart(r.values[size_t(match)]));
-        }
-        const QString sql = QStringLiteral("select rowid,") + (match < 0 ? QStringLiteral("null") : Connection::quotedName(t.columns[match]))
-                            + QStringLiteral(" from main.") + table + QStringLiteral(" where ")
-                            + Connection::quotedName(t.columns[by]) + QStringLiteral(" is ?1");
-        const std::set<qint64> &mine = own[table];
-        for (const auto &entry : wanted) {
-            const auto &w = entry.second;
-            const QByteArray head = table.toUtf8() + '\0' + QByteArray::number(qulonglong(k)) + '\0' + entry.first + '\0';
-            for (const QByteArray &m : w.second)
-                keys.insert(head + m);
-            if (!c.rows(sql, w.first, f, [&](qint64 rowid, const Value &matched) {
-                    if (mine.count(rowid))
-                        return;
-                    const QByteArray m = match < 0 ? QByteArray() : keyPart(matched);
-                    if (w.second.count(m))
-                        holders[head + m].push_back(rowid);
-                }))
-                return false;
-        }
+// `put` themselves: `holders` by key (none: not listed), `keys` every key
+// looked at. Found in steps: one table's wanted values, or one value looked up.
+class OthersScan {
+public:
+    explicit OthersScan(const Rows &put) : m_put(put)
+    {
+        for (const RowState &r : put)
+            m_own[r.table].insert(r.rowid);
     }
-    for (auto &h : holders)
-        std::sort(h.second.begin(), h.second.end());
+
+    std::set<QByteArray> keys;
+    std::map<QByteArray, std::vector<qint64>> holders;
+
+    // One step; false when the scan has ended (`failed` with `f` set when a lookup failed).
+    bool step(Connection &c, Failure &f, bool &failed)
+    {
+        failed = false;
+        if (m_k >= std::size(kKeys))
+            return false;
+        if (!m_prepared) {
+            prepareTable(c);
+            return true;
+        }
+        if (m_at == m_wanted.end()) {
+            ++m_k;
+            m_prepared = false;
+            if (m_k < std::size(kKeys))
+                return true;
+            for (auto &h : holders)
+                std::sort(h.second.begin(), h.second.end());
+            return false;
+        }
+        const auto &w = m_at->second;
+        const QByteArray head = m_table.toUtf8() + '\0' + QByteArray::number(qulonglong(m_k)) + '\0' + m_at->first + '\0';
+        for (const QByteArray &m : w.second)
+            keys.insert(head + m);
+        const std::set<qint64> &mine = m_own[m_table];
+        const int match = m_match;
+        if (!c.rows(m_sql, w.first, f, [&](qint64 rowid, const Value &matched) {
+                if (mine.count(rowid))
+                    return;
+                const QByteArray m = match < 0 ? QByteArray() : keyPart(matched);
+                if (w.second.count(m))
+                    holders[head + m].push_back(rowid);
+            })) {
+            failed = true;
+            return false;
+        }
+        ++m_at;
+        ++m_done;
+        return true;
+    }
+
+    // How far the scan is, 0 to 1.
+    double share() const
+    {
+        const double inTable = m_prepared && !m_wanted.empty() ? double(m_done) / double(m_wanted.size()) : 0.0;
+        return (double(m_k) + inTable) / double(std::size(kKeys));
+    }
+
+private:
+    // The values of `by` of the rows put back in the current table, each with the `match` values under it.
+    void prepareTable(Connection &c)
+    {
+        m_prepared = true;
+        m_wanted.clear();
+        m_done = 0;
+        m_table = QLatin1String(kKeys[m_k].table);
+        const Table &t = c.table(m_table);
+        const int by = int(t.columns.indexOf(QLatin1String(kKeys[m_k].by), Qt::CaseInsensitive));
+        m_match = kKeys[m_k].match ? int(t.columns.indexOf(QLatin1String(kKeys[m_k].match), Qt::CaseInsensitive)) : -1;
+        if (by >= 0 && !(kKeys[m_k].match && m_match < 0)) {
+            for (const RowState &r : m_put) {
+                if (r.table != m_table || !r.present || int(r.values.size()) <= std::max(by, m_match))
+                    continue;
+                auto &w = m_wanted[keyPart(r.values[size_t(by)])];
+                w.first = r.values[size_t(by)];
+                w.second.insert(m_match < 0 ? QByteArray() : keyPart(r.values[size_t(m_match)]));
+            }
+            m_sql = QStringLiteral("select rowid,")
+                    + (m_match < 0 ? QStringLiteral("null") : Connection::quotedName(t.columns[m_match]))
+                    + QStringLiteral(" from main.") + m_table + QStringLiteral(" where ")
+                    + Connection::quotedName(t.columns[by]) + QStringLiteral(" is ?1");
+        }
+        m_at = m_wanted.begin();
+    }
+
+    const Rows &m_put;
+    std::map<QString, std::set<qint64>> m_own;
+    std::size_t m_k = 0;
+    bool m_prepared = false;
+    QString m_table, m_sql;
+    int m_match = -1;
+    std::map<QByteArray, std::pair<Value, std::set<QByteArray>>> m_wanted;
+    std::map<QByteArray, std::pair<Value, std::set<QByteArray>>>::const_iterator m_at;
+    std::size_t m_done = 0;
+};
+
+// The writes of a Found, a DeleteCaches or a RemoveFromList for one of its caches.
+bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
+{
+    if (e.kind == Kind::Found)
+        return c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1, "
+                                    "lastfound=ifnull(lastfound,?3) where gcid=?2"),
+                     QVariantList{kFoundSymbol, code, e.text.isEmpty() ? QVariant() : QVariant(e.text)}, f);
+    if (e.kind == Kind::DeleteCaches && isAll(e.list)) {
+        // Left behind, the memberships would bring the cache back into old lists when it is imported again.
+        if (!c.run(QStringLiteral("delete from waypoints where gcid=?1"), QVariantList{code}, f)
+            || !c.run(QStringLiteral("delete from logs where gcid=?1"), QVariantList{code}, f)
+            || !c.run(QStringLiteral("delete from cacheinlists where gcid=?1"), QVariantList{code}, f)
+            || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f)
+            || !c.run(QStringLiteral("delete from cacheattributes where gcid=?1"), QVariantList{code}, f)
+            || !c.run(QStringLiteral("delete from travelbugs where gcid=?1"), QVariantList{code}, f))
+            return false;
+        // The solver's sheet goes with its cache (a library opened read-only may lack the table).
+        if (!c.table(QStringLiteral("solver")).columns.isEmpty()
+            && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
+            return false;
+        // So does its challenge rule.
+        return c.table(QStringLiteral("challengerules")).columns.isEmpty()
+               || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f);
+    }
+    return c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
+                                "from cachelistkeys where cachelistname=?2)"),
+                 QVariantList{code, e.list}, f);
+}
+
+// A Restore's first writes: the row noted goes (those that were there come back after).
+bool restoreRemove(Connection &c, const RowState &r, Failure &f)
+{
+    return c.run(QStringLiteral("delete from main.") + r.table + QStringLiteral(" where rowid=?1"),
+                 QVariantList{r.rowid}, f);
+}
+
+// A Restore's second writes: a row that was there comes back with its rowid.
+bool restorePut(Connection &c, const RowState &r, Failure &f)
+{
+    if (!r.present)
+        return true;
+    const Table &t = c.table(r.table);
+    if (int(r.values.size()) != t.columns.size()) {
+        f = {r.table, QStringLiteral("the table's columns changed")};
+        return false;
+    }
+    QString cols = QStringLiteral("rowid");
+    std::vector<Value> values;
+    Value id;
+    id.type = SQLITE_INTEGER;
+    id.integer = r.rowid;
+    values.push_back(id);
+    for (int i = 0; i < t.columns.size(); ++i) {
+        if (i == t.alias)
+            continue;
+        cols += QLatin1Char(',') + Connection::quotedName(t.columns[i]);
+        values.push_back(r.values[size_t(i)]);
+    }
+    return c.run(QStringLiteral("insert into main.") + r.table + QStringLiteral(" (") + cols
+                     + QStringLiteral(") values (") + placeholders(int(values.size())) + QLatin1Char(')'),
+                 values, f);
+}
+
+// A Restore's last write: while an import runs, the index of positions takes
+// no new rows by its triggers (the import indexes its own): the rows put back
+// are indexed here.
+bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
+{
+    const struct {
+        const char *table, *trigger;
+        SpatialIndex::Of kind;
+    } indexed[] = {{"waypoints", "spatial_waypoints_insert", SpatialIndex::Of::Caches},
+                   {"childwaypoints", "spatial_childwaypoints_insert", SpatialIndex::Of::Companions}};
+    for (const auto &t : indexed) {
+        QStringList ids;
+        for (const RowState &r : e.put)
+            if (r.present && r.table == QLatin1String(t.table))
+                ids << QString::number(r.rowid);
+        std::vector<Value> trigger;
+        if (ids.isEmpty())
+            continue;
+        if (!c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and name=?1"),
+                      {QString::fromLatin1(t.trigger)}, trigger, f))
+            return false;
+        if (trigger.empty())
+            for (const QString &sql : SpatialIndex::reindexingOf(
+                     db, t.kind, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
+                if (!c.run(sql, QVariantList{}, f))
+                    return false;
+    }
     return true;
 }
 
@@ -485,38 +630,11 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
         return c.run(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
                      QVariantList{e.text.isEmpty() ? QVariant() : QVariant(e.text), e.codes.value(0)}, f);
     case Kind::Found:
-        for (const QString &code : e.codes)
-            if (!c.run(QStringLiteral("update waypoints set foundstatus='Found', symbol=?1, "
-                                      "lastfound=ifnull(lastfound,?3) where gcid=?2"),
-                       QVariantList{kFoundSymbol, code, e.text.isEmpty() ? QVariant() : QVariant(e.text)}, f))
-                return false;
-        return true;
     case Kind::DeleteCaches:
     case Kind::RemoveFromList:
-        for (const QString &code : e.codes) {
-            if (e.kind == Kind::DeleteCaches && isAll(e.list)) {
-                // Left behind, the memberships would bring the cache back into old lists when it is imported again.
-                if (!c.run(QStringLiteral("delete from waypoints where gcid=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from logs where gcid=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from cacheinlists where gcid=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from childwaypoints where parent=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from cacheattributes where gcid=?1"), QVariantList{code}, f)
-                    || !c.run(QStringLiteral("delete from travelbugs where gcid=?1"), QVariantList{code}, f))
-                    return false;
-                // The solver's sheet goes with its cache (a library opened read-only may lack the table).
-                if (!c.table(QStringLiteral("solver")).columns.isEmpty()
-                    && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
-                    return false;
-                // So does its challenge rule.
-                if (!c.table(QStringLiteral("challengerules")).columns.isEmpty()
-                    && !c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f))
-                    return false;
-            } else if (!c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
-                                             "from cachelistkeys where cachelistname=?2)"),
-                              QVariantList{code, e.list}, f)) {
+        for (const QString &code : e.codes)
+            if (!writeCode(c, e, code, f))
                 return false;
-            }
-        }
         return true;
     case Kind::AddToList:
     case Kind::FieldNotes: {
@@ -623,63 +741,15 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                && (e.text.isEmpty()
                    || c.run(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
                             QVariantList{e.codes.value(0), e.text, e.description}, f));
-    case Kind::Restore: {
+    case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
-            if (!c.run(QStringLiteral("delete from main.") + r.table + QStringLiteral(" where rowid=?1"),
-                       QVariantList{r.rowid}, f))
+            if (!restoreRemove(c, r, f))
                 return false;
-        for (const RowState &r : e.put) {
-            if (!r.present)
-                continue;
-            const Table &t = c.table(r.table);
-            if (int(r.values.size()) != t.columns.size()) {
-                f = {r.table, QStringLiteral("the table's columns changed")};
+        for (const RowState &r : e.put)
+            if (!restorePut(c, r, f))
                 return false;
-            }
-            QString cols = QStringLiteral("rowid");
-            std::vector<Value> values;
-            Value id;
-            id.type = SQLITE_INTEGER;
-            id.integer = r.rowid;
-            values.push_back(id);
-            for (int i = 0; i < t.columns.size(); ++i) {
-                if (i == t.alias)
-                    continue;
-                cols += QLatin1Char(',') + Connection::quotedName(t.columns[i]);
-                values.push_back(r.values[size_t(i)]);
-            }
-            if (!c.run(QStringLiteral("insert into main.") + r.table + QStringLiteral(" (") + cols
-                           + QStringLiteral(") values (") + placeholders(int(values.size())) + QLatin1Char(')'),
-                       values, f))
-                return false;
-        }
-        // While an import runs, the index of positions takes no new rows by its
-        // triggers (the import indexes its own): the rows put back are indexed here.
-        const struct {
-            const char *table, *trigger;
-            SpatialIndex::Of kind;
-        } indexed[] = {{"waypoints", "spatial_waypoints_insert", SpatialIndex::Of::Caches},
-                       {"childwaypoints", "spatial_childwaypoints_insert", SpatialIndex::Of::Companions}};
-        for (const auto &t : indexed) {
-            QStringList ids;
-            for (const RowState &r : e.put)
-                if (r.present && r.table == QLatin1String(t.table))
-                    ids << QString::number(r.rowid);
-            std::vector<Value> trigger;
-            if (ids.isEmpty())
-                continue;
-            if (!c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and name=?1"),
-                          {QString::fromLatin1(t.trigger)}, trigger, f))
-                return false;
-            if (trigger.empty())
-                for (const QString &sql : SpatialIndex::reindexingOf(
-                         db, t.kind, QStringLiteral("rowid in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
-                    if (!c.run(sql, QVariantList{}, f))
-                        return false;
-        }
-        return true;
-    }
+        return restoreIndex(db, c, e, f);
     case Kind::Import:
         return true;
     }
@@ -721,128 +791,334 @@ void describe(const Rows &before, const Rows &after, Result &r)
         r.cacheRows += row.table == QLatin1String("waypoints") ? 1 : 0;
 }
 
+// The writes of an edit as units, each a step of its Application: a cache
+// of a Found, DeleteCaches or RemoveFromList; a row of a Restore removed, a
+// row put back, then the index of positions; every other kind at once.
+std::size_t writeUnits(const Edit &e)
+{
+    switch (e.kind) {
+    case Kind::Found:
+    case Kind::DeleteCaches:
+    case Kind::RemoveFromList:
+        return std::size_t(e.codes.size());
+    case Kind::Restore:
+        return 2 * e.put.size() + 1;
+    default:
+        return 1;
+    }
+}
+
+bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, Failure &f)
+{
+    switch (e.kind) {
+    case Kind::Found:
+    case Kind::DeleteCaches:
+    case Kind::RemoveFromList:
+        return writeCode(c, e, e.codes[qsizetype(unit)], f);
+    case Kind::Restore: {
+        const std::size_t n = e.put.size();
+        if (unit < n)
+            return restoreRemove(c, e.put[unit], f);
+        if (unit < 2 * n)
+            return restorePut(c, e.put[unit - n], f);
+        return restoreIndex(db, c, e, f);
+    }
+    default:
+        return write(db, c, e, f);
+    }
+}
+
 } // namespace
 
-Result apply(SqlDatabase &db, const Edit &edit)
-{
+struct Application::Work {
+    enum class Phase { Start, Expect, OthersBefore, Write, Read, Diff, OthersAfter, Describe, Commit, Ended };
+
+    Work(SqlDatabase &database, const Edit &e) : db(database), edit(e), c(database) {}
+
+    SqlDatabase &db;
+    const Edit &edit;
+    Connection c;
+    Failure f;
+    Phase phase = Phase::Start;
+    std::size_t at = 0;                // the unit of the phase next
+    std::size_t units = 0;             // the units of the write
+    bool inTransaction = false;
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<OthersScan> scan;
+    Rows before, after, put, expect;
     Result result;
+
+    void fail()
+    {
+        if (inTransaction) {
+            recorder.reset();
+            db.rollback();
+            inTransaction = false;
+        }
+        result.sql = f.sql;
+        result.reason = f.reason;
+        phase = Phase::Ended;
+    }
+    void refuse()
+    {
+        result.refused = true;
+        phase = Phase::Ended;
+    }
+    // The first step: the checks that need no rows, and an import's undo whole.
+    void start();
+    // Whether the library still holds the keys of the rows a Restore puts back as the edit left them.
+    bool othersAsLeft() const
+    {
+        for (const QByteArray &key : scan->keys) {
+            const auto now = scan->holders.find(key);
+            const auto then = edit.others.find(key);
+            if ((now == scan->holders.end()) != (then == edit.others.end())
+                || (now != scan->holders.end() && now->second != then->second))
+                return false;
+        }
+        return true;
+    }
+    void beginWrites()
+    {
+        db.begin();
+        inTransaction = true;
+        recorder = std::make_unique<Recorder>(c);
+        units = writeUnits(edit);
+        at = 0;
+        phase = Phase::Write;
+    }
+    void step();
+};
+
+void Application::Work::start()
+{
     if (!db.isConnected() || !db.handle()) {
         result.reason = QStringLiteral("The database is not connected.");
-        return result;
+        phase = Phase::Ended;
+        return;
     }
     // Work of others pending on the connection is saved first: a failure here undoes this edit only.
     if (db.inTransaction()) {
         db.commit();
         if (db.error()) {
             result.reason = db.errorMessage();
-            return result;
+            phase = Phase::Ended;
+            return;
         }
     }
-    Connection c(db);
-    Failure f;
-
-    // A Restore (and an import's undo) finds the rows as it expects them, else it does nothing.
-    if (edit.kind == Kind::Restore) {
-        for (const RowState &expected : edit.expect) {
-            RowState now;
-            if (!c.read(expected.table, expected.rowid, now, f)) {
-                result.sql = f.sql;
-                result.reason = f.reason;
-                return result;
-            }
-            if (!(now == expected)) {
-                result.refused = true;
-                return result;
-            }
-        }
-        // Nor did other rows come to hold the keys of those it puts back (or leave them).
-        std::set<QByteArray> keys;
-        std::map<QByteArray, std::vector<qint64>> others;
-        if (!othersHolding(c, edit.put, keys, others, f)) {
-            result.sql = f.sql;
-            result.reason = f.reason;
-            return result;
-        }
-        for (const QByteArray &key : keys) {
-            const auto now = others.find(key);
-            const auto then = edit.others.find(key);
-            if ((now == others.end()) != (then == edit.others.end())
-                || (now != others.end() && now->second != then->second)) {
-                result.refused = true;
-                return result;
-            }
-        }
-    } else if (edit.kind == Kind::Import) {
+    if (edit.kind == Kind::Import) {
+        phase = Phase::Ended;
         if (!edit.import || edit.import->fingerprint() != edit.import->printOfEnd()) {
             result.refused = true;
-            return result;
+            return;
         }
         const bool done = edit.import->undoFrom(0);
         if (!done || !db.commit()) {
             result.reason = db.errorMessage();
             db.rollback();
-            return result;
+            return;
         }
         edit.import->discard();
         result.ok = true;
         result.listsChanged = result.cachesChanged = true;
-        return result;
+        return;
     }
+    // A Restore finds the rows as it expects them, else it does nothing.
+    if (edit.kind == Kind::Restore)
+        phase = Phase::Expect;
+    else
+        beginWrites();
+}
 
-    db.begin();
-    Rows before, after;
-    {
-        Recorder recorder(c);
-        if (!write(db, c, edit, f)) {
-            db.rollback();
-            result.sql = f.sql;
-            result.reason = f.reason;
-            return result;
+void Application::Work::step()
+{
+    switch (phase) {
+    case Phase::Start:
+        start();
+        return;
+    case Phase::Expect: {
+        if (at == edit.expect.size()) {
+            // Nor did other rows come to hold the keys of those it puts back (or leave them).
+            scan = std::make_unique<OthersScan>(edit.put);
+            phase = Phase::OthersBefore;
+            return;
         }
-        for (const auto &noted : recorder.before())
-            before.push_back(noted.second);
-    }
-    for (const RowState &b : before) {
+        const RowState &expected = edit.expect[at++];
         RowState now;
-        if (!c.read(b.table, b.rowid, now, f)) {
+        if (!c.read(expected.table, expected.rowid, now, f))
+            fail();
+        else if (!(now == expected))
+            refuse();
+        return;
+    }
+    case Phase::OthersBefore: {
+        bool failed = false;
+        if (scan->step(c, f, failed))
+            return;
+        if (failed)
+            fail();
+        else if (!othersAsLeft())
+            refuse();
+        else {
+            scan.reset();
+            beginWrites();
+        }
+        return;
+    }
+    case Phase::Write:
+        if (at == units) {
+            std::map<Key, RowState> noted = recorder->take();
+            recorder.reset();
+            before.reserve(noted.size());
+            for (auto &row : noted)
+                before.push_back(std::move(row.second));
+            at = 0;
+            phase = Phase::Read;
+            return;
+        }
+        if (!writeUnit(db, c, edit, at++, f))
+            fail();
+        return;
+    case Phase::Read: {
+        if (after.size() == before.size()) {
+            at = 0;
+            phase = Phase::Diff;
+            return;
+        }
+        RowState now;
+        if (!c.read(before[at].table, before[at].rowid, now, f)) {
+            fail();
+            return;
+        }
+        ++at;
+        after.push_back(std::move(now));
+        return;
+    }
+    case Phase::Diff:
+        if (at == before.size()) {
+            before.clear();
+            after.clear();
+            scan = std::make_unique<OthersScan>(put);
+            phase = Phase::OthersAfter;
+            return;
+        }
+        // A row changed and changed back is no change.
+        for (const std::size_t end = std::min(before.size(), at + 4096); at < end; ++at) {
+            if (!(before[at] == after[at])) {
+                put.push_back(std::move(before[at]));
+                expect.push_back(std::move(after[at]));
+            }
+        }
+        return;
+    case Phase::OthersAfter: {
+        bool failed = false;
+        if (scan->step(c, f, failed))
+            return;
+        if (failed)
+            fail();
+        else
+            phase = Phase::Describe;
+        return;
+    }
+    case Phase::Describe:
+        // What it changed and its inverse, made before the commit (a cancel can come between two steps).
+        describe(put, expect, result);
+        result.inverse.kind = Kind::Restore;
+        result.inverse.name = nameOf(edit);
+        result.inverse.codes = result.codes;
+        result.inverse.put = std::move(put);
+        result.inverse.expect = std::move(expect);
+        result.inverse.others = std::move(scan->holders);
+        scan.reset();
+        phase = Phase::Commit;
+        return;
+    case Phase::Commit:
+        phase = Phase::Ended;
+        inTransaction = false;
+        if (!db.commit()) {
+            const QString reason = db.errorMessage();
             db.rollback();
-            result.sql = f.sql;
-            result.reason = f.reason;
-            return result;
+            result = Result();
+            result.reason = reason;
+            return;
         }
-        after.push_back(now);
+        result.ok = true;
+        result.undoable = true;
+        return;
+    case Phase::Ended:
+        return;
     }
-    // A row changed and changed back is no change.
-    Rows put, expect;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (!(before[i] == after[i])) {
-            put.push_back(before[i]);
-            expect.push_back(after[i]);
-        }
+}
+
+Application::Application(SqlDatabase &db, const Edit &edit) : m(std::make_unique<Work>(db, edit)) {}
+
+Application::~Application()
+{
+    if (!ended())
+        cancel();
+}
+
+bool Application::step()
+{
+    m->step();
+    return !ended();
+}
+
+void Application::cancel()
+{
+    if (ended())
+        return;
+    if (m->inTransaction) {
+        m->recorder.reset();
+        m->db.rollback();
+        m->inTransaction = false;
     }
-    std::set<QByteArray> keys;
-    std::map<QByteArray, std::vector<qint64>> others;
-    if (!othersHolding(c, put, keys, others, f)) {
-        db.rollback();
-        result.sql = f.sql;
-        result.reason = f.reason;
-        return result;
+    m->result = Result();
+    m->result.cancelled = true;
+    m->phase = Work::Phase::Ended;
+}
+
+bool Application::ended() const { return m->phase == Work::Phase::Ended; }
+
+int Application::percent() const
+{
+    using Phase = Work::Phase;
+    const bool restore = m->edit.kind == Kind::Restore;
+    // Where each phase begins and how much it spans, of 100.
+    const auto within = [](double from, double span, double share) { return int(from + span * std::min(1.0, share)); };
+    const auto share = [](std::size_t done, std::size_t of) { return of ? double(done) / double(of) : 1.0; };
+    switch (m->phase) {
+    case Phase::Start: return 0;
+    case Phase::Expect: return within(0, 15, share(m->at, m->edit.expect.size()));
+    case Phase::OthersBefore: return within(15, 15, m->scan ? m->scan->share() : 1.0);
+    case Phase::Write: return restore ? within(30, 35, share(m->at, m->units)) : within(0, 50, share(m->at, m->units));
+    case Phase::Read: return restore ? within(65, 15, share(m->at, m->before.size())) : within(50, 20, share(m->at, m->before.size()));
+    case Phase::Diff: return restore ? 80 : 70;
+    case Phase::OthersAfter: return restore ? within(80, 19, m->scan ? m->scan->share() : 1.0) : within(70, 29, m->scan ? m->scan->share() : 1.0);
+    case Phase::Describe: return 98;
+    case Phase::Commit: return 99;
+    case Phase::Ended: return 100;
     }
-    if (!db.commit()) {
-        result.reason = db.errorMessage();
-        db.rollback();
-        return result;
+    return 0;
+}
+
+const Result &Application::result() const { return m->result; }
+
+Result Application::takeResult() { return std::move(m->result); }
+
+Result apply(SqlDatabase &db, const Edit &edit)
+{
+    Application run(db, edit);
+    while (run.step()) {
     }
-    result.ok = true;
-    describe(put, expect, result);
-    result.undoable = true;
-    result.inverse.kind = Kind::Restore;
-    result.inverse.name = nameOf(edit);
-    result.inverse.codes = result.codes;
-    result.inverse.put = std::move(put);
-    result.inverse.expect = std::move(expect);
-    result.inverse.others = std::move(others);
-    return result;
+    return run.takeResult();
+}
+
+bool isLarge(const Edit &edit)
+{
+    // About a hundred caches with their logs, or more.
+    constexpr std::size_t rows = 2000;
+    return writeUnits(edit) >= (edit.kind == Kind::Restore ? 2 * rows : 100);
 }
 
 Edit merged(const Edit &first, const Edit &second)

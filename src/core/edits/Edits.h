@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/edits/Edit.h"
 
@@ -12,6 +13,7 @@ namespace Edits {
 // What applying an edit did.
 struct Result {
     bool ok = false;
+    bool cancelled = false;   // stopped by cancel(): nothing was done
     // The rows a Restore (or an Import's undo) would put back were changed
     // since by something else: nothing was done.
     bool refused = false;
@@ -35,6 +37,38 @@ struct Result {
 // inverse gives the library back exactly as it was. A Restore first checks
 // that the library still holds what it expects; when not, it is refused.
 Result apply(SqlDatabase &db, const Edit &edit);
+
+// The same edit carried out in whole steps, so that a long one (the undo of
+// a delete of thousands of caches) can show how far it is and be cancelled
+// between two steps. It holds the connection's transaction from its first
+// write to its commit at the last step; cancel() (or its end unfinished)
+// rolls back and leaves the library as it was. The edit it is handed lives
+// as long as it does. An import's undo is one step.
+class Application {
+public:
+    Application(SqlDatabase &db, const Edit &edit);
+    ~Application();
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // One whole step; false when the edit has ended (result() says how).
+    bool step();
+    void cancel();
+    bool ended() const;
+    // Roughly how far it is, 0 to 100.
+    int percent() const;
+    const Result &result() const;
+    // The result, moved out once the edit has ended.
+    Result takeResult();
+
+    struct Work;
+
+private:
+    std::unique_ptr<Work> m;
+};
+
+// Whether an edit touches so many rows that carrying it out is worth a progress window.
+bool isLarge(const Edit &edit);
 
 // One Restore doing `first` then `second` (both Restores): every row as
 // `first` puts it back, expected as `second` leaves it.

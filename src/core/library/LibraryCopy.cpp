@@ -264,95 +264,186 @@ void copyAttributes(SourceRows &src, Library &target, const QString &code, const
 
 } // namespace
 
-Result copyCaches(Library &source, Library &target, const QStringList &codes)
+// The caches' whole copy, one by one: the statements of the source, made
+// once, and the target's columns of each table.
+struct CopyJob::Work {
+    explicit Work(sqlite3 *source) : src(source) {}
+    SourceRows src;
+    QStringList waypointColumns, logColumns, childColumns;
+    AttributeTables attributeTables;
+    bool began = false;   // the target's transaction is the copy's
+};
+
+namespace {
+
+// One cache copied into the target (a code the source lacks is passed over):
+// whether the target had it.
+void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &code, Result &result);
+
+} // namespace
+
+CopyJob::CopyJob(Library &source, Library &target, const QStringList &codes, QObject *parent)
+    : CooperativeJob(parent), m_source(source), m_target(target), m_codes(codes)
 {
-    Result result;
-    if (&source == &target) {
-        result.message = QCoreApplication::translate("LibraryCopy", "A library cannot be copied into itself.");
-        return result;
+    // Either library closing stops it; their connections go.
+    connect(&source, &Library::closing, this, &CopyJob::cancel, Qt::DirectConnection);
+    connect(&target, &Library::closing, this, &CopyJob::cancel, Qt::DirectConnection);
+}
+
+CopyJob::~CopyJob()
+{
+    if (m_work && m_work->began && m_target.connection().inTransaction())
+        m_target.connection().rollback();
+}
+
+void CopyJob::fail(const QString &message)
+{
+    SqlDatabase &db = m_target.connection();
+    if (m_work && m_work->began && db.inTransaction())
+        db.rollback();
+    m_work.reset();
+    m_result = Result();
+    m_result.message = message;
+}
+
+void CopyJob::begin()
+{
+    if (&m_source == &m_target) {
+        m_result.message = QCoreApplication::translate("LibraryCopy", "A library cannot be copied into itself.");
+        return;
     }
-    SqlDatabase &db = target.connection();
-    if (target.isReadOnly()) {
-        result.message = QCoreApplication::translate("LibraryCopy", "The library %1 is open for reading only.").arg(target.path());
-        return result;
+    SqlDatabase &db = m_target.connection();
+    if (m_target.isReadOnly()) {
+        m_result.message = QCoreApplication::translate("LibraryCopy", "The library %1 is open for reading only.").arg(m_target.path());
+        return;
     }
     if (db.inTransaction()) {
-        result.message = QCoreApplication::translate("LibraryCopy", "The library %1 has changes not yet saved.").arg(target.path());
-        return result;
+        m_result.message = QCoreApplication::translate("LibraryCopy", "The library %1 has changes not yet saved.").arg(m_target.path());
+        return;
     }
     sqlite3 *dst = db.handle();
     try {
-        SourceRows src(source.connection().handle());
-        const QStringList waypointColumns = columnsOf(dst, QStringLiteral("waypoints"));
-        const QStringList logColumns = columnsOf(dst, QStringLiteral("logs"));
-        const QStringList childColumns = columnsOf(dst, QStringLiteral("childwaypoints"));
-        AttributeTables attributeTables;
+        m_work = std::make_unique<Work>(m_source.connection().handle());
+        m_work->waypointColumns = columnsOf(dst, QStringLiteral("waypoints"));
+        m_work->logColumns = columnsOf(dst, QStringLiteral("logs"));
+        m_work->childColumns = columnsOf(dst, QStringLiteral("childwaypoints"));
         for (const QString &table : {QStringLiteral("cacheattributes"), QStringLiteral("travelbugs")})
-            attributeTables.emplace_back(table, columnsOf(dst, table));
+            m_work->attributeTables.emplace_back(table, columnsOf(dst, table));
         if (!db.begin())
             throw ImportError(db.errorMessage());
-        for (const QString &code : codes) {
-            std::vector<DatabaseRecord> rows =
-                src.rowsOf(QStringLiteral("waypoints"), QStringLiteral("gcid"), code, waypointColumns,
-                           QStringLiteral(" limit 1"));
-            if (rows.empty())
-                continue;
-            DatabaseRecord &rec = rows.front();
-            // A Found of the target stays unless the source says Found too,
-            // whatever else (or nothing) the source says.
-            const QString foundColumn = QStringLiteral("foundstatus");
-            const QVariant found = rec.column(foundColumn);
-            const QString notFound = QStringLiteral("Not Found");
-            const bool sourceFound = found.toString() == QLatin1String("Found");
-            if (!sourceFound)
-                rec.setColumn(foundColumn, notFound);
-            const LibraryManager::Refresh refresh = LibraryManager::refreshCache(target, nullptr, rec, code);
-            const bool ownValue = !sourceFound && rec.column(foundColumn).toString() == notFound;
-            if (ownValue)
-                rec.setColumn(foundColumn, found);
-            switch (refresh) {
-            case LibraryManager::Refresh::Done:
-                if (ownValue) {
-                    // The target was not Found: the source's own value goes in, as it is.
-                    SqlStatement *fix = targetStatement(target, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
-                    fix->bind(1, found);
-                    fix->bindText(2, code);
-                    run(fix, db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
-                }
-                ++result.refreshed;
-                break;
-            case LibraryManager::Refresh::Failed:
-                throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
-            case LibraryManager::Refresh::NoSuchCache:
-                rec.setColumn(QStringLiteral("waypointid"),
-                              firstInteger(target, QStringLiteral("select coalesce(max(waypointid),0)+1 from waypoints")));
-                if (!target.statements().insertRecord(QStringLiteral("waypoints"), rec))
-                    throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
-                ++result.added;
-                break;
-            }
-            copyLogs(src, target, code, logColumns);
-            copyChildren(src, target, code, childColumns);
-            copyAttributes(src, target, code, attributeTables);
-            QString sheetError;
-            if (!SolverStore::copyInto(source.connection(), db, code, &sheetError))
-                throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
-            if (!ChallengeStore::copyInto(source.connection(), db, code, &sheetError))
-                throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
-        }
-        if (!db.commit())
-            throw ImportError(db.errorMessage());
+        m_work->began = true;
     } catch (const ImportError &e) {
-        if (db.inTransaction())
-            db.rollback();
-        result = Result();
-        result.message = e.message();
-        return result;
+        fail(e.message());
     }
-    result.ok = true;
-    if (result.added + result.refreshed > 0)
-        emit target.cachesChanged(QStringLiteral("All"));
-    return result;
+}
+
+bool CopyJob::step()
+{
+    if (!m_work || m_next >= m_codes.size())
+        return false;
+    try {
+        copyOne(*m_work, m_source, m_target, m_codes[m_next++], m_result);
+    } catch (const ImportError &e) {
+        fail(e.message());
+        return false;
+    }
+    const int percent = int(qint64(m_next) * 100 / m_codes.size());
+    if (percent != m_percent) {
+        m_percent = percent;
+        emit progress(percent);
+    }
+    return m_next < m_codes.size();
+}
+
+void CopyJob::finish()
+{
+    if (!m_work)
+        return;   // failed: said in the result
+    SqlDatabase &db = m_target.connection();
+    m_work.reset();
+    if (!db.commit()) {
+        const QString message = db.errorMessage();
+        db.rollback();
+        m_result = Result();
+        m_result.message = message;
+        return;
+    }
+    m_result.ok = true;
+    if (m_result.added + m_result.refreshed > 0)
+        emit m_target.cachesChanged(QStringLiteral("All"));
+}
+
+void CopyJob::cancel()
+{
+    if (!isRunning())
+        return;
+    fail(QString());
+    m_result.cancelled = true;
+    kill();
+}
+
+bool isLarge(int caches) { return caches >= 100; }
+
+namespace {
+
+void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &code, Result &result)
+{
+    SqlDatabase &db = target.connection();
+    std::vector<DatabaseRecord> rows =
+        w.src.rowsOf(QStringLiteral("waypoints"), QStringLiteral("gcid"), code, w.waypointColumns, QStringLiteral(" limit 1"));
+    if (rows.empty())
+        return;
+    DatabaseRecord &rec = rows.front();
+    // A Found of the target stays unless the source says Found too,
+    // whatever else (or nothing) the source says.
+    const QString foundColumn = QStringLiteral("foundstatus");
+    const QVariant found = rec.column(foundColumn);
+    const QString notFound = QStringLiteral("Not Found");
+    const bool sourceFound = found.toString() == QLatin1String("Found");
+    if (!sourceFound)
+        rec.setColumn(foundColumn, notFound);
+    const LibraryManager::Refresh refresh = LibraryManager::refreshCache(target, nullptr, rec, code);
+    const bool ownValue = !sourceFound && rec.column(foundColumn).toString() == notFound;
+    if (ownValue)
+        rec.setColumn(foundColumn, found);
+    switch (refresh) {
+    case LibraryManager::Refresh::Done:
+        if (ownValue) {
+            // The target was not Found: the source's own value goes in, as it is.
+            SqlStatement *fix = targetStatement(target, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+            fix->bind(1, found);
+            fix->bindText(2, code);
+            run(fix, db, QStringLiteral("update waypoints set foundstatus=?1 where gcid=?2"));
+        }
+        ++result.refreshed;
+        break;
+    case LibraryManager::Refresh::Failed:
+        throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
+    case LibraryManager::Refresh::NoSuchCache:
+        rec.setColumn(QStringLiteral("waypointid"),
+                      firstInteger(target, QStringLiteral("select coalesce(max(waypointid),0)+1 from waypoints")));
+        if (!target.statements().insertRecord(QStringLiteral("waypoints"), rec))
+            throw ImportError(QStringLiteral("Insertion Failed.\n") + db.errorMessage());
+        ++result.added;
+        break;
+    }
+    copyLogs(w.src, target, code, w.logColumns);
+    copyChildren(w.src, target, code, w.childColumns);
+    copyAttributes(w.src, target, code, w.attributeTables);
+    QString sheetError;
+    if (!SolverStore::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
+    if (!ChallengeStore::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
+}
+
+} // namespace
+
+Result copyCaches(Library &source, Library &target, const QStringList &codes)
+{
+    CopyJob job(source, target, codes);
+    job.runToEnd();
+    return job.result();
 }
 
 } // namespace LibraryCopy

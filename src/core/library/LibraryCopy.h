@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "core/platform/CooperativeJob.h"
 
 class Library;
 
@@ -12,6 +15,7 @@ namespace LibraryCopy {
 
 struct Result {
     bool ok = false;
+    bool cancelled = false;   // stopped by CopyJob::cancel(): the target as it was
     QString message;     // why it failed (empty when ok)
     int added = 0;       // caches the target did not hold: new rows there
     int refreshed = 0;   // caches the target held: refreshed as an import's "Replace Existing Caches" does
@@ -29,5 +33,44 @@ struct Result {
 // source is only read. A failure leaves the target as it was and says why;
 // so does a target with changes not yet saved, or one open for reading only.
 Result copyCaches(Library &source, Library &target, const QStringList &codes);
+
+// The same copy as a cooperative job, a cache a step, under the target's
+// one transaction: cancel() rolls it back and leaves the target as it was.
+// Both libraries live as long as the job does.
+class CopyJob : public CooperativeJob {
+    Q_OBJECT
+public:
+    CopyJob(Library &source, Library &target, const QStringList &codes, QObject *parent = nullptr);
+    ~CopyJob() override;
+
+    // Stops before the next cache and rolls back what was copied.
+    void cancel();
+    const Result &result() const { return m_result; }
+
+    struct Work;
+
+signals:
+    // The share of the caches copied, 0 to 100, as it changes.
+    void progress(int percent);
+
+protected:
+    void begin() override;
+    bool step() override;
+    void finish() override;
+
+private:
+    void fail(const QString &message);
+
+    Library &m_source;
+    Library &m_target;
+    QStringList m_codes;
+    std::unique_ptr<Work> m_work;   // while the copy runs
+    qsizetype m_next = 0;
+    int m_percent = -1;
+    Result m_result;
+};
+
+// Whether a copy of this many caches is worth a progress window.
+bool isLarge(int caches);
 
 } // namespace LibraryCopy

@@ -15,6 +15,7 @@
 #include <QTextEdit>
 
 #include "core/edits/EditHistory.h"
+#include "gui/app/LongEdits.h"
 #include "gui/app/Pellow1.h"
 #include "gui/shown/Shown.h"
 #include "workspace/Commands.h"
@@ -353,10 +354,8 @@ bool MenuBar1::historyCommand(const QString &itemName)
         return editingCommand(itemName);
     EditHistory *history = shownWorkspace().history();
     if (Library *library = shownLibrary(); library && (undo ? history->canUndo() : history->canRedo())) {
-        if (undo)
-            Commands::undo(*library);
-        else
-            Commands::redo(*library);
+        // A large one runs under the progress sheet, which can cancel it.
+        LongEdits::undoOrRedo(*library, undo);
         return true;
     }
     return editingCommand(itemName);

@@ -15,6 +15,7 @@
 #include "core/tools/GPSConvert.h"
 #include "gui/app/CachePages.h"
 #include "gui/app/LibraryOpening.h"
+#include "gui/app/LongEdits.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/controls/MacOSXSearchField.h"
 #include "gui/database/frmCopyToLibrary.h"
@@ -35,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
@@ -551,9 +553,11 @@ void CacheListPane::copySelectedToLibrary()
     std::unique_ptr<Library> other = Workspace::openAsking(path, settings, nullptr, current);
     if (!other)
         return;   // why was said
-    const Outcome copied = Commands::copyToLibrary(*current, *other, codes);
-    other.reset();
-    Dialogs::msgBox(copied.done ? copied.summary : copied.messages.join(QLatin1Char('\n')), &m_w);
+    // A large copy runs under the progress sheet, which can cancel it.
+    QPointer<MainWindow> window = &m_w;
+    LongEdits::copyToLibrary(*current, std::move(other), codes, [window](const Outcome &copied) {
+        Dialogs::msgBox(copied.done ? copied.summary : copied.messages.join(QLatin1Char('\n')), window.data());
+    });
 }
 
 bool CacheListPane::CoordList_DragRow(QMimeData *drag, int)

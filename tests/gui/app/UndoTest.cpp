@@ -3,6 +3,10 @@
 // and go again with Ctrl+Shift+Z; typing keeps its own undo.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,7 +23,9 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
+#include "gui/app/LongEdits.h"
 #include "gui/app/MenuBar1.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/mainwindow/CacheListBox.h"
@@ -69,6 +75,7 @@ struct Undo : ::testing::Test {
             ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
             LibraryManager::AddWaypointToPlaylist("GC2", "Weekend");
             LibraryManager::AddWaypointToPlaylist("GC3", "Weekend");
+            addRows(db);
             ASSERT_TRUE(db.commit());
         }
         app = std::make_unique<TestApp>();
@@ -77,12 +84,14 @@ struct Undo : ::testing::Test {
         w = MainWindow::instance();
         w->finishRefresh();
         QCoreApplication::processEvents();
-        ASSERT_EQ(w->CoordList->rowCount(), 5);
+        ASSERT_EQ(w->CoordList->rowCount(), count("select count(*) from waypoints"));
         w->activateWindow();
         QApplication::setActiveWindow(w);
         ModalScript::clear();
     }
     void TearDown() override { app.reset(); }
+    // More of the library, written before the program starts on it.
+    virtual void addRows(SqlDatabase &) {}
 
     int rowOf(const QString &code)
     {
@@ -274,3 +283,116 @@ TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- a large undo
+
+namespace {
+
+// Two thousand more caches with logs: their delete's undo puts back
+// thousands of rows and runs under the progress sheet.
+struct LargeUndo : Undo {
+    void addRows(SqlDatabase &db) override
+    {
+        db.execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 2000) "
+                   "insert into waypoints (waypointid, gcid, name, latitude, longitude, shortdesc) "
+                   "select 100+i, 'GCL'||i, 'Large '||i, 46.5, 9.5, 'Under log '||i from n");
+        db.execute("insert into logs (logid, gcid, foundType, FoundBy, FoundNote) select 10000+waypointid*3+k, gcid, "
+                   "'Found it', 'Finder', 'Log '||k from waypoints, (select 0 k union all select 1 union all select 2) "
+                   "where gcid like 'GCL%'");
+    }
+    // Every row of the tables a delete touches, to compare the library before and after.
+    static QString rows()
+    {
+        QString out;
+        for (const char *sql : {"select group_concat(waypointid||gcid||name||latitude||shortdesc, ';') from (select * "
+                                "from waypoints order by waypointid)",
+                                "select group_concat(logid||gcid||FoundNote, ';') from (select * from logs order by logid)",
+                                "select group_concat(gcid||cachekeyid, ';') from (select * from cacheinlists order by rowid)",
+                                "select count(*) from spatial_caches"}) {
+            auto rs = tvDatabase::db->select(QString::fromLatin1(sql));
+            out += (rs && !rs->eof() ? rs->idxField(1) : QStringLiteral("?")) + QLatin1Char('\n');
+        }
+        return out;
+    }
+    // Waits, with the event loop running, until `done` holds (at most 30 s).
+    static bool waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return done();
+    }
+    void pressUndo()
+    {
+        QApplication::setActiveWindow(w);
+        w->CoordList->setFocus();
+        QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier);
+    }
+};
+
+} // namespace
+
+TEST_F(LargeUndo, TheUndoOfALargeDeleteShowsItsProgressAndCancelLeavesTheCachesDeletedAndTheUndoOffered)
+{
+    const QString before = rows();
+    QApplication::setActiveWindow(w);
+    w->CoordList->setFocus();
+    QTest::keyClick(w->CoordList, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(w->CoordList->selectedCount(), 2005);
+    w->CoordList->setFocus();
+    ModalScript::queueAnswer(6);   // Yes
+    QTest::keyClick(w->CoordList, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(w->CoordList->rowCount(), 0);
+    const QString deleted = rows();
+    EXPECT_EQ(caption("EditUndo"), "Undo Delete 2005 Caches");
+
+    // Ctrl+Z: the undo runs under the progress sheet, which moves on while the window stays alive.
+    pressUndo();
+    ASSERT_TRUE(LongEdits::running());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, LongEdits::HistoryOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Undo Delete 2005 Caches");
+    EXPECT_FALSE(MenuBar1::item("EditUndo")->isEnabled()) << "nothing else is undone meanwhile";
+    EXPECT_TRUE(waitUntil([sheet] { return sheet->MainBar->value() >= 40 || !LongEdits::running(); }));
+    ASSERT_TRUE(LongEdits::running()) << "the undo ended before it could be cancelled";
+    EXPECT_GE(sheet->MainBar->value(), 40);
+    QTest::mouseClick(sheet->Cancel, Qt::LeftButton, {}, sheet->Cancel->rect().center());
+    EXPECT_TRUE(waitUntil([] { return !LongEdits::running(); }));
+    settle();
+
+    // The caches stay deleted, and the undo is offered as before.
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(rows(), deleted);
+    EXPECT_EQ(w->CoordList->rowCount(), 0);
+    EXPECT_FALSE(tvDatabase::db->inTransaction());
+    EXPECT_EQ(caption("EditUndo"), "Undo Delete 2005 Caches");
+    EXPECT_TRUE(MenuBar1::item("EditUndo")->isEnabled());
+    EXPECT_EQ(caption("EditRedo"), "Redo");
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+
+    // Tried again and left to its end, it gives the library before the delete.
+    pressUndo();
+    ASSERT_TRUE(LongEdits::running());
+    EXPECT_TRUE(waitUntil([] { return !LongEdits::running(); }));
+    settle();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(w->CoordList->rowCount(), 2005);
+    EXPECT_EQ(caption("EditUndo"), "Undo");
+    EXPECT_EQ(caption("EditRedo"), "Redo Delete 2005 Caches");
+
+    // Its redo the same way: the caches go again.
+    QTest::keyClick(w->CoordList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(LongEdits::running());
+    EXPECT_TRUE(waitUntil([] { return !LongEdits::running(); }));
+    settle();
+    EXPECT_EQ(rows(), deleted);
+    EXPECT_EQ(w->CoordList->rowCount(), 0);
+    EXPECT_EQ(caption("EditUndo"), "Undo Delete 2005 Caches");
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+}

@@ -296,6 +296,66 @@ TEST_F(FileExportTest, GpxExportShowsItsProgressAndCancelLeavesTheEarlierFile)
     EXPECT_FALSE(sheet->isVisible());
 }
 
+TEST_F(FileExportTest, GgzExportShowsItsProgressAndCancelLeavesTheEarlierFileAndNoOther)
+{
+    // Enough caches that the export takes many turns of the event loop.
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,longdesc) "
+                            "select 100+i, 'GCP'||i, 'Cache '||i, '45.0', '9.0', printf('%.1200c', 'x') from n");
+    tvDatabase::db->commit();
+    const QString folder = makeFolder("exports");
+    const QString file = folder + "/library.ggz";
+    writeFile(file, "the earlier export");
+    const auto waitForGgzExport = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (ExportManager::ggzExportRunning() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        flushDeletes();
+    };
+    FileExportDialog *d = openDialog();
+    click(d->rdoGGZ);
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);   // replace it
+    click(d->OK);
+
+    ASSERT_TRUE(ExportManager::ggzExportRunning());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, ExportManager::GgzExportOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Exporting All");
+    QElapsedTimer clock;
+    clock.start();
+    while (sheet->MainBar->value() < 5 && ExportManager::ggzExportRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ExportManager::ggzExportRunning()) << "the export ended before it could be cancelled";
+    EXPECT_GE(sheet->MainBar->value(), 5);
+
+    click(sheet->Cancel);
+    waitForGgzExport();
+    EXPECT_FALSE(ExportManager::ggzExportRunning());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->owner.isEmpty());
+    EXPECT_EQ(readFile(file), "the earlier export");
+    EXPECT_EQ(fileNames(folder), QStringList{"library.ggz"}) << "no part of the new file is left";
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Where should the exported library go?",
+                                                      "library.ggz already exists.\nDo you want to replace it?"}));
+
+    // Run to its end, the same export replaces the file with a whole one.
+    ModalScript::clear();
+    ModalScript::queueFile(file);
+    ModalScript::queueAnswer(6);
+    d = openDialog();
+    click(d->rdoGGZ);
+    click(d->OK);
+    waitForGgzExport();
+    EXPECT_TRUE(readFile(file).startsWith("PK"));
+    EXPECT_EQ(fileNames(folder), QStringList{"library.ggz"});
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 // A Garmin GGZ file: the list's caches as the GPX export writes them, their
 // codes whole whatever "Strip GC" says, in a zip that unzip reads.
 TEST_F(FileExportTest, GgzFileOfAListHoldsTheGpxExportsFile)

@@ -2,6 +2,9 @@
 // another library the user chooses, which is opened beside the shown one and
 // closed again; the window keeps showing its own library.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -16,6 +19,8 @@
 #include "ReadOnlyMount.h"
 #include "core/database/DatabaseFiles.h"
 #include "core/Library.h"
+#include "gui/app/LongEdits.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/database/frmCopyToLibrary.h"
 #include "gui/shown/ShownForms.h"
 
@@ -253,4 +258,98 @@ TEST_F(CopyToLibrary, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas)
     EXPECT_EQ(bytesOf(places), before);
     EXPECT_FALSE(QFileInfo::exists(places + "-wal"));
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300"}));
+}
+
+// ---------------------------------------------------------------- a large copy
+
+namespace {
+
+// Waits, with the event loop running, until `done` holds (at most 30 s).
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return done();
+}
+
+} // namespace
+
+TEST_F(CopyToLibrary, ALargeCopyShowsItsProgressAndCancelLeavesBothLibrariesAsTheyWere)
+{
+    // Thousands of caches with their logs: the copy takes many turns of the event loop.
+    tvDatabase::db->execute("with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
+                            "insert into waypoints (waypointid,gcid,name,latitude,longitude,longdesc) "
+                            "select 1000+i, 'GCL'||i, 'Large '||i, 45.5, 9.5, printf('%.300c', 'x') from n");
+    tvDatabase::db->execute("insert into logs (logid,gcid,foundType,FoundBy,FoundNote) select 100000+waypointid*2+k, "
+                            "gcid, 'Found it', 'Finder', 'Log '||k from waypoints, (select 0 k union all select 1) "
+                            "where gcid like 'GCL%'");
+    ASSERT_TRUE(tvDatabase::saveChanges());
+    show(QStringLiteral("All"));
+    ASSERT_EQ(w->CoordList->rowCount(), 3003);
+    const QString travel = tvDatabase::findDbFile(QStringLiteral("travel"));
+    makeLibrary(travel, QStringLiteral("travel"));
+    const QString everything = "select gcid, name, usernote, foundstatus from waypoints order by gcid";
+    const QStringList travelBefore = rowsIn(travel, everything);
+    const QStringList travelLogsBefore = rowsIn(travel, "select count(*) from logs");
+    const int sourceRows = count("select count(*) from waypoints") + count("select count(*) from logs");
+
+    // Every row chosen, then the list's menu over one of them.
+    const auto copyAll = [&] {
+        QStringList offered;
+        chooserAnswers(&offered, [](frmCopyToLibrary *chooser) {
+            const QList<QListWidgetItem *> found = chooser->lstLibraries->findItems("travel", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(chooser->lstLibraries->viewport(), Qt::LeftButton, {},
+                              chooser->lstLibraries->visualItemRect(found.first()).center());
+            QTest::mouseClick(chooser->btnCopy, Qt::LeftButton, {}, chooser->btnCopy->rect().center());
+        });
+        w->CoordList->setFocus();
+        w->CoordList->selectAll();
+        ASSERT_EQ(w->CoordList->selectedCount(), 3003);
+        QTest::mouseClick(w->CoordList->viewport(), Qt::RightButton, {}, rowCenter(1));
+        QMenu *menu = w->ContextualMenu1;
+        ASSERT_TRUE(menu->isVisible());
+        QAction *item = entry(menu, QStringLiteral("Copy to Library..."));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_EQ(w->CoordList->selectedCount(), 3003);
+    };
+    copyAll();
+
+    // The copy runs under the progress sheet, which moves on while the window stays alive.
+    ASSERT_TRUE(LongEdits::running());
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->owner, LongEdits::CopyOwner);
+    EXPECT_EQ(sheet->txtProcess->text(), "Copying to travel");
+    EXPECT_TRUE(waitUntil([sheet] { return sheet->MainBar->value() >= 20 || !LongEdits::running(); }));
+    EXPECT_GE(sheet->MainBar->value(), 20);
+    ASSERT_TRUE(LongEdits::running()) << "the copy ended before it could be cancelled";
+    QTest::mouseClick(sheet->Cancel, Qt::LeftButton, {}, sheet->Cancel->rect().center());
+    EXPECT_TRUE(waitUntil([] { return !LongEdits::running(); }));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(ModalScript::shownWindows(), QStringList{"frmCopyToLibrary"});
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << "a cancel says nothing more";
+
+    // Both libraries as they were; the other one closed again (no journal left beside it).
+    EXPECT_EQ(rowsIn(travel, everything), travelBefore);
+    EXPECT_EQ(rowsIn(travel, "select count(*) from logs"), travelLogsBefore);
+    EXPECT_FALSE(QFileInfo::exists(travel + "-wal"));
+    EXPECT_EQ(count("select count(*) from waypoints") + count("select count(*) from logs"), sourceRows);
+    EXPECT_EQ(w->CoordList->rowCount(), 3003);
+
+    // Run to its end, the same copy holds every cache there, and says so.
+    copyAll();
+    EXPECT_TRUE(waitUntil([] { return !LongEdits::running(); }));
+    EXPECT_EQ(ModalScript::lastShown(), "3003 caches copied to travel: 3002 new, 1 refreshed.");
+    EXPECT_EQ(rowsIn(travel, "select count(*) from waypoints"), QStringList{"3003"});
+    EXPECT_EQ(rowsIn(travel, "select count(*) from logs where gcid like 'GCL%'"), QStringList{"6000"});
+    EXPECT_EQ(rowsIn(travel, "select gcid, name, usernote, foundstatus from waypoints where gcid='GC200'"),
+              QStringList{"GC200|Alpha Mill|Mine|Found"});
+    EXPECT_FALSE(sheet->isVisible());
 }

@@ -1,0 +1,114 @@
+#include "gui/app/LongEdits.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include "core/Library.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/LibraryCopy.h"
+#include "core/platform/CooperativeJob.h"
+#include "gui/controls/ProgressSheet.h"
+#include "gui/platform/WindowAccessor.h"
+#include "gui/shown/ShownWindow.h"
+#include "workspace/Commands.h"
+
+namespace LongEdits {
+
+namespace {
+
+// The job under the sheet now; one at a time.
+QPointer<CooperativeJob> g_running;
+
+// The sheet over the main window, naming the work and moving with `percent`.
+template <typename Job>
+void showSheet(Job *job, const QString &owner, const QString &title, std::function<void()> cancel)
+{
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->owner = owner;
+    sheet->txtProcess->setText(title);
+    sheet->UpdateProgress(QCoreApplication::translate("LongEdits", "Please Wait"), 0);
+    ProgressSheet::setCancelHandler(owner, std::move(cancel));
+    QObject::connect(job, &Job::progress, sheet, [owner](int percent) {
+        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == owner)
+            s->UpdateProgress(QString(), percent);
+    });
+    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
+}
+
+void hideSheet(const QString &owner)
+{
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    if (sheet && sheet->owner == owner) {
+        sheet->UpdateProgress(QString(), 0);
+        sheet->owner.clear();
+        sheet->hide();
+    }
+}
+
+} // namespace
+
+bool running() { return g_running && g_running->isRunning(); }
+
+void undoOrRedo(Library &library, bool undo)
+{
+    if (running())
+        return;
+    EditHistory *history = EditHistory::of(&library);
+    if (!history->nextIsLarge(undo)) {
+        if (undo)
+            Commands::undo(library);
+        else
+            Commands::redo(library);
+        return;
+    }
+    HistoryStepJob *job = history->stepJob(undo, &library);
+    if (!job)
+        return;
+    g_running = job;
+    const QString title = undo ? QCoreApplication::translate("LongEdits", "Undo %1").arg(job->name())
+                               : QCoreApplication::translate("LongEdits", "Redo %1").arg(job->name());
+    showSheet(job, HistoryOwner, title, [] {
+        if (auto *j = qobject_cast<HistoryStepJob *>(g_running.data()))
+            j->cancel();
+    });
+    QObject::connect(job, &CooperativeJob::finished, job, [job] {
+        hideSheet(HistoryOwner);
+        job->deleteLater();
+    });
+    job->run();
+}
+
+void copyToLibrary(Library &source, std::unique_ptr<Library> target, const QStringList &codes,
+                   std::function<void(const Outcome &)> ended)
+{
+    if (running())
+        return;
+    const QString name = target->settings().name;
+    if (!LibraryCopy::isLarge(int(codes.size()))) {
+        const Outcome copied = Commands::copyToLibrary(source, *target, codes);
+        target.reset();
+        ended(copied);
+        return;
+    }
+    // The target lives until the copy has ended, then it closes.
+    Library *other = target.release();
+    auto *job = new LibraryCopy::CopyJob(source, *other, codes);
+    g_running = job;
+    showSheet(job, CopyOwner, QCoreApplication::translate("LongEdits", "Copying to %1").arg(name), [] {
+        if (auto *j = qobject_cast<LibraryCopy::CopyJob *>(g_running.data()))
+            j->cancel();
+    });
+    // Heard after the job's own turn has ended, so both can go.
+    QObject::connect(job, &CooperativeJob::finished, QCoreApplication::instance(), [job, other, name, ended] {
+        hideSheet(CopyOwner);
+        const LibraryCopy::Result r = job->result();
+        delete job;
+        delete other;
+        if (!r.cancelled)
+            ended(Commands::copiedToLibrary(name, r));
+    }, Qt::QueuedConnection);
+    job->run();
+}
+
+} // namespace LongEdits
