@@ -204,7 +204,7 @@ bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawS
     if (!packed)
         return false;
     if (lz4)
-        return LZ4_decompress_safe(packed, dst, int(packedSize), int(rawSize)) == int(rawSize);
+        return rawSize == 0 || LZ4_decompress_safe(packed, dst, int(packedSize), int(rawSize)) == int(rawSize);
     const std::size_t n = ZSTD_decompressDCtx(ctx, dst, rawSize, packed, packedSize);
     return !ZSTD_isError(n) && n == rawSize;
 }
