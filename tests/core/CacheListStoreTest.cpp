@@ -233,3 +233,34 @@ TEST(CacheListStore, StoresFilledSideBySideAndJoinedAreOneStore)
         EXPECT_EQ(joined.match(text), one.sqlMatch(text)) << text.toStdString();
     EXPECT_LT(joined.bytes(), one.store.bytes() * 11 / 10);
 }
+
+TEST(CacheListStore, LongTextsAtTheEndsOfBlocksAndLargerThanABlockAreKeptAndFound)
+{
+    // The long texts are packed apart, in blocks closed by their size: a
+    // text larger than a whole block, texts that close a block by a byte,
+    // and words cut where one cell ends and the next begins (no match across
+    // cells), beside accented capitals that only ASCII letters match without case.
+    std::vector<std::vector<QByteArray>> rows = manyRows(2500);
+    const QByteArray filler(200 * 1024, 'k');
+    rows[3][5] = QByteArray(700 * 1024, 'z') + " \xC3\x89T\xC3\x89 lakeside";   // "ÉTÉ lakeside"
+    rows[4][5] = "lake";
+    rows[5][4] = "side \xC3\xA9t\xC3\xA9";   // "side été"
+    for (int i = 100; i < 110; ++i)
+        rows[size_t(i)][5] = filler + QByteArray::number(i) + " ends in pine";
+    rows[110][5] = "cone";
+    rows[2499][5] = QByteArray(600 * 1024, 'q') + "last pinecone";
+    Rows r(rows);
+    for (const quint32 i : {3u, 4u, 5u, 105u, 109u, 110u, 2499u})
+        ASSERT_EQ(r.store.cell(i, 5).toByteArray(), rows[i][5]) << i;
+    for (const QString text : {"lakeside", "lake", "ekasl", "side", "\u00c9T\u00c9", "\u00e9t\u00e9", "\u00c9t\u00e9",
+                               "t\u00c9 LAKE", "pinecone", "pine", "in pinecone", "109 ends", "kkk108", "zzz \u00c9",
+                               "q", "z"}) {
+        SCOPED_TRACE(text.toStdString());
+        const std::vector<quint32> expected = r.sqlMatch(text);
+        EXPECT_EQ(r.store.match(text), expected);
+        const std::vector<quint32> wider = r.store.match(text.left(2));
+        EXPECT_EQ(r.store.match(text, &wider), expected);
+    }
+    EXPECT_EQ(r.sqlMatch("\u00c9T\u00c9 lakeside"), std::vector<quint32>({3}));
+    EXPECT_EQ(r.sqlMatch("pinecone"), std::vector<quint32>({2499}));
+}

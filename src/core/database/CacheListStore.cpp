@@ -4,6 +4,7 @@
 #include "core/database/LikeContains.h"
 #include "core/platform/NumberText.h"
 
+#include <lz4.h>
 #include <zstd.h>
 
 #include <sys/mman.h>
@@ -33,6 +34,12 @@ const quint32 kBlockRows = 2048;
 // fastest level, and unpacks as fast; the worker threads still keep up with
 // the rows the database gives.
 const int kLevel = 3;
+// The columns a search looks at are kept with LZ4 instead: a search unpacks
+// every block of them, and LZ4 unpacks them about twice as fast as zstd, and
+// packs them twice as fast. They take about two thirds more room (its
+// high-compression modes take less, but pack several times slower, which the
+// reading of the list waits for).
+const int kSearchedAcceleration = 1;
 
 unsigned hardwareThreads()
 {
@@ -190,12 +197,40 @@ private:
 
 namespace {
 
-bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawSize, Buffer &out)
+// Unpacks a part (packed with zstd, or with LZ4 when `lz4`) into `out`.
+bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawSize, bool lz4, Buffer &out)
 {
     char *dst = out.reserve(std::max<std::size_t>(rawSize, 1));
+    if (!packed)
+        return false;
+    if (lz4)
+        return rawSize == 0 || LZ4_decompress_safe(packed, dst, int(packedSize), int(rawSize)) == int(rawSize);
     const std::size_t n = ZSTD_decompressDCtx(ctx, dst, rawSize, packed, packedSize);
-    return packed && !ZSTD_isError(n) && n == rawSize;
+    return !ZSTD_isError(n) && n == rawSize;
 }
+
+// The same for a block's part (CacheListStore::Part).
+template <class Part>
+bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out)
+{
+    return unpack(ctx, part.packed, part.packedSize, part.rawSize, part.lz4, out);
+}
+
+// What one thread packs with: a zstd context, and LZ4's state once needed.
+struct Packer {
+    Packer() : ctx(ZSTD_createCCtx()) {}
+    ~Packer() { ZSTD_freeCCtx(ctx); }
+    Packer(const Packer &) = delete;
+    Packer &operator=(const Packer &) = delete;
+    void *lz4State()
+    {
+        if (!lz4)
+            lz4.reset(new char[std::size_t(LZ4_sizeofState())]);
+        return lz4.get();
+    }
+    ZSTD_CCtx *ctx;
+    std::unique_ptr<char[]> lz4;
+};
 
 } // namespace
 
@@ -243,14 +278,24 @@ public:
     }
     // Compresses into `scratch`, then keeps a copy of exactly the compressed
     // size: the blocks stay for as long as the list, the scratch is reused.
-    static void compress(ZSTD_CCtx *ctx, Part &part, const std::string &raw, Buffer &scratch, Slabs &slabs)
+    // (With LZ4 when the part says so.)
+    static void compress(Packer &packer, Part &part, const std::string &raw, Buffer &scratch, Slabs &slabs)
     {
         part.rawSize = quint32(raw.size());
-        const std::size_t bound = ZSTD_compressBound(raw.size());
-        char *out = scratch.reserve(bound);
-        const std::size_t n = ZSTD_compressCCtx(ctx, out, bound, raw.data(), raw.size(), kLevel);
-        part.packedSize = quint32(ZSTD_isError(n) ? 0 : n);
-        part.packed = slabs.keep(out, part.packedSize);
+        std::size_t n = 0;
+        if (part.lz4) {
+            const int bound = LZ4_compressBound(int(raw.size()));
+            char *out = scratch.reserve(std::size_t(bound));
+            n = std::size_t(std::max(0, LZ4_compress_fast_extState(packer.lz4State(), raw.data(), out, int(raw.size()),
+                                                                   bound, kSearchedAcceleration)));
+        } else {
+            const std::size_t bound = ZSTD_compressBound(raw.size());
+            char *out = scratch.reserve(bound);
+            n = ZSTD_compressCCtx(packer.ctx, out, bound, raw.data(), raw.size(), kLevel);
+            n = ZSTD_isError(n) ? 0 : n;
+        }
+        part.packedSize = quint32(n);
+        part.packed = n > 0 || raw.empty() ? slabs.keep(scratch.data.get(), part.packedSize) : nullptr;
     }
 
 private:
@@ -261,7 +306,7 @@ private:
     };
     void run()
     {
-        ZSTD_CCtx *ctx = ZSTD_createCCtx();
+        Packer packer;
         Buffer scratch;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
@@ -273,7 +318,7 @@ private:
             ++m_busy;
             m_room.notify_one();
             lock.unlock();
-            compress(ctx, *job.part, job.raw, scratch, *job.slabs);
+            compress(packer, *job.part, job.raw, scratch, *job.slabs);
             job.raw.clear();
             lock.lock();
             if (m_spare.size() < 3 * m_threads.size() + 2)
@@ -282,7 +327,6 @@ private:
             if (m_jobs.empty() && m_busy == 0)
                 m_idle.notify_all();
         }
-        ZSTD_freeCCtx(ctx);
     }
 
     std::vector<std::thread> m_threads;
@@ -309,11 +353,17 @@ public:
     int next[3] = {0, 0, 0};
 };
 
-// The compression context and buffer of a store that compresses its own blocks.
+// What one thread of match() unpacks with and into.
+struct CacheListStore::Scratch {
+    Scratch() : ctx(ZSTD_createDCtx()) {}
+    ~Scratch() { ZSTD_freeDCtx(ctx); }
+    ZSTD_DCtx *ctx;
+    Buffer shortText, longText;
+};
+
+// The compression contexts and buffer of a store that compresses its own blocks.
 struct CacheListStore::Here {
-    Here() : ctx(ZSTD_createCCtx()) {}
-    ~Here() { ZSTD_freeCCtx(ctx); }
-    ZSTD_CCtx *ctx;
+    Packer packer;
     Buffer scratch;
 };
 
@@ -418,6 +468,9 @@ void CacheListStore::closeBlock()
     // one of several filling stores at once).
     if (!m_compressor && m_blocks.size() > 1 && m_packing == Packing::Threads)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
+    // The parts a search unpacks are packed with LZ4.
+    b->parts[0].lz4 = true;
+    b->parts[1].lz4 = true;
     for (int p = 0; p < 3; ++p) {
         if (m_compressor) {
             m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()), m_slabs.get());
@@ -426,7 +479,7 @@ void CacheListStore::closeBlock()
                 m_here = std::make_unique<Here>();
             // The text buffer goes on as the next block's, so each part keeps one.
             std::string raw = payload(m_open[p], std::string());
-            Compressor::compress(m_here->ctx, b->parts[p], raw, m_here->scratch, *m_slabs);
+            Compressor::compress(m_here->packer, b->parts[p], raw, m_here->scratch, *m_slabs);
             raw.clear();
             m_open[p].text.swap(raw);
         }
@@ -548,7 +601,7 @@ QByteArrayView CacheListStore::cell(quint32 row, int column) const
         slot = &u.cached[part][u.next[part]];
         u.next[part] = 1 - u.next[part];
         slot->block = -1;
-        if (!unpack(u.ctx, block.parts[part].packed, block.parts[part].packedSize, block.parts[part].rawSize, slot->buffer))
+        if (!unpackPart(u.ctx, block.parts[part], slot->buffer))
             return QByteArrayView();
         slot->block = int(b);
     }
@@ -570,8 +623,7 @@ void CacheListStore::forEachCell(int column, const std::function<void(quint32, Q
     ZSTD_DCtx *ctx = ZSTD_createDCtx();
     Buffer buffer;
     for (const auto &block : m_blocks) {
-        const bool ok =
-            unpack(ctx, block->parts[part].packed, block->parts[part].packedSize, block->parts[part].rawSize, buffer);
+        const bool ok = unpackPart(ctx, block->parts[part], buffer);
         const PartView view{buffer.data.get(), block->parts[part].rawSize, quint32(m_partColumns[part]), block->count};
         for (quint32 r = 0; r < block->count; ++r)
             f(block->first + r, ok ? view.cell(r, slot) : QByteArrayView());
@@ -599,8 +651,19 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
     std::vector<std::vector<quint32>> found(blocks);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        ZSTD_DCtx *ctx = ZSTD_createDCtx();
-        Buffer shortText, longText;
+        std::unique_ptr<Scratch> scratch;
+        {
+            std::lock_guard<std::mutex> lock(m_scratchMutex);
+            if (!m_scratch.empty()) {
+                scratch = std::move(m_scratch.back());
+                m_scratch.pop_back();
+            }
+        }
+        if (!scratch)
+            scratch = std::make_unique<Scratch>();
+        ZSTD_DCtx *ctx = scratch->ctx;
+        Buffer &shortText = scratch->shortText;
+        Buffer &longText = scratch->longText;
         std::vector<quint32> rest;
         std::vector<char> hit;
         for (std::size_t b = next++; b < blocks; b = next++) {
@@ -617,9 +680,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             rest.clear();
             // The short columns first: most rows that match are found there.
             PartView view{nullptr, block.parts[0].rawSize, quint32(m_partColumns[0]), block.count};
-            const bool shortOk = m_partColumns[0] == 0
-                                 || unpack(ctx, block.parts[0].packed, block.parts[0].packedSize, block.parts[0].rawSize,
-                                           shortText);
+            const bool shortOk = m_partColumns[0] == 0 || unpackPart(ctx, block.parts[0], shortText);
             view.raw = shortText.data.get();
             for (std::size_t i = from; i < to; ++i) {
                 const quint32 r = rowAt(i);
@@ -632,7 +693,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
                     rest.push_back(r);
             }
             if (!rest.empty() && m_partColumns[1] > 0
-                && unpack(ctx, block.parts[1].packed, block.parts[1].packedSize, block.parts[1].rawSize, longText)) {
+                && unpackPart(ctx, block.parts[1], longText)) {
                 const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
                     for (int s = 0; s < m_partColumns[1]; ++s) {
@@ -648,7 +709,8 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
                 if (hit[r])
                     out.push_back(block.first + r);
         }
-        ZSTD_freeDCtx(ctx);
+        std::lock_guard<std::mutex> lock(m_scratchMutex);
+        m_scratch.push_back(std::move(scratch));
     };
     const std::size_t threads = std::min<std::size_t>({hardwareThreads(), 8, blocks / 2 + 1});
     std::vector<std::thread> helpers;

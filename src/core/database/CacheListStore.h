@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ private:
         const char *packed = nullptr;   // compressed: the text, then quint32 ends[rows * columns]
         quint32 packedSize = 0;
         quint32 rawSize = 0;
+        bool lz4 = false;   // packed with LZ4 (else zstd)
     };
     struct Block {
         quint32 first = 0;
@@ -133,4 +135,10 @@ private:
     struct Here;
     std::unique_ptr<Here> m_here;   // the compression context of Packing::Here, while filling
     std::unique_ptr<Unpacked> m_read;   // the blocks cell() unpacked last
+    // What the threads of match() unpack into, kept from one search to the
+    // next: a buffer met the first time costs more in the system's page
+    // faults than unpacking into it.
+    struct Scratch;
+    mutable std::mutex m_scratchMutex;
+    mutable std::vector<std::unique_ptr<Scratch>> m_scratch;
 };
