@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -54,6 +55,27 @@ private:
     std::size_t m_count = 0;
 };
 
+// Every cache of the index of positions with its place, held in memory (16
+// bytes a cache) in the order of their longitudes: a map that pans over a
+// continent gathers its clusters from here instead of asking the index for
+// every cache of the view again. A copy of the library at the moment it was
+// read; whoever holds one tells when the library has changed since.
+class Places {
+public:
+    struct Place {
+        qint32 lon = 0, lat = 0;   // in the index's units (SpatialIndex::toUnits)
+        qint64 id = 0;             // waypointid
+    };
+    // Every cache of the index on this connection; null when the library
+    // could not be read (the reason in `error`).
+    static std::shared_ptr<const Places> read(sqlite3 *db, QString *error = nullptr);
+    std::size_t size() const { return m_places.size(); }
+    const std::vector<Place> &places() const { return m_places; }
+
+private:
+    std::vector<Place> m_places;
+};
+
 struct Cluster {
     int count = 0;
     Point mean;          // the mean position of its caches
@@ -84,6 +106,10 @@ struct View {
 // once. `only`, when given, limits them to its caches.
 View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only = nullptr);
 View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only = nullptr);
+// The same view with the caches of the box taken from `places` (a copy of
+// the index as the library is now) instead of the index; the single caches'
+// rows are still read on the connection. The answer is the one above.
+View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only = nullptr);
 
 // The box made larger to whole cells of the grid at the zoom: a map that asks
 // for it sees each cluster at its edge with all its caches while it pans.
