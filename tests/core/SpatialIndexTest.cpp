@@ -571,6 +571,21 @@ TEST_F(SpatialRows, ClustersFromThePlacesHeldAreThoseOfTheIndex)
     for (const Row &r : rows)
         cachesPlaced += r.kind == Of::Caches ? 1 : 0;
     EXPECT_EQ(places->size(), cachesPlaced);
+    // Read a hundred at a time, the same places.
+    {
+        MapClusters::Places::Reading reading(lib().connection().handle());
+        int steps = 0;
+        while (reading.step(100))
+            ++steps;
+        const std::shared_ptr<const MapClusters::Places> stepped = reading.take();
+        ASSERT_TRUE(stepped) << reading.error.toStdString();
+        EXPECT_GE(steps, int(cachesPlaced / 100) - 1);
+        ASSERT_EQ(stepped->size(), places->size());
+        for (std::size_t i = 0; i < places->size(); ++i) {
+            const MapClusters::Places::Place &a = stepped->places()[i], &b = places->places()[i];
+            EXPECT_EQ(std::tie(a.id, a.lat, a.lon), std::tie(b.id, b.lat, b.lon));
+        }
+    }
 
     std::vector<QByteArray> shown;
     for (const Row &r : rows)

@@ -309,27 +309,60 @@ View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const
 
 std::shared_ptr<const Places> Places::read(sqlite3 *db, QString *error)
 {
-    QString reason;
-    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &reason);
-    if (table.isEmpty()) {
-        if (error)
-            *error = reason;
-        return nullptr;
+    Reading reading(db);
+    while (reading.step(1 << 20)) {
     }
-    auto out = std::make_shared<Places>();
-    Statement q(db, "select id, minlon, minlat from " + table.toUtf8());
-    int rc = q.stmt ? SQLITE_ROW : SQLITE_ERROR;
-    while (q.stmt && (rc = sqlite3_step(q.stmt)) == SQLITE_ROW)
-        out->m_places.push_back({qint32(sqlite3_column_int64(q.stmt, 1)), qint32(sqlite3_column_int64(q.stmt, 2)),
-                                 sqlite3_column_int64(q.stmt, 0)});
-    if (rc != SQLITE_DONE) {
-        if (error)
-            *error = errorOf(db);
-        return nullptr;
-    }
-    std::sort(out->m_places.begin(), out->m_places.end(),
-              [](const Place &a, const Place &b) { return a.lon < b.lon || (a.lon == b.lon && a.id < b.id); });
+    std::shared_ptr<const Places> out = reading.take();
+    if (!out && error)
+        *error = reading.error;
     return out;
+}
+
+Places::Reading::Reading(sqlite3 *db) : m_db(db), m_out(std::make_shared<Places>())
+{
+    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
+    if (table.isEmpty()) {
+        m_failed = true;
+        return;
+    }
+    const QByteArray sql = "select id, minlon, minlat from " + table.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
+        error = errorOf(db);
+        m_failed = true;
+    }
+}
+
+Places::Reading::~Reading() { sqlite3_finalize(m_stmt); }
+
+bool Places::Reading::step(int caches)
+{
+    if (m_failed || !m_stmt)
+        return false;
+    for (int i = 0; i < caches; ++i) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_out->m_places.push_back({qint32(sqlite3_column_int64(m_stmt, 1)), qint32(sqlite3_column_int64(m_stmt, 2)),
+                                       sqlite3_column_int64(m_stmt, 0)});
+            continue;
+        }
+        if (rc != SQLITE_DONE) {
+            error = errorOf(m_db);
+            m_failed = true;
+        }
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const Places> Places::Reading::take()
+{
+    if (m_failed || m_stmt || !m_out)
+        return nullptr;
+    std::sort(m_out->m_places.begin(), m_out->m_places.end(),
+              [](const Place &a, const Place &b) { return a.lon < b.lon || (a.lon == b.lon && a.id < b.id); });
+    return std::exchange(m_out, nullptr);
 }
 
 View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only)

@@ -11,6 +11,7 @@
 
 class SqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // What a map of the library shows of a box at a zoom (the zooms of web maps,
 // 0 to 19): the caches in it gathered by a grid of Web-Mercator pixels, so
@@ -71,6 +72,28 @@ public:
     static std::shared_ptr<const Places> read(sqlite3 *db, QString *error = nullptr);
     std::size_t size() const { return m_places.size(); }
     const std::vector<Place> &places() const { return m_places; }
+
+    // The same read a number of caches at a time, so that other questions
+    // can be answered on the connection between the steps (inside one
+    // transaction the caller holds open, for one moment of the library).
+    class Reading {
+    public:
+        explicit Reading(sqlite3 *db);
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+        // Reads up to `caches` more; false once every cache is read or the reading failed.
+        bool step(int caches);
+        // Once the steps ended: the places, or null when the library could not be read (the reason in `error`).
+        std::shared_ptr<const Places> take();
+        QString error;
+
+    private:
+        sqlite3 *m_db;
+        sqlite3_stmt *m_stmt = nullptr;
+        std::shared_ptr<Places> m_out;
+        bool m_failed = false;
+    };
 
 private:
     std::vector<Place> m_places;

@@ -34,6 +34,8 @@ QByteArray savesSeen(sqlite3 *db)
 
 struct MapWorker::State {
     std::shared_ptr<sqlite3> db;
+    // A copy of the index's places being read, step by step, in a transaction held open meanwhile.
+    std::unique_ptr<MapClusters::Places::Reading> reading;
     MapClusters::CacheSet only;
     bool every = false;   // no list to limit the map to
     // The copy of the index's places, and what the connection had seen of the library when it was read.
@@ -129,26 +131,36 @@ void MapWorker::readPlaces(const std::shared_ptr<State> &state)
     if (state->placesAsked)
         return;
     state->placesAsked = true;
-    // In a turn of its own, after the questions already waiting.
-    QMetaObject::invokeMethod(
-        m_context,
-        [state] {
+    // In turns of its own, after the questions already waiting: a question
+    // asked meanwhile waits for one step at most, and is answered from the
+    // index at the moment the copy is read.
+    QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+}
+
+void MapWorker::readPlacesStep(const std::shared_ptr<State> &state)
+{
+    sqlite3 *db = state->db.get();
+    if (!state->reading) {
+        if (!db || state->currentPlaces() || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
             state->placesAsked = false;
-            if (!state->db || state->currentPlaces())
-                return;
-            // The places and what the connection has seen, at one moment of the library.
-            sqlite3 *db = state->db.get();
-            if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-                return;
-            std::shared_ptr<const MapClusters::Places> places = MapClusters::Places::read(db);
-            const QByteArray seen = savesSeen(db);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            if (places && !seen.isEmpty()) {
-                state->places = std::move(places);
-                state->placesSeen = seen;
-            }
-        },
-        Qt::QueuedConnection);
+            return;
+        }
+        state->reading = std::make_unique<MapClusters::Places::Reading>(db);
+    }
+    if (state->reading->step(kPlacesPerStep)) {
+        QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+        return;
+    }
+    // The places and what the connection has seen, at one moment of the library.
+    std::shared_ptr<const MapClusters::Places> places = state->reading->take();
+    state->reading.reset();
+    const QByteArray seen = savesSeen(db);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state->placesAsked = false;
+    if (places && !seen.isEmpty()) {
+        state->places = std::move(places);
+        state->placesSeen = seen;
+    }
 }
 
 QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,

@@ -29,7 +29,7 @@ class SqlDatabase;
 // being checkpointed; it sees every save as it is made.
 //
 // Once it has answered, the worker reads every cache's place into memory
-// (MapClusters::Places) in the turn after, and gathers the next views from
+// (MapClusters::Places) in the turns after, 50,000 caches a turn, and gathers the next views from
 // there while the library has not changed (SQLite's data version on its
 // connection says so): a view of a whole continent then costs a pass over
 // memory instead of a search of the index for every cache in it. After a
@@ -114,8 +114,10 @@ signals:
 private:
     struct State;
     bool show(SqlDatabase &main, bool every, std::vector<QByteArray> codes);
-    // Reads the copy of the index's places in a turn of the thread to come.
+    // Reads the copy of the index's places in turns of the thread to come, so many caches a turn.
+    static constexpr int kPlacesPerStep = 50000;
     void readPlaces(const std::shared_ptr<State> &state);
+    void readPlacesStep(const std::shared_ptr<State> &state);
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;              // lives on m_thread: what runs there is queued to it
     std::shared_ptr<State> m_state;            // touched on m_thread only
