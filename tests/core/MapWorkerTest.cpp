@@ -213,15 +213,16 @@ TEST_F(MapOfAList, ViewsComeFromThePlacesHeldUntilTheLibraryIsSavedTo)
         ASSERT_TRUE(every ? worker.showEveryCache(lib().connection()) : worker.showList(lib().connection(), list));
         const quint64 fromIndex = worker.answeredFromIndex(), fromCopy = worker.answeredFromCopy();
         quint64 number = worker.lastAsked();
-        const QJsonObject first = view(worker, ++number, region, 6);
-        for (const int zoom : {6, 3, 9, 17}) {
+        // Close up first: read from the index unless the copy is held already; then from the copy, alike.
+        const QJsonObject first = view(worker, ++number, region, 12);
+        for (const int zoom : {12, 3, 9, 17}) {
             const QJsonObject later = view(worker, ++number, region, zoom);
             EXPECT_FALSE(later.contains("error"));
-            if (zoom == 6) {
+            if (zoom == 12) {
                 EXPECT_EQ(withoutNumber(later), withoutNumber(first));
             }
         }
-        // The first view came from the index (the copy is read after it) unless a copy was held already.
+        // Every view from the copy but a close one asked before it was read.
         EXPECT_GE(worker.answeredFromCopy() - fromCopy, 4u);
         EXPECT_LE(worker.answeredFromIndex() - fromIndex, 1u);
     }
@@ -230,20 +231,32 @@ TEST_F(MapOfAList, ViewsComeFromThePlacesHeldUntilTheLibraryIsSavedTo)
                                                   MapClusters::Places::read(lib().connection().handle()).get());
     EXPECT_EQ(fromCopy, MapWorker::answer(lib().connection().handle(), 1, region, 7, nullptr));
 
-    // A cache saved in the region: the next view shows it.
+    // A cache saved in the region: the next view shows it, read from the
+    // index close up, and from the copy read anew from kWholeCopyZoom out.
     ASSERT_TRUE(worker.showEveryCache(lib().connection()));
     quint64 number = worker.lastAsked();
     EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()));
-    const quint64 fromIndex = worker.answeredFromIndex();
-    lib().connection().execute(QStringLiteral("insert into waypoints (waypointid, gcid, latitude, longitude, type) "
-                                              "values (9001, 'GCNEW', '47.5', '8.5', 'Traditional Cache')"));
-    ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
-    ASSERT_TRUE(lib().connection().commit());
-    EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()) + 1);
+    int added = 0;
+    const auto save = [&] {
+        ++added;
+        lib().connection().execute(QStringLiteral("insert into waypoints (waypointid, gcid, latitude, longitude, type) "
+                                                  "values (%1, 'GCNEW%1', '47.5', '8.5', 'Traditional Cache')")
+                                       .arg(9000 + added));
+        ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+        ASSERT_TRUE(lib().connection().commit());
+    };
+    save();
+    quint64 fromIndex = worker.answeredFromIndex(), copied = worker.answeredFromCopy();
+    EXPECT_EQ(view(worker, ++number, region, MapWorker::kWholeCopyZoom + 1).value("total").toInt(), int(caches.size()) + 1);
     EXPECT_EQ(worker.answeredFromIndex(), fromIndex + 1);
-    const quint64 copied = worker.answeredFromCopy();
     EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()) + 1);
     EXPECT_EQ(worker.answeredFromCopy(), copied + 1);
+    save();
+    fromIndex = worker.answeredFromIndex();
+    copied = worker.answeredFromCopy();
+    EXPECT_EQ(view(worker, ++number, region, MapWorker::kWholeCopyZoom).value("total").toInt(), int(caches.size()) + 2);
+    EXPECT_EQ(worker.answeredFromCopy(), copied + 1);
+    EXPECT_EQ(worker.answeredFromIndex(), fromIndex);
 }
 
 // ---------------------------------------------------------------- the box a map opens on

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unordered_set>
 
 #include "core/database/CacheKind.h"
@@ -118,6 +119,10 @@ void MapWorker::ask(quint64 number, const GeoShapes::Box &box, int zoom)
             if (number < m_lastAsked.load() || !state->db)
                 return;
             const MapClusters::Places *places = state->currentPlaces();
+            // A view of a country or more: the copy read to its end first
+            // costs less than a search of the index for every cache in it.
+            if (!places && zoom <= kWholeCopyZoom && stepPlaces(*state, std::numeric_limits<int>::max()))
+                places = state->places.get();
             (places ? m_fromCopy : m_fromIndex).fetch_add(1);
             emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only, places));
             if (!places)
@@ -139,28 +144,37 @@ void MapWorker::readPlaces(const std::shared_ptr<State> &state)
 
 void MapWorker::readPlacesStep(const std::shared_ptr<State> &state)
 {
-    sqlite3 *db = state->db.get();
-    if (!state->reading) {
-        if (!db || state->currentPlaces() || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            state->placesAsked = false;
-            return;
-        }
-        state->reading = std::make_unique<MapClusters::Places::Reading>(db);
-    }
-    if (state->reading->step(kPlacesPerStep)) {
-        QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+    if (stepPlaces(*state, kPlacesPerStep) || !state->reading) {
+        state->placesAsked = false;
         return;
     }
+    QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+}
+
+bool MapWorker::stepPlaces(State &state, int caches)
+{
+    sqlite3 *db = state.db.get();
+    if (!state.reading) {
+        if (!db)
+            return false;
+        if (state.currentPlaces())
+            return true;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        state.reading = std::make_unique<MapClusters::Places::Reading>(db);
+    }
+    if (state.reading->step(caches))
+        return false;
     // The places and what the connection has seen, at one moment of the library.
-    std::shared_ptr<const MapClusters::Places> places = state->reading->take();
-    state->reading.reset();
+    std::shared_ptr<const MapClusters::Places> places = state.reading->take();
+    state.reading.reset();
     const QByteArray seen = savesSeen(db);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    state->placesAsked = false;
-    if (places && !seen.isEmpty()) {
-        state->places = std::move(places);
-        state->placesSeen = seen;
-    }
+    if (!places || seen.isEmpty())
+        return false;
+    state.places = std::move(places);
+    state.placesSeen = seen;
+    return true;
 }
 
 QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,

@@ -33,7 +33,8 @@ class SqlDatabase;
 // there while the library has not changed (SQLite's data version on its
 // connection says so): a view of a whole continent then costs a pass over
 // memory instead of a search of the index for every cache in it. After a
-// save the next view is read from the index again, and the copy is read anew.
+// save the next view is read from the index again, and the copy is read
+// anew; a view from kWholeCopyZoom out reads the copy whole first.
 class MapWorker : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ public:
     static constexpr int kWaypointZoom = 15;
     // At most this many companion waypoints per view.
     static constexpr int kMostWaypoints = 2000;
+    // A view at this zoom or further out waits for the copy of every cache's
+    // place (see below) to be read whole, and is gathered from it.
+    static constexpr int kWholeCopyZoom = 8;
 
     struct Waypoint {
         QString code;
@@ -118,6 +122,9 @@ private:
     static constexpr int kPlacesPerStep = 50000;
     void readPlaces(const std::shared_ptr<State> &state);
     void readPlacesStep(const std::shared_ptr<State> &state);
+    // Reads up to `caches` more of the copy (beginning a reading when none
+    // runs); true when the copy is whole and current afterwards.
+    static bool stepPlaces(State &state, int caches);
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;              // lives on m_thread: what runs there is queued to it
     std::shared_ptr<State> m_state;            // touched on m_thread only
