@@ -232,7 +232,7 @@ TEST_F(MapOfAList, ViewsComeFromThePlacesHeldUntilTheLibraryIsSavedTo)
     EXPECT_EQ(fromCopy, MapWorker::answer(lib().connection().handle(), 1, region, 7, nullptr));
 
     // A cache saved in the region: the next view shows it, read from the
-    // index close up, and from the copy read anew from kWholeCopyZoom out.
+    // index, and the one after from the copy read anew.
     ASSERT_TRUE(worker.showEveryCache(lib().connection()));
     quint64 number = worker.lastAsked();
     EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()));
@@ -254,9 +254,10 @@ TEST_F(MapOfAList, ViewsComeFromThePlacesHeldUntilTheLibraryIsSavedTo)
     save();
     fromIndex = worker.answeredFromIndex();
     copied = worker.answeredFromCopy();
-    EXPECT_EQ(view(worker, ++number, region, MapWorker::kWholeCopyZoom).value("total").toInt(), int(caches.size()) + 2);
+    EXPECT_EQ(view(worker, ++number, region, 3).value("total").toInt(), int(caches.size()) + 2);
+    EXPECT_EQ(worker.answeredFromIndex(), fromIndex + 1);
+    EXPECT_EQ(view(worker, ++number, region, 3).value("total").toInt(), int(caches.size()) + 2);
     EXPECT_EQ(worker.answeredFromCopy(), copied + 1);
-    EXPECT_EQ(worker.answeredFromIndex(), fromIndex);
 }
 
 // ---------------------------------------------------------------- the box a map opens on

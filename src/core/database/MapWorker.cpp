@@ -119,9 +119,10 @@ void MapWorker::ask(quint64 number, const GeoShapes::Box &box, int zoom)
             if (number < m_lastAsked.load() || !state->db)
                 return;
             const MapClusters::Places *places = state->currentPlaces();
-            // A view of a country or more: the copy read to its end first
-            // costs less than a search of the index for every cache in it.
-            if (!places && zoom <= kWholeCopyZoom && stepPlaces(*state, std::numeric_limits<int>::max()))
+            // A view of a country or more while the copy is being read: the
+            // rest of it read first costs less than a search of the index
+            // for every cache in the view.
+            if (!places && zoom <= kWholeCopyZoom && state->reading && stepPlaces(*state, std::numeric_limits<int>::max()))
                 places = state->places.get();
             (places ? m_fromCopy : m_fromIndex).fetch_add(1);
             emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only, places));

@@ -34,7 +34,8 @@ class SqlDatabase;
 // connection says so): a view of a whole continent then costs a pass over
 // memory instead of a search of the index for every cache in it. After a
 // save the next view is read from the index again, and the copy is read
-// anew; a view from kWholeCopyZoom out reads the copy whole first.
+// anew; a view from kWholeCopyZoom out asked meanwhile has the rest of the
+// copy read first.
 class MapWorker : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +43,9 @@ public:
     static constexpr int kWaypointZoom = 15;
     // At most this many companion waypoints per view.
     static constexpr int kMostWaypoints = 2000;
-    // A view at this zoom or further out waits for the copy of every cache's
-    // place (see below) to be read whole, and is gathered from it.
+    // A view at this zoom or further out asked while the copy of every
+    // cache's place (see below) is being read waits for the rest of it, and
+    // is gathered from it.
     static constexpr int kWholeCopyZoom = 8;
 
     struct Waypoint {
