@@ -15,7 +15,8 @@
 //   polygon, the route, and a polygon round the whole continent (beside the
 //   time to read every cache's row). Then the map of "All" as the map window's
 //   worker gives it: from the list of every cache to the answer of its first
-//   view, and the answer (JSON) to each of 100 pans and zooms.
+//   view, and the answer (JSON) to each of 100 pans and zooms; then the same
+//   from the copy of every cache's place the worker holds (and the time to read it).
 // The line of each: what, median, slowest, items or hits (median), peak memory.
 #include <QCoreApplication>
 #include <QDir>
@@ -274,6 +275,27 @@ void mapOfAll(SqlDatabase &db, const std::vector<QByteArray> &all, const Box &co
               timeIt(int(pans.size()), [&](int i) {
                   const auto &[box, zoom] = pans[std::size_t(i)];
                   return double(MapWorker::answer(db.handle(), quint64(i), box, zoom, asList ? &every : nullptr).size());
+              }),
+              "bytes");
+    // The same from the copy of every cache's place the worker reads after its first answer.
+    std::shared_ptr<const MapClusters::Places> places;
+    print("every cache's place read into memory", timeIt(3, [&](int) {
+              places = MapClusters::Places::read(db.handle());
+              return double(places ? places->size() : 0);
+          }),
+          "caches");
+    if (!places)
+        return;
+    print("clusters, the continent at zoom 5, from memory", timeIt(5, [&](int) {
+              const MapClusters::View v = MapClusters::clusters(db.handle(), *places, continent, 5);
+              return double(v.clusters.size() + v.caches.size());
+          }));
+    for (const bool asList : {false, true})
+        print(asList ? "a list of every cache: per pan, zoom, from memory" : "map of All: per pan or zoom, from memory",
+              timeIt(int(pans.size()), [&](int i) {
+                  const auto &[box, zoom] = pans[std::size_t(i)];
+                  return double(
+                      MapWorker::answer(db.handle(), quint64(i), box, zoom, asList ? &every : nullptr, places.get()).size());
               }),
               "bytes");
 }

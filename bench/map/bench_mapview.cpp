@@ -8,8 +8,9 @@
 // centred on it, its nearest caches in view, and drawn that view; then 1,000
 // candidates of the solver (a third plausible) from their handing to the map
 // until the page reports them drawn, fitted into view and over the view as
-// it is (the target: under 0.5 s); last, the
-// window closed and opened again, the web engine up, to its first drawn view.
+// it is (the target: under 0.5 s); then the
+// window closed and opened again, the web engine up, to its first drawn view;
+// last, the same while "All" is being filled again.
 //
 //   bench_mapview <work dir> [caches]
 //
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <time.h>
 
 #include "../library/BenchNotices.h"
 #include "core/database/SpatialIndex.h"
@@ -44,6 +46,17 @@
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The monotonic clock's seconds, as a profile's timestamps give them (perf record -k CLOCK_MONOTONIC):
+// printed at each step's start when BENCH_STAMPS is set, so a profile can be cut to one step.
+void stamp(const char *what)
+{
+    if (qEnvironmentVariableIsEmpty("BENCH_STAMPS"))
+        return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "stamp %s %ld.%06ld\n", what, long(ts.tv_sec), long(ts.tv_nsec / 1000));
+}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
@@ -157,11 +170,13 @@ int main(int argc, char **argv)
     QElapsedTimer loadAsked;
     QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] { loadAsked.start(); });
     t.restart();
+    stamp("first-view");
     MapView::showMaps();
     if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
         std::fprintf(stderr, "the map drew nothing\n");
         return 1;
     }
+    stamp("first-view-drawn");
     const double all = ms(t), page = loadAsked.isValid() ? ms(loadAsked) : all;
     std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
                 "map of All: opened to its first drawn view", all, page, m->LastDrawn.clusters, m->LastDrawn.caches,
@@ -171,6 +186,7 @@ int main(int argc, char **argv)
     {
         const quint64 before = m->LastDrawn.views;
         t.restart();
+        stamp("continent");
         m->MapViewer->runScript(QStringLiteral("trovellaMap.fit(36, -10, 71, 40)"));
         if (!waitUntil([&] { return m->LastDrawn.views > before && m->LastDrawn.total > n / 2; }, 60000)) {
             std::fprintf(stderr, "the continent was not drawn\n");
@@ -260,6 +276,38 @@ int main(int argc, char **argv)
         std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
                     "opened again, the web engine up", whole, after, m->LastDrawn.clusters, m->LastDrawn.caches,
                     qlonglong(m->LastDrawn.total));
+    }
+    // The window closed, a cache renamed (the rows held for "All" no longer
+    // serve), "All" shown again and the map opened at once, while the list
+    // fills (as at a start with the map left open): until it has drawn the
+    // first view with every cache's place known to the map's worker.
+    {
+        delete m;
+        db.execute(QStringLiteral("update waypoints set name = 'Renamed' where waypointid = 1"));
+        if (!db.commit())
+            return 1;
+        w->CoordList->setListIndex(0);
+        m = MapView::instance();
+        m->resize(1000, 760);
+        bool fillingWhenAsked = false;
+        QElapsedTimer asked;
+        QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] {
+            asked.start();
+            fillingWhenAsked = w->CoordList->isFilling();
+        });
+        t.restart();
+        w->refreshCoordList(QStringLiteral("All"));
+        MapView::showMaps();
+        if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
+            std::fprintf(stderr, "the map drew nothing\n");
+            return 1;
+        }
+        const double whole = ms(t), after = asked.isValid() ? ms(asked) : whole;
+        std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait, the list %s then; %d clusters, %d caches for %lld)\n",
+                    "opened as \"All\" fills, the web engine up", whole, after,
+                    fillingWhenAsked ? "filling" : "filled", m->LastDrawn.clusters, m->LastDrawn.caches,
+                    qlonglong(m->LastDrawn.total));
+        w->finishRefresh();
     }
     delete m;
     delete w;

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "CoreTest.h"
 #include "core/database/MapWorker.h"
@@ -195,6 +196,70 @@ TEST_F(MapOfAList, AnOvertakenQuestionIsDropped)
     EXPECT_EQ(worker.lastAsked(), 200u);
 }
 
+// After its first answer the worker holds every cache's place and answers
+// from there the same as from the index, until the library is saved to: the
+// view after a save is read from the index again (the save shows), and then
+// from a copy read anew.
+TEST_F(MapOfAList, ViewsComeFromThePlacesHeldUntilTheLibraryIsSavedTo)
+{
+    MapWorker worker;
+    const GeoShapes::Box region{45, 5, 50, 12};
+    const auto withoutNumber = [](QJsonObject v) {
+        v.remove("number");
+        return v;
+    };
+    for (const bool every : {true, false}) {
+        SCOPED_TRACE(every ? "All" : "a list");
+        ASSERT_TRUE(every ? worker.showEveryCache(lib().connection()) : worker.showList(lib().connection(), list));
+        const quint64 fromIndex = worker.answeredFromIndex(), fromCopy = worker.answeredFromCopy();
+        quint64 number = worker.lastAsked();
+        // Close up first: read from the index unless the copy is held already; then from the copy, alike.
+        const QJsonObject first = view(worker, ++number, region, 12);
+        for (const int zoom : {12, 3, 9, 17}) {
+            const QJsonObject later = view(worker, ++number, region, zoom);
+            EXPECT_FALSE(later.contains("error"));
+            if (zoom == 12) {
+                EXPECT_EQ(withoutNumber(later), withoutNumber(first));
+            }
+        }
+        // Every view from the copy but a close one asked before it was read.
+        EXPECT_GE(worker.answeredFromCopy() - fromCopy, 4u);
+        EXPECT_LE(worker.answeredFromIndex() - fromIndex, 1u);
+    }
+    // Both roads answer alike: the copy's view of the region beside the index's.
+    const QByteArray fromCopy = MapWorker::answer(lib().connection().handle(), 1, region, 7, nullptr,
+                                                  MapClusters::Places::read(lib().connection().handle()).get());
+    EXPECT_EQ(fromCopy, MapWorker::answer(lib().connection().handle(), 1, region, 7, nullptr));
+
+    // A cache saved in the region: the next view shows it, read from the
+    // index, and the one after from the copy read anew.
+    ASSERT_TRUE(worker.showEveryCache(lib().connection()));
+    quint64 number = worker.lastAsked();
+    EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()));
+    int added = 0;
+    const auto save = [&] {
+        ++added;
+        lib().connection().execute(QStringLiteral("insert into waypoints (waypointid, gcid, latitude, longitude, type) "
+                                                  "values (%1, 'GCNEW%1', '47.5', '8.5', 'Traditional Cache')")
+                                       .arg(9000 + added));
+        ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+        ASSERT_TRUE(lib().connection().commit());
+    };
+    save();
+    quint64 fromIndex = worker.answeredFromIndex(), copied = worker.answeredFromCopy();
+    EXPECT_EQ(view(worker, ++number, region, MapWorker::kWholeCopyZoom + 1).value("total").toInt(), int(caches.size()) + 1);
+    EXPECT_EQ(worker.answeredFromIndex(), fromIndex + 1);
+    EXPECT_EQ(view(worker, ++number, region, 6).value("total").toInt(), int(caches.size()) + 1);
+    EXPECT_EQ(worker.answeredFromCopy(), copied + 1);
+    save();
+    fromIndex = worker.answeredFromIndex();
+    copied = worker.answeredFromCopy();
+    EXPECT_EQ(view(worker, ++number, region, 3).value("total").toInt(), int(caches.size()) + 2);
+    EXPECT_EQ(worker.answeredFromIndex(), fromIndex + 1);
+    EXPECT_EQ(view(worker, ++number, region, 3).value("total").toInt(), int(caches.size()) + 2);
+    EXPECT_EQ(worker.answeredFromCopy(), copied + 1);
+}
+
 // ---------------------------------------------------------------- the box a map opens on
 
 namespace {
@@ -256,6 +321,12 @@ TEST_F(MapOfAList, TheFrameIsTheNearestCachesOfTheListOrTheWholeList)
         const MapWorker::Frame whole = MapWorker::frameOf(db, every ? nullptr : &only, QString(), nullptr, 5);
         ASSERT_TRUE(whole.found);
         expectBox(whole.box, boxOf(all));
+        // The same from every cache's place held in memory.
+        const auto places = MapClusters::Places::read(db);
+        ASSERT_TRUE(places);
+        const MapWorker::Frame held = MapWorker::frameOf(db, every ? nullptr : &only, QString(), nullptr, 5, places.get());
+        ASSERT_TRUE(held.found);
+        expectBox(held.box, boxOf(all));
     }
     // An empty list: nothing to frame.
     const MapClusters::CacheSet none;
@@ -295,12 +366,25 @@ TEST_F(MapOfAList, TheFrameReachesAFarListAndAcrossTheAntimeridian)
     add(9003, "GCE3", -10, 179);
     ASSERT_TRUE(lib().connection().commit());
     sqlite3 *db = lib().connection().handle();
+    // Each frame found alike from the index and from every cache's place held in memory.
+    const std::shared_ptr<const MapClusters::Places> places = MapClusters::Places::read(db);
+    ASSERT_TRUE(places);
+    const auto frameOf = [&](sqlite3 *on, const MapClusters::CacheSet *only, const QString &code, const GeoShapes::Point *at,
+                             int near) {
+        const MapWorker::Frame fromIndex = MapWorker::frameOf(on, only, code, at, near);
+        const MapWorker::Frame held = MapWorker::frameOf(on, only, code, at, near, places.get());
+        EXPECT_EQ(held.found, fromIndex.found);
+        EXPECT_EQ(held.near, fromIndex.near);
+        EXPECT_EQ(std::tie(held.box.south, held.box.west, held.box.north, held.box.east),
+                  std::tie(fromIndex.box.south, fromIndex.box.west, fromIndex.box.north, fromIndex.box.east));
+        return fromIndex;
+    };
     bool ok = false;
     const MapClusters::CacheSet far = MapClusters::CacheSet::ofCodes(db, {"GCE1", "GCE2", "GCE3"}, ok);
     ASSERT_TRUE(ok);
 
     const GeoShapes::Point town{46.01, 7.01};
-    MapWorker::Frame f = MapWorker::frameOf(db, &far, "GC0001", &town, 2);
+    MapWorker::Frame f = frameOf(db, &far, "GC0001", &town, 2);
     ASSERT_TRUE(f.found) << f.error.toStdString();
     EXPECT_EQ(f.near, 2);
     // The two of the three nearest the town.
@@ -318,13 +402,13 @@ TEST_F(MapOfAList, TheFrameReachesAFarListAndAcrossTheAntimeridian)
     const MapClusters::CacheSet withItself = MapClusters::CacheSet::ofCodes(db, {"GCN1000", "GCE1", "GCE2"}, ok);
     ASSERT_TRUE(ok);
     const GeoShapes::Point first{46.0, 7.0 + (1000 / 70) * 0.001};
-    f = MapWorker::frameOf(db, &withItself, "GCN1000", &first, 2);
+    f = frameOf(db, &withItself, "GCN1000", &first, 2);
     ASSERT_TRUE(f.found) << f.error.toStdString();
     EXPECT_EQ(f.near, 2);
     expectBox(f.box, {10, first.lon, first.lat, 180.0005});
 
     const GeoShapes::Point east{10, 179.9995};
-    f = MapWorker::frameOf(db, &far, "GCE1", &east, 1);
+    f = frameOf(db, &far, "GCE1", &east, 1);
     ASSERT_TRUE(f.found);
     EXPECT_EQ(f.near, 1);
     expectBox(f.box, {10, 179.9995, 10.001, 180.0005});

@@ -14,6 +14,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <thread>
+#include <tuple>
 
 #include "CoreTest.h"
 #include "ScanGeometry.h"
@@ -556,6 +557,92 @@ TEST_F(SpatialRows, ACacheAloneInItsCellShowsWhatItsRowSays)
         EXPECT_EQ(s.disabled, id % 13 == 0);
         EXPECT_EQ(s.archived, id % 17 == 0);
     }
+}
+
+// The map gathers a view from a copy of every cache's place held in memory
+// as it does from the index: the same clusters (counts, means, bounds), the
+// same single caches and the same count, whatever the box and zoom.
+TEST_F(SpatialRows, ClustersFromThePlacesHeldAreThoseOfTheIndex)
+{
+    QString error;
+    const std::shared_ptr<const MapClusters::Places> places = MapClusters::Places::read(lib().connection().handle(), &error);
+    ASSERT_TRUE(places) << error.toStdString();
+    std::size_t cachesPlaced = 0;
+    for (const Row &r : rows)
+        cachesPlaced += r.kind == Of::Caches ? 1 : 0;
+    EXPECT_EQ(places->size(), cachesPlaced);
+    // Read a hundred at a time, the same places.
+    {
+        MapClusters::Places::Reading reading(lib().connection().handle());
+        int steps = 0;
+        while (reading.step(100))
+            ++steps;
+        const std::shared_ptr<const MapClusters::Places> stepped = reading.take();
+        ASSERT_TRUE(stepped) << reading.error.toStdString();
+        EXPECT_GE(steps, int(cachesPlaced / 100) - 1);
+        ASSERT_EQ(stepped->size(), places->size());
+        for (std::size_t i = 0; i < places->size(); ++i) {
+            const MapClusters::Places::Place &a = stepped->places()[i], &b = places->places()[i];
+            EXPECT_EQ(std::tie(a.id, a.lat, a.lon), std::tie(b.id, b.lat, b.lon));
+        }
+    }
+
+    std::vector<QByteArray> shown;
+    for (const Row &r : rows)
+        if (r.kind == Of::Caches && r.id % 3 == 0)
+            shown.push_back(r.code.toUtf8());
+    bool ok = false;
+    const MapClusters::CacheSet only = MapClusters::CacheSet::ofCodes(lib().connection(), shown, ok);
+    ASSERT_TRUE(ok);
+
+    std::vector<Box> boxes{{-90, -180, 90, 180}, {45, 5, 50, 12}, {-20, 179, -15, -179}, {85, -180, 90, 180},
+                           {47, 8, 47.2, 8.3},   {-90, 170, 90, -170}, {-17, 180, -16, 180}};
+    // Boxes whose edges lie exactly on caches: a cache on an edge is in the box.
+    std::mt19937 rng(7);
+    std::vector<const Row *> placed;
+    for (const Row &r : rows)
+        if (r.kind == Of::Caches)
+            placed.push_back(&r);
+    for (int i = 0; i < 12; ++i) {
+        const Point a = placed[rng() % placed.size()]->at, b = placed[rng() % placed.size()]->at;
+        boxes.push_back({std::min(a.lat, b.lat), std::min(a.lon, b.lon), std::max(a.lat, b.lat), std::max(a.lon, b.lon)});
+    }
+    for (const Box &box : boxes)
+        for (int zoom = 0; zoom <= MapClusters::kMaxZoom; ++zoom)
+            for (const MapClusters::CacheSet *filter : {static_cast<const MapClusters::CacheSet *>(nullptr), &only}) {
+                SCOPED_TRACE(QStringLiteral("box %1,%2 %3,%4 zoom %5%6")
+                                 .arg(box.south).arg(box.west).arg(box.north).arg(box.east).arg(zoom)
+                                 .arg(filter ? " shown" : "")
+                                 .toStdString());
+                const MapClusters::View index = MapClusters::clusters(lib().connection(), box, zoom, filter);
+                const MapClusters::View held = MapClusters::clusters(lib().connection().handle(), *places, box, zoom, filter);
+                ASSERT_TRUE(index.ok() && held.ok());
+                EXPECT_EQ(held.total, index.total);
+                EXPECT_EQ(held.zoom, index.zoom);
+                EXPECT_EQ(held.cellPixels, index.cellPixels);
+                ASSERT_EQ(held.clusters.size(), index.clusters.size());
+                for (std::size_t i = 0; i < held.clusters.size(); ++i) {
+                    const MapClusters::Cluster &h = held.clusters[i], &x = index.clusters[i];
+                    EXPECT_EQ(h.count, x.count);
+                    EXPECT_EQ(h.mean.lat, x.mean.lat);
+                    EXPECT_EQ(h.mean.lon, x.mean.lon);
+                    EXPECT_EQ(h.bounds.south, x.bounds.south);
+                    EXPECT_EQ(h.bounds.west, x.bounds.west);
+                    EXPECT_EQ(h.bounds.north, x.bounds.north);
+                    EXPECT_EQ(h.bounds.east, x.bounds.east);
+                }
+                ASSERT_EQ(held.caches.size(), index.caches.size());
+                for (std::size_t i = 0; i < held.caches.size(); ++i) {
+                    const MapClusters::Single &h = held.caches[i], &x = index.caches[i];
+                    EXPECT_EQ(h.id, x.id);
+                    EXPECT_EQ(h.code, x.code);
+                    EXPECT_EQ(h.at.lat, x.at.lat);
+                    EXPECT_EQ(h.at.lon, x.at.lon);
+                    EXPECT_EQ(h.type, x.type);
+                    EXPECT_EQ(std::tie(h.found, h.own, h.corrected, h.disabled, h.archived),
+                              std::tie(x.found, x.own, x.corrected, x.disabled, x.archived));
+                }
+            }
 }
 
 TEST_F(SpatialRows, ABoxMadeWholeCellsHoldsItsEdgeClustersWhole)

@@ -89,13 +89,94 @@ struct Grid {
     }
 };
 
-// What a cell gathers.
+// What a cell gathers. The sums of its places are kept in the index's units,
+// so they are exact whatever order the caches come in.
 struct Cell {
     int count = 0;
-    double latSum = 0, lonSum = 0;
+    qint64 latSum = 0, lonSum = 0;
     Box bounds;
     qint64 firstId = 0;
 };
+
+// The cells of a view, gathered cache by cache.
+struct Gathering {
+    const Grid &grid;
+    int zoom;
+    const CacheSet *only;
+    View &view;
+    std::vector<Cell> cells;
+
+    Gathering(const Grid &g, int z, const CacheSet *o, View &v)
+        : grid(g), zoom(z), only(o), view(v), cells(std::size_t(g.cols) * std::size_t(g.rows))
+    {
+    }
+
+    // A cache of the index at these units, met while reading part `b` of the
+    // box (the part east of the antimeridian lies on the map's next turn).
+    void add(qint64 id, qint64 lonUnits, qint64 latUnits, const Box &b, bool eastPart)
+    {
+        if (only && !only->contains(id))
+            return;
+        const Point p{SpatialIndex::fromUnits(latUnits), SpatialIndex::fromUnits(lonUnits)};
+        if (!b.contains(p))
+            return;
+        ++view.total;
+        Cell &c = cells[std::size_t(grid.cellOf(p, eastPart, zoom))];
+        // Longitudes as the map runs on: a cell at the antimeridian holds 180 and what lies east of it.
+        const double lon = eastPart ? p.lon + 360.0 : p.lon;
+        if (c.count++ == 0) {
+            c.bounds = {p.lat, lon, p.lat, lon};
+            c.firstId = id;
+        } else {
+            c.bounds.south = std::min(c.bounds.south, p.lat);
+            c.bounds.north = std::max(c.bounds.north, p.lat);
+            c.bounds.west = std::min(c.bounds.west, lon);
+            c.bounds.east = std::max(c.bounds.east, lon);
+        }
+        c.latSum += latUnits;
+        c.lonSum += eastPart ? lonUnits + SpatialIndex::toUnits(360.0) : lonUnits;
+    }
+};
+
+// The view's clusters and single caches from the gathered cells: a cache alone in its cell is shown as its row says.
+void finish(sqlite3 *db, const Gathering &g, View &view)
+{
+    Statement row(db, QByteArray("select gcid, type, foundstatus, corrected, available, archived from main.waypoints "
+                                 "where waypointid=?1"));
+    if (!row.stmt) {
+        view.error = errorOf(db);
+        return;
+    }
+    const auto lonOf = [](double lon) { return lon > 180.0 ? lon - 360.0 : lon; };
+    for (const Cell &c : g.cells) {
+        if (c.count > 1) {
+            view.clusters.push_back({c.count,
+                                     {SpatialIndex::fromUnits(c.latSum) / c.count, lonOf(SpatialIndex::fromUnits(c.lonSum) / c.count)},
+                                     {c.bounds.south, lonOf(c.bounds.west), c.bounds.north, lonOf(c.bounds.east)}});
+        } else if (c.count == 1) {
+            Single s;
+            s.id = c.firstId;
+            s.at = {c.bounds.south, lonOf(c.bounds.west)};
+            sqlite3_bind_int64(row.stmt, 1, c.firstId);
+            const int rc = sqlite3_step(row.stmt);
+            if (rc == SQLITE_ROW) {
+                s.code = textOf(row.stmt, 0);
+                s.type = textOf(row.stmt, 1);
+                const QString status = textOf(row.stmt, 2);
+                s.found = status.compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
+                s.own = status.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0;
+                s.corrected = sqlite3_column_int(row.stmt, 3) == 1;
+                s.disabled = textOf(row.stmt, 4).compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+                s.archived = textOf(row.stmt, 5).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+            } else if (rc != SQLITE_DONE) {
+                view.error = errorOf(db);
+                return;
+            }
+            sqlite3_reset(row.stmt);
+            view.caches.push_back(std::move(s));
+        }
+    }
+}
 
 } // namespace
 
@@ -172,7 +253,7 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
     if (table.isEmpty())
         return view;
 
-    std::vector<Cell> cells(std::size_t(grid.cols) * std::size_t(grid.rows));
+    Gathering g(grid, zoom, only, view);
     {
         Statement q(db, "select id, minlon, minlat from " + table.toUtf8()
                             + " where maxlon>=?1 and minlon<=?2 and maxlat>=?3 and minlat<=?4");
@@ -182,37 +263,14 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
         }
         for (std::size_t part = 0; part < grid.parts.size(); ++part) {
             const Box &b = grid.parts[part];
-            // The part east of the antimeridian lies on the map's next turn.
-            const bool eastPart = part == 1;
             sqlite3_bind_int64(q.stmt, 1, SpatialIndex::toUnits(b.west) - 1);
             sqlite3_bind_int64(q.stmt, 2, SpatialIndex::toUnits(b.east) + 1);
             sqlite3_bind_int64(q.stmt, 3, SpatialIndex::toUnits(b.south) - 1);
             sqlite3_bind_int64(q.stmt, 4, SpatialIndex::toUnits(b.north) + 1);
             int rc;
-            while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
-                const qint64 id = sqlite3_column_int64(q.stmt, 0);
-                if (only && !only->contains(id))
-                    continue;
-                const Point p{SpatialIndex::fromUnits(sqlite3_column_int64(q.stmt, 2)),
-                              SpatialIndex::fromUnits(sqlite3_column_int64(q.stmt, 1))};
-                if (!b.contains(p))
-                    continue;
-                ++view.total;
-                Cell &c = cells[std::size_t(grid.cellOf(p, eastPart, zoom))];
-                // Longitudes as the map runs on: a cell at the antimeridian holds 180 and what lies east of it.
-                const double lon = eastPart ? p.lon + 360.0 : p.lon;
-                if (c.count++ == 0) {
-                    c.bounds = {p.lat, lon, p.lat, lon};
-                    c.firstId = id;
-                } else {
-                    c.bounds.south = std::min(c.bounds.south, p.lat);
-                    c.bounds.north = std::max(c.bounds.north, p.lat);
-                    c.bounds.west = std::min(c.bounds.west, lon);
-                    c.bounds.east = std::max(c.bounds.east, lon);
-                }
-                c.latSum += p.lat;
-                c.lonSum += lon;
-            }
+            while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW)
+                g.add(sqlite3_column_int64(q.stmt, 0), sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2), b,
+                      part == 1);
             if (rc != SQLITE_DONE) {
                 view.error = errorOf(db);
                 return view;
@@ -220,44 +278,91 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
             sqlite3_reset(q.stmt);
         }
     }
-
-    // A cache alone in its cell is shown as its row says.
-    Statement row(db, QByteArray("select gcid, type, foundstatus, corrected, available, archived from main.waypoints "
-                                 "where waypointid=?1"));
-    if (!row.stmt) {
-        view.error = errorOf(db);
-        return view;
-    }
-    const auto lonOf = [](double lon) { return lon > 180.0 ? lon - 360.0 : lon; };
-    for (const Cell &c : cells) {
-        if (c.count > 1) {
-            view.clusters.push_back({c.count,
-                                     {c.latSum / c.count, lonOf(c.lonSum / c.count)},
-                                     {c.bounds.south, lonOf(c.bounds.west), c.bounds.north, lonOf(c.bounds.east)}});
-        } else if (c.count == 1) {
-            Single s;
-            s.id = c.firstId;
-            s.at = {c.bounds.south, lonOf(c.bounds.west)};
-            sqlite3_bind_int64(row.stmt, 1, c.firstId);
-            const int rc = sqlite3_step(row.stmt);
-            if (rc == SQLITE_ROW) {
-                s.code = textOf(row.stmt, 0);
-                s.type = textOf(row.stmt, 1);
-                const QString status = textOf(row.stmt, 2);
-                s.found = status.compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
-                s.own = status.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0;
-                s.corrected = sqlite3_column_int(row.stmt, 3) == 1;
-                s.disabled = textOf(row.stmt, 4).compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
-                s.archived = textOf(row.stmt, 5).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-            } else if (rc != SQLITE_DONE) {
-                view.error = errorOf(db);
-                return view;
-            }
-            sqlite3_reset(row.stmt);
-            view.caches.push_back(std::move(s));
-        }
-    }
+    finish(db, g, view);
     return view;
+}
+
+View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only)
+{
+    View view;
+    view.zoom = zoom = std::clamp(zoom, 0, kMaxZoom);
+    const Grid grid(box, zoom);
+    view.cellPixels = grid.cell;
+    if (grid.parts.empty())
+        return view;
+    Gathering g(grid, zoom, only, view);
+    const std::vector<Places::Place> &all = places.places();
+    for (std::size_t part = 0; part < grid.parts.size(); ++part) {
+        const Box &b = grid.parts[part];
+        // What the index is asked for: the box a unit larger on every side.
+        const qint64 west = SpatialIndex::toUnits(b.west) - 1, east = SpatialIndex::toUnits(b.east) + 1;
+        const qint64 south = SpatialIndex::toUnits(b.south) - 1, north = SpatialIndex::toUnits(b.north) + 1;
+        auto p = std::lower_bound(all.begin(), all.end(), west,
+                                  [](const Places::Place &x, qint64 lon) { return x.lon < lon; });
+        for (; p != all.end() && p->lon <= east; ++p)
+            if (p->lat >= south && p->lat <= north)
+                g.add(p->id, p->lon, p->lat, b, part == 1);
+    }
+    finish(db, g, view);
+    return view;
+}
+
+std::shared_ptr<const Places> Places::read(sqlite3 *db, QString *error)
+{
+    Reading reading(db);
+    while (reading.step(1 << 20)) {
+    }
+    std::shared_ptr<const Places> out = reading.take();
+    if (!out && error)
+        *error = reading.error;
+    return out;
+}
+
+Places::Reading::Reading(sqlite3 *db) : m_db(db), m_out(std::make_shared<Places>())
+{
+    const QString table = SpatialIndex::tableFor(db, SpatialIndex::Of::Caches, &error);
+    if (table.isEmpty()) {
+        m_failed = true;
+        return;
+    }
+    const QByteArray sql = "select id, minlon, minlat from " + table.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
+        error = errorOf(db);
+        m_failed = true;
+    }
+}
+
+Places::Reading::~Reading() { sqlite3_finalize(m_stmt); }
+
+bool Places::Reading::step(int caches)
+{
+    if (m_failed || !m_stmt)
+        return false;
+    for (int i = 0; i < caches; ++i) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_out->m_places.push_back({qint32(sqlite3_column_int64(m_stmt, 1)), qint32(sqlite3_column_int64(m_stmt, 2)),
+                                       sqlite3_column_int64(m_stmt, 0)});
+            continue;
+        }
+        if (rc != SQLITE_DONE) {
+            error = errorOf(m_db);
+            m_failed = true;
+        }
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const Places> Places::Reading::take()
+{
+    if (m_failed || m_stmt || !m_out)
+        return nullptr;
+    std::sort(m_out->m_places.begin(), m_out->m_places.end(),
+              [](const Place &a, const Place &b) { return a.lon < b.lon || (a.lon == b.lon && a.id < b.id); });
+    return std::exchange(m_out, nullptr);
 }
 
 View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only)

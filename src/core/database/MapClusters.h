@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 class SqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // What a map of the library shows of a box at a zoom (the zooms of web maps,
 // 0 to 19): the caches in it gathered by a grid of Web-Mercator pixels, so
@@ -54,6 +56,49 @@ private:
     std::size_t m_count = 0;
 };
 
+// Every cache of the index of positions with its place, held in memory (16
+// bytes a cache) in the order of their longitudes: a map that pans over a
+// continent gathers its clusters from here instead of asking the index for
+// every cache of the view again. A copy of the library at the moment it was
+// read; whoever holds one tells when the library has changed since.
+class Places {
+public:
+    struct Place {
+        qint32 lon = 0, lat = 0;   // in the index's units (SpatialIndex::toUnits)
+        qint64 id = 0;             // waypointid
+    };
+    // Every cache of the index on this connection; null when the library
+    // could not be read (the reason in `error`).
+    static std::shared_ptr<const Places> read(sqlite3 *db, QString *error = nullptr);
+    std::size_t size() const { return m_places.size(); }
+    const std::vector<Place> &places() const { return m_places; }
+
+    // The same read a number of caches at a time, so that other questions
+    // can be answered on the connection between the steps (inside one
+    // transaction the caller holds open, for one moment of the library).
+    class Reading {
+    public:
+        explicit Reading(sqlite3 *db);
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+        // Reads up to `caches` more; false once every cache is read or the reading failed.
+        bool step(int caches);
+        // Once the steps ended: the places, or null when the library could not be read (the reason in `error`).
+        std::shared_ptr<const Places> take();
+        QString error;
+
+    private:
+        sqlite3 *m_db;
+        sqlite3_stmt *m_stmt = nullptr;
+        std::shared_ptr<Places> m_out;
+        bool m_failed = false;
+    };
+
+private:
+    std::vector<Place> m_places;
+};
+
 struct Cluster {
     int count = 0;
     Point mean;          // the mean position of its caches
@@ -84,6 +129,10 @@ struct View {
 // once. `only`, when given, limits them to its caches.
 View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only = nullptr);
 View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only = nullptr);
+// The same view with the caches of the box taken from `places` (a copy of
+// the index as the library is now) instead of the index; the single caches'
+// rows are still read on the connection. The answer is the one above.
+View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only = nullptr);
 
 // The box made larger to whole cells of the grid at the zoom: a map that asks
 // for it sees each cluster at its edge with all its caches while it pans.

@@ -8,16 +8,50 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unordered_set>
 
 #include "core/database/CacheKind.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/SqlDatabase.h"
 
+namespace {
+
+// What tells that the library has been saved to since: the changes of this
+// connection and the saves of every other (SQLite's data version).
+QByteArray savesSeen(sqlite3 *db)
+{
+    QByteArray seen = QByteArray::number(sqlite3_total_changes64(db));
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma data_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        seen += ' ' + QByteArray::number(sqlite3_column_int64(q, 0));
+    else
+        seen.clear();   // unknown: never the same
+    sqlite3_finalize(q);
+    return seen;
+}
+
+} // namespace
+
 struct MapWorker::State {
     std::shared_ptr<sqlite3> db;
+    // A copy of the index's places being read, step by step, in a transaction held open meanwhile.
+    std::unique_ptr<MapClusters::Places::Reading> reading;
     MapClusters::CacheSet only;
     bool every = false;   // no list to limit the map to
+    // The copy of the index's places, and what the connection had seen of the library when it was read.
+    std::shared_ptr<const MapClusters::Places> places;
+    QByteArray placesSeen;
+    bool placesAsked = false;   // a reading of the copy is queued
+
+    // The copy when the library is as it was read; else none (and it is dropped).
+    const MapClusters::Places *currentPlaces()
+    {
+        if (places && savesSeen(db.get()) == placesSeen)
+            return places.get();
+        places.reset();
+        return nullptr;
+    }
 };
 
 MapWorker::MapWorker(QObject *parent) : QObject(parent), m_state(std::make_shared<State>())
@@ -84,15 +118,71 @@ void MapWorker::ask(quint64 number, const GeoShapes::Box &box, int zoom)
         [this, state, number, box, zoom] {
             if (number < m_lastAsked.load() || !state->db)
                 return;
-            emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only));
+            const MapClusters::Places *places = state->currentPlaces();
+            // A view of a country or more while the copy is being read: the
+            // rest of it read first costs less than a search of the index
+            // for every cache in the view.
+            if (!places && zoom <= kWholeCopyZoom && state->reading && stepPlaces(*state, std::numeric_limits<int>::max()))
+                places = state->places.get();
+            (places ? m_fromCopy : m_fromIndex).fetch_add(1);
+            emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only, places));
+            if (!places)
+                readPlaces(state);
         },
         Qt::QueuedConnection);
 }
 
-QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
-                             const MapClusters::CacheSet *only)
+void MapWorker::readPlaces(const std::shared_ptr<State> &state)
 {
-    const MapClusters::View view = MapClusters::clusters(db, box, zoom, only);
+    if (state->placesAsked)
+        return;
+    state->placesAsked = true;
+    // In turns of its own, after the questions already waiting: a question
+    // asked meanwhile waits for one step at most, and is answered from the
+    // index at the moment the copy is read.
+    QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+}
+
+void MapWorker::readPlacesStep(const std::shared_ptr<State> &state)
+{
+    if (stepPlaces(*state, kPlacesPerStep) || !state->reading) {
+        state->placesAsked = false;
+        return;
+    }
+    QMetaObject::invokeMethod(m_context, [this, state] { readPlacesStep(state); }, Qt::QueuedConnection);
+}
+
+bool MapWorker::stepPlaces(State &state, int caches)
+{
+    sqlite3 *db = state.db.get();
+    if (!state.reading) {
+        if (!db)
+            return false;
+        if (state.currentPlaces())
+            return true;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        state.reading = std::make_unique<MapClusters::Places::Reading>(db);
+    }
+    if (state.reading->step(caches))
+        return false;
+    // The places and what the connection has seen, at one moment of the library.
+    std::shared_ptr<const MapClusters::Places> places = state.reading->take();
+    state.reading.reset();
+    const QByteArray seen = savesSeen(db);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!places || seen.isEmpty())
+        return false;
+    state.places = std::move(places);
+    state.placesSeen = seen;
+    return true;
+}
+
+QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
+                             const MapClusters::CacheSet *only, const MapClusters::Places *places)
+{
+    const MapClusters::View view =
+        places ? MapClusters::clusters(db, *places, box, zoom, only) : MapClusters::clusters(db, box, zoom, only);
     std::vector<Waypoint> waypoints;
     if (view.ok() && view.zoom >= kWaypointZoom && !view.caches.empty()) {
         std::unordered_set<QString> shown;
@@ -190,6 +280,17 @@ bool everyCache(sqlite3 *db, QString &error, const std::function<void(qint64, Ge
     return rc == SQLITE_DONE;
 }
 
+// The same from the places held in memory when there are some.
+bool everyCache(sqlite3 *db, const MapClusters::Places *places, QString &error,
+                const std::function<void(qint64, GeoShapes::Point)> &accept)
+{
+    if (!places)
+        return everyCache(db, error, accept);
+    for (const MapClusters::Places::Place &p : places->places())
+        accept(p.id, {SpatialIndex::fromUnits(p.lat), SpatialIndex::fromUnits(p.lon)});
+    return true;
+}
+
 // The code of a cache of the index; empty when it has none there.
 QString codeOf(sqlite3 *db, qint64 id)
 {
@@ -210,7 +311,7 @@ QString codeOf(sqlite3 *db, qint64 id)
 } // namespace
 
 MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *only, const QString &code,
-                                    const GeoShapes::Point *centre, int near)
+                                    const GeoShapes::Point *centre, int near, const MapClusters::Places *places)
 {
     Frame f;
     const auto listed = [only](qint64 id) { return !only || only->contains(id); };
@@ -246,7 +347,7 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
                 GeoShapes::Point at;
             };
             std::vector<Near> all;
-            if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
+            if (!everyCache(db, places, f.error, [&](qint64 id, GeoShapes::Point p) {
                     if (listed(id))
                         all.push_back({GeoShapes::distanceKm(c, p), id, p});
                 }))
@@ -254,7 +355,7 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
             // One more than needed, for the cache itself among them.
             const std::size_t keep = std::min(all.size(), std::size_t(near) + 1);
             std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(keep), all.end(),
-                              [](const Near &x, const Near &y) { return x.km < y.km; });
+                              [](const Near &x, const Near &y) { return x.km < y.km || (x.km == y.km && x.id < y.id); });
             found.clear();
             for (std::size_t i = 0; i < keep && int(found.size()) < near; ++i)
                 if (other(all[i].id, codeOf(db, all[i].id)))
@@ -270,7 +371,7 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
             points.push_back(p);
         }
         f.near = int(found.size());
-    } else if (!everyCache(db, f.error, [&](qint64 id, GeoShapes::Point p) {
+    } else if (!everyCache(db, places, f.error, [&](qint64 id, GeoShapes::Point p) {
                    if (listed(id))
                        points.push_back(p);
                })) {
@@ -298,7 +399,7 @@ void MapWorker::frame(quint64 number, const QString &code, GeoShapes::Point cent
             QJsonObject out{{QStringLiteral("number"), double(number)}};
             if (state->db) {
                 const Frame f = frameOf(state->db.get(), state->every ? nullptr : &state->only, code,
-                                        code.isEmpty() ? nullptr : &centre, near);
+                                        code.isEmpty() ? nullptr : &centre, near, state->currentPlaces());
                 if (f.found) {
                     out.insert(QStringLiteral("box"), QJsonArray{f.box.south, f.box.west, f.box.north, f.box.east});
                     out.insert(QStringLiteral("near"), f.near);

@@ -565,6 +565,15 @@ void MainWindow::refreshCoordList(const QString &listName)
     bkgCoordRefresh->request(listName);
 }
 
+bool MainWindow::listFilling(QString &list, QString &search) const
+{
+    if (!bkgCoordRefresh || !bkgCoordRefresh->isRunning() || !CoordList->isFilling())
+        return false;
+    list = bkgCoordRefresh->listname;
+    search = bkgCoordRefresh->searchFilling();
+    return true;
+}
+
 bool MainWindow::isRefreshing() const
 {
     return bkgCoordRefresh && (bkgCoordRefresh->isRunning() || bkgCoordRefresh->hasPending());

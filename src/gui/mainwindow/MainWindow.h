@@ -169,6 +169,7 @@ public:
     ShownList &list() override { return *m_shownList; }
     QString search() const override { return getSearch(); }
     QString listShown() const override { return LastRefresh; }
+    bool listFilling(QString &list, QString &search) const override;
     void showList(const QString &list) override { refreshCoordList(list); }
     void showLists() override { refreshLibraryListBox(); }
     bool selectList(const QString &list) override;

@@ -42,6 +42,8 @@ public:
     void stop();
 
     QString listname;   // the list being shown by the running refresh
+    // The search text the running fill narrows the list by.
+    const QString &searchFilling() const { return m_search; }
 
 protected:
     void begin() override;

@@ -871,10 +871,15 @@ void MapView::UpdateList()
         });
         connect(m_worker, &MapWorker::framed, this, &MapView::framed);
     }
-    // "All" unsearched is every cache of the library: the map needs no list of them.
+    // "All" unsearched is every cache of the library: the map needs no list of
+    // them, nor waits for the list to be filled when "All" is what fills it.
     ShownWindow *main = mainWindow();
-    const bool every = main && main->listShown().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0
-                       && main->search().trimmed().isEmpty() && !main->list().model()->isFilling();
+    QString shown, search;
+    if (main && !main->listFilling(shown, search)) {
+        shown = main->listShown();
+        search = main->search();
+    }
+    const bool every = main && shown.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 && search.trimmed().isEmpty();
     std::vector<QByteArray> codes;
     if (!every && watchList()) {
         if (auto *list = qobject_cast<CacheListModel *>(m_listModel.data()))

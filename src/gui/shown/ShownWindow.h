@@ -19,6 +19,9 @@ public:
     virtual void setSearch(const QString &text) = 0;
     // The name of the cache list shown.
     virtual QString listShown() const = 0;
+    // While the cache list is being filled: the list it is filled with and the
+    // search that narrows it (what it will show); false when no fill runs.
+    virtual bool listFilling(QString &list, QString &search) const = 0;
     // Shows the cache list `list` (narrowed by the search) and the library pane's lists again.
     virtual void showList(const QString &list) = 0;
     virtual void showLists() = 0;
