@@ -144,6 +144,20 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
                 EXPECT_EQ(looked[size_t(c)], rows[r][size_t(c)]) << r << " " << c;
         }
     }
+    // The state of disabled and archived caches comes from an index of them
+    // alone; a library without it (opened read-only from an older program)
+    // is read with every row's state.
+    lib().connection().execute("drop index waypoints_state");
+    ASSERT_TRUE(lib().connection().commit());
+    {
+        std::unique_ptr<CacheListReader> reader = start();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(reader->wait(-1));
+        std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
+        std::shared_ptr<CacheListStore> store = reader->takeStore();
+        ASSERT_TRUE(first && store);
+        expectRows(*first, *store, rows, int(storeColumns().indexOf("name")));
+    }
     // An empty library, and one of a few caches (one connection).
     lib().connection().execute("delete from waypoints");
     ASSERT_TRUE(lib().connection().commit());

@@ -57,6 +57,13 @@ struct CacheListReader::Connection {
     sqlite3 *db = nullptr;
     sqlite3_stmt *first = nullptr;   // rowid, gcid, latitude, longitude, corrected, available, archived,
                                      // the first reading's column
+    // The state of the caches that are not available or are archived (any
+    // text but "True" and "False"), from the index that holds only them, in
+    // a range of rows: the first reading then takes "True" and "False" for
+    // every other row and does not read the flags, which lie at the end of
+    // each row, behind the descriptions (every page of the table). Null when
+    // the library lacks that index: the first reading reads them.
+    sqlite3_stmt *states = nullptr;
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
@@ -65,11 +72,22 @@ struct CacheListReader::Connection {
     ~Connection()
     {
         sqlite3_finalize(first);
+        sqlite3_finalize(states);
         sqlite3_finalize(all);
     }
     bool prepare(const QByteArray &firstSql, const QByteArray &allSql, const QStringList &columns)
     {
-        if (sqlite3_prepare_v3(db, firstSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
+        static const char statesSql[] =
+            "select rowid,available,archived from waypoints indexed by waypoints_state "
+            "where (available is not 'True' or archived is not 'False') and rowid between ?1 and ?2";
+        if (sqlite3_prepare_v3(db, statesSql, -1, SQLITE_PREPARE_PERSISTENT, &states, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(states);
+            states = nullptr;
+        }
+        QByteArray firstOfRows = firstSql;
+        if (states)
+            firstOfRows.replace("corrected,available,archived", "corrected,'True','False'");
+        if (sqlite3_prepare_v3(db, firstOfRows.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
             || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
             return false;
         const int n = sqlite3_column_count(all);
@@ -231,15 +249,44 @@ void CacheListReader::readFirst(Connection &c)
         part->setTextColumn(m_firstColumn);
         const std::size_t rows = std::size_t(m_ranges[r].second - m_ranges[r].first + 1);
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
+        // The rows of the range whose state is not "True" and "False", by row number.
+        struct State {
+            qint64 row;
+            bool unavailable, archived;
+        };
+        std::vector<State> states;
+        int rc = SQLITE_DONE;
+        if (c.states) {
+            sqlite3_bind_int64(c.states, 1, m_ranges[r].first);
+            sqlite3_bind_int64(c.states, 2, m_ranges[r].second);
+            while ((rc = sqlite3_step(c.states)) == SQLITE_ROW)
+                states.push_back({sqlite3_column_int64(c.states, 0),
+                                  !CacheKinds::flagText(columnBytes(c.states, 1), true),
+                                  CacheKinds::flagText(columnBytes(c.states, 2), false)});
+            sqlite3_reset(c.states);
+            std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
+        }
+        if (rc != SQLITE_DONE) {
+            failed(c);
+            return;
+        }
+        auto state = states.cbegin();
         sqlite3_bind_int64(c.first, 1, m_ranges[r].first);
         sqlite3_bind_int64(c.first, 2, m_ranges[r].second);
-        int rc;
-        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
-            part->append(sqlite3_column_int64(c.first, 0), columnBytes(c.first, 1), columnBytes(c.first, 2),
-                         columnBytes(c.first, 3), CacheListStore::flagIsSet(columnBytes(c.first, 4)),
-                         m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(),
-                         !CacheKinds::flagText(columnBytes(c.first, 5), true),
-                         CacheKinds::flagText(columnBytes(c.first, 6), false));
+        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
+            const qint64 row = sqlite3_column_int64(c.first, 0);
+            bool unavailable = !CacheKinds::flagText(columnBytes(c.first, 5), true);
+            bool archived = CacheKinds::flagText(columnBytes(c.first, 6), false);
+            while (state != states.cend() && state->row < row)
+                ++state;
+            if (state != states.cend() && state->row == row) {
+                unavailable = state->unavailable;
+                archived = state->archived;
+            }
+            part->append(row, columnBytes(c.first, 1), columnBytes(c.first, 2), columnBytes(c.first, 3),
+                         CacheListStore::flagIsSet(columnBytes(c.first, 4)),
+                         m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(), unavailable, archived);
+        }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
         sqlite3_reset(c.first);

@@ -178,6 +178,11 @@ const char *const kIndexes[] = {
     // clean-up at every start looks for (rarely any: the indexes stay empty).
     "CREATE INDEX IF NOT EXISTS `waypoints_emptyterrain` ON `waypoints` (terrain) WHERE terrain=''",
     "CREATE INDEX IF NOT EXISTS `waypoints_emptydifficulty` ON `waypoints` (difficulty) WHERE difficulty=''",
+    // The caches not available or archived (a few in most libraries), whose
+    // state the list's first reading takes from here instead of reading
+    // every row to its end.
+    "CREATE INDEX IF NOT EXISTS `waypoints_state` ON `waypoints` (available, archived) "
+    "WHERE available IS NOT 'True' OR archived IS NOT 'False'",
 };
 
 // The tables the program reads and writes and the columns of each, as a new
