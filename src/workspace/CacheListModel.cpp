@@ -275,7 +275,8 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
         }
     }
     const QByteArrayView code = codeOf(record);
-    const auto it = m_counted[counted]->find(QByteArray(code.data(), code.size()));
+    // Looked up by the store's own bytes (no copy of the code per row).
+    const auto it = m_counted[counted]->find(QByteArray::fromRawData(code.data(), code.size()));
     return it == m_counted[counted]->end() ? QByteArray() : it->second;
 }
 

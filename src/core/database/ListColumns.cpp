@@ -1,6 +1,7 @@
 #include "core/database/ListColumns.h"
 
 #include "core/Library.h"
+#include "core/database/NewestLogs.h"
 #include "core/platform/SqlDatabase.h"
 
 #include <cmath>
@@ -144,6 +145,22 @@ namespace {
 // row; a library without that index has its table read.
 std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
 {
+    // The days kept per cache, where the library keeps them.
+    if (NewestLogs::exists(db)) {
+        std::unique_ptr<SqlStatement> kept =
+            db.prepare(findsOnly ? QStringLiteral("select gcid,findday from newestlogs where findday is not null")
+                                 : QStringLiteral("select gcid,logday from newestlogs"));
+        if (!kept || !kept->isValid())
+            return nullptr;
+        auto out = std::make_shared<PerCache>();
+        while (kept->next()) {
+            const QByteArrayView code = kept->view(0);
+            if (!code.isEmpty())
+                out->emplace(code.toByteArray(), kept->view(1).toByteArray());
+        }
+        kept->reset();
+        return out;
+    }
     std::unique_ptr<SqlStatement> q = db.prepare(
         findsOnly ? QStringLiteral("select gcid,FoundDate from logs where foundtype in "
                                    "('Found it','Attended','Webcam Photo Taken') collate nocase")
