@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -1008,6 +1009,8 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             // Stored dates: read block by block.
             m_cells.store->forEachCell(s.column,
                                        [&](quint32 r, QByteArrayView text) { k.numbers[r] = ListColumns::dayNumber(text); });
+        } else if (numeric && s.kind == Cells::Counted && newestDayKeys(k, s.counted)) {
+            // The newest logs' days, as the library keeps them.
         } else if (numeric && sortsByNumber(column)) {
             // The columns of today that show a number sort by the number itself.
             for (quint32 r = 0; r < stored; ++r)
@@ -1034,6 +1037,41 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
         setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString(), column);
     return k;
+}
+
+bool CacheListModel::newestDayKeys(Keys &keys, int counted) const
+{
+    if (counted != int(ListColumns::Counted::LastLog) && counted != int(ListColumns::Counted::LastFound))
+        return false;
+    Library *library = m_cells.library.data();
+    const quint32 stored = storeRecords();
+    if (!library || stored == 0)
+        return false;
+    // The records by code, in a table of open addressing (no allocation per
+    // record): the days are read in the library's order of codes.
+    size_t size = 1;
+    while (size < size_t(stored) * 2)
+        size <<= 1;
+    constexpr quint32 kFree = std::numeric_limits<quint32>::max();
+    std::vector<quint32> places(size, kFree);
+    const size_t mask = size - 1;
+    for (quint32 r = 0; r < stored; ++r) {
+        const QByteArrayView code = codeOf(r);
+        if (code.isEmpty())
+            continue;
+        size_t at = size_t(qHash(code)) & mask;
+        while (places[at] != kFree)
+            at = (at + 1) & mask;
+        places[at] = r;
+    }
+    return ListColumns::forEachNewestDay(
+        library->connection(), counted == int(ListColumns::Counted::LastFound),
+        [&](QByteArrayView code, QByteArrayView day) {
+            // Every record of the code (a list may show a cache twice).
+            for (size_t at = size_t(qHash(code)) & mask; places[at] != kFree; at = (at + 1) & mask)
+                if (codeOf(places[at]) == code)
+                    keys.numbers[places[at]] = ListColumns::dayNumber(day);
+        });
 }
 
 void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text, int column)

@@ -253,6 +253,9 @@ private:
     void invalidateKeys();
     Keys &keysFor(int column, bool numeric);
     void setKey(Keys &keys, quint32 record, const QString &text, int column);
+    // The keys of a column of the newest log's or find's day (a Counted), read
+    // from the days the library keeps; false when it keeps none (or for another column).
+    bool newestDayKeys(Keys &keys, int counted) const;
     // The number a cell's text sorts by in a column sorted by number.
     double keyNumber(int column, const QString &text) const;
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;

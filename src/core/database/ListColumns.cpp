@@ -147,18 +147,11 @@ std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
 {
     // The days kept per cache, where the library keeps them.
     if (NewestLogs::exists(db)) {
-        std::unique_ptr<SqlStatement> kept =
-            db.prepare(findsOnly ? QStringLiteral("select gcid,findday from newestlogs where findday is not null")
-                                 : QStringLiteral("select gcid,logday from newestlogs"));
-        if (!kept || !kept->isValid())
-            return nullptr;
         auto out = std::make_shared<PerCache>();
-        while (kept->next()) {
-            const QByteArrayView code = kept->view(0);
-            if (!code.isEmpty())
-                out->emplace(code.toByteArray(), kept->view(1).toByteArray());
-        }
-        kept->reset();
+        if (!forEachNewestDay(db, findsOnly, [&](QByteArrayView code, QByteArrayView day) {
+                out->emplace(code.toByteArray(), day.toByteArray());
+            }))
+            return nullptr;
         return out;
     }
     std::unique_ptr<SqlStatement> q = db.prepare(
@@ -226,6 +219,24 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
     }
     q->reset();
     return out;
+}
+
+bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(QByteArrayView code, QByteArrayView day)> &f)
+{
+    if (!NewestLogs::exists(db))
+        return false;
+    std::unique_ptr<SqlStatement> kept =
+        db.prepare(findsOnly ? QStringLiteral("select gcid,findday from newestlogs where findday is not null")
+                             : QStringLiteral("select gcid,logday from newestlogs"));
+    if (!kept || !kept->isValid())
+        return false;
+    while (kept->next()) {
+        const QByteArrayView code = kept->view(0);
+        if (!code.isEmpty())
+            f(code, kept->view(1));
+    }
+    kept->reset();
+    return true;
 }
 
 int attributeCount(QByteArrayView pairs)
