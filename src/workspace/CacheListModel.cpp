@@ -7,6 +7,8 @@
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
+#include "core/database/NewestLogs.h"
+#include "core/platform/SqlDatabase.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
@@ -263,11 +265,22 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
 {
     if (counted < 0 || counted >= int(std::size(m_counted)) || record >= storeRecords())
         return QByteArray();
+    Library *library = m_cells.library.data();
+    const bool newest = counted == int(ListColumns::Counted::LastLog) || counted == int(ListColumns::Counted::LastFound);
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;
-        Library *library = m_cells.library.data();
         const QByteArray stamp = library ? CacheQueries::libraryStamp(*library) : QByteArray();
-        if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
+        m_newestLooked[counted].clear();
+        m_lookedUp[counted] = false;
+        if (newest && library && (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted])
+            && NewestLogs::exists(library->connection())) {
+            // The days the library keeps are looked up cache by cache for
+            // the rows shown (a sort reads them all by itself), until many
+            // rows have asked.
+            m_counted[counted].reset();
+            m_countedStamp[counted] = stamp;
+            m_lookedUp[counted] = true;
+        } else if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
             if (library)
                 m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
             if (!m_counted[counted])
@@ -276,6 +289,33 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
         }
     }
     const QByteArrayView code = codeOf(record);
+    if (m_lookedUp[counted]) {
+        std::unordered_map<quint32, QByteArray> &looked = m_newestLooked[counted];
+        const auto at = looked.find(record);
+        if (at != looked.end())
+            return at->second;
+        if (library && looked.size() < kLookedUp) {
+            QByteArray day;
+            std::unique_ptr<SqlStatement> q = library->connection().prepare(
+                counted == int(ListColumns::Counted::LastFound)
+                    ? QStringLiteral("select findday from newestlogs where gcid=?1 and findday is not null")
+                    : QStringLiteral("select logday from newestlogs where gcid=?1"));
+            if (q && q->isValid()) {
+                q->bindUtf8(1, QByteArray::fromRawData(code.data(), code.size()));
+                if (q->next())
+                    day = q->view(0).toByteArray();
+                q->reset();
+            }
+            return looked.emplace(record, day).first->second;
+        }
+        // Many rows asked: every cache's day at once.
+        m_lookedUp[counted] = false;
+        looked.clear();
+        if (library)
+            m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
+        if (!m_counted[counted])
+            m_counted[counted] = std::make_shared<const ListColumns::PerCache>();
+    }
     // Looked up by the store's own bytes (no copy of the code per row).
     const auto it = m_counted[counted]->find(QByteArray::fromRawData(code.data(), code.size()));
     return it == m_counted[counted]->end() ? QByteArray() : it->second;
