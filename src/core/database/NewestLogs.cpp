@@ -70,6 +70,22 @@ bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
     return true;
 }
 
+// The table filled anew from the logs.
+QStringList fillStatements()
+{
+    return {QStringLiteral("DELETE FROM newestlogs"),
+            // Read in the order of the index of the logs' codes and days, which holds all it needs.
+            QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) SELECT gcid, max(%1), "
+                           "max(CASE WHEN %2 THEN %1 END) FROM logs WHERE gcid IS NOT NULL GROUP BY gcid")
+                .arg(dayOf(QStringLiteral("FoundDate")), findCondition())};
+}
+
+bool hasTable(SqlDatabase &conn)
+{
+    auto rs = conn.select(QStringLiteral("select count(*) from sqlite_master where type='table' and name='newestlogs'"));
+    return rs && !rs->eof() && rs->idxField(1).toInt() == 1;
+}
+
 } // namespace
 
 QString findCondition(const QString &foundType)
@@ -105,11 +121,7 @@ bool ensure(SqlDatabase &conn, QString *error)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t);
     statements << QStringLiteral("DROP TABLE IF EXISTS newestlogs")
                << QStringLiteral("CREATE TABLE newestlogs (gcid text PRIMARY KEY, logday text, findday text) WITHOUT ROWID")
-               // Read in the order of the index of the logs' codes and days, which holds all it needs.
-               << QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) SELECT gcid, max(%1), "
-                                 "max(CASE WHEN %2 THEN %1 END) FROM logs WHERE gcid IS NOT NULL GROUP BY gcid")
-                      .arg(dayOf(QStringLiteral("FoundDate")), findCondition())
-               << triggerStatements();
+               << fillStatements() << triggerStatements();
     QString reason;
     bool made = run(conn, statements, &reason);
     if (made && !conn.tryCommit()) {
@@ -123,6 +135,46 @@ bool ensure(SqlDatabase &conn, QString *error)
     if (error)
         *error = reason;
     return false;
+}
+
+Aside::Aside() = default;
+Aside::~Aside() = default;
+
+bool Aside::setAside(SqlDatabase &conn, QString *error)
+{
+    m_active = conn.isConnected() && !conn.isReadOnly() && hasTable(conn);
+    if (!m_active)
+        return true;
+    QStringList statements;
+    for (const char *t : kTriggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t);
+    return run(conn, statements, error);
+}
+
+bool Aside::stored(SqlDatabase &conn, const QString &code)
+{
+    if (!m_active)
+        return true;   // the triggers keep the days
+    if (!m_recount)
+        m_recount = conn.prepare(QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) VALUES (?1, %1) "
+                                                "ON CONFLICT(gcid) DO UPDATE SET logday=excluded.logday, findday=excluded.findday")
+                                     .arg(newestOf(QStringLiteral("?1"))));
+    if (!m_recount || !m_recount->isValid())
+        return false;
+    m_recount->bindText(1, code);
+    return m_recount->exec();
+}
+
+bool Aside::putBack(SqlDatabase &conn, QString *error)
+{
+    m_recount.reset();
+    if (!m_active)
+        return true;
+    m_active = false;
+    // An undo meanwhile may have taken logs out (or put them back) unseen.
+    QStringList statements = m_undone && hasTable(conn) ? fillStatements() : QStringList();
+    m_undone = false;
+    return run(conn, statements + triggerStatements(), error);
 }
 
 } // namespace NewestLogs
