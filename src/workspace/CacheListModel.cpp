@@ -7,6 +7,8 @@
 #include "core/database/CacheListReader.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
+#include "core/database/NewestLogs.h"
+#include "core/platform/SqlDatabase.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "core/platform/NumberText.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -262,11 +265,22 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
 {
     if (counted < 0 || counted >= int(std::size(m_counted)) || record >= storeRecords())
         return QByteArray();
+    Library *library = m_cells.library.data();
+    const bool newest = counted == int(ListColumns::Counted::LastLog) || counted == int(ListColumns::Counted::LastFound);
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;
-        Library *library = m_cells.library.data();
         const QByteArray stamp = library ? CacheQueries::libraryStamp(*library) : QByteArray();
-        if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
+        m_newestLooked[counted].clear();
+        m_lookedUp[counted] = false;
+        if (newest && library && (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted])
+            && NewestLogs::exists(library->connection())) {
+            // The days the library keeps are looked up cache by cache for
+            // the rows shown (a sort reads them all by itself), until many
+            // rows have asked.
+            m_counted[counted].reset();
+            m_countedStamp[counted] = stamp;
+            m_lookedUp[counted] = true;
+        } else if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
             if (library)
                 m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
             if (!m_counted[counted])
@@ -275,7 +289,35 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
         }
     }
     const QByteArrayView code = codeOf(record);
-    const auto it = m_counted[counted]->find(QByteArray(code.data(), code.size()));
+    if (m_lookedUp[counted]) {
+        std::unordered_map<quint32, QByteArray> &looked = m_newestLooked[counted];
+        const auto at = looked.find(record);
+        if (at != looked.end())
+            return at->second;
+        if (library && looked.size() < kLookedUp) {
+            QByteArray day;
+            std::unique_ptr<SqlStatement> q = library->connection().prepare(
+                counted == int(ListColumns::Counted::LastFound)
+                    ? QStringLiteral("select findday from newestlogs where gcid=?1 and findday is not null")
+                    : QStringLiteral("select logday from newestlogs where gcid=?1"));
+            if (q && q->isValid()) {
+                q->bindUtf8(1, QByteArray::fromRawData(code.data(), code.size()));
+                if (q->next())
+                    day = q->view(0).toByteArray();
+                q->reset();
+            }
+            return looked.emplace(record, day).first->second;
+        }
+        // Many rows asked: every cache's day at once.
+        m_lookedUp[counted] = false;
+        looked.clear();
+        if (library)
+            m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
+        if (!m_counted[counted])
+            m_counted[counted] = std::make_shared<const ListColumns::PerCache>();
+    }
+    // Looked up by the store's own bytes (no copy of the code per row).
+    const auto it = m_counted[counted]->find(QByteArray::fromRawData(code.data(), code.size()));
     return it == m_counted[counted]->end() ? QByteArray() : it->second;
 }
 
@@ -1007,6 +1049,8 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             // Stored dates: read block by block.
             m_cells.store->forEachCell(s.column,
                                        [&](quint32 r, QByteArrayView text) { k.numbers[r] = ListColumns::dayNumber(text); });
+        } else if (numeric && s.kind == Cells::Counted && newestDayKeys(k, s.counted)) {
+            // The newest logs' days, as the library keeps them.
         } else if (numeric && sortsByNumber(column)) {
             // The columns of today that show a number sort by the number itself.
             for (quint32 r = 0; r < stored; ++r)
@@ -1033,6 +1077,41 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
         setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString(), column);
     return k;
+}
+
+bool CacheListModel::newestDayKeys(Keys &keys, int counted) const
+{
+    if (counted != int(ListColumns::Counted::LastLog) && counted != int(ListColumns::Counted::LastFound))
+        return false;
+    Library *library = m_cells.library.data();
+    const quint32 stored = storeRecords();
+    if (!library || stored == 0)
+        return false;
+    // The records by code, in a table of open addressing (no allocation per
+    // record): the days are read in the library's order of codes.
+    size_t size = 1;
+    while (size < size_t(stored) * 2)
+        size <<= 1;
+    constexpr quint32 kFree = std::numeric_limits<quint32>::max();
+    std::vector<quint32> places(size, kFree);
+    const size_t mask = size - 1;
+    for (quint32 r = 0; r < stored; ++r) {
+        const QByteArrayView code = codeOf(r);
+        if (code.isEmpty())
+            continue;
+        size_t at = size_t(qHash(code)) & mask;
+        while (places[at] != kFree)
+            at = (at + 1) & mask;
+        places[at] = r;
+    }
+    return ListColumns::forEachNewestDay(
+        library->connection(), counted == int(ListColumns::Counted::LastFound),
+        [&](QByteArrayView code, QByteArrayView day) {
+            // Every record of the code (a list may show a cache twice).
+            for (size_t at = size_t(qHash(code)) & mask; places[at] != kFree; at = (at + 1) & mask)
+                if (codeOf(places[at]) == code)
+                    keys.numbers[places[at]] = ListColumns::dayNumber(day);
+        });
 }
 
 void CacheListModel::setKey(Keys &keys, quint32 record, const QString &text, int column)

@@ -253,6 +253,9 @@ private:
     void invalidateKeys();
     Keys &keysFor(int column, bool numeric);
     void setKey(Keys &keys, quint32 record, const QString &text, int column);
+    // The keys of a column of the newest log's or find's day (a Counted), read
+    // from the days the library keeps; false when it keeps none (or for another column).
+    bool newestDayKeys(Keys &keys, int counted) const;
     // The number a cell's text sorts by in a column sorted by number.
     double keyNumber(int column, const QString &text) const;
     bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
@@ -283,6 +286,12 @@ private:
     mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[6];
     mutable QByteArray m_countedStamp[6];
     mutable bool m_countedChecked[6] = {false, false, false, false, false, false};   // in this fill
+    // The newest logs' days (ListColumns::Counted::LastLog, LastFound) are
+    // looked up cache by cache while m_lookedUp (kept by record in m_newestLooked), until
+    // kLookedUp rows asked; then they are read for every cache at once.
+    mutable bool m_lookedUp[6] = {false, false, false, false, false, false};
+    mutable std::unordered_map<quint32, QByteArray> m_newestLooked[6];
+    static constexpr size_t kLookedUp = 4096;
     // The cells of first rows looked up by row number (a few screens' worth).
     mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;
 };

@@ -45,7 +45,9 @@ QString dumpLibrary()
     QString out;
     for (const QString &t : tables) {
         out += "== " + t + "\n";
-        const QByteArray sql = "select rowid,* from \"" + t.toUtf8() + "\" order by rowid";
+        // The newest logs' days are kept by code, without a rowid.
+        const QByteArray sql = t == "newestlogs" ? "select null,* from newestlogs order by gcid"
+                                                 : "select rowid,* from \"" + t.toUtf8() + "\" order by rowid";
         EXPECT_EQ(sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sql.constData();
         while (sqlite3_step(st) == SQLITE_ROW) {
             QStringList cells;

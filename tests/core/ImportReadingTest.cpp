@@ -157,7 +157,7 @@ QString everyTable()
         }
     };
     for (const QString &table : tables)
-        dumpRows(table, "rowid");
+        dumpRows(table, table == "newestlogs" ? "gcid" : "rowid");   // kept by code, without a rowid
     for (const char *index : {"spatial_caches", "spatial_childwaypoints"})
         dumpRows(QLatin1String(index), "id");
     return out;

@@ -38,7 +38,9 @@ QString everyTable(SqlDatabase &db)
     QStringList parts;
     for (const QString &table : rowsOf(db, "select name from sqlite_master where type='table' order by name")) {
         parts << "== " + table;
-        parts << rowsOf(db, "select * from \"" + table.mid(5) + "\" order by rowid");
+        // (the newest logs' days are kept by code, without a rowid)
+        parts << rowsOf(db, "select * from \"" + table.mid(5) + "\" order by "
+                                + (table.mid(5) == "newestlogs" ? "gcid" : "rowid"));
     }
     return parts.join('\n');
 }

@@ -36,7 +36,9 @@ QString everyTable(SqlDatabase &db)
         tables << rs->idxField(1);
     for (const QString &table : tables) {
         parts << "== " + table;
-        for (auto rs = db.select("select * from \"" + table + "\" order by rowid"); !rs->eof(); rs->moveNext()) {
+        // (the newest logs' days are kept by code, without a rowid)
+        const QString order = table == "newestlogs" ? "gcid" : "rowid";
+        for (auto rs = db.select("select * from \"" + table + "\" order by " + order); !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 1; i <= rs->fieldCount(); ++i)
                 row << (rs->isNull(rs->columnName(i)) ? QStringLiteral("(null)") : rs->idxField(i));

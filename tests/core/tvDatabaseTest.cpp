@@ -80,7 +80,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
-                           "challengeverdicts", "childwaypoints", "logs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+                           "challengeverdicts", "childwaypoints", "logs", "newestlogs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
                            "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
@@ -298,8 +298,9 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
                                               "ownerid integer", "cacheid integer", "favpoints integer"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's eleven tables, and the index of positions every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_)")).size(), 11);
+    // The library's eleven tables, and the index of positions and the newest logs' days every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 11);
+    EXPECT_TRUE(tableNames(lib().connection()).contains("newestlogs"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 

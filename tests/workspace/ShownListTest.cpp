@@ -194,3 +194,48 @@ TEST_F(ShownListTest, AListShownThatIsGoneAsksToBeFilledAnew)
 }
 
 } // namespace
+
+namespace {
+
+// "Last Log" and "Last Found" sort by the days the library keeps as they
+// sorted by the days read from every log: the same order, ties in the list's
+// order, caches without a log (or a find) first.
+TEST_F(ShownListTest, SortingByTheNewestLogsDaysGivesTheOrderOfTheLogsThemselves)
+{
+    lib().connection().execute(
+        "insert into logs (logid, gcid, foundType, FoundBy, FoundDate, FoundNote) values "
+        "(11, 'GC1', 'Didn''t find it', 'cy', '2024-03-01T10:00:00Z', ''), (12, 'GC2', 'Found it', 'di', '2019-01-01', ''), "
+        "(13, 'GC2', 'Write note', 'ed', '2024-03-01 08:00:00', ''), (14, 'GC3', 'Attended', 'fa', '2020-06-06', ''), "
+        "(15, 'GC4', 'Found it', 'gu', null, ''), (16, 'GC5', 'Webcam Photo Taken', 'ha', '2019-01-01', ''), "
+        "(17, 'GC5', 'found it', 'io', '2025-01-01', '')");
+    ASSERT_TRUE(lib().connection().commit());
+    const auto sorted = [this](Columns::Id id, bool descending) {
+        CacheListModel model;
+        showEveryColumn(model);
+        ShownList shown(&model);
+        shown.setLibrary(&lib());
+        EXPECT_TRUE(shown.show("All"));
+        model.sortRows(Columns::position(id), descending);
+        QStringList codes;
+        for (int r = 0; r < model.rows(); ++r)
+            codes << QString::fromUtf8(model.codeAt(r));
+        return codes;
+    };
+    const QStringList lastLog = sorted(Columns::Id::LastLog, false), lastLogDown = sorted(Columns::Id::LastLog, true);
+    const QStringList lastFound = sorted(Columns::Id::LastFoundOn, false), lastFoundDown = sorted(Columns::Id::LastFoundOn, true);
+    EXPECT_EQ(lastLog, QStringList({"GC4", "GC6", "GC3", "GC1", "GC2", "GC5"}));
+    // (a find's type as the site writes it: "found it" is not counted, as before)
+    EXPECT_EQ(lastFound, QStringList({"GC4", "GC6", "GC2", "GC5", "GC3", "GC1"}));
+
+    // The library without the kept days (as one made before them, open for reading only).
+    for (const char *drop : {"drop trigger newestlogs_insert", "drop trigger newestlogs_delete",
+                             "drop trigger newestlogs_update", "drop table newestlogs"})
+        lib().connection().execute(drop);
+    ASSERT_TRUE(lib().connection().commit());
+    EXPECT_EQ(sorted(Columns::Id::LastLog, false), lastLog);
+    EXPECT_EQ(sorted(Columns::Id::LastLog, true), lastLogDown);
+    EXPECT_EQ(sorted(Columns::Id::LastFoundOn, false), lastFound);
+    EXPECT_EQ(sorted(Columns::Id::LastFoundOn, true), lastFoundDown);
+}
+
+} // namespace

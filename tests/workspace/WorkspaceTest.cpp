@@ -32,7 +32,9 @@ QStringList everyRow(Library &library)
          rs->moveNext())
         tables << rs->idxField(1);
     for (const QString &table : tables) {
-        for (auto rs = db.select(QStringLiteral("select * from \"") + table + QStringLiteral("\" order by rowid"));
+        // (the newest logs' days are kept by code, without a rowid)
+        const QString order = table == QLatin1String("newestlogs") ? QStringLiteral("gcid") : QStringLiteral("rowid");
+        for (auto rs = db.select(QStringLiteral("select * from \"") + table + QStringLiteral("\" order by ") + order);
              !rs->eof(); rs->moveNext()) {
             QStringList cells{table};
             for (int i = 1; i <= rs->fieldCount(); ++i)

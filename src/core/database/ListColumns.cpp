@@ -1,6 +1,7 @@
 #include "core/database/ListColumns.h"
 
 #include "core/Library.h"
+#include "core/database/NewestLogs.h"
 #include "core/platform/SqlDatabase.h"
 
 #include <cmath>
@@ -144,6 +145,15 @@ namespace {
 // row; a library without that index has its table read.
 std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
 {
+    // The days kept per cache, where the library keeps them.
+    if (NewestLogs::exists(db)) {
+        auto out = std::make_shared<PerCache>();
+        if (!forEachNewestDay(db, findsOnly, [&](QByteArrayView code, QByteArrayView day) {
+                out->emplace(code.toByteArray(), day.toByteArray());
+            }))
+            return nullptr;
+        return out;
+    }
     std::unique_ptr<SqlStatement> q = db.prepare(
         findsOnly ? QStringLiteral("select gcid,FoundDate from logs where foundtype in "
                                    "('Found it','Attended','Webcam Photo Taken') collate nocase")
@@ -209,6 +219,24 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what)
     }
     q->reset();
     return out;
+}
+
+bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(QByteArrayView code, QByteArrayView day)> &f)
+{
+    if (!NewestLogs::exists(db))
+        return false;
+    std::unique_ptr<SqlStatement> kept =
+        db.prepare(findsOnly ? QStringLiteral("select gcid,findday from newestlogs where findday is not null")
+                             : QStringLiteral("select gcid,logday from newestlogs"));
+    if (!kept || !kept->isValid())
+        return false;
+    while (kept->next()) {
+        const QByteArrayView code = kept->view(0);
+        if (!code.isEmpty())
+            f(code, kept->view(1));
+    }
+    kept->reset();
+    return true;
 }
 
 int attributeCount(QByteArrayView pairs)

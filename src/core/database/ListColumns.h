@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -70,6 +71,11 @@ enum class Counted { LastLog, Waypoints, Attributes, LastFound, LeftQuery, Chall
 using PerCache = std::unordered_map<QByteArray, QByteArray>;
 // Reads them for every cache of the library; null when the statement fails.
 std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what);
+// The newest log's (or with `findsOnly` the newest find's) day of every cache
+// with one, as the library keeps them (NewestLogs), given to `f` by code
+// without a copy of either; false, with nothing given, when the library does
+// not keep them or the statement fails.
+bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(QByteArrayView code, QByteArrayView day)> &f);
 // The number of attributes in a value of Counted::Attributes.
 int attributeCount(QByteArrayView pairs);
 

@@ -19,6 +19,7 @@
 #include "core/database/Columns.h"
 #include "core/Library.h"
 #include "core/database/LibraryLock.h"
+#include "core/database/NewestLogs.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -619,6 +620,8 @@ void createIndexes(SqlDatabase &conn)
     QString problem;
     if (!SpatialIndex::ensure(conn, &problem))
         DebugInfo::ad(QStringLiteral("The index of positions could not be made: ") + problem);
+    if (!NewestLogs::ensure(conn, &problem))
+        DebugInfo::ad(QStringLiteral("The newest logs' days could not be kept: ") + problem);
 }
 
 // ---------------------------------------------------------------- SQL text and records

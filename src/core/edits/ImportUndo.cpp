@@ -105,6 +105,8 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     QString reason;
     if (SqlDatabase *db = libraryConnection(); db && !m_newPlaces.setAside(*db, &reason))
         DebugInfo::ad(QStringLiteral("The index of positions takes new rows by its triggers: ") + reason);
+    if (SqlDatabase *db = libraryConnection(); db && !m_newestLogs.setAside(*db, &reason))
+        DebugInfo::ad(QStringLiteral("The newest logs' days take new logs by their triggers: ") + reason);
 }
 
 void ImportUndo::listMade(qint64 cachekeyid)
@@ -177,6 +179,7 @@ bool ImportUndo::undoFrom(int first)
     // What is pending goes first; the notes of what was saved meanwhile are
     // in the same state as the rows they describe.
     db->rollback();
+    m_newestLogs.undone();
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     QStringList lists;
@@ -286,6 +289,13 @@ void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
         throw ImportError(QCoreApplication::translate("ImportUndo", "Error: a position could not be indexed.\n") + db->errorMessage());
 }
 
+void ImportUndo::logsStored(const QString &code)
+{
+    SqlDatabase *db = libraryConnection();
+    if (db && !m_newestLogs.stored(*db, code))
+        throw ImportError(QCoreApplication::translate("ImportUndo", "Error: ") + db->errorMessage());
+}
+
 void ImportUndo::end()
 {
     m_documents.clear();
@@ -295,6 +305,8 @@ void ImportUndo::end()
         QString reason;
         if (!m_newPlaces.putBack(*db, &reason))
             DebugInfo::ad(QStringLiteral("The triggers of the index of positions could not be put back: ") + reason);
+        if (!m_newestLogs.putBack(*db, &reason))
+            DebugInfo::ad(QStringLiteral("The triggers of the newest logs' days could not be put back: ") + reason);
     }
     if (!m_ready)
         return;

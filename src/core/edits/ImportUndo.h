@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/NewestLogs.h"
 #include "core/database/SpatialIndex.h"
 
 class Library;
@@ -26,7 +27,8 @@ struct sqlite3;
 //
 // While a run lasts, the index of positions takes the caches and additional
 // waypoints it adds without its triggers (SpatialIndex::NewPlaces, from each
-// document's start), and what an undo puts back when it is put back.
+// document's start), and what an undo puts back when it is put back; so do
+// the newest logs' days (NewestLogs::Aside).
 class ImportUndo {
 public:
     // The record of runs on `library`.
@@ -59,6 +61,9 @@ public:
     // A new cache (by its waypointid) or additional waypoint (Companions, by
     // its row) was stored: it is indexed. A failure ends the import (an ImportError).
     void newRowStored(SpatialIndex::Of kind, qint64 id);
+    // The logs of a cache were stored: its newest logs' days are made anew
+    // (NewestLogs::Aside). A failure ends the import (an ImportError).
+    void logsStored(const QString &code);
     // Drops the tables at the end of the run.
     void end();
 
@@ -106,6 +111,7 @@ private:
     Library *m_library;
     SqlDatabase *m_connection = nullptr;            // of a kept record
     SpatialIndex::NewPlaces m_newPlaces;   // the run's new rows, for the index
+    NewestLogs::Aside m_newestLogs;        // the run's logs, for the newest logs' days
     struct Reading;
     std::shared_ptr<Reading> m_reading;    // the worker's connection while it reads
     std::future<QByteArray> m_printing;    // the fingerprint of the end, being made

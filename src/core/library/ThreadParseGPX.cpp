@@ -1213,6 +1213,7 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
     // and each of them is a log of its own (an exact repeat of any of them is
     // one log).
     QHash<qint64, QVarLengthArray<const GPXLog *, 1>> taken;
+    bool wrote = false;   // a log stored or changed
     const auto sameLog = [](const GPXLog &a, const GPXLog &b) {
         return a.finder == b.finder && a.type == b.type && a.text == b.text
                && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
@@ -1249,8 +1250,10 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             bindTexts(upsert, l, values, dateTime);
             if (!upsert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
-            if (db->changes() > 0)
+            if (db->changes() > 0) {
+                wrote = true;
                 continue;
+            }
         }
         if (merge == LogMerge::Merge) {
             SqlStatement *same = m_library->statements().get(sameSql);
@@ -1280,7 +1283,10 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             if (!insert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         } while (db->changes() == 0);
+        wrote = true;
     }
+    if (wrote)
+        m_undo.logsStored(code);
 }
 
 void ThreadParseGPX::stripHtml(QString &text)

@@ -1,0 +1,180 @@
+#include "core/database/NewestLogs.h"
+
+#include <QStringList>
+
+#include "core/platform/SqlDatabase.h"
+
+namespace NewestLogs {
+
+namespace {
+
+const char *const kTriggers[] = {"newestlogs_insert", "newestlogs_delete", "newestlogs_update"};
+
+// The day of a log's date.
+// (empty for a log without a date, which is older than any day)
+QString dayOf(const QString &date) { return QStringLiteral("ifnull(substr(%1,1,10),'')").arg(date); }
+
+// The newest log's and the newest find's day of the cache `code` (an expression), from its logs.
+QString newestOf(const QString &code)
+{
+    return QStringLiteral("(SELECT max(%1) FROM logs WHERE gcid=%2), (SELECT max(%1) FROM logs WHERE gcid=%2 AND %3)")
+        .arg(dayOf(QStringLiteral("FoundDate")), code, findCondition());
+}
+
+// The row of the cache `code` made anew from its logs: gone when it has none.
+QStringList recounted(const QString &code)
+{
+    return {QStringLiteral("DELETE FROM newestlogs WHERE gcid=%1 AND NOT EXISTS (SELECT 1 FROM logs WHERE gcid=%1);").arg(code),
+            QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) SELECT %1, %2 WHERE %1 IS NOT NULL AND EXISTS "
+                           "(SELECT 1 FROM logs WHERE gcid=%1) ON CONFLICT(gcid) DO UPDATE SET logday=excluded.logday, "
+                           "findday=excluded.findday;")
+                .arg(code, newestOf(code))};
+}
+
+QStringList triggerStatements()
+{
+    const QString day = dayOf(QStringLiteral("new.FoundDate"));
+    const QString oldDay = dayOf(QStringLiteral("old.FoundDate"));
+    return {
+        // A new log can only make the days newer.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS newestlogs_insert AFTER INSERT ON logs WHEN new.gcid IS NOT NULL BEGIN "
+                       "INSERT INTO newestlogs (gcid, logday, findday) VALUES (new.gcid, %1, CASE WHEN %2 THEN %1 END) "
+                       "ON CONFLICT(gcid) DO UPDATE SET "
+                       "logday=CASE WHEN logday IS NULL OR excluded.logday>logday THEN excluded.logday ELSE logday END, "
+                       "findday=CASE WHEN findday IS NULL OR excluded.findday>findday THEN excluded.findday ELSE findday END; "
+                       "END")
+            .arg(day, findCondition(QStringLiteral("new.foundtype"))),
+        // A log that goes changes them only when it was of the newest day.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS newestlogs_delete AFTER DELETE ON logs WHEN old.gcid IS NOT NULL AND "
+                       "NOT EXISTS (SELECT 1 FROM newestlogs WHERE gcid=old.gcid AND logday IS NOT %1 AND findday IS NOT %1) "
+                       "BEGIN ").arg(oldDay)
+            + recounted(QStringLiteral("old.gcid")).join(QLatin1Char(' ')) + QStringLiteral(" END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS newestlogs_update AFTER UPDATE OF gcid, FoundDate, foundtype ON logs "
+                       "WHEN old.gcid IS NOT new.gcid OR old.FoundDate IS NOT new.FoundDate OR old.foundtype IS NOT new.foundtype "
+                       "BEGIN ")
+            + (recounted(QStringLiteral("old.gcid")) + recounted(QStringLiteral("new.gcid"))).join(QLatin1Char(' '))
+            + QStringLiteral(" END"),
+    };
+}
+
+bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
+{
+    for (const QString &sql : statements) {
+        conn.execute(sql);
+        if (conn.error()) {
+            if (error)
+                *error = conn.errorMessage();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The table filled anew from the logs.
+QStringList fillStatements()
+{
+    return {QStringLiteral("DELETE FROM newestlogs"),
+            // Read in the order of the index of the logs' codes and days, which holds all it needs.
+            QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) SELECT gcid, max(%1), "
+                           "max(CASE WHEN %2 THEN %1 END) FROM logs WHERE gcid IS NOT NULL GROUP BY gcid")
+                .arg(dayOf(QStringLiteral("FoundDate")), findCondition())};
+}
+
+bool hasTable(SqlDatabase &conn)
+{
+    auto rs = conn.select(QStringLiteral("select count(*) from sqlite_master where type='table' and name='newestlogs'"));
+    return rs && !rs->eof() && rs->idxField(1).toInt() == 1;
+}
+
+} // namespace
+
+QString findCondition(const QString &foundType)
+{
+    // As the list has always counted finds.
+    return foundType + QStringLiteral(" in ('Found it','Attended','Webcam Photo Taken') collate nocase");
+}
+
+bool exists(SqlDatabase &conn)
+{
+    if (!conn.isConnected())
+        return false;
+    int found = 0;
+    for (auto rs = conn.select(QStringLiteral("select name from sqlite_master where type in ('table','trigger') and "
+                                              "name like 'newestlogs%'"));
+         rs && !rs->eof(); rs->moveNext()) {
+        const QString name = rs->idxField(1);
+        if (name == QLatin1String(kTable))
+            ++found;
+        for (const char *t : kTriggers)
+            if (name == QLatin1String(t))
+                ++found;
+    }
+    return found == 1 + int(std::size(kTriggers));
+}
+
+bool ensure(SqlDatabase &conn, QString *error)
+{
+    if (!conn.isConnected() || conn.isReadOnly() || exists(conn))
+        return true;
+    QStringList statements;
+    for (const char *t : kTriggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t);
+    statements << QStringLiteral("DROP TABLE IF EXISTS newestlogs")
+               << QStringLiteral("CREATE TABLE newestlogs (gcid text PRIMARY KEY, logday text, findday text) WITHOUT ROWID")
+               << fillStatements() << triggerStatements();
+    QString reason;
+    bool made = run(conn, statements, &reason);
+    if (made && !conn.tryCommit()) {
+        reason = conn.errorMessage();
+        made = false;
+    }
+    if (made)
+        return true;
+    if (conn.inTransaction())
+        conn.rollback();
+    if (error)
+        *error = reason;
+    return false;
+}
+
+Aside::Aside() = default;
+Aside::~Aside() = default;
+
+bool Aside::setAside(SqlDatabase &conn, QString *error)
+{
+    m_active = conn.isConnected() && !conn.isReadOnly() && hasTable(conn);
+    if (!m_active)
+        return true;
+    QStringList statements;
+    for (const char *t : kTriggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t);
+    return run(conn, statements, error);
+}
+
+bool Aside::stored(SqlDatabase &conn, const QString &code)
+{
+    if (!m_active)
+        return true;   // the triggers keep the days
+    if (!m_recount)
+        m_recount = conn.prepare(QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) VALUES (?1, %1) "
+                                                "ON CONFLICT(gcid) DO UPDATE SET logday=excluded.logday, findday=excluded.findday")
+                                     .arg(newestOf(QStringLiteral("?1"))));
+    if (!m_recount || !m_recount->isValid())
+        return false;
+    m_recount->bindText(1, code);
+    return m_recount->exec();
+}
+
+bool Aside::putBack(SqlDatabase &conn, QString *error)
+{
+    m_recount.reset();
+    if (!m_active)
+        return true;
+    m_active = false;
+    // An undo meanwhile may have taken logs out (or put them back) unseen.
+    QStringList statements = m_undone && hasTable(conn) ? fillStatements() : QStringList();
+    m_undone = false;
+    return run(conn, statements + triggerStatements(), error);
+}
+
+} // namespace NewestLogs
