@@ -823,7 +823,9 @@ TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChoos
         SqlDatabase raw;
         raw.setDatabaseFile(path);
         ASSERT_TRUE(raw.connect());
-        raw.execute("alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
+        // (The indexes of a column go with it.)
+        raw.execute("drop index waypoints_emptyterrain; drop index waypoints_emptydifficulty; "
+                    "alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
         ASSERT_TRUE(raw.commit()) << raw.errorMessage().toStdString();
     }
     makeSpare(home);
