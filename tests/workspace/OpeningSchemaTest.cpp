@@ -23,7 +23,6 @@ TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndSt
         QString lacking;   // named in the message; empty: the library opens, completed
     } cases[] = {
         {"Foreign",
-         "drop index waypoints_emptyterrain; drop index waypoints_emptydifficulty; "
          "alter table waypoints drop column terrain; alter table waypoints drop column difficulty; "
          "alter table waypoints drop column usernote; alter table waypoints drop column owner; "
          "alter table logs drop column FoundNote",

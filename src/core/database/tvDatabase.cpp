@@ -757,11 +757,7 @@ bool DatabaseCleanup(Library &library, bool userAsked, bool emptyRatings)
     // The two updates read every cache of the library: left out when a look
     // at the library as it is (much quicker, on several threads) finds no
     // empty rating, so they would change nothing.
-    // The table's first pages are looked at: a library damaged there is said
-    // at the start (its rows are read later, by the list, which says the
-    // damage it meets).
-    run(QStringLiteral("select max(rowid) from waypoints"));
-    if (emptyRatings && !damaged && anyEmptyRating(db) != std::optional<bool>(false)) {
+    if (emptyRatings && anyEmptyRating(db) != std::optional<bool>(false)) {
         run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
         run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     }

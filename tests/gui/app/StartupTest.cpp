@@ -823,9 +823,7 @@ TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChoos
         SqlDatabase raw;
         raw.setDatabaseFile(path);
         ASSERT_TRUE(raw.connect());
-        // (The indexes of a column go with it.)
-        raw.execute("drop index waypoints_emptyterrain; drop index waypoints_emptydifficulty; "
-                    "alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
+        raw.execute("alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
         ASSERT_TRUE(raw.commit()) << raw.errorMessage().toStdString();
     }
     makeSpare(home);
