@@ -265,8 +265,8 @@ TEST_F(CacheListReaderTest, ADamagedPageIsReportedByTheReadingThatMetIt)
 
 TEST_F(CacheListReaderTest, CleanupFindsAnEmptyRatingWhereverItIs)
 {
-    // The clean-up looks for empty ratings through the indexes of such caches
-    // before it updates every cache: one in any part of a large library is found.
+    // The clean-up looks for empty ratings on several threads before it
+    // updates every cache: one in any part of a large library is found.
     fill(60000);
     lib().connection().execute("update waypoints set terrain='3' where terrain=''");
     ASSERT_TRUE(lib().connection().commit());

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "core/database/CacheListReader.h"
@@ -20,6 +21,7 @@
 #include "core/Library.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/NewestLogs.h"
+#include "core/database/ReadConnections.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -175,10 +177,6 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
-    // The caches whose terrain or difficulty is the empty text, which the
-    // clean-up at every start looks for (rarely any: the indexes stay empty).
-    "CREATE INDEX IF NOT EXISTS `waypoints_emptyterrain` ON `waypoints` (terrain) WHERE terrain=''",
-    "CREATE INDEX IF NOT EXISTS `waypoints_emptydifficulty` ON `waypoints` (difficulty) WHERE difficulty=''",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -710,18 +708,50 @@ qint64 pragmaNumber(SqlDatabase *db, const char *name)
     return db->error() ? -1 : rs->idxField(1).toLongLong();
 }
 
+// Rows a thread looks at before another one is worth starting.
+const qint64 kRowsPerLook = 16384;
+const unsigned kLooksAtMost = 4;
+
 // Whether some cache's difficulty or terrain is the empty text, as the
-// library is now: two looks into the indexes that hold only such caches
-// (a library of a million caches is not read through at every start);
-// nothing when it cannot be told so (the clean-up then updates every cache
-// as always).
+// library is now, looked at on several threads (each cache's ratings lie
+// near its start: no description is read); nothing when it cannot be told
+// so (the clean-up then updates every cache as always).
 std::optional<bool> anyEmptyRating(SqlDatabase *db)
 {
-    auto rs = db->select(QStringLiteral("select exists(select 1 from waypoints where terrain='') "
-                                        "or exists(select 1 from waypoints where difficulty='')"));
-    if (db->error())
+    std::unique_ptr<ReadConnections> readers =
+        ReadConnections::open(*db, std::min(kLooksAtMost, ReadConnections::processors()), kRowsPerLook);
+    if (!readers)
         return std::nullopt;
-    return rs->idxField(1).toInt() != 0;
+    const std::vector<std::pair<qint64, qint64>> ranges = readers->ranges(readers->count());
+    std::vector<int> found(ranges.size(), -1);   // 1 found, 0 none, -1 failed
+    const auto look = [&](std::size_t i) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(readers->at(int(i)),
+                               "select 1 from waypoints where rowid between ?1 and ?2 "
+                               "and (terrain='' or difficulty='') limit 1",
+                               -1, &stmt, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_int64(stmt, 1, ranges[i].first);
+            sqlite3_bind_int64(stmt, 2, ranges[i].second);
+            const int rc = sqlite3_step(stmt);
+            found[i] = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+        }
+        sqlite3_finalize(stmt);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        threads.emplace_back(look, i);
+    if (!ranges.empty())
+        look(0);
+    for (std::thread &t : threads)
+        t.join();
+    bool any = false;
+    for (const int f : found) {
+        if (f < 0)
+            return std::nullopt;
+        any = any || f == 1;
+    }
+    return any;
 }
 
 } // namespace
