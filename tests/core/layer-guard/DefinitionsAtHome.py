@@ -9,7 +9,8 @@ import sys
 core = sys.argv[1] if len(sys.argv) > 1 else 'src/core'
 declared = {}   # name -> folders whose headers declare it (a class, struct or namespace)
 NAMESPACE = re.compile(r'^\s*namespace\s+(\w+)\s*\{')
-TYPE = re.compile(r'^(?:class|struct)\s+(?:\w+\s+)?(\w+)\b[^;]*$')
+# Nested types too: "Outer::Inner::member(" is defined where Inner is declared.
+TYPE = re.compile(r'^\s*(?:class|struct)\s+(?:\w+\s+)?(\w+)\b[^;]*$')
 # A definition begins at the line's start: "Type Name::member(" or "Name::Name(", not a statement.
 QUALIFIED = re.compile(r'^(?!\s|return\b|if\b|else\b|for\b|while\b|using\b)[^;{}()=]*?\b([A-Za-z_]\w*)::~?\w+\s*\(')
 
