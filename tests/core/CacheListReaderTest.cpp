@@ -147,29 +147,24 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     // The state of disabled and archived caches comes from an index of them
     // alone; a library without it (opened read-only from an older program)
     // is read with every row's state.
-    lib().connection().execute("drop index waypoints_state");
-    ASSERT_TRUE(lib().connection().commit());
-    {
+    const auto readWhole = [this](const std::vector<std::vector<QByteArray>> &expected) {
         std::unique_ptr<CacheListReader> reader = start();
         ASSERT_NE(reader, nullptr);
         ASSERT_TRUE(reader->wait(-1));
         std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
         std::shared_ptr<CacheListStore> store = reader->takeStore();
         ASSERT_TRUE(first && store);
-        expectRows(*first, *store, rows, int(storeColumns().indexOf("name")));
-    }
+        expectRows(*first, *store, expected, int(storeColumns().indexOf("name")));
+    };
+    lib().connection().execute("drop index waypoints_state");
+    ASSERT_TRUE(lib().connection().commit());
+    readWhole(rows);
     // An empty library, and one of a few caches (one connection).
     lib().connection().execute("delete from waypoints");
     ASSERT_TRUE(lib().connection().commit());
     for (const int n : {0, 3}) {
         fill(n);
-        std::unique_ptr<CacheListReader> reader = start();
-        ASSERT_NE(reader, nullptr);
-        ASSERT_TRUE(reader->wait(-1));
-        std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
-        std::shared_ptr<CacheListStore> store = reader->takeStore();
-        ASSERT_TRUE(first && store);
-        expectRows(*first, *store, statementRows(), int(storeColumns().indexOf("name")));
+        readWhole(statementRows());
     }
     EXPECT_TRUE(recorder.texts().isEmpty());
 }

@@ -57,19 +57,6 @@ QStringList triggerStatements()
     };
 }
 
-bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
-{
-    for (const QString &sql : statements) {
-        conn.execute(sql);
-        if (conn.error()) {
-            if (error)
-                *error = conn.errorMessage();
-            return false;
-        }
-    }
-    return true;
-}
-
 // The table filled anew from the logs.
 QStringList fillStatements()
 {
@@ -123,7 +110,7 @@ bool ensure(SqlDatabase &conn, QString *error)
                << QStringLiteral("CREATE TABLE newestlogs (gcid text PRIMARY KEY, logday text, findday text) WITHOUT ROWID")
                << fillStatements() << triggerStatements();
     QString reason;
-    bool made = run(conn, statements, &reason);
+    bool made = conn.executeEach(statements, &reason);
     if (made && !conn.tryCommit()) {
         reason = conn.errorMessage();
         made = false;
@@ -148,7 +135,7 @@ bool Aside::setAside(SqlDatabase &conn, QString *error)
     QStringList statements;
     for (const char *t : kTriggers)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t);
-    return run(conn, statements, error);
+    return conn.executeEach(statements, error);
 }
 
 bool Aside::stored(SqlDatabase &conn, const QString &code)
@@ -174,7 +161,7 @@ bool Aside::putBack(SqlDatabase &conn, QString *error)
     // An undo meanwhile may have taken logs out (or put them back) unseen.
     QStringList statements = m_undone && hasTable(conn) ? fillStatements() : QStringList();
     m_undone = false;
-    return run(conn, statements + triggerStatements(), error);
+    return conn.executeEach(statements + triggerStatements(), error);
 }
 
 } // namespace NewestLogs

@@ -386,20 +386,6 @@ bool remove(SqlDatabase &conn, QString *error)
 
 namespace {
 
-// Runs the statements on the connection; the first failure's reason in `error`.
-bool run(SqlDatabase &conn, const QStringList &statements, QString *error)
-{
-    for (const QString &sql : statements) {
-        conn.execute(sql);
-        if (conn.error()) {
-            if (error)
-                *error = conn.errorMessage();
-            return false;
-        }
-    }
-    return true;
-}
-
 qint64 pageSizeOf(SqlDatabase &conn) { return conn.select(QStringLiteral("pragma page_size"))->idxField(1).toLongLong(); }
 
 // The connection's page cache, made large enough for the tree while it is
@@ -440,7 +426,7 @@ bool ensure(SqlDatabase &conn, QString *error)
     bool made = remove(conn, &reason);
     if (made) {
         FillingCache cache(conn);
-        made = run(conn, tableStatements(QString()) + fillStatements() + triggerStatements(), &reason);
+        made = conn.executeEach(tableStatements(QString()) + fillStatements() + triggerStatements(), &reason);
     }
     if (made && !conn.tryCommit()) {
         reason = conn.errorMessage();
@@ -484,10 +470,9 @@ bool NewPlaces::setAside(SqlDatabase &conn, QString *error)
         conn.execute(QStringLiteral("pragma cache_size=-%1").arg(kib + kTreeCacheKiB));
     }
     return !m_active
-           || run(conn,
-                  {QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert"),
-                   QStringLiteral("DROP TRIGGER IF EXISTS spatial_childwaypoints_insert")},
-                  error);
+           || conn.executeEach({QStringLiteral("DROP TRIGGER IF EXISTS spatial_waypoints_insert"),
+                                QStringLiteral("DROP TRIGGER IF EXISTS spatial_childwaypoints_insert")},
+                               error);
 }
 
 bool NewPlaces::stored(SqlDatabase &conn, Of kind, qint64 id)
@@ -536,7 +521,7 @@ bool NewPlaces::putBack(SqlDatabase &conn, QString *error)
     if (!std::exchange(m_active, false))
         return true;
     const QStringList triggers = triggerStatements();
-    return run(conn, {triggers.at(0), triggers.at(3)}, error);
+    return conn.executeEach({triggers.at(0), triggers.at(3)}, error);
 }
 
 QString tableFor(sqlite3 *db, Of kind, QString *error)

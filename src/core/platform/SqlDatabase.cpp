@@ -676,6 +676,19 @@ bool SqlDatabase::beginIfNeeded(const QString &sql)
     return true;
 }
 
+bool SqlDatabase::executeEach(const QStringList &statements, QString *error)
+{
+    for (const QString &sql : statements) {
+        execute(sql);
+        if (this->error()) {
+            if (error)
+                *error = errorMessage();
+            return false;
+        }
+    }
+    return true;
+}
+
 void SqlDatabase::execute(const QString &sql)
 {
     clearError();

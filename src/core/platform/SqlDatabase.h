@@ -162,6 +162,8 @@ public:
 
     // Runs one or more statements that return no rows.
     void execute(const QString &sql);
+    // Runs each statement in turn until one fails; its reason in `error`.
+    bool executeEach(const QStringList &statements, QString *error);
     // Runs a query; never returns null. Check error() afterwards.
     std::unique_ptr<RecordSet> select(const QString &sql);
     // Inserts the record's columns into the table as bound values.
