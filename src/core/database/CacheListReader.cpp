@@ -75,7 +75,10 @@ struct CacheListReader::Connection {
         sqlite3_finalize(states);
         sqlite3_finalize(all);
     }
-    bool prepare(const QByteArray &firstSql, const QByteArray &allSql, const QStringList &columns)
+    // `firstSql` reads the state of every row; `firstSqlNoState` reads in its
+    // place "True" and "False", taken when `states` can be read instead.
+    bool prepare(const QByteArray &firstSql, const QByteArray &firstSqlNoState, const QByteArray &allSql,
+                 const QStringList &columns)
     {
         static const char statesSql[] =
             "select rowid,available,archived from waypoints indexed by waypoints_state "
@@ -84,9 +87,7 @@ struct CacheListReader::Connection {
             sqlite3_finalize(states);
             states = nullptr;
         }
-        QByteArray firstOfRows = firstSql;
-        if (states)
-            firstOfRows.replace("corrected,available,archived", "corrected,'True','False'");
+        const QByteArray &firstOfRows = states ? firstSqlNoState : firstSql;
         if (sqlite3_prepare_v3(db, firstOfRows.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
             || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
             return false;
@@ -133,14 +134,18 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
         return nullptr;
     const QString range = QStringLiteral(" where rowid between ?1 and ?2");
     const QByteArray allSql = (statement + range).toUtf8();
-    const QByteArray firstSql = (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,available,archived")
-                                 + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
-                                 + QStringLiteral(" from waypoints") + range)
-                                    .toUtf8();
+    const auto firstSql = [&](const QString &state) {
+        return (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,") + state
+                + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn) + QStringLiteral(" from waypoints")
+                + range)
+            .toUtf8();
+    };
+    const QByteArray firstWithState = firstSql(QStringLiteral("available,archived"));
+    const QByteArray firstNoState = firstSql(QStringLiteral("'True','False'"));
     for (int i = 0; i < reader->m_open->count(); ++i) {
         auto c = std::make_unique<Connection>();
         c->db = reader->m_open->at(i);
-        if (!c->prepare(firstSql, allSql, columns))
+        if (!c->prepare(firstWithState, firstNoState, allSql, columns))
             return nullptr;
         reader->m_connections.push_back(std::move(c));
     }
