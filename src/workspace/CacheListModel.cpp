@@ -24,6 +24,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -36,9 +37,77 @@ const quint16 kHeadChars = 12;
 const std::size_t kLookedUpRows = 512;
 // How often a store being read is looked at.
 const int kReadingLookMs = 25;
+// From this many records on, sort keys are made and sorted on several threads.
+const std::size_t kSharedFrom = 20000;
+// The threads they are shared among at most.
+const unsigned kSharedThreadsAtMost = 8;
 // The indexes kept on the rows that a sort moves one by one (a few for the
 // selection and the current row); with more the rows are shown anew.
 const int kMovedOneByOne = 64;
+
+// The threads `n` records' keys or sort are shared among (1: this one alone).
+unsigned sharedThreads(std::size_t n)
+{
+    if (n < kSharedFrom)
+        return 1;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors, 1u, kSharedThreadsAtMost);
+}
+
+// Runs work(part, from, to) for `parts` consecutive slices of [0, n), each
+// on a thread of its own (the first on this one), and waits for them all.
+template <class Work>
+void inSlices(std::size_t n, unsigned parts, const Work &work)
+{
+    std::vector<std::thread> threads;
+    for (unsigned p = 1; p < parts; ++p)
+        threads.emplace_back([&work, n, p, parts] { work(p, n * p / parts, n * (p + 1) / parts); });
+    work(0u, std::size_t(0), n / parts);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// Sorts `items` by `less` (a total order: the result is the one std::sort
+// gives) on `parts` threads: each sorts a slice, then the slices are merged
+// pairwise, the merges of one round side by side.
+template <class T, class Less>
+void sortInSlices(std::vector<T> &items, unsigned parts, const Less &less)
+{
+    if (parts <= 1) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    const std::size_t n = items.size();
+    std::vector<std::size_t> bounds(parts + 1);
+    for (unsigned p = 0; p <= parts; ++p)
+        bounds[p] = n * p / parts;
+    inSlices(n, parts, [&](unsigned, std::size_t from, std::size_t to) {
+        std::sort(items.begin() + std::ptrdiff_t(from), items.begin() + std::ptrdiff_t(to), less);
+    });
+    std::vector<T> other(n);
+    std::vector<T> *source = &items, *target = &other;
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
+            merged.push_back(bounds[i]);
+            const std::size_t from = bounds[i], middle = bounds[i + 1];
+            const std::size_t to = i + 2 < bounds.size() ? bounds[i + 2] : middle;
+            threads.emplace_back([source, target, from, middle, to, &less] {
+                const auto in = source->begin();
+                std::merge(in + std::ptrdiff_t(from), in + std::ptrdiff_t(middle), in + std::ptrdiff_t(middle),
+                           in + std::ptrdiff_t(to), target->begin() + std::ptrdiff_t(from), less);
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        merged.push_back(n);
+        bounds = std::move(merged);
+        std::swap(source, target);
+    }
+    if (source != &items)
+        items.swap(other);
+}
 
 bool beginsWithByteOrderMark(QByteArrayView text)
 {
@@ -905,7 +974,7 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
         std::vector<Number> items(records.size());
         for (size_t i = 0; i < records.size(); ++i)
             items[i] = {keys.numbers[records[i]], records[i], quint32(i)};
-        std::sort(items.begin(), items.end(), [descending](const Number &a, const Number &b) {
+        sortInSlices(items, sharedThreads(items.size()), [descending](const Number &a, const Number &b) {
             if (a.key != b.key)
                 return descending ? b.key < a.key : a.key < b.key;
             return a.place < b.place;
@@ -924,19 +993,39 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
         const TextKey &k = keys.texts[records[i]];
         items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i], quint32(i)};
     }
-    // -1, 0 or 1 as the two records' texts order.
-    auto order = [&](const Item &a, const Item &b) {
+    // -1, 0 or 1 as the two records' keys order.
+    auto byKeys = [&](const Item &a, const Item &b) {
         for (int h = 0; h < 3; ++h)
             if (a.head[h] != b.head[h])
                 return a.head[h] < b.head[h] ? -1 : 1;
-        if (lessRecord(keys, a.record, b.record))
-            return -1;
-        return lessRecord(keys, b.record, a.record) ? 1 : 0;
+        return keys.compare(keys.texts[a.record], keys.texts[b.record]);
     };
-    std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-        const int c = descending ? order(b, a) : order(a, b);
+    sortInSlices(items, sharedThreads(items.size()), [&](const Item &a, const Item &b) {
+        const int c = descending ? byKeys(b, a) : byKeys(a, b);
         return c != 0 ? c < 0 : a.place < b.place;
     });
+    // Long texts whose keys are the same lie side by side now: they are
+    // ordered by their whole texts here (the cells are looked up on this
+    // thread, through what the list keeps of the rows).
+    const int column = int(&keys - m_keys.data());
+    for (size_t from = 0; from < items.size();) {
+        size_t to = from + 1;
+        while (to < items.size() && byKeys(items[from], items[to]) == 0)
+            ++to;
+        if (to - from > 1 && keys.texts[items[from].record].truncated) {
+            std::vector<std::pair<QString, const Item *>> whole;
+            for (size_t i = from; i < to; ++i)
+                whole.emplace_back(recordCell(items[i].record, column).toCaseFolded(), &items[i]);
+            std::stable_sort(whole.begin(), whole.end(), [descending](const auto &a, const auto &b) {
+                return descending ? b.first < a.first : a.first < b.first;
+            });
+            std::vector<Item> run;
+            for (const auto &w : whole)
+                run.push_back(*w.second);
+            std::copy(run.begin(), run.end(), items.begin() + std::ptrdiff_t(from));
+        }
+        from = to;
+    }
     for (size_t i = 0; i < records.size(); ++i)
         records[i] = items[i].record;
 }
@@ -1000,21 +1089,6 @@ void CacheListModel::reorder(std::vector<quint32> &&order, QItemSelectionModel *
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool CacheListModel::lessRecord(const Keys &keys, quint32 a, quint32 b) const
-{
-    if (keys.numeric)
-        return keys.numbers[a] < keys.numbers[b];
-    const TextKey &x = keys.texts[a];
-    const TextKey &y = keys.texts[b];
-    if (const int c = keys.compare(x, y); c != 0)
-        return c < 0;
-    if (!x.truncated || !y.truncated)
-        return false;
-    // Two long texts that begin alike: compared whole.
-    const int column = int(&keys - m_keys.data());
-    return recordCell(a, column).toCaseFolded() < recordCell(b, column).toCaseFolded();
-}
-
 CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
 {
     Keys &k = m_keys[size_t(column)];
@@ -1060,8 +1134,14 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
             m_cells.store->forEachCell(s.column, addText);
         } else if (s.kind == Cells::Text) {
             // The first rows' codes, or the texts they keep of the column.
-            for (quint32 r = 0; r < stored; ++r)
-                addText(r, rawCell(r, s.column));
+            const CacheListFirstRows *first = m_cells.store ? nullptr : m_cells.first.get();
+            const bool codes = first && s.column == m_cells.codeColumn;
+            if (!numeric && first && stored <= first->size()
+                && (codes || (first->hasTexts() && first->textColumn() == s.column)))
+                makeTextKeys(k, stored, [first, codes](quint32 r) { return codes ? first->code(r) : first->text(r); });
+            else
+                for (quint32 r = 0; r < stored; ++r)
+                    addText(r, rawCell(r, s.column));
         } else if (s.kind != Cells::None) {
             for (quint32 r = 0; r < stored; ++r)
                 setKey(k, r, storeCell(r, column), column);
@@ -1077,6 +1157,32 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
     for (quint32 p = 0; p < quint32(m_plain.size()); ++p)
         setKey(k, stored + p, column < m_plain[p].size() ? m_plain[p].at(column) : QString(), column);
     return k;
+}
+
+void CacheListModel::makeTextKeys(Keys &keys, quint32 n, const std::function<QByteArrayView(quint32)> &cell)
+{
+    // Each slice keeps its characters in a pool of its own; the pools are
+    // then the key's, one after the other.
+    const unsigned parts = sharedThreads(n);
+    std::vector<Keys> pools(parts);
+    inSlices(n, parts, [&](unsigned part, std::size_t from, std::size_t to) {
+        Keys &pool = pools[part];
+        for (std::size_t r = from; r < to; ++r) {
+            const QByteArrayView text = cell(quint32(r));
+            keys.texts[r] = beginsWithByteOrderMark(text) ? pool.add(decode(text).toCaseFolded()) : pool.addUtf8(text);
+        }
+    });
+    for (unsigned part = 0; part < parts; ++part) {
+        Keys &pool = pools[part];
+        if (pool.chunks.empty())
+            continue;
+        const quint32 moved = quint32(keys.chunks.size()) << 20;
+        for (std::size_t r = n * part / parts; moved != 0 && r < n * (part + 1) / parts; ++r)
+            keys.texts[r].from += moved;
+        for (std::unique_ptr<char16_t[]> &chunk : pool.chunks)
+            keys.chunks.push_back(std::move(chunk));
+        keys.used = pool.used;
+    }
 }
 
 bool CacheListModel::newestDayKeys(Keys &keys, int counted) const

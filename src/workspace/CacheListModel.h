@@ -256,9 +256,11 @@ private:
     // The keys of a column of the newest log's or find's day (a Counted), read
     // from the days the library keeps; false when it keeps none (or for another column).
     bool newestDayKeys(Keys &keys, int counted) const;
+    // The text keys of records 0 to n - 1 (of the texts `cell` gives, in the
+    // store's encoding), made on several threads for many records.
+    static void makeTextKeys(Keys &keys, quint32 n, const std::function<QByteArrayView(quint32)> &cell);
     // The number a cell's text sorts by in a column sorted by number.
     double keyNumber(int column, const QString &text) const;
-    bool lessRecord(const Keys &keys, quint32 a, quint32 b) const;
     // Sorts records stably by their keys.
     void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
     void reorder(std::vector<quint32> &&order, QItemSelectionModel *selection);

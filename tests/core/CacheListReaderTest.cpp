@@ -44,7 +44,12 @@ struct CacheListReaderTest : CoreLibraryTest {
             insert->bindInt(1, rowid);
             insert->bindText(2, QString("GC%1").arg(i, 0, 16).toUpper());
             insert->bindText(3, QString::fromUtf8(words[rng.bounded(8)]) + " " + QString::fromUtf8(words[rng.bounded(8)]));
-            insert->bind(4, i % 50 == 0 ? QVariant() : QVariant(rng.generateDouble() * 120 - 60));
+            // Coordinates stored as numbers of up to 17 digits, tiny and huge
+            // ones (written with an exponent), integers, negative zero, texts.
+            const QVariant odd[] = {1e-5, -3.25e-7, 0.0, -0.0, 47, 1e16, 123456789.123456789, "12,5", " 47.5"};
+            insert->bind(4, i % 50 == 0   ? QVariant()
+                            : i % 23 == 0 ? odd[(i / 23) % 9]
+                                          : QVariant(rng.generateDouble() * 120 - 60));
             insert->bindText(5, QString::number(rng.generateDouble() * 360 - 180, 'f', 6));
             insert->bind(6, QVariant(1 + rng.bounded(9) / 2.0));
             insert->bindText(7, i % 13 == 0 ? QString() : QString::number(1 + rng.bounded(5)));

@@ -2,14 +2,14 @@
 
 #include "core/database/CacheListStore.h"
 
-void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, QByteArrayView latitude, QByteArrayView longitude,
-                                bool corrected, QByteArrayView text, bool unavailable, bool archived)
+void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, double latitude, double longitude, bool corrected,
+                                QByteArrayView text, bool unavailable, bool archived)
 {
     m_rowids.push_back(rowid);
     m_codes.append(code.data(), std::size_t(code.size()));
     m_codeEnds.push_back(quint32(m_codes.size()));
-    m_latitude.push_back(CacheListStore::coordinateOf(latitude));
-    m_longitude.push_back(CacheListStore::coordinateOf(longitude));
+    m_latitude.push_back(latitude);
+    m_longitude.push_back(longitude);
     m_flags.push_back(char((corrected ? kCorrected : 0) | (unavailable ? kUnavailable : 0) | (archived ? kArchived : 0)));
     if (m_textColumn >= 0) {
         m_texts.append(text.data(), std::size_t(text.size()));

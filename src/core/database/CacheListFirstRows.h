@@ -30,8 +30,8 @@ public:
     // The texts are no longer needed (the list made its sort keys of them).
     void dropTexts();
 
-    // `latitude` and `longitude` are the stored texts (read as the store reads them).
-    void append(qint64 rowid, QByteArrayView code, QByteArrayView latitude, QByteArrayView longitude, bool corrected,
+    // `latitude` and `longitude` are the numbers the store reads of the stored texts.
+    void append(qint64 rowid, QByteArrayView code, double latitude, double longitude, bool corrected,
                 QByteArrayView text, bool unavailable = false, bool archived = false);
     // Room for this many rows, and for this many bytes of codes and of texts.
     void reserve(std::size_t rows, std::size_t codeBytes, std::size_t textBytes);

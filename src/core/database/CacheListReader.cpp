@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -24,9 +26,11 @@ namespace {
 
 // Rows a connection reads before another one is worth opening.
 const qint64 kRowsPerConnection = 8192;
-// At most this many connections: the first reading is quick with them, and
-// the second leaves the rest of the processor to the window and the others.
-const unsigned kConnectionsAtMost = 4;
+// At most this many connections read the first reading (the window waits for it)...
+const unsigned kConnectionsAtMost = 8;
+// ...and this many the second, which leaves the rest of the processor to the
+// window and the others.
+const unsigned kSecondConnectionsAtMost = 4;
 // Each connection reads several ranges in turn, so that one slow range does not keep the others waiting.
 const int kRangesPerConnection = 4;
 
@@ -48,6 +52,33 @@ QByteArrayView columnBytes(sqlite3_stmt *stmt, int column)
         return QByteArrayView();
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
     return p ? QByteArrayView(p, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
+// A stored coordinate as the store reads it: the number of SQLite's text of
+// it. That text has fifteen significant digits, so a number stored as such
+// whose shortest form needs no more is that number, and the text need not be
+// made (a tenth of the reading); an exponent (tiny or huge numbers) is read
+// from the text as before.
+double coordinateAt(sqlite3_stmt *stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(stmt, column);
+        if (v == 0.0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
+            char shortest[32];
+            const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, v);
+            int significant = 0;
+            bool leading = true;
+            for (const char *p = shortest; r.ec == std::errc() && p < r.ptr && *p != 'e'; ++p) {
+                if (*p < '0' || *p > '9')
+                    continue;
+                leading = leading && *p == '0';
+                significant += leading ? 0 : 1;
+            }
+            if (r.ec == std::errc() && significant <= 15)
+                return v;
+        }
+    }
+    return CacheListStore::coordinateOf(columnBytes(stmt, column));
 }
 
 } // namespace
@@ -166,11 +197,11 @@ CacheListReader::~CacheListReader()
     g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
 }
 
-void CacheListReader::runOnEveryConnection(void (CacheListReader::*read)(Connection &))
+void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most)
 {
     m_nextRange = 0;
     std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < m_connections.size(); ++i)
+    for (std::size_t i = 1; i < std::min(m_connections.size(), most); ++i)
         helpers.emplace_back([this, read, c = m_connections[i].get()] { (this->*read)(*c); });
     (this->*read)(*m_connections.front());
     for (std::thread &t : helpers)
@@ -181,7 +212,7 @@ void CacheListReader::run()
 {
     // The first reading: the ranges joined in order are the rows of the statement.
     m_firstParts.resize(m_ranges.size());
-    runOnEveryConnection(&CacheListReader::readFirst);
+    runOnConnections(&CacheListReader::readFirst, m_connections.size());
     std::shared_ptr<CacheListFirstRows> first;
     if (!m_stop) {
         first = std::make_shared<CacheListFirstRows>();
@@ -216,7 +247,7 @@ void CacheListReader::run()
     std::shared_ptr<CacheListStore> store;
     if (!m_stop) {
         m_parts.resize(m_ranges.size());
-        runOnEveryConnection(&CacheListReader::readAll);
+        runOnConnections(&CacheListReader::readAll, kSecondConnectionsAtMost);
     }
     if (!m_stop) {
         store = std::make_shared<CacheListStore>(m_columns, m_longColumns);
@@ -288,7 +319,7 @@ void CacheListReader::readFirst(Connection &c)
                 unavailable = state->unavailable;
                 archived = state->archived;
             }
-            part->append(row, columnBytes(c.first, 1), columnBytes(c.first, 2), columnBytes(c.first, 3),
+            part->append(row, columnBytes(c.first, 1), coordinateAt(c.first, 2), coordinateAt(c.first, 3),
                          CacheListStore::flagIsSet(columnBytes(c.first, 4)),
                          m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(), unavailable, archived);
         }

@@ -64,7 +64,8 @@ private:
     void run();
     void readFirst(Connection &c);
     void readAll(Connection &c);
-    void runOnEveryConnection(void (CacheListReader::*read)(Connection &));
+    // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
+    void runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most);
     void failed(Connection &c);
 
     QStringList m_columns;
