@@ -963,8 +963,9 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
 {
     // The keys are copied beside their records first, so that the sort reads
     // its memory in order; only texts that begin alike look further.
-    // The sort works in place (no second buffer as large as the rows); equal
-    // keys keep their order by their place in `records`.
+    // Many rows are sorted in slices on several threads and merged (a second
+    // buffer as large as the items for the merges); equal keys keep their
+    // order by their place in `records`.
     if (keys.numeric) {
         struct Number {
             double key;
