@@ -1115,10 +1115,8 @@ CacheListModel::Keys &CacheListModel::keysFor(int column, bool numeric)
         const auto addText = [&](quint32 r, QByteArrayView text) {
             if (numeric)
                 k.numbers[r] = NumberText::val(decode(text));
-            else if (beginsWithByteOrderMark(text))
-                k.texts[r] = k.add(decode(text).toCaseFolded());
             else
-                k.texts[r] = k.addUtf8(text);
+                k.texts[r] = k.addStored(text);
         };
         if (numeric && s.kind == Cells::Day && m_cells.store) {
             // Stored dates: read block by block.
@@ -1168,10 +1166,8 @@ void CacheListModel::makeTextKeys(Keys &keys, quint32 n, const std::function<QBy
     std::vector<Keys> pools(parts);
     inSlices(n, parts, [&](unsigned part, std::size_t from, std::size_t to) {
         Keys &pool = pools[part];
-        for (std::size_t r = from; r < to; ++r) {
-            const QByteArrayView text = cell(quint32(r));
-            keys.texts[r] = beginsWithByteOrderMark(text) ? pool.add(decode(text).toCaseFolded()) : pool.addUtf8(text);
-        }
+        for (std::size_t r = from; r < to; ++r)
+            keys.texts[r] = pool.addStored(cell(quint32(r)));
     });
     for (unsigned part = 0; part < parts; ++part) {
         Keys &pool = pools[part];
@@ -1287,6 +1283,11 @@ CacheListModel::TextKey CacheListModel::Keys::addUtf8(QByteArrayView text)
     if (tail > 0)
         std::copy(folded + kHeadChars, folded + key.size, out);
     return key;
+}
+
+CacheListModel::TextKey CacheListModel::Keys::addStored(QByteArrayView text)
+{
+    return beginsWithByteOrderMark(text) ? add(decode(text).toCaseFolded()) : addUtf8(text);
 }
 
 int CacheListModel::Keys::compare(const TextKey &a, const TextKey &b) const

@@ -208,6 +208,7 @@ private:
         const char16_t *at(quint32 from) const { return chunks[from >> 20].get() + (from & (kChunk - 1)); }
         TextKey add(QStringView folded);
         TextKey addUtf8(QByteArrayView text);   // folds the text itself
+        TextKey addStored(QByteArrayView text);   // a stored cell, decoded as the list shows it
         // -1, 0 or 1 as the kept characters order (0: the same, both cut
         // off or neither: only their whole texts can tell).
         int compare(const TextKey &a, const TextKey &b) const;
