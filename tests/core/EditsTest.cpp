@@ -692,4 +692,44 @@ TEST_F(EditsTest, AnUndoCancelledLeavesTheHistoryAsItWasAndIsDoneWhenTriedAgain)
     EXPECT_EQ(history.undoName(), "Delete 253 Caches");
 }
 
+// What saves the changes pending in passing (the list read anew, as when a
+// fill begins or ends while a large undo runs) saves none of the undo's
+// rows: a Cancel afterwards still gives the library as it was, and the undo
+// is still offered and done whole.
+TEST_F(EditsTest, WhatSavesInPassingSavesNothingOfAnUndoUnderWay)
+{
+    addManyCaches();
+    EditHistory &history = *EditHistory::of(&lib());
+    const QString fixture = dumpLibrary();
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), LibraryRows::codes(), "All"));
+    const QString afterDelete = dumpLibrary();
+    std::unique_ptr<HistoryStepJob> job(history.stepJob(true));
+    ASSERT_TRUE(job);
+    bool savedMeanwhile = true;
+    QObject::connect(job.get(), &HistoryStepJob::progress, job.get(), [&](int percent) {
+        if (percent < 50 || job->cancelled())
+            return;
+        bool built = false;
+        EXPECT_TRUE(CacheQueries::listRows(lib(), "All", QString(), built) != nullptr);
+        savedMeanwhile = tvDatabase::saveChangesQuietly(lib()) || tvDatabase::saveChanges(lib());
+        EXPECT_TRUE(lib().connection().inTransaction());
+        job->cancel();
+    });
+    job->runToEnd();
+    EXPECT_FALSE(savedMeanwhile);
+    EXPECT_TRUE(job->cancelled());
+    job.reset();
+    EXPECT_EQ(dumpLibrary(), afterDelete);
+    EXPECT_EQ(history.undoName(), "Delete 253 Caches");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(dumpLibrary(), fixture);
+    // Once the undo is done, pending work is saved again as before.
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1", "later"));
+    lib().connection().execute("update waypoints set usernote='pending' where gcid='GC2'");
+    ASSERT_TRUE(lib().connection().inTransaction());
+    EXPECT_TRUE(tvDatabase::saveChangesQuietly(lib()));
+    EXPECT_FALSE(lib().connection().inTransaction());
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join("; ").toStdString();
+}
+
 } // namespace

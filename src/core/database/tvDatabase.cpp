@@ -443,6 +443,8 @@ bool saveChanges(Library &library, const QString &context, const QString &giveUp
     SqlDatabase *db = &library.connection();
     if (!db->inTransaction())
         return true;
+    if (db->savesHeld())
+        return false;   // half of a piece of work carried out step by step
     for (bool again = false;; again = true) {
         if (commitNow(*db, again))
             return true;
@@ -518,6 +520,8 @@ bool saveChangesQuietly(Library &library)
     SqlDatabase *db = &library.connection();
     if (!db->inTransaction())
         return true;
+    if (db->savesHeld())
+        return false;   // half of a piece of work carried out step by step
     if (db->tryCommit())
         return true;
     if (db->errorIsLock() && db->inTransaction())

@@ -848,13 +848,19 @@ struct Application::Work {
     Rows before, after, put, expect;
     Result result;
 
+    // The writes so far go (nothing of them was saved).
+    void rollBack()
+    {
+        if (!inTransaction)
+            return;
+        recorder.reset();
+        db.holdSaves(false);
+        db.rollback();
+        inTransaction = false;
+    }
     void fail()
     {
-        if (inTransaction) {
-            recorder.reset();
-            db.rollback();
-            inTransaction = false;
-        }
+        rollBack();
         result.sql = f.sql;
         result.reason = f.reason;
         phase = Phase::Ended;
@@ -881,6 +887,7 @@ struct Application::Work {
     void beginWrites()
     {
         db.begin();
+        db.holdSaves(true);
         inTransaction = true;
         recorder = std::make_unique<Recorder>(c);
         units = writeUnits(edit);
@@ -1035,6 +1042,7 @@ void Application::Work::step()
     case Phase::Commit:
         phase = Phase::Ended;
         inTransaction = false;
+        db.holdSaves(false);
         if (!db.commit()) {
             const QString reason = db.errorMessage();
             db.rollback();
@@ -1068,11 +1076,7 @@ void Application::cancel()
 {
     if (ended())
         return;
-    if (m->inTransaction) {
-        m->recorder.reset();
-        m->db.rollback();
-        m->inTransaction = false;
-    }
+    m->rollBack();
     m->result = Result();
     m->result.cancelled = true;
     m->phase = Work::Phase::Ended;

@@ -184,6 +184,11 @@ public:
     bool tryCommit();
     bool rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // The transaction under way is one piece of work carried out a step at a
+    // time (an undo of many rows): until it ends, what would save the
+    // changes pending in passing (a list read anew) leaves them pending.
+    void holdSaves(bool held) { m_savesHeld = held; }
+    bool savesHeld() const { return m_savesHeld; }
 
     // How long in all one statement waits for another program's lock.
     void setBusyWait(int ms) { m_busyWaitMs = ms; }
@@ -242,6 +247,7 @@ private:
     QString m_path;
     bool m_inTransaction = false;
     bool m_borrowed = false;
+    bool m_savesHeld = false;
     bool m_readOnly = false;
     bool m_immutable = false;
     Site m_site = Site::Writable;
