@@ -12,26 +12,9 @@
 #include <unordered_set>
 
 #include "core/database/CacheKind.h"
+#include "core/database/ReadConnections.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/SqlDatabase.h"
-
-namespace {
-
-// What tells that the library has been saved to since: the changes of this
-// connection and the saves of every other (SQLite's data version).
-QByteArray savesSeen(sqlite3 *db)
-{
-    QByteArray seen = QByteArray::number(sqlite3_total_changes64(db));
-    sqlite3_stmt *q = nullptr;
-    if (sqlite3_prepare_v2(db, "pragma data_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-        seen += ' ' + QByteArray::number(sqlite3_column_int64(q, 0));
-    else
-        seen.clear();   // unknown: never the same
-    sqlite3_finalize(q);
-    return seen;
-}
-
-} // namespace
 
 struct MapWorker::State {
     std::shared_ptr<sqlite3> db;
@@ -47,7 +30,7 @@ struct MapWorker::State {
     // The copy when the library is as it was read; else none (and it is dropped).
     const MapClusters::Places *currentPlaces()
     {
-        if (places && savesSeen(db.get()) == placesSeen)
+        if (places && ReadConnections::savesSeen(db.get()) == placesSeen)
             return places.get();
         places.reset();
         return nullptr;
@@ -169,7 +152,7 @@ bool MapWorker::stepPlaces(State &state, int caches)
     // The places and what the connection has seen, at one moment of the library.
     std::shared_ptr<const MapClusters::Places> places = state.reading->take();
     state.reading.reset();
-    const QByteArray seen = savesSeen(db);
+    const QByteArray seen = ReadConnections::savesSeen(db);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (!places || seen.isEmpty())
         return false;

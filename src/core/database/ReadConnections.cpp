@@ -22,13 +22,6 @@ QString firstText(sqlite3 *db, const char *sql)
     return out;
 }
 
-// What tells that the library has been saved to: the changes of this
-// connection and the saves of every other (SQLite's data version).
-QString savesSeen(sqlite3 *db)
-{
-    return QString::number(sqlite3_total_changes(db)) + QLatin1Char(' ') + firstText(db, "PRAGMA data_version");
-}
-
 // A connection that reads the file as `main` does (a library in a read-only
 // place as one that does not change), inside a transaction that has begun reading.
 sqlite3 *openReading(const SqlDatabase &main)
@@ -45,6 +38,18 @@ sqlite3 *openReading(const SqlDatabase &main)
 }
 
 } // namespace
+
+QByteArray ReadConnections::savesSeen(sqlite3 *db)
+{
+    QByteArray seen = QByteArray::number(sqlite3_total_changes64(db));
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        seen += ' ' + QByteArray::number(sqlite3_column_int64(q, 0));
+    else
+        seen.clear();   // unknown: never the same
+    sqlite3_finalize(q);
+    return seen;
+}
 
 ReadConnections::~ReadConnections()
 {
@@ -70,7 +75,7 @@ std::unique_ptr<ReadConnections> ReadConnections::open(SqlDatabase &main, unsign
     // Every connection begins reading between two looks at the saves: when
     // nobody saved in between, they all read what `main` reads.
     std::unique_ptr<ReadConnections> out(new ReadConnections);
-    const QString before = savesSeen(handle);
+    const QByteArray before = savesSeen(handle);
     sqlite3 *first = openReading(main);
     if (!first)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,10 @@ public:
 
     // How many connections the processor is worth.
     static unsigned processors();
+    // What tells that the library has been saved to since: the changes of the
+    // connection `db` and the saves of every other (SQLite's data version);
+    // empty when it cannot be told (never the same).
+    static QByteArray savesSeen(sqlite3 *db);
 
 private:
     ReadConnections() = default;

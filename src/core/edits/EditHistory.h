@@ -108,7 +108,6 @@ public:
     void cancel();
     bool done() const { return m_done; }
     bool cancelled() const { return m_cancelled; }
-    bool isUndo() const { return m_undo; }
     // What it undoes or does again ("Delete 3 Caches").
     const QString &name() const { return m_name; }
 

@@ -304,7 +304,6 @@ public:
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
 
-    const std::map<Key, RowState> &before() const { return m_before; }
     std::map<Key, RowState> take() { return std::move(m_before); }
 
 private:

@@ -463,14 +463,6 @@ void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bo
         writeTextElement(xml, Gpx10Namespace, QStringLiteral("type"), QStringLiteral("Geocache|") + type);
 }
 
-void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
-{
-    CacheReads reads{library.connection(), library.statements(), QString()};
-    MakeGSFields(reads, xml, row, withLogs);
-    if (!reads.failure.isEmpty())
-        Notice::tell(reads.failure);
-}
-
 void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs)
 {
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("cache"));
@@ -680,14 +672,6 @@ QString isoDateTime(const QString &stored)
     if (!time.isValid())
         time = QTime(0, 0);
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss"));
-}
-
-void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code)
-{
-    CacheReads reads{library.connection(), library.statements(), QString()};
-    MakeGPXLogs(reads, xml, code);
-    if (!reads.failure.isEmpty())
-        Notice::tell(reads.failure);
 }
 
 void MakeGPXLogs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)

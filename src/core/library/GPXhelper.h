@@ -81,12 +81,6 @@ bool ListStatement(Library &library, const QString &listName, int limit, QString
 // The element builders of the writer, on the current row of a waypoints query.
 void MakeWPT(QXmlStreamWriter &xml, const RecordSet &row);
 void MakeGPXFields(QXmlStreamWriter &xml, const RecordSet &row, bool stripGC, bool longName);
-// The cache extension: the cache's number, status, fields (the owner's number
-// on the owner), attributes, logs on request (each finder's number and the
-// text's encoded flag as the file gave them) and trackables.
-// A failed read is told (the statement and SQLite's reason).
-void MakeGSFields(Library &library, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
-void MakeGPXLogs(Library &library, QXmlStreamWriter &xml, const QString &code);
 // Where the builders read a cache's logs, attributes and trackables: a
 // connection and statements kept on it, used by one thread at a time. A
 // failed read is kept in `failure` (the first one, for the user), not told.
@@ -95,6 +89,9 @@ struct CacheReads {
     PreparedStatements &statements;
     QString failure;
 };
+// The cache extension: the cache's number, status, fields (the owner's number
+// on the owner), attributes, logs on request (each finder's number and the
+// text's encoded flag as the file gave them) and trackables.
 void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row, bool withLogs);
 void MakeGPXLogs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code);
 // gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
