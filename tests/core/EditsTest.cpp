@@ -16,6 +16,7 @@
 #include "ManyCaches.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/CacheQueries.h"
+#include "core/database/NewestLogs.h"
 #include "core/database/SpatialIndex.h"
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
@@ -428,6 +429,27 @@ TEST_F(EditsTest, CachesPutBackWhileAnImportHoldsTheIndexBackAreIndexed)
     EXPECT_EQ(column("select code from spatial_caches order by id"), QStringList({"GC1", "GC2", "GC3"}));
     ASSERT_TRUE(importing.putBack(lib().connection()));
     ASSERT_TRUE(lib().connection().commit());
+}
+
+// The same for the newest logs' days, whose triggers an import sets aside too.
+TEST_F(EditsTest, LogsPutBackWhileAnImportHoldsTheirDaysBackHaveTheirDays)
+{
+    const QString days = "select gcid || ' ' || logday || ' ' || ifnull(findday, '-') from newestlogs order by gcid";
+    const QStringList before = column(days);
+    ASSERT_EQ(before, QStringList({"GC1 2024-01-02 2024-01-02", "GC2 2024-03-04 2024-03-04"}));
+    ASSERT_TRUE(LibraryManager::removeCaches(lib(), {"GC1", "GC2"}, "All"));
+    ASSERT_TRUE(column(days).isEmpty());
+    NewestLogs::Aside importing;
+    ASSERT_TRUE(importing.setAside(lib().connection()));
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(EditHistory::of(&lib())->undo());
+    EXPECT_EQ(column(days), before);
+    // And taken out again by the redo.
+    ASSERT_TRUE(EditHistory::of(&lib())->redo());
+    EXPECT_TRUE(column(days).isEmpty());
+    ASSERT_TRUE(importing.putBack(lib().connection()));
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(NewestLogs::exists(lib().connection()));
 }
 
 TEST_F(EditsTest, EachOpenLibraryKeepsItsOwnHistory)

@@ -8,7 +8,7 @@ namespace NewestLogs {
 
 namespace {
 
-const char *const kTriggers[] = {"newestlogs_insert", "newestlogs_delete", "newestlogs_update"};
+const char *const kTriggers[] = {kInsertTrigger, "newestlogs_delete", "newestlogs_update"};
 
 // The day of a log's date.
 // (empty for a log without a date, which is older than any day)
@@ -21,7 +21,8 @@ QString newestOf(const QString &code)
         .arg(dayOf(QStringLiteral("FoundDate")), code, findCondition());
 }
 
-// The row of the cache `code` made anew from its logs: gone when it has none.
+} // namespace
+
 QStringList recounted(const QString &code)
 {
     return {QStringLiteral("DELETE FROM newestlogs WHERE gcid=%1 AND NOT EXISTS (SELECT 1 FROM logs WHERE gcid=%1);").arg(code),
@@ -30,6 +31,8 @@ QStringList recounted(const QString &code)
                            "findday=excluded.findday;")
                 .arg(code, newestOf(code))};
 }
+
+namespace {
 
 QStringList triggerStatements()
 {

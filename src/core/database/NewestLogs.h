@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class SqlDatabase;
@@ -22,6 +23,12 @@ inline constexpr const char *kTable = "newestlogs";   // gcid, logday, findday
 
 // The logs that are finds (of anyone), as a condition on the logs' column foundtype.
 QString findCondition(const QString &foundType = QStringLiteral("foundtype"));
+
+// The statements that make the row of the cache `code` (an expression, such
+// as "?1") anew from its logs: gone when it has none.
+QStringList recounted(const QString &code);
+// The trigger whose absence says the triggers are set aside (or missing).
+inline constexpr const char *kInsertTrigger = "newestlogs_insert";
 
 // Makes the table and its triggers where the library lacks them (or lacks a
 // trigger), filled from the logs, then commits; nothing in a library open for

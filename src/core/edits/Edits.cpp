@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "core/database/NewestLogs.h"
 #include "core/database/SpatialIndex.h"
 #include "core/edits/ImportUndo.h"
 #include "core/platform/SqlDatabase.h"
@@ -564,7 +565,8 @@ bool restorePut(Connection &c, const RowState &r, Failure &f)
 
 // A Restore's last write: while an import runs, the index of positions takes
 // no new rows by its triggers (the import indexes its own): the rows put back
-// are indexed here.
+// are indexed here. The triggers of the newest logs' days are set aside too:
+// the days of the caches whose logs were put back or taken out are made here.
 bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
 {
     const struct {
@@ -589,6 +591,26 @@ bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 if (!c.run(sql, QVariantList{}, f))
                     return false;
     }
+    QSet<QString> codes;
+    for (const Rows *rows : {&e.put, &e.expect})
+        for (const RowState &r : *rows)
+            if (r.present && r.table == QLatin1String("logs") && r.values.size() > 1)
+                codes.insert(QString::fromUtf8(r.values[1].bytes));
+    if (codes.isEmpty())
+        return true;
+    std::vector<Value> table, trigger;
+    if (!c.column(QStringLiteral("select 1 from sqlite_master where type='table' and name=?1"),
+                  {QString::fromLatin1(NewestLogs::kTable)}, table, f)
+        || !c.column(QStringLiteral("select 1 from sqlite_master where type='trigger' and name=?1"),
+                     {QString::fromLatin1(NewestLogs::kInsertTrigger)}, trigger, f))
+        return false;
+    if (table.empty() || !trigger.empty())
+        return true;
+    const QStringList recount = NewestLogs::recounted(QStringLiteral("?1"));
+    for (const QString &code : codes)
+        for (const QString &sql : recount)
+            if (!c.run(sql, QVariantList{code}, f))
+                return false;
     return true;
 }
 
