@@ -137,7 +137,8 @@ QString noteMark(QByteArrayView userNote)
 
 namespace {
 
-// The newest log's day of each cache, in one pass over the logs with the
+// The newest log's day of each cache: the days the library keeps per cache
+// (NewestLogs), or where it keeps none, one pass over the logs with the
 // newest day kept here. The pass reads the index of the logs' codes, days and
 // types (logs_gcid_date), which holds all it needs: the table itself, with
 // every log's text, is many times its size (at five logs a cache, a million

@@ -24,7 +24,8 @@ class SqlDatabase;
 //
 // Its connection reads the library as the program's does (SqlDatabase::
 // openReader, as ReadConnections opens its own), each question in a read of
-// its own: unlike the list's readers it holds no moment of the library open,
+// its own: unlike the list's readers it holds no moment of the library open
+// between questions (only while it reads the places below, a few turns),
 // which for a window open for hours would keep the write-ahead log from
 // being checkpointed; it sees every save as it is made.
 //

@@ -36,8 +36,8 @@ class RecordSet;
 // on the caller's thread; each file is deflated on a thread of its own while
 // the next ones are written, its place in the index written on another in the
 // files' order. The bytes are those one thread writes. Memory holds a few GPX
-// files and batches of caches and the compressed index, whatever the number
-// of caches. A library that cannot be read so (see ReadConnections) is
+// files and batches of caches, the compressed index and the row ids listed
+// and not yet written (8 bytes a cache). A library that cannot be read so (see ReadConnections) is
 // written on the caller's thread alone.
 class GgzWriter {
 public:

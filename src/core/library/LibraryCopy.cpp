@@ -276,8 +276,8 @@ struct CopyJob::Work {
 
 namespace {
 
-// One cache copied into the target (a code the source lacks is passed over):
-// whether the target had it.
+// One cache copied into the target (a code the source lacks is passed over),
+// counted in `result` as added or as refreshed (the target had it).
 void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &code, Result &result);
 
 } // namespace
