@@ -358,29 +358,47 @@ std::optional<std::vector<Log>> exportLogs(Library &library, const QString &code
 
 namespace {
 
-// The rows a kept statement gives for the cache `code`, each made by `make`;
-// nothing after a told failure ("Error: ").
+// The rows the statement `sql` kept in `statements` gives for the cache
+// `code`, each made by `make`; nothing after a failure, put in `failure`
+// when it holds none yet ("Error: ").
+template <typename Row, typename Make>
+std::optional<std::vector<Row>> rowsOfCache(SqlDatabase &db, PreparedStatements &statements, const QString &sql,
+                                            const QString &code, Make make, QString &failure)
+{
+    std::vector<Row> out;
+    SqlStatement *q = statements.get(sql);
+    bool failed = !q;
+    if (q) {
+        q->bindText(1, code);
+        while (q->next())
+            out.push_back(make(*q));
+        failed = db.error();
+    }
+    if (failed && failure.isEmpty())
+        failure = QCoreApplication::translate("CacheQueries", "Error: ") + sql + kLineEnd + db.errorMessage();
+    if (q)
+        q->reset();
+    if (failed)
+        return std::nullopt;
+    return out;
+}
+
+// The same on the library's own connection, a failure told.
 template <typename Row, typename Make>
 std::optional<std::vector<Row>> rowsOfCache(Library &library, const QString &sql, const QString &code, Make make)
 {
-    std::vector<Row> out;
-    SqlDatabase *db = &library.connection();
-    SqlStatement *q = keptStatement(library, sql);
-    if (!q) {
-        Notice::tell(QCoreApplication::translate("CacheQueries", "Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
-    q->bindText(1, code);
-    while (q->next())
-        out.push_back(make(*q));
-    const bool failed = db->error();
-    q->reset();
-    if (failed) {
-        Notice::tell(QCoreApplication::translate("CacheQueries", "Error: ") + sql + kLineEnd + db->errorMessage());
-        return std::nullopt;
-    }
+    QString failure;
+    std::optional<std::vector<Row>> out =
+        rowsOfCache<Row>(library.connection(), library.statements(), sql, code, make, failure);
+    if (!out)
+        Notice::tell(failure);
     return out;
 }
+
+const QString kAttributesSql = QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid");
+CacheAttribute attributeOf(SqlStatement &q) { return CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; }
+const QString kTravelBugsSql = QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid");
+TravelBug travelBugOf(SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; }
 
 } // namespace
 
@@ -399,17 +417,24 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const
 
 std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QString &code)
 {
-    return rowsOfCache<CacheAttribute>(
-        library,
-        QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
-        [](SqlStatement &q) { return CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; });
+    return rowsOfCache<CacheAttribute>(library, kAttributesSql, code, attributeOf);
 }
 
 std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code)
 {
-    return rowsOfCache<TravelBug>(
-        library, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
-        [](SqlStatement &q) { return TravelBug{q.text(0), q.text(1), q.text(2)}; });
+    return rowsOfCache<TravelBug>(library, kTravelBugsSql, code, travelBugOf);
+}
+
+std::optional<std::vector<CacheAttribute>> attributes(SqlDatabase &db, PreparedStatements &statements,
+                                                      const QString &code, QString &failure)
+{
+    return rowsOfCache<CacheAttribute>(db, statements, kAttributesSql, code, attributeOf, failure);
+}
+
+std::optional<std::vector<TravelBug>> travelBugs(SqlDatabase &db, PreparedStatements &statements, const QString &code,
+                                                 QString &failure)
+{
+    return rowsOfCache<TravelBug>(db, statements, kTravelBugsSql, code, travelBugOf, failure);
 }
 
 bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out)

@@ -13,6 +13,7 @@
 #include "core/platform/SqlDatabase.h"
 
 class Library;
+class PreparedStatements;
 
 namespace Edits {
 struct Waypoint;
@@ -173,6 +174,12 @@ struct TravelBug {
 // The trackables of the cache `code` in the order its file gave them.
 // Nothing after a told failure ("Error: ").
 std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code);
+// The same two read through `db` and statements kept on it (by one thread at
+// a time): a failure is not told but kept in `failure` (the first one).
+std::optional<std::vector<CacheAttribute>> attributes(SqlDatabase &db, PreparedStatements &statements,
+                                                      const QString &code, QString &failure);
+std::optional<std::vector<TravelBug>> travelBugs(SqlDatabase &db, PreparedStatements &statements, const QString &code,
+                                                 QString &failure);
 
 // ---- values of a column
 

@@ -236,33 +236,11 @@ QString storedFlag(const RecordSet &row, const QString &column)
     return row.columnIndex(column) < 0 ? QString() : row.field(column).trimmed();
 }
 
-// The rows of a cache's statement (its code bound as ?1), each made by `make`;
-// none after a failure, which `reads` keeps for the user.
-template <typename Row, typename Make>
-std::vector<Row> rowsOfCache(CacheReads &reads, const QString &sql, const QString &code, Make make)
-{
-    std::vector<Row> out;
-    SqlStatement *q = reads.statements.get(sql);
-    if (!q) {
-        if (reads.failure.isEmpty())
-            reads.failure = QCoreApplication::translate("CacheQueries", "Error: ") + sql + QLatin1Char('\n') + reads.db.errorMessage();
-        return out;
-    }
-    q->bindText(1, code);
-    while (q->next())
-        out.push_back(make(*q));
-    if (reads.db.error() && reads.failure.isEmpty())
-        reads.failure = QCoreApplication::translate("CacheQueries", "Error: ") + sql + QLatin1Char('\n') + reads.db.errorMessage();
-    q->reset();
-    return out;
-}
-
 // The attributes of a cache as the cache extension has them; nothing when it has none.
 void writeAttributes(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
 {
-    const std::vector<CacheQueries::CacheAttribute> attributes = rowsOfCache<CacheQueries::CacheAttribute>(
-        reads, QStringLiteral("select attrid,inc from cacheattributes where gcid=?1 order by rowid"), code,
-        [](SqlStatement &q) { return CacheQueries::CacheAttribute{int(q.integer(0)), q.integer(1) != 0}; });
+    const std::vector<CacheQueries::CacheAttribute> attributes =
+        CacheQueries::attributes(reads.db, reads.statements, code, reads.failure).value_or(std::vector<CacheQueries::CacheAttribute>());
     if (attributes.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("attributes"));
@@ -279,9 +257,8 @@ void writeAttributes(CacheReads &reads, QXmlStreamWriter &xml, const QString &co
 // The trackables a cache holds; nothing when it holds none.
 void writeTravelBugs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
 {
-    const std::vector<CacheQueries::TravelBug> bugs = rowsOfCache<CacheQueries::TravelBug>(
-        reads, QStringLiteral("select tbid,ref,name from travelbugs where gcid=?1 order by rowid"), code,
-        [](SqlStatement &q) { return CacheQueries::TravelBug{q.text(0), q.text(1), q.text(2)}; });
+    const std::vector<CacheQueries::TravelBug> bugs =
+        CacheQueries::travelBugs(reads.db, reads.statements, code, reads.failure).value_or(std::vector<CacheQueries::TravelBug>());
     if (bugs.empty())
         return;
     xml.writeStartElement(GroundspeakNamespace, QStringLiteral("travelbugs"));
