@@ -114,17 +114,7 @@ bool ensure(SqlDatabase &conn, QString *error)
                << fillStatements() << triggerStatements();
     QString reason;
     bool made = conn.executeEach(statements, &reason);
-    if (made && !conn.tryCommit()) {
-        reason = conn.errorMessage();
-        made = false;
-    }
-    if (made)
-        return true;
-    if (conn.inTransaction())
-        conn.rollback();
-    if (error)
-        *error = reason;
-    return false;
+    return conn.commitOrRollBack(made, reason, error);
 }
 
 Aside::Aside() = default;

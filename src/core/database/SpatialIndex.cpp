@@ -428,17 +428,7 @@ bool ensure(SqlDatabase &conn, QString *error)
         FillingCache cache(conn);
         made = conn.executeEach(tableStatements(QString()) + fillStatements() + triggerStatements(), &reason);
     }
-    if (made && !conn.tryCommit()) {
-        reason = conn.errorMessage();
-        made = false;
-    }
-    if (made)
-        return true;
-    if (conn.inTransaction())
-        conn.rollback();
-    if (error)
-        *error = reason;
-    return false;
+    return conn.commitOrRollBack(made, reason, error);
 }
 
 QStringList reindexingOf(SqlDatabase &conn, Of kind, const QString &condition)

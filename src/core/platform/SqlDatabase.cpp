@@ -689,6 +689,22 @@ bool SqlDatabase::executeEach(const QStringList &statements, QString *error)
     return true;
 }
 
+bool SqlDatabase::commitOrRollBack(bool done, const QString &reason, QString *error)
+{
+    QString why = reason;
+    if (done && !tryCommit()) {
+        why = errorMessage();
+        done = false;
+    }
+    if (done)
+        return true;
+    if (inTransaction())
+        rollback();
+    if (error)
+        *error = why;
+    return false;
+}
+
 void SqlDatabase::execute(const QString &sql)
 {
     clearError();

@@ -164,6 +164,10 @@ public:
     void execute(const QString &sql);
     // Runs each statement in turn until one fails; its reason in `error`.
     bool executeEach(const QStringList &statements, QString *error);
+    // Ends the transaction under way: commits it when `done` (not waiting for
+    // another program's lock), else, or when that fails, rolls it back with
+    // `reason` (or the commit's) in `error`. Whether it was committed.
+    bool commitOrRollBack(bool done, const QString &reason, QString *error);
     // Runs a query; never returns null. Check error() afterwards.
     std::unique_ptr<RecordSet> select(const QString &sql);
     // Inserts the record's columns into the table as bound values.
