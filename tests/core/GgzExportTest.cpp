@@ -172,6 +172,21 @@ Index readIndex(const QByteArray &xml)
 }
 
 struct GgzExport : CoreLibraryTest {
+    // Runs the job in the event loop until its progress says `percent`:
+    // whether it is still running then.
+    static bool runTo(GgzExportJob &job, int percent)
+    {
+        int said = 0;
+        const QMetaObject::Connection heard =
+            QObject::connect(&job, &GgzExportJob::progress, [&said](int p) { said = p; });
+        job.run();
+        QElapsedTimer clock;
+        clock.start();
+        while (said < percent && job.isRunning() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        QObject::disconnect(heard);
+        return job.isRunning();
+    }
     const QDateTime now{QDate(2024, 6, 1), QTime(9, 30, 10)};
 
     // n caches GCG000.. in the library: descriptions of differing lengths,
@@ -413,14 +428,7 @@ TEST_F(GgzExport, ACancelledOrFailedExportLeavesNoFile)
     // Where no file was, none is.
     GgzExportJob job(lib(), list("All"), ggzPath(), now);
     job.setSliceMs(1);
-    int percent = 0;
-    QObject::connect(&job, &GgzExportJob::progress, [&](int p) { percent = p; });
-    job.run();
-    QElapsedTimer clock;
-    clock.start();
-    while (percent < 20 && job.isRunning() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(job.isRunning());
+    ASSERT_TRUE(runTo(job, 20));
     job.cancel();
     EXPECT_FALSE(job.isRunning());
     EXPECT_TRUE(job.result().cancelled);
@@ -568,14 +576,7 @@ TEST_F(GgzExport, AFileWrittenOnSeveralThreadsIsTheFileOneThreadWrites)
     job.setThreads(4);
     job.setLimits({5, 1000 * 1000});
     job.setSliceMs(1);
-    int percent = 0;
-    QObject::connect(&job, &GgzExportJob::progress, [&](int p) { percent = p; });
-    job.run();
-    QElapsedTimer clock;
-    clock.start();
-    while (percent < 30 && job.isRunning() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(job.isRunning());
+    ASSERT_TRUE(runTo(job, 30));
     job.cancel();
     EXPECT_TRUE(job.result().cancelled);
     EXPECT_EQ(QDir(home() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList());
