@@ -15,8 +15,11 @@
 #include "core/database/ListColumns.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"
+#include "core/edits/UserWaypoints.h"
+#include "core/export/ExportQueries.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminDriveSend.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
@@ -28,6 +31,8 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
 #include "core/solver/CandidateJudge.h"
+#include "core/smartlists/DrawnArea.h"
+#include "core/smartlists/SmartListManager.h"
 #include "core/solver/SolverStore.h"
 
 namespace Commands {
@@ -56,6 +61,14 @@ std::optional<Cache> storedCache(Library &library, const QString &code, Outcome 
         return std::nullopt;
     }
     return rows->front();
+}
+
+// The outcome saying `summary` when it was done.
+Outcome said(Outcome outcome, const QString &summary)
+{
+    if (outcome.done)
+        outcome.summary = summary;
+    return outcome;
 }
 
 } // namespace
@@ -246,12 +259,9 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, 
 
 Outcome markFound(Library &library, const QString &code)
 {
-    Outcome refused;
-    if (!storedCache(library, code, refused))
-        return refused;
-    if (!CacheEdits::markFound(library, {code}))
-        return {};
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is marked Found.").arg(code));
+    CacheChange change;
+    change.found = true;
+    return said(editCache(library, code, change), QCoreApplication::translate("Commands", "%1 is marked Found.").arg(code));
 }
 
 Outcome markNotFound(Library &library, const QString &code)
@@ -260,35 +270,30 @@ Outcome markNotFound(Library &library, const QString &code)
     const std::optional<Cache> stored = storedCache(library, code, refused);
     if (!stored)
         return refused;
-    std::vector<std::pair<QString, QVariant>> fields = {{Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
+    CacheChange change;
+    change.fields = {{Columns::sql(Columns::Id::Status), QStringLiteral("Not Found")}};
     if (stored->symbol == QLatin1String("Geocache Found"))
-        fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
-    EditHistory::Group edit(*EditHistory::of(&library), QCoreApplication::translate("Edits", "Edit Cache"));
-    if (!CacheEdits::saveCache(library, *stored, fields))
-        return {};
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is marked Not Found.").arg(code));
+        change.fields.push_back({Columns::sql(Columns::Id::Symbol), QStringLiteral("Geocache")});
+    return said(editCache(library, *stored, change),
+                QCoreApplication::translate("Commands", "%1 is marked Not Found.").arg(code));
 }
 
 Outcome setNote(Library &library, const QString &code, const QString &note)
 {
-    Outcome refused;
-    if (!storedCache(library, code, refused))
-        return refused;
-    if (!CacheEdits::setUserNote(library, code, note))
-        return {};
-    return Outcome::doneWith((note.isEmpty() ? QCoreApplication::translate("Commands", "The note of %1 is cleared.")
+    CacheChange change;
+    change.note = note;
+    return said(editCache(library, code, change),
+                (note.isEmpty() ? QCoreApplication::translate("Commands", "The note of %1 is cleared.")
                                              : QCoreApplication::translate("Commands", "The note of %1 is saved."))
                                  .arg(code));
 }
 
 Outcome setCorrected(Library &library, const QString &code, double latitude, double longitude)
 {
-    Outcome refused;
-    if (!storedCache(library, code, refused))
-        return refused;
-    if (!CacheEdits::setCorrectedCoordinates(library, code, latitude, longitude))
-        return {};
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is corrected to %2.")
+    CacheChange change;
+    change.corrected = std::make_pair(latitude, longitude);
+    return said(editCache(library, code, change),
+                QCoreApplication::translate("Commands", "%1 is corrected to %2.")
                                  .arg(code, ListColumns::coordinatesText(latitude, longitude)));
 }
 
@@ -529,6 +534,251 @@ Outcome resetFoundSymbols(Library &library)
 {
     CacheEdits::resetFoundSymbols(library);
     return Outcome::doneWith(QCoreApplication::translate("Commands", "The found caches have the found symbol."));
+}
+
+// ---- the cache edit
+
+namespace {
+
+QString stepName(const CacheChange &c)
+{
+    if (!c.name.isEmpty())
+        return c.name;
+    const int parts = int(!c.fields.empty()) + int(c.found) + int(c.note.has_value()) + int(c.corrected.has_value());
+    if (parts == 1 && c.found)
+        return QCoreApplication::translate("Edits", "Found");
+    if (parts == 1 && c.note)
+        return QCoreApplication::translate("Edits", "Note");
+    if (parts == 1 && c.corrected)
+        return QCoreApplication::translate("Edits", "Correction");
+    return QCoreApplication::translate("Edits", "Edit Cache");
+}
+
+} // namespace
+
+Outcome editCache(Library &library, const Cache &stored, const CacheChange &change)
+{
+    const QString code = stored.code;
+    EditHistory::Group step(*EditHistory::of(&library), stepName(change));
+    if (!change.fields.empty() && !CacheEdits::saveCache(library, stored, change.fields))
+        return {};
+    if (change.found && !CacheEdits::markFound(library, {code}))
+        return {};
+    if (change.note && !CacheEdits::setUserNote(library, code, *change.note))
+        return {};
+    if (change.corrected && !CacheEdits::setCorrectedCoordinates(library, code, change.corrected->first, change.corrected->second))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is saved.").arg(code));
+}
+
+Outcome editCache(Library &library, const QString &code, const CacheChange &change)
+{
+    Outcome refused;
+    const std::optional<Cache> stored = storedCache(library, code, refused);
+    if (!stored)
+        return refused;
+    return editCache(library, *stored, change);
+}
+
+Outcome resetToPosted(Library &library, const QString &code)
+{
+    if (!CacheEdits::resetToPosted(library, code))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 has its posted coordinates again.").arg(code));
+}
+
+// ---- the lists
+
+namespace {
+
+Outcome listMade(const QString &name, QString *made)
+{
+    if (made)
+        *made = name;
+    if (name.isEmpty())
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The list %1 is made.").arg(name));
+}
+
+} // namespace
+
+Outcome newList(Library &library, QString *named)
+{
+    return listMade(LibraryManager::AddNewPlaylist(library), named);
+}
+
+Outcome renameList(Library &library, const QString &oldName, const QString &newName, QString *named)
+{
+    QString name = newName;
+    LibraryManager::EditPlayName(library, oldName, name);
+    if (named)
+        *named = name;
+    if (!LibraryManager::listExists(library, name))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The list %1 is named %2.").arg(oldName, name));
+}
+
+Outcome removeList(Library &library, const QString &listName)
+{
+    if (!LibraryManager::RemovePlaylist(library, listName))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The list %1 is deleted.").arg(listName));
+}
+
+Outcome makeList(Library &library, const QString &listName, const QStringList &codes)
+{
+    {
+        EditHistory::Group step(*EditHistory::of(&library), QCoreApplication::translate("Edits", "New List"));
+        if (LibraryManager::listExists(library, listName) && !LibraryManager::RemovePlaylist(library, listName))
+            return {};
+        if (!LibraryManager::createPlaylist(library, listName))
+            return {};
+        if (!codes.isEmpty() && !LibraryManager::addToList(library, codes, listName))
+            return {};
+    }
+    emit library.listsChanged();
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The list \"%1\" holds %2.")
+                                 .arg(listName, cachesCounted(int(codes.size()))));
+}
+
+Outcome makeSmartList(Library &library, const QString &name, const QString &description, bool liveUpdate, QString *made)
+{
+    return listMade(SmartListManager::createNamedSmartList(library, name, description, liveUpdate), made);
+}
+
+Outcome changeSmartList(Library &library, const QString &name, const QString &description, const QString &newName,
+                        QString *named)
+{
+    SmartListManager::UpdateSmartCachelist(library.connection(), name, description);
+    if (newName != name)
+        return renameList(library, name, newName, named);
+    if (named)
+        *named = name;
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The list %1 is saved.").arg(name));
+}
+
+Outcome makeAreaList(Library &library, const QString &areaText, const QString &name, QString *made)
+{
+    return listMade(DrawnArea::createList(library, areaText, name), made);
+}
+
+QString freeListName(Library &library, const QString &base)
+{
+    QString name = base;
+    for (int n = 2; LibraryManager::listExists(library, name); ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    return name;
+}
+
+// ---- the long edits as jobs
+
+HistoryStepJob *undoJob(Library &library, bool undo, QObject *parent)
+{
+    return EditHistory::of(&library)->stepJob(undo, parent);
+}
+
+LibraryCopy::CopyJob *copyJob(Library &source, Library &target, const QStringList &codes, QObject *parent)
+{
+    return new LibraryCopy::CopyJob(source, target, codes, parent);
+}
+
+// ---- the sends to a receiver
+
+Outcome sendToDrive(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                    const QString &name, const QDateTime &now)
+{
+    return sentToDrive(device, GarminDrive::send(library, device, options, name, now));
+}
+
+GarminDriveSend *driveSendJob(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                              const QString &name, bool ggz, const QDateTime &now, QObject *parent)
+{
+    return new GarminDriveSend(library, device, options, name,
+                               ggz ? GarminDriveSend::Kind::Ggz : GarminDriveSend::Kind::Gpx, now, parent);
+}
+
+Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime &now)
+{
+    if (!ExportQueries::markExported(library.connection(), ids, now))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 marked as exported.").arg(cachesCounted(int(ids.size()))));
+}
+
+// ---- an export as a job
+
+GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Options &options, const QString &file,
+                        const QDateTime &now, QObject *parent)
+{
+    if (format == FileFormat::Ggz)
+        return new GgzExportJob(library, options, file, now, parent);
+    return new GpxExportJob(library, options, file, parent);
+}
+
+// ---- the solver's sheet and the challenges' rules
+
+Outcome saveSolverSheet(Library &library, const QString &code, const SolverSheet &sheet)
+{
+    QString error;
+    if (!SolverStore::save(library.connection(), code, sheet, &error))
+        return Outcome::failure(
+            QCoreApplication::translate("Commands", "The solver's sheet of %1 could not be saved.\n%2").arg(code, error));
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The solver's sheet of %1 is saved.").arg(code));
+}
+
+Outcome applyAsCorrection(Library &library, const QString &code, double latitude, double longitude)
+{
+    if (!SolverStore::applyAsCorrection(library, code, latitude, longitude))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is corrected to %2.")
+                                 .arg(code, ListColumns::coordinatesText(latitude, longitude)));
+}
+
+Outcome applyAsFinal(Library &library, const QString &code, double latitude, double longitude)
+{
+    QString waypoint;
+    if (!SolverStore::applyAsFinal(library, code, latitude, longitude, &waypoint))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The waypoint %1 of %2 is saved.").arg(waypoint, code));
+}
+
+Outcome setChallengeRule(Library &library, const QString &code, const std::optional<Challenges::Rule> &rule)
+{
+    if (!ChallengeStore::setRule(library, code, rule))
+        return {};
+    return Outcome::doneWith(rule ? QCoreApplication::translate("Commands", "The rule of %1 is kept.").arg(code)
+                                  : QCoreApplication::translate("Commands", "The rule of %1 is taken away.").arg(code));
+}
+
+std::optional<std::vector<ChallengeStore::Checked>> checkAllChallenges(Library &library, const Challenges::Finds &finds,
+                                                                       const QDateTime &now)
+{
+    return ChallengeStore::checkAll(library, finds, nullptr, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// ---- the additional waypoints
+
+Outcome addWaypoint(Library &library, const QString &parent, const Edits::Waypoint &waypoint, QString *code)
+{
+    QString made;
+    if (!UserWaypoints::add(library, parent, waypoint, &made))
+        return {};
+    if (code)
+        *code = made;
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The waypoint %1 of %2 is saved.").arg(made, parent));
+}
+
+Outcome editWaypoint(Library &library, const QString &parent, qint64 row, const Edits::Waypoint &waypoint)
+{
+    if (!UserWaypoints::edit(library, parent, row, waypoint))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The waypoint of %1 is saved.").arg(parent));
+}
+
+Outcome removeWaypoint(Library &library, const QString &parent, qint64 row)
+{
+    if (!UserWaypoints::remove(library, parent, row))
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "The waypoint of %1 is deleted.").arg(parent));
 }
 
 } // namespace Commands

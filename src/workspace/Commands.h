@@ -6,11 +6,17 @@
 #include <functional>
 #include <optional>
 
+#include "core/challenges/ChallengeStore.h"
+#include "core/database/Cache.h"
+#include "core/edits/Edit.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
 #include "core/library/LibraryCopy.h"
+#include "core/solver/Solver.h"
 
+class GarminDriveSend;
+class HistoryStepJob;
 class Library;
 struct ImportSummary;
 
@@ -121,5 +127,101 @@ Outcome checkChallenges(Library &library, const QString &listName, bool json, co
 // ---- the Tools resets
 Outcome resetOwnerStatus(Library &library, const QString &owner);
 Outcome resetFoundSymbols(Library &library);
+
+// ---- the cache edit (the cache editor's save and `trovella-cli set`)
+
+// What one save changes in one cache, each part when given: the columns and
+// their values (bound as given), the Found mark (status, found symbol and the
+// find's date), the personal note, the corrected coordinates (decimal degrees).
+struct CacheChange {
+    std::vector<std::pair<QString, QVariant>> fields;
+    bool found = false;
+    std::optional<QString> note;
+    std::optional<std::pair<double, double>> corrected;
+    // What Edit > Undo calls the save; empty: named after what it changes
+    // ("Found", "Note", "Correction", else "Edit Cache").
+    QString name;
+};
+// The change saved into the cache as it was read (`stored`), as one step of
+// the library's history: one Undo takes every part back. Not done after a
+// told failure (the parts saved before it stay in that one step).
+Outcome editCache(Library &library, const Cache &stored, const CacheChange &change);
+// The same for the cache of that code, read first ("There is no cache ...").
+Outcome editCache(Library &library, const QString &code, const CacheChange &change);
+// The posted coordinates back in place of the corrected ones.
+Outcome resetToPosted(Library &library, const QString &code);
+
+// ---- the lists
+// "New Cachelist" (numbered when taken), a plain list; `named` says its name.
+Outcome newList(Library &library, QString *named = nullptr);
+// The list `oldName` named `newName`; single quotes are left out of it, and
+// `named` says the name it got.
+Outcome renameList(Library &library, const QString &oldName, const QString &newName, QString *named = nullptr);
+// The list and its memberships (not its caches).
+Outcome removeList(Library &library, const QString &listName);
+// A plain list named `listName` of the caches `codes`, made anew when it
+// exists, as one step of the history (one Undo takes it away, and puts back
+// the list it replaced): the lists of the statistics' gaps, of a challenge's
+// missing caches, of What Changed.
+Outcome makeList(Library &library, const QString &listName, const QStringList &codes);
+// A smart list named `name` of the rules `description`; `made` says the name
+// it got (empty when none was made, told).
+Outcome makeSmartList(Library &library, const QString &name, const QString &description, bool liveUpdate,
+                      QString *made = nullptr);
+// The smart list `name` takes the rules `description` and the name `newName`;
+// `named` says the name it has then.
+Outcome changeSmartList(Library &library, const QString &name, const QString &description, const QString &newName,
+                        QString *named = nullptr);
+// A smart list named `name` of the caches in the area the text draws (a box
+// or a polygon the map gives); `made` as makeSmartList says.
+Outcome makeAreaList(Library &library, const QString &areaText, const QString &name, QString *made = nullptr);
+// The first free name of "base", "base (2)", "base (3)", ...
+QString freeListName(Library &library, const QString &base);
+
+// ---- the long edits as jobs (the windows run a large one under their progress
+// sheet, whose Cancel leaves the library as it was)
+// The next undo (or redo) of the library's history; null when there is none
+// or one runs already.
+HistoryStepJob *undoJob(Library &library, bool undo, QObject *parent = nullptr);
+// The caches `codes` of `source` copied into `target`; `copiedToLibrary` says what it did.
+LibraryCopy::CopyJob *copyJob(Library &source, Library &target, const QStringList &codes, QObject *parent = nullptr);
+
+// ---- the sends to a receiver
+// The caches the options choose as a GPX file named `name` on the Garmin drive `device`.
+Outcome sendToDrive(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                    const QString &name, const QDateTime &now);
+// The same as a job (a GGZ file when `ggz`); `sentToDrive` says what it did.
+GarminDriveSend *driveSendJob(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
+                              const QString &name, bool ggz, const QDateTime &now, QObject *parent = nullptr);
+// The caches of the rows `ids` stamped as exported at `now` (a receiver took them).
+Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime &now);
+
+// ---- an export as a job (the windows run it under their progress sheet and
+// show `exported` when it ends)
+enum class FileFormat { Gpx, Ggz };
+// The job writing the caches the options choose as a GPX file, or a GGZ file
+// dated `now`, at `file`; not started.
+GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Options &options, const QString &file,
+                        const QDateTime &now, QObject *parent = nullptr);
+
+// ---- the solver's sheet and the challenges' rules, as the windows keep them
+// The cache's sheet kept (an empty one takes it away); the failure says why.
+Outcome saveSolverSheet(Library &library, const QString &code, const SolverSheet &sheet);
+// A candidate applied to the cache as its corrected coordinates, or as the
+// user's waypoint "Final" (one step of the history each).
+Outcome applyAsCorrection(Library &library, const QString &code, double latitude, double longitude);
+Outcome applyAsFinal(Library &library, const QString &code, double latitude, double longitude);
+// The cache's challenge rule set, or taken away without one (one step of the history).
+Outcome setChallengeRule(Library &library, const QString &code, const std::optional<Challenges::Rule> &rule);
+// Every rule of the library checked over `finds` and its verdict stored, dated
+// `now`, as values for the Challenges window; nothing after a told failure.
+std::optional<std::vector<ChallengeStore::Checked>> checkAllChallenges(Library &library, const Challenges::Finds &finds,
+                                                                       const QDateTime &now);
+
+// ---- the additional waypoints the user makes for a cache
+// Added to the cache `parent`; an empty code gets a new one, said in `code`.
+Outcome addWaypoint(Library &library, const QString &parent, const Edits::Waypoint &waypoint, QString *code = nullptr);
+Outcome editWaypoint(Library &library, const QString &parent, qint64 row, const Edits::Waypoint &waypoint);
+Outcome removeWaypoint(Library &library, const QString &parent, qint64 row);
 
 } // namespace Commands

@@ -2,7 +2,11 @@
 
 #include "CoreTest.h"
 #include "TestLibrary.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
 #include "core/edits/EditHistory.h"
+#include "core/library/LibraryManager.h"
+#include "core/platform/SqlDatabase.h"
 #include "workspace/Commands.h"
 #include "core/library/ImportSummary.h"
 #include "core/solver/SolverStore.h"
@@ -157,3 +161,110 @@ TEST_F(CommandsTest, SolveJudgesByTheAreaKeptWithTheSheet)
 }
 
 } // namespace
+
+namespace {
+
+// Every stored column of the cache, as text.
+QStringList rowOf(const QString &code)
+{
+    QStringList texts;
+    const auto rows = CacheQueries::cacheRows(lib(), code);
+    if (rows && !rows->empty())
+        for (const QVariant &v : rows->front().stored)
+            texts << v.toString();
+    return texts;
+}
+
+// The codes of the list's caches, sorted.
+QStringList membersOf(const QString &listName)
+{
+    QStringList codes;
+    auto q = lib().connection().prepare("select gcid from (" + CacheQueries::listStatement(lib(), listName, QString()) + ")");
+    while (q && q->next())
+        codes << q->text(0);
+    codes.sort();
+    return codes;
+}
+
+QStringList listNames()
+{
+    QStringList names;
+    for (const LibraryManager::ListName &l : LibraryManager::listNames(lib()).value_or(std::vector<LibraryManager::ListName>()))
+        names << l.name;
+    return names;
+}
+
+} // namespace
+
+// The cache editor's save and `trovella-cli set` are one edit: whatever parts
+// one save changes (fields, the Found mark, the note, the correction), one
+// Undo takes them all back and one Redo does them all again.
+TEST_F(CommandsTest, OneSaveOfACacheIsOneStepOfUndo)
+{
+    struct Case {
+        const char *what;
+        Commands::CacheChange change;
+        const char *step;   // what Undo calls it
+    };
+    Commands::CacheChange every;
+    every.fields = {{Columns::sql(Columns::Id::Name), QStringLiteral("Renamed")}};
+    every.found = true;
+    every.note = QStringLiteral("behind the bench");
+    every.corrected = std::make_pair(47.25, 8.75);
+    Commands::CacheChange note;
+    note.note = QStringLiteral("pen");
+    Commands::CacheChange named = every;
+    named.name = QStringLiteral("Found");
+    const std::vector<Case> cases = {{"every part", every, "Edit Cache"},
+                                     {"the note alone", note, "Note"},
+                                     {"named by the editor", named, "Found"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = rowOf("GC1");
+        const Outcome saved = Commands::editCache(lib(), "GC1", c.change);
+        ASSERT_TRUE(saved.done) << saved.messages.join('\n').toStdString();
+        const QStringList after = rowOf("GC1");
+        EXPECT_NE(after, before);
+        EXPECT_EQ(EditHistory::of(&lib())->undoName(), c.step);
+        EXPECT_TRUE(Commands::undo(lib()).done);
+        EXPECT_EQ(rowOf("GC1"), before);
+        EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
+        EXPECT_TRUE(Commands::redo(lib()).done);
+        EXPECT_EQ(rowOf("GC1"), after);
+        EXPECT_TRUE(Commands::undo(lib()).done);
+        EditHistory::of(&lib())->clear();
+    }
+    // What `set` changes goes the same road.
+    const QStringList before = rowOf("GC1");
+    EXPECT_TRUE(Commands::setCorrected(lib(), "GC1", 47.5, 8.5).done);
+    EXPECT_EQ(EditHistory::of(&lib())->undoName(), "Correction");
+    EXPECT_TRUE(Commands::undo(lib()).done);
+    EXPECT_EQ(rowOf("GC1"), before);
+}
+
+// A list made of codes (a gap list, a challenge's missing caches, What
+// Changed) is one step: one Undo takes the list away, or puts back the list
+// of that name it replaced, with its caches.
+TEST_F(CommandsTest, AListMadeOfCodesIsOneStepOfUndo)
+{
+    const QStringList lists = listNames();
+    const Outcome made = Commands::makeList(lib(), "Gaps", {"GC1", "GC2"});
+    ASSERT_TRUE(made.done);
+    EXPECT_EQ(made.summary, "The list \"Gaps\" holds 2 caches.");
+    EXPECT_EQ(membersOf("Gaps"), QStringList({"GC1", "GC2"}));
+    EXPECT_EQ(EditHistory::of(&lib())->undoName(), "New List");
+    EXPECT_TRUE(Commands::undo(lib()).done);
+    EXPECT_EQ(listNames(), lists);
+    EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
+
+    // Made anew over a list of that name: one Undo gives the old one back.
+    ASSERT_TRUE(Commands::addToList(lib(), {"GC2"}, "Weekend").done);
+    EditHistory::of(&lib())->clear();
+    ASSERT_TRUE(Commands::makeList(lib(), "Weekend", {"GC1"}).done);
+    EXPECT_EQ(membersOf("Weekend"), QStringList{"GC1"});
+    EXPECT_TRUE(Commands::undo(lib()).done);
+    EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
+    EXPECT_EQ(listNames(), lists);
+    EXPECT_EQ(membersOf("Weekend"), QStringList{"GC2"});   // as it was
+    EXPECT_EQ(Commands::freeListName(lib(), "Weekend"), "Weekend (2)");
+}

@@ -135,14 +135,17 @@ QString AutoAddList(Library &library, const QString &fileName)
     return QString();
 }
 
-void AddNewPlaylist(Library &library)
+QString AddNewPlaylist(Library &library)
 {
     const QString base = QStringLiteral("New Cachelist");
-    bool made = createPlaylist(library, base);
+    QString name = base;
+    bool made = createPlaylist(library, name);
     for (int n = 1; !made && !library.connection().error(); ++n)
-        made = createPlaylist(library, base + QString::number(n));
-    if (made)
-        emit library.listsChanged();
+        made = createPlaylist(library, name = base + QString::number(n));
+    if (!made)
+        return QString();
+    emit library.listsChanged();
+    return name;
 }
 
 namespace {

@@ -78,8 +78,8 @@ bool createPlaylist(Library &library, const QString &name);
 // (a cancelled import takes it away).
 QString AutoAddList(Library &library, const QString &name);
 // Creates "New Cachelist" (or the first free "New Cachelist<n>") and refreshes
-// the library pane.
-void AddNewPlaylist(Library &library);
+// the library pane; returns the name it got (empty after a told failure).
+QString AddNewPlaylist(Library &library);
 // Renames a list; newName comes back without single quotes.
 void EditPlayName(Library &library, const QString &oldName, QString &newName);
 // Deletes a list and its memberships (not the caches); false for "All".

@@ -54,15 +54,14 @@ void undoOrRedo(Library &library, bool undo)
 {
     if (running())
         return;
-    EditHistory *history = EditHistory::of(&library);
-    if (!history->nextIsLarge(undo)) {
+    if (!EditHistory::of(&library)->nextIsLarge(undo)) {
         if (undo)
             Commands::undo(library);
         else
             Commands::redo(library);
         return;
     }
-    HistoryStepJob *job = history->stepJob(undo, &library);
+    HistoryStepJob *job = Commands::undoJob(library, undo, &library);
     if (!job)
         return;
     g_running = job;
@@ -93,7 +92,7 @@ void copyToLibrary(Library &source, std::unique_ptr<Library> target, const QStri
     }
     // The target lives until the copy has ended, then it closes.
     Library *other = target.release();
-    auto *job = new LibraryCopy::CopyJob(source, *other, codes);
+    LibraryCopy::CopyJob *job = Commands::copyJob(source, *other, codes);
     g_running = job;
     showSheet(job, CopyOwner, QCoreApplication::translate("LongEdits", "Copying to %1").arg(name), [] {
         if (auto *j = qobject_cast<LibraryCopy::CopyJob *>(g_running.data()))

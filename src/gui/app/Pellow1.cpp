@@ -441,7 +441,7 @@ void Pellow1::handDocument(const QString &path)
 {
     DebugInfo::ad(QStringLiteral("Opening document"));
     if (GPXhelper::isGPXFile(path) || GPXhelper::isZIPfile(path))
-        LibraryManager::importFile(path);
+        Commands::queueImport(path);
     else if (QFileInfo(path).isDir())
         GPXhelper::ImportGPXFile(path);
     else
@@ -722,7 +722,7 @@ bool Pellow1::_FileOpenOpenGPX_Action()
                                               tr("Select XML File"), lastOpenFolder());
     rememberOpenFolder(file);
     if (!file.isEmpty())
-        LibraryManager::importFile(file);
+        Commands::queueImport(file);
     return true;
 }
 
@@ -735,7 +735,7 @@ bool Pellow1::_FileOpenOpenLOC_Action()
     rememberOpenFolder(file);
     const QString converted = GPXhelper::ConvertLOCFile(file);
     if (QFileInfo::exists(converted))
-        LibraryManager::importFile(converted);
+        Commands::queueImport(converted);
     else
         Dialogs::msgBox(tr("Unknown Error Loading .LOC Conversion File\n"
                            "Please report this on the Trovella forum: %1")

@@ -23,7 +23,6 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/ExportText.h"
-#include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/platform/CheckedFile.h"
@@ -510,25 +509,76 @@ bool quillet(const GpxWriter::Options &gpx, const QString &target)
     return false;
 }
 
-// ---------------------------------------------------------------- GPX file
+// ---------------------------------------------------------------- GPX and GGZ files
 
 namespace {
 
-// The GPX file export that is being written; one at a time, under the progress sheet.
+// The GPX and the GGZ file export being written; one at a time, under the progress sheet.
 QPointer<GpxExportJob> g_gpxExport;
+QPointer<GpxExportJob> g_ggzExport;
 
-void gpxExportEnded(GpxExportJob *job)
+// What tells the two file exports apart.
+struct FileExport {
+    Commands::FileFormat format;
+    const char *name;        // "GPX", "GGZ"
+    const char *extension;   // of the file suggested
+    const QString &owner;    // of the progress sheet
+    QPointer<GpxExportJob> &job;
+    QString busy;            // said when an export is being written already
+};
+
+void fileExportEnded(GpxExportJob *job, const char *name, const QString &owner)
 {
     ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
-    if (sheet && sheet->owner == GpxExportOwner) {
+    if (sheet && sheet->owner == owner) {
         sheet->UpdateProgress(QString(), 0);
         sheet->owner.clear();
         sheet->hide();
     }
     const GpxExportJob::Result r = job->result();
     job->deleteLater();
-    if (const Outcome o = Commands::exported("GPX", r); !o.done && !r.cancelled)
+    if (const Outcome o = Commands::exported(name, r); !o.done && !r.cancelled)
         Dialogs::msgBox(o.messages.join(QLatin1Char('\n')));
+}
+
+// Asks where the file goes, then writes it cache by cache under the progress
+// sheet; an earlier file of that name stays as it was unless the whole new one is written.
+void runFileExport(const FileExport &e, const GpxWriter::Options &gpx)
+{
+    if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
+        Dialogs::msgBox(e.busy);
+        return;
+    }
+    QString picked;
+    if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
+        picked = picker->cboSelectList->currentText();
+    const QString suggested =
+        QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QLatin1String(e.extension);
+    const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the exported library go?"), suggested);
+    if (file.isEmpty())
+        return;
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    GpxExportJob *job = Commands::exportJob(*library, e.format, gpx, file, QDateTime::currentDateTime(), App());
+    e.job = job;
+    const QString owner = e.owner;
+    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
+    sheet->owner = owner;
+    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
+    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
+    ProgressSheet::setCancelHandler(owner, [running = QPointer<GpxExportJob>(job)] {
+        if (running)
+            running->cancel();
+    });
+    QObject::connect(job, &GpxExportJob::progress, sheet, [owner](int percent) {
+        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == owner)
+            s->UpdateProgress(QString(), percent);
+    });
+    const char *name = e.name;
+    QObject::connect(job, &CooperativeJob::finished, job, [job, name, owner] { fileExportEnded(job, name, owner); });
+    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
+    job->run();
 }
 
 } // namespace
@@ -538,110 +588,27 @@ bool gpxExportRunning()
     return g_gpxExport && g_gpxExport->isRunning();
 }
 
-void exportAsGPXFile(const GpxWriter::Options &gpx)
-{
-    DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
-    if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
-        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A GPX file is being exported. Wait until it is written, or cancel it, "
-                                                                     "before you start another."));
-        return;
-    }
-    QString picked;
-    if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
-        picked = picker->cboSelectList->currentText();
-    const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".gpx");
-    const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the exported library go?"), suggested);
-    if (file.isEmpty())
-        return;
-    // Written cache by cache under the progress sheet; an earlier file of that
-    // name stays as it was unless the whole new one is written.
-    Library *library = shownLibrary();
-    if (!library)
-        return;
-    auto *job = new GpxExportJob(*library, gpx, file, App());
-    g_gpxExport = job;
-    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-    sheet->owner = GpxExportOwner;
-    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
-    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
-    ProgressSheet::setCancelHandler(GpxExportOwner, [] {
-        if (g_gpxExport)
-            g_gpxExport->cancel();
-    });
-    QObject::connect(job, &GpxExportJob::progress, sheet, [](int percent) {
-        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == GpxExportOwner)
-            s->UpdateProgress(QString(), percent);
-    });
-    QObject::connect(job, &CooperativeJob::finished, job, [job] { gpxExportEnded(job); });
-    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
-    job->run();
-}
-
-// ---------------------------------------------------------------- Garmin GGZ file
-
-namespace {
-
-// The GGZ file export that is being written; one at a time, under the progress sheet.
-QPointer<GgzExportJob> g_ggzExport;
-
-void ggzExportEnded(GgzExportJob *job)
-{
-    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
-    if (sheet && sheet->owner == GgzExportOwner) {
-        sheet->UpdateProgress(QString(), 0);
-        sheet->owner.clear();
-        sheet->hide();
-    }
-    const GgzExportJob::Result r = job->result();
-    job->deleteLater();
-    if (const Outcome o = Commands::exported("GGZ", r); !o.done && !r.cancelled)
-        Dialogs::msgBox(o.messages.join(QLatin1Char('\n')));
-}
-
-} // namespace
-
 bool ggzExportRunning()
 {
     return g_ggzExport && g_ggzExport->isRunning();
 }
 
+void exportAsGPXFile(const GpxWriter::Options &gpx)
+{
+    DebugInfo::ad(QStringLiteral("exportAsGPXFile"));
+    runFileExport({Commands::FileFormat::Gpx, "GPX", ".gpx", GpxExportOwner, g_gpxExport,
+                   QCoreApplication::translate("ExportManager", "A GPX file is being exported. Wait until it is written, or cancel it, "
+                                                                "before you start another.")},
+                  gpx);
+}
+
 void exportAsGGZFile(const GpxWriter::Options &gpx)
 {
     DebugInfo::ad(QStringLiteral("exportAsGGZFile"));
-    if (gpxExportRunning() || ggzExportRunning() || GarminManager::driveSendRunning()) {
-        Dialogs::msgBox(QCoreApplication::translate("ExportManager", "A file is being exported. Wait until it is written, or cancel it, "
-                                                                     "before you start another."));
-        return;
-    }
-    QString picked;
-    if (frmSelectPlaylist *picker = WindowAccessor::existing<frmSelectPlaylist>())
-        picked = picker->cboSelectList->currentText();
-    const QString suggested = QStringLiteral("export_") + ExportText::safeFileName(picked, QString()) + QStringLiteral(".ggz");
-    const QString file = Dialogs::getSaveFile(QCoreApplication::translate("ExportManager", "Where should the exported library go?"), suggested);
-    if (file.isEmpty())
-        return;
-    // Written cache by cache under the progress sheet; an earlier file of that
-    // name stays as it was unless the whole new one is written.
-    Library *library = shownLibrary();
-    if (!library)
-        return;
-    auto *job = new GgzExportJob(*library, gpx, file, QDateTime::currentDateTime(), App());
-    g_ggzExport = job;
-    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-    sheet->owner = GgzExportOwner;
-    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
-    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
-    ProgressSheet::setCancelHandler(GgzExportOwner, [] {
-        if (g_ggzExport)
-            g_ggzExport->cancel();
-    });
-    QObject::connect(job, &GgzExportJob::progress, sheet, [](int percent) {
-        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == GgzExportOwner)
-            s->UpdateProgress(QString(), percent);
-    });
-    QObject::connect(job, &CooperativeJob::finished, job, [job] { ggzExportEnded(job); });
-    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
-    job->run();
+    runFileExport({Commands::FileFormat::Ggz, "GGZ", ".ggz", GgzExportOwner, g_ggzExport,
+                   QCoreApplication::translate("ExportManager", "A file is being exported. Wait until it is written, or cancel it, "
+                                                                "before you start another.")},
+                  gpx);
 }
 
 // ---------------------------------------------------------------- text files and iPod notes

@@ -10,7 +10,6 @@
 #include <memory>
 #include <QFileInfo>
 
-#include "core/export/ExportQueries.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GarminDriveSend.h"
 #include "workspace/Commands.h"
@@ -47,8 +46,8 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port)
     const ExportManager::ReceiverFile sent = ExportManager::writeForReceiver(gpx, QStringLiteral("send_to_gps"));
     if (sent.file.isEmpty())
         return;
-    if (CallBabel(sent.file, port))
-        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
+    if (CallBabel(sent.file, port) && shownLibrary())
+        Commands::markExported(*shownLibrary(), sent.ids, QDateTime::currentDateTime());
     QFile::remove(sent.file);
 }
 
@@ -58,9 +57,8 @@ namespace {
 QPointer<GarminDriveSend> g_driveSend;
 
 // Says how the send to the drive went; a cancelled send says nothing.
-void reportDriveSend(const GarminDrive::Device &device, const GarminDrive::SendResult &r)
+void say(const Outcome &sent)
 {
-    const Outcome sent = Commands::sentToDrive(device, r);
     if (sent.done)
         Dialogs::msgBox(sent.summary + QLatin1Char('\n')
                         + QCoreApplication::translate("GarminManager", "Eject the drive before you disconnect the Garmin."));
@@ -79,7 +77,7 @@ void driveSendEnded(GarminDriveSend *job)
     const GarminDrive::SendResult r = job->result();
     const GarminDrive::Device device = job->device();
     job->deleteLater();
-    reportDriveSend(device, r);
+    say(Commands::sentToDrive(device, r));
 }
 
 // The GGZ file written cache by cache under the progress sheet, whose Cancel
@@ -89,8 +87,7 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
     Library *library = shownLibrary();
     if (!library)
         return;
-    auto *job = new GarminDriveSend(*library, device, gpx, listName, GarminDriveSend::Kind::Ggz,
-                                    QDateTime::currentDateTime(), App());
+    GarminDriveSend *job = Commands::driveSendJob(*library, device, gpx, listName, true, QDateTime::currentDateTime(), App());
     g_driveSend = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = DriveSendOwner;
@@ -137,7 +134,8 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
         return;
     }
     ExportManager::letWindowsDraw();
-    reportDriveSend(device, GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime()));
+    if (Library *library = shownLibrary())
+        say(Commands::sendToDrive(*library, device, gpx, listName, QDateTime::currentDateTime()));
 }
 
 bool CallBabel(const QString &file, const QString &port)

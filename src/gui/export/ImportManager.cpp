@@ -96,7 +96,7 @@ void importGPS()
     wait->hide();
 
     if (ExportManager::babelSucceeded(r) && QFileInfo(output).isFile())
-        LibraryManager::importFile(output);
+        Commands::queueImport(output);
     else if (ExportManager::exploristFormatMissing(r))
         Dialogs::msgBox(QCoreApplication::translate("ImportManager", "Transfer Failed") + QLatin1Char('\n') + ExportManager::exploristFormatMissingText()
                         + QLatin1Char('\n') + r.output.trimmed());

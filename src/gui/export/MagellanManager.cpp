@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "core/export/ExportQueries.h"
+#include "workspace/Commands.h"
 #include "core/export/ExportText.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/platform/ModalShow.h"
@@ -60,8 +60,8 @@ void SendToSerialExplorist(const GpxWriter::Options &gpx, const QString &port)
     const ExportManager::ReceiverFile sent = ExportManager::writeForReceiver(gpx, QStringLiteral("send_to_gps"));
     if (sent.file.isEmpty())
         return;
-    if (CallBabel(sent.file, port))
-        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
+    if (CallBabel(sent.file, port) && shownLibrary())
+        Commands::markExported(*shownLibrary(), sent.ids, QDateTime::currentDateTime());
     QFile::remove(sent.file);
 }
 
@@ -134,7 +134,8 @@ void SendToExplorist(const GpxWriter::Options &gpx, const QString &stamp)
     // rename() puts the new file over an earlier one in one step.
     if (written && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0) {
         QFile::remove(input);
-        ExportQueries::markExported(sent.ids, QDateTime::currentDateTime());
+        if (shownLibrary())
+            Commands::markExported(*shownLibrary(), sent.ids, QDateTime::currentDateTime());
         return;
     }
     QFile::remove(partial);

@@ -8,10 +8,10 @@
 #include <QTreeWidget>
 
 #include "core/Library.h"
-#include "core/library/LibraryManager.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
+#include "workspace/Commands.h"
 #include "workspace/ShownList.h"
 
 namespace {
@@ -130,13 +130,10 @@ void frmWhatChanged::btnMakeList_Action()
     if (!library || codes.isEmpty())
         return;
     // "What Changed 2026-12-14", numbered when taken.
-    const QString base = QStringLiteral("What Changed ") + QDate::currentDate().toString(Qt::ISODate);
-    QString name = base;
-    for (int n = 2; LibraryManager::listExists(*library, name); ++n)
-        name = base + QStringLiteral(" (%1)").arg(n);
-    if (!LibraryManager::createPlaylist(*library, name) || !LibraryManager::addToList(*library, codes, name))
+    const QString name =
+        Commands::freeListName(*library, QStringLiteral("What Changed ") + QDate::currentDate().toString(Qt::ISODate));
+    if (!Commands::makeList(*library, name, codes).done)
         return;
-    emit library->listsChanged();
     lblSaid->setText(tr("The list \"%1\" holds the %2 %3.")
                          .arg(name)
                          .arg(codes.size())

@@ -611,5 +611,5 @@ void CacheListPane::CoordList_DropObject(const QMimeData *drop, int)
         return;
     const QString item = urls.first().toLocalFile();
     // The import may ask questions; it starts once the drop has ended.
-    QTimer::singleShot(0, this, [item] { LibraryManager::importFile(item); });
+    QTimer::singleShot(0, this, [item] { Commands::queueImport(item); });
 }

@@ -234,7 +234,8 @@ void LibraryPane::commitRename(int row)
         m_w.LibraryListBox->setCell(row, 1, m_w.NewPlayName);
         return;
     }
-    LibraryManager::EditPlayName(m_w.OldPlayName, m_w.NewPlayName);
+    if (Library *library = shownLibrary())
+        Commands::renameList(*library, m_w.OldPlayName, m_w.NewPlayName, &m_w.NewPlayName);
     m_w.LibraryListBox->setCell(row, 1, m_w.NewPlayName);
     fillPicker();
     // The list shown under its old name is now shown under the new one.
@@ -271,7 +272,7 @@ void LibraryPane::deleteSelectedList()
             continue;
         if (!confirmListDelete(m_w.LibraryListBox->cell(row, 1)))
             return;
-        if (LibraryManager::RemovePlaylist(m_w.LibraryListBox->cell(row, 1))) {
+        if (shownLibrary() && Commands::removeList(*shownLibrary(), m_w.LibraryListBox->cell(row, 1)).done) {
             m_w.LibraryListBox->removeRow(row);
             removedAt = row;
             break;
@@ -285,7 +286,8 @@ void LibraryPane::deleteSelectedList()
 
 void LibraryPane::AddButton1_Action()
 {
-    LibraryManager::AddNewPlaylist();
+    if (Library *library = shownLibrary())
+        Commands::newList(*library);
 }
 
 void LibraryPane::RemoveButton1_Action()
@@ -360,7 +362,7 @@ void LibraryPane::CacheContext_Action(const QString &chosen)
         return;
     const QString item = chosen.trimmed();
     if (same(item, QStringLiteral("New Cache List"))) {
-        LibraryManager::AddNewPlaylist();
+        AddButton1_Action();
     } else if (same(item, QStringLiteral("New Smart Cache List"))) {
         SmartCacheListWindow::AddSmartPlaylist();
     } else if (same(item, QStringLiteral("Rename Cachelist"))) {
@@ -368,7 +370,8 @@ void LibraryPane::CacheContext_Action(const QString &chosen)
     } else if (same(item, QStringLiteral("Edit Smart Cachelist"))) {
         SmartCacheListWindow::EditSmartCachelist(m_w.LibraryListBox->cell(row, 1));
     } else if (same(item, QStringLiteral("Delete Cache List"))) {
-        if (confirmListDelete(m_w.LibraryListBox->cell(row, 1)) && LibraryManager::RemovePlaylist(m_w.LibraryListBox->cell(row, 1))) {
+        if (confirmListDelete(m_w.LibraryListBox->cell(row, 1)) && shownLibrary()
+            && Commands::removeList(*shownLibrary(), m_w.LibraryListBox->cell(row, 1)).done) {
             m_w.LibraryListBox->removeRow(row);
             fillPicker();
         }

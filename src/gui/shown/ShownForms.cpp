@@ -334,103 +334,7 @@ QString newCode(const QString &parent, int kind)
     return library ? newCode(library->connection(), parent, kind) : QString();
 }
 
-bool add(const QString &parent, Edits::Waypoint waypoint, QString *code)
-{
-    Library *library = shownLibrary();
-    return library && add(*library, parent, std::move(waypoint), code);
-}
-
-bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint)
-{
-    Library *library = shownLibrary();
-    return library && edit(*library, parent, row, std::move(waypoint));
-}
-
-bool remove(const QString &parent, qint64 row)
-{
-    Library *library = shownLibrary();
-    return library && remove(*library, parent, row);
-}
-
 } // namespace UserWaypoints
-
-namespace ExportQueries {
-
-bool markExported(const QList<qint64> &ids, const QDateTime &when)
-{
-    if (Library *library = shownLibrary())
-        return markExported(library->connection(), ids, when);
-    return ids.isEmpty();
-}
-
-} // namespace ExportQueries
-
-namespace FieldNotes {
-
-Summary apply(const QList<Note> &notes, const QDateTime &now)
-{
-    if (Library *library = shownLibrary())
-        return apply(*library, notes, now);
-    Notice::tell(notConnectedText());
-    return Summary();
-}
-
-std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error)
-{
-    if (Library *library = shownLibrary())
-        return readFile(*library, path, now, error);
-    if (error)
-        *error = notConnectedText();
-    return std::nullopt;
-}
-
-std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error)
-{
-    if (Library *library = shownLibrary())
-        return read(*library, file, path, now, error);
-    if (error)
-        *error = notConnectedText();
-    return std::nullopt;
-}
-
-} // namespace FieldNotes
-
-namespace GarminDrive {
-
-namespace {
-SendResult notConnected()
-{
-    SendResult result;
-    result.reason = notConnectedText();
-    return result;
-}
-} // namespace
-
-
-std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
-{
-    if (Library *library = shownLibrary())
-        return readFieldNotes(*library, device, file, now, error);
-    if (error)
-        *error = notConnectedText();
-    return std::nullopt;
-}
-
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = shownLibrary())
-        return send(*library, device, gpx, name, now);
-    return notConnected();
-}
-
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = shownLibrary())
-        return sendGgz(*library, device, gpx, name, now);
-    return notConnected();
-}
-
-} // namespace GarminDrive
 
 namespace GPXhelper {
 
@@ -460,7 +364,7 @@ void ImportGPXFile(const QString &folder)
     }
     const QFileInfo fi(folder);
     if (fi.isDir())
-        LibraryManager::queueFolder(folder);
+        Notice::tell(notConnectedText());
     else if (!fi.exists())
         Notice::tell(QCoreApplication::translate("ShownForms", "Failed to ImportGPXFile"));
 }
@@ -469,74 +373,18 @@ void ImportGPXFile(const QString &folder)
 
 namespace LibraryManager {
 
-namespace {
-void tellNotConnected() { Notice::tell(notConnectedText()); }
-} // namespace
-
 ThreadParseGPX *importThread()
 {
     Library *library = shownLibrary();
     return library ? library->importJob() : nullptr;
 }
 
-void importFile(const QString &item)
-{
-    if (Library *library = shownLibrary())
-        Commands::queueImport(*library, item);
-    else
-        tellNotConnected();
-}
-
-void queueFolder(const QString &folder, const QStringList &removeAfter)
-{
-    if (Library *library = shownLibrary())
-        queueFolder(*library, folder, removeAfter);
-    else
-        tellNotConnected();
-}
+void importFile(const QString &item) { Commands::queueImport(item); }
 
 bool listExists(const QString &listName)
 {
     Library *library = shownLibrary();
     return library && listExists(*library, listName);
-}
-
-bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription)
-{
-    if (Library *library = shownLibrary())
-        return createPlaylist(*library, name, smart, liveupdate, XMLdescription);
-    tellNotConnected();
-    return false;
-}
-
-bool createPlaylist(const QString &name) { return createPlaylist(name, false, false, QString()); }
-
-QString AutoAddList(const QString &fileName)
-{
-    Library *library = shownLibrary();
-    return library ? AutoAddList(*library, fileName) : QString();
-}
-
-void AddNewPlaylist()
-{
-    if (Library *library = shownLibrary())
-        AddNewPlaylist(*library);
-}
-
-void EditPlayName(const QString &oldName, QString &newName)
-{
-    if (Library *library = shownLibrary()) {
-        EditPlayName(*library, oldName, newName);
-        return;
-    }
-    newName.remove(QLatin1Char('\''));
-}
-
-bool RemovePlaylist(const QString &name)
-{
-    if (Library *library = shownLibrary())
-        return RemovePlaylist(*library, name);
-    return false;
 }
 
 std::optional<std::vector<ListName>> listNames()
@@ -552,31 +400,6 @@ bool nameTakenByAnother(const QString &name, const QString &exceptName)
     return library && nameTakenByAnother(*library, name, exceptName);
 }
 
-bool addToList(const QStringList &codes, const QString &listName)
-{
-    Library *library = shownLibrary();
-    return library && addToList(*library, codes, listName);
-}
-
-bool removeCaches(const QStringList &codes, const QString &listName)
-{
-    Library *library = shownLibrary();
-    return library && removeCaches(*library, codes, listName);
-}
-
-void AddWaypointToPlaylist(const QString &code, const QString &listName)
-{
-    if (Library *library = shownLibrary())
-        AddWaypointToPlaylist(*library, code, listName);
-}
-
-bool RemoveCoord(const QString &code, const QString &listName)
-{
-    if (Library *library = shownLibrary())
-        return RemoveCoord(*library, code, listName);
-    return false;
-}
-
 std::optional<Cache> FindWayPoint(const QString &code)
 {
     if (Library *library = shownLibrary())
@@ -586,29 +409,7 @@ std::optional<Cache> FindWayPoint(const QString &code)
 
 } // namespace LibraryManager
 
-namespace DrawnArea {
-
-QString createList(const QString &text)
-{
-    Library *library = shownLibrary();
-    return library ? createList(*library, text) : QString();
-}
-
-QString createList(const QString &text, const QString &name)
-{
-    Library *library = shownLibrary();
-    return library ? createList(*library, text, name) : QString();
-}
-
-} // namespace DrawnArea
-
 namespace SmartListManager {
-
-QString createSmartList(const QString &description, bool liveUpdate)
-{
-    Library *library = shownLibrary();
-    return library ? createSmartList(*library, description, liveUpdate) : QString();
-}
 
 QString freeSmartListName()
 {
@@ -622,12 +423,6 @@ QString listNameRefusal(const QString &name, const QString &exceptName)
     return library ? listNameRefusal(*library, name, exceptName) : QCoreApplication::translate("ShownForms", "No library is open.");
 }
 
-QString createNamedSmartList(const QString &name, const QString &description, bool liveUpdate)
-{
-    Library *library = shownLibrary();
-    return library ? createNamedSmartList(*library, name, description, liveUpdate) : QString();
-}
-
 QString GetXMLDesc(const QString &name)
 {
     if (Library *library = shownLibrary())
@@ -636,12 +431,16 @@ QString GetXMLDesc(const QString &name)
     return QString();
 }
 
-void UpdateSmartCachelist(const QString &name, const QString &description)
+} // namespace SmartListManager
+
+namespace Commands {
+
+void queueImport(const QString &item)
 {
     if (Library *library = shownLibrary())
-        UpdateSmartCachelist(library->connection(), name, description);
+        queueImport(*library, item);
     else
-        Notice::tell(QCoreApplication::translate("ShownForms", "Unable to update SmartCacheList: Failed to find existing."));
+        Notice::tell(notConnectedText());
 }
 
-} // namespace SmartListManager
+} // namespace Commands

@@ -103,34 +103,8 @@ QString convertStrFormat(const QString &value, const QString &kind);
 namespace UserWaypoints {
 
 QString newCode(const QString &parent, int kind);
-bool add(const QString &parent, Edits::Waypoint waypoint, QString *code = nullptr);
-bool edit(const QString &parent, qint64 row, Edits::Waypoint waypoint);
-bool remove(const QString &parent, qint64 row);
 
 } // namespace UserWaypoints
-
-namespace ExportQueries {
-
-bool markExported(const QList<qint64> &ids, const QDateTime &when);
-
-} // namespace ExportQueries
-
-namespace FieldNotes {
-
-Summary apply(const QList<Note> &notes, const QDateTime &now);
-std::optional<Summary> readFile(const QString &path, const QDateTime &now, QString *error = nullptr);
-std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &now, QString *error = nullptr);
-
-} // namespace FieldNotes
-
-namespace GarminDrive {
-
-std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now,
-                                                  QString *error = nullptr);
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
-
-} // namespace GarminDrive
 
 namespace GPXhelper {
 
@@ -144,38 +118,24 @@ namespace LibraryManager {
 
 ThreadParseGPX *importThread();
 void importFile(const QString &item);
-void queueFolder(const QString &folder, const QStringList &removeAfter = QStringList());
 bool listExists(const QString &listName);
-bool createPlaylist(const QString &name, bool smart, bool liveupdate, const QString &XMLdescription);
-bool createPlaylist(const QString &name);
-QString AutoAddList(const QString &name);
-void AddNewPlaylist();
-void EditPlayName(const QString &oldName, QString &newName);
-bool RemovePlaylist(const QString &name);
 std::optional<std::vector<ListName>> listNames();
 bool nameTakenByAnother(const QString &name, const QString &exceptName);
-bool addToList(const QStringList &codes, const QString &listName);
-bool removeCaches(const QStringList &codes, const QString &listName);
-void AddWaypointToPlaylist(const QString &code, const QString &listName);
-bool RemoveCoord(const QString &code, const QString &listName);
 std::optional<Cache> FindWayPoint(const QString &code);
 
 } // namespace LibraryManager
 
-namespace DrawnArea {
-
-QString createList(const QString &text);
-QString createList(const QString &text, const QString &name);
-
-} // namespace DrawnArea
-
 namespace SmartListManager {
 
-QString createSmartList(const QString &description, bool liveUpdate);
 QString freeSmartListName();
 QString listNameRefusal(const QString &name, const QString &exceptName = QString());
-QString createNamedSmartList(const QString &name, const QString &description, bool liveUpdate);
 QString GetXMLDesc(const QString &name);
-void UpdateSmartCachelist(const QString &name, const QString &description);
 
 } // namespace SmartListManager
+
+namespace Commands {
+
+// The commands on the library shown; told when none is open.
+void queueImport(const QString &item);
+
+} // namespace Commands

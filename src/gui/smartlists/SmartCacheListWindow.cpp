@@ -38,6 +38,7 @@
 #include "gui/smartlists/AttributeChooser.h"
 #include "core/tools/CoordinateText.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 namespace {
 
@@ -802,9 +803,10 @@ void SmartCacheListWindow::AddSmartPlaylist()
     freshEditor();
     instance()->proposeName(SmartListManager::freeSmartListName(), QString());
     if (const auto rows = runEditor()) {
-        const QString made = SmartListManager::createNamedSmartList(instance()->txtName->text(),
-                                                                    SmartListManager::CreateSmartXML(*rows),
-                                                                    rows->liveUpdate);
+        QString made;
+        if (Library *library = shownLibrary())
+            Commands::makeSmartList(*library, instance()->txtName->text(), SmartListManager::CreateSmartXML(*rows),
+                                    rows->liveUpdate, &made);
         // The new list is selected and its caches shown.
         if (ShownWindow *main = shownWindow(); main && !made.isEmpty()) {
             main->showLists();
@@ -820,12 +822,9 @@ void SmartCacheListWindow::EditSmartCachelist(const QString &name)
     instance()->loadSmartPlaylist(SmartListManager::GetXMLDesc(name));
     instance()->proposeName(name, name);
     if (const auto rows = runEditor()) {
-        SmartListManager::UpdateSmartCachelist(name, SmartListManager::CreateSmartXML(*rows));
         QString named = instance()->txtName->text().trimmed();
-        if (named != name)
-            LibraryManager::EditPlayName(name, named);
-        else
-            named = name;
+        if (Library *library = shownLibrary())
+            Commands::changeSmartList(*library, name, SmartListManager::CreateSmartXML(*rows), named, &named);
         if (ShownWindow *main = shownWindow()) {
             const bool wasShown = main->listShown().compare(name, Qt::CaseInsensitive) == 0;
             if (named != name)

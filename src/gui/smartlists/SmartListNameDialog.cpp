@@ -9,6 +9,7 @@
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 #include "gui/shown/ShownWindow.h"
 
 SmartListNameDialog::SmartListNameDialog(const QString &proposal, QWidget *parent) : QDialog(parent)
@@ -74,7 +75,9 @@ QString makeDrawnAreaList(const QString &areaText, QWidget *parent)
     const std::optional<QString> name = SmartListNameDialog::ask(SmartListManager::freeSmartListName(), parent);
     if (!name)
         return QString();
-    const QString made = DrawnArea::createList(areaText, *name);
+    QString made;
+    if (Library *library = shownLibrary())
+        Commands::makeAreaList(*library, areaText, *name, &made);
     if (ShownWindow *main = shownWindow(); main && !made.isEmpty()) {
         main->showLists();
         main->selectList(made);

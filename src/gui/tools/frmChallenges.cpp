@@ -19,6 +19,7 @@
 
 #include "core/Library.h"
 #include "core/challenges/ChallengeStore.h"
+#include "workspace/Commands.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"
 #include "gui/shown/Shown.h"
@@ -330,7 +331,7 @@ void frmChallenges::btnKeepRule_Action()
         Notice::tell(tr("This rule is not complete."));
         return;
     }
-    if (ChallengeStore::setRule(*library, code, rule)) {
+    if (Commands::setChallengeRule(*library, code, rule).done) {
         m_results.erase(code);
         refresh();
     }
@@ -342,7 +343,7 @@ void frmChallenges::btnRemoveRule_Action()
     const QString code = selectedCode();
     if (!library || code.isEmpty())
         return;
-    if (ChallengeStore::setRule(*library, code, std::nullopt)) {
+    if (Commands::setChallengeRule(*library, code, std::nullopt).done) {
         m_results.erase(code);
         refresh();
     }
@@ -357,7 +358,7 @@ void frmChallenges::btnCheckAll_Action()
     const std::optional<Challenges::Finds> finds = Challenges::readFinds(*library, now.date());
     if (!finds)
         return;
-    const auto checked = ChallengeStore::checkAll(*library, *finds, nullptr, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const auto checked = Commands::checkAllChallenges(*library, *finds, now);
     if (!checked)
         return;
     m_results.clear();

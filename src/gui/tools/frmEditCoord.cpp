@@ -1,7 +1,6 @@
 #include "gui/tools/frmEditCoord.h"
 
 #include "gui/controls/ReadableColour.h"
-#include "core/edits/CacheEdits.h"
 #include "core/Library.h"
 
 #include <QCloseEvent>
@@ -38,6 +37,7 @@
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GPSConvert.h"
 #include "core/edits/EditHistory.h"
+#include "workspace/Commands.h"
 #include "gui/tools/CoordinateFields.h"
 #include "gui/tools/LogViewer.h"
 #include "gui/tools/frmGPSConvert.h"
@@ -648,7 +648,7 @@ void frmEditCoord::btnResetPosted_Action()
         != 6)
         return;
     Library *library = shownLibrary();
-    if (!library || !CacheEdits::resetToPosted(*library, code))
+    if (!library || !Commands::resetToPosted(*library, code).done)
         return;
     // The coordinates are read again; the other fields keep what the user typed.
     if (const std::optional<Cache> found = LibraryManager::FindWayPoint(code); found && rs) {
@@ -728,23 +728,22 @@ frmEditCoord::SaveResult frmEditCoord::ApplyChanges()
              cboDifficulty, cboSize, cboType, txtLastSaw})
         fieldsChanged = fieldsChanged || !unchanged(field);
     const bool statusChanged = !unchanged(cboStatus), noteChanged = !unchanged(txtUserNote);
-    QString name = QStringLiteral("Edit Cache");
+    Commands::CacheChange change;
+    change.fields = std::move(changes);
+    if (noteChanged)
+        change.note = txtUserNote->toPlainText();
+    if (correct)
+        change.corrected = std::make_pair(correctedLat, correctedLon);
     if (!fieldsChanged && !statusChanged && noteChanged && !correct)
-        name = QStringLiteral("Note");
+        change.name = QStringLiteral("Note");
     else if (!fieldsChanged && !statusChanged && !noteChanged && correct)
-        name = QStringLiteral("Correction");
+        change.name = QStringLiteral("Correction");
     else if (!fieldsChanged && statusChanged && readsFound(cboStatus->currentText()) && !noteChanged && !correct)
-        name = QStringLiteral("Found");
+        change.name = QStringLiteral("Found");
+    else
+        change.name = QStringLiteral("Edit Cache");
     Library *library = shownLibrary();
-    if (!library)
-        return SaveResult::Failed;
-    EditHistory::Group save(*EditHistory::of(library), name);
-    if (!CacheEdits::saveCache(*library, *rs, changes))
-        return SaveResult::Failed;
-    const QString code = txtName->text();
-    if (!unchanged(txtUserNote) && !CacheEdits::setUserNote(*library, code, txtUserNote->toPlainText()))
-        return SaveResult::Failed;
-    if (correct && !CacheEdits::setCorrectedCoordinates(*library, code, correctedLat, correctedLon))
+    if (!library || !Commands::editCache(*library, *rs, change).done)
         return SaveResult::Failed;
 
     if (MainWindow *w = mainWindow())

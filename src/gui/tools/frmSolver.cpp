@@ -13,6 +13,7 @@
 #include "core/solver/Decodings.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/solver/SolverStore.h"
+#include "workspace/Commands.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/ShapeFile.h"
 #include "gui/maps/MapView.h"
@@ -396,11 +397,10 @@ bool frmSolver::saveSheet()
     Library *library = shownLibrary();
     if (!library || m_code.isEmpty())
         return false;
-    QString error;
-    if (SolverStore::save(library->connection(), m_code, sheet(), &error))
-        return true;
-    Dialogs::msgBox(tr("The solver's sheet of %1 could not be saved.\n%2").arg(m_code, error));
-    return false;
+    const Outcome saved = Commands::saveSolverSheet(*library, m_code, sheet());
+    if (!saved.done)
+        Dialogs::msgBox(saved.messages.join(QLatin1Char('\n')));
+    return saved.done;
 }
 
 void frmSolver::btnSave_Action() { saveSheet(); }
@@ -409,14 +409,14 @@ void frmSolver::btnCorrect_Action()
 {
     double lat = 0, lon = 0;
     if (chosen(lat, lon) && saveSheet())
-        SolverStore::applyAsCorrection(*shownLibrary(), m_code, lat, lon);
+        Commands::applyAsCorrection(*shownLibrary(), m_code, lat, lon);
 }
 
 void frmSolver::btnFinal_Action()
 {
     double lat = 0, lon = 0;
     if (chosen(lat, lon) && saveSheet())
-        SolverStore::applyAsFinal(*shownLibrary(), m_code, lat, lon);
+        Commands::applyAsFinal(*shownLibrary(), m_code, lat, lon);
 }
 
 void frmSolver::btnClose_Action() { close(); }

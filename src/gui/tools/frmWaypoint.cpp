@@ -19,6 +19,7 @@
 #include "gui/tools/CoordinateFields.h"
 #include "gui/tools/frmEditCoord.h"
 #include "settings/Preferences.h"
+#include "workspace/Commands.h"
 #include "gui/shown/ShownForms.h"
 
 namespace {
@@ -254,7 +255,11 @@ void frmWaypoint::btnOK_Action()
         if (w.name.isEmpty())
             w.name = cboType->currentText();
     }
-    const bool saved = m_row ? UserWaypoints::edit(m_cache, m_row, w) : UserWaypoints::add(m_cache, w, &m_savedCode);
+    Library *library = shownLibrary();
+    if (!library)
+        return;
+    const bool saved = m_row ? Commands::editWaypoint(*library, m_cache, m_row, w).done
+                             : Commands::addWaypoint(*library, m_cache, w, &m_savedCode).done;
     if (!saved)
         return;   // told; the form keeps what was typed
     if (m_row)
@@ -289,7 +294,8 @@ bool frmWaypoint::editWaypoint(const QString &cache, qint64 row, QWidget *parent
 
 bool frmWaypoint::deleteWaypoint(const QString &cache, qint64 row)
 {
-    if (cache.isEmpty() || !row || !UserWaypoints::remove(cache, row))
+    Library *library = shownLibrary();
+    if (cache.isEmpty() || !row || !library || !Commands::removeWaypoint(*library, cache, row).done)
         return false;
     showChanged(cache);
     return true;

@@ -60,9 +60,9 @@ struct Questions : ::testing::Test {
                                    "values (%1, 'GC%1', 'Cache %1', '%2', 'Geocache', 'Someone')")
                                .arg(i)
                                .arg(i == 3 ? "Found" : "Not Found"));
-            ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
-            LibraryManager::AddWaypointToPlaylist("GC1", "Weekend");
-            LibraryManager::AddWaypointToPlaylist("GC2", "Weekend");
+            ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Weekend"));
+            LibraryManager::AddWaypointToPlaylist(*shownLibrary(), "GC1", "Weekend");
+            LibraryManager::AddWaypointToPlaylist(*shownLibrary(), "GC2", "Weekend");
             ASSERT_TRUE(db.commit());
         }
         app = std::make_unique<TestApp>();

@@ -72,9 +72,9 @@ struct Undo : ::testing::Test {
                                    "(%1, 'GC%1', 'Found it', 'Ann', '2024-01-0%1', 'Log of %1')")
                                .arg(i));
             }
-            ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
-            LibraryManager::AddWaypointToPlaylist("GC2", "Weekend");
-            LibraryManager::AddWaypointToPlaylist("GC3", "Weekend");
+            ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Weekend"));
+            LibraryManager::AddWaypointToPlaylist(*shownLibrary(), "GC2", "Weekend");
+            LibraryManager::AddWaypointToPlaylist(*shownLibrary(), "GC3", "Weekend");
             addRows(db);
             ASSERT_TRUE(db.commit());
         }

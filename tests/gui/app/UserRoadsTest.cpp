@@ -163,7 +163,7 @@ TEST(UserRoads, ListsAreThereAfterARestart)
         TestApp app;
         app.start();
         importAndWait(queryFile());
-        ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
+        ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Weekend"));
         tvDatabase::db->commit();
         QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
         app->exec();
@@ -185,7 +185,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     TestApp app;
     app.start();
     importAndWait(queryFile());
-    ASSERT_TRUE(LibraryManager::createPlaylist("Weekend"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Weekend"));
     MainWindow *w = MainWindow::instance();
     w->refreshLibraryListBox();
     w->refreshCoordList("All");
@@ -204,7 +204,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     EXPECT_EQ(pickerNames(), QStringList({"All", "Weekend", "tc2012.gpx"}));
 
     // A drop of a third cache on the pane asks the picker too.
-    ASSERT_TRUE(LibraryManager::createPlaylist("Holiday"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Holiday"));
     w->refreshLibraryListBox();
     w->WorkAround = w->CoordList->cell(2, 0);
     answerPicker("Holiday");
@@ -227,7 +227,7 @@ TEST(UserRoads, CopyToCachelistAndDropsWriteTheMemberships)
     ModalScript::queueScript("frmSelectPlaylist", [](QWidget *window) {
         auto *p = static_cast<frmSelectPlaylist *>(window);
         p->cboSelectList->setCurrentText("Weekend");
-        LibraryManager::RemovePlaylist("Weekend");   // meanwhile, elsewhere
+        LibraryManager::RemovePlaylist(*shownLibrary(), "Weekend");   // meanwhile, elsewhere
         EXPECT_TRUE(UserInput::click(p->btnOK));
     });
     w->ContextualMenu1_Action("Copy to Cachelist...");

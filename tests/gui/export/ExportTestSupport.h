@@ -253,9 +253,9 @@ struct ExportTest : ::testing::Test {
     }
     void addList(const QString &name, const QStringList &codes)
     {
-        ASSERT_TRUE(LibraryManager::createPlaylist(name));
+        ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), name));
         for (const QString &code : codes)
-            LibraryManager::AddWaypointToPlaylist(code, name);
+            LibraryManager::AddWaypointToPlaylist(*shownLibrary(), code, name);
         tvDatabase::db->commit();
     }
     // Many plain caches GCX0001... for the limit tests.

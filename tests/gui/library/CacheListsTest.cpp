@@ -45,7 +45,7 @@ TEST(AskDuplicate, ButtonsReturnAndEscape)
 TEST_F(CacheLists, PickerChoosesTheListSelectedInTheLibraryPane)
 {
     for (const char *name : {"Trip", "Other"})
-        ASSERT_TRUE(LibraryManager::createPlaylist(name));
+        ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), name));
     MainWindow *w = MainWindow::instance();
     w->refreshLibraryListBox();
     frmSelectPlaylist *picker = frmSelectPlaylist::instance();

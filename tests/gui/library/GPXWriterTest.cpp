@@ -17,7 +17,7 @@ using Writer = LibraryTest;
 
 TEST_F(Writer, TheStatusLineTellsOfTheExportAndGetsItsTextBack)
 {
-    ASSERT_TRUE(LibraryManager::createPlaylist("Empty"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Empty"));
     MainWindow *w = MainWindow::instance();
     w->txtStatusLine->setText("Ready");
     // Connected after the window, so it sees the line as the window left it.

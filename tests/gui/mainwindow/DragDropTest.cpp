@@ -155,8 +155,8 @@ TEST_F(DragDropTest, ADropElsewhereAsksWhichListAndNeverSilentlyDoesNothing)
     EXPECT_EQ(ModalScript::shownWindows().size(), 3);
 
     // Beside the rows, with no list to add to: said, and no picker.
-    LibraryManager::RemovePlaylist(QStringLiteral("Bob's"));
-    LibraryManager::RemovePlaylist(QStringLiteral("Mine"));
+    LibraryManager::RemovePlaylist(*shownLibrary(), QStringLiteral("Bob's"));
+    LibraryManager::RemovePlaylist(*shownLibrary(), QStringLiteral("Mine"));
     tvDatabase::db->commit();
     w->refreshLibraryListBox();
     ModalScript::clear();

@@ -70,7 +70,7 @@ TEST_F(LibrarySwitch, TheChosenLibraryIsShownAndItsNewsReachTheWindow)
     EXPECT_EQ(codes(), QStringList{"GC900"});
 
     // A list made in the chosen library shows in the pane: the window listens to it now.
-    LibraryManager::AddNewPlaylist();
+    LibraryManager::AddNewPlaylist(*shownLibrary());
     settle();
     EXPECT_TRUE(paneNames().contains("New Cachelist")) << paneNames().join(", ").toStdString();
     // A cache it stores shows in the list.

@@ -270,7 +270,7 @@ TEST_F(PrefsSheet, BetaUpdatesNeedTheUpdateCheck)
 TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
 {
     MainWindow *main = mainWindow();
-    ASSERT_TRUE(LibraryManager::createPlaylist("Trip"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Trip"));
     main->LastRefresh = "Trip";
     Preferences::settings().prefVCardSync = true;
     prefsWindow *w = openSheet();

@@ -267,7 +267,7 @@ TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
     tvDatabase::db->commit();
 
     // The list is missing.
-    SmartListManager::UpdateSmartCachelist("Multi", oneRule("Type", "is", "x"));
+    SmartListManager::UpdateSmartCachelist(*tvDatabase::db, "Multi", oneRule("Type", "is", "x"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Unable to update SmartCacheList: Failed to find existing."}));
 
     // The insert fails after the delete: the delete is undone, and a change
@@ -277,7 +277,7 @@ TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
                             "begin select raise(abort, 'refused'); end");
     tvDatabase::db->commit();
     tvDatabase::db->execute("update waypoints set name='Renamed' where gcid='GC5A1'");
-    SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
+    SmartListManager::UpdateSmartCachelist(*tvDatabase::db, "Multis", oneRule("Type", "is", "x"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
     EXPECT_EQ(rowOf("Multis"), "3|Multis|1|0");
@@ -286,7 +286,7 @@ TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
 
     // Nothing pending: the same.
     ModalScript::clearScript();
-    SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
+    SmartListManager::UpdateSmartCachelist(*tvDatabase::db, "Multis", oneRule("Type", "is", "x"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
 
@@ -294,7 +294,7 @@ TEST_F(SmartFlowTest, AFailedReplacementKeepsTheStoredList)
     ModalScript::clearScript();
     tvDatabase::db->execute("create trigger refuseDelete before delete on cacheListKeys "
                             "begin select raise(abort, 'refused'); end");
-    SmartListManager::UpdateSmartCachelist("Multis", oneRule("Type", "is", "x"));
+    SmartListManager::UpdateSmartCachelist(*tvDatabase::db, "Multis", oneRule("Type", "is", "x"));
     EXPECT_EQ(ModalScript::shownTexts(), QStringList({"Failed to remove old cachelist (beofre inserting the new one",
                                                   "Failed to update record (Smart Cachelist"}));
     EXPECT_EQ(description("Multis"), old);
