@@ -531,6 +531,68 @@ Der Export wurde abgebrochen.</translation>
         <source>The challenges could not be checked.</source>
         <translation>Die Challenges konnten nicht geprüft werden.</translation>
     </message>
+    <message>
+        <source>%1 is saved.</source>
+        <translation>%1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 has its posted coordinates again.</source>
+        <translation>%1 hat wieder seine veröffentlichten Koordinaten.</translation>
+    </message>
+    <message>
+        <source>The list %1 is made.</source>
+        <translation>Die Liste %1 ist angelegt.</translation>
+    </message>
+    <message>
+        <source>The list %1 is named %2.</source>
+        <translation>Die Liste %1 heißt jetzt %2.</translation>
+    </message>
+    <message>
+        <source>The list %1 is deleted.</source>
+        <translation>Die Liste %1 ist gelöscht.</translation>
+    </message>
+    <message>
+        <source>The list &quot;%1&quot; holds %2.</source>
+        <translation>Die Liste „%1“ enthält %2.</translation>
+    </message>
+    <message>
+        <source>The list %1 is saved.</source>
+        <translation>Die Liste %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 marked as exported.</source>
+        <translation>%1 als exportiert markiert.</translation>
+    </message>
+    <message>
+        <source>The solver&apos;s sheet of %1 could not be saved.
+%2</source>
+        <translation>Das Solver-Blatt von %1 konnte nicht gespeichert werden.
+%2</translation>
+    </message>
+    <message>
+        <source>The solver&apos;s sheet of %1 is saved.</source>
+        <translation>Das Solver-Blatt von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>The waypoint %1 of %2 is saved.</source>
+        <translation>Der Wegpunkt %1 von %2 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>The rule of %1 is kept.</source>
+        <translation>Die Regel von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>The rule of %1 is taken away.</source>
+        <translation>Die Regel von %1 ist entfernt.</translation>
+    </message>
+    <message>
+        <source>The waypoint of %1 is saved.</source>
+        <translation>Der Wegpunkt von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>The waypoint of %1 is deleted.</source>
+        <translation>Der Wegpunkt von %1 ist gelöscht.</translation>
+    </message>
 </context>
 <context>
     <name>Decodings</name>

@@ -983,12 +983,6 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <translation>%1 Kandidaten, %2 plausibel</translation>
     </message>
     <message>
-        <source>The solver&apos;s sheet of %1 could not be saved.
-%2</source>
-        <translation>Das Solver-Blatt von %1 konnte nicht gespeichert werden.
-%2</translation>
-    </message>
-    <message>
         <source>Draw on Map</source>
         <translation>Auf Karte zeichnen</translation>
     </message>

@@ -986,10 +986,6 @@ select distinct %1 from waypoints
         <translation>Die Beschreibung der intelligenten Cache-Liste konnte nicht gelesen werden.</translation>
     </message>
     <message>
-        <source>Unable to update SmartCacheList: Failed to find existing.</source>
-        <translation>Intelligente Cache-Liste kann nicht aktualisiert werden: Die bestehende wurde nicht gefunden.</translation>
-    </message>
-    <message>
         <source>Not Now</source>
         <translation>Nicht jetzt</translation>
     </message>
