@@ -24,6 +24,7 @@
 #include "UserInput.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
+#include "core/edits/EditHistory.h"
 #include "core/database/tvDatabase.h"
 #include "gui/library/AskDuplicate.h"
 #include "core/library/LibraryManager.h"
@@ -439,6 +440,7 @@ TEST(UserRoads, WhatChangedFollowsARefresh)
     EXPECT_EQ(count("select count(*) from cacheinlists i join cachelistkeys k using (cachekeyid) where "
                     "k.cachelistname='" + listName + "' and i.gcid in ('GC2RF04','GC2RF05')"), 2);
     EXPECT_TRUE(paneNames().contains(listName)) << paneNames().join(", ").toStdString();
+    EXPECT_EQ(EditHistory::of(shownLibrary())->undoName(), "New List");   // one Undo takes the whole list away
     ASSERT_TRUE(UserInput::click(w->btnClose));
     EXPECT_FALSE(w->isVisible());
 

@@ -25,7 +25,10 @@
 #include <sqlite3.h>
 
 #include "core/library/GPXhelper.h"
+#include "core/edits/EditHistory.h"
+#include "gui/app/MenuBar1.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Workspace.h"
 
 namespace {
 
@@ -804,6 +807,31 @@ TEST_F(CacheEditorTest, ACorrectionMovesTheCacheKeepsThePostedPlaceAndResetBring
     QTest::mouseClick(e->btnCancel, Qt::LeftButton);
     settleDeletes();
     EXPECT_EQ(stored("GC100", "usernote"), "Final: under the bridge.\nBring a torch.") << "the note stays";
+}
+
+// One OK is one step of Edit > Undo: the fields, the Found status, the note
+// and the correction it saved all go back with one Undo.
+TEST_F(CacheEditorTest, OneSaveIsOneUndoOfEveryPartItChanged)
+{
+    frmEditCoord *e = open(QStringLiteral("GC100"));
+    retype(e->txtDesc, QStringLiteral("Alpha Prime"));
+    e->cboStatus->setCurrentIndex(1);
+    retype(e->txtCorrectedLat, QStringLiteral("N 34d 13.000'"));
+    retype(e->txtCorrectedLon, QStringLiteral("W 104d 31.500'"));
+    retype(e->txtUserNote, QStringLiteral("Under the bridge."));
+    QTest::mouseClick(e->btnOK, Qt::LeftButton);
+    settleDeletes();
+    ASSERT_EQ(stored("GC100", "corrected"), "1");
+    ASSERT_EQ(stored("GC100", "usernote"), "Under the bridge.");
+
+    EXPECT_EQ(shownWorkspace().history()->undoName(), "Edit Cache");
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
+    EXPECT_EQ(stored("GC100", "name"), "Alpha");
+    EXPECT_EQ(stored("GC100", "foundstatus"), "Not Found");
+    EXPECT_EQ(stored("GC100", "corrected"), "0");
+    EXPECT_EQ(stored("GC100", "latitude"), "34.215066");
+    EXPECT_EQ(stored("GC100", "usernote"), "");
+    EXPECT_FALSE(shownWorkspace().history()->canUndo());
 }
 
 TEST_F(CacheEditorTest, ACorrectionThatCannotBeReadKeepsTheEditorAndEverythingTyped)

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include "core/Library.h"
+#include "core/edits/EditHistory.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
@@ -120,6 +121,7 @@ TEST_F(StatisticsTest, AnEmptyCellClickedMakesTheListOfTheCachesThatFillItAndSho
     ASSERT_FALSE(at.isNull());
     QTest::mouseClick(f->txtPage->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(f->lastGapList(), "Gap dt:5:5");
+    EXPECT_EQ(EditHistory::of(shownLibrary())->undoName(), "New List");   // one Undo takes the whole list away
     w->finishRefresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->listShown(), "Gap dt:5:5");
