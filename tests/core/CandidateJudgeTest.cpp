@@ -208,4 +208,77 @@ TEST_F(CandidateJudgeTest, APolygonFromAFileKeepsItsHolesAndJoinsTheOtherReasons
     EXPECT_FALSE(verdicts[3].plausible);
 }
 
+// Even-odd count of a ray to the east over every edge of the rings.
+bool insideByEveryEdge(const std::vector<std::vector<Point>> &rings, Point at)
+{
+    bool inside = false;
+    for (const auto &ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point p = ring[i], q = ring[(i + 1) % ring.size()];
+            if ((p.lat > at.lat) != (q.lat > at.lat) && at.lon < p.lon + (at.lat - p.lat) * (q.lon - p.lon) / (q.lat - p.lat))
+                inside = !inside;
+        }
+    return inside;
+}
+
+TEST_F(CandidateJudgeTest, AnAreaOfManyCornersIsThinnedAndJudgedAsEveryEdgeSays)
+{
+    // A saw-tooth whose every edge spans its height, and a star of crossing edges.
+    std::vector<Point> saw, star;
+    for (int i = 0; i < 2000; ++i) {
+        saw.push_back({47.3, 8.4 + 0.3 * i / 2000});
+        saw.push_back({47.5, 8.4 + 0.3 * (i + 0.5) / 2000});
+    }
+    for (int i = 0; i < 999; ++i) {
+        const double a = 2 * 3.14159265358979 * i * 500 / 999;
+        star.push_back({47.4 + 0.1 * std::sin(a), 8.55 + 0.15 * std::cos(a)});
+    }
+    std::vector<Point> candidates;
+    for (int i = 0; i < 3000; ++i)
+        candidates.push_back({uniform(47.28, 47.52), uniform(8.38, 8.72)});
+    for (const auto &rings : {std::vector<std::vector<Point>>{saw}, std::vector<std::vector<Point>>{star},
+                              std::vector<std::vector<Point>>{saw, star}}) {
+        CandidateJudge::Rules rules;
+        rules.separation = false;
+        SolverArea area;
+        area.polygon = rings;
+        ASSERT_TRUE(CandidateJudge::useArea(rules, area, 0));
+        EXPECT_EQ(rules.polygonNote, "");
+        const auto verdicts = CandidateJudge::judge(lib().connection(), rules, candidates);
+        ASSERT_EQ(verdicts.size(), candidates.size());
+        int inside = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            EXPECT_EQ(verdicts[i].plausible, insideByEveryEdge(rings, candidates[i])) << i;
+            inside += verdicts[i].plausible;
+        }
+        EXPECT_GT(inside, 300);
+        EXPECT_LT(inside, 2700);
+    }
+
+    // 30,000 corners round a place: judged by 10,000 of them, the shape kept.
+    std::vector<Point> round;
+    for (int i = 0; i < 30000; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 30000;
+        round.push_back({47.4 + 0.1 * std::sin(a), 8.55 + 0.15 * std::cos(a)});
+    }
+    CandidateJudge::Rules rules;
+    rules.separation = false;
+    SolverArea area;
+    area.polygon = {round};
+    ASSERT_TRUE(CandidateJudge::useArea(rules, area, 0));
+    EXPECT_EQ(rules.polygonNote, "Its 30000 corners are judged by 10000 of them, its shape kept.");
+    ASSERT_EQ(rules.polygon.size(), 1u);
+    EXPECT_EQ(rules.polygon[0].size(), 10000u);
+    const auto verdicts = CandidateJudge::judge(lib().connection(), rules, {{47.4, 8.55}, {47.499, 8.55}, {47.501, 8.55}});
+    ASSERT_EQ(verdicts.size(), 3u);
+    EXPECT_EQ(verdicts[0].plausible && verdicts[1].plausible && !verdicts[2].plausible, true);
+
+    // More rings than a shape keeps: left out, and said.
+    area.polygon.assign(3334, {{47.3, 8.4}, {47.31, 8.4}, {47.31, 8.41}});
+    ASSERT_TRUE(CandidateJudge::useArea(rules, area, 0));
+    EXPECT_TRUE(rules.polygon.empty());
+    EXPECT_EQ(rules.polygonNote, "Its 3334 rings are more than 3333: it is left out.");
+}
+
 } // namespace
+

@@ -114,6 +114,72 @@ TEST_F(SolverFormulaTest, ErrorsNameTheirCauseAndColumn)
     EXPECT_EQ(error.message, QStringLiteral("division by zero at column 22"));
 }
 
+// `count` terms joined by `op`, each `term`.
+QString chain(int count, const QString &term, const QString &op)
+{
+    QStringList terms;
+    for (int i = 0; i < count; ++i)
+        terms << term;
+    return terms.join(op);
+}
+
+TEST_F(SolverFormulaTest, ChainsOfAnyLengthAreWorkedOutOrRefusedWithAMessage)
+{
+    // Operators read left to right, each chain of 10,000 terms: its value.
+    const struct { QString text; const char *want; } flat[] = {
+        {chain(10000, "1", "+"), "10000"},
+        {chain(10000, "1", "-"), "-9998"},
+        {chain(10000, "1", "*"), "1"},
+        {chain(10000, "2", "/"), "0"},   // 2 / 2^9999: far below the quotient's decimals
+        {chain(10000, "7", "%"), "0"},
+        {chain(10000, "1", " and "), "1"},
+        {chain(10000, "0", " or ") + " or 1", "1"},
+        {chain(10000, "1", "="), "1"},
+        {chain(10000, "1+2*3", "-"), "50002"},
+        {chain(10000, "A", "+"), "30000"},
+        {chain(40000, "1", "+"), "40000"},   // near the longest formula read
+    };
+    Vars vars;
+    vars.values[QStringLiteral("A")] = SolverValue::of(3);
+    for (const auto &c : flat)
+        EXPECT_EQ(run(c.text, vars), u(c.want)) << c.text.left(20).toStdString() << " ...";
+
+    // Chains that nest (a right-to-left power, signs, calls, parentheses) meet the depth's limit;
+    // 1,000,000 terms of any kind meet the length's.
+    const QString tooDeep = QStringLiteral("error: the formula nests too deeply at column ");
+    const QString tooLong = QStringLiteral("error: a formula of more than 100000 characters");
+    const struct { QString text; QString message; } refused[] = {
+        {chain(10000, "2", "^"), tooDeep + "399"},
+        {QString(10000, u'-') + "1", tooDeep + "201"},
+        {chain(10000, "abs(", "") + "1" + QString(10000, u')'), tooDeep + "401"},
+        {QString(10000, u'(') + chain(10000, "1", ")+"), tooDeep + "101"},
+        {chain(1000000, "1", "+"), tooLong},
+        {chain(1000000, "1", "*"), tooLong},
+        {chain(1000000, "2", "^"), tooLong},
+        {QString(1000000, u'-') + "1", tooLong},
+        {chain(1000000, "abs(", "") + "1" + QString(1000000, u')'), tooLong},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(run(c.text), c.message) << c.text.left(20).toStdString() << " ...";
+}
+
+TEST_F(SolverFormulaTest, MessagesQuoteALongWordByItsBeginning)
+{
+    const QString word(90000, u'M');   // within the longest formula read
+    const QString cut = QString(40, u'M') + QChar(u'\u2026');
+    const struct { QString text; QString message; } cases[] = {
+        {"rom(\"" + word + "\")", "\"" + cut + "\" is no Roman numeral at column 1"},
+        {"\"" + word + "\" * 2", "\"" + cut + "\" is not a number at column 90004"},
+        {word + " + 1", cut + " is not set"},
+        {"x" + word + "(1)", "unknown function x" + QString(39, u'm') + QChar(u'\u2026') + " at column 1"},
+        {"1 " + word, "unexpected " + cut + " at column 3"},
+        {"rom(\"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\")",
+         "\"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\" is no Roman numeral at column 1"},   // 40: whole
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(run(c.text), u("error: ") + c.message) << c.message.left(30).toStdString();
+}
+
 TEST_F(SolverFormulaTest, WholeNumbersOfAnySizeAreExact)
 {
     const struct { const char *text; const char *want; } cases[] = {

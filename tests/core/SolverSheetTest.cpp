@@ -69,6 +69,56 @@ TEST_F(SolverSheetTest, AChainOfVariablesBeyondReasonIsRefused)
     }
 }
 
+TEST_F(SolverSheetTest, VariablesNestedDeeplyReadingEachOtherAreWorkedOutOrRefused)
+{
+    // Variables each 90 parentheses deep round the one before, the last
+    // first: working it out (on the window's thread, and on the candidates'
+    // threads) reads every other one down the chain.
+    for (const int length : {11, 99}) {
+        SolverSheet s;
+        for (int i = length - 1; i > 0; --i)
+            s.set(QStringLiteral("V%1").arg(i),
+                  QString("1+(").repeated(90) + QStringLiteral("V%1").arg(i - 1) + QString(90, u')'));
+        s.set("V0", "1");
+        s.set("R", "0..3");
+        s.coordinates = "N 47 30.000 E 008 30.000";
+        s.conditions << QStringLiteral("V%1 > R").arg(length - 1);
+        const Solver solver(s);
+        const QString last = solver.variables().front().error.message;
+        SolverError error;
+        const std::vector<Solver::Result> all = solver.candidates(&error);
+        ASSERT_EQ(all.size(), 4u) << error.message.toStdString();
+        if (length == 11) {
+            EXPECT_EQ(solver.variables().front().value, "901");
+            EXPECT_TRUE(all[3].ok && all[3].failed.isEmpty()) << all[3].failed.join(" ").toStdString();
+        } else {
+            EXPECT_TRUE(last.endsWith("reads variables nested more than 2000 deep")) << last.toStdString();
+            EXPECT_EQ(all[3].failed.size(), 1);
+        }
+    }
+}
+
+TEST_F(SolverSheetTest, MessagesOfTheSheetQuoteALongTextByItsBeginning)
+{
+    const QString longName = QString(90000, u'N');
+    const QString longCondition = QString(90000, u'1') + " = 2";
+    const QString cut = QString(40, u'N') + QChar(u'\u2026');
+    SolverSheet s;
+    s.set(longName, "Q + 1");
+    s.set("R", "0..1");
+    s.coordinates = "N 47 30.000 E 008 30.000";
+    s.conditions << longCondition + " + R * 0";
+    const Solver solver(s);
+    EXPECT_EQ(solver.variables().front().error.message, "Q is not set");
+    s.set("T", longName + " + 1");
+    EXPECT_EQ(Solver(s).variables().back().error.message, "Q is not set");
+    s.set("Q", "T");
+    EXPECT_EQ(Solver(s).variables().front().error.message, cut + " depends on itself");
+    const std::vector<Solver::Result> all = solver.candidates();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].failed, QStringList{QString(40, u'1') + QChar(u'\u2026')});
+}
+
 TEST_F(SolverSheetTest, TemplatesInEveryCoordinateForm)
 {
     const auto vars = {std::pair{"A", "3"}, {"B", "1"}, {"C", "2"}, {"D", "4"}, {"E", "5"}, {"F", "6"},

@@ -475,18 +475,11 @@ QString takeShapeFile(SmartListRules::Rule &rule, const QString &path)
         ShapeFile::Polygon polygon = ShapeFile::readPolygon(path);
         if (!polygon.ok())
             return polygon.error;
-        std::size_t total = 0;
-        for (const auto &ring : polygon.rings)
-            total += ring.size();
-        if (polygon.rings.size() * 3 > std::size_t(kMaxShapePoints))
+        auto rings = ShapeFile::thinnedRings(polygon.rings, std::size_t(kMaxShapePoints));
+        if (!rings)
             return QCoreApplication::translate("SmartSql", "The file \"%1\" cannot be used. It holds more than %2 rings.")
                 .arg(name, QString::number(kMaxShapePoints / 3));
-        // Each ring keeps three points and its share of the rest.
-        const std::size_t rest = std::size_t(kMaxShapePoints) - 3 * polygon.rings.size();
-        for (const auto &ring : polygon.rings) {
-            const std::size_t share = 3 + std::size_t(double(ring.size()) * double(rest) / double(total));
-            shape.push_back(total > std::size_t(kMaxShapePoints) ? ShapeFile::thinned(ring, share) : ring);
-        }
+        shape = std::move(*rings);
         rule.adj = name;
     } else if (sameText(rule.noun, kAlongRoute)) {
         ShapeFile::Route route = ShapeFile::readRoute(path);

@@ -84,7 +84,7 @@ std::optional<Rules> rulesFor(SqlDatabase &db, const QString &code, QString *err
 
 bool useArea(Rules &rules, const SolverArea &area, int coordFormat, QString *problem)
 {
-    rules.polygon = area.polygon;
+    rules.polygon = SolverArea::judged(area.polygon, &rules.polygonNote);
     rules.circleCentre.reset();
     rules.circleKm = 0;
     const QString centreText = area.centre.trimmed();

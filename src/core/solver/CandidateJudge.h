@@ -29,6 +29,8 @@ struct Rules {
     std::vector<std::vector<GeoShapes::Point>> polygon;
     std::optional<GeoShapes::Point> circleCentre;
     double circleKm = 0;
+    // What became of a polygon of many corners (see SolverArea::judged); empty when it is judged as drawn.
+    QString polygonNote;
 };
 
 // The rules of a cache of the library: its posted coordinates (the original
@@ -44,9 +46,10 @@ struct Verdict {
     double nearestKm = -1;
 };
 
-// The sheet's area into the rules: its polygon, and its circle when the
-// centre (in any coordinate form; `coordFormat` as the coordinate fields take
-// it) and the radius in metres read. False, the circle left out and the
+// The sheet's area into the rules: its polygon as SolverArea::judged gives
+// it (what became of a large one in rules.polygonNote), and its circle when
+// the centre (in any coordinate form; `coordFormat` as the coordinate fields
+// take it) and the radius in metres read. False, the circle left out and the
 // reason in `problem`, when they do not.
 bool useArea(Rules &rules, const SolverArea &area, int coordFormat, QString *problem = nullptr);
 

@@ -1,6 +1,8 @@
 #include "core/solver/Formula.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,12 +36,13 @@ public:
     std::vector<Node> nodes;
     QStringList names;
     SolverError error;
+    int deepest = 0;   // the most levels open at once
 
     int parseAll()
     {
         const int root = parseOr();
         if (error.message.isEmpty() && m_token.kind != Token::End)
-            fail(atColumn(QStringLiteral("unexpected %1").arg(m_token.text), m_token.column), m_token.column);
+            fail(atColumn(QStringLiteral("unexpected %1").arg(quotedPart(m_token.text)), m_token.column), m_token.column);
         return root;
     }
 
@@ -48,6 +51,7 @@ private:
     int m_offset;
     int m_pos = 0;
     Token m_token;
+    QSet<QString> m_seen;   // the names already in `names`
     bool m_afterOperand = false;
     int m_depth = 0;   // parentheses, calls and signs open
     static constexpr int kMostDepth = 200;
@@ -58,6 +62,7 @@ private:
         bool ok;
         explicit Level(Reader &reader) : r(reader), ok(++reader.m_depth <= kMostDepth)
         {
+            r.deepest = std::max(r.deepest, r.m_depth);
             if (!ok)
                 r.fail(atColumn(QStringLiteral("the formula nests too deeply"), r.m_token.column), r.m_token.column);
         }
@@ -362,8 +367,10 @@ private:
             }
             n.kind = Node::Variable;
             n.text = t.text;
-            if (!names.contains(t.text))
+            if (!m_seen.contains(t.text)) {
+                m_seen.insert(t.text);
                 names << t.text;
+            }
             return add(std::move(n));
         }
         case Token::End:
@@ -371,7 +378,7 @@ private:
                 return -1;
             return fail(atColumn(QStringLiteral("a value is missing"), t.column), t.column);
         default:
-            return fail(atColumn(QStringLiteral("unexpected %1").arg(t.text), t.column), t.column);
+            return fail(atColumn(QStringLiteral("unexpected %1").arg(quotedPart(t.text)), t.column), t.column);
         }
     }
 };
@@ -398,7 +405,7 @@ struct Evaluator {
             return v.number;
         if (auto n = ExactNumber::parse(v.text))
             return n;
-        fail(atColumn(QStringLiteral("\"%1\" is not a number").arg(v.text), column), column);
+        fail(atColumn(QStringLiteral("\"%1\" is not a number").arg(quotedPart(v.text)), column), column);
         return std::nullopt;
     }
 
@@ -424,7 +431,7 @@ struct Evaluator {
                 return *v;
             if (n.text.compare(QLatin1String("pi"), Qt::CaseInsensitive) == 0)
                 return SolverValue::of(*ExactNumber::parse(QStringLiteral("3.141592653589793238462643383280")));
-            return fail(QStringLiteral("%1 is not set").arg(n.text), n.column);
+            return fail(QStringLiteral("%1 is not set").arg(quotedPart(n.text)), n.column);
         }
         case Node::Negate: {
             auto v = eval(n.args[0]);
@@ -441,40 +448,54 @@ struct Evaluator {
         return std::nullopt;
     }
 
-    std::optional<SolverValue> binary(const Node &n)
+    // An operator's left operand is often another operator's node: a chain
+    // read left to right (1+2+3+...) hangs down the left operands. It is
+    // walked in a loop, the leftmost operand first, so a chain of any length
+    // takes no deeper stack than one operator does.
+    std::optional<SolverValue> binary(const Node &top)
+    {
+        if (nodes[std::size_t(top.args[0])].kind != Node::Binary) {
+            const auto left = eval(top.args[0]);
+            return left ? apply(top, *left) : left;
+        }
+        std::vector<const Node *> chain{&top};
+        while (nodes[std::size_t(chain.back()->args[0])].kind == Node::Binary)
+            chain.push_back(&nodes[std::size_t(chain.back()->args[0])]);
+        auto value = eval(chain.back()->args[0]);
+        for (auto it = chain.crbegin(); value && it != chain.crend(); ++it)
+            value = apply(**it, *value);
+        return value;
+    }
+
+    // One operator on its left operand's value and its right operand.
+    std::optional<SolverValue> apply(const Node &n, const SolverValue &left)
     {
         if (n.op == QLatin1String("and") || n.op == QLatin1String("or")) {
-            auto a = eval(n.args[0]);
-            if (!a)
-                return a;
             const bool isAnd = n.op == QLatin1String("and");
-            if (truth(*a) != isAnd)
+            if (truth(left) != isAnd)
                 return SolverValue::of(isAnd ? 0 : 1);
             auto b = eval(n.args[1]);
             if (!b)
                 return b;
             return SolverValue::of(truth(*b) ? 1 : 0);
         }
-        auto a = eval(n.args[0]);
-        if (!a)
-            return a;
         auto b = eval(n.args[1]);
         if (!b)
             return b;
         const QString &op = n.op;
         if (op == QLatin1String("=") || op == QLatin1String("!=")) {
             bool same;
-            if (a->isText && b->isText)
-                same = a->text == b->text;
+            if (left.isText && b->isText)
+                same = left.text == b->text;
             else {
-                auto x = numberOf(*a, n.column), y = numberOf(*b, n.column);
+                auto x = numberOf(left, n.column), y = numberOf(*b, n.column);
                 if (!x || !y)
                     return std::nullopt;
                 same = *x == *y;
             }
             return SolverValue::of((op == QLatin1String("=")) == same ? 1 : 0);
         }
-        auto x = numberOf(*a, n.column);
+        auto x = numberOf(left, n.column);
         if (!x)
             return std::nullopt;
         auto y = numberOf(*b, n.column);
@@ -557,7 +578,7 @@ struct Evaluator {
                                        QStringLiteral("ics"),  QStringLiteral("lv"),    QStringLiteral("len"),
                                        QStringLiteral("rev"),  QStringLiteral("rot13"), QStringLiteral("rom")};
         if (!known.contains(f))
-            return fail(atColumn(QStringLiteral("unknown function %1").arg(f), n.column), n.column);
+            return fail(atColumn(QStringLiteral("unknown function %1").arg(quotedPart(f)), n.column), n.column);
         std::vector<SolverValue> args;
         for (int a : n.args) {
             auto v = eval(a);
@@ -624,7 +645,7 @@ struct Evaluator {
             if (v.isText && !ExactNumber::parse(v.text)) {
                 if (auto n2 = fromRoman(v.text))
                     return SolverValue::of(*n2);
-                return fail(atColumn(QStringLiteral("\"%1\" is no Roman numeral").arg(v.text), column), column);
+                return fail(atColumn(QStringLiteral("\"%1\" is no Roman numeral").arg(quotedPart(v.text)), column), column);
             }
             auto x = numberOf(v, column);
             if (!x)
@@ -685,7 +706,7 @@ struct Evaluator {
             return real(std::cos(d * kDegree), column, true);
         if (f == QLatin1String("tan")) {
             if (auto r = ExactNumber::remainder(*x, 180); r && (*r == 90 || *r == -90))
-                return fail(atColumn(QStringLiteral("tan of %1 has no value").arg(x->toString()), column), column);
+                return fail(atColumn(QStringLiteral("tan of %1 has no value").arg(quotedPart(x->toString())), column), column);
             return real(std::tan(d * kDegree), column, true);
         }
         if ((f == QLatin1String("asin") || f == QLatin1String("acos")) && std::fabs(d) > 1)
@@ -702,12 +723,17 @@ struct Evaluator {
 Formula Formula::parse(const QString &text, int columnOffset)
 {
     Formula f;
+    if (text.size() > kMostCharacters) {
+        f.m_error = {QStringLiteral("a formula of more than %1 characters").arg(kMostCharacters), columnOffset + 1};
+        return f;
+    }
     Reader reader(text, columnOffset);
     f.m_root = reader.parseAll();
     f.m_error = reader.error;
     if (f.m_error.message.isEmpty() && f.m_root < 0)
         f.m_error = {QStringLiteral("a value is missing"), columnOffset + 1};
     f.m_names = reader.names;
+    f.m_depth = reader.deepest;
     f.m_nodes = std::make_shared<const std::vector<Node>>(std::move(reader.nodes));
     return f;
 }
@@ -729,6 +755,16 @@ std::optional<SolverValue> Formula::evaluate(const Lookup &lookup, SolverError &
     }
     Evaluator e{*m_nodes, lookup, error};
     return e.eval(m_root);
+}
+
+QString quotedPart(const QString &text)
+{
+    if (text.size() <= kMostQuoted)
+        return text;
+    int end = kMostQuoted;
+    if (text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(u'\u2026');
 }
 
 long long letterValue(const QString &text)

@@ -42,6 +42,10 @@ struct SolverError {
 // Variables are read by name, case counting; function names ignore it.
 class Formula {
 public:
+    // A longer text is refused unread: far beyond what anyone writes, and
+    // each character may cost a node of the formula's tree.
+    static constexpr int kMostCharacters = 100000;
+
     // `columnOffset` is added to every column given (the formula sits inside a longer text).
     static Formula parse(const QString &text, int columnOffset = 0);
 
@@ -51,6 +55,10 @@ public:
     const QStringList &names() const { return m_names; }
     // A bare number or word, with no operator or variable.
     bool isConstant() const;
+    // How deeply it nests: the most parentheses, calls and signs open at once,
+    // each open parenthesis or call counting two. Working it out takes stack
+    // in proportion.
+    int depth() const { return m_depth; }
 
     // The value of a variable; nullptr for a name that is not set.
     using Lookup = std::function<const SolverValue *(const QString &name)>;
@@ -63,7 +71,13 @@ private:
     int m_root = -1;
     QStringList m_names;
     SolverError m_error;
+    int m_depth = 0;
 };
+
+// A text a message quotes (a word, a name, a formula, as the user gave it):
+// the first kMostQuoted characters and an ellipsis where it is longer.
+inline constexpr int kMostQuoted = 40;
+QString quotedPart(const QString &text);
 
 // The letter value of a text: A=1 ... Z=26 either case, a digit its value,
 // Ä Ö Ü as AE OE UE, ß as SS, other accented letters as their base letter.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/database/SmartSql.h"
 #include "core/tools/CoordinateText.h"
+#include "core/tools/ShapeFile.h"
 
 void SolverSheet::set(const QString &name, const QString &text)
 {
@@ -29,6 +31,25 @@ bool operator==(const SolverArea &a, const SolverArea &b)
         if (SolverArea::ringText(a.polygon[i]) != SolverArea::ringText(b.polygon[i]))
             return false;
     return true;
+}
+
+static_assert(SolverArea::kMostCorners == std::size_t(SmartListManager::kMaxShapePoints));
+
+std::vector<std::vector<GeoShapes::Point>> SolverArea::judged(const std::vector<std::vector<GeoShapes::Point>> &polygon,
+                                                              QString *note)
+{
+    std::size_t corners = 0;
+    for (const auto &ring : polygon)
+        corners += ring.size();
+    auto rings = ShapeFile::thinnedRings(polygon, kMostCorners);
+    QString said;
+    if (!rings)
+        said = QStringLiteral("Its %1 rings are more than %2: it is left out.").arg(polygon.size()).arg(kMostCorners / 3);
+    else if (corners > kMostCorners)
+        said = QStringLiteral("Its %1 corners are judged by %2 of them, its shape kept.").arg(corners).arg(kMostCorners);
+    if (note)
+        *note = said;
+    return rings ? std::move(*rings) : std::vector<std::vector<GeoShapes::Point>>();
 }
 
 QString SolverArea::ringText(const std::vector<GeoShapes::Point> &ring)
@@ -98,7 +119,7 @@ std::optional<std::vector<ExactNumber>> values(const QString &text, QString *err
     }
     const QRegularExpressionMatch m = spanPattern().match(text);
     if (!m.hasMatch()) {
-        fail(error, QStringLiteral("\"%1\" is no range").arg(text));
+        fail(error, QStringLiteral("\"%1\" is no range").arg(quotedPart(text)));
         return std::nullopt;
     }
     const ExactNumber from = numberIn(m.captured(1)), to = numberIn(m.captured(2));
@@ -146,7 +167,9 @@ public:
     std::optional<SolverValue> run(const Formula &f, SolverError &error)
     {
         m_pending = SolverError();
+        m_nesting = f.depth();
         auto v = f.evaluate(m_lookup, error);
+        m_nesting = 0;
         if (!v && !m_pending.message.isEmpty())
             error = m_pending;
         return v;
@@ -170,6 +193,11 @@ private:
     Formula::Lookup m_lookup;
     int m_depth = 0;   // variables being worked out, one reading the next
     static constexpr int kMostDepth = 100;
+    // The nesting of the formulas being worked out, one reading the next
+    // (see Formula::depth): bounded, so that a chain of deeply nested
+    // variables never runs out of stack.
+    int m_nesting = 0;
+    static constexpr int kMostNesting = 2000;
 
     const SolverValue *value(const QString &name)
     {
@@ -190,26 +218,38 @@ private:
         case Done: return &m_values[i];
         case Failed: return nullptr;
         case Working:
-            m_errors[i] = {QStringLiteral("%1 depends on itself").arg(entry.name), 0};
+            m_errors[i] = {QStringLiteral("%1 depends on itself").arg(quotedPart(entry.name)), 0};
             m_pending = m_errors[i];
             return nullptr;
         case Fresh: break;
         }
         if (entry.kind == Kind::Range) {   // a range that cannot be
-            m_errors[i] = {QStringLiteral("%1: %2").arg(entry.name, entry.rangeError), 0};
+            m_errors[i] = {QStringLiteral("%1: %2").arg(quotedPart(entry.name), entry.rangeError), 0};
             m_state[i] = Failed;
             return nullptr;
         }
         if (m_depth >= kMostDepth) {   // a chain of variables beyond reason: refused, not followed down
-            m_errors[i] = {QStringLiteral("%1 reads a chain of more than %2 variables").arg(entry.name).arg(kMostDepth), 0};
+            m_errors[i] = {QStringLiteral("%1 reads a chain of more than %2 variables").arg(quotedPart(entry.name)).arg(kMostDepth), 0};
+            m_pending = m_errors[i];
+            return nullptr;
+        }
+        const int nesting = entry.formula.depth();
+        if (m_nesting + nesting > kMostNesting) {
+            m_errors[i] = {QStringLiteral("%1 reads variables nested more than %2 deep").arg(quotedPart(entry.name)).arg(kMostNesting), 0};
             m_pending = m_errors[i];
             return nullptr;
         }
         ++m_depth;
+        m_nesting += nesting;
         struct Leave {
-            int &depth;
-            ~Leave() { --depth; }
-        } leave{m_depth};
+            int &depth, &nesting;
+            int added;
+            ~Leave()
+            {
+                --depth;
+                nesting -= added;
+            }
+        } leave{m_depth, m_nesting, nesting};
         m_state[i] = Working;
         const SolverError outer = m_pending;
         m_pending = SolverError();
@@ -219,7 +259,7 @@ private:
             if (!m_pending.message.isEmpty())
                 error = m_pending;
             else if (error.message.contains(QLatin1String(" at column ")))   // a column of this variable's text
-                error = {QStringLiteral("%1: %2").arg(entry.name, error.message), 0};
+                error = {QStringLiteral("%1: %2").arg(quotedPart(entry.name), error.message), 0};
             m_errors[i] = error;
             m_state[i] = Failed;
             m_pending = outer.message.isEmpty() ? error : outer;
@@ -270,11 +310,11 @@ Solver::Solver(const SolverSheet &sheet)
                 }
             }
             else if (m_sheetError.message.isEmpty())
-                m_sheetError = {QStringLiteral("%1: %2").arg(e.name, e.rangeError), 0};
+                m_sheetError = {QStringLiteral("%1: %2").arg(quotedPart(e.name), e.rangeError), 0};
         } else {
             e.formula = Formula::parse(text);
             if (!e.formula.isValid() && m_sheetError.message.isEmpty())
-                m_sheetError = {QStringLiteral("%1: %2").arg(e.name, e.formula.error().message), 0};
+                m_sheetError = {QStringLiteral("%1: %2").arg(quotedPart(e.name), e.formula.error().message), 0};
             e.kind = !e.formula.isConstant() ? Kind::Formula
                      : text.startsWith(u'"') || text.startsWith(u'\'') || text.startsWith(u'\u201C')
                              || text.startsWith(u'\u201E')
@@ -290,9 +330,9 @@ Solver::Solver(const SolverSheet &sheet)
         if (c.trimmed().isEmpty())
             continue;
         m_conditions.push_back(Formula::parse(c));
-        m_conditionTexts << c.trimmed();
+        m_conditionTexts << quotedPart(c.trimmed());
         if (!m_conditions.back().isValid() && m_sheetError.message.isEmpty())
-            m_sheetError = {QStringLiteral("%1: %2").arg(c.trimmed(), m_conditions.back().error().message), 0};
+            m_sheetError = {QStringLiteral("%1: %2").arg(m_conditionTexts.back(), m_conditions.back().error().message), 0};
     }
     // The ranges that count: those the coordinates and conditions read, directly or through other variables.
     QStringList wanted;
@@ -478,7 +518,7 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) cons
                 const QString &name = p.names[k];
                 const auto it = m_index.constFind(name);
                 if (it == m_index.constEnd()) {
-                    r.error = {QStringLiteral("%1 is not set").arg(name), p.column + k};
+                    r.error = {QStringLiteral("%1 is not set").arg(quotedPart(name)), p.column + k};
                     return r;
                 }
                 SolverError error;
@@ -533,7 +573,7 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) cons
             why.chop(1);
         if (!why.isEmpty())
             why[0] = why[0].toLower();   // it follows a colon
-        r.error = {QStringLiteral("\"%1\" is no position: %2").arg(r.text.simplified(), why), 0};
+        r.error = {QStringLiteral("\"%1\" is no position: %2").arg(quotedPart(r.text.simplified()), why), 0};
         return r;
     }
     r.ok = true;

@@ -34,6 +34,15 @@ struct SolverArea {
     bool isEmpty() const { return centre.trimmed().isEmpty() && radius.trimmed().isEmpty() && polygon.empty(); }
     friend bool operator==(const SolverArea &a, const SolverArea &b);
 
+    // The corners a polygon is judged by at most, as many as a place rule's shape keeps.
+    static constexpr std::size_t kMostCorners = 10000;
+    // The polygon as candidates are judged against it: one of more corners
+    // thinned to kMostCorners, its shape kept, as a place rule's shape is;
+    // one of more than kMostCorners / 3 rings left out. `note` says what
+    // became of it (empty when it is judged as it is).
+    static std::vector<std::vector<GeoShapes::Point>> judged(const std::vector<std::vector<GeoShapes::Point>> &polygon,
+                                                             QString *note);
+
     // A ring as text, "lat,lon lat,lon ..." (7 decimals), and read back:
     // nothing unless it has 3 corners or more, each a latitude from -90 to 90
     // and a longitude from -180 to 180.
@@ -108,7 +117,7 @@ public:
         QString text;
         double latitude = 0, longitude = 0;
         SolverError error;          // why there is no position
-        QStringList failed;         // the conditions it does not meet, as written
+        QStringList failed;         // the conditions it does not meet, as written (a long one cut, see quotedPart)
         std::vector<QString> values;   // the values of the ranges, in rangeNames' order
     };
     // The combination of the first values (the whole answer when there are no ranges).
@@ -156,6 +165,6 @@ private:
     // hemisphere letter); -1 when the coordinates are read only as a whole.
     int m_splitPiece = -1, m_splitAt = -1;
     std::vector<Formula> m_conditions;
-    QStringList m_conditionTexts;
+    QStringList m_conditionTexts;   // as messages quote them
     SolverError m_sheetError;
 };

@@ -201,22 +201,71 @@ Polygon::Polygon(const std::vector<std::vector<Point>> &rings)
             ring.south = std::min(ring.south, p.lat);
             ring.north = std::max(ring.north, p.lat);
         }
-        const std::size_t edges = ring.v.size() - 1;
-        const std::size_t bandCount = std::clamp<std::size_t>(edges / 8, 1, 512);
-        const double height = ring.north - ring.south;
-        ring.bandHeight = height > 0 ? height / double(bandCount) : 1.0;
-        ring.bands.resize(bandCount);
-        const auto bandOf = [&](double lat) {
-            const double b = std::floor((lat - ring.south) / ring.bandHeight);
-            return std::size_t(std::clamp(b, 0.0, double(bandCount - 1)));
-        };
-        for (std::size_t e = 0; e < edges; ++e) {
-            const double lo = std::min(ring.v[e].lat, ring.v[e + 1].lat), hi = std::max(ring.v[e].lat, ring.v[e + 1].lat);
-            for (std::size_t b = bandOf(lo), last = bandOf(hi); b <= last; ++b)
-                ring.bands[b].push_back(e);
-        }
+        ring.makeBands();
         m_rings.push_back(std::move(ring));
     }
+}
+
+void Polygon::Ring::makeBands()
+{
+    const std::size_t edges = v.size() - 1;
+    const double height = north - south;
+    // An edge is kept in every band it meets: a ring of long edges gets
+    // fewer bands, so that the bands hold about 8 entries an edge at most.
+    double spans = 0;   // the edges' heights, in the ring's heights
+    for (std::size_t e = 0; height > 0 && e < edges; ++e)
+        spans += std::fabs(v[e + 1].lat - v[e].lat) / height;
+    std::size_t count = std::clamp<std::size_t>(edges / 8, 1, 512);
+    if (spans * double(count) > 8.0 * double(edges))
+        count = std::max<std::size_t>(1, std::size_t(8.0 * double(edges) / spans));
+    bandHeight = height > 0 ? height / double(count) : 1.0;
+    bands.assign(count, Band());
+    const auto bandOf = [&](double lat) {
+        const double b = std::floor((lat - south) / bandHeight);
+        return std::size_t(std::clamp(b, 0.0, double(count - 1)));
+    };
+    // Across a band means beyond both its edges, by a margin over rounding.
+    const double margin = bandHeight * 1e-9;
+    for (std::size_t e = 0; e < edges; ++e) {
+        const double lo = std::min(v[e].lat, v[e + 1].lat), hi = std::max(v[e].lat, v[e + 1].lat);
+        for (std::size_t b = bandOf(lo), last = bandOf(hi); b <= last; ++b) {
+            const double bandSouth = south + double(b) * bandHeight;
+            const bool across = lo < bandSouth - margin && hi > bandSouth + bandHeight + margin;
+            (across ? bands[b].across : bands[b].others).push_back(e);
+        }
+    }
+    for (std::size_t b = 0; b < count; ++b)
+        orderAcross(bands[b], south + double(b) * bandHeight);
+}
+
+void Polygon::Ring::orderAcross(Band &band, double bandSouth) const
+{
+    // West to east at the band's middle; an edge out of that order at its
+    // south or north edge crosses one before it and is counted one by one.
+    const double middle = bandSouth + bandHeight / 2, bandNorth = bandSouth + bandHeight;
+    std::vector<std::pair<double, std::size_t>> byMiddle;
+    byMiddle.reserve(band.across.size());
+    for (const std::size_t e : band.across)
+        byMiddle.push_back({lonAt(e, middle), e});
+    std::sort(byMiddle.begin(), byMiddle.end());
+    band.across.clear();
+    double lastSouth = -HUGE_VAL, lastNorth = -HUGE_VAL;
+    for (const auto &[lon, e] : byMiddle) {
+        const double atSouth = lonAt(e, bandSouth), atNorth = lonAt(e, bandNorth);
+        if (atSouth >= lastSouth && atNorth >= lastNorth) {
+            band.across.push_back(e);
+            lastSouth = atSouth;
+            lastNorth = atNorth;
+        } else {
+            band.others.push_back(e);
+        }
+    }
+}
+
+double Polygon::Ring::lonAt(std::size_t e, double lat) const
+{
+    const Point &p = v[e], &q = v[e + 1];
+    return p.lon + (lat - p.lat) * (q.lon - p.lon) / (q.lat - p.lat);
 }
 
 bool Polygon::Ring::containsPlanar(double lat, double lon) const
@@ -224,13 +273,18 @@ bool Polygon::Ring::containsPlanar(double lat, double lon) const
     if (lat < south || lat > north || lon < west || lon > east)
         return false;
     const double b = std::floor((lat - south) / bandHeight);
-    const std::size_t band = std::size_t(std::clamp(b, 0.0, double(bands.size() - 1)));
+    const Band &band = bands[std::size_t(std::clamp(b, 0.0, double(bands.size() - 1)))];
+    // A ray from the point to the east: inside when it crosses an odd number of edges.
     bool inside = false;
-    for (const std::size_t e : bands[band]) {
+    for (const std::size_t e : band.others) {
         const Point &p = v[e], &q = v[e + 1];
-        if ((p.lat > lat) != (q.lat > lat) && lon < p.lon + (lat - p.lat) * (q.lon - p.lon) / (q.lat - p.lat))
+        if ((p.lat > lat) != (q.lat > lat) && lon < lonAt(e, lat))
             inside = !inside;
     }
+    const auto east = std::partition_point(band.across.begin(), band.across.end(),
+                                           [&](std::size_t e) { return lonAt(e, lat) <= lon; });
+    if ((band.across.end() - east) % 2 != 0)
+        inside = !inside;
     return inside;
 }
 

@@ -60,12 +60,23 @@ public:
     std::vector<Box> bounds() const;
 
 private:
+    // The edges that meet a band of latitudes. Edges across it from its
+    // south to its north that do not cross each other within it lie in one
+    // order from west to east at every latitude of the band: those are
+    // `across`, in that order, and counted by a search; the others one by one.
+    struct Band {
+        std::vector<std::size_t> across, others;
+    };
     struct Ring {
         std::vector<Point> v;          // vertices with longitudes made continuous, closed (last == first)
         double west = 0, east = 0;     // the extent of those longitudes
         double south = 0, north = 0;
         double bandHeight = 1;         // the edges by bands of latitude
-        std::vector<std::vector<std::size_t>> bands;
+        std::vector<Band> bands;
+        void makeBands();
+        void orderAcross(Band &band, double bandSouth) const;
+        // The longitude of edge e at a latitude it spans.
+        double lonAt(std::size_t e, double lat) const;
         bool containsPlanar(double lat, double lon) const;
     };
     std::vector<Ring> m_rings;

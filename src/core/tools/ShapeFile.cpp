@@ -562,4 +562,22 @@ std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints
     return out;
 }
 
+std::optional<std::vector<std::vector<Point>>> thinnedRings(const std::vector<std::vector<Point>> &rings,
+                                                            std::size_t maxPoints)
+{
+    if (rings.size() * 3 > maxPoints)
+        return std::nullopt;
+    std::size_t total = 0;
+    for (const auto &ring : rings)
+        total += ring.size();
+    if (total <= maxPoints)
+        return rings;
+    const std::size_t rest = maxPoints - 3 * rings.size();
+    std::vector<std::vector<Point>> out;
+    out.reserve(rings.size());
+    for (const auto &ring : rings)
+        out.push_back(thinned(ring, 3 + std::size_t(double(ring.size()) * double(rest) / double(total))));
+    return out;
+}
+
 } // namespace ShapeFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/tools/GeoShapes.h"
@@ -56,5 +57,11 @@ Route routeOf(const QByteArray &bytes, const QString &name);
 // The work grows with the points times the log of the tolerance's range (a
 // few dozen passes over the line), whatever the line's shape.
 std::vector<Point> thinned(const std::vector<Point> &line, std::size_t maxPoints);
+
+// Rings of at most `maxPoints` points in all that keep their shapes: where
+// they hold more, each ring keeps three points and its share of the rest by
+// its size (see thinned). Nothing when the rings are more than maxPoints / 3.
+std::optional<std::vector<std::vector<Point>>> thinnedRings(const std::vector<std::vector<Point>> &rings,
+                                                            std::size_t maxPoints);
 
 } // namespace ShapeFile

@@ -157,7 +157,7 @@ void frmSolver::loadCache(const QString &code)
     txtConditions->setText(stored.conditions.join(QStringLiteral("; ")));
     txtCentre->setText(stored.area.centre);
     txtRadius->setText(stored.area.radius);
-    m_polygon = stored.area.polygon;
+    m_polygon = SolverArea::judged(stored.area.polygon, &m_polygonNote);
     m_polygonFile = stored.area.polygonName;
     m_loading = false;
     recompute(false);
@@ -204,6 +204,8 @@ bool frmSolver::area(CandidateJudge::Rules &rules)
         said << (m_polygonFile.isEmpty() ? tr("Inside the area drawn on the map.")
                                          : tr("Inside the polygon of %1.").arg(m_polygonFile));
     }
+    if (!m_polygonNote.isEmpty())
+        said << m_polygonNote;
     lblArea->setText(said.isEmpty() ? tr("Anywhere.") : said.join(QLatin1Char(' ')));
     return ok;
 }
@@ -219,7 +221,7 @@ void frmSolver::btnPolygon_Action()
         Dialogs::msgBox(polygon.error, this);
         return;
     }
-    m_polygon = polygon.rings;
+    m_polygon = SolverArea::judged(polygon.rings, &m_polygonNote);
     m_polygonFile = QFileInfo(path).fileName();
     recompute(false);
 }
@@ -232,6 +234,7 @@ void frmSolver::btnNoArea_Action()
     m_loading = false;
     m_polygon.clear();
     m_polygonFile.clear();
+    m_polygonNote.clear();
     recompute(false);
 }
 
@@ -252,6 +255,7 @@ void frmSolver::MapView_AreaDrawn(const QString &corners)
         return;
     m_polygon = {*polygon};
     m_polygonFile.clear();
+    m_polygonNote.clear();
     recompute(false);
 }
 

@@ -117,4 +117,5 @@ private:
     bool area(CandidateJudge::Rules &rules);
     std::vector<std::vector<GeoShapes::Point>> m_polygon;
     QString m_polygonFile;   // empty for one drawn on the map
+    QString m_polygonNote;   // what became of a polygon of many corners (SolverArea::judged)
 };

@@ -15,7 +15,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "core/edits/EditHistory.h"
+#include "core/library/ThreadParseGPX.h"
 #include "core/solver/SolverStore.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/shown/Shown.h"
@@ -218,4 +221,65 @@ TEST_F(SolverWindowTest, CandidatesOutsideTheAreaTheUserGivesAreNotPlausible)
     EXPECT_EQ(s->txtCentre->text(), "");
     EXPECT_EQ(s->lblArea->text(), "Anywhere.");
     EXPECT_EQ(columnOf(s->lstCandidates, 2), (QStringList{"yes", "yes", "yes"}));
+}
+
+TEST_F(SolverWindowTest, ASheetCarriedByAGpxFileIsWorkedOutHoweverLongItsFormulaOrLargeItsArea)
+{
+    // GC1's sheet: a sum of 10,000 terms and a round area of 20,000 corners
+    // round the posted place; GC2's: a sum of 60,000 terms, longer than a formula is read.
+    const auto sum = [](int terms) {
+        QByteArray s = "1";
+        for (int i = 1; i < terms; ++i)
+            s += "+1";
+        return s;
+    };
+    QByteArray ring;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 20000;
+        ring += QByteArray::number(47.55 + 0.01 * std::sin(a), 'f', 7) + ',' + QByteArray::number(8.5 + 0.01 * std::cos(a), 'f', 7) + ' ';
+    }
+    const auto wpt = [](const char *code, const QByteArray &sheet) {
+        return QByteArray("<wpt lat=\"47.55\" lon=\"8.5\"><name>") + code + "</name><type>Geocache|Unknown Cache</type>"
+               "<groundspeak:cache id=\"1\" available=\"True\" archived=\"False\"><groundspeak:name>Sum</groundspeak:name>"
+               "<groundspeak:type>Unknown Cache</groundspeak:type></groundspeak:cache>"
+               "<trovella:solver xmlns:trovella=\"urn:trovella:gpx:1\">" + sheet + "</trovella:solver></wpt>";
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile gpx(dir.filePath("sheets.gpx"));
+    ASSERT_TRUE(gpx.open(QIODevice::WriteOnly));
+    gpx.write("<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
+              "xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0\" version=\"1.0\">");
+    gpx.write(wpt("GC1", "<trovella:variable name=\"A\">" + sum(10000) + "</trovella:variable>"
+                         "<trovella:coordinates>N 47 3(A / 10000 + 2).000 E 008 30.000</trovella:coordinates>"
+                         "<trovella:polygon name=\"round.gpx\">" + ring + "</trovella:polygon>"));
+    gpx.write(wpt("GC2", "<trovella:variable name=\"B\">" + sum(60000) + "</trovella:variable>"
+                         "<trovella:coordinates>N 47 3B.000 E 008 30.000</trovella:coordinates>"));
+    gpx.write("</gpx>");
+    gpx.close();
+    ModalScript::queueFile(gpx.fileName());
+    ASSERT_TRUE(MenuBar1::dispatch("FileOpenOpenGPX"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LibraryManager::importThread()->isBusy(); }, 60000));
+    show();
+
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(rows(s->lstValues), QStringList{"A = 10000"});
+    EXPECT_EQ(s->lblResult->text(), "N 47 33.000 E 008 30.000  =  47.550000, 8.500000");
+    EXPECT_EQ(s->lblArea->text(), "Inside the polygon of round.gpx. Its 20000 corners are judged by 10000 of them, "
+                                  "its shape kept.");
+    EXPECT_EQ(columnOf(s->lstCandidates, 2), QStringList{"yes"});
+    EXPECT_EQ(s->sheet().area.polygon.at(0).size(), 10000u);
+
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    select("GC2");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(rows(s->lstValues), QStringList{"B = (a formula of more than 100000 characters)"});
+    EXPECT_EQ(s->lblResult->text(), "B: a formula of more than 100000 characters");
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Please Select an GPX File"});   // the file's, and no message
 }
