@@ -50,9 +50,6 @@ Outcome imported(const ImportSummary &summary);
 // failed. `progress` hears the document being read and its share done.
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress = {});
-// What the last refresh changed (ChangeRecord), grouped, as text or as JSON;
-// "No refresh has changed a cache yet." when there is none.
-Outcome changes(Library &library, bool json = false);
 
 // ---- exports
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the
@@ -100,23 +97,6 @@ Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes
 Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &result);
 Outcome undo(Library &library);
 Outcome redo(Library &library);
-
-// ---- the solver
-// The cache's solver sheet worked out, with `variables` ("NAME=VALUE", a
-// value or a range) and `coordinates` set in place of the stored ones (they
-// are not stored): the variables, the coordinates and every candidate judged,
-// a line each (values, latitude, longitude in decimal degrees, plausible or
-// why not) and a count, or one JSON object. Not done, the summary still
-// written, when the sheet has an error.
-Outcome solve(Library &library, const QString &code, const QStringList &variables,
-              const std::optional<QString> &coordinates, bool json);
-
-// ---- challenges
-// Every challenge cache with a rule (of the list `listName`, when one is
-// named) checked over the user's finds and its verdict stored, dated `now`:
-// a line each (code, name, verdict, what is missing, the finds that count)
-// and a count, or one JSON array with everything of each check.
-Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now);
 
 // ---- the Tools resets
 Outcome resetOwnerStatus(Library &library, const QString &owner);
