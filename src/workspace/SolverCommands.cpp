@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <functional>
 
 #include "core/Library.h"
 #include "core/solver/CandidateJudge.h"
@@ -211,27 +212,41 @@ Outcome keep(Library &library, const QString &code, const SolverSheet &sheet)
     return Outcome::doneWith(QCoreApplication::translate("SolverCommands", "The solver's sheet of %1 is kept.").arg(code));
 }
 
-Outcome applyAsCorrection(Library &library, const QString &code, const SolverSheet &sheet, double latitude,
-                          double longitude)
+namespace {
+
+// The sheet kept, then the candidate applied by `apply` (false after a told failure).
+Outcome keptThenApplied(Library &library, const QString &code, const SolverSheet &sheet,
+                        const std::function<bool()> &apply, const QString &said)
 {
     Outcome kept = keep(library, code, sheet);
     if (!kept.done)
         return kept;
-    if (!SolverStore::applyAsCorrection(library, code, latitude, longitude))
-        return {};   // told
-    return Outcome::doneWith(QCoreApplication::translate("SolverCommands", "%1 is corrected to the candidate.").arg(code));
+    if (!apply())
+        return {};
+    return Outcome::doneWith(said);
+}
+
+} // namespace
+
+Outcome applyAsCorrection(Library &library, const QString &code, const SolverSheet &sheet, double latitude,
+                          double longitude)
+{
+    return keptThenApplied(
+        library, code, sheet, [&] { return SolverStore::applyAsCorrection(library, code, latitude, longitude); },
+        QCoreApplication::translate("SolverCommands", "%1 is corrected to the candidate.").arg(code));
 }
 
 Outcome applyAsFinal(Library &library, const QString &code, const SolverSheet &sheet, double latitude,
                      double longitude)
 {
-    Outcome kept = keep(library, code, sheet);
-    if (!kept.done)
-        return kept;
     QString waypoint;
-    if (!SolverStore::applyAsFinal(library, code, latitude, longitude, &waypoint))
-        return {};   // told
-    return Outcome::doneWith(QCoreApplication::translate("SolverCommands", "The candidate is the final %1 of %2.").arg(waypoint, code));
+    const Outcome applied = keptThenApplied(
+        library, code, sheet,
+        [&] { return SolverStore::applyAsFinal(library, code, latitude, longitude, &waypoint); }, QString());
+    if (!applied.done)
+        return applied;
+    return Outcome::doneWith(
+        QCoreApplication::translate("SolverCommands", "The candidate is the final %1 of %2.").arg(waypoint, code));
 }
 
 } // namespace SolverCommands
