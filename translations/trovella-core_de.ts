@@ -186,6 +186,37 @@
     </message>
 </context>
 <context>
+    <name>ChallengeCommands</name>
+    <message>
+        <source>The list %1 could not be read.</source>
+        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The challenges could not be read.</source>
+        <translation>Die Challenges konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>This rule is not complete.</source>
+        <translation>Diese Regel ist nicht vollständig.</translation>
+    </message>
+    <message>
+        <source>The rule of %1 is kept.</source>
+        <translation>Die Regel von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 has no rule now.</source>
+        <translation>%1 hat jetzt keine Regel.</translation>
+    </message>
+    <message>
+        <source>The finds could not be read.</source>
+        <translation>Die Funde konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The challenges could not be checked.</source>
+        <translation>Die Challenges konnten nicht geprüft werden.</translation>
+    </message>
+</context>
+<context>
     <name>ChallengeStore</name>
     <message>
         <source>The challenges could not be read.</source>
@@ -372,10 +403,6 @@
     <message>
         <source>There is no cache %1 in the library.</source>
         <translation>Die Bibliothek enthält keinen Cache %1.</translation>
-    </message>
-    <message>
-        <source>No refresh has changed a cache yet.</source>
-        <translation>Noch keine Aktualisierung hat einen Cache geändert.</translation>
     </message>
     <message>
         <source>The Text template &quot;%1&quot; was not found.
@@ -1406,6 +1433,37 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     </message>
 </context>
 <context>
+    <name>SolverCommands</name>
+    <message>
+        <source>the condition %1 is not met</source>
+        <translation>die Bedingung %1 ist nicht erfüllt</translation>
+    </message>
+    <message>
+        <source>The solver&apos;s sheet of %1 cannot be read.
+%2</source>
+        <translation>Das Solver-Blatt von %1 kann nicht gelesen werden.
+%2</translation>
+    </message>
+    <message>
+        <source>The solver&apos;s sheet of %1 could not be saved.
+%2</source>
+        <translation>Das Solver-Blatt von %1 konnte nicht gespeichert werden.
+%2</translation>
+    </message>
+    <message>
+        <source>The solver&apos;s sheet of %1 is kept.</source>
+        <translation>Das Solver-Blatt von %1 ist gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 is corrected to the candidate.</source>
+        <translation>%1 ist auf den Kandidaten korrigiert.</translation>
+    </message>
+    <message>
+        <source>The candidate is the final %1 of %2.</source>
+        <translation>Der Kandidat ist das Final %1 von %2.</translation>
+    </message>
+</context>
+<context>
     <name>SpatialIndex</name>
     <message>
         <source>The library holds no positions.</source>
@@ -1414,6 +1472,25 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The library has no index of positions.</source>
         <translation>Die Bibliothek hat keinen Positionsindex.</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsCommands</name>
+    <message>
+        <source>The statistics could not be read.</source>
+        <translation>Die Statistik konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>There is no list named &quot;%1&quot;.</source>
+        <translation>Es gibt keine Liste namens „%1“.</translation>
+    </message>
+    <message>
+        <source>The page could not be written to %1: %2</source>
+        <translation>Die Seite konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The statistics of %1 finds are in %2.</source>
+        <translation>Die Statistik von %1 Funden steht in %2.</translation>
     </message>
 </context>
 <context>
@@ -1471,6 +1548,13 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The waypoint&apos;s coordinates are not on the globe: a latitude is at most 90 degrees north or south, a longitude at most 180 degrees east or west.</source>
         <translation>Die Koordinaten des Wegpunkts liegen nicht auf der Erde: Eine Breite ist höchstens 90 Grad Nord oder Süd, eine Länge höchstens 180 Grad Ost oder West.</translation>
+    </message>
+</context>
+<context>
+    <name>WhatChangedCommands</name>
+    <message>
+        <source>No refresh has changed a cache yet.</source>
+        <translation>Noch keine Aktualisierung hat einen Cache geändert.</translation>
     </message>
 </context>
 <context>

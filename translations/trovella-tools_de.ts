@@ -417,20 +417,12 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
         <translation>Mindestens:</translation>
     </message>
     <message>
-        <source>The challenges could not be read.</source>
-        <translation>Die Challenges konnten nicht gelesen werden.</translation>
-    </message>
-    <message>
         <source>none</source>
         <translation>keine</translation>
     </message>
     <message>
         <source>Proposed: %1</source>
         <translation>Vorgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>This rule is not complete.</source>
-        <translation>Diese Regel ist nicht vollständig.</translation>
     </message>
     <message>
         <source>No rule is kept for this cache.</source>
@@ -933,12 +925,6 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <translation>Kein Gebiet</translation>
     </message>
     <message>
-        <source>The solver&apos;s sheet of %1 cannot be read.
-%2</source>
-        <translation>Das Solver-Blatt von %1 kann nicht gelesen werden.
-%2</translation>
-    </message>
-    <message>
         <source>No cache is chosen.</source>
         <translation>Kein Cache gewählt.</translation>
     </message>
@@ -969,10 +955,6 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     <message>
         <source>%1 candidates: Find works them out.</source>
         <translation>%1 Kandidaten: Suchen rechnet sie aus.</translation>
-    </message>
-    <message>
-        <source>the condition %1 is not met</source>
-        <translation>die Bedingung %1 ist nicht erfüllt</translation>
     </message>
     <message>
         <source>yes</source>
@@ -1020,12 +1002,6 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     <message>
         <source>HTML (*.html)</source>
         <translation>HTML (*.html)</translation>
-    </message>
-    <message>
-        <source>The page could not be saved.
-</source>
-        <translation>Die Seite konnte nicht gespeichert werden.
-</translation>
     </message>
 </context>
 <context>

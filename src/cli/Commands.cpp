@@ -15,7 +15,11 @@
 #include <unistd.h>
 
 #include "cli/LibraryFile.h"
+#include "workspace/ChallengeCommands.h"
 #include "workspace/Commands.h"
+#include "workspace/SolverCommands.h"
+#include "workspace/StatisticsCommands.h"
+#include "workspace/WhatChangedCommands.h"
 #include "cli/PrintingSink.h"
 #include "core/edits/CacheEdits.h"
 #include "core/database/Attributes.h"
@@ -30,8 +34,6 @@
 #include "core/export/GarminDrive.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
-#include "core/platform/CheckedFile.h"
-#include "core/stats/FindStats.h"
 #include "core/export/TemplateExport.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
@@ -43,8 +45,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/solver/CandidateJudge.h"
-#include "core/solver/SolverStore.h"
 
 namespace CliCommands {
 
@@ -625,11 +625,11 @@ Outcome sendDrive(const Options &o, const QString &listName, const QString &driv
 }
 
 // The cache's solver sheet worked out, with what --var and --template set in
-// place of the stored values (they are not stored), as the workspace's solve prints it.
+// place of the stored values (they are not stored), as the workspace prints it.
 int solve(const Options &o)
 {
-    return print(Commands::solve(lib(), o.arguments.first(), o.variables,
-                                 o.templateGiven ? std::optional<QString>(o.templateName) : std::nullopt, o.json));
+    return print(SolverCommands::solve(lib(), o.arguments.first(), o.variables,
+                                       o.templateGiven ? std::optional<QString>(o.templateName) : std::nullopt, o.json));
 }
 
 } // namespace
@@ -637,50 +637,10 @@ int solve(const Options &o)
 // The user's statistics: a summary, the JSON, or the page written to a file.
 int printStats(const Options &o)
 {
-    FindStats::Options options;
-    options.list = o.list;
-    options.today = QDate::currentDate();
-    options.home = lib().settings().home;
-    const std::optional<FindStats::Stats> stats = FindStats::compute(lib(), options);
-    if (!stats)
-        return failed(o.list.isEmpty() ? QStringLiteral("The statistics could not be read.")
-                                       : QStringLiteral("There is no list named \"") + o.list + QStringLiteral("\"."));
-    if (o.json) {
-        std::fputs(FindStats::json(*stats).constData(), stdout);
-        return Done;
-    }
-    if (!o.html.isEmpty()) {
-        const QString title = o.list.isEmpty() ? QStringLiteral("My finds") : QStringLiteral("My finds: ") + o.list;
-        QString reason;
-        if (!CheckedFile::save(o.html, FindStats::html(*stats, title), &reason))
-            return failed(QStringLiteral("The page could not be written to ") + o.html + QStringLiteral(": ") + reason);
-        out(QStringLiteral("The statistics of ") + QString::number(stats->finds) + QStringLiteral(" finds are in ") + o.html
-            + QLatin1Char('.'));
-        return Done;
-    }
-    const auto day = [](const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("-"); };
-    int dt = 0, calendar = 0, placed = 0;
-    for (const auto &row : stats->dt)
-        for (int n : row)
-            dt += n > 0;
-    for (int n : stats->calendar)
-        calendar += n > 0;
-    for (const QString &k : stats->placedMonthKeys)
-        placed += stats->placedMonths.count(k) ? 1 : 0;
-    out(QStringLiteral("Finds\t") + QString::number(stats->finds));
-    out(QStringLiteral("Caches found\t") + QString::number(stats->caches));
-    out(QStringLiteral("Didn't find it\t") + QString::number(stats->dnfs));
-    out(QStringLiteral("First find\t") + (stats->first ? day(stats->first->date) + QLatin1Char(' ') + stats->first->code : QStringLiteral("-")));
-    out(QStringLiteral("Last find\t") + (stats->last ? day(stats->last->date) + QLatin1Char(' ') + stats->last->code : QStringLiteral("-")));
-    out(QStringLiteral("Best day\t") + day(stats->bestDay) + QStringLiteral(" (") + QString::number(stats->bestDayFinds) + QLatin1Char(')'));
-    out(QStringLiteral("Longest streak\t") + QString::number(stats->longestStreak) + QStringLiteral(" days"));
-    out(QStringLiteral("Longest gap\t") + QString::number(stats->longestGap) + QStringLiteral(" days"));
-    out(QStringLiteral("Difficulty/terrain\t") + QString::number(dt) + QStringLiteral(" of 81"));
-    out(QStringLiteral("Calendar\t") + QString::number(calendar) + QStringLiteral(" of 366"));
-    out(QStringLiteral("Months placed\t") + QString::number(placed) + QStringLiteral(" of ") + QString::number(stats->placedMonthKeys.size()));
-    out(QStringLiteral("Countries\t") + QString::number(stats->countries.size()));
-    out(QStringLiteral("Owners\t") + QString::number(stats->owners));
-    return Done;
+    const QDate today = lib().now().date();
+    if (!o.json && !o.html.isEmpty())
+        return print(StatisticsCommands::savePage(lib(), o.list, today, o.html));
+    return print(StatisticsCommands::stats(lib(), o.list, today, o.json));
 }
 
 int run(const Options &o, PrintingSink &sink)
@@ -738,9 +698,9 @@ int run(const Options &o, PrintingSink &sink)
     } else if (command == QLatin1String("stats")) {
         status = printStats(o);
     } else if (command == QLatin1String("changes")) {
-        status = print(Commands::changes(lib(), o.json));
+        status = print(WhatChangedCommands::changes(lib(), o.json));
     } else if (command == QLatin1String("check")) {
-        status = print(Commands::checkChallenges(lib(), o.list, o.json, QDateTime::currentDateTime()));
+        status = print(ChallengeCommands::check(lib(), o.list, o.json, lib().now()));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

@@ -3,13 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 
 #include "core/Library.h"
-#include "core/challenges/ChallengeStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/ListColumns.h"
@@ -24,16 +19,14 @@
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/LibraryCopy.h"
-#include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
-#include "core/solver/CandidateJudge.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
-#include "core/solver/SolverStore.h"
+#include "workspace/WhatChangedCommands.h"
 
 namespace Commands {
 
@@ -122,8 +115,8 @@ Outcome import(Library &library, const QStringList &items,
         lines << run.summary;
         // What the run's refresh changed, as `changes` says it.
         if (s.ending == ImportSummary::Ending::Finished && s.changeRun > 0)
-            if (const std::optional<ChangeRecord::Run> changed = ChangeRecord::read(library, s.changeRun))
-                lines << changed->text().trimmed();
+            if (const std::optional<WhatChangedCommands::Changes> changed = WhatChangedCommands::read(library, s.changeRun))
+                lines << WhatChangedCommands::text(*changed);
         out.done = out.done && run.done;
     });
     if (progress)
@@ -137,14 +130,6 @@ Outcome import(Library &library, const QStringList &items,
         QObject::disconnect(c);
     out.summary = lines.join(QLatin1Char('\n'));
     return out;
-}
-
-Outcome changes(Library &library, bool json)
-{
-    const std::optional<ChangeRecord::Run> run = ChangeRecord::read(library);
-    if (!run)
-        return Outcome::doneWith(json ? QStringLiteral("{}") : QCoreApplication::translate("Commands", "No refresh has changed a cache yet."));
-    return Outcome::doneWith(json ? QString::fromUtf8(run->json()).trimmed() : run->text().trimmed());
 }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
@@ -348,181 +333,6 @@ Outcome redo(Library &library)
     return Outcome::doneWith(QCoreApplication::translate("Commands", "\"%1\" done again.").arg(name));
 }
 
-Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now)
-{
-    std::optional<QStringList> among;
-    if (!listName.isEmpty() && listName.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
-        if (!holdsList(library, listName))
-            return Outcome::failure(noList(listName));
-        const QString statement = CacheQueries::listStatement(library, listName, QString());
-        std::unique_ptr<SqlStatement> q =
-            statement.isEmpty() ? nullptr : library.connection().prepare(QStringLiteral("select gcid from (") + statement + QLatin1Char(')'));
-        if (!q || !q->isValid())
-            return Outcome::failure(QCoreApplication::translate("Commands", "The list %1 could not be read.").arg(listName));
-        among.emplace();
-        while (q->next())
-            *among << q->text(0);
-    }
-    const std::optional<Challenges::Finds> finds = Challenges::readFinds(library, now.date());
-    if (!finds)
-        return Outcome::failure(QCoreApplication::translate("Commands", "The finds could not be read."));
-    const auto checked = ChallengeStore::checkAll(library, *finds, among ? &*among : nullptr,
-                                                  now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    if (!checked)
-        return Outcome::failure(QCoreApplication::translate("Commands", "The challenges could not be checked."));
-    int counts[4] = {0, 0, 0, 0};
-    for (const ChallengeStore::Checked &c : *checked)
-        ++counts[int(c.result.verdict)];
-    if (json) {
-        QJsonArray list;
-        for (const ChallengeStore::Checked &c : *checked) {
-            QJsonArray evidence;
-            for (const FindStats::Find &f : c.result.evidence)
-                evidence.append(QJsonObject{{QStringLiteral("number"), f.number},
-                                            {QStringLiteral("code"), f.code},
-                                            {QStringLiteral("name"), f.name},
-                                            {QStringLiteral("date"), f.date.toString(Qt::ISODate)}});
-            list.append(QJsonObject{
-                {QStringLiteral("code"), c.code},
-                {QStringLiteral("name"), c.name},
-                {QStringLiteral("family"), Challenges::familyKey(c.rule.family)},
-                {QStringLiteral("parameters"),
-                 QJsonDocument::fromJson(Challenges::parametersText(c.rule).toUtf8()).object()},
-                {QStringLiteral("rule"), Challenges::describe(c.rule)},
-                {QStringLiteral("verdict"), Challenges::verdictKey(c.result.verdict)},
-                {QStringLiteral("have"), c.result.have},
-                {QStringLiteral("need"), c.result.need},
-                {QStringLiteral("missing"), QJsonArray::fromStringList(c.result.missing)},
-                {QStringLiteral("missingText"), c.result.missingText},
-                {QStringLiteral("evidence"), evidence}});
-        }
-        return Outcome::doneWith(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
-    }
-    QStringList lines;
-    for (const ChallengeStore::Checked &c : *checked)
-        lines << QStringList{c.code, c.name, Challenges::verdictKey(c.result.verdict),
-                             c.result.missingText.isEmpty() ? QStringLiteral("-") : c.result.missingText,
-                             QString::number(c.result.evidence.size())}
-                     .join(QLatin1Char('\t'));
-    lines << QStringLiteral("%1 challenges checked: %2 qualify, %3 close, %4 not")
-                 .arg(checked->size())
-                 .arg(counts[int(Challenges::Verdict::Qualifies)])
-                 .arg(counts[int(Challenges::Verdict::Close)])
-                 .arg(counts[int(Challenges::Verdict::Not)]);
-    return Outcome::doneWith(lines.join(QLatin1Char('\n')));
-}
-
-Outcome solve(Library &library, const QString &code, const QStringList &variables,
-              const std::optional<QString> &coordinates, bool json)
-{
-    SqlDatabase &db = library.connection();
-    QString error;
-    auto rules = CandidateJudge::rulesFor(db, code, &error);
-    if (!rules)
-        return Outcome::failure(db.error() ? error : noCache(code));
-    auto sheet = SolverStore::load(db, code, &error);
-    if (!sheet)
-        return Outcome::failure(error);
-    // The area kept with the sheet judges as it does in the window (a circle that cannot be read is left out there too).
-    CandidateJudge::useArea(*rules, sheet->area, library.settings().coordFormat);
-    for (const QString &v : variables) {
-        const qsizetype eq = v.indexOf(QLatin1Char('='));
-        sheet->set(v.left(eq).trimmed(), v.mid(eq + 1));
-    }
-    if (coordinates)
-        sheet->coordinates = *coordinates;
-    const Solver solver(*sheet);
-    SolverError problem;
-    const std::vector<Solver::Result> candidates = solver.candidates(&problem);
-    std::vector<GeoShapes::Point> places;
-    for (const Solver::Result &c : candidates)
-        if (c.ok)
-            places.push_back({c.latitude, c.longitude});
-    const std::vector<CandidateJudge::Verdict> verdicts = CandidateJudge::judge(db, *rules, places, &error);
-    if (verdicts.size() != places.size())
-        return Outcome::failure(error);
-
-    static const char *const kinds[] = {"number", "word", "formula", "range"};
-    const QList<Solver::Variable> sheetVariables = solver.variables();
-    const QStringList ranges = solver.rangeNames();
-    const auto reasonsOf = [](const Solver::Result &c, const CandidateJudge::Verdict *v) {
-        QStringList reasons;
-        if (!c.ok)
-            reasons << c.error.message;
-        if (v)
-            reasons << v->reasons;
-        for (const QString &f : c.failed)
-            reasons << QStringLiteral("the condition %1 is not met").arg(f);
-        return reasons;
-    };
-    const auto number = [](double v) { return QString::number(v, 'f', 6); };
-    QStringList lines;
-    if (json) {
-        QJsonObject top;
-        top.insert(QStringLiteral("code"), code);
-        QJsonArray vars;
-        for (const Solver::Variable &v : sheetVariables)
-            vars.append(QJsonObject{{QStringLiteral("name"), v.name},
-                                    {QStringLiteral("kind"), QLatin1String(kinds[int(v.kind)])},
-                                    {QStringLiteral("value"), v.value},
-                                    {QStringLiteral("error"), v.error.message}});
-        top.insert(QStringLiteral("variables"), vars);
-        top.insert(QStringLiteral("coordinates"), sheet->coordinates);
-        top.insert(QStringLiteral("error"), problem.message);
-        QJsonArray list;
-        std::size_t at = 0;
-        for (const Solver::Result &c : candidates) {
-            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
-            const QStringList reasons = reasonsOf(c, v);
-            QJsonObject values;
-            for (int k = 0; k < ranges.size(); ++k)
-                values.insert(ranges[k], c.values[std::size_t(k)]);
-            QJsonObject item{{QStringLiteral("values"), values}, {QStringLiteral("text"), c.text},
-                             {QStringLiteral("plausible"), reasons.isEmpty()},
-                             {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
-            item.insert(QStringLiteral("latitude"), c.ok ? QJsonValue(c.latitude) : QJsonValue());
-            item.insert(QStringLiteral("longitude"), c.ok ? QJsonValue(c.longitude) : QJsonValue());
-            list.append(item);
-        }
-        top.insert(QStringLiteral("candidates"), list);
-        lines << QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented)).trimmed();
-    } else {
-        lines << code;
-        for (const Solver::Variable &v : sheetVariables) {
-            QString line = QStringLiteral("  %1 = %2").arg(
-                v.name, v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
-            if (v.kind == Solver::Kind::Range)
-                line += QStringLiteral("  (a range of %1 values)").arg(v.rangeSize);
-            lines << line;
-        }
-        lines << QStringLiteral("Coordinates: ") + sheet->coordinates;
-        int plausible = 0;
-        std::size_t at = 0;
-        for (const Solver::Result &c : candidates) {
-            const CandidateJudge::Verdict *v = c.ok ? &verdicts[at++] : nullptr;
-            const QStringList reasons = reasonsOf(c, v);
-            plausible += reasons.isEmpty();
-            QStringList fields;
-            for (int k = 0; k < ranges.size(); ++k)
-                fields << ranges[k] + QLatin1Char('=') + c.values[std::size_t(k)];
-            fields << (c.ok ? number(c.latitude) : QStringLiteral("-")) << (c.ok ? number(c.longitude) : QStringLiteral("-"))
-                   << (reasons.isEmpty() ? QStringLiteral("plausible")
-                                         : QStringLiteral("not plausible: ") + reasons.join(QStringLiteral("; ")));
-            lines << fields.join(QLatin1Char('\t'));
-        }
-        if (!candidates.empty())
-            lines << (candidates.size() == 1 ? QStringLiteral("1 candidate")
-                                             : QStringLiteral("%1 candidates").arg(candidates.size()))
-                         + QStringLiteral(", %1 plausible").arg(plausible);
-    }
-    Outcome out;
-    out.done = problem.message.isEmpty();
-    out.summary = lines.join(QLatin1Char('\n'));
-    if (!out.done)
-        out.messages << problem.message;
-    return out;
-}
-
 Outcome resetOwnerStatus(Library &library, const QString &owner)
 {
     if (!CacheEdits::resetOwnerStatus(library, owner))
@@ -712,47 +522,6 @@ GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Op
     if (format == FileFormat::Ggz)
         return new GgzExportJob(library, options, file, now, parent);
     return new GpxExportJob(library, options, file, parent);
-}
-
-// ---- the solver's sheet and the challenges' rules
-
-Outcome saveSolverSheet(Library &library, const QString &code, const SolverSheet &sheet)
-{
-    QString error;
-    if (!SolverStore::save(library.connection(), code, sheet, &error))
-        return Outcome::failure(
-            QCoreApplication::translate("Commands", "The solver's sheet of %1 could not be saved.\n%2").arg(code, error));
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "The solver's sheet of %1 is saved.").arg(code));
-}
-
-Outcome applyAsCorrection(Library &library, const QString &code, double latitude, double longitude)
-{
-    if (!SolverStore::applyAsCorrection(library, code, latitude, longitude))
-        return {};
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 is corrected to %2.")
-                                 .arg(code, ListColumns::coordinatesText(latitude, longitude)));
-}
-
-Outcome applyAsFinal(Library &library, const QString &code, double latitude, double longitude)
-{
-    QString waypoint;
-    if (!SolverStore::applyAsFinal(library, code, latitude, longitude, &waypoint))
-        return {};
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "The waypoint %1 of %2 is saved.").arg(waypoint, code));
-}
-
-Outcome setChallengeRule(Library &library, const QString &code, const std::optional<Challenges::Rule> &rule)
-{
-    if (!ChallengeStore::setRule(library, code, rule))
-        return {};
-    return Outcome::doneWith(rule ? QCoreApplication::translate("Commands", "The rule of %1 is kept.").arg(code)
-                                  : QCoreApplication::translate("Commands", "The rule of %1 is taken away.").arg(code));
-}
-
-std::optional<std::vector<ChallengeStore::Checked>> checkAllChallenges(Library &library, const Challenges::Finds &finds,
-                                                                       const QDateTime &now)
-{
-    return ChallengeStore::checkAll(library, finds, nullptr, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 // ---- the additional waypoints

@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 
-#include "core/challenges/ChallengeStore.h"
 #include "core/database/Cache.h"
 #include "core/edits/Edit.h"
 #include "core/export/GarminDrive.h"
@@ -56,9 +55,6 @@ Outcome imported(const ImportSummary &summary);
 // failed. `progress` hears the document being read and its share done.
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress = {});
-// What the last refresh changed (ChangeRecord), grouped, as text or as JSON;
-// "No refresh has changed a cache yet." when there is none.
-Outcome changes(Library &library, bool json = false);
 
 // ---- exports
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the
@@ -106,23 +102,6 @@ Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes
 Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &result);
 Outcome undo(Library &library);
 Outcome redo(Library &library);
-
-// ---- the solver
-// The cache's solver sheet worked out, with `variables` ("NAME=VALUE", a
-// value or a range) and `coordinates` set in place of the stored ones (they
-// are not stored): the variables, the coordinates and every candidate judged,
-// a line each (values, latitude, longitude in decimal degrees, plausible or
-// why not) and a count, or one JSON object. Not done, the summary still
-// written, when the sheet has an error.
-Outcome solve(Library &library, const QString &code, const QStringList &variables,
-              const std::optional<QString> &coordinates, bool json);
-
-// ---- challenges
-// Every challenge cache with a rule (of the list `listName`, when one is
-// named) checked over the user's finds and its verdict stored, dated `now`:
-// a line each (code, name, verdict, what is missing, the finds that count)
-// and a count, or one JSON array with everything of each check.
-Outcome checkChallenges(Library &library, const QString &listName, bool json, const QDateTime &now);
 
 // ---- the Tools resets
 Outcome resetOwnerStatus(Library &library, const QString &owner);
@@ -203,20 +182,6 @@ enum class FileFormat { Gpx, Ggz };
 // dated `now`, at `file`; not started.
 GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Options &options, const QString &file,
                         const QDateTime &now, QObject *parent = nullptr);
-
-// ---- the solver's sheet and the challenges' rules, as the windows keep them
-// The cache's sheet kept (an empty one takes it away); the failure says why.
-Outcome saveSolverSheet(Library &library, const QString &code, const SolverSheet &sheet);
-// A candidate applied to the cache as its corrected coordinates, or as the
-// user's waypoint "Final" (one step of the history each).
-Outcome applyAsCorrection(Library &library, const QString &code, double latitude, double longitude);
-Outcome applyAsFinal(Library &library, const QString &code, double latitude, double longitude);
-// The cache's challenge rule set, or taken away without one (one step of the history).
-Outcome setChallengeRule(Library &library, const QString &code, const std::optional<Challenges::Rule> &rule);
-// Every rule of the library checked over `finds` and its verdict stored, dated
-// `now`, as values for the Challenges window; nothing after a told failure.
-std::optional<std::vector<ChallengeStore::Checked>> checkAllChallenges(Library &library, const Challenges::Finds &finds,
-                                                                       const QDateTime &now);
 
 // ---- the additional waypoints the user makes for a cache
 // Added to the cache `parent`; an empty code gets a new one, said in `code`.

@@ -8,6 +8,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/SqlDatabase.h"
 #include "workspace/Commands.h"
+#include "workspace/SolverCommands.h"
 #include "core/library/ImportSummary.h"
 #include "core/solver/SolverStore.h"
 
@@ -111,7 +112,7 @@ TEST_F(CommandsTest, SolveWorksOutTheSheetWithoutStoringWhatIsGiven)
     sheet.coordinates = QString::fromUtf8("N 47° 0A.000 E 008° 30.000");
     ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
 
-    Outcome o = Commands::solve(lib(), "GC1", {"A=6,9"}, std::nullopt, false);
+    Outcome o = SolverCommands::solve(lib(), "GC1", {"A=6,9"}, std::nullopt, false);
     EXPECT_TRUE(o.done);
     EXPECT_EQ(o.summary, QString::fromUtf8("GC1\n  A = 6  (a range of 2 values)\nCoordinates: N 47° 0A.000 E 008° 30.000\n"
                                            "A=6\t47.100000\t8.500000\tplausible\n"
@@ -119,13 +120,13 @@ TEST_F(CommandsTest, SolveWorksOutTheSheetWithoutStoringWhatIsGiven)
                                            "coordinates (2 miles at most)\n2 candidates, 1 plausible"));
     EXPECT_EQ(SolverStore::load(lib().connection(), "GC1").value_or(SolverSheet()), sheet);
 
-    o = Commands::solve(lib(), "GC1", {"A=1..5 step 0"}, QStringLiteral("N 47 0A.000 E 8 30.000"), true);
+    o = SolverCommands::solve(lib(), "GC1", {"A=1..5 step 0"}, QStringLiteral("N 47 0A.000 E 8 30.000"), true);
     EXPECT_FALSE(o.done);
     EXPECT_TRUE(o.summary.startsWith("{")) << o.summary.toStdString();
     ASSERT_EQ(o.messages.size(), 1);
     EXPECT_TRUE(o.messages[0].contains("A: a range cannot step by 0")) << o.messages[0].toStdString();
 
-    o = Commands::solve(lib(), "GC9", {}, std::nullopt, false);
+    o = SolverCommands::solve(lib(), "GC9", {}, std::nullopt, false);
     EXPECT_FALSE(o.done);
     EXPECT_EQ(o.messages.value(0), "There is no cache GC9 in the library.");
 }
@@ -140,12 +141,12 @@ TEST_F(CommandsTest, SolveJudgesByTheAreaKeptWithTheSheet)
     sheet.set("A", "0..2");
     sheet.coordinates = QString::fromUtf8("N 47° 0(A+6).000 E 008° 30.000");
     ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
-    const QString without = Commands::solve(lib(), "GC1", {}, std::nullopt, false).summary;
+    const QString without = SolverCommands::solve(lib(), "GC1", {}, std::nullopt, false).summary;
     EXPECT_TRUE(without.endsWith("3 candidates, 2 plausible")) << without.toStdString();
 
     sheet.area.polygon = {{{47.09, 8.49}, {47.11, 8.49}, {47.11, 8.51}, {47.09, 8.51}}};
     ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
-    Outcome o = Commands::solve(lib(), "GC1", {}, std::nullopt, false);
+    Outcome o = SolverCommands::solve(lib(), "GC1", {}, std::nullopt, false);
     EXPECT_TRUE(o.summary.contains("A=1\t47.116667\t8.500000\tnot plausible: outside the area drawn\n"))
         << o.summary.toStdString();
     EXPECT_TRUE(o.summary.endsWith("3 candidates, 1 plausible")) << o.summary.toStdString();
@@ -154,7 +155,7 @@ TEST_F(CommandsTest, SolveJudgesByTheAreaKeptWithTheSheet)
     sheet.area.centre = "N 47 06.000 E 8 30.000";
     sheet.area.radius = "500";
     ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
-    o = Commands::solve(lib(), "GC1", {}, std::nullopt, false);
+    o = SolverCommands::solve(lib(), "GC1", {}, std::nullopt, false);
     EXPECT_TRUE(o.summary.contains("A=1\t47.116667\t8.500000\tnot plausible: outside the circle drawn\n"))
         << o.summary.toStdString();
     EXPECT_TRUE(o.summary.endsWith("3 candidates, 1 plausible")) << o.summary.toStdString();

@@ -2,9 +2,6 @@
 
 #include <functional>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <cmath>
 
@@ -109,45 +106,6 @@ QStringList Run::codes() const
             out << c.code;
         }
     return out;
-}
-
-QString Run::text() const
-{
-    const int caches = int(codes().size());
-    QString t = QStringLiteral("What changed in %1 (%2): %3 %4\n")
-                    .arg(source, at)
-                    .arg(caches)
-                    .arg(caches == 1 ? QStringLiteral("cache") : QStringLiteral("caches"));
-    for (const Kind &kind : kKinds) {
-        QStringList lines;
-        for (const Change &c : changes)
-            if (c.what == kind.what)
-                lines << QStringLiteral("    ") + c.code + QLatin1Char(' ') + c.name + QStringLiteral(": ") + c.text();
-        if (lines.isEmpty())
-            continue;
-        t += QStringLiteral("  %1 (%2)\n").arg(QLatin1String(kind.heading)).arg(lines.size());
-        t += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    }
-    return t;
-}
-
-QByteArray Run::json() const
-{
-    QJsonArray list;
-    for (const Change &c : changes)
-        list.append(QJsonObject{{QStringLiteral("code"), c.code},
-                                {QStringLiteral("name"), c.name},
-                                {QStringLiteral("what"), key(c.what)},
-                                {QStringLiteral("before"), c.before},
-                                {QStringLiteral("after"), c.after},
-                                {QStringLiteral("amount"), c.amount},
-                                {QStringLiteral("text"), c.text()}});
-    const QJsonObject o{{QStringLiteral("run"), run},
-                        {QStringLiteral("at"), at},
-                        {QStringLiteral("source"), source},
-                        {QStringLiteral("caches"), int(codes().size())},
-                        {QStringLiteral("changes"), list}};
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
 namespace {

@@ -57,10 +57,6 @@ struct Run {
     QStringList codes(What what) const;
     // Every code, each once, in order.
     QStringList codes() const;
-    // "What changed in 9876543.zip (2026-12-14 09:00:00): 3 caches\n New logs (2)\n   GC1PQ01 Lake view: 2 new, ..."
-    QString text() const;
-    // The same as a JSON document: {"run":..,"at":..,"source":..,"changes":[{"code","name","what","before","after","amount","text"}]}
-    QByteArray json() const;
 };
 
 // The number the next run gets.

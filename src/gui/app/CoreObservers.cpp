@@ -80,7 +80,7 @@ void watchImport(ThreadParseGPX *job)
             MainWindow::instance()->showImportWord(Commands::imported(summary).summary);
         // What a refresh changed, in its own window beside the list.
         if (summary.ending == ImportSummary::Ending::Finished && summary.changeRun > 0 && job->library())
-            if (const std::optional<ChangeRecord::Run> run = ChangeRecord::read(*job->library(), summary.changeRun)) {
+            if (const auto run = WhatChangedCommands::read(*job->library(), summary.changeRun)) {
                 frmWhatChanged *w = frmWhatChanged::instance();
                 w->showRun(*run);
                 w->show();

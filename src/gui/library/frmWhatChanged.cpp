@@ -56,30 +56,22 @@ frmWhatChanged::frmWhatChanged(QWidget *parent) : QDialog(parent)
 
 frmWhatChanged *frmWhatChanged::instance() { return WindowAccessor::instance<frmWhatChanged>(); }
 
-void frmWhatChanged::showRun(const ChangeRecord::Run &run)
+void frmWhatChanged::showRun(const WhatChangedCommands::Changes &changes)
 {
-    m_run = run;
-    const int caches = int(run.codes().size());
+    m_run = changes;
+    const int caches = int(changes.codes.size());
     lblSource->setText(tr("What changed in %1 (%2): %3 %4")
-                           .arg(run.source, run.at)
+                           .arg(changes.source, changes.at)
                            .arg(caches)
                            .arg(caches == 1 ? tr("cache") : tr("caches")));
     lblSaid->clear();
     tvChanges->clear();
-    for (int k = 0; k < ChangeRecord::WhatCount; ++k) {
-        const auto what = ChangeRecord::What(k);
-        QList<QTreeWidgetItem *> lines;
-        for (const ChangeRecord::Change &c : run.changes) {
-            if (c.what != what)
-                continue;
-            auto *line = new QTreeWidgetItem({c.code + QLatin1Char(' ') + c.name, c.text()});
+    for (const WhatChangedCommands::Group &g : changes.groups) {
+        auto *group = new QTreeWidgetItem({QStringLiteral("%1 (%2)").arg(g.heading).arg(g.changes.size())});
+        for (const ChangeRecord::Change &c : g.changes) {
+            auto *line = new QTreeWidgetItem(group, {c.code + QLatin1Char(' ') + c.name, c.text()});
             line->setData(0, kCodeRole, c.code);
-            lines << line;
         }
-        if (lines.isEmpty())
-            continue;
-        auto *group = new QTreeWidgetItem({QStringLiteral("%1 (%2)").arg(ChangeRecord::heading(what)).arg(lines.size())});
-        group->addChildren(lines);
         tvChanges->addTopLevelItem(group);
         group->setExpanded(true);
     }
@@ -89,7 +81,7 @@ QStringList frmWhatChanged::chosenCodes() const
 {
     const QList<QTreeWidgetItem *> chosen = tvChanges->selectedItems();
     if (chosen.isEmpty())
-        return m_run.codes();
+        return m_run.codes;
     QSet<const QTreeWidgetItem *> picked(chosen.begin(), chosen.end());
     QStringList codes;
     QSet<QString> seen;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "core/library/ChangeRecord.h"
+#include "workspace/WhatChangedCommands.h"
 
 class QLabel;
 class QPushButton;
@@ -26,9 +26,9 @@ public:
     QPushButton *btnClose;     // "Close"
 
     static frmWhatChanged *instance();
-    // Shows the run's changes (the window is shown by the caller).
-    void showRun(const ChangeRecord::Run &run);
-    const ChangeRecord::Run &run() const { return m_run; }
+    // Shows a refresh's changes (the window is shown by the caller).
+    void showRun(const WhatChangedCommands::Changes &changes);
+    const WhatChangedCommands::Changes &run() const { return m_run; }
     // The caches of the selected groups and lines, each once, in the window's
     // order; every cache of the run when nothing is selected.
     QStringList chosenCodes() const;
@@ -39,5 +39,5 @@ public slots:
     void btnClose_Action();
 
 private:
-    ChangeRecord::Run m_run;
+    WhatChangedCommands::Changes m_run;
 };

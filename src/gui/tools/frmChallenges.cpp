@@ -18,12 +18,10 @@
 #include <QVBoxLayout>
 
 #include "core/Library.h"
-#include "core/challenges/ChallengeStore.h"
-#include "workspace/Commands.h"
-#include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"
 #include "gui/shown/Shown.h"
 #include "gui/tools/GapList.h"
+#include "workspace/ChallengeCommands.h"
 
 namespace {
 
@@ -177,47 +175,19 @@ void frmChallenges::refresh()
     if (!library)
         return;
     const QString selected = selectedCode();
-    const auto caches = Challenges::challengeCaches(*library);
-    QString error;
-    const auto stored = ChallengeStore::load(library->connection(), &error);
-    if (!caches || !stored) {
-        if (!stored)
-            Notice::tell(tr("The challenges could not be read.") + QLatin1Char('\n') + error);
+    QString problem;
+    std::optional<std::vector<ChallengeCommands::Challenge>> rows = ChallengeCommands::challenges(*library, &problem);
+    if (!rows) {
+        if (!problem.isEmpty())
+            Notice::tell(problem);
         return;
     }
-    m_rows.clear();
-    std::map<QString, std::size_t> at;
-    const QDate today = library->now().date();
-    for (const Challenges::ChallengeCache &c : *caches) {
-        Row r;
-        r.code = c.code;
-        r.name = c.name;
-        r.proposed = Challenges::propose(c.name, c.description, today);
-        at[c.code] = m_rows.size();
-        m_rows.push_back(r);
-    }
-    // A cache given a rule is listed whatever its type.
-    for (const auto &[code, s] : *stored) {
-        auto it = at.find(code);
-        if (it == at.end()) {
-            Row r;
-            r.code = code;
-            if (const auto found = LibraryManager::FindWayPoint(*library, code))
-                r.name = found->name;
-            it = at.emplace(code, m_rows.size()).first;
-            m_rows.push_back(r);
-        }
-        Row &r = m_rows[it->second];
-        r.kept = s.rule;
-        r.verdict = s.verdict;
-        r.missing = s.missing;
-    }
-    std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.code < b.code; });
+    m_rows = std::move(*rows);
     const QSignalBlocker block(tblChallenges);
     tblChallenges->setRowCount(int(m_rows.size()));
     int reselect = -1;
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Row &r = m_rows[std::size_t(i)];
+        const ChallengeCommands::Challenge &r = m_rows[std::size_t(i)];
         QString rule = tr("none");
         if (r.kept)
             rule = ruleText(*r.kept);
@@ -241,7 +211,7 @@ void frmChallenges::refresh()
 void frmChallenges::tblChallenges_SelectionChanged()
 {
     const QString code = selectedCode();
-    for (const Row &r : m_rows) {
+    for (const ChallengeCommands::Challenge &r : m_rows) {
         if (r.code != code)
             continue;
         showRule(r.kept ? *r.kept : r.proposed ? *r.proposed : Challenges::defaultRule(Challenges::Family::DTGrid));
@@ -319,31 +289,20 @@ Challenges::Rule frmChallenges::chosenRule() const
     return r;
 }
 
-void frmChallenges::btnKeepRule_Action()
-{
-    Library *library = shownLibrary();
-    const QString code = selectedCode();
-    if (!library || code.isEmpty())
-        return;
-    const Challenges::Rule rule = chosenRule();
-    // A rule the library would not read back is refused here (an empty type, no listed names).
-    if (!Challenges::readRule(Challenges::familyKey(rule.family), Challenges::parametersText(rule))) {
-        Notice::tell(tr("This rule is not complete."));
-        return;
-    }
-    if (Commands::setChallengeRule(*library, code, rule).done) {
-        m_results.erase(code);
-        refresh();
-    }
-}
+void frmChallenges::btnKeepRule_Action() { setRule(chosenRule()); }
 
-void frmChallenges::btnRemoveRule_Action()
+void frmChallenges::btnRemoveRule_Action() { setRule(std::nullopt); }
+
+void frmChallenges::setRule(const std::optional<Challenges::Rule> &rule)
 {
     Library *library = shownLibrary();
     const QString code = selectedCode();
     if (!library || code.isEmpty())
         return;
-    if (Commands::setChallengeRule(*library, code, std::nullopt).done) {
+    const Outcome outcome = ChallengeCommands::setRule(*library, code, rule);
+    for (const QString &m : outcome.messages)
+        Notice::tell(m);
+    if (outcome.done) {
         m_results.erase(code);
         refresh();
     }
@@ -354,15 +313,13 @@ void frmChallenges::btnCheckAll_Action()
     Library *library = shownLibrary();
     if (!library)
         return;
-    const QDateTime now = library->now();
-    const std::optional<Challenges::Finds> finds = Challenges::readFinds(*library, now.date());
-    if (!finds)
-        return;
-    const auto checked = Commands::checkAllChallenges(*library, *finds, now);
-    if (!checked)
-        return;
+    QString problem;
+    const std::optional<ChallengeCommands::Checks> checks =
+        ChallengeCommands::checkAll(*library, QString(), library->now(), &problem);
+    if (!checks)
+        return;   // told by the core as it read
     m_results.clear();
-    for (const ChallengeStore::Checked &c : *checked)
+    for (const ChallengeStore::Checked &c : checks->checked)
         m_results[c.code] = c.result;
     refresh();
 }
@@ -371,8 +328,8 @@ void frmChallenges::showResult()
 {
     lstEvidence->clear();
     const QString code = selectedCode();
-    const Row *row = nullptr;
-    for (const Row &r : m_rows)
+    const ChallengeCommands::Challenge *row = nullptr;
+    for (const ChallengeCommands::Challenge &r : m_rows)
         if (r.code == code)
             row = &r;
     btnGapList->setEnabled(row && row->kept);
@@ -400,16 +357,7 @@ void frmChallenges::btnGapList_Action()
     const QString code = selectedCode();
     if (!library || code.isEmpty())
         return;
-    std::optional<Challenges::Rule> rule;
-    for (const Row &r : m_rows)
-        if (r.code == code)
-            rule = r.kept;
-    if (!rule)
-        return;
-    const std::optional<Challenges::Finds> finds = Challenges::readFinds(*library, library->now().date());
-    if (!finds)
-        return;
-    const auto closing = Challenges::closingCaches(*library, *rule, *finds, library->settings().home);
+    const auto closing = ChallengeCommands::closingCaches(*library, code);
     if (!closing)
         return;
     if (closing->empty()) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/challenges/Challenges.h"
+#include "workspace/ChallengeCommands.h"
 
 class QComboBox;
 class QDateEdit;
@@ -68,12 +69,8 @@ public slots:
     void btnClose_Action();
 
 private:
-    struct Row {
-        QString code, name;
-        std::optional<Challenges::Rule> kept, proposed;
-        Challenges::Verdict verdict = Challenges::Verdict::Unchecked;
-        QString missing;
-    };
+    // The selected cache's rule set (or taken away) and the rows made again.
+    void setRule(const std::optional<Challenges::Rule> &rule);
     void showRule(const Challenges::Rule &rule);
     Challenges::Rule chosenRule() const;
     void showResult();
@@ -82,7 +79,7 @@ private:
     QString missingText(const QString &stored) const;
 
     QFormLayout *m_form = nullptr;   // the parameters, each row shown for the families that take it
-    std::vector<Row> m_rows;
+    std::vector<ChallengeCommands::Challenge> m_rows;
     std::map<QString, Challenges::Result> m_results;   // of the last Check All, by code
     QString m_lastGapList;
 };

@@ -12,19 +12,17 @@
 #include "core/Library.h"
 #include "core/solver/Decodings.h"
 #include "core/smartlists/DrawnArea.h"
-#include "core/solver/SolverStore.h"
-#include "workspace/Commands.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/ShapeFile.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
-#include "settings/Preferences.h"
 #include "workspace/ShownList.h"
+#include "workspace/SolverCommands.h"
 
 #include <QFileInfo>
-#include <QLocale>
+#include <limits>
 
 namespace {
 
@@ -141,11 +139,11 @@ void frmSolver::loadCache(const QString &code)
     Library *library = shownLibrary();
     SolverSheet stored;
     if (library && !m_code.isEmpty()) {
-        QString error;
-        if (const auto sheet = SolverStore::load(library->connection(), m_code, &error))
+        QString problem;
+        if (const auto sheet = SolverCommands::kept(*library, m_code, &problem))
             stored = *sheet;
         else
-            Dialogs::msgBox(tr("The solver's sheet of %1 cannot be read.\n%2").arg(m_code, error));
+            Dialogs::msgBox(problem);
     }
     lblCache->setText(m_code.isEmpty() ? tr("No cache is chosen.") : m_code);
     m_loading = true;
@@ -190,24 +188,20 @@ void frmSolver::txtVariables_TextChange()
 
 void frmSolver::btnFind_Action() { recompute(true); }
 
-bool frmSolver::area(CandidateJudge::Rules &rules)
+void frmSolver::showArea(const SolverCommands::Area &area)
 {
     QStringList said;
-    QString problem;
-    const bool ok = CandidateJudge::useArea(rules, sheet().area, Preferences::settings().prefCoordFormat, &problem);
-    if (!ok)
-        said << problem;
-    else if (rules.circleCentre)
-        said << tr("Within %1 m of %2.")
-                    .arg(txtRadius->text().trimmed(), place(rules.circleCentre->lat, rules.circleCentre->lon));
-    if (!m_polygon.empty()) {
+    if (!area.ok)
+        said << area.problem;
+    else if (area.centre)
+        said << tr("Within %1 m of %2.").arg(txtRadius->text().trimmed(), place(area.centre->lat, area.centre->lon));
+    if (!area.polygon.empty()) {
         said << (m_polygonFile.isEmpty() ? tr("Inside the area drawn on the map.")
                                          : tr("Inside the polygon of %1.").arg(m_polygonFile));
     }
     if (!m_polygonNote.isEmpty())
         said << m_polygonNote;
     lblArea->setText(said.isEmpty() ? tr("Anywhere.") : said.join(QLatin1Char(' ')));
-    return ok;
 }
 
 void frmSolver::btnPolygon_Action()
@@ -261,83 +255,49 @@ void frmSolver::MapView_AreaDrawn(const QString &corners)
 
 void frmSolver::recompute(bool all)
 {
-    const Solver solver(sheet());
+    m_judged = SolverCommands::judge(shownLibrary(), m_code, sheet(),
+                                     all ? std::numeric_limits<long long>::max() : kCandidatesAsTyped);
+    const SolverCommands::Judged &j = m_judged;
     lstValues->clear();
-    for (const Solver::Variable &v : solver.variables()) {
+    for (const Solver::Variable &v : j.variables) {
         QString line = v.name + QStringLiteral(" = ")
                        + (v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
         if (v.kind == Solver::Kind::Range)
             line += QStringLiteral("  (%1 values)").arg(v.rangeSize);
         lstValues->addItem(line);
     }
-    const long long count = solver.combinations();
-    m_candidates.clear();
-    m_plausible.clear();
     lstCandidates->clear();
-    const Solver::Result first = solver.result();
-    if (!solver.sheetError().message.isEmpty())
-        lblResult->setText(solver.sheetError().message);
-    else if (first.ok)
-        lblResult->setText(first.text.simplified() + QStringLiteral("  =  ") + place(first.latitude, first.longitude));
+    if (!j.sheetError.isEmpty())
+        lblResult->setText(j.sheetError);
+    else if (j.first.ok)
+        lblResult->setText(j.first.text.simplified() + QStringLiteral("  =  ") + place(j.first.latitude, j.first.longitude));
     else
-        lblResult->setText(first.error.message);
-    btnFind->setEnabled(count > kCandidatesAsTyped && count <= Solver::kMostCandidates);
-    if (!all && count > kCandidatesAsTyped) {
-        lblCount->setText(count > Solver::kMostCandidates
+        lblResult->setText(j.first.error.message);
+    showArea(j.area);
+    btnFind->setEnabled(j.combinations > kCandidatesAsTyped && j.combinations <= Solver::kMostCandidates);
+    if (!j.worked) {
+        lblCount->setText(j.combinations > Solver::kMostCandidates
                               ? tr("More than %1 candidates: narrow the ranges.").arg(Solver::kMostCandidates)
-                              : tr("%1 candidates: Find works them out.").arg(count));
+                              : tr("%1 candidates: Find works them out.").arg(j.combinations));
         lstCandidates_Change();
         showOnMap(false);
         return;
     }
-    SolverError error;
-    m_candidates = solver.candidates(&error);
-    std::vector<GeoShapes::Point> places;
-    for (const Solver::Result &c : m_candidates)
-        if (c.ok)
-            places.push_back({c.latitude, c.longitude});
-    std::vector<CandidateJudge::Verdict> verdicts;
-    Library *library = shownLibrary();
-    std::optional<CandidateJudge::Rules> rules;
-    if (library && !m_code.isEmpty())
-        rules = CandidateJudge::rulesFor(library->connection(), m_code);
-    if (!rules) {
-        // Without a cache of the library only the area is judged.
-        rules.emplace();
-        rules->separation = false;
-    }
-    area(*rules);
-    if (library && !places.empty())
-        verdicts = CandidateJudge::judge(library->connection(), *rules, places);
-    const QStringList names = solver.rangeNames();
-    int plausible = 0;
-    std::size_t at = 0;
     QList<QTreeWidgetItem *> items;
-    for (const Solver::Result &c : m_candidates) {
-        QStringList values;
-        for (int k = 0; k < names.size(); ++k)
-            values << names[k] + QLatin1Char('=') + c.values[std::size_t(k)];
-        QStringList reasons;
-        if (!c.ok)
-            reasons << c.error.message;
-        else if (at < verdicts.size())
-            reasons << verdicts[at++].reasons;
-        for (const QString &f : c.failed)
-            reasons << tr("the condition %1 is not met").arg(f);
-        plausible += reasons.isEmpty();
-        m_plausible.push_back(reasons.isEmpty());
-        auto *item = new QTreeWidgetItem(QStringList{values.join(QLatin1Char(' ')),
-                                                     c.ok ? place(c.latitude, c.longitude) : QString(),
-                                                     reasons.isEmpty() ? tr("yes") : reasons.join(QStringLiteral("; "))});
-        if (!reasons.isEmpty())
+    for (const SolverCommands::Candidate &c : j.candidates) {
+        const Solver::Result &r = c.result;
+        auto *item = new QTreeWidgetItem(QStringList{j.values(c).join(QLatin1Char(' ')),
+                                                     r.ok ? place(r.latitude, r.longitude) : QString(),
+                                                     c.plausible() ? tr("yes") : c.reasons.join(QStringLiteral("; "))});
+        if (!c.plausible())
             item->setForeground(2, QColor(Qt::gray));
         items << item;
     }
     lstCandidates->addTopLevelItems(items);
-    lblCount->setText(error.message.isEmpty()
-                          ? tr("%1 candidates, %2 plausible").arg(m_candidates.size()).arg(plausible)
-                          : error.message);
-    if (m_candidates.size() == 1)
+    lblCount->setText(!j.error.isEmpty()     ? j.error
+                      : !j.failure.isEmpty() ? j.failure
+                                             : tr("%1 candidates, %2 plausible").arg(j.candidates.size()).arg(j.plausible));
+    if (j.candidates.size() == 1)
         lstCandidates->setCurrentItem(lstCandidates->topLevelItem(0));
     lstCandidates_Change();
     showOnMap(false);
@@ -355,23 +315,17 @@ void frmSolver::showOnMap(bool open)
     } else if (!m_onMap || !MapView::exists()) {
         return;
     }
-    std::vector<MapView::Candidate> shown;
-    CandidateJudge::Rules drawn;
-    area(drawn);
+    const SolverCommands::Judged &j = m_judged;
     MapView::CandidateArea where;
-    where.polygon = drawn.polygon;
-    where.centre = drawn.circleCentre;
-    where.metres = drawn.circleKm * 1000;
-    const Solver solver(sheet());
-    const QStringList names = solver.rangeNames();
-    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
-        const Solver::Result &c = m_candidates[i];
-        if (!c.ok)
+    where.polygon = j.area.polygon;
+    where.centre = j.area.centre;
+    where.metres = j.area.metres;
+    std::vector<MapView::Candidate> shown;
+    for (const SolverCommands::Candidate &c : j.candidates) {
+        if (!c.result.ok)
             continue;
-        QStringList values;
-        for (int k = 0; k < names.size() && std::size_t(k) < c.values.size(); ++k)
-            values << names[k] + QLatin1Char('=') + c.values[std::size_t(k)];
-        shown.push_back({c.latitude, c.longitude, i < m_plausible.size() && m_plausible[i],
+        const QStringList values = j.values(c);
+        shown.push_back({c.result.latitude, c.result.longitude, c.plausible(),
                          values.isEmpty() ? m_code : values.join(QLatin1Char(' '))});
     }
     MapView::instance()->showCandidates(m_code, shown, open, where);
@@ -380,10 +334,10 @@ void frmSolver::showOnMap(bool open)
 bool frmSolver::chosen(double &latitude, double &longitude) const
 {
     const int row = lstCandidates->currentItem() ? lstCandidates->indexOfTopLevelItem(lstCandidates->currentItem()) : -1;
-    if (row < 0 || std::size_t(row) >= m_candidates.size() || !m_candidates[std::size_t(row)].ok)
+    if (row < 0 || std::size_t(row) >= m_judged.candidates.size() || !m_judged.candidates[std::size_t(row)].result.ok)
         return false;
-    latitude = m_candidates[std::size_t(row)].latitude;
-    longitude = m_candidates[std::size_t(row)].longitude;
+    latitude = m_judged.candidates[std::size_t(row)].result.latitude;
+    longitude = m_judged.candidates[std::size_t(row)].result.longitude;
     return true;
 }
 
@@ -396,31 +350,32 @@ void frmSolver::lstCandidates_Change()
     btnSave->setEnabled(!m_code.isEmpty() && shownLibrary() && !shownLibrary()->isReadOnly());
 }
 
-bool frmSolver::saveSheet()
+Library *frmSolver::libraryOfSheet() const { return m_code.isEmpty() ? nullptr : shownLibrary(); }
+
+void frmSolver::tell(const Outcome &outcome)
 {
-    Library *library = shownLibrary();
-    if (!library || m_code.isEmpty())
-        return false;
-    const Outcome saved = Commands::saveSolverSheet(*library, m_code, sheet());
-    if (!saved.done)
-        Dialogs::msgBox(saved.messages.join(QLatin1Char('\n')));
-    return saved.done;
+    if (!outcome.messages.isEmpty())
+        Dialogs::msgBox(outcome.messages.join(QLatin1Char('\n')));
 }
 
-void frmSolver::btnSave_Action() { saveSheet(); }
+void frmSolver::btnSave_Action()
+{
+    if (Library *library = libraryOfSheet())
+        tell(SolverCommands::keep(*library, m_code, sheet()));
+}
 
 void frmSolver::btnCorrect_Action()
 {
     double lat = 0, lon = 0;
-    if (chosen(lat, lon) && saveSheet())
-        Commands::applyAsCorrection(*shownLibrary(), m_code, lat, lon);
+    if (Library *library = libraryOfSheet(); library && chosen(lat, lon))
+        tell(SolverCommands::applyAsCorrection(*library, m_code, sheet(), lat, lon));
 }
 
 void frmSolver::btnFinal_Action()
 {
     double lat = 0, lon = 0;
-    if (chosen(lat, lon) && saveSheet())
-        Commands::applyAsFinal(*shownLibrary(), m_code, lat, lon);
+    if (Library *library = libraryOfSheet(); library && chosen(lat, lon))
+        tell(SolverCommands::applyAsFinal(*library, m_code, sheet(), lat, lon));
 }
 
 void frmSolver::btnClose_Action() { close(); }

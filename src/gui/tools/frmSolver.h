@@ -4,8 +4,10 @@
 #include <QString>
 #include <vector>
 
-#include "core/solver/CandidateJudge.h"
 #include "core/solver/Solver.h"
+#include "workspace/SolverCommands.h"
+
+class Library;
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +43,7 @@ public:
     // Takes its candidates off the map.
     ~frmSolver() override;
 
-    static constexpr long long kCandidatesAsTyped = 1000;
+    static constexpr long long kCandidatesAsTyped = SolverCommands::kCandidatesAsTyped;
 
     // Shows the sheet of the cache (the main window's current one when empty).
     void loadCache(const QString &code = QString());
@@ -103,18 +105,19 @@ private:
     void recompute(bool all);
     // The chosen candidate's place (the only one when there is one); false when none is chosen.
     bool chosen(double &latitude, double &longitude) const;
-    bool saveSheet();
+    // The library of the window's cache; none without a cache.
+    Library *libraryOfSheet() const;
+    // What a command said went wrong, in a message box.
+    void tell(const Outcome &outcome);
     // The candidates to the map window when it is open (or `open`: opened for them).
     void showOnMap(bool open);
+    // The area as it was read (lblArea says where, or why the circle is left out).
+    void showArea(const SolverCommands::Area &area);
 
     QString m_code;
     bool m_loading = false;
-    std::vector<Solver::Result> m_candidates;
-    std::vector<bool> m_plausible;   // of each candidate
-    bool m_onMap = false;            // the candidates are on the map and follow the sheet
-    // The area as the fields and the polygon's file give it; false (and
-    // lblArea says why) while the centre or the radius cannot be read.
-    bool area(CandidateJudge::Rules &rules);
+    SolverCommands::Judged m_judged;   // the sheet as last worked out
+    bool m_onMap = false;              // the candidates are on the map and follow the sheet
     std::vector<std::vector<GeoShapes::Point>> m_polygon;
     QString m_polygonFile;   // empty for one drawn on the map
     QString m_polygonNote;   // what became of a polygon of many corners (SolverArea::judged)

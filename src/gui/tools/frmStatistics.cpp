@@ -1,7 +1,6 @@
 #include "gui/tools/frmStatistics.h"
 #include "gui/tools/GapList.h"
 
-#include <QDate>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,11 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/Library.h"
-#include "core/platform/CheckedFile.h"
 #include "core/platform/Notice.h"
-#include "core/stats/FindStats.h"
 #include "gui/maps/MapView.h"
 #include "gui/shown/Shown.h"
+#include "workspace/StatisticsCommands.h"
 
 frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -47,13 +45,11 @@ void frmStatistics::refresh()
     Library *library = shownLibrary();
     if (!library)
         return;
-    FindStats::Options o;
-    o.today = QDate::currentDate();
-    o.home = library->settings().home;
-    const std::optional<FindStats::Stats> stats = FindStats::compute(*library, o);
+    const std::optional<FindStats::Stats> stats =
+        StatisticsCommands::figures(*library, QString(), library->now().date(), nullptr);
     if (!stats)
-        return;
-    m_page = FindStats::html(*stats, tr("My finds"), true);
+        return;   // told by the core as it read
+    m_page = StatisticsCommands::page(*stats, tr("My finds"), true);
     txtPage->setHtml(QString::fromUtf8(m_page));
 }
 
@@ -62,18 +58,16 @@ void frmStatistics::txtPage_AnchorClicked(const QUrl &url)
     Library *library = shownLibrary();
     if (!library || url.scheme() != QLatin1String("trovella-gap"))
         return;
-    const std::optional<FindStats::Cell> cell = FindStats::gapCell(QUrl::fromPercentEncoding(url.path().toUtf8()));
-    if (!cell)
+    const std::optional<StatisticsCommands::Gap> gap =
+        StatisticsCommands::gap(*library, QUrl::fromPercentEncoding(url.path().toUtf8()));
+    if (!gap)
         return;
-    const std::optional<std::vector<FindStats::GapCache>> gaps = FindStats::gapList(*library, *cell, library->settings().home);
-    if (!gaps)
-        return;
-    if (gaps->empty()) {
-        Notice::tell(tr("No cache of the library that is not found yet fills %1.").arg(FindStats::cellText(*cell)));
+    if (gap->caches.empty()) {
+        Notice::tell(tr("No cache of the library that is not found yet fills %1.").arg(gap->cell));
         return;
     }
-    const QString name = QStringLiteral("Gap ") + FindStats::cellText(*cell);
-    if (!GapList::makeAndShow(*library, name, *gaps))
+    const QString name = QStringLiteral("Gap ") + gap->cell;
+    if (!GapList::makeAndShow(*library, name, gap->caches))
         return;
     m_lastGapList = name;
     // And on the map: the map of the list opens (or follows) with the whole gap list in view.
@@ -91,14 +85,9 @@ void frmStatistics::btnSave_Action()
     Library *library = shownLibrary();
     if (!library)
         return;
-    FindStats::Options o;
-    o.today = QDate::currentDate();
-    o.home = library->settings().home;
-    const std::optional<FindStats::Stats> stats = FindStats::compute(*library, o);
-    QString reason;
-    // The saved page links nowhere: it is meant to be kept or pasted elsewhere.
-    if (stats && !CheckedFile::save(file, FindStats::html(*stats, QStringLiteral("My finds")), &reason))
-        Notice::tell(tr("The page could not be saved.\n") + reason);
+    const Outcome saved = StatisticsCommands::savePage(*library, QString(), library->now().date(), file);
+    for (const QString &m : saved.messages)
+        Notice::tell(m);
 }
 
 void frmStatistics::btnClose_Action() { close(); }
