@@ -668,6 +668,13 @@ int printStats(const Options &o)
     for (const QString &k : stats->placedMonthKeys)
         placed += stats->placedMonths.count(k) ? 1 : 0;
     out(QStringLiteral("Finds\t") + QString::number(stats->finds));
+    if (stats->undated > 0)
+        out(QStringLiteral("Finds without a readable date (not counted)\t") + QString::number(stats->undated));
+    const QString gameDays = stats->firstDay.toString(QStringLiteral("yyyy-MM")) + QStringLiteral(" to ") + QString::number(stats->lastDay.year());
+    if (stats->findsOutOfRange > 0)
+        out(QStringLiteral("Finds dated outside ") + gameDays + QLatin1Char('\t') + QString::number(stats->findsOutOfRange));
+    if (stats->placedOutOfRange > 0)
+        out(QStringLiteral("Caches placed outside ") + gameDays + QLatin1Char('\t') + QString::number(stats->placedOutOfRange));
     out(QStringLiteral("Caches found\t") + QString::number(stats->caches));
     out(QStringLiteral("Didn't find it\t") + QString::number(stats->dnfs));
     out(QStringLiteral("First find\t") + (stats->first ? day(stats->first->date) + QLatin1Char(' ') + stats->first->code : QStringLiteral("-")));
