@@ -1431,6 +1431,10 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
         <source>The file &quot;%1&quot; cannot be used. It holds more than %2 rings.</source>
         <translation>Die Datei „%1“ kann nicht verwendet werden. Sie enthält mehr als %2 Ringe.</translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be used. Its route is longer than %2 km.</source>
+        <translation>Die Datei „%1“ kann nicht verwendet werden. Ihre Route ist länger als %2 km.</translation>
+    </message>
 </context>
 <context>
     <name>SolverCommands</name>

@@ -75,6 +75,17 @@ QString summary(const FindStats::Stats &s)
     QStringList out;
     for (const auto &[name, value] : lines)
         out << QLatin1String(name) + QLatin1Char('\t') + value;
+    // What the figures leave out is said only when there is some, after the finds.
+    QStringList outside;
+    const QString gameDays = s.firstDay.toString(QStringLiteral("yyyy-MM")) + QStringLiteral(" to ") + QString::number(s.lastDay.year());
+    if (s.undated > 0)
+        outside << QStringLiteral("Finds without a readable date (not counted)\t") + QString::number(s.undated);
+    if (s.findsOutOfRange > 0)
+        outside << QStringLiteral("Finds dated outside ") + gameDays + QLatin1Char('\t') + QString::number(s.findsOutOfRange);
+    if (s.placedOutOfRange > 0)
+        outside << QStringLiteral("Caches placed outside ") + gameDays + QLatin1Char('\t') + QString::number(s.placedOutOfRange);
+    for (int i = 0; i < outside.size(); ++i)
+        out.insert(1 + i, outside[i]);
     return out.join(QLatin1Char('\n'));
 }
 

@@ -1454,6 +1454,67 @@ TEST_F(CliTest, StatsPrintsTheUsersFiguresAsJsonOrWritesThePage)
     EXPECT_TRUE(none.err.contains("There is no list named \"No such list\".")) << none.said();
 }
 
+TEST_F(CliTest, StatsSaysTheFindsItCannotDateAndKeepsItsGridsToTheGamesDays)
+{
+    Preferences::settings().prefFinderId = "4711";
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    // Four finds the user logged: an ordinary one, one of a cache placed in the
+    // year 9999, one dated in 9999 and one whose date cannot be read.
+    openCore();
+    const char *const rows[][3] = {{"GCQ001", "2010-03-01", "2024-05-01"},
+                                   {"GCQ002", "9999-12-31", "2024-05-02"},
+                                   {"GCQ003", "2011-01-01", "9999-01-01"},
+                                   {"GCQ004", "2012-01-01", "the day after"}};
+    int id = 1;
+    for (const auto &r : rows) {
+        std::unique_ptr<SqlStatement> c = lib().connection().prepare(
+            "insert into waypoints (waypointid,gcid,name,latitude,longitude,date) values (?1,?2,'A cache',47,8,?3)");
+        c->bindInt(1, id);
+        c->bindText(2, r[0]);
+        c->bindText(3, r[1]);
+        ASSERT_TRUE(c->exec()) << lib().connection().errorMessage().toStdString();
+        std::unique_ptr<SqlStatement> l = lib().connection().prepare(
+            "insert into logs (logid,gcid,foundType,FoundBy,FoundDate,finderid) values (?1,?2,'Found it','Someone',?3,4711)");
+        l->bindInt(1, id++);
+        l->bindText(2, r[0]);
+        l->bindText(3, r[2]);
+        ASSERT_TRUE(l->exec()) << lib().connection().errorMessage().toStdString();
+    }
+    ASSERT_TRUE(lib().connection().commit());
+    closeCore();
+    const QString nextYear = QString::number(QDate::currentDate().year() + 1);
+
+    const CliRun summary = cli({"--library", defaultLibrary(), "stats"});
+    ASSERT_EQ(summary.status, 0) << summary.said();
+    EXPECT_TRUE(summary.out.contains("Finds\t3\n")) << summary.said();
+    EXPECT_TRUE(summary.out.contains("Finds without a readable date (not counted)\t1\n")) << summary.said();
+    EXPECT_TRUE(summary.out.contains("Finds dated outside 2000-05 to " + nextYear + "\t1\n")) << summary.said();
+    EXPECT_TRUE(summary.out.contains("Caches placed outside 2000-05 to " + nextYear + "\t1\n")) << summary.said();
+
+    const CliRun json = cli({"--library", defaultLibrary(), "stats", "--json"});
+    ASSERT_EQ(json.status, 0) << json.said();
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(o.value("findsWithoutDate").toInt(), 1);
+    EXPECT_EQ(o.value("findsOutsideGameDays").toInt(), 1);
+    EXPECT_EQ(o.value("placedOutsideGameDays").toInt(), 1);
+    EXPECT_EQ(o.value("longestGap").toObject().value("days").toInt(), 0);
+    const QStringList months = o.value("placedMonths").toObject().keys();
+    ASSERT_FALSE(months.isEmpty());
+    EXPECT_EQ(months.first(), "2000-05");
+    EXPECT_LE(months.last(), nextYear + "-12");
+
+    const QString page = home() + "/finds.html";
+    const CliRun html = cli({"--library", defaultLibrary(), "stats", "--html", page});
+    ASSERT_EQ(html.status, 0) << html.said();
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(bytes.contains("<th>Finds without a readable date (not counted)</th><td>1</td>"));
+    EXPECT_TRUE(bytes.contains("Caches found that were placed outside May 2000 to " + nextYear + " (not in the grid): 1"));
+    EXPECT_FALSE(bytes.contains("<th>9999</th>"));
+    EXPECT_FALSE(bytes.contains("<tr><th>" + QString::number(QDate::currentDate().year() + 2) + "</th>"));
+}
+
 } // namespace
 
 namespace {

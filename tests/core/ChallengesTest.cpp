@@ -254,6 +254,9 @@ TEST(ChallengeProposer, TheListingsWordsSuggestTheFamilyAndItsNumbers)
         {"A to Z challenge", "Find caches whose names begin with each letter of the alphabet.", "alphabet", "{\"n\":26}"},
         {"Owner challenge", "Find caches of 200 different owners.", "owners", "{\"n\":200}"},
         {"Letterbox challenge", "Find 25 letterbox caches.", "type", "{\"n\":25,\"type\":\"Letterbox Hybrid\"}"},
+        // The number a few words after the family's word; a "<" that opens no tag hides nothing.
+        {"Run challenge", "A streak of days: 45 of them.", "streak", "{\"n\":45}"},
+        {"Keep going", "Terrain < 2 does not count. Find caches on 40 consecutive days<br>", "streak", "{\"n\":40}"},
     };
     for (const auto &c : cases) {
         const std::optional<Rule> r = Challenges::propose(c.name, c.description, today);

@@ -120,6 +120,7 @@ TEST_F(MyFindsStats, TheFiguresAreThoseCountedByHand)
     EXPECT_EQ(s.placedMonths.at("2000-05"), 1);
     EXPECT_EQ(s.placedMonths.at("2001-03"), 2);
     EXPECT_EQ(s.placedMonths.count("2000-04"), 0u);
+    EXPECT_EQ(s.placedOutOfRange, 1);   // the one of April 2000, said apart
     EXPECT_EQ(s.types, (std::map<QString, int>{{"Earthcache", 1}, {"Event Cache", 2}, {"Letterbox Hybrid", 2},
                                                {"Multi-cache", 2}, {"Traditional Cache", 41}, {"Unknown Cache", 10},
                                                {"Virtual Cache", 1}, {"Webcam Cache", 1}}));
@@ -214,6 +215,36 @@ TEST_F(MyFindsStats, ThePageStandsAlone)
     const QByteArray json = FindStats::json(s);
     EXPECT_TRUE(json.contains("\"finds\": 60"));
     EXPECT_TRUE(json.contains("\"difficultyTerrainFilled\": 14"));
+}
+
+TEST(FindStatsPage, TheUsersTextsAreIsolatedFromThePageAroundThem)
+{
+    // A right-to-left override in a name, a list's name and a country; one name
+    // also tries to end the isolate round it early.
+    const QString override = QString(QChar(0x202E));
+    const QString pdi = QString(QChar(0x2069)), fsi = QString(QChar(0x2068));
+    FindStats::Stats s;
+    s.finds = 1;
+    s.first = FindStats::Find{"GCR001", "evil" + override + "name", QDate(2024, 5, 1), "2024-05-01", 1};
+    s.last = FindStats::Find{"GCR002", "close" + pdi + override + "early", QDate(2024, 5, 2), "2024-05-02", 2};
+    s.countries["Land" + override] = 1;
+    const QString page = QString::fromUtf8(FindStats::html(s, "List" + override));
+    EXPECT_TRUE(page.contains("<bdi>" + fsi + "evil" + override + "name" + pdi + "</bdi>"));
+    EXPECT_TRUE(page.contains("<bdi>" + fsi + "close" + override + "early" + pdi + "</bdi>"));
+    EXPECT_TRUE(page.contains("<h1><bdi>" + fsi + "List" + override + pdi + "</bdi></h1>"));
+    EXPECT_TRUE(page.contains("<bdi>" + fsi + "Land" + override + pdi + "</bdi>"));
+    EXPECT_TRUE(page.contains("2024-05-01 GCR001 <bdi>" + fsi + "evil"));   // a text without marks as it is
+    // No override stands outside an isolate, the page's title among them.
+    EXPECT_TRUE(page.contains("<title>" + fsi + "List" + override + pdi + "</title>"));
+    int open = 0;
+    for (const QChar c : page) {
+        open += c == QChar(0x2068) ? 1 : c == QChar(0x2069) ? -1 : 0;
+        ASSERT_GE(open, 0);
+        if (c == QChar(0x202E)) {
+            EXPECT_GT(open, 0) << "an override outside an isolate";
+        }
+    }
+    EXPECT_EQ(open, 0);
 }
 
 struct FindMilestones : CoreLibraryTest {};

@@ -169,6 +169,8 @@ TEST_F(LibrarySafety, OpenAsksNothingAndSaysWhatItFound)
         {"another program writing", Problem::Unwritable, SqlDatabase::Site::Writable, plain},
         {"damaged", Problem::Damaged, SqlDatabase::Site::Writable, plain},
         {"a text file", Problem::NotALibrary, SqlDatabase::Site::Writable, plain},
+        {"a text file, read only", Problem::NotALibrary, SqlDatabase::Site::Writable, readOnly},
+        {"a text file that begins as a library in the log's mode", Problem::NotALibrary, SqlDatabase::Site::Writable, plain},
         {"another program's database", Problem::NotALibrary, SqlDatabase::Site::Writable, plain},
         {"another program's database, read only", Problem::NotALibrary, SqlDatabase::Site::Writable, readOnly},
         {"lacking, read only", Problem::Lacking, SqlDatabase::Site::Writable, readOnly},
@@ -202,9 +204,11 @@ TEST_F(LibrarySafety, OpenAsksNothingAndSaysWhatItFound)
             f.seek(100);   // the table of tables' page, after the file's header
             f.write(QByteArray(4000, '\xff'));
         }
-        if (what == "a text file") {
+        if (what.startsWith("a text file")) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (what.contains("begins as a library"))
+                f.write(QByteArray("SQLite format 3\0\x10\0\x02\x02", 20));
             f.write(QByteArray("Dear reader, this is no library at all.\n").repeated(200));
         }
         if (what.startsWith("another program's database"))
@@ -239,6 +243,7 @@ TEST_F(LibrarySafety, OpenAsksNothingAndSaysWhatItFound)
         EXPECT_EQ(bytesOf(path), before);
         if (!otherProgram) {
             EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+            EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
         }
         if (c.problem == Problem::Missing) {
             EXPECT_FALSE(QFileInfo::exists(path));

@@ -330,6 +330,9 @@ TEST_F(PlaceDescriptions, AnIncompletePlaceRuleIsRefusedAsUnreadable)
                "<shape><ring>45,8 46,x 47,9</ring></shape>"),
         branch("<noun>Along the route</noun><operation>within</operation><adj>5</adj><unit>m</unit>"
                "<shape><line>" + tooMany + "</line></shape>"),
+        // a route longer than once round the earth (three legs of 19,900 km)
+        branch("<noun>Along the route</noun><operation>within</operation><adj>5</adj><unit>m</unit>"
+               "<shape><line>0,0 0,179 0,0 0,179</line></shape>"),
     };
     for (const QString &c : cases) {
         recorder.clear();
@@ -646,6 +649,25 @@ TEST_F(PlaceFiles, AJobTakesShapesOnItsOwnThreadAndAnswersEachReading)
         gone.take(9, distance("Inside the polygon", "", ""), route);
     }
     QTest::qWait(200);
+}
+
+TEST_F(PlaceFiles, ARouteLongerThanOnceRoundTheEarthIsNotTaken)
+{
+    // Legs of 19,900 km along the equator: two are within the bound, three are not.
+    for (const int legs : {2, 3}) {
+        QByteArray route = "<rte>";
+        for (int i = 0; i <= legs; ++i)
+            route += i % 2 ? "<rtept lat=\"0\" lon=\"179\"/>" : "<rtept lat=\"0\" lon=\"0\"/>";
+        SmartListRules::Rule rule = distance("Along the route", "1", "km");
+        const QString refusal = SmartListManager::takeShapeFile(rule, writeFile("round.gpx", gpx(route + "</rte>")));
+        if (legs == 2) {
+            EXPECT_EQ(refusal, "");
+            ASSERT_EQ(rule.shape.size(), 1u);
+        } else {
+            EXPECT_EQ(refusal, "The file \"round.gpx\" cannot be used. Its route is longer than 40000 km.");
+            EXPECT_TRUE(rule.shape.empty());
+        }
+    }
 }
 
 TEST_F(PlaceFiles, ARuleTakesItsShapeFromAFileWithinItsBound)

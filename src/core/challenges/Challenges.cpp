@@ -713,7 +713,7 @@ bool isChallenge(const QString &type, const QString &name, bool hasChallengeAttr
 std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library)
 {
     const QString sql = QStringLiteral(
-        "select gcid,name,type,shortdesc,longdesc,exists(select 1 from cacheattributes a where a.gcid=waypoints.gcid "
+        "select gcid,name,type,substr(shortdesc,1,?2),substr(longdesc,1,?2),exists(select 1 from cacheattributes a where a.gcid=waypoints.gcid "
         "and a.attrid=?1 and ifnull(a.inc,1)<>0) from waypoints where (type like '%Unknown%' or type like '%Mystery%') "
         "order by gcid");
     std::unique_ptr<SqlStatement> q = library.connection().prepare(sql);
@@ -722,8 +722,9 @@ std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library)
         return std::nullopt;
     }
     q->bindInt(1, kChallengeAttribute);
+    q->bindInt(2, kListingRead);
     std::vector<ChallengeCache> out;
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression tags(QStringLiteral("<[^<>]*>"));
     while (q->next()) {
         if (!isChallenge(q->text(2), q->text(1), q->integer(5) != 0))
             continue;
@@ -768,11 +769,23 @@ int numberBefore(const QString &text, qsizetype at)
     return before;
 }
 
-// The number written first in the few words after `at`; 0 when none.
+// The number written first in the few words after `at`; 0 when none. Only
+// those few words are looked at, so a listing that repeats the words without a
+// number costs a glance per word, not a search of the rest of the listing.
 int numberAfter(const QString &text, qsizetype at)
 {
-    const QRegularExpressionMatch m = numberPattern().match(text, at);
-    return m.hasMatch() && m.capturedStart() - at <= 30 ? numberValue(m.captured(1)) : 0;
+    const auto digit = [&](qsizetype i) { return text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); };
+    const qsizetype window = std::min<qsizetype>(31, text.size() - at);
+    for (qsizetype i = at; i < at + window; ++i) {
+        if (!digit(i))
+            continue;
+        // As numberPattern reads it: a digit, then digits and separators.
+        qsizetype end = i + 1;
+        while (end < text.size() && (digit(end) || text.at(end) == QLatin1Char(',') || text.at(end) == QLatin1Char('\'')))
+            ++end;
+        return numberValue(text.mid(i, end - i));
+    }
+    return 0;
 }
 
 // The number beside the words a pattern matches: before one of them, else after one.
@@ -796,8 +809,8 @@ int numberNear(const QString &text, const QRegularExpression &words)
 
 std::optional<Rule> propose(const QString &name, const QString &description, const QDate &today)
 {
-    QString text = name + QStringLiteral(" . ") + description;
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString text = name + QStringLiteral(" . ") + description.left(kListingRead);
+    static const QRegularExpression tags(QStringLiteral("<[^<>]*>"));
     text.replace(tags, QStringLiteral(" "));
     text = text.simplified();
     QString pattern;

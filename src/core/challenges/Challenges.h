@@ -115,8 +115,14 @@ constexpr int kChallengeAttribute = 71;
 // A Mystery (Unknown) cache with the challenge attribute or "Challenge" in its name.
 bool isChallenge(const QString &type, const QString &name, bool hasChallengeAttribute);
 
+// How much of a listing the proposer reads: a challenge states its rule at the
+// top, and a listing an import keeps may be megabytes long.
+constexpr int kListingRead = 100000;
+
 struct ChallengeCache {
-    QString code, name, description;   // the description: short and long, their texts without markup
+    // The description: the first kListingRead characters of the short and of
+    // the long description, their texts without markup.
+    QString code, name, description;
 };
 // The library's challenge caches by code (nothing when it could not be read: told).
 std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library);
@@ -124,7 +130,8 @@ std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library);
 // The rule the listing's words suggest (its name and description: "D/T grid",
 // "Jasmer", "366 days", "30 consecutive days", "A to Z" and the numbers beside
 // them); nothing when they suggest none. A Jasmer without a number asks for
-// every month from 2000 to the year of `today`.
+// every month from 2000 to the year of `today`. Only the description's first
+// kListingRead characters are read, so a long listing costs no more.
 std::optional<Rule> propose(const QString &name, const QString &description, const QDate &today);
 
 } // namespace Challenges

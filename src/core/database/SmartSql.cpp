@@ -116,6 +116,15 @@ std::optional<std::vector<GeoShapes::Point>> pointsOf(const QString &text, int &
     return out;
 }
 
+// The length of a route, along great circles.
+double routeKm(const std::vector<GeoShapes::Point> &points)
+{
+    double km = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        km += GeoShapes::distanceKm(points[i - 1], points[i]);
+    return km;
+}
+
 QString textOf(const std::vector<GeoShapes::Point> &points)
 {
     QString out;
@@ -173,7 +182,7 @@ std::optional<PlaceParts> placeParts(const QString &noun, const QString &operati
                 return std::nullopt;
             parts.shape.push_back(std::move(*points));
         }
-        if (parts.shape.empty() || (part == QLatin1String("line") && parts.shape.size() != 1))
+        if (parts.shape.empty() || (part == QLatin1String("line") && (parts.shape.size() != 1 || routeKm(parts.shape.front()) > kMaxRouteKm)))
             return std::nullopt;
     }
     return parts;
@@ -486,6 +495,9 @@ QString takeShapeFile(SmartListRules::Rule &rule, const QString &path)
         if (!route.ok())
             return route.error;
         shape.push_back(ShapeFile::thinned(route.points, std::size_t(kMaxShapePoints)));
+        if (routeKm(shape.front()) > kMaxRouteKm)
+            return QCoreApplication::translate("SmartSql", "The file \"%1\" cannot be used. Its route is longer than %2 km.")
+                .arg(name, QString::number(kMaxRouteKm));
     } else {
         return QString();
     }

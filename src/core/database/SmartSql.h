@@ -44,11 +44,15 @@ QString CreateSmartSQL(Library &library, const QString &description, int maxLimi
 //   "Along the route"       "within"       <adj>, <unit> m, km or mi, <place> the file's name, <shape> with one <line>
 // A ring or line is its points as "lat,lon" pairs separated by blanks, so the
 // rule keeps working when the file is gone; a rule keeps at most
-// kMaxShapePoints points (a description with more is not read).
+// kMaxShapePoints points (a description with more is not read), and a route
+// is at most kMaxRouteKm long, once round the earth (a longer one is not
+// taken from its file, nor read from a description): the caches along it are
+// looked up a few kilometres of it at a time, so its length bounds the work.
 // The condition such a rule becomes is "waypointid in (...)": the caches the
 // index of positions finds (SpatialIndex), tested exactly there.
 
 inline constexpr int kMaxShapePoints = 10000;
+inline constexpr double kMaxRouteKm = 40000;
 
 // The place nouns, as the editor offers them.
 const QStringList &placeNouns();

@@ -77,8 +77,9 @@ struct OneFind {
     QString sortKey;   // the moment as the library keeps moments, then the log's number
 };
 
-// The user's own finds and searches without a find, from the logs and the dated marks.
-bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind> &finds, int &dnfs)
+// The user's own finds and searches without a find, from the logs and the
+// dated marks; the finds whose date cannot be read are only counted.
+bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind> &finds, int &dnfs, int &undated)
 {
     const LibrarySettings &s = library.settings();
     const QString sql = QStringLiteral(
@@ -105,11 +106,14 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
         }
         const QString written = q->text(1).trimmed();
         const QDate day = dayOf(written);
-        if (!day.isValid())
+        QSet<QDate> &days = loggedDays[code];
+        if (!day.isValid()) {
+            ++undated;
             continue;
+        }
         finds.push_back({code, day, written,
                          OwnLogs::momentText(written) + QStringLiteral("|%1").arg(q->integer(5), 20, 10, QLatin1Char('0'))});
-        loggedDays[code].insert(day);
+        days.insert(day);
     }
     if (library.connection().error()) {
         tellFailure(library, sql);
@@ -126,7 +130,12 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
             continue;
         const QString written = m->text(1).trimmed();
         const QDate day = dayOf(written);
-        if (!day.isValid() || loggedDays.value(code).contains(day))
+        const auto logged = loggedDays.constFind(code);
+        if (!day.isValid()) {
+            undated += logged == loggedDays.cend() ? 1 : 0;   // a mark beside a find log is that find's
+            continue;
+        }
+        if (logged != loggedDays.cend() && logged->contains(day))
             continue;
         finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
     }
@@ -245,8 +254,8 @@ std::optional<std::vector<FoundCache>> foundCaches(Library &library, const QStri
     if (!listCodes(library, list, among))
         return std::nullopt;
     std::vector<OneFind> finds;
-    int dnfs = 0;
-    if (!readFinds(library, among ? &*among : nullptr, finds, dnfs))
+    int dnfs = 0, undated = 0;
+    if (!readFinds(library, among ? &*among : nullptr, finds, dnfs, undated))
         return std::nullopt;
     QSet<QString> codes;
     for (const OneFind &f : finds)
@@ -281,60 +290,11 @@ std::optional<std::vector<FoundCache>> foundCaches(Library &library, const QStri
     return out;
 }
 
-std::optional<Stats> compute(Library &library, const Options &options)
-{
-    std::optional<QSet<QString>> among;
-    if (!listCodes(library, options.list, among))
-        return std::nullopt;
-    Stats st;
-    std::vector<OneFind> finds;
-    if (!readFinds(library, among ? &*among : nullptr, finds, st.dnfs))
-        return std::nullopt;
-    QSet<QString> codes;
-    for (const OneFind &f : finds)
-        codes.insert(f.code);
-    QHash<QString, CacheFacts> facts;
-    if (!readFacts(library, codes, facts, st.attributes))
-        return std::nullopt;
+namespace {
 
-    st.finds = int(finds.size());
-    st.caches = int(codes.size());
-    std::map<QDate, int> perDay;
-    QSet<QString> owners;
-    for (std::size_t i = 0; i < finds.size(); ++i) {
-        const OneFind &f = finds[i];
-        const CacheFacts &c = facts[f.code];
-        const int number = int(i) + 1;
-        const Find find{f.code, c.name, f.date, f.moment, number};
-        if (i == 0)
-            st.first = find;
-        st.last = find;
-        if (number == 1 || number % 100 == 0)
-            st.milestones.push_back({number, f.code, c.name, f.date});
-        ++st.perYear[f.date.year()];
-        ++st.perMonth[std::size_t(f.date.month() - 1)];
-        ++st.perWeekday[std::size_t(f.date.dayOfWeek() - 1)];
-        ++perDay[f.date];
-        ++st.calendar[std::size_t(calendarIndex(f.date))];
-        const int d = ratingIndex(c.difficulty), t = ratingIndex(c.terrain);
-        if (d >= 0 && t >= 0)
-            ++st.dt[std::size_t(d)][std::size_t(t)];
-        if (c.placed && c.placedOn >= kFirstPlaced)
-            ++st.placedMonths[monthKey(c.placedOn)];
-        const auto countIn = [](std::map<QString, int> &m, const QString &key) {
-            if (!key.isEmpty())
-                ++m[key];
-        };
-        countIn(st.types, c.type);
-        countIn(st.sizes, c.size);
-        countIn(st.countries, c.country);
-        countIn(st.states, c.state);
-        if (!c.owner.isEmpty())
-            owners.insert(c.owner.toLower());
-    }
-    st.owners = int(owners.size());
-    st.findDays = int(perDay.size());
-    // The best day, the longest run of days with a find and the longest stretch without one.
+// The best day, the longest run of days with a find and the longest stretch without one.
+void dayFigures(const std::map<QDate, int> &perDay, Stats &st)
+{
     QDate previous, runStart;
     int run = 0;
     for (const auto &[day, count] : perDay) {
@@ -363,22 +323,16 @@ std::optional<Stats> compute(Library &library, const Options &options)
         }
         previous = day;
     }
-    // Every month since caches were first placed, up to today's (or the last one found).
-    QDate lastMonth = options.today.isValid() ? options.today : QDate::currentDate();
-    for (const auto &[key, n] : st.placedMonths) {
-        (void)n;
-        const QDate m = QDate::fromString(key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-        if (m > lastMonth)
-            lastMonth = m;
-    }
-    for (QDate m = kFirstPlaced; m <= lastMonth; m = m.addMonths(1))
-        st.placedMonthKeys << monthKey(m);
-    // The oldest caches found and those furthest from home.
+}
+
+// The oldest caches found and those furthest from home.
+void cacheFigures(const QHash<QString, CacheFacts> &facts, const std::optional<GeoShapes::Point> &home, Stats &st)
+{
     std::vector<PlacedCache> found;
     for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
         PlacedCache p{it.key(), it->name, it->placedOn, -1};
-        if (options.home && it->positioned)
-            p.km = GPSConvert::DistanceBetween(options.home->lat, options.home->lon, it->lat, it->lon) * kKmPerMile;
+        if (home && it->positioned)
+            p.km = GPSConvert::DistanceBetween(home->lat, home->lon, it->lat, it->lon) * kKmPerMile;
         found.push_back(p);
     }
     std::vector<PlacedCache> placed;
@@ -387,7 +341,7 @@ std::optional<Stats> compute(Library &library, const Options &options)
         return a.placed != b.placed ? a.placed < b.placed : a.code < b.code;
     });
     st.oldest.assign(placed.begin(), placed.begin() + std::min<std::ptrdiff_t>(10, std::ptrdiff_t(placed.size())));
-    if (options.home) {
+    if (home) {
         std::vector<PlacedCache> far;
         std::copy_if(found.begin(), found.end(), std::back_inserter(far), [](const PlacedCache &p) { return p.km >= 0; });
         std::sort(far.begin(), far.end(), [](const PlacedCache &a, const PlacedCache &b) {
@@ -395,6 +349,82 @@ std::optional<Stats> compute(Library &library, const Options &options)
         });
         st.furthest.assign(far.begin(), far.begin() + std::min<std::ptrdiff_t>(10, std::ptrdiff_t(far.size())));
     }
+}
+
+bool withinGame(const Stats &st, const QDate &day) { return day >= st.firstDay && day <= st.lastDay; }
+
+} // namespace
+
+std::optional<Stats> compute(Library &library, const Options &options)
+{
+    std::optional<QSet<QString>> among;
+    if (!listCodes(library, options.list, among))
+        return std::nullopt;
+    Stats st;
+    std::vector<OneFind> finds;
+    if (!readFinds(library, among ? &*among : nullptr, finds, st.dnfs, st.undated))
+        return std::nullopt;
+    QSet<QString> codes;
+    for (const OneFind &f : finds)
+        codes.insert(f.code);
+    QHash<QString, CacheFacts> facts;
+    if (!readFacts(library, codes, facts, st.attributes))
+        return std::nullopt;
+
+    const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
+    st.firstDay = kFirstPlaced;
+    st.lastDay = QDate(today.year() + 1, 12, 31);
+    st.finds = int(finds.size());
+    st.caches = int(codes.size());
+    std::map<QDate, int> perDay;
+    QSet<QString> owners;
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+        const OneFind &f = finds[i];
+        const CacheFacts &c = facts[f.code];
+        const int number = int(i) + 1;
+        const Find find{f.code, c.name, f.date, f.moment, number};
+        if (i == 0)
+            st.first = find;
+        st.last = find;
+        if (number == 1 || number % 100 == 0)
+            st.milestones.push_back({number, f.code, c.name, f.date});
+        if (withinGame(st, f.date)) {
+            ++st.perYear[f.date.year()];
+            ++st.perMonth[std::size_t(f.date.month() - 1)];
+            ++st.perWeekday[std::size_t(f.date.dayOfWeek() - 1)];
+            ++perDay[f.date];
+            ++st.calendar[std::size_t(calendarIndex(f.date))];
+        } else {
+            ++st.findsOutOfRange;
+        }
+        const int d = ratingIndex(c.difficulty), t = ratingIndex(c.terrain);
+        if (d >= 0 && t >= 0)
+            ++st.dt[std::size_t(d)][std::size_t(t)];
+        if (c.placed && withinGame(st, c.placedOn))
+            ++st.placedMonths[monthKey(c.placedOn)];
+        else if (c.placed)
+            ++st.placedOutOfRange;
+        const auto countIn = [](std::map<QString, int> &m, const QString &key) {
+            if (!key.isEmpty())
+                ++m[key];
+        };
+        countIn(st.types, c.type);
+        countIn(st.sizes, c.size);
+        countIn(st.countries, c.country);
+        countIn(st.states, c.state);
+        if (!c.owner.isEmpty())
+            owners.insert(c.owner.toLower());
+    }
+    st.owners = int(owners.size());
+    st.findDays = int(perDay.size());
+    dayFigures(perDay, st);
+    // Every month since caches were first placed, up to today's (or the last one found, within the game's days).
+    QDate lastMonth = std::min(today, st.lastDay);
+    if (!st.placedMonths.empty())
+        lastMonth = std::max(lastMonth, QDate::fromString(st.placedMonths.rbegin()->first + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")));
+    for (QDate m = kFirstPlaced; m <= lastMonth; m = m.addMonths(1))
+        st.placedMonthKeys << monthKey(m);
+    cacheFigures(facts, options.home, st);
     return st;
 }
 
@@ -438,6 +468,12 @@ const char *const kWeekdays[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", 
 
 QString ratingText(int index) { return QString::number(1 + index * 0.5); }
 
+// "May 2000 to 2027": the game's days.
+QString gameDaysText(const Stats &s)
+{
+    return s.firstDay.toString(QStringLiteral("MMMM yyyy")) + QStringLiteral(" to ") + s.lastDay.toString(QStringLiteral("yyyy"));
+}
+
 } // namespace
 
 QByteArray json(const Stats &s)
@@ -446,6 +482,10 @@ QByteArray json(const Stats &s)
     o.insert("finds", s.finds);
     o.insert("caches", s.caches);
     o.insert("dnfs", s.dnfs);
+    o.insert("findsWithoutDate", s.undated);
+    o.insert("findsOutsideGameDays", s.findsOutOfRange);
+    o.insert("placedOutsideGameDays", s.placedOutOfRange);
+    o.insert("gameDays", QJsonObject{{"from", dayText(s.firstDay)}, {"to", dayText(s.lastDay)}});
     o.insert("findDays", s.findDays);
     o.insert("first", findJson(s.first));
     o.insert("last", findJson(s.last));
@@ -519,6 +559,43 @@ namespace {
 
 QString esc(const QString &s) { return s.toHtmlEscaped(); }
 
+bool hasDirectionMarks(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+    });
+}
+
+// A text of the user's (a name, a code, a list's name) that holds direction
+// marks of its own, between an isolate of its own (U+2068 ... U+2069), any
+// mark that would end that isolate early left out, so that no override
+// reaches the text around it; a text without marks as it is.
+QString isolated(const QString &text)
+{
+    if (!hasDirectionMarks(text))
+        return text;
+    QString inner;
+    int open = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
+            ++open;
+        } else if (c.unicode() == 0x2069) {
+            if (open == 0)
+                continue;   // it would end the isolate round the text
+            --open;
+        }
+        inner += c;
+    }
+    inner += QString(open, QChar(0x2069));   // its own isolates ended before the one round it
+    return QChar(0x2068) + inner + QChar(0x2069);
+}
+
+// Such a text in the page: one with marks isolated, in a <bdi> element; one without as it is.
+QString user(const QString &text)
+{
+    return hasDirectionMarks(text) ? QStringLiteral("<bdi>") + esc(isolated(text)) + QStringLiteral("</bdi>") : esc(text);
+}
+
 // A cell that shows its count; an empty or thin one (fewer than two) links to its gap list when asked.
 QString gridCell(int n, const QString &cell, bool links)
 {
@@ -537,7 +614,7 @@ QString barRows(const std::vector<std::pair<QString, int>> &rows, const QString 
         most = std::max(most, r.second);
     QString out = QStringLiteral("<table class=\"bars\">");
     for (const auto &[label, n] : rows) {
-        QString name = esc(label);
+        QString name = user(label);
         if (links && !cellKind.isEmpty() && n < 2)
             name = QStringLiteral("<a href=\"trovella-gap:") + esc(QString::fromUtf8(QUrl::toPercentEncoding(cellKind + QLatin1Char(':') + label, ":-")))
                    + QStringLiteral("\">") + name + QStringLiteral("</a>");
@@ -555,59 +632,10 @@ std::vector<std::pair<QString, int>> byCount(const std::map<QString, int> &m)
     return rows;
 }
 
-} // namespace
-
-QByteArray html(const Stats &s, const QString &title, bool links)
+// The grids: difficulty and terrain, the calendar and the months placed.
+QString gridsHtml(const Stats &s, bool links)
 {
-    QString h;
-    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + esc(title)
-         + QStringLiteral("</title>\n<style>\n"
-                          "body{font-family:sans-serif;margin:1em 2em;color:#222}h2{margin-top:1.5em}\n"
-                          "table{border-collapse:collapse}td,th{padding:2px 5px;text-align:right;font-size:90%}\n"
-                          ".grid td{border:1px solid #ccc;min-width:1.6em;text-align:center}\n"
-                          "td.e{background:#f6e3e3}td.t{background:#fbf3d5}td.f{background:#d9efd9}\n"
-                          ".bars th{text-align:left;font-weight:normal}.bar{width:20em;text-align:left}\n"
-                          ".bar span{display:inline-block;height:.8em;background:#4a7fb5}\n"
-                          "</style></head><body>\n<h1>")
-         + esc(title) + QStringLiteral("</h1>\n");
-    const auto line = [&](const QString &label, const QString &value) {
-        h += QStringLiteral("<tr><th>") + esc(label) + QStringLiteral("</th><td>") + value + QStringLiteral("</td></tr>\n");
-    };
-    const auto findText = [](const std::optional<Find> &f) {
-        return f ? esc(dayText(f->date) + QLatin1Char(' ') + f->code + QStringLiteral(" ") + f->name) : QString();
-    };
-    h += QStringLiteral("<table class=\"totals\">\n");
-    line(QStringLiteral("Finds"), QString::number(s.finds));
-    line(QStringLiteral("Caches found"), QString::number(s.caches));
-    line(QStringLiteral("Didn't find it"), QString::number(s.dnfs));
-    line(QStringLiteral("Days with a find"), QString::number(s.findDays));
-    line(QStringLiteral("First find"), findText(s.first));
-    line(QStringLiteral("Last find"), findText(s.last));
-    line(QStringLiteral("Best day"), esc(dayText(s.bestDay)) + QStringLiteral(" (") + QString::number(s.bestDayFinds) + QStringLiteral(")"));
-    line(QStringLiteral("Longest streak"), QString::number(s.longestStreak) + QStringLiteral(" days ")
-                                               + esc(dayText(s.streakStart) + QStringLiteral(" to ") + dayText(s.streakEnd)));
-    line(QStringLiteral("Longest gap"), QString::number(s.longestGap) + QStringLiteral(" days ")
-                                            + esc(dayText(s.gapStart) + QStringLiteral(" to ") + dayText(s.gapEnd)));
-    line(QStringLiteral("Distinct owners"), QString::number(s.owners));
-    h += QStringLiteral("</table>\n<h2>Milestones</h2>\n<table class=\"bars\">");
-    for (const Milestone &m : s.milestones)
-        h += QStringLiteral("<tr><th>#") + QString::number(m.number) + QStringLiteral("</th><td>") + esc(dayText(m.date))
-             + QStringLiteral("</td><td>") + esc(m.code + QLatin1Char(' ') + m.name) + QStringLiteral("</td></tr>");
-    h += QStringLiteral("</table>\n<h2>Finds per year</h2>\n");
-    std::vector<std::pair<QString, int>> rows;
-    for (const auto &[y, n] : s.perYear)
-        rows.emplace_back(QString::number(y), n);
-    h += barRows(rows, QString(), false);
-    rows.clear();
-    for (int i = 0; i < 12; ++i)
-        rows.emplace_back(QLatin1String(kMonths[i]), s.perMonth[std::size_t(i)]);
-    h += QStringLiteral("\n<h2>Finds per month</h2>\n") + barRows(rows, QString(), false);
-    rows.clear();
-    for (int i = 0; i < 7; ++i)
-        rows.emplace_back(QLatin1String(kWeekdays[i]), s.perWeekday[std::size_t(i)]);
-    h += QStringLiteral("\n<h2>Finds per weekday</h2>\n") + barRows(rows, QString(), false);
-
-    h += QStringLiteral("\n<h2>Difficulty and terrain</h2>\n<table class=\"grid\"><tr><th>D \\ T</th>");
+    QString h = QStringLiteral("\n<h2>Difficulty and terrain</h2>\n<table class=\"grid\"><tr><th>D \\ T</th>");
     for (int t = 0; t < 9; ++t)
         h += QStringLiteral("<th>") + ratingText(t) + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\n");
@@ -650,6 +678,70 @@ QByteArray html(const Stats &s, const QString &title, bool links)
         h += QStringLiteral("</tr>\n");
     }
     h += QStringLiteral("</table>\n");
+    if (s.placedOutOfRange > 0)
+        h += QStringLiteral("<p>Caches found that were placed outside ") + esc(gameDaysText(s)) + QStringLiteral(" (not in the grid): ")
+             + QString::number(s.placedOutOfRange) + QStringLiteral("</p>\n");
+    return h;
+}
+
+} // namespace
+
+QByteArray html(const Stats &s, const QString &title, bool links)
+{
+    QString h;
+    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + esc(isolated(title))
+         + QStringLiteral("</title>\n<style>\n"
+                          "body{font-family:sans-serif;margin:1em 2em;color:#222}h2{margin-top:1.5em}\n"
+                          "table{border-collapse:collapse}td,th{padding:2px 5px;text-align:right;font-size:90%}\n"
+                          ".grid td{border:1px solid #ccc;min-width:1.6em;text-align:center}\n"
+                          "td.e{background:#f6e3e3}td.t{background:#fbf3d5}td.f{background:#d9efd9}\n"
+                          ".bars th{text-align:left;font-weight:normal}.bar{width:20em;text-align:left}\n"
+                          ".bar span{display:inline-block;height:.8em;background:#4a7fb5}\n"
+                          "</style></head><body>\n<h1>")
+         + user(title) + QStringLiteral("</h1>\n");
+    const auto line = [&](const QString &label, const QString &value) {
+        h += QStringLiteral("<tr><th>") + esc(label) + QStringLiteral("</th><td>") + value + QStringLiteral("</td></tr>\n");
+    };
+    const auto findText = [](const std::optional<Find> &f) {
+        return f ? esc(dayText(f->date)) + QLatin1Char(' ') + user(f->code) + QLatin1Char(' ') + user(f->name) : QString();
+    };
+    h += QStringLiteral("<table class=\"totals\">\n");
+    line(QStringLiteral("Finds"), QString::number(s.finds));
+    if (s.undated > 0)
+        line(QStringLiteral("Finds without a readable date (not counted)"), QString::number(s.undated));
+    if (s.findsOutOfRange > 0)
+        line(QStringLiteral("Finds dated outside ") + gameDaysText(s) + QStringLiteral(" (not in the figures over time)"),
+             QString::number(s.findsOutOfRange));
+    line(QStringLiteral("Caches found"), QString::number(s.caches));
+    line(QStringLiteral("Didn't find it"), QString::number(s.dnfs));
+    line(QStringLiteral("Days with a find"), QString::number(s.findDays));
+    line(QStringLiteral("First find"), findText(s.first));
+    line(QStringLiteral("Last find"), findText(s.last));
+    line(QStringLiteral("Best day"), esc(dayText(s.bestDay)) + QStringLiteral(" (") + QString::number(s.bestDayFinds) + QStringLiteral(")"));
+    line(QStringLiteral("Longest streak"), QString::number(s.longestStreak) + QStringLiteral(" days ")
+                                               + esc(dayText(s.streakStart) + QStringLiteral(" to ") + dayText(s.streakEnd)));
+    line(QStringLiteral("Longest gap"), QString::number(s.longestGap) + QStringLiteral(" days ")
+                                            + esc(dayText(s.gapStart) + QStringLiteral(" to ") + dayText(s.gapEnd)));
+    line(QStringLiteral("Distinct owners"), QString::number(s.owners));
+    h += QStringLiteral("</table>\n<h2>Milestones</h2>\n<table class=\"bars\">");
+    for (const Milestone &m : s.milestones)
+        h += QStringLiteral("<tr><th>#") + QString::number(m.number) + QStringLiteral("</th><td>") + esc(dayText(m.date))
+             + QStringLiteral("</td><td>") + user(m.code) + QLatin1Char(' ') + user(m.name) + QStringLiteral("</td></tr>");
+    h += QStringLiteral("</table>\n<h2>Finds per year</h2>\n");
+    std::vector<std::pair<QString, int>> rows;
+    for (const auto &[y, n] : s.perYear)
+        rows.emplace_back(QString::number(y), n);
+    h += barRows(rows, QString(), false);
+    rows.clear();
+    for (int i = 0; i < 12; ++i)
+        rows.emplace_back(QLatin1String(kMonths[i]), s.perMonth[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>Finds per month</h2>\n") + barRows(rows, QString(), false);
+    rows.clear();
+    for (int i = 0; i < 7; ++i)
+        rows.emplace_back(QLatin1String(kWeekdays[i]), s.perWeekday[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>Finds per weekday</h2>\n") + barRows(rows, QString(), false);
+
+    h += gridsHtml(s, links);
     const std::pair<const char *, const std::map<QString, int> *> tables[] = {
         {"Types", &s.types}, {"Sizes", &s.sizes}, {"Countries", &s.countries}, {"States", &s.states}};
     const char *const kinds[] = {"type", "size", "country", "state"};
@@ -659,7 +751,7 @@ QByteArray html(const Stats &s, const QString &title, bool links)
     const auto cacheRows = [&](const char *heading, const std::vector<PlacedCache> &caches, bool km) {
         h += QStringLiteral("<h2>") + QLatin1String(heading) + QStringLiteral("</h2>\n<table class=\"bars\">");
         for (const PlacedCache &p : caches)
-            h += QStringLiteral("<tr><th>") + esc(p.code + QLatin1Char(' ') + p.name) + QStringLiteral("</th><td>")
+            h += QStringLiteral("<tr><th>") + user(p.code) + QLatin1Char(' ') + user(p.name) + QStringLiteral("</th><td>")
                  + (km ? QString::number(p.km, 'f', 1) + QStringLiteral(" km") : esc(dayText(p.placed)))
                  + QStringLiteral("</td></tr>");
         h += QStringLiteral("</table>\n");

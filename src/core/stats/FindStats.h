@@ -45,7 +45,17 @@ struct PlacedCache {
 };
 
 struct Stats {
-    int finds = 0;           // every find, a cache found twice counted twice
+    int finds = 0;           // every find with a date, a cache found twice counted twice
+    // Finds whose date cannot be read (not among `finds`), and finds dated
+    // outside the game's days (among `finds`, left out of every figure over
+    // time: years, months, weekdays, the calendar, days, streaks and gaps).
+    int undated = 0;
+    int findsOutOfRange = 0;
+    // The game's days: from the first cache placed (May 2000) to the end of
+    // the year after today's. The caches found that were placed outside them
+    // are counted here, not in the grid of months placed.
+    QDate firstDay, lastDay;
+    int placedOutOfRange = 0;
     int caches = 0;          // distinct caches found
     int dnfs = 0;            // the user's own "Didn't find it" logs
     int findDays = 0;        // days with at least one find
@@ -64,7 +74,8 @@ struct Stats {
     std::array<std::array<int, 9>, 9> dt{};
     // Finds per day of the year, 29 February included (index 59).
     std::array<int, 366> calendar{};
-    // Finds per month the cache was placed ("2004-07"), every month from May 2000 to today's.
+    // Finds per month the cache was placed ("2004-07"), every month from May
+    // 2000 to today's or the last placed within the game's days.
     std::map<QString, int> placedMonths;
     QStringList placedMonthKeys;        // those months in order
     std::map<QString, int> types, sizes, countries, states;

@@ -189,4 +189,45 @@ TEST_F(SmartPlaceTest, ALongRouteIsReadWhileTheEditorAnswers)
     }
 }
 
+TEST_F(SmartPlaceTest, ARouteZigzaggingFarFromSideToSideIsRefusedAndTheEditorGoesOn)
+{
+    // 10,000 points from side to side of a band 300 km wide: some 3,000,000 km of legs.
+    const QString wide = home.path() + "/wide.gpx";
+    const QString road = home.path() + "/road.gpx";
+    const auto write = [](const QString &path, const QByteArray &points) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><rte>\n" + points + "</rte></gpx>\n");
+    };
+    QByteArray zigzag;
+    char line[80];
+    for (int i = 0; i < 10000; ++i)
+        zigzag.append(line, std::snprintf(line, sizeof line, "<rtept lat=\"%.7f\" lon=\"%.7f\"/>\n", 45 + i * 1e-4,
+                                          i % 2 ? 10.0 : 6.0));
+    write(wide, zigzag);
+    // A road through GC5A1 (45.1, 9.0) and GC5A2 (45.2, 9.1).
+    write(road, "<rtept lat=\"45.1\" lon=\"9.0\"/><rtept lat=\"45.2\" lon=\"9.1\"/>\n");
+    nextRun([wide, road](SL *w) {
+        ui::pick(w->popLabel(1), "Along the route");
+        ui::type(w->txtData(1), "1");
+        ui::pick(w->popUnit(1), "km");
+        ModalScript::queueFile(wide);
+        ui::click(w->btnPlace(1));
+        EXPECT_TRUE(QTest::qWaitFor([] { return ModalScript::shownTexts().size() == 2; }, 60000));
+        EXPECT_NE(w->txtPlace(1)->text(), "wide.gpx");
+        ModalScript::queueFile(road);
+        ui::click(w->btnPlace(1));
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->txtPlace(1)->text() == "road.gpx"; }, 60000))
+            << w->txtPlace(1)->text().toStdString();
+        ui::click(w->btnOK);
+    });
+    SmartCacheListWindow::AddSmartPlaylist();
+    const QStringList shown = ModalScript::shownTexts();
+    ASSERT_EQ(shown.size(), 3) << shown.join("|").toStdString();   // each file dialog and the refusal
+    EXPECT_EQ(shown[1], "The file \"wide.gpx\" cannot be used. Its route is longer than 40000 km.");
+    ASSERT_EQ(smartListNames(), QStringList({kBase}));
+    choose(kBase);
+    EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"}));
+}
+
 } // namespace

@@ -89,3 +89,23 @@ TEST_F(ChallengesWindowTest, ARuleConfirmedIsCheckedAndItsGapListShownInTheMainW
     EXPECT_EQ(cellOf("GC1", "Challenge"), "");
     f->close();
 }
+
+TEST_F(ChallengesWindowTest, AListingOfTenMegabytesThatRepeatsTheWordsIsProposedAsTheWindowOpens)
+{
+    // As an import keeps a very long listing: the family's words over and over,
+    // with no number beside any of them (each is looked at for one).
+    const QString listing = QStringLiteral("Find caches on a streak of days, ").repeated(10 * 1024 * 1024 / 33);
+    addCache("GCCH9", "Long walk challenge", "47.3", "8.0",
+             {"type=Unknown Cache", "difficulty=2", "terrain=2", "foundstatus=Not Found", "longdesc=" + listing});
+    show();
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsChallenges")));
+    frmChallenges *f = WindowAccessor::existing<frmChallenges>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    ASSERT_EQ(f->tblChallenges->rowCount(), 1);
+    EXPECT_EQ(f->tblChallenges->item(0, 0)->text(), "GCCH9");
+    EXPECT_EQ(f->tblChallenges->item(0, 2)->text(), "Proposed: Streak: 30 consecutive days");
+    EXPECT_EQ(f->popFamily->currentText(), "Streak");
+    f->close();
+}

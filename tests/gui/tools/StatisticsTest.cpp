@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -144,4 +145,37 @@ TEST_F(StatisticsTest, AnEmptyCellClickedMakesTheListOfTheCachesThatFillItAndSho
                && box[3] >= 8.0;
     })) << m->LastDrawn.total;
     EXPECT_EQ(m->LastDrawn.caches, 2);
+}
+
+TEST_F(StatisticsTest, DatesTheGameCannotHoldAreSaidApartNotStretchedOver)
+{
+    LibrarySettings s = shownLibrary()->settings();
+    s.owner = QStringLiteral("Tester");
+    shownLibrary()->setSettings(s);
+    // A cache placed in the year 9999, a find logged in 9999, and one whose date cannot be read.
+    addCache("GC1", "Ordinary", "47.1", "8.0", {"date=2010-03-01", "foundstatus=Found"});
+    addLog("GC1", "Found it", "Tester", "2024-05-01 10:00:00", "tftc");
+    addCache("GC2", "Far ahead", "47.1", "8.0", {"date=9999-12-31", "foundstatus=Found"});
+    addLog("GC2", "Found it", "Tester", "2024-05-02 10:00:00", "tftc");
+    addCache("GC3", "Late log", "47.1", "8.0", {"date=2011-01-01", "foundstatus=Found"});
+    addLog("GC3", "Found it", "Tester", "9999-01-01 10:00:00", "tftc");
+    addCache("GC4", "Undated", "47.1", "8.0", {"date=2012-01-01", "foundstatus=Found"});
+    addLog("GC4", "Found it", "Tester", "soon", "tftc");
+    show();
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsStatistics")));
+    frmStatistics *f = WindowAccessor::existing<frmStatistics>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const QString text = f->txtPage->toPlainText();
+    const QString nextYear = QString::number(QDate::currentDate().year() + 1);
+    EXPECT_TRUE(text.contains("Finds without a readable date (not counted)\n1")
+                || text.contains("Finds without a readable date (not counted)\t1")) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains("Finds dated outside May 2000 to " + nextYear)) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains("Caches found that were placed outside May 2000 to " + nextYear + " (not in the grid): 1"));
+    // The grid of months placed ends within the game's days; the longest gap is between days within them.
+    EXPECT_FALSE(text.contains(QRegularExpression("(^|\\s)9999(\\s|$)"))) << text.toStdString().substr(0, 2000);
+    EXPECT_FALSE(text.contains(QString::number(QDate::currentDate().year() + 2)));
+    EXPECT_TRUE(text.contains("Longest gap\n0 days") || text.contains("Longest gap\t0 days")) << text.left(600).toStdString();
+    f->close();
 }
