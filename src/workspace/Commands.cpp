@@ -12,6 +12,7 @@
 #include "core/challenges/ChallengeStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/DetailsRows.h"
 #include "core/database/ListColumns.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"
@@ -29,6 +30,10 @@
 #include "core/platform/SqlDatabase.h"
 #include "core/solver/CandidateJudge.h"
 #include "core/solver/SolverStore.h"
+#include "workspace/CacheListFill.h"
+#include "workspace/CacheListModel.h"
+
+#include <limits>
 
 namespace Commands {
 
@@ -244,6 +249,88 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, 
     return Outcome::doneWith(FieldNotes::summaryText(*s));
 }
 
+namespace {
+
+// The rows a slice of a list's fill holds: the store's block of rows.
+constexpr int kSliceRows = 2048;
+
+// A list's model as the window's: every column the list can show, under its heading.
+void showEveryColumn(CacheListModel &model)
+{
+    const QStringList headings = Columns::allHeadings();
+    model.setColumnCount(int(headings.size()));
+    for (int c = 0; c < headings.size(); ++c)
+        model.setHeading(c, headings.at(c));
+}
+
+// Hands each row of the model to `each`.
+void handRows(const CacheListModel &model, bool cells, const std::function<void(const ListedCache &)> &each)
+{
+    static const QByteArray latitude = Columns::sql(Columns::Id::Latitude).toLatin1();
+    static const QByteArray longitude = Columns::sql(Columns::Id::Longitude).toLatin1();
+    const int nameColumn = int(Columns::Id::Name);
+    for (int r = 0; r < model.rows(); ++r) {
+        ListedCache c{QString::fromUtf8(model.codeAt(r)), model.cell(r, nameColumn),
+                      QString::fromUtf8(model.storeValue(r, QLatin1String(latitude))),
+                      QString::fromUtf8(model.storeValue(r, QLatin1String(longitude))),
+                      {}};
+        if (cells)
+            for (int column = 0; column < model.columns(); ++column)
+                c.cells << model.cell(r, column);
+        each(c);
+    }
+}
+
+} // namespace
+
+Outcome listCaches(Library &library, const QString &listName, const QString &search, bool cells,
+                   const std::function<void(const ListedCache &)> &each)
+{
+    if (!holdsList(library, listName))
+        return Outcome::failure(noList(listName));
+    bool built = false;
+    const std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, search, built);
+    if (!rows)
+        return {};   // told
+    CacheListModel model;
+    showEveryColumn(model);
+    CacheListFill fill(library, &model);
+    for (bool more = true; more;) {
+        fill.start(rows.get());
+        more = fill.fillRows(kSliceRows);
+        // A damaged page met on the way was told (the rows before it are given).
+        const bool damaged = !more && CacheQueries::tellDamage(library);
+        fill.finish();
+        handRows(model, cells, each);
+        if (damaged)
+            return {};
+    }
+    return Outcome::doneWith(QString());
+}
+
+Outcome showCache(Library &library, const QString &code, ShownCache &shown)
+{
+    Outcome refused;
+    std::optional<Cache> cache = storedCache(library, code, refused);
+    if (!cache)
+        return refused;
+    shown.cache = std::move(*cache);
+    // The rows the details pane lays out, here every one of them.
+    constexpr int kEvery = std::numeric_limits<int>::max();
+    SqlDatabase &db = library.connection();
+    auto logs = CacheQueries::detailLogs(library, code);
+    auto waypoints = DetailsRows::childWaypoints(db, code, kEvery);
+    auto attributes = DetailsRows::attributes(db, code);
+    auto trackables = DetailsRows::travelBugs(db, code, kEvery);
+    if (!logs || !waypoints || !attributes || !trackables)
+        return {};   // told
+    shown.logs = std::move(*logs);
+    shown.waypoints = std::move(waypoints->rows);
+    shown.attributes = std::move(attributes->rows);
+    shown.trackables = std::move(trackables->rows);
+    return Outcome::doneWith(QString());
+}
+
 Outcome markFound(Library &library, const QString &code)
 {
     Outcome refused;
@@ -349,14 +436,9 @@ Outcome checkChallenges(Library &library, const QString &listName, bool json, co
     if (!listName.isEmpty() && listName.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
         if (!holdsList(library, listName))
             return Outcome::failure(noList(listName));
-        const QString statement = CacheQueries::listStatement(library, listName, QString());
-        std::unique_ptr<SqlStatement> q =
-            statement.isEmpty() ? nullptr : library.connection().prepare(QStringLiteral("select gcid from (") + statement + QLatin1Char(')'));
-        if (!q || !q->isValid())
+        among = CacheQueries::listCodes(library, listName);
+        if (!among)
             return Outcome::failure(QCoreApplication::translate("Commands", "The list %1 could not be read.").arg(listName));
-        among.emplace();
-        while (q->next())
-            *among << q->text(0);
     }
     const std::optional<Challenges::Finds> finds = Challenges::readFinds(library, now.date());
     if (!finds)

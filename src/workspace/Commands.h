@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "core/database/Cache.h"
+#include "core/database/CacheQueries.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
@@ -83,6 +86,35 @@ Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QSt
 // read within the drive (`device`).
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,
                    const GarminDrive::Device *device = nullptr);
+
+// ---- a list's caches and one cache, as the window shows them
+// One cache of a list: its code, name and stored coordinates, and (when
+// asked for) the text of each of the cache list's columns, by catalogue
+// position (Columns::idAt), as the window's list shows it.
+struct ListedCache {
+    QString code, name, latitude, longitude;
+    QStringList cells;
+};
+// The caches of the list (All for the whole library) that the search text
+// finds, as the window's list with that text in its search box shows them,
+// handed to `each` in the list's order. The rows are filled into a list
+// model (CacheListModel) by the window's fill (CacheListFill) a slice at a
+// time, so a large list is never held whole. `cells`: each cache's cells are
+// read from the model as well.
+Outcome listCaches(Library &library, const QString &listName, const QString &search, bool cells,
+                   const std::function<void(const ListedCache &)> &each);
+// A cache as the details pane reads it (its values, its logs newest first,
+// its additional waypoints, attributes and trackables).
+struct ShownCache {
+    Cache cache;
+    std::vector<CacheQueries::Log> logs;
+    std::vector<CacheQueries::ChildWaypoint> waypoints;
+    std::vector<CacheQueries::CacheAttribute> attributes;
+    std::vector<CacheQueries::TravelBug> trackables;
+};
+// Reads the cache `code` into `shown`; not done when there is no such cache
+// (said) or after a failure the core told.
+Outcome showCache(Library &library, const QString &code, ShownCache &shown);
 
 // ---- edits (each one step of the library's history)
 Outcome markFound(Library &library, const QString &code);
