@@ -63,6 +63,16 @@ int print(const Outcome &outcome)
 using Commands::noCache;
 using Commands::noList;
 
+// The moment the files a command writes are dated: SOURCE_DATE_EPOCH (seconds
+// since 1970, UTC) when it is set, so that a run can write the same bytes
+// again, else now.
+QDateTime fileMoment()
+{
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    return ok && seconds >= 0 ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime::currentDateTime();
+}
+
 // The library the command works on (opened before any command runs).
 Library &lib() { return *LibraryFile::library(); }
 
@@ -133,7 +143,7 @@ Outcome exportGpx(const Options &o)
 Outcome exportGgz(const Options &o)
 {
     return Commands::exportGgz(lib(), gpxOptions(o, o.list, o.limit), QFileInfo(o.arguments.first()).absoluteFilePath(),
-                               QDateTime::currentDateTime());
+                               fileMoment());
 }
 
 // One text file per cache, named after its code and name, with the ".txt"
@@ -421,13 +431,15 @@ Outcome fieldNotes(const QString &file) { return Commands::fieldNotes(lib(), fil
 
 // ---- send to a Garmin drive
 
-// The list as a GPX file on the drive whose root is `drive`, else on the
-// first Garmin drive among the mounted volumes.
+// The list as a GPX file (or a GGZ file) on the drive whose root is `drive`,
+// else on the first Garmin drive among the mounted volumes.
 Outcome sendDrive(const Options &o, const QString &listName, const QString &drive)
 {
     if (!holdsList(listName))
         return failure(noList(listName));
-    return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive, QDateTime::currentDateTime());
+    return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive,
+                               o.format == QLatin1String("ggz") ? Commands::DriveFormat::Ggz : Commands::DriveFormat::Gpx,
+                               fileMoment());
 }
 
 // The cache's solver sheet worked out, with what --var and --template set in

@@ -219,22 +219,46 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
     return Outcome::doneWith(summary);
 }
 
-Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now)
+std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString &preferredRoot, Outcome &refused)
 {
-    std::optional<GarminDrive::Device> device;
     if (!drive.isEmpty()) {
-        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
+        std::optional<GarminDrive::Device> device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
         if (!device)
-            return Outcome::failure(
+            refused = Outcome::failure(
                 QCoreApplication::translate("Commands", "%1 holds no Garmin drive (Garmin/GarminDevice.xml).").arg(drive)
                 + QLatin1Char('\n') + QCoreApplication::translate("Commands", "Nothing was sent."));
-    } else {
-        const QList<GarminDrive::Device> found = GarminDrive::find();
-        if (found.isEmpty())
-            return Outcome::failure(noDrive());
-        device = found.first();
+        return device;
     }
-    return sentToDrive(*device, GarminDrive::send(library, *device, options, options.listName, now));
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    if (found.isEmpty()) {
+        refused = Outcome::failure(noDrive());
+        return std::nullopt;
+    }
+    for (const GarminDrive::Device &d : found)
+        if (d.root == preferredRoot)
+            return d;
+    return found.first();
+}
+
+std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
+                                           const GpxWriter::Options &options, const QString &name, DriveFormat format,
+                                           const QDateTime &now)
+{
+    return std::make_unique<GarminDriveSend>(
+        library, device, options, name,
+        format == DriveFormat::Ggz ? GarminDriveSend::Kind::Ggz : GarminDriveSend::Kind::Gpx, now);
+}
+
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
+                  const QDateTime &now)
+{
+    Outcome refused;
+    const std::optional<GarminDrive::Device> device = driveFor(drive, QString(), refused);
+    if (!device)
+        return refused;
+    const std::unique_ptr<GarminDriveSend> send = driveSend(library, *device, options, options.listName, format, now);
+    send->runToEnd();
+    return sentToDrive(*device, send->result());
 }
 
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, const GarminDrive::Device *device)

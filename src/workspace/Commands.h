@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/database/Cache.h"
 #include "core/database/CacheQueries.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminDriveSend.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
 #include "core/library/LibraryCopy.h"
@@ -79,9 +81,23 @@ Outcome exportTextFiles(Library &library, const QString &listName, const QString
 QString noDrive();
 // What a send to `device` did, as an outcome (a cancelled send is not done and says nothing).
 Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendResult &result);
-// The caches the options choose as a GPX file on the Garmin drive whose root
-// is `drive`, else on the first one mounted.
-Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now);
+// What a send to a Garmin drive writes: the program's GPX file into its GPX
+// folder, or a Garmin GGZ file into Garmin/GGZ.
+enum class DriveFormat { Gpx, Ggz };
+// The Garmin drive a send goes to: the one whose root is `drive` when that is
+// given, else the mounted one whose root is `preferredRoot`, else the first
+// one mounted; nothing, with why in `refused`, when there is none.
+std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString &preferredRoot, Outcome &refused);
+// The send of the caches the options choose to `device` as a file of
+// `format` named after `name`, dated and stamped `now`: a job not yet
+// started, which run() sends while the event loop turns (the window, under
+// its progress sheet) and runToEnd() at once. sentToDrive says its result.
+std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
+                                           const GpxWriter::Options &options, const QString &name, DriveFormat format,
+                                           const QDateTime &now);
+// The whole send at once, of the options' list, to the drive driveFor(drive) finds.
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
+                  const QDateTime &now);
 // The field notes in `file` read into the library; a file on a Garmin drive is
 // read within the drive (`device`).
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,

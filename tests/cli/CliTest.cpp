@@ -50,6 +50,7 @@
 #include "workspace/CacheListModel.h"
 #include "workspace/Commands.h"
 #include "workspace/ShownList.h"
+#include <QEventLoop>
 
 namespace {
 
@@ -1119,6 +1120,49 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     EXPECT_EQ(r.err, "") << r.said();
     EXPECT_EQ(filesUnder(driveC), filesUnder(driveA));
     EXPECT_EQ(tables(defaultLibrary()), before);
+}
+
+// send-drive --format ggz writes, byte for byte, what the window's send to a
+// drive writes (the GGZ file and the file of the caches' waypoints beside
+// it), both dated at the same moment.
+TEST_F(CliTest, SendDriveAsGgzWritesTheBytesTheWindowsSendWrites)
+{
+    openCore();
+    importInCore(fixture("library/pocketquery.zip"));
+    importInCore(fixture("library/caches.gpx"));
+    const QString window = home() + "/window", command = home() + "/command";
+    for (const QString &drive : {window, command}) {
+        ASSERT_TRUE(QDir().mkpath(drive + "/Garmin"));
+        TestFiles::copyFixture(drive, "export/garmin-drive/Garmin/GarminDevice.xml", "Garmin/GarminDevice.xml");
+    }
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(1767268800);   // 2026-01-01 12:00 UTC
+    // The window's road: the send run as a job while the event loop turns.
+    Outcome refused;
+    const auto device = Commands::driveFor(window, QString(), refused);
+    ASSERT_TRUE(device);
+    const std::unique_ptr<GarminDriveSend> send = Commands::driveSend(
+        lib(), *device, {"All", 0, false, false, true}, "All", Commands::DriveFormat::Ggz, moment);
+    QEventLoop loop;
+    QObject::connect(send.get(), &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+    send->run();
+    if (send->isRunning())
+        loop.exec();
+    ASSERT_TRUE(Commands::sentToDrive(*device, send->result()).done);
+    closeCore();
+
+    const CliRun r = cli({"send-drive", "--format", "ggz", "--drive", command},
+                         {{"SOURCE_DATE_EPOCH", QString::number(moment.toSecsSinceEpoch())}});
+    EXPECT_EQ(r.status, 0) << r.said();
+    const QMap<QString, QByteArray> written = filesUnder(command);
+    EXPECT_TRUE(written.contains("Garmin/GGZ/All.ggz")) << written.keys().join(' ').toStdString();
+    EXPECT_GE(written.size(), 3) << written.keys().join(' ').toStdString();   // the device's file, the GGZ file, the waypoints
+    EXPECT_EQ(written, filesUnder(window));
+    EXPECT_TRUE(r.out.contains("/Garmin/GGZ/All.ggz")) << r.said();
+
+    // A drive takes GPX or GGZ, never text files.
+    const CliRun text = cli({"send-drive", "--format", "text", "--drive", command});
+    EXPECT_EQ(text.status, 2) << text.said();
+    EXPECT_TRUE(text.err.contains("send-drive writes --format gpx or --format ggz")) << text.said();
 }
 
 TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)

@@ -89,8 +89,10 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
     Library *library = shownLibrary();
     if (!library)
         return;
-    auto *job = new GarminDriveSend(*library, device, gpx, listName, GarminDriveSend::Kind::Ggz,
-                                    QDateTime::currentDateTime(), App());
+    GarminDriveSend *job =
+        Commands::driveSend(*library, device, gpx, listName, Commands::DriveFormat::Ggz, QDateTime::currentDateTime())
+            .release();
+    job->setParent(App());
     g_driveSend = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = DriveSendOwner;
@@ -123,21 +125,24 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
                                                                      "before you start another. Nothing was sent."));
         return;
     }
-    const QList<GarminDrive::Device> found = GarminDrive::find();
-    if (found.isEmpty()) {
-        Dialogs::msgBox(Commands::noDrive());
+    Outcome refused;
+    const std::optional<GarminDrive::Device> device = Commands::driveFor(QString(), preferredRoot, refused);
+    if (!device) {
+        Dialogs::msgBox(refused.messages.join(QLatin1Char('\n')));
         return;
     }
-    GarminDrive::Device device = found.first();
-    for (const GarminDrive::Device &d : found)
-        if (d.root == preferredRoot)
-            device = d;
     if (ggz) {
-        sendGgzToDrive(device, gpx, listName);
+        sendGgzToDrive(*device, gpx, listName);
         return;
     }
+    Library *library = shownLibrary();
+    if (!library)
+        return;
     ExportManager::letWindowsDraw();
-    reportDriveSend(device, GarminDrive::send(device, gpx, listName, QDateTime::currentDateTime()));
+    const std::unique_ptr<GarminDriveSend> send =
+        Commands::driveSend(*library, *device, gpx, listName, Commands::DriveFormat::Gpx, QDateTime::currentDateTime());
+    send->runToEnd();
+    reportDriveSend(*device, send->result());
 }
 
 bool CallBabel(const QString &file, const QString &port)

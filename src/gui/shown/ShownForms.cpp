@@ -397,16 +397,6 @@ std::optional<Summary> read(QFile &file, const QString &path, const QDateTime &n
 
 namespace GarminDrive {
 
-namespace {
-SendResult notConnected()
-{
-    SendResult result;
-    result.reason = notConnectedText();
-    return result;
-}
-} // namespace
-
-
 std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now, QString *error)
 {
     if (Library *library = shownLibrary())
@@ -414,20 +404,6 @@ std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QS
     if (error)
         *error = notConnectedText();
     return std::nullopt;
-}
-
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = shownLibrary())
-        return send(*library, device, gpx, name, now);
-    return notConnected();
-}
-
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now)
-{
-    if (Library *library = shownLibrary())
-        return sendGgz(*library, device, gpx, name, now);
-    return notConnected();
 }
 
 } // namespace GarminDrive

@@ -127,8 +127,6 @@ namespace GarminDrive {
 
 std::optional<FieldNotes::Summary> readFieldNotes(const Device &device, const QString &file, const QDateTime &now,
                                                   QString *error = nullptr);
-SendResult send(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
-SendResult sendGgz(const Device &device, const GpxWriter::Options &gpx, const QString &name, const QDateTime &now);
 
 } // namespace GarminDrive
 
