@@ -890,7 +890,10 @@ std::vector<QByteArray> CacheListModel::codes() const
 
 QByteArray CacheListModel::codeAt(int row) const
 {
-    return row >= 0 && row < rows() ? recordCode(m_order[size_t(row)], plainCodeColumn()) : QByteArray();
+    if (row < 0 || row >= rows())
+        return QByteArray();
+    const quint32 record = m_order[size_t(row)];
+    return recordCode(record, record >= storeRecords() ? plainCodeColumn() : 0);
 }
 
 void CacheListModel::setHeldRows(std::unique_ptr<HeldCacheRows> held)

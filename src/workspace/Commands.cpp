@@ -275,8 +275,9 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, 
 
 namespace {
 
-// The rows a slice of a list's fill holds: the store's block of rows.
-constexpr int kSliceRows = 2048;
+// The rows a slice of a list's fill holds: a few of the store's blocks of
+// long texts, kept as they are given (each slice is read once).
+constexpr int kSliceRows = 512;
 
 // A list's model as the window's: every column the list can show, under its heading.
 void showEveryColumn(CacheListModel &model)
@@ -319,6 +320,7 @@ Outcome listCaches(Library &library, const QString &listName, const QString &sea
     CacheListModel model;
     showEveryColumn(model);
     CacheListFill fill(library, &model);
+    fill.setPacking(CacheListStore::Packing::AsGiven);
     for (bool more = true; more;) {
         fill.start(rows.get());
         more = fill.fillRows(kSliceRows);

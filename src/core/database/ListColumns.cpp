@@ -6,6 +6,7 @@
 #include "core/platform/SqlDatabase.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ListColumns {
 
@@ -272,7 +273,15 @@ QByteArray countedOf(SqlDatabase &db, PreparedStatements &kept, Counted what, QB
 {
     if (code.isEmpty() || !db.isConnected())
         return QByteArray();
-    SqlStatement *q = kept.get(countedStatement(what, newestKept));
+    // Made once: a list asks this for every cache it shows.
+    static const std::vector<QString> statements = [] {
+        std::vector<QString> out;
+        for (int w = 0; w <= int(Counted::Challenge); ++w)
+            for (const bool kept : {false, true})
+                out.push_back(countedStatement(Counted(w), kept));
+        return out;
+    }();
+    SqlStatement *q = kept.get(statements[std::size_t(int(what) * 2 + (newestKept ? 1 : 0))]);
     if (!q || !q->isValid())
         return QByteArray();
     q->bindUtf8(1, QByteArray::fromRawData(code.data(), code.size()));
