@@ -18,7 +18,7 @@ const OptionRule kOptions[] = {
     {"--version", false, ""},
     {"--duplicates", true, "import"},
     {"--list", true, "export send-drive find stats check"},
-    {"--format", true, "export"},
+    {"--format", true, "export send-drive"},
     {"--template", true, "export solve"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
@@ -220,6 +220,8 @@ Parsed parse(const QStringList &arguments)
         p.error = QStringLiteral("export needs --list NAME");
     else if (o.command == QLatin1String("export") && o.format.isEmpty())
         p.error = QStringLiteral("export needs --format gpx, --format text or --format ggz");
+    else if (o.command == QLatin1String("send-drive") && o.format == QLatin1String("text"))
+        p.error = QStringLiteral("send-drive writes --format gpx or --format ggz, not text");
     else if (o.command == QLatin1String("set")) {
         const int changes = int(o.found) + int(o.notFound) + int(o.hasNote) + int(!o.corrected.isEmpty());
         if (changes == 0)
@@ -258,7 +260,8 @@ QString helpText()
         "    trovella-cli [--library PATH] show [--json] CODE\n"
         "    trovella-cli [--library PATH] set CODE --found | --not-found | --note TEXT | --corrected COORDS\n"
         "    trovella-cli [--library PATH] field-notes FILE\n"
-        "    trovella-cli [--library PATH] send-drive [--list NAME] [--drive PATH] [--long-names]\n"
+        "    trovella-cli [--library PATH] send-drive [--list NAME] [--format gpx|ggz] [--drive PATH]\n"
+        "                 [--long-names]\n"
         "    trovella-cli [--library PATH] solve [--var NAME=VALUE|RANGE]... [--template TEXT] [--json] CODE\n"
         "    trovella-cli [--library PATH] stats [--list NAME] [--json | --html FILE]\n"
         "    trovella-cli [--library PATH] changes [--json]\n"
@@ -319,10 +322,13 @@ QString helpText()
         "        does and prints what it did.\n"
         "    send-drive\n"
         "        Writes the list (All unless --list) as a GPX file named after the list\n"
-        "        (a list named \"week.gpx\" gives week.gpx) to a Garmin that shows as a\n"
-        "        drive: the first one found among the mounted volumes, or the one whose\n"
-        "        root --drive names. The caches sent are stamped as exported, unless\n"
-        "        another Trovella has the library open.\n"
+        "        (a list named \"week.gpx\" gives week.gpx) into the GPX folder of a\n"
+        "        Garmin that shows as a drive: the first one found among the mounted\n"
+        "        volumes, or the one whose root --drive names. With --format ggz it\n"
+        "        writes a Garmin GGZ file into Garmin/GGZ instead, and the caches'\n"
+        "        additional waypoints as a GPX file of waypoints beside the GPX files,\n"
+        "        as the window's send does. The caches sent are stamped as exported,\n"
+        "        unless another Trovella has the library open.\n"
         "    solve CODE\n"
         "        Prints the cache's solver sheet worked out: each variable with its\n"
         "        value (or why it has none), the coordinates, and every candidate the\n"
@@ -356,7 +362,7 @@ QString helpText()
         "        The cache list to export, send or search; All is the whole library.\n"
         "        check: the challenge caches of the list only.\n"
         "    --format gpx|text|ggz\n"
-        "        What export writes.\n"
+        "        What export writes; send-drive: gpx (the default) or ggz.\n"
         "    --template NAME\n"
         "        The Text template of a text export (default \"Basic (Default)\").\n"
         "        solve: the final's coordinates in place of the sheet's, in any form\n"
@@ -419,6 +425,12 @@ QString helpText()
         "    2   a faulty command line, or coordinates that cannot be read (said on\n"
         "        the standard error)\n"
         "\n"
+        "ENVIRONMENT\n"
+        "    SOURCE_DATE_EPOCH\n"
+        "        A moment in seconds since 1970 (UTC): export --format ggz and\n"
+        "        send-drive date what they write (and the caches they stamp) at it in\n"
+        "        place of now, so that the same library writes the same bytes again.\n"
+        "\n"
         "EXAMPLES\n"
         "    Refresh the library from this week's pocket queries, replacing the caches\n"
         "    it has:\n"
@@ -435,7 +447,9 @@ QString helpText()
         "    The candidates of a puzzle whose last digit is unknown:\n"
         "        trovella-cli solve GC4C5D6 --var A=4 --var B=0..9 --template \"N 47 23.51B E 008 33.8A1\"\n"
         "    Send the whole library to the Garmin mounted at /media/gps:\n"
-        "        trovella-cli send-drive --drive /media/gps\n");
+        "        trovella-cli send-drive --drive /media/gps\n"
+        "    Send the list \"Weekend\" as a GGZ file to the first Garmin drive found:\n"
+        "        trovella-cli send-drive --list Weekend --format ggz\n");
 }
 
 } // namespace CommandLine

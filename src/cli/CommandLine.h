@@ -14,7 +14,7 @@ struct Options {
     QStringList arguments;      // the files, the list name, the search text or the code the command works on
     QString library;            // --library: a library file; empty for the user's current library
     QString list;               // --list
-    QString format;             // --format: gpx, text or ggz
+    QString format;             // --format: gpx, text or ggz (send-drive: gpx or ggz)
     QString templateName = QStringLiteral("Basic (Default)");   // --template
     bool templateGiven = false;  // --template given (solve: the coordinates)
     QStringList variables;      // --var NAME=VALUE, each as given

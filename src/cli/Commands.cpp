@@ -21,27 +21,22 @@
 #include "workspace/StatisticsCommands.h"
 #include "workspace/WhatChangedCommands.h"
 #include "cli/PrintingSink.h"
-#include "core/edits/CacheEdits.h"
 #include "core/database/Attributes.h"
-#include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/Library.h"
 #include "core/database/ListColumns.h"
-#include "core/database/tvDatabase.h"
-#include "core/edits/EditHistory.h"
-#include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GgzExportJob.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
+#include "core/platform/CheckedFile.h"
+#include "core/stats/FindStats.h"
 #include "core/platform/NumberText.h"
 #include "core/tools/CoordinateText.h"
-#include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/FileKind.h"
-#include "core/library/ImportSummary.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
@@ -76,6 +71,16 @@ int print(const Outcome &outcome)
 
 using Commands::noCache;
 using Commands::noList;
+
+// The moment the files a command writes are dated: SOURCE_DATE_EPOCH (seconds
+// since 1970, UTC) when it is set, so that a run can write the same bytes
+// again, else now.
+QDateTime fileMoment()
+{
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    return ok && seconds >= 0 ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime::currentDateTime();
+}
 
 // The library the command works on (opened before any command runs).
 Library &lib() { return *LibraryFile::library(); }
@@ -147,7 +152,7 @@ Outcome exportGpx(const Options &o)
 Outcome exportGgz(const Options &o)
 {
     return Commands::exportGgz(lib(), gpxOptions(o, o.list, o.limit), QFileInfo(o.arguments.first()).absoluteFilePath(),
-                               QDateTime::currentDateTime());
+                               fileMoment());
 }
 
 // One text file per cache, named after its code and name, with the ".txt"
@@ -211,163 +216,13 @@ QJsonValue coordinate(const QString &text)
     return ok ? QJsonValue(v) : QJsonValue();
 }
 
-// One cache of a list: its code, name and stored coordinates, and the text
-// of each of the cache list's columns (by catalogue position), as the list shows it.
-struct ListedCache {
-    QString code, name, latitude, longitude;
-    QStringList cells;
-};
-
-// The cells of the cache list, made from a row of the list's statement as
-// the list makes them: the coordinates in the user's format, ratings with one
-// decimal, distance and bearing from home, days, the counts kept beside the rows.
-class ListCells {
-public:
-    explicit ListCells(const CacheQueries::CacheRows &rows)
-    {
-        for (const Columns::Id id : {Columns::Id::Placed, Columns::Id::LastFound, Columns::Id::AddedOn,
-                                     Columns::Id::UserNote})
-            m_extra[id] = rows.fieldNamed(Columns::sql(id));
-        m_favorites = rows.fieldNamed(QStringLiteral("favpoints"));
-        // The values counted per cache are asked cache by cache through the
-        // indexes of the codes: the list streams, whatever the library's size.
-        // Each gives what ListColumns::perCache gives for the cache.
-        SqlDatabase &db = lib().connection();
-        const QString finds = QStringLiteral(" and foundtype in ('Found it','Attended','Webcam Photo Taken') collate nocase");
-        const std::pair<ListColumns::Counted, QString> asked[] = {
-            {ListColumns::Counted::LastLog, QStringLiteral("select max(substr(FoundDate,1,10)) from logs where gcid=?1")},
-            {ListColumns::Counted::LastFound,
-             QStringLiteral("select max(substr(FoundDate,1,10)) from logs where gcid=?1") + finds},
-            {ListColumns::Counted::Waypoints,
-             QStringLiteral("select nullif(count(*),0) from childwaypoints where parent=?1")},
-            {ListColumns::Counted::Attributes,
-             QStringLiteral("select group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes where gcid=?1")},
-            {ListColumns::Counted::LeftQuery,
-             QStringLiteral("select group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
-                            "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 and i.gcid=?1")},
-            {ListColumns::Counted::Challenge,
-             QStringLiteral("select ifnull(v.verdict,'unchecked') from challengerules r left join challengeverdicts v "
-                            "on v.gcid=r.gcid and v.family=r.family and v.params=r.params where r.gcid=?1")},
-        };
-        for (const auto &[what, sql] : asked)
-            m_counted[int(what)] = db.prepare(sql);
-        m_homeLat = Preferences::settings().prefHomeLat;
-        m_homeLong = Preferences::settings().prefHomeLong;
-        m_units = Preferences::settings().prefDisplayUnits;
-        m_coordFormat = Preferences::settings().prefCoordFormat;
-    }
-
-    QStringList texts(const CacheQueries::CacheRows &rows) const
-    {
-        using Id = Columns::Id;
-        const double lat = CacheListStore::coordinateOf(rows.utf8(rows.field(Id::Latitude)));
-        const double lon = CacheListStore::coordinateOf(rows.utf8(rows.field(Id::Longitude)));
-        const QByteArray code = rows.text(Id::Code).toUtf8();
-        const auto stored = [&](Id id) { return rows.text(id); };
-        const auto extra = [&](Id id) { return rows.utf8(m_extra.at(id)); };
-        const auto rating = [](const QString &text, bool blankWhenNone) {
-            const double r = NumberText::val(text);
-            return r == 0 && blankWhenNone ? QString() : tvDatabase::formatFixed(r, 1, 1);
-        };
-        const double miles = GPSConvert::DistanceBetween(lat, lon, m_homeLat, m_homeLong);
-        QStringList cells;
-        for (int p = 0; p < Columns::AllListCount; ++p) {
-            const Id id = Columns::idAt(p);
-            switch (id) {
-            case Id::Latitude:
-                cells << tvDatabase::convertStrFormat(stored(id), QStringLiteral("latitude"), m_coordFormat);
-                break;
-            case Id::Longitude:
-                cells << tvDatabase::convertStrFormat(stored(id), QStringLiteral("longitude"), m_coordFormat);
-                break;
-            case Id::Difficulty:
-            case Id::Terrain: cells << rating(stored(id), false); break;
-            case Id::Distance: cells << tvDatabase::formatFixed(miles * m_units, 0, 3); break;
-            case Id::TypeIcon: cells << stored(Id::Type); break;
-            case Id::SizeIcon: cells << stored(Id::Size); break;
-            case Id::D: cells << rating(stored(Id::Difficulty), true); break;
-            case Id::T: cells << rating(stored(Id::Terrain), true); break;
-            case Id::Coordinates: cells << ListColumns::coordinatesText(lat, lon); break;
-            case Id::Dist: cells << ListColumns::distanceText(miles, m_units); break;
-            case Id::Bearing:
-                cells << ListColumns::bearingText(ListColumns::bearing(m_homeLat, m_homeLong, lat, lon));
-                break;
-            case Id::PlacedOn: cells << ListColumns::dayText(extra(Id::Placed)); break;
-            case Id::LastFoundOn: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastFound, code)); break;
-            case Id::FoundByMe: cells << ListColumns::dayText(extra(Id::LastFound)); break;
-            case Id::Added: cells << ListColumns::dayText(extra(Id::AddedOn)); break;
-            case Id::Note: cells << ListColumns::noteMark(extra(Id::UserNote)); break;
-            case Id::Favorites: cells << QString::fromUtf8(rows.utf8(m_favorites)); break;
-            case Id::LastLog: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LastLog, code)); break;
-            case Id::Waypoints: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Waypoints, code)); break;
-            case Id::LeftQuery: cells << QString::fromUtf8(countedOf(ListColumns::Counted::LeftQuery, code)); break;
-            case Id::Challenge: cells << QString::fromUtf8(countedOf(ListColumns::Counted::Challenge, code)); break;
-            case Id::Attributes: {
-                const int n = ListColumns::attributeCount(countedOf(ListColumns::Counted::Attributes, code));
-                cells << (n > 0 ? QString::number(n) : QString());
-                break;
-            }
-            default: cells << stored(id); break;
-            }
-        }
-        return cells;
-    }
-
-private:
-    QByteArray countedOf(ListColumns::Counted what, const QByteArray &code) const
-    {
-        SqlStatement *q = m_counted[int(what)].get();
-        if (!q || !q->isValid() || code.isEmpty())
-            return QByteArray();
-        q->bindUtf8(1, code);
-        const QByteArray value = q->next() ? q->bytes(0) : QByteArray();
-        q->reset();
-        return value;
-    }
-
-    std::map<Columns::Id, int> m_extra;
-    int m_favorites = 0;
-    std::unique_ptr<SqlStatement> m_counted[6];
-    double m_homeLat = 0, m_homeLong = 0, m_units = 1;
-    int m_coordFormat = 0;
-};
-
-// Reads the caches of the list (All for the whole library) that the search
-// text finds, as the list with that text in its search box shows them,
-// handing each to `each` as it is read (a large list is never held whole).
-// `cells`: each cache's list cells are made as well.
-Outcome readCaches(const QString &listName, const QString &search, bool cells,
-                   const std::function<void(const ListedCache &)> &each)
-{
-    if (!holdsList(listName))
-        return failure(noList(listName));
-    bool built = false;
-    auto rows = CacheQueries::listRows(lib(), listName, search, built);
-    if (!rows)
-        return {};   // told
-    std::optional<ListCells> listCells;
-    if (cells)
-        listCells.emplace(*rows);
-    int n = 0;
-    for (; !rows->atEnd(); rows->next(), ++n) {
-        ListedCache c{rows->text(Columns::Id::Code), rows->text(Columns::Id::Name), rows->text(Columns::Id::Latitude),
-                      rows->text(Columns::Id::Longitude), {}};
-        if (listCells)
-            c.cells = listCells->texts(*rows);
-        each(c);
-    }
-    if (CacheQueries::tellDamage(lib()))
-        return {};
-    return {true, QString(), {}};
-}
-
 // A list's caches on the standard output: a line each (code, name, latitude,
 // longitude, separated by tabs), or a JSON array of objects written as the
 // caches are read.
 class CachePrinter {
 public:
     explicit CachePrinter(bool json) : m_json(json) {}
-    void operator()(const ListedCache &c)
+    void operator()(const Commands::ListedCache &c)
     {
         if (!m_json) {
             out(field(c.code) + QLatin1Char('\t') + field(c.name) + QLatin1Char('\t') + field(c.latitude)
@@ -400,43 +255,13 @@ private:
 int printCaches(const QString &listName, const QString &search, bool json)
 {
     CachePrinter printer(json);
-    const Outcome outcome = readCaches(listName, search, json, [&printer](const ListedCache &c) { printer(c); });
+    const Outcome outcome =
+        Commands::listCaches(lib(), listName, search, json, [&printer](const Commands::ListedCache &c) { printer(c); });
     printer.end(outcome.done);
     return print(outcome);
 }
 
 // ---- one cache
-
-// A cache as the details pane and the log viewer have it: its columns, its
-// logs newest first, its additional waypoints, attributes and trackables.
-struct ShownCache {
-    Cache cache;
-    std::vector<CacheQueries::Log> logs;
-    std::vector<CacheQueries::ChildWaypoint> waypoints;
-    std::vector<CacheQueries::CacheAttribute> attributes;
-    std::vector<CacheQueries::TravelBug> trackables;
-};
-
-Outcome readCache(const QString &code, ShownCache &shown)
-{
-    const auto rows = CacheQueries::cacheRows(lib(), code);
-    if (!rows)
-        return {};   // told
-    if (rows->empty())
-        return failure(noCache(code));
-    shown.cache = rows->front();
-    auto logs = CacheQueries::viewerLogs(lib(), code, CacheQueries::LogFilter::All);
-    auto waypoints = CacheQueries::childWaypoints(lib(), code);
-    auto attributes = CacheQueries::attributes(lib(), code);
-    auto trackables = CacheQueries::travelBugs(lib(), code);
-    if (!logs || !waypoints || !attributes || !trackables)
-        return {};   // told
-    shown.logs = std::move(*logs);
-    shown.waypoints = std::move(*waypoints);
-    shown.attributes = std::move(*attributes);
-    shown.trackables = std::move(*trackables);
-    return {true, QString(), {}};
-}
 
 // The cache's own values by name, as `show` gives them.
 const std::pair<const char *, Columns::Id> kShownFields[] = {
@@ -488,7 +313,7 @@ QJsonValue shownValue(const Cache &c, Columns::Id id)
     return c.value(id);
 }
 
-void printCache(const ShownCache &s, bool json)
+void printCache(const Commands::ShownCache &s, bool json)
 {
     if (json) {
         QJsonObject cache;
@@ -615,13 +440,15 @@ Outcome fieldNotes(const QString &file) { return Commands::fieldNotes(lib(), fil
 
 // ---- send to a Garmin drive
 
-// The list as a GPX file on the drive whose root is `drive`, else on the
-// first Garmin drive among the mounted volumes.
+// The list as a GPX file (or a GGZ file) on the drive whose root is `drive`,
+// else on the first Garmin drive among the mounted volumes.
 Outcome sendDrive(const Options &o, const QString &listName, const QString &drive)
 {
     if (!holdsList(listName))
         return failure(noList(listName));
-    return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive, QDateTime::currentDateTime());
+    return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive,
+                               o.format == QLatin1String("ggz") ? Commands::DriveFormat::Ggz : Commands::DriveFormat::Gpx,
+                               fileMoment());
 }
 
 // The cache's solver sheet worked out, with what --var and --template set in
@@ -686,8 +513,8 @@ int run(const Options &o, PrintingSink &sink)
     } else if (command == QLatin1String("find")) {
         status = printCaches(o.list.isEmpty() ? QStringLiteral("All") : o.list, o.arguments.first(), o.json);
     } else if (command == QLatin1String("show")) {
-        ShownCache shown;
-        const Outcome outcome = readCache(o.arguments.first(), shown);
+        Commands::ShownCache shown;
+        const Outcome outcome = Commands::showCache(lib(), o.arguments.first(), shown);
         if (outcome.done)
             printCache(shown, o.json);
         status = print(outcome);

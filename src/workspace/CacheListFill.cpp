@@ -135,7 +135,7 @@ QStringList CacheListFill::storeColumns() const
 void CacheListFill::prepare()
 {
     const QStringList columns = storeColumns();
-    m_store = std::make_shared<CacheListStore>(columns, kLongColumns());
+    m_store = std::make_shared<CacheListStore>(columns, kLongColumns(), m_packing);
     m_fields.assign(size_t(columns.size()), 0);
     m_values.assign(size_t(columns.size()), QByteArrayView());
     m_searchable = true;

@@ -71,6 +71,10 @@ public:
 
     // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
+    // How the rows' store is packed (set before start()): by worker threads of
+    // its own (a whole list), or not at all for a fill of a slice of rows at a
+    // time, each read once.
+    void setPacking(CacheListStore::Packing packing) { m_packing = packing; }
     // The rows kept, once every record is in and shown; null when holding was
     // off, the statement failed or lacks a column a search looks at.
     std::unique_ptr<HeldCacheRows> takeHeld();
@@ -101,4 +105,5 @@ private:
     bool m_filling = false;
     bool m_shown = false;
     bool m_hold = false;
+    CacheListStore::Packing m_packing = CacheListStore::Packing::Threads;
 };

@@ -335,49 +335,35 @@ QByteArray CacheListModel::countedOf(quint32 record, int counted) const
     if (counted < 0 || counted >= int(std::size(m_counted)) || record >= storeRecords())
         return QByteArray();
     Library *library = m_cells.library.data();
-    const bool newest = counted == int(ListColumns::Counted::LastLog) || counted == int(ListColumns::Counted::LastFound);
     if (!m_countedChecked[counted]) {
         m_countedChecked[counted] = true;
         const QByteArray stamp = library ? CacheQueries::libraryStamp(*library) : QByteArray();
-        m_newestLooked[counted].clear();
+        m_countedLooked[counted].clear();
         m_lookedUp[counted] = false;
-        if (newest && library && (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted])
-            && NewestLogs::exists(library->connection())) {
-            // The days the library keeps are looked up cache by cache for
-            // the rows shown (a sort reads them all by itself), until many
+        if (library && (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted])) {
+            // The values are looked up cache by cache for the rows shown (a
+            // sort by the newest days reads them all by itself), until many
             // rows have asked.
             m_counted[counted].reset();
             m_countedStamp[counted] = stamp;
             m_lookedUp[counted] = true;
-        } else if (!m_counted[counted] || stamp.isEmpty() || stamp != m_countedStamp[counted]) {
-            if (library)
-                m_counted[counted] = ListColumns::perCache(library->connection(), ListColumns::Counted(counted));
-            if (!m_counted[counted])
-                m_counted[counted] = std::make_shared<const ListColumns::PerCache>();
-            m_countedStamp[counted] = stamp;
+            m_newestKept = NewestLogs::exists(library->connection());
+        } else if (!m_counted[counted]) {
+            m_counted[counted] = std::make_shared<const ListColumns::PerCache>();
         }
     }
     const QByteArrayView code = codeOf(record);
     if (m_lookedUp[counted]) {
-        std::unordered_map<quint32, QByteArray> &looked = m_newestLooked[counted];
+        std::unordered_map<quint32, QByteArray> &looked = m_countedLooked[counted];
         const auto at = looked.find(record);
         if (at != looked.end())
             return at->second;
-        if (library && looked.size() < kLookedUp) {
-            QByteArray day;
-            std::unique_ptr<SqlStatement> q = library->connection().prepare(
-                counted == int(ListColumns::Counted::LastFound)
-                    ? QStringLiteral("select findday from newestlogs where gcid=?1 and findday is not null")
-                    : QStringLiteral("select logday from newestlogs where gcid=?1"));
-            if (q && q->isValid()) {
-                q->bindUtf8(1, QByteArray::fromRawData(code.data(), code.size()));
-                if (q->next())
-                    day = q->view(0).toByteArray();
-                q->reset();
-            }
-            return looked.emplace(record, day).first->second;
-        }
-        // Many rows asked: every cache's day at once.
+        if (library && looked.size() < kLookedUp)
+            return looked
+                .emplace(record, ListColumns::countedOf(library->connection(), library->statements(),
+                                                        ListColumns::Counted(counted), code, m_newestKept))
+                .first->second;
+        // Many rows asked: every cache's value at once.
         m_lookedUp[counted] = false;
         looked.clear();
         if (library)
@@ -904,7 +890,10 @@ std::vector<QByteArray> CacheListModel::codes() const
 
 QByteArray CacheListModel::codeAt(int row) const
 {
-    return row >= 0 && row < rows() ? recordCode(m_order[size_t(row)], plainCodeColumn()) : QByteArray();
+    if (row < 0 || row >= rows())
+        return QByteArray();
+    const quint32 record = m_order[size_t(row)];
+    return recordCode(record, record >= storeRecords() ? plainCodeColumn() : 0);
 }
 
 void CacheListModel::setHeldRows(std::unique_ptr<HeldCacheRows> held)

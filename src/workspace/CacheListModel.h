@@ -289,11 +289,13 @@ private:
     mutable std::shared_ptr<const std::unordered_map<QByteArray, QByteArray>> m_counted[6];
     mutable QByteArray m_countedStamp[6];
     mutable bool m_countedChecked[6] = {false, false, false, false, false, false};   // in this fill
-    // The newest logs' days (ListColumns::Counted::LastLog, LastFound) are
-    // looked up cache by cache while m_lookedUp (kept by record in m_newestLooked), until
-    // kLookedUp rows asked; then they are read for every cache at once.
+    // The values are looked up cache by cache while m_lookedUp (kept by
+    // record in m_countedLooked), until kLookedUp rows asked; then they are
+    // read for every cache at once. The newest days are looked up in the days
+    // the library keeps when m_newestKept (NewestLogs::exists), else in its logs.
     mutable bool m_lookedUp[6] = {false, false, false, false, false, false};
-    mutable std::unordered_map<quint32, QByteArray> m_newestLooked[6];
+    mutable std::unordered_map<quint32, QByteArray> m_countedLooked[6];
+    mutable bool m_newestKept = false;
     static constexpr size_t kLookedUp = 4096;
     // The cells of first rows looked up by row number (a few screens' worth).
     mutable std::unordered_map<quint32, std::vector<QByteArray>> m_looked;

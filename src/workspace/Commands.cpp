@@ -7,6 +7,7 @@
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/DetailsRows.h"
 #include "core/database/ListColumns.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"
@@ -27,6 +28,10 @@
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
 #include "workspace/WhatChangedCommands.h"
+#include "workspace/CacheListFill.h"
+#include "workspace/CacheListModel.h"
+
+#include <limits>
 
 namespace Commands {
 
@@ -212,22 +217,46 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
     return Outcome::doneWith(summary);
 }
 
-Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now)
+std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString &preferredRoot, Outcome &refused)
 {
-    std::optional<GarminDrive::Device> device;
     if (!drive.isEmpty()) {
-        device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
+        std::optional<GarminDrive::Device> device = GarminDrive::read(QFileInfo(drive).absoluteFilePath());
         if (!device)
-            return Outcome::failure(
+            refused = Outcome::failure(
                 QCoreApplication::translate("Commands", "%1 holds no Garmin drive (Garmin/GarminDevice.xml).").arg(drive)
                 + QLatin1Char('\n') + QCoreApplication::translate("Commands", "Nothing was sent."));
-    } else {
-        const QList<GarminDrive::Device> found = GarminDrive::find();
-        if (found.isEmpty())
-            return Outcome::failure(noDrive());
-        device = found.first();
+        return device;
     }
-    return sentToDrive(*device, GarminDrive::send(library, *device, options, options.listName, now));
+    const QList<GarminDrive::Device> found = GarminDrive::find();
+    if (found.isEmpty()) {
+        refused = Outcome::failure(noDrive());
+        return std::nullopt;
+    }
+    for (const GarminDrive::Device &d : found)
+        if (d.root == preferredRoot)
+            return d;
+    return found.first();
+}
+
+std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
+                                           const GpxWriter::Options &options, const QString &name, DriveFormat format,
+                                           const QDateTime &now)
+{
+    return std::make_unique<GarminDriveSend>(
+        library, device, options, name,
+        format == DriveFormat::Ggz ? GarminDriveSend::Kind::Ggz : GarminDriveSend::Kind::Gpx, now);
+}
+
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
+                  const QDateTime &now)
+{
+    Outcome refused;
+    const std::optional<GarminDrive::Device> device = driveFor(drive, QString(), refused);
+    if (!device)
+        return refused;
+    const std::unique_ptr<GarminDriveSend> send = driveSend(library, *device, options, options.listName, format, now);
+    send->runToEnd();
+    return sentToDrive(*device, send->result());
 }
 
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, const GarminDrive::Device *device)
@@ -240,6 +269,90 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, 
         return Outcome::failure(QCoreApplication::translate("Commands", "The field notes could not be read:") + QLatin1Char('\n') + file
                                 + QLatin1Char('\n') + error);
     return Outcome::doneWith(FieldNotes::summaryText(*s));
+}
+
+namespace {
+
+// The rows a slice of a list's fill holds: a few of the store's blocks of
+// long texts, kept as they are given (each slice is read once).
+constexpr int kSliceRows = 512;
+
+// A list's model as the window's: every column the list can show, under its heading.
+void showEveryColumn(CacheListModel &model)
+{
+    const QStringList headings = Columns::allHeadings();
+    model.setColumnCount(int(headings.size()));
+    for (int c = 0; c < headings.size(); ++c)
+        model.setHeading(c, headings.at(c));
+}
+
+// Hands each row of the model to `each`.
+void handRows(const CacheListModel &model, bool cells, const std::function<void(const ListedCache &)> &each)
+{
+    static const QByteArray latitude = Columns::sql(Columns::Id::Latitude).toLatin1();
+    static const QByteArray longitude = Columns::sql(Columns::Id::Longitude).toLatin1();
+    const int nameColumn = int(Columns::Id::Name);
+    for (int r = 0; r < model.rows(); ++r) {
+        ListedCache c{QString::fromUtf8(model.codeAt(r)), model.cell(r, nameColumn),
+                      QString::fromUtf8(model.storeValue(r, QLatin1String(latitude))),
+                      QString::fromUtf8(model.storeValue(r, QLatin1String(longitude))),
+                      {}};
+        if (cells)
+            for (int column = 0; column < model.columns(); ++column)
+                c.cells << model.cell(r, column);
+        each(c);
+    }
+}
+
+} // namespace
+
+Outcome listCaches(Library &library, const QString &listName, const QString &search, bool cells,
+                   const std::function<void(const ListedCache &)> &each)
+{
+    if (!holdsList(library, listName))
+        return Outcome::failure(noList(listName));
+    bool built = false;
+    const std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, search, built);
+    if (!rows)
+        return {};   // told
+    CacheListModel model;
+    showEveryColumn(model);
+    CacheListFill fill(library, &model);
+    fill.setPacking(CacheListStore::Packing::AsGiven);
+    for (bool more = true; more;) {
+        fill.start(rows.get());
+        more = fill.fillRows(kSliceRows);
+        // A damaged page met on the way was told (the rows before it are given).
+        const bool damaged = !more && CacheQueries::tellDamage(library);
+        fill.finish();
+        handRows(model, cells, each);
+        if (damaged)
+            return {};
+    }
+    return Outcome::doneWith(QString());
+}
+
+Outcome showCache(Library &library, const QString &code, ShownCache &shown)
+{
+    Outcome refused;
+    std::optional<Cache> cache = storedCache(library, code, refused);
+    if (!cache)
+        return refused;
+    shown.cache = std::move(*cache);
+    // The rows the details pane lays out, here every one of them.
+    constexpr int kEvery = std::numeric_limits<int>::max();
+    SqlDatabase &db = library.connection();
+    auto logs = CacheQueries::detailLogs(library, code);
+    auto waypoints = DetailsRows::childWaypoints(db, code, kEvery);
+    auto attributes = DetailsRows::attributes(db, code);
+    auto trackables = DetailsRows::travelBugs(db, code, kEvery);
+    if (!logs || !waypoints || !attributes || !trackables)
+        return {};   // told
+    shown.logs = std::move(*logs);
+    shown.waypoints = std::move(waypoints->rows);
+    shown.attributes = std::move(attributes->rows);
+    shown.trackables = std::move(trackables->rows);
+    return Outcome::doneWith(QString());
 }
 
 Outcome markFound(Library &library, const QString &code)
@@ -497,14 +610,9 @@ LibraryCopy::CopyJob *copyJob(Library &source, Library &target, const QStringLis
 Outcome sendToDrive(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                     const QString &name, const QDateTime &now)
 {
-    return sentToDrive(device, GarminDrive::send(library, device, options, name, now));
-}
-
-GarminDriveSend *driveSendJob(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
-                              const QString &name, bool ggz, const QDateTime &now, QObject *parent)
-{
-    return new GarminDriveSend(library, device, options, name,
-                               ggz ? GarminDriveSend::Kind::Ggz : GarminDriveSend::Kind::Gpx, now, parent);
+    const std::unique_ptr<GarminDriveSend> send = driveSend(library, device, options, name, DriveFormat::Gpx, now);
+    send->runToEnd();
+    return sentToDrive(device, send->result());
 }
 
 Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime &now)

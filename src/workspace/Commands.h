@@ -4,11 +4,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/database/Cache.h"
 #include "core/edits/Edit.h"
+#include "core/database/CacheQueries.h"
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminDriveSend.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/GpxWriter.h"
 #include "core/library/LibraryCopy.h"
@@ -78,13 +82,56 @@ Outcome exportTextFiles(Library &library, const QString &listName, const QString
 QString noDrive();
 // What a send to `device` did, as an outcome (a cancelled send is not done and says nothing).
 Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendResult &result);
-// The caches the options choose as a GPX file on the Garmin drive whose root
-// is `drive`, else on the first one mounted.
-Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, const QDateTime &now);
+// What a send to a Garmin drive writes: the program's GPX file into its GPX
+// folder, or a Garmin GGZ file into Garmin/GGZ.
+enum class DriveFormat { Gpx, Ggz };
+// The Garmin drive a send goes to: the one whose root is `drive` when that is
+// given, else the mounted one whose root is `preferredRoot`, else the first
+// one mounted; nothing, with why in `refused`, when there is none.
+std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString &preferredRoot, Outcome &refused);
+// The send of the caches the options choose to `device` as a file of
+// `format` named after `name`, dated and stamped `now`: a job not yet
+// started, which run() sends while the event loop turns (the window, under
+// its progress sheet) and runToEnd() at once. sentToDrive says its result.
+std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
+                                           const GpxWriter::Options &options, const QString &name, DriveFormat format,
+                                           const QDateTime &now);
+// The whole send at once, of the options' list, to the drive driveFor(drive) finds.
+Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
+                  const QDateTime &now);
 // The field notes in `file` read into the library; a file on a Garmin drive is
 // read within the drive (`device`).
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,
                    const GarminDrive::Device *device = nullptr);
+
+// ---- a list's caches and one cache, as the window shows them
+// One cache of a list: its code, name and stored coordinates, and (when
+// asked for) the text of each of the cache list's columns, by catalogue
+// position (Columns::idAt), as the window's list shows it.
+struct ListedCache {
+    QString code, name, latitude, longitude;
+    QStringList cells;
+};
+// The caches of the list (All for the whole library) that the search text
+// finds, as the window's list with that text in its search box shows them,
+// handed to `each` in the list's order. The rows are filled into a list
+// model (CacheListModel) by the window's fill (CacheListFill) a slice at a
+// time, so a large list is never held whole. `cells`: each cache's cells are
+// read from the model as well.
+Outcome listCaches(Library &library, const QString &listName, const QString &search, bool cells,
+                   const std::function<void(const ListedCache &)> &each);
+// A cache as the details pane reads it (its values, its logs newest first,
+// its additional waypoints, attributes and trackables).
+struct ShownCache {
+    Cache cache;
+    std::vector<CacheQueries::Log> logs;
+    std::vector<CacheQueries::ChildWaypoint> waypoints;
+    std::vector<CacheQueries::CacheAttribute> attributes;
+    std::vector<CacheQueries::TravelBug> trackables;
+};
+// Reads the cache `code` into `shown`; not done when there is no such cache
+// (said) or after a failure the core told.
+Outcome showCache(Library &library, const QString &code, ShownCache &shown);
 
 // ---- edits (each one step of the library's history)
 Outcome markFound(Library &library, const QString &code);
@@ -169,9 +216,6 @@ LibraryCopy::CopyJob *copyJob(Library &source, Library &target, const QStringLis
 // The caches the options choose as a GPX file named `name` on the Garmin drive `device`.
 Outcome sendToDrive(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                     const QString &name, const QDateTime &now);
-// The same as a job (a GGZ file when `ggz`); `sentToDrive` says what it did.
-GarminDriveSend *driveSendJob(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
-                              const QString &name, bool ggz, const QDateTime &now, QObject *parent = nullptr);
 // The caches of the rows `ids` stamped as exported at `now` (a receiver took them).
 Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime &now);
 

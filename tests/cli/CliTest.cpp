@@ -47,6 +47,10 @@
 #include "core/challenges/ChallengeStore.h"
 #include "core/tools/GPSConvert.h"
 #include "settings/Preferences.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/Commands.h"
+#include "workspace/ShownList.h"
+#include <QEventLoop>
 
 namespace {
 
@@ -57,13 +61,16 @@ struct CliRun {
     std::string said() const { return ("status " + QString::number(status) + "\nstdout:\n" + out + "\nstderr:\n" + err).toStdString(); }
 };
 
-// The program on the arguments, with the test's home; no display.
-CliRun cli(const QStringList &arguments)
+// The program on the arguments, with the test's home and the variables
+// `extra` sets; no display.
+CliRun cli(const QStringList &arguments, const std::map<QString, QString> &extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
+    for (const auto &[name, value] : extra)
+        env.insert(name, value);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TROVELLA_CLI), arguments);
     CliRun r;
@@ -743,6 +750,61 @@ TEST_F(CliTest, ListJsonCountsPerCacheWhatTheWindowsListCounts)
     EXPECT_GT(filled, caches.size() * 2);   // the values were there to compare
 }
 
+// A smart list whose rule is the distance from home: the command line's
+// JSON holds, cache after cache in the list's order, every cell the window's
+// list model shows for it (home and units from the preferences, as both read them).
+TEST_F(CliTest, ListJsonOfAHomeRuleListIsTheWindowsModelCellForCell)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    importInCore(fixture("library/pocketquery.zip"));
+    importInCore(fixture("library/fidelity/roundtrip.gpx"));
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1RT01", "under the stone"));
+    const QString file = lib().path();
+    closeCore();
+    Preferences::settings().prefHomeLat = 47.2;
+    Preferences::settings().prefHomeLong = 8.1;
+    Preferences::settings().prefDisplayUnits = 1.609344;
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    {
+        auto conn = std::make_unique<SqlDatabase>();
+        conn->setDatabaseFile(file);
+        ASSERT_TRUE(conn->connect());
+        TestLibrary::hold(Library::adopt(std::move(conn), Preferences::librarySettings("home")));
+    }
+    SmartListManager::SmartListRules rules;
+    rules.rules.push_back({"Distance from Home", "is less than", "200", "km"});
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Near home", true, false, SmartListManager::CreateSmartXML(rules)));
+    ASSERT_TRUE(lib().connection().commit());
+    // The window's list of it.
+    CacheListModel model;
+    const QStringList headings = Columns::allHeadings();
+    model.setColumnCount(int(headings.size()));
+    for (int c = 0; c < headings.size(); ++c)
+        model.setHeading(c, headings.at(c));
+    ShownList shown(&model);
+    shown.setLibrary(&lib());
+    ASSERT_TRUE(shown.show("Near home"));
+    const int all = LibraryRows::count("select count(*) from waypoints");
+    ASSERT_GT(model.rows(), 2);
+    ASSERT_LT(model.rows(), all);
+
+    const CliRun r = cli({"--library", file, "list", "--json", "Near home"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QJsonArray caches = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(caches.size(), model.rows()) << r.said();
+    for (int row = 0; row < model.rows(); ++row) {
+        const QJsonObject cache = caches[row].toObject();
+        EXPECT_EQ(cache["code"].toString(), QString::fromUtf8(model.codeAt(row)));
+        EXPECT_EQ(cache["name"].toString(), model.cell(row, int(Columns::Id::Name)));
+        EXPECT_DOUBLE_EQ(cache["latitude"].toDouble(), model.storeValue(row, QLatin1String("latitude")).toDouble());
+        for (int c = 0; c < model.columns(); ++c)
+            EXPECT_EQ(cache[headings.at(c)].toString(), model.cell(row, c))
+                << cache["code"].toString().toStdString() << " " << headings.at(c).toStdString();
+    }
+    TestLibrary::hold(nullptr);
+}
+
 TEST_F(CliTest, ListAndFindGiveTheWindowsCaches)
 {
     openCore();
@@ -1058,6 +1120,49 @@ TEST_F(CliTest, SendDriveWritesTheListAsTheDriveSendDoes)
     EXPECT_EQ(r.err, "") << r.said();
     EXPECT_EQ(filesUnder(driveC), filesUnder(driveA));
     EXPECT_EQ(tables(defaultLibrary()), before);
+}
+
+// send-drive --format ggz writes, byte for byte, what the window's send to a
+// drive writes (the GGZ file and the file of the caches' waypoints beside
+// it), both dated at the same moment.
+TEST_F(CliTest, SendDriveAsGgzWritesTheBytesTheWindowsSendWrites)
+{
+    openCore();
+    importInCore(fixture("library/pocketquery.zip"));
+    importInCore(fixture("library/caches.gpx"));
+    const QString window = home() + "/window", command = home() + "/command";
+    for (const QString &drive : {window, command}) {
+        ASSERT_TRUE(QDir().mkpath(drive + "/Garmin"));
+        TestFiles::copyFixture(drive, "export/garmin-drive/Garmin/GarminDevice.xml", "Garmin/GarminDevice.xml");
+    }
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(1767268800);   // 2026-01-01 12:00 UTC
+    // The window's road: the send run as a job while the event loop turns.
+    Outcome refused;
+    const auto device = Commands::driveFor(window, QString(), refused);
+    ASSERT_TRUE(device);
+    const std::unique_ptr<GarminDriveSend> send = Commands::driveSend(
+        lib(), *device, {"All", 0, false, false, true}, "All", Commands::DriveFormat::Ggz, moment);
+    QEventLoop loop;
+    QObject::connect(send.get(), &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+    send->run();
+    if (send->isRunning())
+        loop.exec();
+    ASSERT_TRUE(Commands::sentToDrive(*device, send->result()).done);
+    closeCore();
+
+    const CliRun r = cli({"send-drive", "--format", "ggz", "--drive", command},
+                         {{"SOURCE_DATE_EPOCH", QString::number(moment.toSecsSinceEpoch())}});
+    EXPECT_EQ(r.status, 0) << r.said();
+    const QMap<QString, QByteArray> written = filesUnder(command);
+    EXPECT_TRUE(written.contains("Garmin/GGZ/All.ggz")) << written.keys().join(' ').toStdString();
+    EXPECT_GE(written.size(), 3) << written.keys().join(' ').toStdString();   // the device's file, the GGZ file, the waypoints
+    EXPECT_EQ(written, filesUnder(window));
+    EXPECT_TRUE(r.out.contains("/Garmin/GGZ/All.ggz")) << r.said();
+
+    // A drive takes GPX or GGZ, never text files.
+    const CliRun text = cli({"send-drive", "--format", "text", "--drive", command});
+    EXPECT_EQ(text.status, 2) << text.said();
+    EXPECT_TRUE(text.err.contains("send-drive writes --format gpx or --format ggz")) << text.said();
 }
 
 TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)

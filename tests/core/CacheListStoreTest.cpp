@@ -21,10 +21,12 @@ const QStringList kLong = {"shortdesc", "longdesc"};
 // Rows of raw cell texts, the same kept in a store and in an SQLite table.
 struct Rows {
     std::vector<std::vector<QByteArray>> cells;
-    CacheListStore store{kColumns, kLong};
+    CacheListStore store;
     sqlite3 *db = nullptr;
 
-    explicit Rows(const std::vector<std::vector<QByteArray>> &rows) : cells(rows)
+    explicit Rows(const std::vector<std::vector<QByteArray>> &rows,
+                  CacheListStore::Packing packing = CacheListStore::Packing::Threads)
+        : cells(rows), store(kColumns, kLong, packing)
     {
         sqlite3_open(":memory:", &db);
         QByteArray create = "create table t (";
@@ -129,6 +131,24 @@ TEST(CacheListStore, KeepsEveryCellAsGivenAndTakesLittleMemory)
     EXPECT_EQ(r.store.columnOf("LongDesc"), 5);
     EXPECT_EQ(r.store.columnOf("usernote"), -1);
     EXPECT_LT(r.store.bytes(), raw / 2) << "kept " << r.store.bytes() << " of " << raw;
+}
+
+// A store that keeps its blocks as they were given reads back and finds as a packed one does.
+TEST(CacheListStore, BlocksKeptAsGivenReadAndFindAsPackedOnes)
+{
+    std::vector<std::vector<QByteArray>> rows = manyRows(5000);
+    rows[3][3] = QByteArray("a\xFF" "b\0c", 5);
+    rows[5][4] = QByteArray();
+    Rows given(rows, CacheListStore::Packing::AsGiven);
+    ASSERT_EQ(given.store.size(), 5000u);
+    for (quint32 i = given.store.size(); i-- > 0;)
+        for (int c = 0; c < kColumns.size(); ++c)
+            ASSERT_EQ(given.store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+    quint32 seen = 0;
+    given.store.forEachCell(5, [&](quint32 row, QByteArrayView text) { EXPECT_EQ(text.toByteArray(), rows[row][5]); ++seen; });
+    EXPECT_EQ(seen, 5000u);
+    for (const char *text : {"oak", "Tree b", "50%", "m\u00fcller"})
+        EXPECT_EQ(given.store.match(QString::fromUtf8(text)), given.sqlMatch(QString::fromUtf8(text))) << text;
 }
 
 TEST(CacheListStore, SearchSelectsTheRowsTheSearchConditionSelects)

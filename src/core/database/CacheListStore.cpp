@@ -213,6 +213,10 @@ bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawS
 template <class Part>
 bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out)
 {
+    if (!part.packed && part.rawSize == part.given.size() && !part.given.empty()) {
+        std::memcpy(out.reserve(part.given.size()), part.given.data(), part.given.size());
+        return true;
+    }
     return unpack(ctx, part.packed, part.packedSize, part.rawSize, part.lz4, out);
 }
 
@@ -468,6 +472,13 @@ void CacheListStore::closeBlock()
     // one of several filling stores at once).
     if (!m_compressor && m_blocks.size() > 1 && m_packing == Packing::Threads)
         m_compressor = std::make_unique<Compressor>(std::max(1u, std::min(4u, hardwareThreads() - 1)));
+    if (m_packing == Packing::AsGiven) {
+        for (int p = 0; p < 3; ++p) {
+            b->parts[p].given = payload(m_open[p], std::string());
+            b->parts[p].rawSize = quint32(b->parts[p].given.size());
+        }
+        return;
+    }
     // The parts a search unpacks are packed with LZ4.
     b->parts[0].lz4 = true;
     b->parts[1].lz4 = true;
@@ -590,6 +601,11 @@ QByteArrayView CacheListStore::cell(quint32 row, int column) const
     const int part = m_part[std::size_t(column)];
     const std::size_t b = blockOf(m_blocks, row);
     const Block &block = *m_blocks[b];
+    const std::string &given = block.parts[part].given;
+    if (!given.empty()) {
+        const PartView view{given.data(), given.size(), quint32(m_partColumns[part]), block.count};
+        return view.cell(row - block.first, m_slot[std::size_t(column)]);
+    }
     if (!m_read)
         const_cast<CacheListStore *>(this)->m_read = std::make_unique<Unpacked>();
     Unpacked &u = *m_read;
@@ -734,5 +750,8 @@ std::size_t CacheListStore::bytes() const
     std::size_t n = m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
                     + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + (m_corrected.capacity() + m_unavailable.capacity() + m_archived.capacity()) / 8;
     n += m_blocks.size() * sizeof(Block) + m_slabs->bytes();
+    for (const std::unique_ptr<Block> &b : m_blocks)
+        for (const Part &part : b->parts)
+            n += part.given.capacity();
     return n;
 }

@@ -32,8 +32,10 @@
 class CacheListStore {
 public:
     // Who compresses the closed blocks: worker threads of the store's own, or
-    // the thread that appends the rows.
-    enum class Packing { Threads, Here };
+    // the thread that appends the rows; or nobody: AsGiven keeps the blocks as
+    // they were given (a store of a few rows read once, where packing would
+    // cost more than it saves).
+    enum class Packing { Threads, Here, AsGiven };
     // `columns`: the names of the kept columns in order; those named in
     // `longColumns` (ignoring case) are the long texts.
     CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing = Packing::Threads);
@@ -91,6 +93,7 @@ private:
         quint32 packedSize = 0;
         quint32 rawSize = 0;
         bool lz4 = false;   // packed with LZ4 (else zstd)
+        std::string given;   // Packing::AsGiven: the text and ends as they are (packed null)
     };
     struct Block {
         quint32 first = 0;

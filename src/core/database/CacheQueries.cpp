@@ -210,6 +210,21 @@ std::optional<qint64> listSize(Library &library, const QString &listName)
     return rs->idxField(1).toLongLong();
 }
 
+std::optional<QStringList> listCodes(Library &library, const QString &listName)
+{
+    const QString statement = listStatement(library, listName, QString());
+    if (statement.isEmpty())
+        return std::nullopt;
+    std::unique_ptr<SqlStatement> q =
+        library.connection().prepare(QStringLiteral("select gcid from (") + statement + QLatin1Char(')'));
+    if (!q || !q->isValid())
+        return std::nullopt;
+    QStringList codes;
+    while (q->next())
+        codes << q->text(0);
+    return codes;
+}
+
 // ---------------------------------------------------------------- one cache
 
 std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &code)
@@ -302,7 +317,7 @@ Log logOf(const RecordSet &rs)
 std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code)
 {
     auto rs = selectOrTell(library,
-                           QStringLiteral("select gcid,foundType,FoundBy,FoundDate,FoundDateTime,FoundNote from logs where gcid=")
+                           QStringLiteral("select logid,gcid,foundType,FoundBy,FoundDate,FoundDateTime,FoundNote from logs where gcid=")
                                + quoted(code) + kNewestFirst,
                            QCoreApplication::translate("CacheQueries", "error getting description details\n"));
     if (!rs)

@@ -92,6 +92,10 @@ std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName,
 // nothing when the list cannot be read (not told).
 std::optional<qint64> listSize(Library &library, const QString &listName);
 
+// The codes of the caches the list holds (a smart list: its rule finds), in
+// the list statement's order; nothing when the list cannot be read (not told).
+std::optional<QStringList> listCodes(Library &library, const QString &listName);
+
 // ---- one cache
 
 // Every waypoints row of the code (one, unless the library holds twins), as

@@ -2,9 +2,11 @@
 
 #include "core/Library.h"
 #include "core/database/NewestLogs.h"
+#include "core/database/PreparedStatements.h"
 #include "core/platform/SqlDatabase.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ListColumns {
 
@@ -238,6 +240,54 @@ bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(
     }
     kept->reset();
     return true;
+}
+
+namespace {
+
+// The statement of countedOf: one row, one value, the cache's code as ?1.
+QString countedStatement(Counted what, bool newestKept)
+{
+    const QString newestDay = QStringLiteral("select max(substr(FoundDate,1,10)) from logs where gcid=?1");
+    switch (what) {
+    case Counted::LastLog:
+        return newestKept ? QStringLiteral("select logday from newestlogs where gcid=?1") : newestDay;
+    case Counted::LastFound:
+        return newestKept ? QStringLiteral("select findday from newestlogs where gcid=?1 and findday is not null")
+                          : newestDay + QStringLiteral(" and ") + NewestLogs::findCondition();
+    case Counted::Waypoints: return QStringLiteral("select nullif(count(*),0) from childwaypoints where parent=?1");
+    case Counted::Attributes:
+        return QStringLiteral("select group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes where gcid=?1");
+    case Counted::LeftQuery:
+        return QStringLiteral("select group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k "
+                              "on k.cachekeyid=i.cachekeyid where i.notinrefresh=1 and i.gcid=?1");
+    case Counted::Challenge:
+        return QStringLiteral("select ifnull(v.verdict,'unchecked') from challengerules r left join challengeverdicts v "
+                              "on v.gcid=r.gcid and v.family=r.family and v.params=r.params where r.gcid=?1");
+    }
+    return QString();
+}
+
+} // namespace
+
+QByteArray countedOf(SqlDatabase &db, PreparedStatements &kept, Counted what, QByteArrayView code, bool newestKept)
+{
+    if (code.isEmpty() || !db.isConnected())
+        return QByteArray();
+    // Made once: a list asks this for every cache it shows.
+    static const std::vector<QString> statements = [] {
+        std::vector<QString> out;
+        for (int w = 0; w <= int(Counted::Challenge); ++w)
+            for (const bool kept : {false, true})
+                out.push_back(countedStatement(Counted(w), kept));
+        return out;
+    }();
+    SqlStatement *q = kept.get(statements[std::size_t(int(what) * 2 + (newestKept ? 1 : 0))]);
+    if (!q || !q->isValid())
+        return QByteArray();
+    q->bindUtf8(1, QByteArray::fromRawData(code.data(), code.size()));
+    const QByteArray value = q->next() ? q->bytes(0) : QByteArray();
+    q->reset();
+    return value;
 }
 
 int attributeCount(QByteArrayView pairs)

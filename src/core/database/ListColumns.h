@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+class PreparedStatements;
 class SqlDatabase;
 
 // What the cache list's columns of today show (Columns::Id::TypeIcon on):
@@ -76,6 +77,11 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what);
 // without a copy of either; false, with nothing given, when the library does
 // not keep them or the statement fails.
 bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(QByteArrayView code, QByteArrayView day)> &f);
+// The same for one cache (empty when it has none), asked through the
+// indexes of the codes with statements kept in `kept`, so a few rows cost a
+// few lookups whatever the library's size. The newest days are read from the
+// days the library keeps when `newestKept` (NewestLogs::exists), else from its logs.
+QByteArray countedOf(SqlDatabase &db, PreparedStatements &kept, Counted what, QByteArrayView code, bool newestKept);
 // The number of attributes in a value of Counted::Attributes.
 int attributeCount(QByteArrayView pairs);
 

@@ -87,7 +87,10 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
     Library *library = shownLibrary();
     if (!library)
         return;
-    GarminDriveSend *job = Commands::driveSendJob(*library, device, gpx, listName, true, QDateTime::currentDateTime(), App());
+    GarminDriveSend *job =
+        Commands::driveSend(*library, device, gpx, listName, Commands::DriveFormat::Ggz, QDateTime::currentDateTime())
+            .release();
+    job->setParent(App());
     g_driveSend = job;
     ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
     sheet->owner = DriveSendOwner;
@@ -120,22 +123,21 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
                                                                      "before you start another. Nothing was sent."));
         return;
     }
-    const QList<GarminDrive::Device> found = GarminDrive::find();
-    if (found.isEmpty()) {
-        Dialogs::msgBox(Commands::noDrive());
+    Outcome refused;
+    const std::optional<GarminDrive::Device> device = Commands::driveFor(QString(), preferredRoot, refused);
+    if (!device) {
+        Dialogs::msgBox(refused.messages.join(QLatin1Char('\n')));
         return;
     }
-    GarminDrive::Device device = found.first();
-    for (const GarminDrive::Device &d : found)
-        if (d.root == preferredRoot)
-            device = d;
     if (ggz) {
-        sendGgzToDrive(device, gpx, listName);
+        sendGgzToDrive(*device, gpx, listName);
         return;
     }
+    Library *library = shownLibrary();
+    if (!library)
+        return;
     ExportManager::letWindowsDraw();
-    if (Library *library = shownLibrary())
-        say(Commands::sendToDrive(*library, device, gpx, listName, QDateTime::currentDateTime()));
+    say(Commands::sendToDrive(*library, *device, gpx, listName, QDateTime::currentDateTime()));
 }
 
 bool CallBabel(const QString &file, const QString &port)
