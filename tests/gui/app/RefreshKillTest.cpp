@@ -17,7 +17,6 @@
 #include "AppHarness.h"
 #include "LibraryRows.h"
 #include "ModalScript.h"
-#include "ProgramRun.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "core/library/DuplicateQuestion.h"
@@ -161,8 +160,8 @@ void copyHome(const QString &from, const QString &to)
 } // namespace
 
 // The program's run, in the child: started on the file, Return on the
-// duplicate question, its progress said as it comes; it ends as the
-// program does once the import is done.
+// duplicate question, its progress said as it comes; it ends once the
+// import is done.
 TEST(DISABLED_WindowRefreshRun, StartedOnTheWeeksFile)
 {
     const QString home = qEnvironmentVariable(kRunHome), file = qEnvironmentVariable(kRunFile);
@@ -188,7 +187,6 @@ TEST(DISABLED_WindowRefreshRun, StartedOnTheWeeksFile)
     });
     ASSERT_TRUE(TestApp::runUntil([job] { return !job->isBusy(); }, 170000));
     EXPECT_EQ(ModalScript::shownWindows(), QStringList{"AskDuplicate"});
-    ProgramRun::end();
 }
 
 // A kill at any moment after the question leaves the library as it was
@@ -202,12 +200,13 @@ TEST(WindowRefresh, AKillAfterTheDuplicateQuestionLeavesTheLibraryBeforeOrAfterT
     const QString ready = home.path() + "/week1";
     {
         TestHome first;
-        TestApp app;
-        app.start();
-        ASSERT_TRUE(app->startupComplete());
-        LibraryManager::importFile(write(first.path() + "/12345678.gpx", week(1)));
-        ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }, 120000));
-        ProgramRun::end();
+        {
+            TestApp app;
+            app.start();
+            ASSERT_TRUE(app->startupComplete());
+            LibraryManager::importFile(write(first.path() + "/12345678.gpx", week(1)));
+            ASSERT_TRUE(TestApp::runUntil([] { return !LibraryManager::importThread()->isBusy(); }, 120000));
+        }
         copyHome(first.path(), ready);
     }
     const QString library = "/.local/share/Dovrik/Trovella/trovellaLibrary.rsd";
