@@ -194,7 +194,10 @@ TEST_F(RefreshChanges, AQueryNamedAllGetsAListOfItsOwnAndTheImportSaysWhich)
 
     // A file that is no query, named as the whole library.
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
-    lib().importJob()->queue({named(1, "Zurich North", "All"), "All"});
+    ImportRequest plain;
+    plain.document = named(1, "Zurich North", "All");
+    plain.listBase = "All";
+    lib().importJob()->queue(plain);
     lib().importJob()->runQueueToEnd();
     EXPECT_EQ(lists(), QStringList({"all (23456789)", "All-1"}));
     EXPECT_EQ(members("All-1"), kWeek1);
