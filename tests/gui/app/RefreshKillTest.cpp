@@ -19,7 +19,6 @@
 #include "ModalScript.h"
 #include "TestFiles.h"
 #include "TestHome.h"
-#include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
