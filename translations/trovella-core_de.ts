@@ -1070,6 +1070,10 @@ Die Caches stehen in der Liste „%1“.</translation>
         <translation>Keine Caches</translation>
     </message>
     <message>
+        <source>, into the list &quot;%1&quot; (&quot;%2&quot; is the whole library)</source>
+        <translation>, in die Liste &quot;%1&quot; (&quot;%2&quot; ist die ganze Bibliothek)</translation>
+    </message>
+    <message>
         <source>Import of %1 stopped: %2</source>
         <translation>Import von %1 angehalten: %2</translation>
     </message>

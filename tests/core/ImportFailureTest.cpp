@@ -97,8 +97,8 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
     EXPECT_EQ(lists(), QStringList({"before.gpx", "a.gpx", "b.gpx"}));
 }
 
-// Others may save while an import runs (a list refresh does): a cancel then
-// still takes back all it did, the caches it refreshed and the additional
+// Others may try to save while an import runs (a list refresh does): the
+// document's work stays pending, and a cancel then still takes back all it did, the caches it refreshed and the additional
 // waypoints it replaced included.
 TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
 {
@@ -127,7 +127,9 @@ TEST_F(ImportFailure, CancelAfterSomeoneSavedInTheMiddleUndoesTheRefreshesToo)
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     startFolderUntil(home() + "/pq", 3 + 20);
     ASSERT_EQ(value("select foundnote from logs where logid=1"), "new version");
-    ASSERT_TRUE(tvDatabase::saveChanges(lib()));   // as a list refresh does
+    // A list refresh saves what is pending in passing: the document's work is not its to save.
+    EXPECT_FALSE(tvDatabase::saveChanges(lib()));
+    EXPECT_TRUE(lib().connection().inTransaction());
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     cancel();

@@ -10,6 +10,7 @@
 #include "core/library/ChangeRecord.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/PocketQuery.h"
+#include "core/library/ThreadParseGPX.h"
 
 namespace {
 
@@ -167,6 +168,41 @@ TEST_F(RefreshChanges, UndoImportTakesTheRefreshBackWithItsRecordAndMarks)
     recorder.answerDuplicate(DuplicateQuestion::CancelImport);
     import(week(1));
     EXPECT_EQ(rows() + column("select changeid||what from cachechanges order by changeid"), before);
+}
+
+// A query named as the whole library ("All", in any case) gets a list of its
+// own, which its next week finds and marks, and the import says which; so
+// does a file of that name that is no query.
+TEST_F(RefreshChanges, AQueryNamedAllGetsAListOfItsOwnAndTheImportSaysWhich)
+{
+    const auto named = [this](int n, const QString &name, const QString &as) {
+        QFile f(week(n));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return writeFile(as, f.readAll().replace("<name>Zurich North</name>", "<name>" + name.toUtf8() + "</name>"));
+    };
+    import(named(1, "all", "23456789.gpx"));
+    EXPECT_EQ(lists(), QStringList{"all (23456789)"});
+    EXPECT_EQ(members("all (23456789)"), kWeek1);
+    EXPECT_EQ(lib().importJob()->lastSummary().text(),
+              "7 caches (7 new) from 23456789.gpx, into the list \"all (23456789)\" (\"all\" is the whole library)");
+
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(named(2, "All", "23456789.gpx"));
+    EXPECT_EQ(lists(), QStringList{"all (23456789)"});
+    EXPECT_EQ(marked("all (23456789)"), QStringList{"GC2RF06"});
+    EXPECT_EQ(lib().importJob()->lastSummary().text(), "7 caches (1 new, 6 refreshed) from 23456789.gpx");
+
+    // A file that is no query, named as the whole library.
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    ImportRequest plain;
+    plain.document = named(1, "Zurich North", "All");
+    plain.listBase = "All";
+    lib().importJob()->queue(plain);
+    lib().importJob()->runQueueToEnd();
+    EXPECT_EQ(lists(), QStringList({"all (23456789)", "All-1"}));
+    EXPECT_EQ(members("All-1"), kWeek1);
+    EXPECT_EQ(lib().importJob()->lastSummary().text(),
+              "7 caches (7 skipped) from All, into the list \"All-1\" (\"All\" is the whole library)");
 }
 
 TEST(PocketQueryNames, TheListIsNamedAfterTheQuery)

@@ -34,7 +34,11 @@ QString ImportSummary::text() const
                          QT_TRANSLATE_NOOP("ImportSummary", "%1 waypoints"));
     const QString counts = parts.isEmpty() ? QCoreApplication::translate("ImportSummary", "No caches")
                                            : parts.join(QStringLiteral(", "));
+    QString lists;
+    for (const auto &[reserved, list] : renamedLists)
+        lists += QCoreApplication::translate("ImportSummary", ", into the list \"%1\" (\"%2\" is the whole library)")
+                     .arg(list, reserved);
     if (ending == Ending::Stopped)
-        return QCoreApplication::translate("ImportSummary", "Import of %1 stopped: %2").arg(source, counts);
-    return QCoreApplication::translate("ImportSummary", "%1 from %2").arg(counts, source);
+        return QCoreApplication::translate("ImportSummary", "Import of %1 stopped: %2").arg(source, counts) + lists;
+    return QCoreApplication::translate("ImportSummary", "%1 from %2").arg(counts, source) + lists;
 }

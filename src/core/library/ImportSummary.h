@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 // What one import run did, as the main window's status line says it: how
 // many caches it read (new, refreshed, skipped as duplicates, not stored),
@@ -19,9 +21,14 @@ struct ImportSummary {
     int failed = 0;     // caches that could not be stored (each told)
     int waypoints = 0;  // additional waypoints of caches (a companion "-wpts" file)
     qint64 changeRun = 0;   // the run's number in the change record (ChangeRecord); 0: it recorded no change
+    // A document whose list would have had a name the library keeps for itself
+    // ("All"): that name, and the name of the list its caches went to instead.
+    std::vector<std::pair<QString, QString>> renamedLists;
 
     int caches() const { return added + refreshed + skipped + failed; }
     // "12 caches (3 new, 9 refreshed), 7 waypoints from 9876543.zip",
-    // "Import of x.gpx cancelled", "No caches from x.gpx".
+    // "Import of x.gpx cancelled", "No caches from x.gpx"; a renamed list is said at
+    // the end: "3 caches (3 new) from 12345678.gpx, into the list "All (12345678)"
+    // ("All" is the whole library)".
     QString text() const;
 };

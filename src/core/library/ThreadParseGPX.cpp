@@ -367,6 +367,17 @@ void showLoadFailure(const QString &fileName, const QString &detail)
     Notice::tell(m);
 }
 
+// The name a document's list is made from. "All" is the whole library, never
+// a list of its own: a pocket query of that name keeps it with its number
+// beside it ("All (12345678)"), another file takes the number a taken name
+// takes ("All-1").
+QString ownListName(const QString &wanted, const QString &queryNumber)
+{
+    if (!LibraryManager::isAll(wanted))
+        return wanted;
+    return queryNumber.isEmpty() ? wanted + QStringLiteral("-1") : QStringLiteral("%1 (%2)").arg(wanted, queryNumber);
+}
+
 void removeTemporary(const QString &path)
 {
     const QString temp = SpecialFolders::temporary();
@@ -395,6 +406,7 @@ void ThreadParseGPX::cancel()
         return;
     // Undone at once, not when the run's end comes round: a quit right after
     // a cancel must not save half an import.
+    holdDocument(false);
     if (m_undoOnKill) {
         m_undo.undoFrom(0);
         m_undo.end();
@@ -476,6 +488,7 @@ void ThreadParseGPX::runEnded()
         return;
 
     const bool killed = wasKilled();
+    holdDocument(false);
     // A cancel leaves the library as it was before the request (another
     // program's lock leaves the undoing pending for the next save).
     const bool undo = killed && m_undoOnKill;
@@ -685,6 +698,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
 
     // Each document starts on a saved library; one that cannot be saved ends the run here.
+    holdDocument(false);
     if (!tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 was stopped.").arg(fileName),
                                  QCoreApplication::translate("ThreadParseGPX", "Stop the Import"))) {
         m_reader->close();
@@ -693,6 +707,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
         kill();
         return;
     }
+    holdDocument(true);
     m_undo.startDocument(nextWaypointId());
     m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
@@ -752,10 +767,13 @@ void ThreadParseGPX::openDocumentList(const QString &path, const QString &listBa
         }
     }
     // Made without a save of its own: a cancel takes it away with the rest.
-    const QString base = number.isEmpty()
-                             ? listBase
-                             : PocketQuery::listName(number, m_current.source, PocketQuery::header(path));
+    const QString wanted = number.isEmpty()
+                               ? listBase
+                               : PocketQuery::listName(number, m_current.source, PocketQuery::header(path));
+    const QString base = ownListName(wanted, number);
     listname = LibraryManager::AutoAddList(*m_library, base);
+    if (base != wanted && !listname.isEmpty())
+        m_summary.renamedLists.emplace_back(wanted, listname);
     if (listname.isEmpty())
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: the cache list for %1 could not be made.").arg(fileName));
     const QString sql = QStringLiteral("select cachekeyid from cachelistkeys where cachelistname='")
@@ -834,6 +852,7 @@ void ThreadParseGPX::failDocument()
     const QString detail = m_reader->errorString();
     m_reader->close();
     m_undo.undoFrom(m_undo.documentCount() - 1);
+    holdDocument(false);
     tvDatabase::saveChangesQuietly(*m_library);
     m_summary = m_beforeDocument;
     showLoadFailure(fileName, detail);
@@ -846,6 +865,7 @@ void ThreadParseGPX::finish()
     // What the run recorded stays, as the undo of the import.
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
+    holdDocument(false);
     // A failed save is said with the reason; the list below shows what the library holds.
     if (tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 could not be finished.")
                                     .arg(QFileInfo(doc).fileName()))) {
@@ -860,6 +880,13 @@ void ThreadParseGPX::finish()
 }
 
 // ---------------------------------------------------------------- one waypoint
+
+void ThreadParseGPX::holdDocument(bool held)
+{
+    if (held != m_holding)
+        m_library->connection().holdSaves(held);
+    m_holding = held;
+}
 
 qint64 ThreadParseGPX::nextWaypointId()
 {

@@ -150,6 +150,12 @@ private:
     // A refreshed pocket query's list at the document's end: what the query
     // brought for the first time, and what it no longer brings, recorded.
     void recordQueryChanges();
+    // A document's changes are one transaction, saved by the run itself at its
+    // end (or undone): while it is held, whatever saves the pending changes in
+    // passing (a list read anew while the duplicate question waits, say)
+    // leaves them pending, so that a program stopped dead leaves the library
+    // as it was before the document or as the whole document left it.
+    void holdDocument(bool held);
     qint64 nextWaypointId();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
@@ -176,6 +182,7 @@ private:
     ImportUndo m_undo;             // what the run changed, to undo it
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
+    bool m_holding = false;        // the run holds the connection's saves (holdDocument)
     qint64 m_changeRun = 0;        // the run's number in the change record; 0 until it records one
     bool m_queryRefresh = false;   // the document refreshes a pocket query's list (cachekeyid)
     QHash<QString, bool> m_membersBefore;   // that list's members before, and whether they were marked

@@ -4,6 +4,7 @@
 
 #include "TestLibrary.h"
 #include "core/database/tvDatabase.h"
+#include "core/platform/SqlDatabase.h"
 
 namespace LibraryRows {
 
@@ -37,19 +38,28 @@ QStringList members(const QString &list)
 
 QStringList codes() { return column(QStringLiteral("select gcid from waypoints order by gcid")); }
 
-QString snapshot()
+QStringList importTables()
 {
-    // Every row and column of the tables an import writes, nulls told apart from empty texts.
+    return {QStringLiteral("waypoints"),      QStringLiteral("logs"),            QStringLiteral("cachelistkeys"),
+            QStringLiteral("cacheinlists"),   QStringLiteral("childwaypoints"), QStringLiteral("cacheattributes"),
+            QStringLiteral("travelbugs")};
+}
+
+QString snapshot() { return snapshotOf(lib().connection(), importTables()); }
+
+QString snapshotOf(SqlDatabase &conn, const QStringList &tables, const QStringList &leftOut)
+{
+    // Every row and column, nulls told apart from empty texts.
     QStringList parts;
-    for (const char *table : {"waypoints", "logs", "cachelistkeys", "cacheinlists", "childwaypoints", "cacheattributes",
-                              "travelbugs"}) {
-        auto rs = lib().connection().select(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
-        EXPECT_FALSE(lib().connection().error()) << table << ": " << lib().connection().errorMessage().toStdString();
-        parts << QStringLiteral("== ") + QLatin1String(table);
+    for (const QString &table : tables) {
+        auto rs = conn.select(QStringLiteral("select * from %1 order by rowid").arg(table));
+        EXPECT_FALSE(conn.error()) << table.toStdString() << ": " << conn.errorMessage().toStdString();
+        parts << QStringLiteral("== ") + table;
         for (; !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 1; i <= rs->fieldCount(); ++i)
-                row << (rs->isNull(rs->columnName(i)) ? QStringLiteral("(null)") : rs->idxField(i));
+                if (!leftOut.contains(rs->columnName(i), Qt::CaseInsensitive))
+                    row << (rs->isNull(rs->columnName(i)) ? QStringLiteral("(null)") : rs->idxField(i));
             parts << row.join(QLatin1Char('|'));
         }
     }

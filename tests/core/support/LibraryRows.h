@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class SqlDatabase;
+
 // What the test's library (lib()) holds, read for a test's checks.
 namespace LibraryRows {
 
@@ -17,5 +19,10 @@ QStringList codes();                       // every cache code, sorted
 // Every row of the tables an import writes (waypoints, logs, lists, memberships,
 // additional waypoints, attributes, trackables), to show that nothing changed.
 QString snapshot();
+// The same of any connection: every row of the tables named, in the order
+// stored, without the columns left out (the moments a run stamps, say).
+QString snapshotOf(SqlDatabase &conn, const QStringList &tables, const QStringList &leftOut = {});
+// The tables an import writes, as snapshot() reads them.
+QStringList importTables();
 
 } // namespace LibraryRows
