@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
+#include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "workspace/Commands.h"
 
@@ -476,7 +477,7 @@ void tellNotConnected() { Notice::tell(notConnectedText()); }
 ThreadParseGPX *importThread()
 {
     Library *library = shownLibrary();
-    return library ? library->importJob() : nullptr;
+    return library ? ThreadParseGPX::of(*library) : nullptr;
 }
 
 void importFile(const QString &item)
