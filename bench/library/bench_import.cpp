@@ -298,7 +298,7 @@ int floor(const QString &file)
 qint64 runImport(const QString &file)
 {
     LibraryManager::importFile(lib(), file);
-    lib().importJob()->runQueueToEnd();
+    ThreadParseGPX::of(lib())->runQueueToEnd();
     return lib().connection().select("select count(*) from waypoints")->idxField(1).toLongLong();
 }
 

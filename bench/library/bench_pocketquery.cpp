@@ -56,7 +56,7 @@ qint64 number(const char *sql) { return lib().connection().select(QString::fromL
 void runImport(const QString &item)
 {
     LibraryManager::importFile(lib(), item);
-    lib().importJob()->runQueueToEnd();
+    ThreadParseGPX::of(lib())->runQueueToEnd();
 }
 
 bool openLibrary()
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    lib().importJob();
+    ThreadParseGPX::of(lib());
 
     // The large library, made once and copied for each run.
     const QString kept = work + "/library-" + QFileInfo(libraryGpx).completeBaseName() + ".rsd";
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     clock.start();
     LibraryManager::importFile(lib(), pq);   // unpacks the zip and queues its files
     const qint64 unpackMs = clock.elapsed();
-    lib().importJob()->runQueueToEnd();
+    ThreadParseGPX::of(lib())->runQueueToEnd();
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpuBefore;
     // The end steps' clean-up (statistics, compaction when worth it), timed once more on its own.

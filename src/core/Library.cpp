@@ -4,17 +4,11 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-#include "core/database/CacheListReader.h"
 #include "core/database/LibraryLock.h"
-#include "core/database/PreparedStatements.h"
 #include "core/database/tvDatabase.h"
-#include "core/edits/EditHistory.h"
-#include "core/library/ThreadParseGPX.h"
-#include "core/platform/Notice.h"
 
 Library::Library(const QString &path, std::unique_ptr<SqlDatabase> connection, const LibrarySettings &settings)
-    : m_path(path), m_db(std::move(connection)), m_statements(std::make_unique<PreparedStatements>(*m_db)),
-      m_settings(settings)
+    : LibraryHandle(std::move(connection), settings), m_path(path)
 {
 }
 
@@ -23,11 +17,10 @@ Library::~Library()
     // The import job goes first: it may still hold statements of the connection.
     delete m_import;
     m_import = nullptr;
-    // So does the reading an import's undo record does on a connection of its own.
-    if (auto *history = findChild<EditHistory *>(QString(), Qt::FindDirectChildrenOnly))
-        history->libraryClosing();
-    m_statements.reset();
-    m_db.reset();
+    // So does the work reading the library on a connection of its own (an
+    // import's undo record) and any other that works on it: the connection closes.
+    emit closing();
+    closeConnection();
     m_lock.reset();
 }
 
@@ -194,23 +187,3 @@ Library::Opened Library::open(const QString &path, const LibrarySettings &settin
         out.library->m_lock = markHeldHere ? std::move(open->m_lock) : std::move(lock);
     return out;
 }
-
-void Library::damaged(const QString &reason)
-{
-    if (m_damageSaid)
-        return;
-    m_damageSaid = true;
-    if (Notice::ask(tvDatabase::damagedLibrary(m_settings.name, reason, QCoreApplication::translate("Library", "Quit"))) == Notice::Answer::Action)
-        emit libraryChoiceRequested();
-    else
-        emit quitRequested(0);
-}
-
-ThreadParseGPX *Library::importJob()
-{
-    if (!m_import)
-        m_import = new ThreadParseGPX(this);
-    return static_cast<ThreadParseGPX *>(m_import);
-}
-
-ThreadParseGPX *Library::existingImportJob() const { return static_cast<ThreadParseGPX *>(m_import); }

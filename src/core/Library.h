@@ -7,21 +7,20 @@
 #include <functional>
 #include <memory>
 
-#include "core/database/LibrarySettings.h"
-#include "core/platform/SqlDatabase.h"
+#include "core/database/LibraryHandle.h"
 
 class LibraryLock;
-class PreparedStatements;
-class ThreadParseGPX;
 
 // One open cache library: its database connection, the mark that this program
 // writes it, its import job, the settings it was handed and the signals that
-// say what happened to it. Two libraries may be open at once; each one's work
-// (an import, a clean-up) stays on its own file and its signals speak of it
+// say what happened to it. The connection, its statements, the settings and
+// the word on damage are its handle (LibraryHandle), all that the code below
+// it is handed. Two libraries may be open at once; each one's work (an
+// import, a clean-up) stays on its own file and its signals speak of it
 // alone. Every function of the core that reads or writes a library is handed
 // the one it works on; which library the windows show is the front end's
 // business (Workspace).
-class Library : public QObject {
+class Library : public LibraryHandle {
     Q_OBJECT
 public:
     // Work that shows no progress bar: files being made ready for an import
@@ -92,29 +91,16 @@ public:
     ~Library() override;
 
     QString path() const { return m_path; }
-    SqlDatabase &connection() { return *m_db; }
-    bool isReadOnly() const { return m_db->isReadOnly(); }
-    // The statements of the library's hot paths, prepared once on its connection.
-    PreparedStatements &statements() { return *m_statements; }
-
-    const LibrarySettings &settings() const { return m_settings; }
-    void setSettings(const LibrarySettings &settings) { m_settings = settings; }
     // The local time the library stamps the user's own moments with (a find
     // marked by hand); the system's clock unless another was set.
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // The library's import job, made (a child of the library) on first use.
-    // Imports run one at a time on it; a request made while one runs waits its turn.
-    ThreadParseGPX *importJob();
-    // The import job when it has been made, else nullptr.
-    ThreadParseGPX *existingImportJob() const;
-
-    // A statement met a damaged page of this library (`reason`, SQLite's
-    // message): said once as the open's question says it of a file it cannot open. The user
-    // chooses another library (libraryChoiceRequested) or quits (quitRequested);
-    // the file stays as it is.
-    void damaged(const QString &reason);
+    // The library's import job (ThreadParseGPX::of makes it, a child of the
+    // library) once made, else nullptr. It goes first when the library goes:
+    // it may hold statements of the connection.
+    QObject *heldImportJob() const { return m_import; }
+    void holdImportJob(QObject *job) { m_import = job; }
 
 signals:
     // Cache lists were made, renamed or removed: the library pane reads them again.
@@ -125,35 +111,19 @@ signals:
     // An edit, its undo or its redo wrote these caches (their rows, logs,
     // waypoints or list memberships): whoever shows them reads them again.
     void cachesWritten(const QStringList &codes);
-    // The library is about to be written in a way that a statement still
-    // reading it would block (a clean-up, a compaction): finish reading first.
-    void aboutToWrite();
     // Work without a progress bar begins (`what` says what it is, as the
     // status line would) and ends.
     void busy(Library::Work work, const QString &what);
     void idle(Library::Work work);
-    // A failure after which the program cannot go on (a list it cannot read):
-    // the application quits in order with this exit code.
-    void quitRequested(int exitCode);
-    // The library is damaged and the user wants to open another one: the
-    // database chooser is shown (after the work under way has returned).
-    void libraryChoiceRequested();
     // An import copied a database file into the database folder: the user
     // chooses among the databases now.
     void databaseAdded(const QString &file);
-    // The library's connection is about to close: work reading it on a
-    // connection of its own (an import's undo record) stops now.
-    void closing();
 
 private:
     Library(const QString &path, std::unique_ptr<SqlDatabase> connection, const LibrarySettings &settings);
 
     QString m_path;
-    std::unique_ptr<SqlDatabase> m_db;
     std::function<QDateTime()> m_clock;
-    std::unique_ptr<PreparedStatements> m_statements;
     std::unique_ptr<LibraryLock> m_lock;
-    LibrarySettings m_settings;
     QObject *m_import = nullptr;   // the ThreadParseGPX, once made
-    bool m_damageSaid = false;
 };

@@ -109,7 +109,7 @@ Outcome imported(const ImportSummary &s)
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress)
 {
-    ThreadParseGPX *job = library.importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(library);
     job->duplicateAnswer = DuplicateQuestion::NotAsked;
     Outcome out;
     out.done = true;

@@ -162,7 +162,7 @@ struct CliTest : CoreTest {
     static void importInCore(const QString &item)
     {
         LibraryManager::importFile(lib(), item);
-        lib().importJob()->runQueueToEnd();
+        ThreadParseGPX::of(lib())->runQueueToEnd();
     }
     std::string told() const { return recorder.texts().join(" | ").toStdString(); }
 };

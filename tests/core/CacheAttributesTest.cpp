@@ -181,7 +181,7 @@ TEST_F(CacheAttributes, AnotherLibraryGetsTheSourcesAttributesAndTrackables)
     std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", settings).library;
     ASSERT_TRUE(other) << told();
     // The other library holds GCAT001 with attributes and trackables of its own.
-    ThreadParseGPX *job = other->importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(*other);
     job->queue(ImportRequest{writeFile("later.gpx", laterQuery()), "later.gpx", {}, {}});
     for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
         QCoreApplication::processEvents();

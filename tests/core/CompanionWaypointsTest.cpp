@@ -154,14 +154,14 @@ TEST_F(CompanionWaypoints, ASkippedCacheKeepsItsWaypoints)
     }
     oneFile.replace("</gpx>", "  <wpt lat=\"47.389000\" lon=\"8.549000\"><name>S31PQ02</name><desc>Stage 3</desc>"
                               "<type>Waypoint|Physical Stage</type></wpt>\n</gpx>");
-    lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    ThreadParseGPX::of(lib())->duplicateAnswer = DuplicateQuestion::NotAsked;
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(writeFile("again.gpx", oneFile));
     EXPECT_EQ(children("GC1PQ02"), before);
     EXPECT_EQ(codes(), QStringList({"GC1PQ01", "GC1PQ02", "GC1PQ03"}));
 
     // Replaced, they take the file's.
-    lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
+    ThreadParseGPX::of(lib())->duplicateAnswer = DuplicateQuestion::NotAsked;
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(writeFile("again.gpx", oneFile));
     EXPECT_EQ(childCodes("GC1PQ02"), QStringList{"S31PQ02"});

@@ -34,7 +34,7 @@ TEST(NoticeWithoutSink, QuestionsGetTheirEscapeAnswer)
 
 TEST_F(Seams, AnImportSaysWhereItIsAndWhatChanged)
 {
-    ThreadParseGPX *job = lib().importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(lib());
     QSignalSpy started(job, &ThreadParseGPX::runStarted);
     QSignalSpy progress(job, &ThreadParseGPX::progress);
     QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
@@ -57,11 +57,11 @@ TEST_F(Seams, TheDuplicateAnswerBelongsToTheRun)
     // Asked once for five duplicates; the answer held for the run and is gone after it.
     EXPECT_EQ(recorder.duplicateQuestions, 1);
     EXPECT_EQ(codes().size(), 10);
-    EXPECT_EQ(lib().importJob()->duplicateAnswer, DuplicateQuestion::NotAsked);
+    EXPECT_EQ(ThreadParseGPX::of(lib())->duplicateAnswer, DuplicateQuestion::NotAsked);
 
     // Cancel on the question stops the run: the document is undone and the next run asks again.
     recorder.answerDuplicate(DuplicateQuestion::CancelImport);
-    ThreadParseGPX *job = lib().importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(lib());
     QSignalSpy stopped(job, &ThreadParseGPX::runStopped);
     import(file);
     EXPECT_GE(stopped.count(), 1);

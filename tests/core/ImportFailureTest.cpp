@@ -19,7 +19,7 @@ namespace {
 
 struct ImportFailure : CoreLibraryTest {
     // The open library's import job (gone when a test closes the library).
-    QPointer<ThreadParseGPX> job = lib().importJob();
+    QPointer<ThreadParseGPX> job = ThreadParseGPX::of(lib());
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy stopped{job, &ThreadParseGPX::runStopped};
 

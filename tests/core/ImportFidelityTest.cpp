@@ -84,7 +84,7 @@ TEST_F(ImportFidelity, DifferentLogsSharingAnIdAreKeptAndAnExactRepeatIsOne)
     for (const DuplicateQuestion::Answer answer : {DuplicateQuestion::ReplaceExisting, DuplicateQuestion::SkipDuplicates}) {
         SCOPED_TRACE(int(answer));
         recorder.answerDuplicate(answer);
-        lib().importJob()->duplicateAnswer = DuplicateQuestion::NotAsked;
+        ThreadParseGPX::of(lib())->duplicateAnswer = DuplicateQuestion::NotAsked;
         import(file);
         EXPECT_EQ(rows("select * from logs order by logid"), logs);
     }

@@ -31,7 +31,7 @@ namespace {
 
 struct LibraryImport : CoreLibraryTest {
     // The open library's import job (gone when a test closes the library).
-    QPointer<ThreadParseGPX> job = lib().importJob();
+    QPointer<ThreadParseGPX> job = ThreadParseGPX::of(lib());
     // What the import says of its runs.
     QSignalSpy started{job, &ThreadParseGPX::runStarted};
     QSignalSpy progress{job, &ThreadParseGPX::progress};

@@ -63,7 +63,7 @@ struct LibraryCopyTest : CoreLibraryTest {
     }
     void importInto(Library &library, const QString &fixture)
     {
-        ThreadParseGPX *job = library.importJob();
+        ThreadParseGPX *job = ThreadParseGPX::of(library);
         job->queue(ImportRequest{copyFixture("library/" + fixture), fixture, {}, {}});
         for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
             QCoreApplication::processEvents();

@@ -59,7 +59,7 @@ struct LibraryObject : CoreLibraryTest {
     // the event loop as the program runs it.
     void importInto(Library &library, const QString &fixture)
     {
-        ThreadParseGPX *job = library.importJob();
+        ThreadParseGPX *job = ThreadParseGPX::of(library);
         job->queue(ImportRequest{copyFixture("library/" + fixture), fixture, {}, {}});
         for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
             QCoreApplication::processEvents();
@@ -95,7 +95,7 @@ TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(everyTable(shown->connection()), shownBefore);
     EXPECT_EQ(codesOf(other->connection()).size(), 5);
-    EXPECT_EQ(other->importJob()->lastSummary().added, 5);
+    EXPECT_EQ(ThreadParseGPX::of(*other)->lastSummary().added, 5);
     EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
     EXPECT_TRUE(recorder.events.contains("other:cachesChanged:All"));
     EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
@@ -231,7 +231,7 @@ TEST_F(LibraryObject, ImportAndListWorkOnAnotherLibraryLeaveTheShownOneAlone)
     recorder.clear();
 
     LibraryManager::importFile(*other, copyFixture("library/pocketquery.zip"));
-    ThreadParseGPX *job = other->importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(*other);
     for (int turns = 0; turns < 10000 && job->isBusy(); ++turns)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();

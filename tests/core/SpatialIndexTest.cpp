@@ -670,7 +670,7 @@ TEST_F(SpatialRows, ABoxMadeWholeCellsHoldsItsEdgeClustersWhole)
 // ---------------------------------------------------------------- in step with every write
 
 struct SpatialInStep : CoreLibraryTest {
-    ThreadParseGPX *job = lib().importJob();
+    ThreadParseGPX *job = ThreadParseGPX::of(lib());
     ~SpatialInStep() override { job->setSliceMs(15); }
 
     // A GPX file of caches "code lat lon" (lat "" for none).

@@ -51,8 +51,8 @@ struct LibrarySafety : LibrarySafetyFixture {
         recorder.clear();
         shown().connection().execute("insert into waypoints (waypointid, gcid) values (2, 'GCNEW')");
         EXPECT_EQ(shown().connection().errorMessage(), "attempt to write a readonly database");
-        shown().importJob()->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
-        EXPECT_FALSE(shown().importJob()->isBusy());
+        ThreadParseGPX::of(shown())->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
+        EXPECT_FALSE(ThreadParseGPX::of(shown())->isBusy());
         EXPECT_EQ(recorder.texts(),
                   QStringList{"The library \"Shelf\" is open for reading only, so nothing can be imported into it."});
         EXPECT_FALSE(tvDatabase::DatabaseCleanup(shown()));
@@ -101,8 +101,8 @@ TEST_F(LibrarySafety, ALockedLibraryIsSaidOnceAndCanBeReadOrLeft)
 
     // Nothing is imported into it, and nothing ends the program.
     recorder.clear();
-    shown().importJob()->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
-    EXPECT_FALSE(shown().importJob()->isBusy());
+    ThreadParseGPX::of(shown())->queue(ImportRequest{home() + "/any.gpx", "any.gpx", {}, {}});
+    EXPECT_FALSE(ThreadParseGPX::of(shown())->isBusy());
     EXPECT_EQ(recorder.texts(),
               QStringList{"The library \"Locked\" is open for reading only, so nothing can be imported into it."});
     EXPECT_FALSE(tvDatabase::DatabaseCleanup(shown(), true));

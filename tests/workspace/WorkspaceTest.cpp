@@ -58,7 +58,7 @@ struct WorkspaceTest : CoreTest {
     static void importInto(Library &library, const QString &file)
     {
         LibraryManager::importFile(library, file);
-        library.importJob()->runQueueToEnd();
+        ThreadParseGPX::of(library)->runQueueToEnd();
     }
 };
 

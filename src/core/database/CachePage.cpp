@@ -1,7 +1,7 @@
 #include "core/database/CachePage.h"
 
-#include "core/Library.h"
 #include "core/database/CacheKind.h"
+#include "core/database/LibraryHandle.h"
 #include "core/database/ListColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
@@ -24,7 +24,7 @@ QString day(const QString &stored)
 
 } // namespace
 
-std::optional<Header> header(Library &library, const QString &code)
+std::optional<Header> header(LibraryHandle &library, const QString &code)
 {
     SqlDatabase &db = library.connection();
     // Every column by name: a library opened read-only may lack those added since it was made.

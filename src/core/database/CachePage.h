@@ -5,7 +5,7 @@
 
 #include "core/database/Cache.h"
 
-class Library;
+class LibraryHandle;
 
 // What the head of the details pane says of a cache (its page): the facts a
 // geocacher reads first, the user's own history with it, the hint and the
@@ -23,7 +23,7 @@ struct Header {
 };
 // The head of the cache `code`; nothing when there is no such cache or after
 // a told failure ("error getting description details").
-std::optional<Header> header(Library &library, const QString &code);
+std::optional<Header> header(LibraryHandle &library, const QString &code);
 
 // The user's own history with the cache, from what the library keeps: found
 // (the status) on the user's find date, the day of the last "didn't find",

@@ -1,7 +1,7 @@
-#include "core/Library.h"
+#include "core/database/CacheQueries.h"
 
 #include <QCoreApplication>
-#include "core/database/CacheQueries.h"
+#include "core/database/LibraryHandle.h"
 #include "core/database/ListColumns.h"
 
 #include <sqlite3.h>
@@ -19,13 +19,13 @@ namespace {
 const QString kLineEnd = QStringLiteral("\n");
 
 // A kept statement of the library.
-SqlStatement *keptStatement(Library &library, const QString &sql) { return library.statements().get(sql); }
+SqlStatement *keptStatement(LibraryHandle &library, const QString &sql) { return library.statements().get(sql); }
 
 QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::escapeSQL(value) + QLatin1Char('\''); }
 
 // Runs a statement; after a failure tells `head` + the statement + the reason
 // and gives null.
-std::unique_ptr<RecordSet> selectOrTell(Library &library, const QString &sql, const QString &head)
+std::unique_ptr<RecordSet> selectOrTell(LibraryHandle &library, const QString &sql, const QString &head)
 {
     SqlDatabase *db = &library.connection();
     std::unique_ptr<RecordSet> rs = db->select(sql);
@@ -48,12 +48,12 @@ QStringList firstColumn(RecordSet &rs)
 
 // ---------------------------------------------------------------- the cache list
 
-QString listStatement(Library &library, const QString &listName, const QString &searchText)
+QString listStatement(LibraryHandle &library, const QString &listName, const QString &searchText)
 {
     return tvDatabase::buildQuery(library, listName, searchText, ListColumns::statementExtras());
 }
 
-std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, const QString &searchText, bool &built)
+std::unique_ptr<CacheRows> listRows(LibraryHandle &library, const QString &listName, const QString &searchText, bool &built)
 {
     built = false;
     SqlDatabase *db = &library.connection();
@@ -73,7 +73,7 @@ std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, c
     return nullptr;
 }
 
-std::unique_ptr<CacheRows> rowsAmong(Library &library, const QString &statement, const QStringList &codes)
+std::unique_ptr<CacheRows> rowsAmong(LibraryHandle &library, const QString &statement, const QStringList &codes)
 {
     SqlDatabase *db = &library.connection();
     // The codes, in their order, in a table of this connection's own.
@@ -97,7 +97,7 @@ std::unique_ptr<CacheRows> rowsAmong(Library &library, const QString &statement,
     return db->error() ? nullptr : std::make_unique<CacheRows>(std::move(rows));
 }
 
-bool tellDamage(Library &library)
+bool tellDamage(LibraryHandle &library)
 {
     SqlDatabase *db = &library.connection();
     if (!db->error() || !tvDatabase::isDamage(db->errorCode()))
@@ -106,7 +106,7 @@ bool tellDamage(Library &library)
     return true;
 }
 
-std::vector<QByteArray> rowTexts(Library &library, qint64 rowid, const QStringList &columns)
+std::vector<QByteArray> rowTexts(LibraryHandle &library, qint64 rowid, const QStringList &columns)
 {
     std::vector<QByteArray> out;
     if (columns.isEmpty())
@@ -127,7 +127,7 @@ std::vector<QByteArray> rowTexts(Library &library, qint64 rowid, const QStringLi
     return out;
 }
 
-QByteArray libraryStamp(Library &library)
+QByteArray libraryStamp(LibraryHandle &library)
 {
     QByteArray stamp;
     SqlDatabase *db = &library.connection();
@@ -182,7 +182,7 @@ bool CacheRows::has(Columns::Id id) const
     return m_rows && id != Columns::Id::Distance && m_rows->columnIndex(Columns::sql(id)) >= 0;
 }
 
-std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName, QString &statement, QString &reason)
+std::unique_ptr<CacheRows> exportRows(LibraryHandle &library, const QString &listName, QString &statement, QString &reason)
 {
     // The list's statement; the search text plays no part in it.
     statement = tvDatabase::buildQuery(library, listName, QString());
@@ -195,7 +195,7 @@ std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName,
     return nullptr;
 }
 
-std::optional<qint64> listSize(Library &library, const QString &listName)
+std::optional<qint64> listSize(LibraryHandle &library, const QString &listName)
 {
     SqlDatabase *db = &library.connection();
     const QString statement = tvDatabase::buildQuery(library, listName, QString());
@@ -227,7 +227,7 @@ std::optional<QStringList> listCodes(Library &library, const QString &listName)
 
 // ---------------------------------------------------------------- one cache
 
-std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &code)
+std::optional<std::vector<Cache>> cacheRows(LibraryHandle &library, const QString &code)
 {
     SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral("select * from waypoints where gcid=") + quoted(code);
@@ -242,7 +242,7 @@ std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &cod
     return std::nullopt;
 }
 
-std::optional<Descriptions> descriptions(Library &library, const QString &code)
+std::optional<Descriptions> descriptions(LibraryHandle &library, const QString &code)
 {
     auto rs = selectOrTell(library,
                            QStringLiteral("select name,shortdesc,longdesc from waypoints where gcid=") + quoted(code),
@@ -253,7 +253,7 @@ std::optional<Descriptions> descriptions(Library &library, const QString &code)
                         rs->field(QStringLiteral("longdesc"))};
 }
 
-std::optional<Cache> details(Library &library, const QString &code)
+std::optional<Cache> details(LibraryHandle &library, const QString &code)
 {
     SqlDatabase *db = &library.connection();
     const QString sql = QStringLiteral(
@@ -314,7 +314,7 @@ Log logOf(const RecordSet &rs)
 
 } // namespace
 
-std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code)
+std::optional<std::vector<Log>> detailLogs(LibraryHandle &library, const QString &code)
 {
     auto rs = selectOrTell(library,
                            QStringLiteral("select logid,gcid,foundType,FoundBy,FoundDate,FoundDateTime,FoundNote from logs where gcid=")
@@ -341,7 +341,7 @@ QString logQuery(const QString &code, LogFilter filter)
     return sql + kNewestFirst;
 }
 
-std::optional<std::vector<Log>> viewerLogs(Library &library, const QString &code, LogFilter filter)
+std::optional<std::vector<Log>> viewerLogs(LibraryHandle &library, const QString &code, LogFilter filter)
 {
     auto rs = selectOrTell(library, logQuery(code, filter), QStringLiteral("db Error: \n"));
     if (!rs)
@@ -352,7 +352,7 @@ std::optional<std::vector<Log>> viewerLogs(Library &library, const QString &code
     return logs;
 }
 
-std::optional<std::vector<Log>> exportLogs(Library &library, const QString &code)
+std::optional<std::vector<Log>> exportLogs(LibraryHandle &library, const QString &code)
 {
     SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select foundType,FoundBy,FoundDate,FoundNote from logs where gcid=") + quoted(code)
@@ -400,7 +400,7 @@ std::optional<std::vector<Row>> rowsOfCache(SqlDatabase &db, PreparedStatements 
 
 // The same on the library's own connection, a failure told.
 template <typename Row, typename Make>
-std::optional<std::vector<Row>> rowsOfCache(Library &library, const QString &sql, const QString &code, Make make)
+std::optional<std::vector<Row>> rowsOfCache(LibraryHandle &library, const QString &sql, const QString &code, Make make)
 {
     QString failure;
     std::optional<std::vector<Row>> out =
@@ -417,7 +417,7 @@ TravelBug travelBugOf(SqlStatement &q) { return TravelBug{q.text(0), q.text(1), 
 
 } // namespace
 
-std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const QString &code)
+std::optional<std::vector<ChildWaypoint>> childWaypoints(LibraryHandle &library, const QString &code)
 {
     // The rows' own numbers keep the file's order (a re-import writes them anew).
     return rowsOfCache<ChildWaypoint>(
@@ -430,12 +430,12 @@ std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const
         });
 }
 
-std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QString &code)
+std::optional<std::vector<CacheAttribute>> attributes(LibraryHandle &library, const QString &code)
 {
     return rowsOfCache<CacheAttribute>(library, kAttributesSql, code, attributeOf);
 }
 
-std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code)
+std::optional<std::vector<TravelBug>> travelBugs(LibraryHandle &library, const QString &code)
 {
     return rowsOfCache<TravelBug>(library, kTravelBugsSql, code, travelBugOf);
 }
@@ -452,7 +452,7 @@ std::optional<std::vector<TravelBug>> travelBugs(SqlDatabase &db, PreparedStatem
     return rowsOfCache<TravelBug>(db, statements, kTravelBugsSql, code, travelBugOf, failure);
 }
 
-bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out)
+bool positions(LibraryHandle &library, const QStringList &codes, std::vector<std::optional<Position>> &out)
 {
     out.clear();
     SqlStatement *q = keptStatement(library, QStringLiteral("select latitude,longitude from waypoints where gcid=?1"));
@@ -475,7 +475,7 @@ bool positions(Library &library, const QStringList &codes, std::vector<std::opti
     return true;
 }
 
-std::optional<Position> lookupPosition(Library &library, const QString &code)
+std::optional<Position> lookupPosition(LibraryHandle &library, const QString &code)
 {
     auto rs = selectOrTell(library,
                            QStringLiteral("select latitude,longitude from waypoints where gcid=") + quoted(code),
@@ -485,7 +485,7 @@ std::optional<Position> lookupPosition(Library &library, const QString &code)
     return Position{rs->field(QStringLiteral("latitude")), rs->field(QStringLiteral("longitude"))};
 }
 
-std::optional<std::vector<PlacedCache>> allPositions(Library &library)
+std::optional<std::vector<PlacedCache>> allPositions(LibraryHandle &library)
 {
     SqlDatabase *db = &library.connection();
     std::unique_ptr<RecordSet> rs = db->select(QStringLiteral("select gcid,latitude,longitude from waypoints"));
@@ -499,7 +499,7 @@ std::optional<std::vector<PlacedCache>> allPositions(Library &library)
     return out;
 }
 
-QString nameOf(Library &library, const QString &code)
+QString nameOf(LibraryHandle &library, const QString &code)
 {
     SqlStatement *q = keptStatement(library, QStringLiteral("select name from waypoints where gcid=?1 limit 1"));
     if (!q || !q->isValid())
@@ -512,7 +512,7 @@ QString nameOf(Library &library, const QString &code)
 
 // ---------------------------------------------------------------- values of a column
 
-std::optional<QStringList> editorChoices(Library &library, const QString &column)
+std::optional<QStringList> editorChoices(LibraryHandle &library, const QString &column)
 {
     const bool size = column.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0;
     const QString sql = size ? QStringLiteral("select DISTINCT size from waypoints where size <> ''")
@@ -523,7 +523,7 @@ std::optional<QStringList> editorChoices(Library &library, const QString &column
     return firstColumn(*rs);
 }
 
-std::optional<QStringList> ruleValues(Library &library, const QString &column)
+std::optional<QStringList> ruleValues(LibraryHandle &library, const QString &column)
 {
     const QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from waypoints");
     auto rs = selectOrTell(library, sql, QCoreApplication::translate("CacheQueries", "Query Failed\n"));

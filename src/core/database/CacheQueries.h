@@ -12,7 +12,7 @@
 #include "core/database/Cache.h"
 #include "core/platform/SqlDatabase.h"
 
-class Library;
+class LibraryHandle;
 class PreparedStatements;
 
 namespace Edits {
@@ -35,27 +35,27 @@ class CacheRows;
 // statement (tvDatabase::buildQuery) with the column `corrected` as well,
 // which the list marks, the state flags and the columns the list's columns of
 // today show (ListColumns::statementExtras).
-QString listStatement(Library &library, const QString &listName, const QString &searchText);
+QString listStatement(LibraryHandle &library, const QString &listName, const QString &searchText);
 // The rows of a list (listStatement, narrowed by the search text).
 // Pending changes are saved first, without waiting. `built` is false when no
 // statement could be made (no library, a failed list lookup; told); a
 // statement that fails is told ("Error with query: ") and gives no rows.
-std::unique_ptr<CacheRows> listRows(Library &library, const QString &listName, const QString &searchText,
+std::unique_ptr<CacheRows> listRows(LibraryHandle &library, const QString &listName, const QString &searchText,
                                      bool &built);
 // The rows of a list's statement (as tvDatabase::buildQuery made it) whose
 // codes are among `codes`, in the order of `codes`; null when it failed.
-std::unique_ptr<CacheRows> rowsAmong(Library &library, const QString &statement, const QStringList &codes);
+std::unique_ptr<CacheRows> rowsAmong(LibraryHandle &library, const QString &statement, const QStringList &codes);
 // The open library met a damaged page while reading (told once, as
 // tvDatabase::libraryDamaged does); false when it did not.
-bool tellDamage(Library &library);
+bool tellDamage(LibraryHandle &library);
 // The stored texts of the named waypoints columns (plain column names) of
 // the cache in the library's row `rowid`, as the list statement gives them;
 // empty when there is no such row or the lookup fails (not told: the list
 // shows the cell empty).
-std::vector<QByteArray> rowTexts(Library &library, qint64 rowid, const QStringList &columns);
+std::vector<QByteArray> rowTexts(LibraryHandle &library, qint64 rowid, const QStringList &columns);
 // Changes whenever the library may read differently: the file, this
 // connection and its changes, and the commits of any other connection.
-QByteArray libraryStamp(Library &library);
+QByteArray libraryStamp(LibraryHandle &library);
 // The rows of a list's statement, read in order one at a time (a large list
 // is never held whole), their columns addressed by the catalogue's ids.
 class CacheRows {
@@ -85,12 +85,12 @@ private:
 };
 // The caches of a list's unfiltered statement, for an export. Null when it
 // failed: `statement` and `reason` then say what and why (the caller tells).
-std::unique_ptr<CacheRows> exportRows(Library &library, const QString &listName, QString &statement,
+std::unique_ptr<CacheRows> exportRows(LibraryHandle &library, const QString &listName, QString &statement,
                                        QString &reason);
 
 // How many caches the list holds (a smart list: how many its rule finds);
 // nothing when the list cannot be read (not told).
-std::optional<qint64> listSize(Library &library, const QString &listName);
+std::optional<qint64> listSize(LibraryHandle &library, const QString &listName);
 
 // The codes of the caches the list holds (a smart list: its rule finds), in
 // the list statement's order; nothing when the list cannot be read (not told).
@@ -100,25 +100,25 @@ std::optional<QStringList> listCodes(Library &library, const QString &listName);
 
 // Every waypoints row of the code (one, unless the library holds twins), as
 // caches; nothing after a told failure ("Failed to find: ").
-std::optional<std::vector<Cache>> cacheRows(Library &library, const QString &code);
+std::optional<std::vector<Cache>> cacheRows(LibraryHandle &library, const QString &code);
 
 struct Descriptions {
     QString name, shortdesc, longdesc;
 };
 // The name and descriptions the details area shows; nothing when there is no
 // such cache or after a told failure ("error getting description details").
-std::optional<Descriptions> descriptions(Library &library, const QString &code);
+std::optional<Descriptions> descriptions(LibraryHandle &library, const QString &code);
 
 // What the details pane shows of a cache: its name, the descriptions (the
 // stripped texts, the forms the file wrote and its html flags), the user's
 // note, the coordinates in use, whether they are corrected and the posted
 // ones; the cache's other fields stay empty. Nothing when there is no such
 // cache or after a told failure ("error getting description details").
-std::optional<Cache> details(Library &library, const QString &code);
+std::optional<Cache> details(LibraryHandle &library, const QString &code);
 
 using Log = ::Log;
 // The logs the details area shows, as stored; nothing after a told failure.
-std::optional<std::vector<Log>> detailLogs(Library &library, const QString &code);
+std::optional<std::vector<Log>> detailLogs(LibraryHandle &library, const QString &code);
 
 // Which logs the log viewer shows.
 enum class LogFilter { All, Found, NotFound, Other };
@@ -126,10 +126,10 @@ enum class LogFilter { All, Found, NotFound, Other };
 // own), of the kind chosen.
 QString logQuery(const QString &code, LogFilter filter);
 // Runs logQuery: the logs in its order; nothing after a told failure ("db Error: ").
-std::optional<std::vector<Log>> viewerLogs(Library &library, const QString &code, LogFilter filter);
+std::optional<std::vector<Log>> viewerLogs(LibraryHandle &library, const QString &code, LogFilter filter);
 // The logs a template export writes; nothing when the lookup failed (not told:
 // the export says it).
-std::optional<std::vector<Log>> exportLogs(Library &library, const QString &code);
+std::optional<std::vector<Log>> exportLogs(LibraryHandle &library, const QString &code);
 
 // An additional waypoint of a cache (parking, a stage, a final, a reference
 // point): imported from a pocket query's companion file (usermade false) or
@@ -142,24 +142,24 @@ struct ChildWaypoint {
 // The additional waypoints of the cache `code`, in a stable order: the
 // imported ones in the order their file gave them, then the user's own in the
 // order they were made. Nothing after a told failure ("Error: ").
-std::optional<std::vector<ChildWaypoint>> childWaypoints(Library &library, const QString &code);
+std::optional<std::vector<ChildWaypoint>> childWaypoints(LibraryHandle &library, const QString &code);
 
 struct Position {
     QString latitude, longitude;   // as stored
 };
 // The stored coordinates of each code, in order (nothing for a code not in
 // the library). False when a lookup failed (nothing told; the caller says).
-bool positions(Library &library, const QStringList &codes, std::vector<std::optional<Position>> &out);
+bool positions(LibraryHandle &library, const QStringList &codes, std::vector<std::optional<Position>> &out);
 // The coordinates of one cache; nothing when there is none, or after a told
 // failure ("Look up failed; ").
-std::optional<Position> lookupPosition(Library &library, const QString &code);
+std::optional<Position> lookupPosition(LibraryHandle &library, const QString &code);
 struct PlacedCache {
     QString code, latitude, longitude;
 };
 // Every cache's code and coordinates; nothing after a told failure.
-std::optional<std::vector<PlacedCache>> allPositions(Library &library);
+std::optional<std::vector<PlacedCache>> allPositions(LibraryHandle &library);
 // The name of the cache; empty when there is none or the lookup failed (not told).
-QString nameOf(Library &library, const QString &code);
+QString nameOf(LibraryHandle &library, const QString &code);
 
 // An attribute of a cache by the site's number (Attributes names it): one the
 // cache has, or explicitly has not.
@@ -169,7 +169,7 @@ struct CacheAttribute {
 };
 // The attributes of the cache `code` in the order its file gave them; none
 // for a cache without. Nothing after a told failure ("Error: ").
-std::optional<std::vector<CacheAttribute>> attributes(Library &library, const QString &code);
+std::optional<std::vector<CacheAttribute>> attributes(LibraryHandle &library, const QString &code);
 // A trackable in a cache, as its file listed it: the site's id, its
 // reference code ("TB1A2B3") and its name.
 struct TravelBug {
@@ -177,7 +177,7 @@ struct TravelBug {
 };
 // The trackables of the cache `code` in the order its file gave them.
 // Nothing after a told failure ("Error: ").
-std::optional<std::vector<TravelBug>> travelBugs(Library &library, const QString &code);
+std::optional<std::vector<TravelBug>> travelBugs(LibraryHandle &library, const QString &code);
 // The same two read through `db` and statements kept on it (by one thread at
 // a time): a failure is not told but kept in `failure` (the first one).
 std::optional<std::vector<CacheAttribute>> attributes(SqlDatabase &db, PreparedStatements &statements,
@@ -189,9 +189,9 @@ std::optional<std::vector<TravelBug>> travelBugs(SqlDatabase &db, PreparedStatem
 
 // The distinct values the cache editor offers for "type" or "size" (sizes
 // without the empty one); nothing after a told failure ("Query failed.").
-std::optional<QStringList> editorChoices(Library &library, const QString &column);
+std::optional<QStringList> editorChoices(LibraryHandle &library, const QString &column);
 // The distinct values of a column for a smart-list rule; nothing after a told
 // failure ("Query Failed").
-std::optional<QStringList> ruleValues(Library &library, const QString &column);
+std::optional<QStringList> ruleValues(LibraryHandle &library, const QString &column);
 
 } // namespace CacheQueries

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
-#include "core/Library.h"
+#include "core/database/LibraryHandle.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/platform/SqlDatabase.h"
@@ -46,7 +46,7 @@ bool sameFile(const QString &a, const QString &b)
            && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool isOpen(Library &library, const QString &name)
+bool isOpen(LibraryHandle &library, const QString &name)
 {
     SqlDatabase &db = library.connection();
     if (!db.isConnected())
@@ -109,7 +109,7 @@ bool remove(const QString &path)
     return true;
 }
 
-void closeOpen(Library &library)
+void closeOpen(LibraryHandle &library)
 {
     // Nothing reads the file beside the program's connection once it is closed.
     CacheListReader::stopAll();

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class Library;
+class LibraryHandle;
 
 // The library files in the database folder: listing, making, renaming and
 // removing them with the companions SQLite keeps beside a database.
@@ -18,7 +18,7 @@ QStringList names();
 // names, hard links and bind mounts too).
 bool sameFile(const QString &a, const QString &b);
 // Whether the library is open on the file of that database name.
-bool isOpen(Library &library, const QString &name);
+bool isOpen(LibraryHandle &library, const QString &name);
 // Opens the file once so SQLite finishes any change a crash left in its
 // journal, then lets it go. Empty when the file is settled (or only read
 // protected), else SQLite's reason (another program is writing it).
@@ -31,5 +31,5 @@ bool create(const QString &path);
 // Removes a database file and its companions; false when the file stays.
 bool remove(const QString &path);
 // Closes the library's connection (its changes saved before by the caller).
-void closeOpen(Library &library);
+void closeOpen(LibraryHandle &library);
 } // namespace DatabaseFiles

@@ -1,6 +1,5 @@
 #include "core/database/ListColumns.h"
 
-#include "core/Library.h"
 #include "core/database/NewestLogs.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/SqlDatabase.h"

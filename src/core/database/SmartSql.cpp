@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/database/Columns.h"
-#include "core/Library.h"
+#include "core/database/LibraryHandle.h"
 #include "core/database/SmartRules.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
@@ -190,7 +190,7 @@ std::optional<PlaceParts> placeParts(const QString &noun, const QString &operati
 
 // The condition of the caches a place rule finds: their waypointids, as the
 // index of positions gives them.
-std::optional<QString> placeCondition(Library &library, const Rule &r)
+std::optional<QString> placeCondition(LibraryHandle &library, const Rule &r)
 {
     const std::optional<PlaceParts> parts = placeParts(r.noun, r.operation, r.adj, r.unit, r.place, r.shape);
     if (!parts)
@@ -255,7 +255,7 @@ std::optional<QString> placeCondition(Library &library, const Rule &r)
 }
 
 // One rule as SQL: column, operator, the quoted value and what follows it.
-std::optional<QString> condition(Library &library, const Rule &r, QDate today)
+std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate today)
 {
     if (isPlaceNoun(r.noun))
         return placeCondition(library, r);
@@ -348,12 +348,12 @@ QStringList placeUnits(const QString &noun)
     return {QStringLiteral("km"), QStringLiteral("mi")};
 }
 
-QString CreateSmartSQL(Library &library, const QString &description, int maxLimit)
+QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit)
 {
     return CreateSmartSQL(library, description, maxLimit, QDate::currentDate());
 }
 
-QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today)
+QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit, QDate today)
 {
     QDomDocument doc;
     if (description.trimmed().isEmpty() || !doc.setContent(description))

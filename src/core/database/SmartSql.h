@@ -9,7 +9,7 @@
 
 #include "core/tools/GeoShapes.h"
 
-class Library;
+class LibraryHandle;
 
 // Smart cache lists: lists defined by rules instead of by membership. A list's
 // rules are kept as an XML description (root SmartList, one Branch per rule with
@@ -25,9 +25,9 @@ namespace SmartListManager {
 // "select * from waypoints where waypointid < 0", which selects nothing.
 // Place rules are answered from `library`'s index of positions; "Distance from
 // Home" measures from the home of its settings (none: the rule finds nothing).
-QString CreateSmartSQL(Library &library, const QString &description, int maxLimit = 0);
+QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit = 0);
 // The same, with the rules on dates (SmartRules) measured from the day `today`.
-QString CreateSmartSQL(Library &library, const QString &description, int maxLimit, QDate today);
+QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit, QDate today);
 
 // The rules on attributes, dates, what a cache has, favourite points and
 // ownership are SmartRules' (database/SmartRules.h).

@@ -18,7 +18,7 @@
 
 #include "core/database/CacheListReader.h"
 #include "core/database/Columns.h"
-#include "core/Library.h"
+#include "core/database/LibraryHandle.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/NewestLogs.h"
 #include "core/database/ReadConnections.h"
@@ -300,7 +300,7 @@ Notice::Message damagedLibrary(const QString &name, const QString &reason, const
     return chooseAnotherOr(cannotBeOpened(name, reason), shown(kDamagedExplanation), stay);
 }
 
-QString libraryName(const Library &library)
+QString libraryName(const LibraryHandle &library)
 {
     return QStringLiteral("\"") + library.settings().name + QStringLiteral("\"");
 }
@@ -407,7 +407,7 @@ bool isDamage(int sqliteCode)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-void closeDB(Library &library)
+void closeDB(LibraryHandle &library)
 {
     CacheListReader::stopAll();
     // An import's undo record may still be reading the library on a connection of its own: it stops.
@@ -422,7 +422,7 @@ namespace {
 
 // A save failed for good: what was not saved is given up, and the user is told
 // why (after `context`, when there is one).
-void dropUnsavedChanges(Library &library, const QString &context = QString())
+void dropUnsavedChanges(LibraryHandle &library, const QString &context = QString())
 {
     SqlDatabase *db = &library.connection();
     const QString reason = db->errorMessage();
@@ -438,7 +438,7 @@ void dropUnsavedChanges(Library &library, const QString &context = QString())
 
 } // namespace
 
-bool saveChanges(Library &library, const QString &context, const QString &giveUp, bool giveUpLoses)
+bool saveChanges(LibraryHandle &library, const QString &context, const QString &giveUp, bool giveUpLoses)
 {
     SqlDatabase *db = &library.connection();
     if (!db->inTransaction())
@@ -477,7 +477,7 @@ bool saveChanges(Library &library, const QString &context, const QString &giveUp
     }
 }
 
-QuitSave saveForQuit(Library &library)
+QuitSave saveForQuit(LibraryHandle &library)
 {
     SqlDatabase *db = &library.connection();
     if (!db->inTransaction())
@@ -515,7 +515,7 @@ QuitSave saveForQuit(Library &library)
     }
 }
 
-bool saveChangesQuietly(Library &library)
+bool saveChangesQuietly(LibraryHandle &library)
 {
     SqlDatabase *db = &library.connection();
     if (!db->inTransaction())
@@ -530,7 +530,7 @@ bool saveChangesQuietly(Library &library)
     return false;
 }
 
-bool sqlQuery(Library &library, const QString &sql)
+bool sqlQuery(LibraryHandle &library, const QString &sql)
 {
     SqlDatabase &conn = library.connection();
     conn.execute(sql);
@@ -593,7 +593,7 @@ bool createDBtables(SqlDatabase &conn)
     return true;
 }
 
-void UpdateDatabase(Library &library)
+void UpdateDatabase(LibraryHandle &library)
 {
     DebugInfo::ad(QStringLiteral("Perfoming Database Update: v1.1"));
     SqlDatabase *db = &library.connection();
@@ -645,7 +645,7 @@ QString sqlQuote(const QString &s)
     return out;
 }
 
-std::optional<int> getNewWaypointID(Library &library)
+std::optional<int> getNewWaypointID(LibraryHandle &library)
 {
     SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select max(waypointid) from waypoints"));
@@ -760,7 +760,7 @@ std::optional<bool> anyEmptyRating(SqlDatabase *db)
 
 } // namespace
 
-bool DatabaseCleanup(Library &library, bool userAsked, bool emptyRatings)
+bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
 {
     SqlDatabase *db = &library.connection();
     if (!db->isConnected() || db->isReadOnly())
@@ -830,7 +830,7 @@ QString columnList()
 
 // A failed list lookup ends the application in order; a damaged library is
 // said once, with its own choice of another library or the end.
-void lookupFailed(Library &library, const QString &sql)
+void lookupFailed(LibraryHandle &library, const QString &sql)
 {
     SqlDatabase *db = &library.connection();
     if (isDamage(db->errorCode())) {
@@ -853,7 +853,7 @@ QString searchCondition(const QString &quotedSearch)
     return cond;
 }
 
-QString buildQuery(Library &library, const QString &listName, const QString &searchText, const QString &extraColumns)
+QString buildQuery(LibraryHandle &library, const QString &listName, const QString &searchText, const QString &extraColumns)
 {
     SqlDatabase *db = &library.connection();
     const QString cols = columnList() + extraColumns;
@@ -916,7 +916,7 @@ QString buildQuery(Library &library, const QString &listName, const QString &sea
 
 // ---------------------------------------------------------------- cache lookups
 
-QString getField(Library &library, const QString &code, const QString &column)
+QString getField(LibraryHandle &library, const QString &code, const QString &column)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(column).hasMatch())
@@ -932,7 +932,7 @@ QString getField(Library &library, const QString &code, const QString &column)
     return rs->field(column);
 }
 
-QString listingUrl(Library &library, const QString &code)
+QString listingUrl(LibraryHandle &library, const QString &code)
 {
     SqlDatabase *db = &library.connection();
     auto rs = db->select(QStringLiteral("select URL from waypoints where gcid='") + escapeSQL(code) + QLatin1Char('\''));
@@ -984,7 +984,7 @@ QString formatFixed(double value, int minDecimals, int maxDecimals)
     return out;
 }
 
-QString convertStrFormat(const Library &library, const QString &value, const QString &kind)
+QString convertStrFormat(const LibraryHandle &library, const QString &value, const QString &kind)
 {
     return convertStrFormat(value, kind, library.settings().coordFormat);
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/Library.h"
+#include "core/database/LibraryHandle.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
 
@@ -27,13 +27,13 @@ QString findDbFile(const QString &name);
 // another program holds the file the user may try again; giving up ("Quit
 // Without Saving") loses the changes and is said. The library's connection
 // is closed and the library stays.
-void closeDB(Library &library);
+void closeDB(LibraryHandle &library);
 // The SQLite result code says that the file is damaged or is not a library.
 bool isDamage(int sqliteCode);
 // Runs one statement that returns no rows on the library's connection; false
 // (after a message) on error.
 // Commits nothing.
-bool sqlQuery(Library &library, const QString &sql);
+bool sqlQuery(LibraryHandle &library, const QString &sql);
 
 // ---- what opening a library finds and says (Library::open and its questions)
 
@@ -71,17 +71,17 @@ Notice::Answer askAboutUnwritable(const QString &name, const QString &reason, bo
 // other failure is shown once with SQLite's reason and what the library still
 // holds. `giveUpLoses`: the other choice throws the changes away (a quit), and
 // the user is told so. True when nothing is pending afterwards.
-bool saveChanges(Library &library, const QString &context = QString(),
+bool saveChanges(LibraryHandle &library, const QString &context = QString(),
                  const QString &giveUp = QCoreApplication::translate("tvDatabase", "Not Now"), bool giveUpLoses = false);
 // The same without waiting and without asking: a lock leaves the changes
 // pending (false, nothing shown), any other failure is shown.
-bool saveChangesQuietly(Library &library);
+bool saveChangesQuietly(LibraryHandle &library);
 // Before the user's quit: saves what is pending. While another program holds
 // the file the user may try again (without waiting), quit without saving
 // (the changes are undone at once) or stay (the default, so Return loses
 // nothing: the changes stay pending).
 enum class QuitSave { Saved, QuitWithoutSaving, StayOpen };
-QuitSave saveForQuit(Library &library);
+QuitSave saveForQuit(LibraryHandle &library);
 // ---- schema
 
 // Creates the four tables where missing, then commits. False (after a message)
@@ -89,7 +89,7 @@ QuitSave saveForQuit(Library &library);
 bool createDBtables(SqlDatabase &conn);
 // The start-up upgrade of an older library: the owner columns and the map
 // pictures' table, where missing (an error other than "duplicate" is told).
-void UpdateDatabase(Library &library);
+void UpdateDatabase(LibraryHandle &library);
 // The lookup indexes every open adds after the tables (on waypoints, logs and
 // cacheInLists), and the index of positions (SpatialIndex) where the library
 // lacks it. Failures are ignored: the indexes only make lookups fast.
@@ -103,7 +103,7 @@ QString escapeSQL(const QString &s);
 QString sqlQuote(const QString &s);
 // The number for the next waypoints row (largest + 1, 1 for an empty table);
 // nothing (after the database's message) when the lookup fails.
-[[nodiscard]] std::optional<int> getNewWaypointID(Library &library);
+[[nodiscard]] std::optional<int> getNewWaypointID(LibraryHandle &library);
 // Sets the waypoints column that the GPX element `name` fills (Columns::gpxColumn) to `value`.
 // An element without a column leaves the record unchanged.
 void descWaypoint(const QString &name, const QString &value, DatabaseRecord &rec);
@@ -127,7 +127,7 @@ QString nowText();
 // succeeded. A library open for reading only is left alone (false).
 // `emptyRatings` false leaves out the ratings' two passes over the whole
 // library: the import stores its empty ratings as 0.0 itself.
-bool DatabaseCleanup(Library &library, bool userAsked = false, bool emptyRatings = true);
+bool DatabaseCleanup(LibraryHandle &library, bool userAsked = false, bool emptyRatings = true);
 // Whether the compaction is worth its time: free pages of the file, of its pages in all.
 bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 
@@ -140,7 +140,7 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // damaged library is said once instead: libraryDamaged).
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
 // list selects every column already.
-QString buildQuery(Library &library, const QString &listName, const QString &searchText,
+QString buildQuery(LibraryHandle &library, const QString &listName, const QString &searchText,
                    const QString &extraColumns = QString());
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
@@ -149,10 +149,10 @@ QString searchCondition(const QString &quotedSearch);
 
 // The value of `column` (a fixed column name) in the waypoints row of the cache
 // `code`, as text; empty when there is no such row or after a reported error.
-QString getField(Library &library, const QString &code, const QString &column);
+QString getField(LibraryHandle &library, const QString &code, const QString &column);
 // The address of the cache's listing page (column URL) when it is a web
 // address (http or https); empty otherwise, or after a failed lookup (told).
-QString listingUrl(Library &library, const QString &code);
+QString listingUrl(LibraryHandle &library, const QString &code);
 
 // ---- coordinate display text and list numbers
 
@@ -165,7 +165,7 @@ QString formatFixed(double value, int minDecimals, int maxDecimals);
 // A stored decimal-degree coordinate as the user sees it in the format of
 // the library (its settings' coordFormat). `kind` is
 // "latitude" or "longitude".
-QString convertStrFormat(const Library &library, const QString &value, const QString &kind);
+QString convertStrFormat(const LibraryHandle &library, const QString &value, const QString &kind);
 // The same in the display format `format` (a value of prefCoordFormat).
 QString convertStrFormat(const QString &value, const QString &kind, int format);
 

@@ -8,6 +8,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/export/ExportText.h"
 #include "core/export/templateManager.h"
+#include "core/Library.h"
 #include "core/platform/CheckedFile.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"

@@ -48,7 +48,7 @@ QString quoted(const QString &value) { return QLatin1Char('\'') + tvDatabase::es
 void endApplication(Library &library, const QString &message)
 {
     DebugInfo::ad(QStringLiteral("Library: database failure"));
-    if (ThreadParseGPX *job = library.existingImportJob(); job && job->inStep())
+    if (ThreadParseGPX *job = ThreadParseGPX::existing(library); job && job->inStep())
         throw ImportError(message);
     Notice::tell(message);
 }
@@ -487,7 +487,7 @@ qint64 countOf(Library &library, const QString &sql, std::initializer_list<QStri
 void queueImport(Library *library, const ImportRequest &request)
 {
     if (library)
-        library->importJob()->queue(request);
+        ThreadParseGPX::of(*library)->queue(request);
     else
         Notice::tell(QCoreApplication::translate("LibraryManager", "The database is not connected."));
 }

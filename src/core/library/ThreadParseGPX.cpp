@@ -417,6 +417,20 @@ void ThreadParseGPX::cancel()
 
 ThreadParseGPX::~ThreadParseGPX() = default;
 
+ThreadParseGPX *ThreadParseGPX::of(Library &library)
+{
+    if (ThreadParseGPX *job = existing(library))
+        return job;
+    auto *job = new ThreadParseGPX(&library);
+    library.holdImportJob(job);
+    return job;
+}
+
+ThreadParseGPX *ThreadParseGPX::existing(const Library &library)
+{
+    return static_cast<ThreadParseGPX *>(library.heldImportJob());
+}
+
 // ---------------------------------------------------------------- the queue
 
 void ThreadParseGPX::queue(const ImportRequest &request)

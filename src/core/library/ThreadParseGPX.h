@@ -38,13 +38,19 @@ struct ImportRequest {
 // ends (the GUI shows its progress sheet meanwhile); its end commits, cleans
 // the database up and tells that the lists and caches changed. Requests
 // queued while a run is going start, in turn, after it. Each library has its
-// own job (Library::importJob), a child of the library: everything a run does
+// own job (ThreadParseGPX::of), a child of the library: everything a run does
 // and says is of that library, whichever one the windows show.
 class ThreadParseGPX : public CooperativeJob {
     Q_OBJECT
 public:
     explicit ThreadParseGPX(Library *library);
     ~ThreadParseGPX() override;
+
+    // The library's import job, made (a child of the library) on first use.
+    // Imports run one at a time on it; a request made while one runs waits its turn.
+    static ThreadParseGPX *of(Library &library);
+    // The library's import job when it has been made, else nullptr.
+    static ThreadParseGPX *existing(const Library &library);
 
     // The connection's page cache while a run lasts, in KiB: a large library's
     // index pages are then looked up and changed in memory, not read back.

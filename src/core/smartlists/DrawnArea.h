@@ -6,6 +6,8 @@
 
 #include "core/database/SmartSql.h"
 
+class Library;
+
 // An area the user draws on the map of the list, made into a smart list.
 // The map's page sends the area's corners as text:
 //   "<count>:<lat>,<lon> <lat>,<lon> ..."

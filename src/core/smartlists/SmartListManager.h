@@ -4,6 +4,7 @@
 
 #include "core/database/SmartSql.h"
 
+class Library;
 class SqlDatabase;
 
 // Smart cache lists: lists defined by rules instead of by membership. A list's

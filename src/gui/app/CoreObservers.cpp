@@ -108,7 +108,7 @@ void observe(Library *library)
     if (!library)
         return;
     QObject *app = App();
-    watchImport(library->importJob());
+    watchImport(ThreadParseGPX::of(*library));
     QObject::connect(library, &Library::busy, app, [](Library::Work work, const QString &) {
         if (work != Library::Work::Unpacking)
             return;
@@ -158,7 +158,7 @@ void install()
     DuplicateQuestion::setAsker(askDuplicate);
     ProgressSheet::setCancelHandler(ProgressSheet::ImportOwner, [] {
         if (Library *library = shownLibrary())
-            if (ThreadParseGPX *job = library->existingImportJob())
+            if (ThreadParseGPX *job = ThreadParseGPX::existing(*library))
                 job->cancel();
     });
     // The windows follow the library they show: the one place that hears of another one.

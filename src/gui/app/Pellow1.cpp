@@ -197,7 +197,7 @@ bool Pellow1::confirmQuit()
 {
     if (m_quitRequested)
         return true;
-    ThreadParseGPX *job = shownLibrary() ? shownLibrary()->existingImportJob() : nullptr;
+    ThreadParseGPX *job = shownLibrary() ? ThreadParseGPX::existing(*shownLibrary()) : nullptr;
     if (job && job->isBusy()) {
         Dialogs::Message m;
         m.message = tr("An import is running. Stop the import and quit?");

@@ -92,7 +92,7 @@ void quitApplication()
 // for. A list refresh only reads: it is finished first.
 bool refuseWhileWorkRuns(QWidget *parent)
 {
-    if (shownLibrary() && shownLibrary()->existingImportJob() && shownLibrary()->existingImportJob()->isBusy()) {
+    if (shownLibrary() && ThreadParseGPX::existing(*shownLibrary()) && ThreadParseGPX::existing(*shownLibrary())->isBusy()) {
         Dialogs::msgBox(QCoreApplication::translate("frmSelectDB", "An import is running. Databases can be chosen, renamed or deleted once it "
                                                                    "has ended."),
                         parent);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
+#include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "workspace/Commands.h"
 
@@ -376,7 +377,7 @@ namespace LibraryManager {
 ThreadParseGPX *importThread()
 {
     Library *library = shownLibrary();
-    return library ? library->importJob() : nullptr;
+    return library ? ThreadParseGPX::of(*library) : nullptr;
 }
 
 void importFile(const QString &item) { Commands::queueImport(item); }

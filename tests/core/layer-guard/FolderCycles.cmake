@@ -1,37 +1,50 @@
-# Fails, naming the cycle, when the folders of src/core include each other in a
-# circle: a folder's files include "core/<folder>/..." of the folders below it
-# only. Run as: cmake -DCORE_DIR=<src/core> -P FolderCycles.cmake
+# Fails, naming the cycle, when the parts of src/core include each other in a
+# circle: a part's headers and sources include "core/..." of the parts below it
+# only. A part is a folder, or a file at the top of src/core with its header
+# and source (core/Library.h and Library.cpp are the part Library).
+# Run as: cmake -DCORE_DIR=<src/core> -P FolderCycles.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT CORE_DIR)
   message(FATAL_ERROR "CORE_DIR is not set")
 endif()
 
-file(GLOB folders RELATIVE ${CORE_DIR} ${CORE_DIR}/*)
+# The part a path below src/core belongs to: its first folder, or the name of
+# a top-level file without its extension.
+function(part_of path out)
+  if(path MATCHES "^([^/]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "\\.[^.]*$" "" stem "${path}")
+    set(${out} ${stem} PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE ${CORE_DIR} ${CORE_DIR}/*.h ${CORE_DIR}/*.cpp ${CORE_DIR}/*.in)
+list(SORT files)
 set(nodes "")
-foreach(f ${folders})
-  if(IS_DIRECTORY ${CORE_DIR}/${f})
-    list(APPEND nodes ${f})
+foreach(file ${files})
+  part_of(${file} from)
+  if(NOT from IN_LIST nodes)
+    list(APPEND nodes ${from})
+    set(edges_${from} "")
   endif()
 endforeach()
 
-# The folders each folder's files include, and the first file that does.
-foreach(from ${nodes})
-  set(edges_${from} "")
-  file(GLOB_RECURSE files ${CORE_DIR}/${from}/*.h ${CORE_DIR}/${from}/*.cpp ${CORE_DIR}/${from}/*.in)
-  foreach(file ${files})
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"core/[^/\"]+/")
-    foreach(line ${lines})
-      string(REGEX REPLACE ".*\"core/([^/\"]+)/.*" "\\1" to "${line}")
-      if(NOT to STREQUAL from AND NOT to IN_LIST edges_${from})
-        list(APPEND edges_${from} ${to})
-        file(RELATIVE_PATH rel ${CORE_DIR} ${file})
-        set(why_${from}_${to} "${rel}")
-      endif()
-    endforeach()
+# The parts each part's files include, and the first file that does.
+foreach(file ${files})
+  part_of(${file} from)
+  file(STRINGS ${CORE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"core/[^\"]+\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE ".*\"core/([^\"]+)\".*" "\\1" target "${line}")
+    part_of(${target} to)
+    if(NOT to STREQUAL from AND NOT to IN_LIST edges_${from})
+      list(APPEND edges_${from} ${to})
+      set(why_${from}_${to} "${file}")
+    endif()
   endforeach()
 endforeach()
 
-# Depth-first search; a folder met again on the path closes a cycle.
+# Depth-first search; a part met again on the path closes a cycle.
 set(cycle "")
 function(visit node path)
   if(cycle)
@@ -74,6 +87,6 @@ if(cycle)
     set(prev ${n})
   endforeach()
   string(REPLACE ";" " -> " names "${cycle}")
-  message(FATAL_ERROR "The folders of src/core include each other in a cycle: ${names}${text}")
+  message(FATAL_ERROR "The parts of src/core include each other in a cycle: ${names}${text}")
 endif()
-message(STATUS "No include cycle between the folders of src/core (${nodes})")
+message(STATUS "No include cycle between the parts of src/core (${nodes})")

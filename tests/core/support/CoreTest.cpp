@@ -142,5 +142,5 @@ void CoreLibraryTest::SetUp()
 void CoreLibraryTest::import(const QString &item)
 {
     LibraryManager::importFile(lib(), item);
-    lib().importJob()->runQueueToEnd();
+    ThreadParseGPX::of(lib())->runQueueToEnd();
 }
