@@ -183,25 +183,25 @@ TEST_F(RefreshChanges, AQueryNamedAllGetsAListOfItsOwnAndTheImportSaysWhich)
     import(named(1, "all", "23456789.gpx"));
     EXPECT_EQ(lists(), QStringList{"all (23456789)"});
     EXPECT_EQ(members("all (23456789)"), kWeek1);
-    EXPECT_EQ(lib().importJob()->lastSummary().text(),
+    EXPECT_EQ(ThreadParseGPX::of(lib())->lastSummary().text(),
               "7 caches (7 new) from 23456789.gpx, into the list \"all (23456789)\" (\"all\" is the whole library)");
 
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(named(2, "All", "23456789.gpx"));
     EXPECT_EQ(lists(), QStringList{"all (23456789)"});
     EXPECT_EQ(marked("all (23456789)"), QStringList{"GC2RF06"});
-    EXPECT_EQ(lib().importJob()->lastSummary().text(), "7 caches (1 new, 6 refreshed) from 23456789.gpx");
+    EXPECT_EQ(ThreadParseGPX::of(lib())->lastSummary().text(), "7 caches (1 new, 6 refreshed) from 23456789.gpx");
 
     // A file that is no query, named as the whole library.
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     ImportRequest plain;
     plain.document = named(1, "Zurich North", "All");
     plain.listBase = "All";
-    lib().importJob()->queue(plain);
-    lib().importJob()->runQueueToEnd();
+    ThreadParseGPX::of(lib())->queue(plain);
+    ThreadParseGPX::of(lib())->runQueueToEnd();
     EXPECT_EQ(lists(), QStringList({"all (23456789)", "All-1"}));
     EXPECT_EQ(members("All-1"), kWeek1);
-    EXPECT_EQ(lib().importJob()->lastSummary().text(),
+    EXPECT_EQ(ThreadParseGPX::of(lib())->lastSummary().text(),
               "7 caches (7 skipped) from All, into the list \"All-1\" (\"All\" is the whole library)");
 }
 

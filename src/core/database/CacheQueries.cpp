@@ -210,7 +210,7 @@ std::optional<qint64> listSize(LibraryHandle &library, const QString &listName)
     return rs->idxField(1).toLongLong();
 }
 
-std::optional<QStringList> listCodes(Library &library, const QString &listName)
+std::optional<QStringList> listCodes(LibraryHandle &library, const QString &listName)
 {
     const QString statement = listStatement(library, listName, QString());
     if (statement.isEmpty())

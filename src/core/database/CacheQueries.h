@@ -94,7 +94,7 @@ std::optional<qint64> listSize(LibraryHandle &library, const QString &listName);
 
 // The codes of the caches the list holds (a smart list: its rule finds), in
 // the list statement's order; nothing when the list cannot be read (not told).
-std::optional<QStringList> listCodes(Library &library, const QString &listName);
+std::optional<QStringList> listCodes(LibraryHandle &library, const QString &listName);
 
 // ---- one cache
 
