@@ -547,18 +547,6 @@ Der Export wurde abgebrochen.</translation>
         <translation>Die gefundenen Caches haben das Fund-Symbol.</translation>
     </message>
     <message>
-        <source>The list %1 could not be read.</source>
-        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>The finds could not be read.</source>
-        <translation>Die Funde konnten nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>The challenges could not be checked.</source>
-        <translation>Die Challenges konnten nicht geprüft werden.</translation>
-    </message>
-    <message>
         <source>%1 is saved.</source>
         <translation>%1 ist gespeichert.</translation>
     </message>
@@ -591,26 +579,8 @@ Der Export wurde abgebrochen.</translation>
         <translation>%1 als exportiert markiert.</translation>
     </message>
     <message>
-        <source>The solver&apos;s sheet of %1 could not be saved.
-%2</source>
-        <translation>Das Solver-Blatt von %1 konnte nicht gespeichert werden.
-%2</translation>
-    </message>
-    <message>
-        <source>The solver&apos;s sheet of %1 is saved.</source>
-        <translation>Das Solver-Blatt von %1 ist gespeichert.</translation>
-    </message>
-    <message>
         <source>The waypoint %1 of %2 is saved.</source>
         <translation>Der Wegpunkt %1 von %2 ist gespeichert.</translation>
-    </message>
-    <message>
-        <source>The rule of %1 is kept.</source>
-        <translation>Die Regel von %1 ist gespeichert.</translation>
-    </message>
-    <message>
-        <source>The rule of %1 is taken away.</source>
-        <translation>Die Regel von %1 ist entfernt.</translation>
     </message>
     <message>
         <source>The waypoint of %1 is saved.</source>

@@ -114,7 +114,10 @@ TEST_F(FrontEndValuesTest, StatisticsGiveTheCommandLineTheWindowsFigures)
     const QJsonDocument cli = jsonOf(StatisticsCommands::stats(lib(), QString(), lib().now().date(), true));
     EXPECT_EQ(cli, QJsonDocument::fromJson(StatisticsCommands::json(*window)));
     const Outcome summary = StatisticsCommands::stats(lib(), QString(), lib().now().date(), false);
-    EXPECT_TRUE(summary.summary.startsWith("Finds\t57\nCaches found\t56\n")) << summary.summary.toStdString();
+    // The fixture's cache placed in April 2000 lies before the game's first month: said, and left out of the grid.
+    const QString gameDays = QStringLiteral("2000-05 to %1").arg(lib().now().date().year() + 1);
+    EXPECT_TRUE(summary.summary.startsWith("Finds\t57\nCaches placed outside " + gameDays + "\t1\nCaches found\t56\n"))
+        << summary.summary.toStdString();
 
     const QString file = home() + "/finds.html";
     const Outcome saved = StatisticsCommands::savePage(lib(), QString(), lib().now().date(), file);
