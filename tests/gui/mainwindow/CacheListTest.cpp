@@ -20,6 +20,7 @@
 #include "gui/tools/frmEditCoord.h"
 #include "workspace/CacheListModel.h"
 #include "workspace/CacheListSearch.h"
+#include "workspace/ShownList.h"
 
 #include <functional>
 #include <sqlite3.h>

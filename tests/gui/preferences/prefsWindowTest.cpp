@@ -19,6 +19,7 @@
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "workspace/ShownList.h"
 #include "workspace/ShownListRefresh.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
