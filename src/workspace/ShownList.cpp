@@ -115,16 +115,20 @@ bool ShownList::show(const QString &list, const QString &search)
     return true;
 }
 
-int ShownList::rowOf(const QString &code) const
+int ShownList::rowOf(const QString &code, bool last) const
 {
     if (code.isEmpty())
         return -1;
     const QByteArray wanted = code.toUtf8();
     const std::vector<QByteArray> codes = m_model->codes();
+    int found = -1;
     for (size_t r = 0; r < codes.size(); ++r)
-        if (codes[r].compare(wanted, Qt::CaseInsensitive) == 0)
-            return int(r);
-    return -1;
+        if (codes[r].compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = int(r);
+            if (!last)
+                break;
+        }
+    return found;
 }
 
 QString ShownList::codeAt(int row) const { return QString::fromUtf8(m_model->codeAt(row)); }

@@ -97,8 +97,9 @@ public:
     // Makes the rows of `codes` the selected ones (the first of them current);
     // how many of them the list shows.
     int selectAll(const QStringList &codes);
-    // The row that shows `code`; -1 when none does.
-    int rowOf(const QString &code) const;
+    // The row that shows `code` (the first, or with `last` the last of
+    // several); -1 when none does.
+    int rowOf(const QString &code, bool last = false) const;
     // The cache the row shows; empty outside the rows.
     QString codeAt(int row) const;
 

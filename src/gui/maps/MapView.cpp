@@ -607,8 +607,9 @@ void MapView::MapViewer_TitleChanged(const QString &title)
     if (!main)
         return;
     // The list shows the cache in its details pane; the page, which chose it,
-    // stays as it is. A cache the list does not show leaves the selection as it is.
-    if (const int row = main->list().rowOf(command.code); row >= 0) {
+    // stays as it is. With the code in several rows the last one ends
+    // selected; a cache the list does not show leaves the selection as it is.
+    if (const int row = main->list().rowOf(command.code, true); row >= 0) {
         const QScopedValueRollback<QString> choosing(m_choosing, command.code);
         main->selectRow(row);
     }
