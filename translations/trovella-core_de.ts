@@ -1361,6 +1361,13 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     </message>
 </context>
 <context>
+    <name>ShownListRefresh</name>
+    <message>
+        <source>The database is not connected.</source>
+        <translation>Die Datenbank ist nicht verbunden.</translation>
+    </message>
+</context>
+<context>
     <name>SmartListManager</name>
     <message>
         <source>The name &quot;All&quot; stands for the whole library. Please choose another name.</source>

@@ -1036,13 +1036,6 @@ select distinct %1 from waypoints
     </message>
 </context>
 <context>
-    <name>ThreadRefreshCoordList</name>
-    <message>
-        <source>The database is not connected.</source>
-        <translation>Die Datenbank ist nicht verbunden.</translation>
-    </message>
-</context>
-<context>
     <name>UpdateAvailableWindow</name>
     <message>
         <source>Update Available</source>

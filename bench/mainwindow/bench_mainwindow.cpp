@@ -177,7 +177,7 @@ int startMode(char **argv)
     QTimer probe;
     double shownAfter = -1;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!MainWindow::exists() || w->isRefreshing() || w->LastRefresh != QLatin1String("All")
+        if (!MainWindow::exists() || w->isRefreshing() || w->LastRefresh() != QLatin1String("All")
             || !w->txtStatusLine->text().contains(QLatin1String("Contains ")))
             return;
         w->CoordList->viewport()->repaint();

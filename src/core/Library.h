@@ -28,6 +28,18 @@ public:
     enum class Work { Unpacking, Exporting };
     Q_ENUM(Work)
 
+    // What a write changed (cachesWritten).
+    struct Written {
+        // The caches written: their rows, logs, waypoints, list memberships or verdicts.
+        QStringList codes;
+        // Any cache may read otherwise: an import, its undo (which names no
+        // caches), a change of the settings the rows are shown with.
+        bool every = false;
+        // The list the user is to see afterwards ("All" at the end of an
+        // import); empty: the list shown stays.
+        QString show;
+    };
+
     // How a library is to be opened.
     struct OpenOptions {
         // For reading only: no mark is taken and nothing is written (another
@@ -105,12 +117,11 @@ public:
 signals:
     // Cache lists were made, renamed or removed: the library pane reads them again.
     void listsChanged();
-    // Caches were stored, replaced or removed: the cache list shows `list`
-    // afresh (empty: the list shown now).
-    void cachesChanged(const QString &list);
-    // An edit, its undo or its redo wrote these caches (their rows, logs,
-    // waypoints or list memberships): whoever shows them reads them again.
-    void cachesWritten(const QStringList &codes);
+    // Caches were written (stored, replaced, edited, removed, judged; an
+    // edit, its undo or its redo; an import, a copy into this library) or
+    // read otherwise (the display settings changed): whoever shows them
+    // reads them again. Every write says so here, and only here.
+    void cachesWritten(const Library::Written &written);
     // Work without a progress bar begins (`what` says what it is, as the
     // status line would) and ends.
     void busy(Library::Work work, const QString &what);

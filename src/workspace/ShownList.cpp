@@ -9,10 +9,18 @@
 #include "core/library/LibraryManager.h"
 #include "workspace/CacheListFill.h"
 #include "workspace/CacheListModel.h"
+#include "workspace/ShownListRefresh.h"
 
-ShownList::ShownList(CacheListModel *model, QObject *parent) : QObject(parent), m_model(model) {}
+ShownList::ShownList(CacheListModel *model, QObject *parent)
+    : QObject(parent), m_model(model), m_refresh(new ShownListRefresh(*this))
+{
+}
 
-ShownList::~ShownList() = default;
+ShownList::~ShownList()
+{
+    // The fill ends before the rows it fills can go.
+    delete m_refresh;
+}
 
 void ShownList::setSelectionModel(QItemSelectionModel *selection) { m_selection = selection; }
 
@@ -23,7 +31,67 @@ void ShownList::setLibrary(Library *library)
     disconnect(m_written);
     m_library = library;
     if (library)
-        m_written = connect(library, &Library::cachesWritten, this, [this](const QStringList &codes) { reread(codes); });
+        m_written = connect(library, &Library::cachesWritten, this, &ShownList::written);
+}
+
+QString ShownList::listToShow() const
+{
+    // A list that is gone (an undo took it back) leaves the library shown.
+    Library *library = m_library.data();
+    if (!library || LibraryManager::isAll(m_list) || LibraryManager::listExists(*library, m_list))
+        return m_list.isEmpty() ? QStringLiteral("All") : m_list;
+    return QStringLiteral("All");
+}
+
+void ShownList::written(const Library::Written &written)
+{
+    if (!written.show.isEmpty()) {
+        refill(written.show, false);
+        return;
+    }
+    if (written.every) {
+        // The list shown changed under the user: the cache selected stays selected.
+        refill(listToShow(), true);
+        return;
+    }
+    reread(written.codes);
+}
+
+void ShownList::refill(const QString &list, bool keepSelection)
+{
+    request(list, m_searchWanted, false, keepSelection);
+}
+
+CacheListFill::Display ShownList::display() const
+{
+    if (m_display)
+        return m_display();
+    return m_library ? CacheListFill::Display::of(m_library->settings()) : CacheListFill::Display();
+}
+
+void ShownList::sortBy(int column, bool descending)
+{
+    if (column >= 0 && column < m_model->columns())
+        m_model->sortRows(column, descending, m_selection);
+}
+
+void ShownList::request(const QString &list, const QString &search, bool typing, bool keepSelection)
+{
+    m_searchWanted = search;
+    m_refresh->request(list, search, typing, keepSelection);
+}
+
+bool ShownList::isRefreshing() const { return m_refresh->isRunning() || m_refresh->hasPending(); }
+
+void ShownList::finishRefresh() { m_refresh->finishAll(); }
+
+bool ShownList::filling(QString &list, QString &search) const
+{
+    if (!m_refresh->isRunning() || !m_model->isFilling())
+        return false;
+    list = m_refresh->listname;
+    search = m_refresh->searchFilling();
+    return true;
 }
 
 void ShownList::setShown(const QString &list, const QString &search)
@@ -38,26 +106,32 @@ bool ShownList::show(const QString &list, const QString &search)
     if (!library)
         return false;
     CacheListFill fill(*library, m_model);
-    if (m_display)
-        fill.setDisplay(m_display());
+    fill.setDisplay(display());
     if (!fill.start(list, search))
         return false;
     fill.fillAll();
     setShown(list, search);
+    m_searchWanted = search;
     return true;
 }
 
-int ShownList::rowOf(const QString &code) const
+int ShownList::rowOf(const QString &code, bool last) const
 {
     if (code.isEmpty())
         return -1;
     const QByteArray wanted = code.toUtf8();
     const std::vector<QByteArray> codes = m_model->codes();
+    int found = -1;
     for (size_t r = 0; r < codes.size(); ++r)
-        if (codes[r].compare(wanted, Qt::CaseInsensitive) == 0)
-            return int(r);
-    return -1;
+        if (codes[r].compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = int(r);
+            if (!last)
+                break;
+        }
+    return found;
 }
+
+QString ShownList::codeAt(int row) const { return QString::fromUtf8(m_model->codeAt(row)); }
 
 QString ShownList::currentCode() const
 {
@@ -135,7 +209,7 @@ bool ShownList::reread(const QStringList &codes)
     // Rows being filled are read anew, and a list that is gone (an undo took
     // it back) is shown no more: the list is to be filled again.
     if (m_model->isFilling() || (!LibraryManager::isAll(m_list) && !LibraryManager::listExists(*library, m_list))) {
-        emit refillWanted();
+        refill(listToShow(), true);
         return false;
     }
     // Which rows show the written caches now.
@@ -163,8 +237,7 @@ bool ShownList::reread(const QStringList &codes)
     for (int c = 0; c < m_model->columns(); ++c)
         fresh.setHeading(c, m_model->heading(c));
     CacheListFill fill(*library, &fresh);
-    if (m_display)
-        fill.setDisplay(m_display());
+    fill.setDisplay(display());
     fill.start(records.get());
     fill.fillAll();
 
@@ -200,6 +273,6 @@ bool ShownList::reread(const QStringList &codes)
     }
     emit rowsReread(codes);
     if (joined)
-        emit refillWanted();
+        refill(listToShow(), true);
     return !joined;
 }

@@ -44,7 +44,7 @@ TEST_F(Seams, AnImportSaysWhereItIsAndWhatChanged)
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_EQ(codes().size(), 5);
     EXPECT_TRUE(recorder.events.contains("listsChanged"));
-    EXPECT_EQ(recorder.events.filter("cachesChanged").last(), "cachesChanged:All");
+    EXPECT_EQ(recorder.events.filter("cachesWritten").last(), "cachesWritten:All");
     EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 

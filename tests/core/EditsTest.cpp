@@ -211,8 +211,8 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
             return out;
         };
         const QMetaObject::Connection saying = QObject::connect(
-            &lib(), &Library::cachesWritten, &recorder, [&written](const QStringList &codes) {
-                for (const QString &code : codes)
+            &lib(), &Library::cachesWritten, &recorder, [&written](const Library::Written &w) {
+                for (const QString &code : w.codes)
                     if (!written.contains(code))
                         written << code;
             });

@@ -224,7 +224,7 @@ TEST_F(LibraryCopyTest, ACopyCancelledAtAnyCacheLeavesTheOtherLibraryAsItWasAndR
             if (++copied == stop)
                 job.cancel();
         });
-        QObject::connect(other.get(), &Library::cachesChanged, &job, [&changes] { ++changes; });
+        QObject::connect(other.get(), &Library::cachesWritten, &job, [&changes] { ++changes; });
         bool ended = false;
         QObject::connect(&job, &CooperativeJob::finished, &job, [&ended] { ended = true; });
         if (stop == 0) {

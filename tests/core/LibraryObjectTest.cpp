@@ -97,7 +97,7 @@ TEST_F(LibraryObject, TwoLibrariesOpenAtOnceStayApart)
     EXPECT_EQ(codesOf(other->connection()).size(), 5);
     EXPECT_EQ(ThreadParseGPX::of(*other)->lastSummary().added, 5);
     EXPECT_TRUE(recorder.events.contains("other:listsChanged"));
-    EXPECT_TRUE(recorder.events.contains("other:cachesChanged:All"));
+    EXPECT_TRUE(recorder.events.contains("other:cachesWritten:All"));
     EXPECT_TRUE(recorder.events.filter(QRegularExpression("^(?!other:)")).isEmpty())
         << recorder.events.join(" ").toStdString();
     EXPECT_EQ(codesOf(shown->connection(), "gcid='GC1A2B3'"), QStringList());

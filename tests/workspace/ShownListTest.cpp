@@ -6,9 +6,12 @@
 #include "TestLibrary.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/challenges/ChallengeStore.h"
+#include "core/challenges/Challenges.h"
 #include "core/edits/CacheEdits.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/FieldNotes.h"
+#include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "workspace/CacheListModel.h"
 #include "workspace/ShownList.h"
@@ -93,7 +96,20 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
         const char *list;
         std::function<bool()> write;
         bool showsInTheList = true;   // the write changes what the rows show
+        bool undone = true;           // the history takes it back
+        bool redone = true;           // and does it again
     };
+    // Another library, caches of which are copied into the one shown: GC2 as it is there, and GC7.
+    const QString otherPath = home() + "/other.rsd";
+    std::unique_ptr<Library> other = Library::open(otherPath, testSettings()).library;
+    ASSERT_TRUE(other);
+    other->connection().execute(
+        "insert into waypoints (waypointid, gcid, name, type, size, latitude, longitude, difficulty, terrain, "
+        "foundstatus, symbol, owner, date) values "
+        "(1, 'GC2', 'Plain again', 'Traditional Cache', 'Micro', 46.01, 10.01, 2, 1, 'Not Found', 'Geocache', "
+        "'bo', '2021-03-04'), "
+        "(2, 'GC7', 'Copied', 'Multi-cache', 'Small', 45, 9, 3, 3, 'Not Found', 'Geocache', 'gu', '2020-02-02')");
+    ASSERT_TRUE(other->connection().commit());
     const QDateTime when(QDate(2024, 5, 7), QTime(9, 0), Qt::UTC);
     const std::vector<Case> cases = {
         {"an edit of the cache", "Weekend",
@@ -122,6 +138,35 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
              return CacheEdits::addUserWaypoint(lib(), "GC1", {"FN1", "Final", "Final Location", "Final Location",
                                                               "under", 45.51, 9.26});
          }},
+        // An import ends with "All" shown; its undo takes its caches back and cannot be done again.
+        {"an import", "All", [this] {
+             import(copyFixture("library/caches.gpx"));
+             return recorder.notices.isEmpty();
+         }, true, true, false},
+        // The writes below are not taken back by the history: each stays for the next.
+        {"Copy to Library", "All", [&other] { return LibraryCopy::copyCaches(*other, lib(), {"GC2", "GC7"}).ok; },
+         true, false, false},
+        {"challenge verdicts", "All",
+         [] {
+             Challenges::Rule rule;
+             rule.family = Challenges::Family::Owners;
+             rule.count = 1;
+             if (!ChallengeStore::setRule(lib(), "GC1", rule))
+                 return false;
+             const auto finds = Challenges::readFinds(lib(), QDate(2025, 1, 1));
+             return finds && ChallengeStore::checkAll(lib(), *finds, nullptr, "2025-01-01 10:00:00");
+         }, true, false, false},
+        {"a change of the settings the rows are shown with", "Weekend",
+         [] {
+             LibrarySettings settings = lib().settings();
+             settings.home = GeoShapes::Point{46.5, 9.5};
+             settings.displayUnits = 1.609344;
+             settings.coordFormat = 0;
+             lib().setSettings(settings);
+             // (as the preferences window says it of the library shown)
+             emit lib().cachesWritten({{}, true, QString()});
+             return true;
+         }, true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,26 +175,36 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
         ShownList shown(&model);
         shown.setLibrary(&lib());
         ASSERT_TRUE(shown.show(c.list));
-        // The one who shows the list fills it again when a cache joins it.
-        QObject::connect(&shown, &ShownList::refillWanted, &shown, [&shown] { shown.show(shown.list()); });
+        // A write the rows cannot follow in place has the list filled again:
+        // the fill runs to its end before the rows are looked at.
+        const auto rows = [&shown, &model] {
+            shown.finishRefresh();
+            return cellsOf(model);
+        };
         const QStringList before = cellsOf(model);
         ASSERT_EQ(before, freshRead(c.list));
 
         ASSERT_TRUE(c.write());
-        const QStringList after = cellsOf(model);
+        const QStringList after = rows();
         if (c.showsInTheList) {
             EXPECT_NE(after, before);
         }
         EXPECT_EQ(after, freshRead(c.list));
 
         EditHistory &history = *EditHistory::of(&lib());
+        if (!c.undone) {
+            history.clear();
+            continue;
+        }
         ASSERT_TRUE(history.undo());
-        EXPECT_EQ(cellsOf(model), before);
-        ASSERT_TRUE(history.redo());
-        EXPECT_EQ(cellsOf(model), after);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(history.redo(), c.redone);
+        if (c.redone) {
+            EXPECT_EQ(rows(), after);
+        }
         while (history.canUndo())
             ASSERT_TRUE(history.undo());
-        EXPECT_EQ(cellsOf(model), freshRead(c.list));
+        EXPECT_EQ(rows(), freshRead(c.list));
         EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
     }
 }
@@ -179,17 +234,20 @@ TEST_F(ShownListTest, TheSelectionIsReadAndSetByCache)
 namespace {
 
 // A list shown that a write takes away is not read again by its name: the
-// one who shows it is asked to fill it anew (with another list), and nothing is told.
-TEST_F(ShownListTest, AListShownThatIsGoneAsksToBeFilledAnew)
+// library is shown in its place, and nothing is told.
+TEST_F(ShownListTest, AListShownThatIsGoneLeavesTheLibraryShown)
 {
     CacheListModel model;
     showEveryColumn(model);
     ShownList shown(&model);
     shown.setLibrary(&lib());
     ASSERT_TRUE(shown.show("Holiday"));
-    QSignalSpy refill(&shown, &ShownList::refillWanted);
+    QSignalSpy filled(&shown, &ShownList::filled);
     ASSERT_TRUE(LibraryManager::RemovePlaylist(lib(), "Holiday"));
-    EXPECT_GE(refill.count(), 1);
+    shown.finishRefresh();
+    EXPECT_GE(filled.count(), 1);
+    EXPECT_EQ(shown.list(), "All");
+    EXPECT_EQ(cellsOf(model), freshRead("All"));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 

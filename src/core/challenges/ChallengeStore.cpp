@@ -155,8 +155,13 @@ std::optional<std::vector<Checked>> checkAll(Library &library, const Challenges:
         Notice::tell(QCoreApplication::translate("ChallengeStore", "The verdicts of the challenges could not be saved.") + QLatin1Char('\n') + error);
         return std::nullopt;
     }
-    if (!out.empty())
-        emit library.cachesChanged(QStringLiteral("All"));   // the list's mark and the smart lists on verdicts
+    // The list's mark and the smart lists on verdicts read the judged caches again.
+    if (!out.empty()) {
+        Library::Written judged;
+        for (const Checked &c : out)
+            judged.codes << c.code;
+        emit library.cachesWritten(judged);
+    }
     return out;
 }
 

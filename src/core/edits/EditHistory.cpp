@@ -96,7 +96,7 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
         emit changed();
     }
     if (r.ok && m_library && !r.codes.isEmpty())
-        emit m_library->cachesWritten(r.codes);
+        emit m_library->cachesWritten({r.codes, false, QString()});
     return r;
 }
 
@@ -264,11 +264,8 @@ void HistoryStepJob::finish()
         if (r.listsChanged)
             emit h->m_library->listsChanged();
         // The caches it wrote are read again where they are shown; an import's
-        // undo (which names none) has the list shown anew.
-        if (!r.codes.isEmpty())
-            emit h->m_library->cachesWritten(r.codes);
-        else
-            emit h->m_library->cachesChanged(QString());
+        // undo (which names none) has every cache read again.
+        emit h->m_library->cachesWritten({r.codes, r.codes.isEmpty(), QString()});
     }
 }
 

@@ -511,10 +511,9 @@ public:
             return m_s;
         }
         m_s.list = edit.list;
-        if (!m_changed.empty()) {
+        // The caches themselves were said written by the edit.
+        if (!m_changed.empty())
             emit m_library->listsChanged();
-            emit m_library->cachesChanged(QString());
-        }
         return m_s;
     }
 

@@ -370,7 +370,7 @@ void CopyJob::finish()
     }
     m_result.ok = true;
     if (m_result.added + m_result.refreshed > 0)
-        emit m_target.cachesChanged(QStringLiteral("All"));
+        emit m_target.cachesWritten({m_codes, false, QString()});
 }
 
 void CopyJob::cancel()

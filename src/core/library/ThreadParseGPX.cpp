@@ -532,7 +532,7 @@ void ThreadParseGPX::runEnded()
         emit runStopped();
         // The list shows what the library holds now.
         emit m_library->listsChanged();
-        emit m_library->cachesChanged(QStringLiteral("All"));
+        emit m_library->cachesWritten({{}, true, QStringLiteral("All")});
         summarize(undo ? ImportSummary::Ending::Cancelled : ImportSummary::Ending::Stopped);
         return;
     }
@@ -889,7 +889,7 @@ void ThreadParseGPX::finish()
     emit runStopped();
     DebugInfo::ad(QStringLiteral("Import ended"));
     emit m_library->listsChanged();
-    emit m_library->cachesChanged(QStringLiteral("All"));
+    emit m_library->cachesWritten({{}, true, QStringLiteral("All")});
     summarize(ImportSummary::Ending::Finished);
 }
 

@@ -46,6 +46,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "workspace/ShownList.h"
 #include "gui/mainwindow/ColumnLayouts.h"
 #include "gui/mainwindow/ColumnSelect.h"
 #include "gui/mainwindow/MainWindow.h"
@@ -667,15 +668,11 @@ bool Pellow1::_ToolsSolver_Action()
 bool Pellow1::_ViewCoordinateEditor_Action()
 {
     // The editor exists once and loads the selected caches itself when it is made.
-    CacheListBox *list = MainWindow::instance()->CoordList;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (!list->selected(row))
-            continue;
-        frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
-        editor->Mode = QStringLiteral("Edit");
-        showWindow(editor);
-        break;
-    }
+    if (MainWindow::instance()->shownList().currentCode().isEmpty())
+        return true;
+    frmEditCoord *editor = WindowAccessor::instance<frmEditCoord>();
+    editor->Mode = QStringLiteral("Edit");
+    showWindow(editor);
     return true;
 }
 

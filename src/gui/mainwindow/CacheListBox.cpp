@@ -335,9 +335,22 @@ void CacheListBox::sort()
     if (m_sortColumn < 0 || m_sortColumn >= columnCount())
         return;
     const bool descending = columnSortDirection(m_sortColumn) < 0;
-    m_model->sortRows(m_sortColumn, descending, selectionModel());
+    if (m_sorter)
+        m_sorter(m_sortColumn, descending);
+    else
+        m_model->sortRows(m_sortColumn, descending, selectionModel());
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(m_sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CacheListBox::showSortedBy(int column, int direction)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    setSortedColumn(column);
+    setColumnSortDirection(column, direction);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, direction < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CacheListBox::setNumericColumn(std::function<bool(int)> numeric)

@@ -85,6 +85,10 @@ public:
     int columnSortDirection(int column) const;
     void setColumnSortDirection(int column, int direction);
     void sort();                                     // sorts by sortedColumn() now
+    // Who sorts the rows (the list shown, which owns their order); none: the model itself.
+    void setSorter(std::function<void(int column, bool descending)> sorter) { m_sorter = std::move(sorter); }
+    // The rows were sorted by `column` this way: the heading shows it, nothing is sorted.
+    void showSortedBy(int column, int direction);
     // Decides which columns sort by number (set by the window from the headings).
     void setNumericColumn(std::function<bool(int column)> numeric);
 
@@ -130,6 +134,7 @@ private:
     void ensureColumnState();
 
     CacheListModel *m_model;
+    std::function<void(int column, bool descending)> m_sorter;
     int m_sortColumn = -1;
     std::vector<int> m_sortDirections;
     std::vector<bool> m_resizable;

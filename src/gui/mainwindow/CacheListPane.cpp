@@ -27,7 +27,6 @@
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/MainWindowLayout.h"
-#include "gui/mainwindow/ThreadRefreshCoordList.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/tools/LogViewer.h"
@@ -228,40 +227,26 @@ bool CacheListPane::CoordList_HeaderPressed(int column)
 
 QString CacheListPane::FindNextWaypoint(const QString &code)
 {
-    const int n = m_w.CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i < n - 1)
-            return m_w.CoordList->cell(i + 1, 0);
-    }
-    return QString();
+    const int row = m_w.shownList().rowOf(code);
+    return row < 0 ? QString() : m_w.shownList().codeAt(row + 1);
 }
 
 QString CacheListPane::FindPrevWaypoint(const QString &code)
 {
-    const int n = m_w.CoordList->rowCount();
-    for (int i = 0; i < n; ++i) {
-        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0 && i > 0)
-            return m_w.CoordList->cell(i - 1, 0);
-    }
-    return QString();
+    const int row = m_w.shownList().rowOf(code);
+    return row <= 0 ? QString() : m_w.shownList().codeAt(row - 1);
 }
 
-QString CacheListPane::FindSelectWaypoint()
-{
-    const int row = m_w.CoordList->listIndex();
-    return row < 0 ? QString() : m_w.CoordList->cell(row, 0);
-}
+QString CacheListPane::FindSelectWaypoint() { return m_w.shownList().currentCode(); }
 
 bool CacheListPane::selectCache(const QString &code)
 {
-    for (int i = 0; i < m_w.CoordList->rowCount(); ++i) {
-        if (m_w.CoordList->cell(i, 0).compare(code, Qt::CaseInsensitive) == 0) {
-            if (m_w.CoordList->listIndex() != i || m_w.CoordList->selectedCount() != 1)
-                m_w.CoordList->setListIndex(i);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_w.shownList().rowOf(code);
+    if (row < 0)
+        return false;
+    if (m_w.CoordList->listIndex() != row || m_w.CoordList->selectedCount() != 1)
+        m_w.CoordList->setListIndex(row);
+    return true;
 }
 
 void CacheListPane::CoordList_SelectionChange()
@@ -269,7 +254,7 @@ void CacheListPane::CoordList_SelectionChange()
     const int row = m_w.CoordList->listIndex();
     if (row < 0 || row >= m_w.CoordList->rowCount())
         return;
-    const QString code = m_w.CoordList->cell(row, 0);
+    const QString code = m_w.shownList().codeAt(row);
     if (code.compare(m_w.detailsPane().shownCode(), Qt::CaseInsensitive) != 0)
         m_w.detailsPane().loadDetails(row);
     // An open editor shows the cache too (saving what it showed, as its Next does); a
@@ -302,7 +287,7 @@ void CacheListPane::refreshDistances()
         return;
     QStringList codes;
     for (int r = 0; r < m_w.CoordList->rowCount(); ++r)
-        codes << m_w.CoordList->cell(r, codeColumn);
+        codes << m_w.shownList().codeAt(r);
     std::vector<std::optional<CacheQueries::Position>> places;
     if (!CacheQueries::positions(codes, places)) {
         Dialogs::msgBox(tr("Error refreshing distances"), &m_w);
@@ -327,9 +312,8 @@ void CacheListPane::DeleteCoordFromList()
 {
     const int paneRow = m_w.LibraryListBox->listIndex();
     if (paneRow < 0) {
-        m_w.LastRefresh = kAll;
         m_w.shownList().setShown(kAll, m_w.shownList().search());
-    } else if (m_w.LibraryListBox->cellCheck(paneRow, 2) && !isAll(m_w.LastRefresh)) {
+    } else if (m_w.LibraryListBox->cellCheck(paneRow, 2) && !isAll(m_w.LastRefresh())) {
         return;   // caches are never deleted from a smart list
     }
     const int n = m_w.CoordList->selectedCount();
@@ -338,15 +322,15 @@ void CacheListPane::DeleteCoordFromList()
     QString question = n == 1 ? tr("Are you sure you wish delete this cache?")
                               : tr("Are you sure you wish delete %1 caches?").arg(QLocale().toString(n));
     question += QStringLiteral("\n\n") + tr("This action can NOT be undone.");
-    if (!isAll(m_w.LastRefresh))
-        question += QStringLiteral("\n\n") + tr("(Only Deleting from %1, not the library.)").arg(m_w.LastRefresh);
+    if (!isAll(m_w.LastRefresh()))
+        question += QStringLiteral("\n\n") + tr("(Only Deleting from %1, not the library.)").arg(m_w.LastRefresh());
     if (Dialogs::askDestructive(question, 4, QString(), &m_w) != 6)
         return;
 
     // The caches go in one edit, which Edit > Undo takes back; the list
     // shown loses their rows as it reads the written caches again.
     const QStringList codes = m_w.shownList().selectedCodes();
-    if (!shownLibrary() || !Commands::deleteCaches(*shownLibrary(), codes, m_w.LastRefresh).done)
+    if (!shownLibrary() || !Commands::deleteCaches(*shownLibrary(), codes, m_w.LastRefresh()).done)
         Dialogs::msgBox(tr("Delete Failed.  You may need to send your data files to %1").arg(MakerSite::supportEmail()),
                         &m_w);
     // Saved without waiting: another program's lock leaves it for a later save.
@@ -360,10 +344,10 @@ void CacheListPane::ShowListCount()
     const int n = m_w.CoordList->rowCount();
     const QString mark = getSearch().isEmpty() ? QStringLiteral(" ") : tr(" (filtered) ");
     QString head;
-    if (isAll(m_w.LastRefresh))
+    if (isAll(m_w.LastRefresh()))
         head = tr("Library: \"%1\"").arg(Preferences::settings().prefCurrentDatabase);
     else
-        head = m_w.LastRefresh;
+        head = m_w.LastRefresh();
     m_w.LibraryLine = head + mark + (n == 1 ? tr("Contains %1 cache") : tr("Contains %1 caches")).arg(QLocale().toString(n));
     if (!m_w.m_importWord.isEmpty())
         m_w.showImportWord(m_w.m_importWord);
@@ -389,20 +373,20 @@ void CacheListPane::setSearch(const QString &text)
 void CacheListPane::txtSearchField_Search(const QString &)
 {
     m_w.m_importWord.clear();
-    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+    m_w.shownList().request(m_w.LastRefresh(), getSearch(), true);
 }
 
 void CacheListPane::txtSearchField_SearchCleared()
 {
     m_w.m_importWord.clear();
     m_w.txtSearchField->setText(QString());
-    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+    m_w.shownList().request(m_w.LastRefresh(), getSearch(), true);
 }
 
 void CacheListPane::SafetxtSearchField_TextChange()
 {
     m_w.m_importWord.clear();
-    m_w.bkgCoordRefresh->request(m_w.LastRefresh, true);
+    m_w.shownList().request(m_w.LastRefresh(), getSearch(), true);
 }
 
 QString CacheListPane::visitCaption()
@@ -427,14 +411,7 @@ void CacheListPane::ContextualMenu1_Action(const QString &item)
     const QString code = FindSelectWaypoint();
     if (code.isEmpty())
         return;
-    const int current = m_w.CoordList->listIndex();
-    auto codeOfCurrentRow = [&]() -> QString {
-        for (int c = 0; c < m_w.CoordList->columnCount(); ++c) {
-            if (m_w.CoordList->heading(c) == QLatin1String("GC Code"))
-                return m_w.CoordList->cell(current, c);
-        }
-        return QString();
-    };
+    const auto codeOfCurrentRow = [this] { return m_w.shownList().currentCode(); };
 
     if (same(item, QStringLiteral("Edit"))) {
         CoordList_DoubleClick();
@@ -443,11 +420,9 @@ void CacheListPane::ContextualMenu1_Action(const QString &item)
     } else if (same(item, QStringLiteral("Copy to Library..."))) {
         copySelectedToLibrary();
     } else if (same(item, QStringLiteral("View Logs..."))) {
-        if (current >= 0) {
-            const QString c = codeOfCurrentRow();
-            if (!c.isEmpty())
-                WindowAccessor::instance<LogViewer>()->populatePopupList(c);
-        }
+        const QString c = codeOfCurrentRow();
+        if (!c.isEmpty())
+            WindowAccessor::instance<LogViewer>()->populatePopupList(c);
     } else if (same(item, QStringLiteral("Show Cache in Google Maps"))) {
         const QString c = codeOfCurrentRow();
         if (!c.isEmpty())
@@ -511,12 +486,7 @@ void CacheListPane::copySelectedToList()
     const QString listName = m_w.libraryPane().pickList();
     if (listName.isEmpty())
         return;
-    QStringList codes;
-    for (int row = 0; row < m_w.CoordList->rowCount(); ++row) {
-        if (!m_w.CoordList->selected(row))
-            continue;
-        codes << m_w.CoordList->cell(row, 0);
-    }
+    const QStringList codes = m_w.shownList().selectedCodes();
     // The new memberships are kept at once, as one edit.
     if (shownLibrary())
         Commands::addToList(*shownLibrary(), codes, listName);
@@ -527,11 +497,7 @@ void CacheListPane::copySelectedToLibrary()
     Library *current = shownLibrary();
     if (!current)
         return;
-    QStringList codes;
-    for (int row = 0; row < m_w.CoordList->rowCount(); ++row) {
-        if (m_w.CoordList->selected(row))
-            codes << m_w.CoordList->cell(row, 0);
-    }
+    const QStringList codes = m_w.shownList().selectedCodes();
     if (codes.isEmpty())
         return;
     frmCopyToLibrary *chooser = WindowAccessor::instance<frmCopyToLibrary>();
@@ -577,12 +543,7 @@ bool CacheListPane::CoordList_DragRow(QMimeData *drag, int)
 
     m_w.m_paneDropPending = false;
     m_w.m_dragging = true;
-    m_w.m_dragCodes.clear();
-    const int n = m_w.CoordList->rowCount();
-    for (int row = 0; row < n; ++row) {
-        if (m_w.CoordList->selected(row))
-            m_w.m_dragCodes.append(m_w.CoordList->cell(row, 0));
-    }
+    m_w.m_dragCodes = m_w.shownList().selectedCodes();
     m_w.WorkAround = m_w.m_dragCodes.join(QLatin1Char(','));
     if (drag)
         drag->setText(m_w.m_dragCodes.join(QLatin1Char('\n')));

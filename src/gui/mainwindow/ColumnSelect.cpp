@@ -261,7 +261,7 @@ void ColumnSelect::Apply()
 
     Preferences::settings().prefDisplayUnits = rdoMiles->isChecked() ? 1.0 : 1.609;
     LibraryOpening::preferencesChanged();
-    main->refreshCoordList(main->LastRefresh);
+    main->refreshCoordList(main->LastRefresh());
 }
 
 void ColumnSelect::btnOk_Action()

@@ -19,6 +19,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/maps/MapView.h"
+#include "workspace/ShownList.h"
 #include "settings/Preferences.h"
 
 #include <cmath>
@@ -93,13 +94,6 @@ void DetailsPane::loadDetails()
 
 void DetailsPane::loadDetails(int row)
 {
-    int codeColumn = 0;
-    for (int c = 0; c < m_w.CoordList->columnCount(); ++c) {
-        if (m_w.CoordList->heading(c) == QLatin1String("GC Code")) {
-            codeColumn = c;
-            break;
-        }
-    }
     if (m_w.CoordList->rowCount() == 0) {
         // The details show what the list shows: nothing for an empty list.
         m_detailsCode.clear();
@@ -111,7 +105,7 @@ void DetailsPane::loadDetails(int row)
     }
     if (row < 0 || row >= m_w.CoordList->rowCount())
         return;
-    const QString code = m_w.CoordList->cell(row, codeColumn);
+    const QString code = m_w.shownList().codeAt(row);
     m_detailsCode = code;
     showHeader(code);
     showDescription(code);

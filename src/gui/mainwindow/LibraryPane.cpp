@@ -131,12 +131,12 @@ void LibraryPane::fillPicker()
 
 void LibraryPane::selectShownListInPane()
 {
-    if (m_w.LastRefresh.isEmpty() || m_w.LibraryListBox->listIndex() >= 0 || m_w.LibraryListBox->isEditing()
+    if (m_w.LastRefresh().isEmpty() || m_w.LibraryListBox->listIndex() >= 0 || m_w.LibraryListBox->isEditing()
         || m_w.LibraryListBox->rowCount() == 0)
         return;
     int row = 0;
     for (int r = 0; r < m_w.LibraryListBox->rowCount(); ++r) {
-        if (m_w.LibraryListBox->cell(r, 1).compare(m_w.LastRefresh, Qt::CaseInsensitive) == 0) {
+        if (m_w.LibraryListBox->cell(r, 1).compare(m_w.LastRefresh(), Qt::CaseInsensitive) == 0) {
             row = r;
             break;
         }
@@ -157,7 +157,7 @@ void LibraryPane::LibraryListBox_Change()
     if (m_w.LibraryListBox->isEditing())
         return;
     const QString listName = m_w.LibraryListBox->cell(row, 1);
-    if (!listName.isEmpty() && listName.compare(m_w.LastRefresh, Qt::CaseInsensitive) != 0) {
+    if (!listName.isEmpty() && listName.compare(m_w.LastRefresh(), Qt::CaseInsensitive) != 0) {
         m_w.m_importWord.clear();
         m_w.refreshCoordList(listName);
     }
@@ -239,9 +239,8 @@ void LibraryPane::commitRename(int row)
     m_w.LibraryListBox->setCell(row, 1, m_w.NewPlayName);
     fillPicker();
     // The list shown under its old name is now shown under the new one.
-    if (m_w.LastRefresh.compare(m_w.OldPlayName, Qt::CaseInsensitive) == 0) {
-        m_w.LastRefresh = m_w.NewPlayName;
-        m_w.shownList().setShown(m_w.LastRefresh, m_w.shownList().search());
+    if (m_w.LastRefresh().compare(m_w.OldPlayName, Qt::CaseInsensitive) == 0) {
+        m_w.shownList().setShown(m_w.NewPlayName, m_w.shownList().search());
         m_w.m_importWord.clear();
         m_w.cacheListPane().ShowListCount();
     }

@@ -2,7 +2,6 @@
 #include "workspace/ShownList.h"
 
 #include "core/Library.h"
-#include "core/library/LibraryManager.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
 #include "gui/controls/MacOSXMenu.h"
@@ -22,7 +21,7 @@
 #include "gui/mainwindow/LibraryPane.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindowLayout.h"
-#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "workspace/ShownListRefresh.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
@@ -43,17 +42,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include "gui/shown/ShownForms.h"
 
 namespace {
-
-const QString kAll = QStringLiteral("All");
-
-bool isAll(const QString &name)
-{
-    return name.compare(kAll, Qt::CaseInsensitive) == 0;
-}
 
 // The form's font sizes are points of a 72-dpi screen, so about that many pixels.
 QFont pointFont(const QFont &base, int points)
@@ -137,16 +130,6 @@ void MainWindow::observeLibrary(Library *library)
     connect(library, &Library::listsChanged, this, [this, live] {
         if (live())
             refreshLibraryListBox();
-    });
-    connect(library, &Library::cachesChanged, this, [this, live](const QString &list) {
-        if (!live())
-            return;
-        QString shown = list.isEmpty() ? LastRefresh : list;
-        // The list shown is gone (an undo took it back): the library is shown.
-        if (!isAll(shown) && !LibraryManager::listExists(shown))
-            shown = kAll;
-        // The list shown changed under the user: the cache selected stays selected.
-        bkgCoordRefresh->request(shown, false, list.isEmpty());
     });
     connect(library, &Library::aboutToWrite, this, [this, live] {
         if (!live())
@@ -300,26 +283,7 @@ void MainWindow::createControls()
     name(CoordList, "CoordList");
     setWinRect(CoordList, 156, 78, 636, 237);
     CoordList->installEventFilter(this);
-    // The list shown reads again the caches the library says were written.
-    m_shownList = new ShownList(CoordList->listModel(), this);
-    m_shownList->setSelectionModel(CoordList->selectionModel());
-    m_shownList->setDisplaySource(shownDisplay);
-    m_shownList->setLibrary(shownLibrary());
-    connect(m_shownList, &ShownList::rowsReread, this, [this](const QStringList &codes) {
-        if (WindowAccessor::isClosed(this))
-            return;
-        ShowListCount();
-        // The details of the cache shown follow what was written.
-        if (codes.contains(detailsPane().shownCode(), Qt::CaseInsensitive) && CoordList->listIndex() >= 0)
-            detailsPane().loadDetails(CoordList->listIndex());
-    });
-    connect(m_shownList, &ShownList::refillWanted, this, [this] {
-        if (WindowAccessor::isClosed(this))
-            return;
-        // The list shown is gone (an undo took it back): the library is shown.
-        const QString shown = isAll(LastRefresh) || LibraryManager::listExists(LastRefresh) ? LastRefresh : kAll;
-        bkgCoordRefresh->request(shown, false, true);
-    });
+    makeShownList();
 
     FloatingRect = makeRect(w, QStringLiteral("#66ccff"), QStringLiteral("#66ccff"), 2, 8);
     name(FloatingRect, "FloatingRect");
@@ -441,11 +405,47 @@ void MainWindow::createControls()
     m_detailsPane->connectControls();
 }
 
+void MainWindow::makeShownList()
+{
+    // The list shown fills, sorts and reads again its rows; the window shows what it says.
+    m_shownList = new ShownList(CoordList->listModel(), this);
+    bkgCoordRefresh = &m_shownList->refresh();
+    m_shownList->setSelectionModel(CoordList->selectionModel());
+    m_shownList->setDisplaySource(shownDisplay);
+    m_shownList->setSortSource([] {
+        return ShownList::Sort{Preferences::settings().prefLastSort, Preferences::settings().prefSortDir < 0};
+    });
+    m_shownList->setLibrary(shownLibrary());
+    // A click on a column's heading sorts the rows through the list.
+    CoordList->setSorter([this](int column, bool descending) { m_shownList->sortBy(column, descending); });
+    connect(m_shownList, &ShownList::rowsReread, this, [this](const QStringList &codes) {
+        if (WindowAccessor::isClosed(this))
+            return;
+        ShowListCount();
+        // The details of the cache shown follow what was written.
+        if (codes.contains(detailsPane().shownCode(), Qt::CaseInsensitive) && CoordList->listIndex() >= 0)
+            detailsPane().loadDetails(CoordList->listIndex());
+    });
+    connect(m_shownList, &ShownList::counted, this, &MainWindow::ShowListCount);
+    connect(m_shownList, &ShownList::filled, this, [this](int row) {
+        if (WindowAccessor::isClosed(this))
+            return;
+        ToggleUI(true);
+        selectShownListInPane();
+        ShowListCount();
+        const int column = Preferences::settings().prefLastSort;
+        if (column > 0 && column < CoordList->columnCount())
+            CoordList->showSortedBy(column, Preferences::settings().prefSortDir);
+        // The details first: the selection that follows finds them showing its cache.
+        loadDetails(std::max(row, 0));
+        CoordList->setListIndex(row);
+    });
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void MainWindow::Open()
 {
-    bkgCoordRefresh = new ThreadRefreshCoordList(this);
     // The cache list takes files of any kind dropped on it.
     CoordList->setAcceptDrops(true);
     CoordList->viewport()->setAcceptDrops(true);
@@ -562,27 +562,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::refreshCoordList(const QString &listName)
 {
-    bkgCoordRefresh->request(listName);
+    m_shownList->request(listName, getSearch());
 }
 
 bool MainWindow::listFilling(QString &list, QString &search) const
 {
-    if (!bkgCoordRefresh || !bkgCoordRefresh->isRunning() || !CoordList->isFilling())
-        return false;
-    list = bkgCoordRefresh->listname;
-    search = bkgCoordRefresh->searchFilling();
-    return true;
+    return m_shownList && m_shownList->filling(list, search);
 }
 
 bool MainWindow::isRefreshing() const
 {
-    return bkgCoordRefresh && (bkgCoordRefresh->isRunning() || bkgCoordRefresh->hasPending());
+    return m_shownList && m_shownList->isRefreshing();
 }
 
 void MainWindow::finishRefresh()
 {
-    if (bkgCoordRefresh)
-        bkgCoordRefresh->finishAll();
+    if (m_shownList)
+        m_shownList->finishRefresh();
 }
 
 void MainWindow::showImportWord(const QString &word)
@@ -764,6 +760,8 @@ void MainWindow::DeleteCoordFromList() { m_listPane->DeleteCoordFromList(); }
 void MainWindow::ShowListCount() { m_listPane->ShowListCount(); }
 void MainWindow::refreshDistances() { m_listPane->refreshDistances(); }
 QString MainWindow::getSearch() const { return m_listPane->getSearch(); }
+
+QString MainWindow::LastRefresh() const { return m_shownList ? m_shownList->list() : QString(); }
 void MainWindow::setSearch(const QString &text) { m_listPane->setSearch(text); }
 bool MainWindow::CoordList_SortsByNumber(int column) const { return m_listPane->CoordList_SortsByNumber(column); }
 void MainWindow::ContextualMenu1_Action(const QString &item) { m_listPane->ContextualMenu1_Action(item); }

@@ -19,7 +19,7 @@ class LibraryPaneBox;
 class MainWindowLayout;
 class MacOSXSearchField;
 class UtilityButton;
-class ThreadRefreshCoordList;
+class ShownListRefresh;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -91,8 +91,10 @@ public:
     QString OldPlayName;
     QString NewPlayName;
     bool EditingListName = false;
-    QString LastRefresh;
-    ThreadRefreshCoordList *bkgCoordRefresh = nullptr;
+    // The list shown (ShownList keeps it).
+    QString LastRefresh() const;
+    // The fill of the list shown (ShownList's).
+    ShownListRefresh *bkgCoordRefresh = nullptr;
     QString LibraryLine = tr("Your Library Appears Empty....");
 
     // ---- controls (objectName = member name)
@@ -168,7 +170,7 @@ public:
     QWidget *widget() override { return this; }
     ShownList &list() override { return *m_shownList; }
     QString search() const override { return getSearch(); }
-    QString listShown() const override { return LastRefresh; }
+    QString listShown() const override { return LastRefresh(); }
     bool listFilling(QString &list, QString &search) const override;
     void showList(const QString &list) override { refreshCoordList(list); }
     void showLists() override { refreshLibraryListBox(); }
@@ -229,7 +231,7 @@ public:
     // Whether a column sorts by number (the window's row comparison).
     bool CoordList_SortsByNumber(int column) const;
 
-    // ---- the refresh's steps (used by ThreadRefreshCoordList)
+    // Enables the controls that wait while the list is filled.
     void ToggleUI(bool enabled);
 
 protected:
@@ -247,7 +249,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class ThreadRefreshCoordList;
     friend class MainWindowLayout;
     friend class LibraryPane;
     friend class CacheListPane;
@@ -255,6 +256,8 @@ private:
     // Connects the window to what the core tells (lists, caches, writes, work).
     void observeCore();
     void createControls();
+    // Makes the list shown and shows what it says.
+    void makeShownList();
     // Empties the menu and appends the comma-separated captions, each trimmed; "-" is a separator.
     static void fillMenu(QMenu *menu, const QString &captions, const QString &name = QString());
 

@@ -606,17 +606,12 @@ void MapView::MapViewer_TitleChanged(const QString &title)
     ShownWindow *main = mainWindow();
     if (!main)
         return;
-    // With the code in several rows the last one ends selected; with none the selection stays.
-    int last = -1;
-    const CacheListModel *rows = main->list().model();
-    for (int i = 0; i < rows->rows(); ++i) {
-        if (rows->cell(i, 0).compare(command.code, Qt::CaseInsensitive) == 0)
-            last = i;
-    }
-    // The list shows the cache in its details pane; the page, which chose it, stays as it is.
-    if (last >= 0) {
+    // The list shows the cache in its details pane; the page, which chose it,
+    // stays as it is. With the code in several rows the last one ends
+    // selected; a cache the list does not show leaves the selection as it is.
+    if (const int row = main->list().rowOf(command.code, true); row >= 0) {
         const QScopedValueRollback<QString> choosing(m_choosing, command.code);
-        main->selectRow(last);
+        main->selectRow(row);
     }
 }
 

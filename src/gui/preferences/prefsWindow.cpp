@@ -317,9 +317,9 @@ bool prefsWindow::apply()
 {
     const bool applied = Preferences::ApplyPrefs(sheetValues());
     LibraryOpening::preferencesChanged();
-    // Distances follow the home coordinates: the list shown is shown again.
+    // Distances follow the home coordinates: every cache shown is read again.
     if (Library *library = shownLibrary())
-        emit library->cachesChanged(QString());
+        emit library->cachesWritten({{}, true, QString()});
     return applied;
 }
 

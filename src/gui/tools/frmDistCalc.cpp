@@ -161,9 +161,9 @@ void frmDistCalc::populateCombos()
     const QSignalBlocker blockTo(cboTo);
     cboFrom->clear();
     cboTo->clear();
-    const CacheListModel *list = mainList() ? mainList()->model() : nullptr;
-    for (int i = 0; list && i < list->rows(); ++i) {
-        const QString code = list->cell(i, 0);
+    const ShownList *list = mainList();
+    for (int i = 0; list && i < list->model()->rows(); ++i) {
+        const QString code = list->codeAt(i);
         cboFrom->addItem(code);
         cboTo->addItem(code);
     }

@@ -17,7 +17,10 @@ void CoreRecorder::watch(Library *library, const QString &prefix)
     };
     Library *l = library;
     connect(l, &Library::listsChanged, this, [this, prefix] { events << prefix + "listsChanged"; });
-    connect(l, &Library::cachesChanged, this, [this, prefix](const QString &list) { events << prefix + "cachesChanged:" + list; });
+    // A write names the list to show, else every cache, else the caches it wrote.
+    connect(l, &Library::cachesWritten, this, [this, prefix](const Library::Written &w) {
+        events << prefix + "cachesWritten:" + (!w.show.isEmpty() ? w.show : w.every ? QStringLiteral("every") : w.codes.join(','));
+    });
     connect(l, &Library::aboutToWrite, this, [this, prefix] { events << prefix + "aboutToWrite"; });
     connect(l, &Library::busy, this, [this, prefix, work](Library::Work w, const QString &) { events << prefix + "busy:" + work(w); });
     connect(l, &Library::idle, this, [this, prefix, work](Library::Work w) { events << prefix + "idle:" + work(w); });

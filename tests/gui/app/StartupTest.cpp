@@ -37,7 +37,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "workspace/ShownListRefresh.h"
 #include "core/platform/CooperativeJob.h"
 #include "gui/platform/Dialogs.h"
 #include "core/platform/SqlDatabase.h"

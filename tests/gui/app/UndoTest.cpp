@@ -268,7 +268,7 @@ TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)
     ASSERT_GT(row, 0);
     w->LibraryListBox->setListIndex(row);
     settle();
-    ASSERT_EQ(w->LastRefresh, "New Cachelist");
+    ASSERT_EQ(w->LastRefresh(), "New Cachelist");
     EXPECT_EQ(caption("EditUndo"), "Undo New List");
     ModalScript::clearScript();
 
@@ -278,7 +278,7 @@ TEST_F(Undo, UndoOfTheListShownShowsTheLibrary)
     settle();
     EXPECT_EQ(count("select count(*) from cachelistkeys"), 1);
     EXPECT_EQ(ModalScript::shownTexts(), QStringList());
-    EXPECT_EQ(w->LastRefresh, "All");
+    EXPECT_EQ(w->LastRefresh(), "All");
     EXPECT_EQ(shownCodes(), QStringList({"GC1", "GC2", "GC3", "GC4", "GC5"}));
 }
 

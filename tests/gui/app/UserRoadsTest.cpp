@@ -296,7 +296,7 @@ TEST(UserRoads, TheShownListKeepsItsRowSelectedInThePane)
     const QPoint at = pane->visualItemRect(pane->topLevelItem(row)).center();
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
     w->finishRefresh();
-    ASSERT_EQ(w->LastRefresh, "tc2012.gpx");
+    ASSERT_EQ(w->LastRefresh(), "tc2012.gpx");
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::ControlModifier, at);   // would deselect it
     EXPECT_EQ(pane->listIndex(), row);
     const int caches = count("select count(*) from waypoints");

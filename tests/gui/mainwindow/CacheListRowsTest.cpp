@@ -307,7 +307,7 @@ TEST_F(CacheListRowsTest, RewrittenCellsShowAndSortByTheirNewText)
     show(QStringLiteral("All"));
     // A row read again (as after the editor's save) and new distances for every row.
     tvDatabase::db->execute(QStringLiteral("update waypoints set name='aaa first' where gcid='GC500'"));
-    emit shownLibrary()->cachesWritten({QStringLiteral("GC500")});
+    emit shownLibrary()->cachesWritten({{QStringLiteral("GC500")}, false, QString()});
     Preferences::settings().prefHomeLat = -12.5;
     w->refreshDistances();
     const int name = column("Name");

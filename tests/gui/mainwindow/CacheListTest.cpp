@@ -20,6 +20,7 @@
 #include "gui/tools/frmEditCoord.h"
 #include "workspace/CacheListModel.h"
 #include "workspace/CacheListSearch.h"
+#include "workspace/ShownList.h"
 
 #include <functional>
 #include <sqlite3.h>
@@ -93,12 +94,12 @@ TEST_F(CacheListTest, ChoosingAListShowsItsCaches)
 {
     show(QStringLiteral("All"));
     EXPECT_EQ(w->CoordList->rowCount(), 5);
-    EXPECT_EQ(w->LastRefresh, "All");
+    EXPECT_EQ(w->LastRefresh(), "All");
 
     w->LibraryListBox->setListIndex(paneRow(QStringLiteral("A")));
     EXPECT_TRUE(w->isRefreshing());
     settle();
-    EXPECT_EQ(w->LastRefresh, "A");
+    EXPECT_EQ(w->LastRefresh(), "A");
     EXPECT_EQ(codes(), QStringList({"GC300", "GC500"}));
     EXPECT_EQ(w->txtStatusLine->text(), "A Contains 2 caches");
 
@@ -142,7 +143,7 @@ TEST_F(CacheListTest, ARequestDuringARefreshIsKeptAndTheNewestRuns)
     EXPECT_TRUE(w->isRefreshing());
     settle();
     EXPECT_FALSE(w->isRefreshing());
-    EXPECT_EQ(w->LastRefresh, "A");
+    EXPECT_EQ(w->LastRefresh(), "A");
     EXPECT_EQ(codes(), QStringList({"GC300", "GC500"}));
 
     // The event loop alone runs the job and its remembered request too.
@@ -150,7 +151,7 @@ TEST_F(CacheListTest, ARequestDuringARefreshIsKeptAndTheNewestRuns)
     w->refreshCoordList(QStringLiteral("b"));
     for (int i = 0; i < 100 && w->isRefreshing(); ++i)
         QTest::qWait(5);
-    EXPECT_EQ(w->LastRefresh, "b");
+    EXPECT_EQ(w->LastRefresh(), "b");
     EXPECT_EQ(codes(), QStringList({"GC100"}));
 }
 
@@ -302,13 +303,13 @@ TEST_F(CacheListTest, AWrittenCacheIsReadAgainInItsRow)
     tvDatabase::db->execute(QStringLiteral("update waypoints set name='Renamed', latitude=46.0 where gcid='GC200'"));
     ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
     ASSERT_EQ(codes().indexOf("GC200"), 1);
-    emit shownLibrary()->cachesWritten({QStringLiteral("GC200")});
+    emit shownLibrary()->cachesWritten({{QStringLiteral("GC200")}, false, QString()});
     EXPECT_EQ(w->CoordList->cell(1, column("Name")), "Renamed");
     EXPECT_EQ(w->CoordList->cell(1, column("Distance")), "69.092");
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
 
     // A cache the list does not show changes nothing; after a save it is said.
-    emit shownLibrary()->cachesWritten({QStringLiteral("GC999")});
+    emit shownLibrary()->cachesWritten({{QStringLiteral("GC999")}, false, QString()});
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
     w->UpdateRow(QStringLiteral("GC999"), w->CoordList);
@@ -482,7 +483,7 @@ TEST_F(CacheListTest, TypingNarrowsTheListAndClearingShowsItAll)
     show(QStringLiteral("A"));
     QTest::keyClicks(box, QStringLiteral("oak"));
     settle();
-    EXPECT_EQ(w->LastRefresh, "A");
+    EXPECT_EQ(w->LastRefresh(), "A");
     EXPECT_EQ(codes(), QStringList({"GC300"}));
 }
 
@@ -553,7 +554,7 @@ TEST_F(CacheListTest, NothingIsDeletedFromASmartList)
     w->LibraryListBox->blockSignals(true);
     w->LibraryListBox->setListIndex(paneRow(QStringLiteral("z")));
     w->LibraryListBox->blockSignals(false);
-    w->LastRefresh = QStringLiteral("z");
+    w->shownList().setShown(QStringLiteral("z"), QString());
     w->CoordList->setListIndex(0);
     w->DeleteCoordFromList();
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty());
@@ -566,7 +567,7 @@ TEST_F(CacheListTest, RenameByReturnAndTheShownListFollows)
 {
     w->LibraryListBox->setListIndex(paneRow(QStringLiteral("b")));
     settle();
-    ASSERT_EQ(w->LastRefresh, "b");
+    ASSERT_EQ(w->LastRefresh(), "b");
     QTest::keyClick(w->LibraryListBox, Qt::Key_Return);
     ASSERT_TRUE(w->EditingListName);
     QLineEdit *editor = paneEditor();
@@ -577,7 +578,7 @@ TEST_F(CacheListTest, RenameByReturnAndTheShownListFollows)
     EXPECT_FALSE(w->EditingListName);
     EXPECT_EQ(paneNames(), QStringList({"All", "z", "A", "Bridges"}));
     EXPECT_EQ(count("select count(*) from cachelistkeys where cachelistname='Bridges'"), 1);
-    EXPECT_EQ(w->LastRefresh, "Bridges");
+    EXPECT_EQ(w->LastRefresh(), "Bridges");
     EXPECT_EQ(w->txtStatusLine->text(), "Bridges Contains 1 cache");
 
     // Searching and deleting now work on the renamed list.

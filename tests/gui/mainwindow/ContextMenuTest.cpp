@@ -309,7 +309,7 @@ TEST_F(ContextMenuTest, TheLibraryMenuEntriesFollowTheCurrentRow)
     // The list shown keeps its row: the pane never loses its current row while a
     // list is shown (a Ctrl-click on it would otherwise let a delete reach the library).
     settle();
-    ASSERT_EQ(w->LastRefresh, "Mine");
+    ASSERT_EQ(w->LastRefresh(), "Mine");
     w->LibraryListBox->setListIndex(-1);
     EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow("Mine"));
 }
@@ -392,7 +392,7 @@ TEST_F(ContextMenuTest, SmartListsAreMadeAndEditedFromTheLibraryMenu)
 
     w->LibraryListBox->setListIndex(paneRow(name));
     settle();
-    EXPECT_EQ(w->LastRefresh, name);
+    EXPECT_EQ(w->LastRefresh(), name);
     EXPECT_EQ(codes(), QStringList({"GC200"}));
     const QString stored = SmartListManager::GetXMLDesc(name);
 

@@ -125,7 +125,7 @@ TEST_F(DragDropTest, CachesDroppedOnAListRowJoinThatList)
     EXPECT_TRUE(feedbackHidden());
     EXPECT_TRUE(MainWindow::instance()->WorkAround.isEmpty());
     // The pane was refilled, and the list shown keeps its row selected.
-    EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow(w->LastRefresh));
+    EXPECT_EQ(w->LibraryListBox->listIndex(), paneRow(w->LastRefresh()));
 }
 
 TEST_F(DragDropTest, ADropElsewhereAsksWhichListAndNeverSilentlyDoesNothing)

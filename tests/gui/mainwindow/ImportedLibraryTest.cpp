@@ -39,7 +39,7 @@ struct ImportedLibraryTest : MainWindowTest {
 
 TEST_F(ImportedLibraryTest, TheImportShowsAllWithTheFirstCacheAndItsLogs)
 {
-    EXPECT_EQ(w->LastRefresh, "All");
+    EXPECT_EQ(w->LastRefresh(), "All");
     EXPECT_EQ(paneNames().first(), "All");
     EXPECT_TRUE(listName.startsWith("four-caches")) << listName.toStdString();
     EXPECT_EQ(codes(), QStringList({"GC1A1", "GC1A2", "GC1A3", "GC1A4"}));
@@ -70,7 +70,7 @@ TEST_F(ImportedLibraryTest, ChoosingTheImportedListAndSearchingInIt)
 {
     w->LibraryListBox->setListIndex(1);
     settle();
-    EXPECT_EQ(w->LastRefresh, listName);
+    EXPECT_EQ(w->LastRefresh(), listName);
     EXPECT_EQ(w->CoordList->rowCount(), 4);
     EXPECT_EQ(w->txtStatusLine->text(), listName + " Contains 4 caches");
 
@@ -83,7 +83,7 @@ TEST_F(ImportedLibraryTest, ChoosingTheImportedListAndSearchingInIt)
     emit w->txtSearchField->SearchCleared();
     settle();
     EXPECT_EQ(w->CoordList->rowCount(), 4);
-    EXPECT_EQ(w->LastRefresh, listName);
+    EXPECT_EQ(w->LastRefresh(), listName);
 }
 
 TEST_F(ImportedLibraryTest, SortByDistanceKeptAcrossRefreshesAndArrowKeysFollow)

@@ -75,7 +75,7 @@ TEST_F(LibrarySwitch, TheChosenLibraryIsShownAndItsNewsReachTheWindow)
     EXPECT_TRUE(paneNames().contains("New Cachelist")) << paneNames().join(", ").toStdString();
     // A cache it stores shows in the list.
     tvDatabase::db->execute("insert into waypoints (waypointid,gcid,name) values (2,'GC901','more')");
-    emit shownLibrary()->cachesChanged(QStringLiteral("All"));
+    emit shownLibrary()->cachesWritten({{}, true, QStringLiteral("All")});
     settle();
     EXPECT_EQ(codes(), QStringList({"GC900", "GC901"}));
 }

@@ -269,7 +269,7 @@ TEST_F(TodaysColumnsTest, ARowRewrittenAfterAnEditShowsItsNewValuesAndSortsByThe
     // GC4 moves next to home, gets another type, a note and a placed date.
     exec("update waypoints set latitude=0.01, longitude=0.0, type='Letterbox Hybrid', usernote='bring a stamp', "
          "date='2015-05-05T00:00:00' where gcid='GC4'");
-    emit shownLibrary()->cachesWritten({QStringLiteral("GC4")});
+    emit shownLibrary()->cachesWritten({{QStringLiteral("GC4")}, false, QString()});
     EXPECT_EQ(cellOf("GC4", "Type"), "Letterbox Hybrid");
     EXPECT_EQ(cellOf("GC4", "Dist."), "1.1 km");
     EXPECT_EQ(cellOf("GC4", "Bearing"), QString::fromUtf8("N ↑"));

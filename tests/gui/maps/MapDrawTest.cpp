@@ -174,7 +174,7 @@ TEST_F(MapDrawArea, ClickedCornersMakeASmartListOfTheCachesInside)
     const QString name = smartListNames().last();
     EXPECT_EQ(name, "Old town");
     // The new list is selected in the library pane and its caches shown.
-    ASSERT_TRUE(waitUntil([&] { return w->LastRefresh == name; }));
+    ASSERT_TRUE(waitUntil([&] { return w->LastRefresh() == name; }));
     EXPECT_EQ(w->LibraryListBox->cell(w->LibraryListBox->listIndex(), 1), name);
     // The area stays drawn on the map while its list is shown.
     EXPECT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('path.list-shape').length").toInt() == 1; }));

@@ -19,7 +19,8 @@
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
-#include "gui/mainwindow/ThreadRefreshCoordList.h"
+#include "workspace/ShownList.h"
+#include "workspace/ShownListRefresh.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
@@ -271,7 +272,7 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
 {
     MainWindow *main = mainWindow();
     ASSERT_TRUE(LibraryManager::createPlaylist(*shownLibrary(), "Trip"));
-    main->LastRefresh = "Trip";
+    main->shownList().setShown("Trip", QString());
     Preferences::settings().prefVCardSync = true;
     prefsWindow *w = openSheet();
     replaceText(w->txtHomeLat, c("S 33d 30.5'"));
@@ -294,7 +295,7 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
 TEST_F(PrefsSheet, ApplyKeepsTheSheetOpenAndWritesNoFile)
 {
     MainWindow *main = mainWindow();
-    main->LastRefresh = "All";
+    main->shownList().setShown("All", QString());
     prefsWindow *w = openSheet();
     replaceText(w->txtOwnerName, "applied");
     click(w->btnPrefApply);
@@ -409,7 +410,7 @@ TEST_F(PrefsSheet, RefusedHomeCoordinatesKeepTheSheetOpenWithWhatWasTyped)
         MainWindow *main = mainWindow();
         main->finishRefresh();
         ModalScript::clear();
-        main->LastRefresh = "All";
+        main->shownList().setShown("All", QString());
         main->bkgCoordRefresh->listname.clear();
         Preferences::settings().prefCoordFormat = k.format;
         prefsWindow *w = openSheet();
@@ -485,7 +486,7 @@ TEST_F(PrefsSheet, AppliedHomeCoordinatesMoveTheMainWindowsDistances)
     main->CoordList->setHeadings(headings.join('\t'));
     const int distance = int(headings.indexOf("Distance"));
     ASSERT_GE(distance, 0);
-    main->LastRefresh = "All";
+    main->shownList().setShown("All", QString());
 
     const struct { const char *lat; const char *lon; double units; const char *shown; } cases[] = {
         {"N 34º 0'", "W 104º 0'", 1.0, "69.092"},

@@ -96,7 +96,7 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
 
     choose(kBase);
-    EXPECT_EQ(main->LastRefresh, kBase);
+    EXPECT_EQ(main->LastRefresh(), kBase);
     EXPECT_EQ(codes(), QStringList({"GC5A2", "GC5A3", "GC5A4", "GC5A5"}));
 }
 

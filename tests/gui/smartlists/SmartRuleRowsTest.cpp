@@ -102,7 +102,7 @@ TEST_F(SmartRuleRowsTest, TheNameTypedAndTheNewRulesMakeTheListShownAtOnce)
     settle();
     EXPECT_EQ(smartListNames(), QStringList({"Dog walks"}));
     EXPECT_EQ(selectedInPane(), "Dog walks");
-    EXPECT_EQ(main->LastRefresh, "Dog walks");
+    EXPECT_EQ(main->LastRefresh(), "Dog walks");
     EXPECT_EQ(codes(), QStringList({"GC5A1"}));
 
     // Edited: the rows come back as made; the name can be changed there.
@@ -121,7 +121,7 @@ TEST_F(SmartRuleRowsTest, TheNameTypedAndTheNewRulesMakeTheListShownAtOnce)
     SmartCacheListWindow::EditSmartCachelist("Dog walks");
     settle();
     EXPECT_EQ(smartListNames(), QStringList({"No dogs"}));
-    EXPECT_EQ(main->LastRefresh, "No dogs");
+    EXPECT_EQ(main->LastRefresh(), "No dogs");
     EXPECT_EQ(codes(), QStringList({"GC5A2", "GC5A3", "GC5A4", "GC5A5", "GC5A6"}));
 }
 
@@ -145,7 +145,7 @@ TEST_F(SmartRuleRowsTest, ANameOfAnotherListOrNoneIsRefusedAndTheEditorStays)
                            "The name \"All\" stands for the whole library. Please choose another name.",
                            "A cache list needs a name."}));
     EXPECT_EQ(smartListNames(), QStringList({"Mine"}));
-    EXPECT_EQ(main->LastRefresh, "Mine");
+    EXPECT_EQ(main->LastRefresh(), "Mine");
     EXPECT_EQ(codes(), QStringList());
 }
 

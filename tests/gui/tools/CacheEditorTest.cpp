@@ -552,7 +552,7 @@ TEST_F(CacheEditorTest, StepsReachTheListAndTheDetailsAndOKStaysClosedOverListUp
     ASSERT_TRUE(UserInput::click(e->btnOK));
     // The list shown changes under it while the window goes (as an undo or a
     // field-notes run tells), and is shown again.
-    emit shownLibrary()->cachesChanged(QString());
+    emit shownLibrary()->cachesWritten({{}, true, QString()});
     settle();
     EXPECT_FALSE(WindowAccessor::exists<frmEditCoord>());
     EXPECT_EQ(w->CoordList->cell(w->CoordList->listIndex(), 0), order.at(3));
