@@ -524,6 +524,10 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
         <source>No home is set.</source>
         <translation>Es ist kein Zuhause gesetzt.</translation>
     </message>
+    <message>
+        <source>Proposed: %1 (from the first %2 characters of the listing)</source>
+        <translation>Vorgeschlagen: %1 (aus den ersten %2 Zeichen der Beschreibung)</translation>
+    </message>
 </context>
 <context>
     <name>frmDistCalc</name>

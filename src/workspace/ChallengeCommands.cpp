@@ -76,7 +76,7 @@ std::optional<std::vector<Challenge>> challenges(Library &library, QString *prob
     for (const Challenges::ChallengeCache &c : *caches) {
         at[c.code] = rows.size();
         rows.push_back({c.code, c.name, std::nullopt, Challenges::propose(c.name, c.description, today),
-                        Challenges::Verdict::Unchecked, QString()});
+                        Challenges::Verdict::Unchecked, QString(), c.listingCut});
     }
     // A cache given a rule is listed whatever its type.
     for (const auto &[code, s] : *stored) {

@@ -24,6 +24,7 @@ struct Challenge {
     std::optional<Challenges::Rule> proposed;   // the one its listing's words suggest
     Challenges::Verdict verdict = Challenges::Verdict::Unchecked;   // of the last check of the kept rule
     QString missing;                            // what that check found missing
+    bool listingCut = false;                    // the proposal read only the listing's first part
 };
 // The library's challenge caches and every cache given a rule, by code;
 // nothing, the reason in `problem`, when they cannot be read.

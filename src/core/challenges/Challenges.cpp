@@ -714,7 +714,7 @@ std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library)
 {
     const QString sql = QStringLiteral(
         "select gcid,name,type,substr(shortdesc,1,?2),substr(longdesc,1,?2),exists(select 1 from cacheattributes a where a.gcid=waypoints.gcid "
-        "and a.attrid=?1 and ifnull(a.inc,1)<>0) from waypoints where (type like '%Unknown%' or type like '%Mystery%') "
+        "and a.attrid=?1 and ifnull(a.inc,1)<>0),length(shortdesc)>?2 or length(longdesc)>?2 from waypoints where (type like '%Unknown%' or type like '%Mystery%') "
         "order by gcid");
     std::unique_ptr<SqlStatement> q = library.connection().prepare(sql);
     if (!q || !q->isValid()) {
@@ -732,7 +732,7 @@ std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library)
             continue;
         QString description = q->text(3) + QLatin1Char('\n') + q->text(4);
         description.replace(tags, QStringLiteral(" "));
-        out.push_back({q->text(0), q->text(1), description.simplified()});
+        out.push_back({q->text(0), q->text(1), description.simplified(), q->integer(6) != 0});
     }
     if (library.connection().error()) {
         tellFailure(library, sql);

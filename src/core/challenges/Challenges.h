@@ -123,6 +123,7 @@ struct ChallengeCache {
     // The description: the first kListingRead characters of the short and of
     // the long description, their texts without markup.
     QString code, name, description;
+    bool listingCut = false;   // the listing is longer than what was read of it
 };
 // The library's challenge caches by code (nothing when it could not be read: told).
 std::optional<std::vector<ChallengeCache>> challengeCaches(Library &library);

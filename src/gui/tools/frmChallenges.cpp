@@ -192,7 +192,10 @@ void frmChallenges::refresh()
         if (r.kept)
             rule = ruleText(*r.kept);
         else if (r.proposed)
-            rule = tr("Proposed: %1").arg(ruleText(*r.proposed));
+            rule = r.listingCut ? tr("Proposed: %1 (from the first %2 characters of the listing)")
+                                      .arg(ruleText(*r.proposed))
+                                      .arg(Challenges::kListingRead)
+                                : tr("Proposed: %1").arg(ruleText(*r.proposed));
         const QStringList cells = {r.code, r.name, rule, r.kept ? verdictText(r.verdict) : QString(),
                                    r.kept ? missingText(r.missing) : QString()};
         for (int c = 0; c < cells.size(); ++c)

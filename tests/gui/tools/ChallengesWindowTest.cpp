@@ -105,7 +105,9 @@ TEST_F(ChallengesWindowTest, AListingOfTenMegabytesThatRepeatsTheWordsIsProposed
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     ASSERT_EQ(f->tblChallenges->rowCount(), 1);
     EXPECT_EQ(f->tblChallenges->item(0, 0)->text(), "GCCH9");
-    EXPECT_EQ(f->tblChallenges->item(0, 2)->text(), "Proposed: Streak: 30 consecutive days");
+    // Only the listing's beginning was read, and the proposal says so.
+    EXPECT_EQ(f->tblChallenges->item(0, 2)->text(),
+              "Proposed: Streak: 30 consecutive days (from the first 100000 characters of the listing)");
     EXPECT_EQ(f->popFamily->currentText(), "Streak");
     f->close();
 }
