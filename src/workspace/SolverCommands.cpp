@@ -39,6 +39,7 @@ void readArea(CandidateJudge::Rules &rules, const SolverArea &area, int coordFor
     read.centre = rules.circleCentre;
     read.metres = rules.circleKm * 1000;
     read.polygon = rules.polygon;
+    read.polygonNote = rules.polygonNote;
 }
 
 // The candidates judged: why each cannot be the final (none: plausible).
@@ -87,6 +88,8 @@ QString jsonText(const Judged &j)
     top.insert(QStringLiteral("variables"), vars);
     top.insert(QStringLiteral("coordinates"), j.sheet.coordinates);
     top.insert(QStringLiteral("error"), j.error);
+    if (!j.area.polygonNote.isEmpty())
+        top.insert(QStringLiteral("areaNote"), j.area.polygonNote);
     QJsonArray list;
     for (const Candidate &c : j.candidates) {
         QJsonObject values;
@@ -114,6 +117,8 @@ QString lines(const Judged &j)
         lines << line;
     }
     lines << QStringLiteral("Coordinates: ") + j.sheet.coordinates;
+    if (!j.area.polygonNote.isEmpty())
+        lines << QStringLiteral("Area: ") + j.area.polygonNote;
     const auto number = [](double v) { return QString::number(v, 'f', 6); };
     for (const Candidate &c : j.candidates) {
         QStringList fields = j.values(c);

@@ -35,6 +35,7 @@ struct Area {
     std::optional<GeoShapes::Point> centre;
     double metres = 0;
     std::vector<std::vector<GeoShapes::Point>> polygon;
+    QString polygonNote;     // what became of a polygon of many corners (thinned, or left out)
 };
 
 // A sheet worked out: what the window shows and the command line prints.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "CoreTest.h"
@@ -159,6 +160,21 @@ TEST_F(CommandsTest, SolveJudgesByTheAreaKeptWithTheSheet)
     EXPECT_TRUE(o.summary.contains("A=1\t47.116667\t8.500000\tnot plausible: outside the circle drawn\n"))
         << o.summary.toStdString();
     EXPECT_TRUE(o.summary.endsWith("3 candidates, 1 plausible")) << o.summary.toStdString();
+
+    // A polygon of many corners is judged by fewer, and the command says so as the window does.
+    sheet.area.centre.clear();
+    sheet.area.radius.clear();
+    std::vector<GeoShapes::Point> round;
+    for (int i = 0; i < 30000; ++i)
+        round.push_back({47.1 + 0.02 * std::sin(i * 2 * M_PI / 30000), 8.5 + 0.02 * std::cos(i * 2 * M_PI / 30000)});
+    sheet.area.polygon = {round};
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1", sheet));
+    o = SolverCommands::solve(lib(), "GC1", {}, std::nullopt, false);
+    EXPECT_TRUE(o.summary.contains("\nArea: Its 30000 corners are judged by 10000 of them, its shape kept.\n"))
+        << o.summary.toStdString();
+    EXPECT_TRUE(o.summary.endsWith("3 candidates, 2 plausible")) << o.summary.toStdString();
+    o = SolverCommands::solve(lib(), "GC1", {}, std::nullopt, true);
+    EXPECT_TRUE(o.summary.contains("\"areaNote\": \"Its 30000 corners")) << o.summary.left(400).toStdString();
 }
 
 } // namespace
