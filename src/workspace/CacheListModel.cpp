@@ -664,6 +664,14 @@ void CacheListModel::setHeading(int column, const QString &text)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void CacheListModel::showEveryColumn()
+{
+    const QStringList headings = Columns::allHeadings();
+    setColumnCount(int(headings.size()));
+    for (int c = 0; c < headings.size(); ++c)
+        setHeading(c, headings.at(c));
+}
+
 bool CacheListModel::isCorrected(int row) const
 {
     if (row < 0 || row >= rows())

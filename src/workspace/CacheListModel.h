@@ -107,6 +107,9 @@ public:
     void setCell(int row, int column, const QString &text);
     QString heading(int column) const;
     void setHeading(int column, const QString &text);
+    // Every column a list can show, each under its heading (the command
+    // line's list and the tests read the rows so).
+    void showEveryColumn();
     // The cache of the row has corrected coordinates (the store's flag).
     bool isCorrected(int row) const;
     // Marks the row's cache as corrected or not (an edit since the fill).

@@ -277,15 +277,6 @@ namespace {
 // long texts, kept as they are given (each slice is read once).
 constexpr int kSliceRows = 512;
 
-// A list's model as the window's: every column the list can show, under its heading.
-void showEveryColumn(CacheListModel &model)
-{
-    const QStringList headings = Columns::allHeadings();
-    model.setColumnCount(int(headings.size()));
-    for (int c = 0; c < headings.size(); ++c)
-        model.setHeading(c, headings.at(c));
-}
-
 // Hands each row of the model to `each`.
 void handRows(const CacheListModel &model, bool cells, const std::function<void(const ListedCache &)> &each)
 {
@@ -316,7 +307,7 @@ Outcome listCaches(Library &library, const QString &listName, const QString &sea
     if (!rows)
         return {};   // told
     CacheListModel model;
-    showEveryColumn(model);
+    model.showEveryColumn();
     CacheListFill fill(library, &model);
     fill.setPacking(CacheListStore::Packing::AsGiven);
     for (bool more = true; more;) {

@@ -778,10 +778,7 @@ TEST_F(CliTest, ListJsonOfAHomeRuleListIsTheWindowsModelCellForCell)
     ASSERT_TRUE(lib().connection().commit());
     // The window's list of it.
     CacheListModel model;
-    const QStringList headings = Columns::allHeadings();
-    model.setColumnCount(int(headings.size()));
-    for (int c = 0; c < headings.size(); ++c)
-        model.setHeading(c, headings.at(c));
+    model.showEveryColumn();
     ShownList shown(&model);
     shown.setLibrary(&lib());
     ASSERT_TRUE(shown.show("Near home"));
@@ -799,8 +796,8 @@ TEST_F(CliTest, ListJsonOfAHomeRuleListIsTheWindowsModelCellForCell)
         EXPECT_EQ(cache["name"].toString(), model.cell(row, int(Columns::Id::Name)));
         EXPECT_DOUBLE_EQ(cache["latitude"].toDouble(), model.storeValue(row, QLatin1String("latitude")).toDouble());
         for (int c = 0; c < model.columns(); ++c)
-            EXPECT_EQ(cache[headings.at(c)].toString(), model.cell(row, c))
-                << cache["code"].toString().toStdString() << " " << headings.at(c).toStdString();
+            EXPECT_EQ(cache[model.heading(c)].toString(), model.cell(row, c))
+                << cache["code"].toString().toStdString() << " " << model.heading(c).toStdString();
     }
     TestLibrary::hold(nullptr);
 }

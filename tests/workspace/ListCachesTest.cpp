@@ -22,10 +22,7 @@ QString rowText(const QString &code, const QString &name, const QString &latitud
 QStringList windowRows(const QString &list, const QString &search)
 {
     CacheListModel model;
-    const QStringList headings = Columns::allHeadings();
-    model.setColumnCount(int(headings.size()));
-    for (int c = 0; c < headings.size(); ++c)
-        model.setHeading(c, headings.at(c));
+    model.showEveryColumn();
     ShownList shown(&model);
     shown.setLibrary(&lib());
     EXPECT_TRUE(shown.show(list, search));

@@ -31,13 +31,6 @@ QStringList cellsOf(const CacheListModel &model)
     return out;
 }
 
-void showEveryColumn(CacheListModel &model)
-{
-    model.setColumnCount(Columns::AllListCount);
-    for (int c = 0; c < Columns::AllListCount; ++c)
-        model.setHeading(c, Columns::heading(Columns::idAt(c)));
-}
-
 // Six caches, two lists ("Weekend": GC1, GC2, GC3; "Holiday": GC3, GC4).
 struct ShownListTest : CoreLibraryTest {
     void SetUp() override
@@ -78,7 +71,7 @@ struct ShownListTest : CoreLibraryTest {
     QStringList freshRead(const QString &list)
     {
         CacheListModel model;
-        showEveryColumn(model);
+        model.showEveryColumn();
         ShownList fresh(&model);
         fresh.setLibrary(&lib());
         EXPECT_TRUE(fresh.show(list));
@@ -171,7 +164,7 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         CacheListModel model;
-        showEveryColumn(model);
+        model.showEveryColumn();
         ShownList shown(&model);
         shown.setLibrary(&lib());
         ASSERT_TRUE(shown.show(c.list));
@@ -214,7 +207,7 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
 TEST_F(ShownListTest, TheSelectionIsReadAndSetByCache)
 {
     CacheListModel model;
-    showEveryColumn(model);
+    model.showEveryColumn();
     QItemSelectionModel selection(&model);
     ShownList shown(&model);
     shown.setSelectionModel(&selection);
@@ -238,7 +231,7 @@ namespace {
 TEST_F(ShownListTest, AListShownThatIsGoneLeavesTheLibraryShown)
 {
     CacheListModel model;
-    showEveryColumn(model);
+    model.showEveryColumn();
     ShownList shown(&model);
     shown.setLibrary(&lib());
     ASSERT_TRUE(shown.show("Holiday"));
@@ -269,7 +262,7 @@ TEST_F(ShownListTest, SortingByTheNewestLogsDaysGivesTheOrderOfTheLogsThemselves
     ASSERT_TRUE(lib().connection().commit());
     const auto sorted = [this](Columns::Id id, bool descending) {
         CacheListModel model;
-        showEveryColumn(model);
+        model.showEveryColumn();
         ShownList shown(&model);
         shown.setLibrary(&lib());
         EXPECT_TRUE(shown.show("All"));
