@@ -1,6 +1,7 @@
 #include "gui/app/LibraryOpening.h"
 
 #include "core/Library.h"
+#include "gui/app/Pellow1.h"
 #include "core/database/tvDatabase.h"
 #include "settings/Preferences.h"
 #include "gui/shown/ShownForms.h"
@@ -14,10 +15,20 @@ LibrarySettings fromPreferences()
     return Preferences::librarySettings(Preferences::settings().prefCurrentDatabase);
 }
 
+QString pathFromPreferences()
+{
+    return tvDatabase::findDbFile(fromPreferences().name);
+}
+
 bool openFromPreferences()
 {
     const LibrarySettings settings = fromPreferences();
-    return shownWorkspace().open(tvDatabase::findDbFile(settings.name), settings);
+    const QString path = tvDatabase::findDbFile(settings.name);
+    if (!shownWorkspace().open(path, settings))
+        return false;
+    if (Pellow1 *app = App())
+        app->listenForLaterStarts(path);
+    return true;
 }
 
 void preferencesChanged()

@@ -10,9 +10,12 @@ namespace LibraryOpening {
 // The library's settings as the preferences hold them now. An empty current
 // database is the default one (and becomes the current one).
 LibrarySettings fromPreferences();
+// The file of the current database of the preferences, in the database folder.
+QString pathFromPreferences();
 // Opens the current database of the preferences (tvDatabase::openDB on its
-// file in the database folder) and makes it the library the windows show.
-// False after a message, as openDB.
+// file in the database folder) and makes it the library the windows show;
+// later starts of the program on that library hand their documents to this
+// one. False after a message, as openDB.
 bool openFromPreferences();
 // The current library takes the settings as the preferences hold them now
 // (after the user changed them).

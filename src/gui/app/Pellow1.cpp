@@ -1,6 +1,7 @@
 #include "gui/app/Pellow1.h"
 #include "core/Library.h"
 #include "gui/app/LibraryOpening.h"
+#include "gui/app/SingleInstance.h"
 
 #include "gui/controls/Pictures.h"
 #include "gui/export/ExportManager.h"
@@ -85,6 +86,9 @@ Pellow1::Pellow1(int &argc, char **argv) : QApplication(argc, argv)
         if (!args.at(i).isEmpty())
             m_pendingDocuments << QFileInfo(args.at(i)).absoluteFilePath();
     }
+
+    m_instance = new SingleInstance(this);
+    connect(m_instance, &SingleInstance::documentsArrived, this, &Pellow1::documentsHandedOver);
 
     // The windows speak the chosen language from the first one made.
     Language::install(Language::chosen(Preferences::languageInFile()));
@@ -271,6 +275,10 @@ void Pellow1::Open()
         quitApplication(0);
         return;
     }
+    // A program already running on the library takes the documents: one
+    // program writes a library.
+    if (handedToRunning())
+        return;
     if (Preferences::settings().debugMenuWanted) {
         MenuBar1::mnuDebug()->setChecked(false);
         MenuBar1::mnuDebug()->setVisible(true);
@@ -295,6 +303,8 @@ void Pellow1::Open()
         if (chooser->dbNameList.count() > 0) {
             chooser->Activate();
             ModalShow::exec(chooser);
+            if (handedToRunning())
+                return;
         }
     }
 
@@ -436,6 +446,30 @@ void Pellow1::openPendingDocuments()
     m_pendingDocuments.clear();
     for (const QString &path : documents)
         handDocument(path);
+}
+
+bool Pellow1::handedToRunning()
+{
+    const QString library = LibraryOpening::pathFromPreferences();
+    if (SingleInstance::handOver(library, m_pendingDocuments, handOverTimeoutMs) != SingleInstance::HandOver::Taken)
+        return false;
+    DebugInfo::ad(QStringLiteral("Documents handed to the running program"));
+    m_pendingDocuments.clear();
+    quitApplication(0);
+    return true;
+}
+
+void Pellow1::listenForLaterStarts(const QString &path)
+{
+    if (!m_instance->listen(path))
+        DebugInfo::ad(QStringLiteral("No socket for later starts"));
+}
+
+void Pellow1::documentsHandedOver(const QStringList &paths)
+{
+    _WindowShowMainWindow_Action();
+    for (const QString &path : paths)
+        OpenDocument(path);
 }
 
 void Pellow1::handDocument(const QString &path)

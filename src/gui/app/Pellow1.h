@@ -8,6 +8,8 @@
 
 #include "settings/Preferences.h"
 
+class SingleInstance;
+
 // The application object: receives the application-wide events (start-up,
 // documents opened on the program, unhandled failures, quit, menu updates),
 // carries the application-level menu commands and the start-up steps. There is
@@ -121,6 +123,14 @@ public:
     bool quitRequested() const { return m_quitRequested; }
     int requestedExitCode() const { return m_exitCode; }
 
+    // ---- one program a library
+    // Later starts of the program on the library at `path` hand their
+    // documents to this one (the library was opened).
+    void listenForLaterStarts(const QString &path);
+    SingleInstance *singleInstance() const { return m_instance; }
+    // How long a start waits for the program running on its library to take its documents.
+    int handOverTimeoutMs = 3000;
+
     // True once start-up has opened the database and created the import.
     bool startupComplete() const { return m_started; }
     QStringList pendingDocuments() const { return m_pendingDocuments; }
@@ -141,6 +151,10 @@ private:
     void versionPageArrived(bool beta, bool userInitiated, bool answered, const QString &body,
                             const QString &failure);
     void handDocument(const QString &path);
+    // Start-up hands its documents to the program running on the library it
+    // would open, and quits; false when none took them.
+    bool handedToRunning();
+    void documentsHandedOver(const QStringList &paths);
     void openPendingDocuments();
 
     // The program's settings, in use (Preferences::settings()) from the
@@ -148,6 +162,7 @@ private:
     Preferences::Settings m_settings;
     QHash<QString, std::function<bool()>> m_menuHandlers;
     QStringList m_pendingDocuments;
+    SingleInstance *m_instance = nullptr;
     QString m_fbabel;
     QString m_helpfile;
     bool m_started = false;

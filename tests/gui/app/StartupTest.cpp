@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sqlite3.h>
+#include <csignal>
+#include <sys/types.h>
 
 #include "LockHolder.h"
 #include "ReadOnlyMount.h"
@@ -27,6 +29,7 @@
 #include "gui/app/MenuBar1.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/app/Pellow1.h"
+#include "gui/app/SingleInstance.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/controls/Pictures.h"
 #include "gui/controls/UtilityButton.h"
@@ -837,17 +840,23 @@ TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChoos
 TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNobodyOut)
 {
     TestHome home;
-    libraryWithCaches(home, 2);
+    const QString library = libraryWithCaches(home, 2);
     const QString mark = dataFolder(home) + "/.trovellaLibrary.rsd.lock";
     QProcess first;   // the real program, on the same library
     first.setProgram(QStringLiteral(TROVELLA_PROGRAM));
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.start();
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(TestApp::runUntil([&] { return QFileInfo::exists(mark); }, 30000)) << first.readAll().toStdString();
+    const QString socket = SingleInstance::socketPath(library);
+    ASSERT_TRUE(TestApp::runUntil([&] { return QFileInfo::exists(mark) && QFileInfo::exists(socket); }, 30000))
+        << first.readAll().toStdString();
+    // The first program hangs: it takes no documents, and a later start opens
+    // the library itself.
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
 
     {   // Return: this one reads the library; the other keeps writing it.
         TestApp app;
+        app->handOverTimeoutMs = 300;
         ModalScript::clear();
         ModalScript::queueKey(Qt::Key_Return);
         app.start();
@@ -862,6 +871,7 @@ TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNo
     }
     {   // Quit: nothing opens.
         TestApp app;
+        app->handOverTimeoutMs = 300;
         ModalScript::clear();
         ModalScript::queueAnswer(Dialogs::Answer::Cancel);
         app.start();
@@ -881,6 +891,8 @@ TEST(TwoInstances, TheSecondSaysTheLibraryIsOpenElsewhereAndACrashedFirstLocksNo
         ASSERT_TRUE(app->startupComplete());
         EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
         EXPECT_FALSE(tvDatabase::isReadOnly());
+        // The socket the killed program left is this one's now.
+        EXPECT_TRUE(app->singleInstance()->listening());
     }
 }
 
