@@ -348,6 +348,70 @@ TEST_F(MapOfAList, TheFrameIsTheNearestCachesOfTheListOrTheWholeList)
               boxOf({{caches[0].lat, caches[0].lon}, {caches[598].lat, caches[598].lon}}));
 }
 
+// Opened on a cache, the map draws it and its five nearest each on its own,
+// even where two of them lie in one cell of the grid; the other caches of
+// the view still gather into clusters.
+TEST_F(CoreLibraryTest, TheCacheAndItsFiveNearestAreNeverInAClusterOfTheOpeningView)
+{
+    // A cache, a pair of neighbours two metres apart, three more around, and
+    // a crowd of eight just beyond them.
+    const std::vector<Placed> placed{
+        {"GCMID", 47.0, 8.0, true},       {"GCPAIR1", 47.0, 8.0040, true}, {"GCPAIR2", 47.0, 8.00403, true},
+        {"GCN", 47.0030, 8.0, true},      {"GCS", 46.9970, 8.0, true},     {"GCW", 47.0, 7.9960, true},
+    };
+    std::vector<Placed> all = placed;
+    for (int i = 0; i < 8; ++i)
+        all.push_back({QStringLiteral("GCFAR%1").arg(i), 47.0060 + 0.00001 * i, 8.0060, true});
+    auto insert = lib().connection().prepare("insert into waypoints (waypointid, gcid, latitude, longitude, type) values (?,?,?,?,?)");
+    int id = 0;
+    for (const Placed &p : all) {
+        const QVariant values[] = {++id, p.code, QString::number(p.lat, 'f', 6), QString::number(p.lon, 'f', 6),
+                                   "Traditional Cache"};
+        for (int i = 0; i < 5; ++i)
+            insert->bind(i + 1, values[i]);
+        ASSERT_TRUE(insert->exec()) << lib().connection().errorMessage().toStdString();
+    }
+    ASSERT_TRUE(lib().connection().commit());
+
+    MapWorker worker;
+    ASSERT_TRUE(worker.showEveryCache(lib().connection()));
+    QByteArray framed;
+    QObject::connect(&worker, &MapWorker::framed, [&](quint64, const QByteArray &json) { framed = json; });
+    worker.frame(1, "GCMID", {47.0, 8.0}, 5);
+    ASSERT_TRUE(waitFor([&] { return !framed.isEmpty(); }));
+    const QJsonArray box = QJsonDocument::fromJson(framed).object().value("box").toArray();
+    ASSERT_EQ(box.size(), 4);
+    // The closest zoom that shows the box in a view of 800 by 600 pixels, as the page opens, and the view around it.
+    const GeoShapes::Box frame{box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()};
+    int zoom = MapClusters::kMaxZoom;
+    while (zoom > 0 && (GeoShapes::mercatorX(frame.east, zoom) - GeoShapes::mercatorX(frame.west, zoom) > 800
+                        || GeoShapes::mercatorY(frame.south, zoom) - GeoShapes::mercatorY(frame.north, zoom) > 600))
+        --zoom;
+    // The pair lies in one cell of the grid there.
+    const auto cellOf = [zoom](double lat, double lon) {
+        return std::make_pair(int(GeoShapes::mercatorX(lon, zoom) / MapClusters::kCellPixels),
+                              int(GeoShapes::mercatorY(lat, zoom) / MapClusters::kCellPixels));
+    };
+    ASSERT_EQ(cellOf(47.0, 8.0040), cellOf(47.0, 8.00403));
+
+    QByteArray drawn;
+    QObject::connect(&worker, &MapWorker::answered, [&](quint64, const QByteArray &json) { drawn = json; });
+    worker.ask(2, {46.99, 7.99, 47.01, 8.01}, zoom);
+    ASSERT_TRUE(waitFor([&] { return !drawn.isEmpty(); }));
+    const QJsonObject view = QJsonDocument::fromJson(drawn).object();
+    std::set<QString> alone;
+    for (const QJsonValue &c : view.value("caches").toArray())
+        alone.insert(c.toArray().at(0).toString());
+    for (const Placed &p : placed)
+        EXPECT_TRUE(alone.count(p.code)) << p.code.toStdString() << " at zoom " << zoom << ": " << drawn.toStdString();
+    int clustered = 0;
+    for (const QJsonValue &c : view.value("clusters").toArray())
+        clustered += c.toArray().at(0).toInt();
+    EXPECT_EQ(clustered + int(alone.size()), int(all.size()));
+    EXPECT_EQ(view.value("total").toInt(), int(all.size()));
+    EXPECT_GE(clustered, 2);   // the crowd beyond still gathers
+}
+
 // A list of a few caches far from the thousands around the centre is found
 // all the same; a neighbour across the antimeridian is taken on the centre's side.
 TEST_F(MapOfAList, TheFrameReachesAFarListAndAcrossTheAntimeridian)

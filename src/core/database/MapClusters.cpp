@@ -98,16 +98,19 @@ struct Cell {
     qint64 firstId = 0;
 };
 
-// The cells of a view, gathered cache by cache.
+// The cells of a view, gathered cache by cache; the caches kept apart stand
+// on their own, outside the cells.
 struct Gathering {
     const Grid &grid;
     int zoom;
     const CacheSet *only;
+    const std::vector<qint64> *apart;
     View &view;
     std::vector<Cell> cells;
+    std::vector<std::pair<qint64, Point>> alone;
 
-    Gathering(const Grid &g, int z, const CacheSet *o, View &v)
-        : grid(g), zoom(z), only(o), view(v), cells(std::size_t(g.cols) * std::size_t(g.rows))
+    Gathering(const Grid &g, int z, const CacheSet *o, const std::vector<qint64> *a, View &v)
+        : grid(g), zoom(z), only(o), apart(a), view(v), cells(std::size_t(g.cols) * std::size_t(g.rows))
     {
     }
 
@@ -121,6 +124,10 @@ struct Gathering {
         if (!b.contains(p))
             return;
         ++view.total;
+        if (apart && std::find(apart->begin(), apart->end(), id) != apart->end()) {
+            alone.emplace_back(id, p);
+            return;
+        }
         Cell &c = cells[std::size_t(grid.cellOf(p, eastPart, zoom))];
         // Longitudes as the map runs on: a cell at the antimeridian holds 180 and what lies east of it.
         const double lon = eastPart ? p.lon + 360.0 : p.lon;
@@ -137,6 +144,29 @@ struct Gathering {
         c.lonSum += eastPart ? lonUnits + SpatialIndex::toUnits(360.0) : lonUnits;
     }
 };
+
+// A cache standing on its own (`s` holds its id and place), as its row says;
+// false when the row could not be read.
+bool readSingle(sqlite3 *db, sqlite3_stmt *row, Single &s, View &view)
+{
+    sqlite3_bind_int64(row, 1, s.id);
+    const int rc = sqlite3_step(row);
+    if (rc == SQLITE_ROW) {
+        s.code = textOf(row, 0);
+        s.type = textOf(row, 1);
+        const QString status = textOf(row, 2);
+        s.found = status.compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
+        s.own = status.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0;
+        s.corrected = sqlite3_column_int(row, 3) == 1;
+        s.disabled = textOf(row, 4).compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+        s.archived = textOf(row, 5).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    } else if (rc != SQLITE_DONE) {
+        view.error = errorOf(db);
+        return false;
+    }
+    sqlite3_reset(row);
+    return true;
+}
 
 // The view's clusters and single caches from the gathered cells: a cache alone in its cell is shown as its row says.
 void finish(sqlite3 *db, const Gathering &g, View &view)
@@ -157,24 +187,18 @@ void finish(sqlite3 *db, const Gathering &g, View &view)
             Single s;
             s.id = c.firstId;
             s.at = {c.bounds.south, lonOf(c.bounds.west)};
-            sqlite3_bind_int64(row.stmt, 1, c.firstId);
-            const int rc = sqlite3_step(row.stmt);
-            if (rc == SQLITE_ROW) {
-                s.code = textOf(row.stmt, 0);
-                s.type = textOf(row.stmt, 1);
-                const QString status = textOf(row.stmt, 2);
-                s.found = status.compare(QLatin1String("Found"), Qt::CaseInsensitive) == 0;
-                s.own = status.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0;
-                s.corrected = sqlite3_column_int(row.stmt, 3) == 1;
-                s.disabled = textOf(row.stmt, 4).compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
-                s.archived = textOf(row.stmt, 5).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-            } else if (rc != SQLITE_DONE) {
-                view.error = errorOf(db);
+            if (!readSingle(db, row.stmt, s, view))
                 return;
-            }
-            sqlite3_reset(row.stmt);
             view.caches.push_back(std::move(s));
         }
+    }
+    for (const auto &[id, at] : g.alone) {
+        Single s;
+        s.id = id;
+        s.at = at;
+        if (!readSingle(db, row.stmt, s, view))
+            return;
+        view.caches.push_back(std::move(s));
     }
 }
 
@@ -241,7 +265,7 @@ CacheSet CacheSet::ofCodes(SqlDatabase &conn, const std::vector<QByteArray> &cod
 
 // ---------------------------------------------------------------- clusters
 
-View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
+View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only, const std::vector<qint64> *apart)
 {
     View view;
     view.zoom = zoom = std::clamp(zoom, 0, kMaxZoom);
@@ -253,7 +277,7 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
     if (table.isEmpty())
         return view;
 
-    Gathering g(grid, zoom, only, view);
+    Gathering g(grid, zoom, only, apart, view);
     {
         Statement q(db, "select id, minlon, minlat from " + table.toUtf8()
                             + " where maxlon>=?1 and minlon<=?2 and maxlat>=?3 and minlat<=?4");
@@ -282,7 +306,8 @@ View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only)
     return view;
 }
 
-View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only)
+View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only,
+              const std::vector<qint64> *apart)
 {
     View view;
     view.zoom = zoom = std::clamp(zoom, 0, kMaxZoom);
@@ -290,7 +315,7 @@ View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const
     view.cellPixels = grid.cell;
     if (grid.parts.empty())
         return view;
-    Gathering g(grid, zoom, only, view);
+    Gathering g(grid, zoom, only, apart, view);
     const std::vector<Places::Place> &all = places.places();
     for (std::size_t part = 0; part < grid.parts.size(); ++part) {
         const Box &b = grid.parts[part];
@@ -365,9 +390,9 @@ std::shared_ptr<const Places> Places::Reading::take()
     return std::exchange(m_out, nullptr);
 }
 
-View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only)
+View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only, const std::vector<qint64> *apart)
 {
-    return clusters(conn.handle(), box, zoom, only);
+    return clusters(conn.handle(), box, zoom, only, apart);
 }
 
 Box wholeCells(const Box &box, int zoom)

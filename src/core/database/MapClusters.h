@@ -126,13 +126,17 @@ struct View {
 
 // The clusters and single caches of the box (which may cross the
 // antimeridian) at the zoom; every cache in the box (edges included) counts
-// once. `only`, when given, limits them to its caches.
-View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only = nullptr);
-View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only = nullptr);
+// once. `only`, when given, limits them to its caches; the caches of
+// `apart` (a few waypointids) are never gathered into a cluster.
+View clusters(sqlite3 *db, const Box &box, int zoom, const CacheSet *only = nullptr,
+              const std::vector<qint64> *apart = nullptr);
+View clusters(SqlDatabase &conn, const Box &box, int zoom, const CacheSet *only = nullptr,
+              const std::vector<qint64> *apart = nullptr);
 // The same view with the caches of the box taken from `places` (a copy of
 // the index as the library is now) instead of the index; the single caches'
 // rows are still read on the connection. The answer is the one above.
-View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only = nullptr);
+View clusters(sqlite3 *db, const Places &places, const Box &box, int zoom, const CacheSet *only = nullptr,
+              const std::vector<qint64> *apart = nullptr);
 
 // The box made larger to whole cells of the grid at the zoom: a map that asks
 // for it sees each cluster at its edge with all its caches while it pans.

@@ -26,6 +26,7 @@ struct MapWorker::State {
     std::shared_ptr<const MapClusters::Places> places;
     QByteArray placesSeen;
     bool placesAsked = false;   // a reading of the copy is queued
+    std::vector<qint64> apart;  // the caches of the last frame around a cache: never in a cluster
 
     // The copy when the library is as it was read; else none (and it is dropped).
     const MapClusters::Places *currentPlaces()
@@ -85,6 +86,7 @@ bool MapWorker::show(SqlDatabase &main, bool every, std::vector<QByteArray> code
                 state->db = fresh;
             bool ok = false;
             state->every = every;
+            state->apart.clear();
             state->only = every ? MapClusters::CacheSet() : MapClusters::CacheSet::ofCodes(state->db.get(), codes, ok);
             m_listSize.store(state->only.size());
         },
@@ -108,7 +110,8 @@ void MapWorker::ask(quint64 number, const GeoShapes::Box &box, int zoom)
             if (!places && zoom <= kWholeCopyZoom && state->reading && stepPlaces(*state, std::numeric_limits<int>::max()))
                 places = state->places.get();
             (places ? m_fromCopy : m_fromIndex).fetch_add(1);
-            emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only, places));
+            emit answered(number, answer(state->db.get(), number, box, zoom, state->every ? nullptr : &state->only, places,
+                                         &state->apart));
             if (!places)
                 readPlaces(state);
         },
@@ -162,10 +165,11 @@ bool MapWorker::stepPlaces(State &state, int caches)
 }
 
 QByteArray MapWorker::answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
-                             const MapClusters::CacheSet *only, const MapClusters::Places *places)
+                             const MapClusters::CacheSet *only, const MapClusters::Places *places,
+                             const std::vector<qint64> *apart)
 {
-    const MapClusters::View view =
-        places ? MapClusters::clusters(db, *places, box, zoom, only) : MapClusters::clusters(db, box, zoom, only);
+    const MapClusters::View view = places ? MapClusters::clusters(db, *places, box, zoom, only, apart)
+                                          : MapClusters::clusters(db, box, zoom, only, apart);
     std::vector<Waypoint> waypoints;
     if (view.ok() && view.zoom >= kWaypointZoom && !view.caches.empty()) {
         std::unordered_set<QString> shown;
@@ -293,59 +297,96 @@ QString codeOf(sqlite3 *db, qint64 id)
 
 } // namespace
 
+namespace {
+
+// The cache `code` at `c` and the `near` caches of the list nearest to it.
+struct Neighbours {
+    std::vector<qint64> ids;             // nearest first
+    std::vector<GeoShapes::Point> at;
+    qint64 self = -1;                    // the cache's own waypointid; -1 when not met
+    QString error;
+};
+
+Neighbours neighboursOf(sqlite3 *db, const MapClusters::CacheSet *only, const QString &code, GeoShapes::Point c, int near,
+                        const MapClusters::Places *places)
+{
+    Neighbours n;
+    const auto listed = [only](qint64 id) { return !only || only->contains(id); };
+    // A cache of the list other than the cache itself (which is noted).
+    const auto other = [&](qint64 id, const QString &hit) {
+        if (!listed(id))
+            return false;
+        if (hit.compare(code, Qt::CaseInsensitive) != 0)
+            return true;
+        n.self = id;
+        return false;
+    };
+    const auto keep = [&n, near](qint64 id, GeoShapes::Point at) {
+        if (int(n.ids.size()) < near) {
+            n.ids.push_back(id);
+            n.at.push_back(at);
+        }
+    };
+    bool complete = near <= 0;
+    // The index's nearest first, a few more than needed for the caches
+    // of other lists among them; a list that holds few of the caches
+    // around is read whole.
+    for (const int asked : {near + 33, 4096}) {
+        if (complete)
+            break;
+        const SpatialIndex::Answer a = SpatialIndex::nearest(db, c, asked);
+        if (!a.ok()) {
+            n.error = a.error;
+            return n;
+        }
+        n.ids.clear();
+        n.at.clear();
+        for (const SpatialIndex::Hit &h : a.hits)
+            if (other(h.id, h.code))
+                keep(h.id, h.at);
+        complete = int(n.ids.size()) >= near || int(a.hits.size()) < asked;
+    }
+    if (complete)
+        return n;
+    struct Near {
+        double km;
+        qint64 id;
+        GeoShapes::Point at;
+    };
+    std::vector<Near> all;
+    if (!everyCache(db, places, n.error, [&](qint64 id, GeoShapes::Point p) {
+            if (listed(id))
+                all.push_back({GeoShapes::distanceKm(c, p), id, p});
+        }))
+        return n;
+    // One more than needed, for the cache itself among them.
+    const std::size_t most = std::min(all.size(), std::size_t(near) + 1);
+    std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(most), all.end(),
+                      [](const Near &x, const Near &y) { return x.km < y.km || (x.km == y.km && x.id < y.id); });
+    n.ids.clear();
+    n.at.clear();
+    for (std::size_t i = 0; i < most; ++i)
+        if (other(all[i].id, codeOf(db, all[i].id)))
+            keep(all[i].id, all[i].at);
+    return n;
+}
+
+} // namespace
+
 MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *only, const QString &code,
                                     const GeoShapes::Point *centre, int near, const MapClusters::Places *places)
 {
     Frame f;
-    const auto listed = [only](qint64 id) { return !only || only->contains(id); };
     std::vector<GeoShapes::Point> points;
     if (centre) {
         const GeoShapes::Point c = GeoShapes::normalized(*centre);
-        const auto other = [&](qint64 id, const QString &hit) {
-            return listed(id) && hit.compare(code, Qt::CaseInsensitive) != 0;
-        };
-        std::vector<GeoShapes::Point> found;
-        bool complete = near <= 0;
-        // The index's nearest first, a few more than needed for the caches
-        // of other lists among them; a list that holds few of the caches
-        // around is read whole.
-        for (const int asked : {near + 33, 4096}) {
-            if (complete)
-                break;
-            const SpatialIndex::Answer a = SpatialIndex::nearest(db, c, asked);
-            if (!a.ok()) {
-                f.error = a.error;
-                return f;
-            }
-            found.clear();
-            for (const SpatialIndex::Hit &h : a.hits)
-                if (int(found.size()) < near && other(h.id, h.code))
-                    found.push_back(h.at);
-            complete = int(found.size()) >= near || int(a.hits.size()) < asked;
-        }
-        if (!complete) {
-            struct Near {
-                double km;
-                qint64 id;
-                GeoShapes::Point at;
-            };
-            std::vector<Near> all;
-            if (!everyCache(db, places, f.error, [&](qint64 id, GeoShapes::Point p) {
-                    if (listed(id))
-                        all.push_back({GeoShapes::distanceKm(c, p), id, p});
-                }))
-                return f;
-            // One more than needed, for the cache itself among them.
-            const std::size_t keep = std::min(all.size(), std::size_t(near) + 1);
-            std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(keep), all.end(),
-                              [](const Near &x, const Near &y) { return x.km < y.km || (x.km == y.km && x.id < y.id); });
-            found.clear();
-            for (std::size_t i = 0; i < keep && int(found.size()) < near; ++i)
-                if (other(all[i].id, codeOf(db, all[i].id)))
-                    found.push_back(all[i].at);
+        const Neighbours n = neighboursOf(db, only, code, c, near, places);
+        if (!n.error.isEmpty()) {
+            f.error = n.error;
+            return f;
         }
         points.push_back(c);
-        for (GeoShapes::Point p : found) {
+        for (GeoShapes::Point p : n.at) {
             // On the centre's side of the antimeridian.
             if (p.lon - c.lon > 180)
                 p.lon -= 360;
@@ -353,9 +394,12 @@ MapWorker::Frame MapWorker::frameOf(sqlite3 *db, const MapClusters::CacheSet *on
                 p.lon += 360;
             points.push_back(p);
         }
-        f.near = int(found.size());
+        f.near = int(n.ids.size());
+        f.apart = n.ids;
+        if (n.self >= 0)
+            f.apart.insert(f.apart.begin(), n.self);
     } else if (!everyCache(db, places, f.error, [&](qint64 id, GeoShapes::Point p) {
-                   if (listed(id))
+                   if (!only || only->contains(id))
                        points.push_back(p);
                })) {
         return f;
@@ -383,6 +427,8 @@ void MapWorker::frame(quint64 number, const QString &code, GeoShapes::Point cent
             if (state->db) {
                 const Frame f = frameOf(state->db.get(), state->every ? nullptr : &state->only, code,
                                         code.isEmpty() ? nullptr : &centre, near, state->currentPlaces());
+                // The cache and its nearest stand apart in the views to come.
+                state->apart = f.apart;
                 if (f.found) {
                     out.insert(QStringLiteral("box"), QJsonArray{f.box.south, f.box.west, f.box.north, f.box.east});
                     out.insert(QStringLiteral("near"), f.near);

@@ -88,8 +88,10 @@ public:
     // The view of a box at a zoom for these caches, read on this connection
     // (any thread); the caches of the box taken from `places` when given (a
     // copy of the index as the library is now on this connection).
+    // The caches of `apart` are never in a cluster (MapClusters::clusters).
     static QByteArray answer(sqlite3 *db, quint64 number, const GeoShapes::Box &box, int zoom,
-                             const MapClusters::CacheSet *only, const MapClusters::Places *places = nullptr);
+                             const MapClusters::CacheSet *only, const MapClusters::Places *places = nullptr,
+                             const std::vector<qint64> *apart = nullptr);
 
     // The box a map opens on. Around a cache (`centre`, the place of the
     // cache `code`): that place and the `near` caches of the list nearest to
@@ -101,6 +103,10 @@ public:
         bool found = false;
         GeoShapes::Box box;
         int near = 0;          // the neighbours in the box
+        // Around a cache: its waypointid and its neighbours', which the views
+        // asked afterwards never gather into a cluster, so the map opens on
+        // each of them drawn on its own.
+        std::vector<qint64> apart;
         QString error;
     };
     // `places`, when given, is read in place of the index where every cache is looked at.
