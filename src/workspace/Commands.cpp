@@ -69,6 +69,25 @@ Outcome said(Outcome outcome, const QString &summary)
     return outcome;
 }
 
+// "N caches", and "and M waypoints" when there are.
+QString cachesAndWaypoints(int caches, int waypoints)
+{
+    QString what = cachesCounted(caches);
+    if (waypoints > 0)
+        what = QCoreApplication::translate("Commands", "%1 and %2")
+                   .arg(what, counted(waypoints, QT_TRANSLATE_NOOP("Commands", "%1 waypoint"),
+                                      QT_TRANSLATE_NOOP("Commands", "%1 waypoints")));
+    return what;
+}
+
+// Why the file of waypoints beside a GGZ file was not written.
+QString waypointsNotWritten(const QString &file, const QString &reason)
+{
+    return (file.isEmpty() ? QCoreApplication::translate("Commands", "The waypoints could not be written:")
+                           : QCoreApplication::translate("Commands", "The waypoints could not be written to %1:").arg(file))
+           + QLatin1Char('\n') + reason;
+}
+
 } // namespace
 
 Outcome exported(const char *what, const GpxExportJob::Result &r)
@@ -76,7 +95,14 @@ Outcome exported(const char *what, const GpxExportJob::Result &r)
     if (!r.ok)
         return Outcome::failure(QCoreApplication::translate("Commands", "Error creating %1 file.").arg(QLatin1String(what))
                                 + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 written to %2").arg(cachesCounted(r.caches), r.file));
+    if (r.waypointsFile.isEmpty())
+        return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 written to %2").arg(cachesCounted(r.caches), r.file));
+    // A GGZ file's waypoints went beside it, as a GPX file of waypoints.
+    const QString written = QCoreApplication::translate("Commands", "%1 written to %2")
+                                .arg(cachesAndWaypoints(r.caches, r.companions), r.file);
+    if (!r.waypointsReason.isEmpty())
+        return Outcome::failure(written + QLatin1Char('\n') + waypointsNotWritten(r.waypointsFile, r.waypointsReason));
+    return Outcome::doneWith(written + QLatin1Char('\n') + r.waypointsFile);
 }
 
 bool holdsList(Library &library, const QString &listName)
@@ -144,7 +170,7 @@ Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QSt
 
 Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now)
 {
-    return exported("GGZ", GgzExportJob::writeNow(library, options, file, now));
+    return exported("GGZ", GgzExportJob::writeNow(library, options, file, now, true, true));
 }
 
 Outcome exportText(Library &library, const QString &listName, const QString &templateName, const QString &folder,
@@ -197,23 +223,14 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
     if (!r.ok)
         return Outcome::failure(QCoreApplication::translate("Commands", "The caches could not be written to %1:").arg(where)
                                 + QLatin1Char('\n') + r.file + QLatin1Char('\n') + r.reason);
-    QString what = cachesCounted(r.caches);
-    if (r.companions > 0)
-        what = QCoreApplication::translate("Commands", "%1 and %2")
-                   .arg(what, counted(r.companions, QT_TRANSLATE_NOOP("Commands", "%1 waypoint"),
-                                      QT_TRANSLATE_NOOP("Commands", "%1 waypoints")));
+    const QString what = cachesAndWaypoints(r.caches, r.companions);
     // A GGZ send writes the waypoints of its caches as a GPX file beside it.
     QString files = r.file;
     if (!r.waypointsFile.isEmpty() && r.waypointsReason.isEmpty())
         files += QLatin1Char('\n') + r.waypointsFile;
     QString summary = QCoreApplication::translate("Commands", "%1 written to %2:").arg(what, where) + QLatin1Char('\n') + files;
     if (!r.waypointsReason.isEmpty())
-        summary += QLatin1Char('\n')
-                   + (r.waypointsFile.isEmpty()
-                          ? QCoreApplication::translate("Commands", "The waypoints could not be written:")
-                          : QCoreApplication::translate("Commands", "The waypoints could not be written to %1:")
-                                .arg(r.waypointsFile))
-                   + QLatin1Char('\n') + r.waypointsReason;
+        summary += QLatin1Char('\n') + waypointsNotWritten(r.waypointsFile, r.waypointsReason);
     return Outcome::doneWith(summary);
 }
 
@@ -618,8 +635,11 @@ Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime
 GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Options &options, const QString &file,
                         const QDateTime &now, QObject *parent)
 {
-    if (format == FileFormat::Ggz)
-        return new GgzExportJob(library, options, file, now, parent);
+    if (format == FileFormat::Ggz) {
+        auto *job = new GgzExportJob(library, options, file, now, parent);
+        job->setWaypointsBeside(true);
+        return job;
+    }
     return new GpxExportJob(library, options, file, parent);
 }
 

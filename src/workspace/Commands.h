@@ -64,7 +64,8 @@ Outcome import(Library &library, const QStringList &items,
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the
 // job under their progress sheet and show this when it ends.
 Outcome exported(const char *format, const GpxExportJob::Result &result);
-// The caches the options choose, as a GPX file or a GGZ file (dated `now`) at `file`.
+// The caches the options choose, as a GPX file or a GGZ file (dated `now`) at `file`;
+// a GGZ file has their companion and own waypoints beside it, as "<name> waypoints.gpx".
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file);
 Outcome exportGgz(Library &library, const GpxWriter::Options &options, const QString &file, const QDateTime &now);
 // One text file per cache of `listName` in `folder` (made when missing), filled
@@ -223,7 +224,7 @@ Outcome markExported(Library &library, const QList<qint64> &ids, const QDateTime
 // show `exported` when it ends)
 enum class FileFormat { Gpx, Ggz };
 // The job writing the caches the options choose as a GPX file, or a GGZ file
-// dated `now`, at `file`; not started.
+// dated `now` with their waypoints beside it (as exportGgz), at `file`; not started.
 GpxExportJob *exportJob(Library &library, FileFormat format, const GpxWriter::Options &options, const QString &file,
                         const QDateTime &now, QObject *parent = nullptr);
 

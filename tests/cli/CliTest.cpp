@@ -511,6 +511,35 @@ TEST_F(CliTest, ExportWritesWhatTheCoresExportWrites)
     EXPECT_FALSE(QFileInfo::exists(home() + "/nowhere.gpx"));
 }
 
+// export --format ggz writes the list's companion and own waypoints beside
+// the file, as the window's export does, and says where.
+TEST_F(CliTest, AGgzExportWritesTheWaypointsOfItsCachesBesideIt)
+{
+    Preferences::settings().prefDefaultDatabase = "Club Library";
+    ASSERT_TRUE(Preferences::SavePreferences());
+    testSettings().name = "Club Library";
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    lib().connection().execute(
+        "insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) values "
+        "('PK1A2B3','GC1A2B3','Parking','Waypoint|Parking Area','Parking Area','47.1201','8.5401','',0),"
+        "('S11A2B3','GC1A2B3','My final','Waypoint|Final Location','Final Location','47.1301','8.5501','Solved',1)");
+    ASSERT_TRUE(lib().connection().commit());
+    closeCore();
+
+    const CliRun g = cli({"export", "--list", "caches.gpx", "--format", "ggz", home() + "/club.ggz"});
+    EXPECT_EQ(g.status, 0) << g.said();
+    const QString beside = home() + "/club waypoints.gpx";
+    EXPECT_TRUE(g.out.contains(" caches and 2 waypoints written to " + home() + "/club.ggz\n" + beside + "\n")) << g.said();
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray gpx = file.readAll();
+    EXPECT_EQ(gpx.count("<wpt "), 2);
+    EXPECT_TRUE(gpx.contains("<name>PK1A2B3</name>")) << gpx.toStdString();
+    EXPECT_TRUE(gpx.contains("<sym>Parking Area</sym>")) << gpx.toStdString();
+    EXPECT_TRUE(gpx.contains("<name>S11A2B3</name>")) << gpx.toStdString();
+}
+
 // ---------------------------------------------------------------- lists
 
 TEST_F(CliTest, ListsAndListShowWhatAnImportStored)

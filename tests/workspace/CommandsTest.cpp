@@ -1,3 +1,5 @@
+#include <QFileInfo>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -284,4 +286,48 @@ TEST_F(CommandsTest, AListMadeOfCodesIsOneStepOfUndo)
     EXPECT_EQ(listNames(), lists);
     EXPECT_EQ(membersOf("Weekend"), QStringList{"GC2"});   // as it was
     EXPECT_EQ(Commands::freeListName(lib(), "Weekend"), "Weekend (2)");
+}
+
+// A GGZ export writes the companion and own waypoints of its caches beside
+// the file, as "<name> waypoints.gpx", and says so; a list whose caches have
+// none writes the GGZ file alone.
+TEST_F(CommandsTest, AGgzExportWritesTheWaypointsOfItsCachesBesideIt)
+{
+    lib().connection().execute(
+        "insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) values "
+        "('PK1','GC1','Parking','Waypoint|Parking Area','Parking Area','47.1','8.1','',0),"
+        "('S1','GC1','My final','Waypoint|Final Location','Final Location','47.2','8.2','Solved',1),"
+        "('PK2','GC2','Not in the list','Waypoint|Parking Area','Parking Area','47.3','8.3','',0)");
+    LibraryManager::AddWaypointToPlaylist(lib(), "GC1", "Weekend");
+    ASSERT_TRUE(lib().connection().commit());
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30, 0));
+    GpxWriter::Options options;
+    options.listName = "Weekend";
+
+    const Outcome o = Commands::exportGgz(lib(), options, home() + "/Weekend.ggz", now);
+    const QString beside = home() + "/Weekend waypoints.gpx";
+    ASSERT_TRUE(o.done) << o.messages.join('\n').toStdString();
+    EXPECT_EQ(o.summary, "1 cache and 2 waypoints written to " + home() + "/Weekend.ggz\n" + beside);
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList read;   // each waypoint's name and symbol
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("wpt"))
+            read << QString();
+        else if (!read.isEmpty() && (xml.name() == QLatin1String("name") || xml.name() == QLatin1String("sym")))
+            read.last() += xml.readElementText() + '|';
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(read, QStringList({"PK1|Parking Area|", "S1|Final Location|"}));
+
+    // Caches without waypoints: the GGZ file alone.
+    lib().connection().execute("delete from childwaypoints where parent='GC1'");
+    ASSERT_TRUE(lib().connection().commit());
+    const Outcome alone = Commands::exportGgz(lib(), options, home() + "/Alone.ggz", now);
+    ASSERT_TRUE(alone.done);
+    EXPECT_EQ(alone.summary, "1 cache written to " + home() + "/Alone.ggz");
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Alone waypoints.gpx"));
 }

@@ -388,7 +388,13 @@ SendResult sendGgz(Library &library, const Device &device, const GpxWriter::Opti
     return job.result();
 }
 
-WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name)
+namespace {
+
+// The GPX file of waypoints of the options' caches, at the path `place` gives
+// once a file is needed (it sets the file's name and, when it gives none, the
+// reason); `followLinks` as CheckedFile.
+WaypointsResult writeWaypointsAt(Library &library, const GpxWriter::Options &gpx,
+                                 const std::function<QString(WaypointsResult &)> &place, bool followLinks)
 {
     WaypointsResult result;
     QString selection;
@@ -411,17 +417,13 @@ WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxW
     if (rows->eof())
         return result;
 
-    const QString fileName = ExportText::fileNameWithExtension(name + QStringLiteral(" waypoints"), QStringLiteral(".gpx"),
-                                                               QStringLiteral("Waypoints"));
-    Target target(device, device.gpxPath, fileName);
-    result.file = target.file();
-    if (!target.ok()) {
+    const QString path = place(result);
+    if (path.isEmpty()) {
         result.ok = false;
-        result.reason = target.reason();
         return result;
     }
-    CheckedFile out(target.path());
-    out.setFollowLinks(false);
+    CheckedFile out(path);
+    out.setFollowLinks(followLinks);
     if (!out.open()) {
         result.ok = false;
         result.reason = out.reason();
@@ -440,5 +442,37 @@ WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxW
         result.reason = out.reason().isEmpty() ? QCoreApplication::translate("GarminDrive", "The file could not be written.") : out.reason();
     }
     return result;
+}
+
+QString waypointsFileName(const QString &name)
+{
+    return ExportText::fileNameWithExtension(name + QStringLiteral(" waypoints"), QStringLiteral(".gpx"),
+                                             QStringLiteral("Waypoints"));
+}
+
+} // namespace
+
+WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name)
+{
+    std::unique_ptr<Target> target;   // open while the file is written
+    const auto place = [&](WaypointsResult &result) {
+        target = std::make_unique<Target>(device, device.gpxPath, waypointsFileName(name));
+        result.file = target->file();
+        if (!target->ok())
+            result.reason = target->reason();
+        return target->ok() ? target->path() : QString();
+    };
+    return writeWaypointsAt(library, gpx, place, false);
+}
+
+WaypointsResult writeWaypointsBeside(Library &library, const GpxWriter::Options &gpx, const QString &file)
+{
+    const QFileInfo info(file);
+    const QString path = info.dir().filePath(waypointsFileName(info.completeBaseName()));
+    const auto place = [&path](WaypointsResult &result) {
+        result.file = path;
+        return path;
+    };
+    return writeWaypointsAt(library, gpx, place, true);
 }
 } // namespace GarminDrive

@@ -138,4 +138,7 @@ struct WaypointsResult {
     QString reason;   // why it could not be written
 };
 WaypointsResult sendWaypoints(Library &library, const Device &device, const GpxWriter::Options &gpx, const QString &name);
+// The same file beside a GGZ file written elsewhere: <its folder>/<its name
+// without the extension> waypoints.gpx, through the checked write.
+WaypointsResult writeWaypointsBeside(Library &library, const GpxWriter::Options &gpx, const QString &file);
 } // namespace GarminDrive

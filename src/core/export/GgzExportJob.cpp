@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/Library.h"
+#include "core/export/GarminDrive.h"
 
 namespace {
 
@@ -47,18 +48,32 @@ GgzExportJob::GgzExportJob(Library &library, const GpxWriter::Options &options, 
           [this, library = &library, options, now, file] {
               return std::make_unique<GgzFileWriter>(*library, options, now, m_limits, m_threads, file);
           },
-          parent)
+          parent),
+      m_library(&library)
 {
 }
 
 GgzExportJob::~GgzExportJob() = default;
 
 GgzExportJob::Result GgzExportJob::writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
-                                            const QDateTime &now, bool followLinks)
+                                            const QDateTime &now, bool followLinks, bool waypointsBeside)
 {
     GgzExportJob job(library, options, file, now);
     job.setFollowLinks(followLinks);
+    job.setWaypointsBeside(waypointsBeside);
     job.runToEnd();
     return job.result();
 }
 
+
+void GgzExportJob::finish()
+{
+    GpxExportJob::finish();
+    Result &r = resultToFill();
+    if (!r.ok || !m_waypointsBeside)
+        return;
+    const GarminDrive::WaypointsResult w = GarminDrive::writeWaypointsBeside(*m_library, options(), r.file);
+    r.companions = w.waypoints;
+    r.waypointsFile = w.file;
+    r.waypointsReason = w.ok ? QString() : w.reason;
+}

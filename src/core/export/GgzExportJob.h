@@ -24,12 +24,21 @@ public:
     void setLimits(const GgzWriter::Limits &limits) { m_limits = limits; }
     // How many threads write the caches (before run(); GgzWriter::setThreads).
     void setThreads(int threads) { m_threads = threads; }
+    // Whether the companion and own waypoints of the caches go beside the file,
+    // as "<name> waypoints.gpx" (GarminDrive::writeWaypointsBeside), once it
+    // is written; the result counts them as its companions.
+    void setWaypointsBeside(bool beside) { m_waypointsBeside = beside; }
 
     // The whole file at once, on the caller's stack (no event loop runs).
     static Result writeNow(Library &library, const GpxWriter::Options &options, const QString &file,
-                           const QDateTime &now, bool followLinks = true);
+                           const QDateTime &now, bool followLinks = true, bool waypointsBeside = false);
+
+protected:
+    void finish() override;
 
 private:
+    Library *m_library;
+    bool m_waypointsBeside = false;
     GgzWriter::Limits m_limits;
     int m_threads = 0;
 };

@@ -47,6 +47,9 @@ public:
         int companions = 0;       // their companion waypoints written
         QList<qint64> ids;        // their row ids (waypointid)
         QString lostCharacters;   // what was said about characters left out
+        // A GGZ file's waypoints written beside it (GgzExportJob::setWaypointsBeside):
+        QString waypointsFile;    // the file written, or that could not be; empty when none was needed
+        QString waypointsReason;  // why it could not be written
     };
 
     // Writes the caches of `library`.
@@ -76,6 +79,7 @@ protected:
     void begin() override;
     bool step() override;
     void finish() override;
+    Result &resultToFill() { return m_result; }
 
 private:
     GpxWriter::Options m_options;

@@ -35,7 +35,7 @@ WRITERS = {
     'SolverStore': ['save', 'put', 'applyAsCorrection', 'applyAsFinal', 'copyInto'],
     'ChallengeStore': ['setRule', 'saveVerdicts', 'checkAll', 'copyInto'],
     'FieldNotes': ['apply', 'readFile', 'read'],
-    'GarminDrive': ['readFieldNotes', 'send', 'sendGgz', 'sendWaypoints'],
+    'GarminDrive': ['readFieldNotes', 'send', 'sendGgz', 'sendWaypoints', 'writeWaypointsBeside'],
     'LibraryCopy': ['copyCaches'],
     'ExportQueries': ['markExported'],
 }
