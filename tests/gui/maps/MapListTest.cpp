@@ -180,10 +180,13 @@ struct MapOfTheList : MapTest {
         // A companion waypoint beside GCT14.
         tvDatabase::db->execute("insert into childwaypoints (code, parent, latitude, longitude) "
                                 "values ('PK14', 'GCT14', '46.0103', '7.0124')");
+        addMore();
         ASSERT_TRUE(tvDatabase::db->commit());
         makeMainWindow();
         MapPageHandler::clearRequests();
     }
+    // More caches of a fixture of its own, before the list is shown.
+    virtual void addMore() {}
     void TearDown() override
     {
         qputenv("TROVELLA_MAP_TILES", kClosedTiles);
@@ -367,6 +370,27 @@ TEST_F(MapOfTheList, OpensOnTheSelectedCacheWithItsFiveNearestInView)
     for (const char *code : {"GCT07", "GCT09", "GCT19", "GCT21"})
         diagonal += drawn.contains(code) && view.contains(drawn[code]);
     EXPECT_GE(diagonal, 1);
+}
+
+// The town with a cache two metres from GCT15: at the zoom the map opens on
+// GCT14, the two lie in one cell of the map's grid.
+struct MapOfTheListWithTwins : MapOfTheList {
+    void addMore() override { addCache("GCTWIN", "Twin", "46.0100", "7.01802"); }
+};
+
+// Opened on a cache, the map draws it and each of its five nearest on its
+// own, even the two that would share a cluster; the rest is counted once.
+TEST_F(MapOfTheListWithTwins, OpensWithTheSelectedCacheAndItsFiveNearestEachDrawnOnItsOwn)
+{
+    MapView *m = openMap("GCT14");
+    ASSERT_TRUE(waitUntil([&] { return singleMarkers(m).contains("GCT14"); }));
+    const QMap<QString, QPoint> drawn = singleMarkers(m);
+    const QRect view(QPoint(0, 0), m->MapViewer->view()->size());
+    for (const char *code : {"GCT14", "GCT13", "GCT15", "GCTWIN", "GCT08", "GCT20"}) {
+        ASSERT_TRUE(drawn.contains(code)) << code << " at zoom " << pageView(m).zoom;
+        EXPECT_TRUE(view.contains(drawn[code])) << code;
+    }
+    EXPECT_EQ(countedOnPage(m), m->LastDrawn.total);
 }
 
 // A new search keeps the view; "Zoom to List" brings every cache of the list into it.
