@@ -95,6 +95,7 @@ TEST(InstanceMessage, OnlyAWholeMessageOfAbsolutePathsWithinItsBoundsIsRead)
 TEST(SingleInstance, TheSocketAnswersOnlyAWholeMessageOfPathsAndOnlyItsUser)
 {
     TestHome home;
+    TestApp app;   // the event loop the socket's notices come by
     SingleInstance server;
     const QString library = home.path() + "/some library.rsd";
     ASSERT_TRUE(server.listen(library));
