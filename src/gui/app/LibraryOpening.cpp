@@ -17,7 +17,9 @@ LibrarySettings fromPreferences()
 
 QString pathFromPreferences()
 {
-    return tvDatabase::findDbFile(fromPreferences().name);
+    // As fromPreferences names it, the preferences left as they are.
+    const QString current = Preferences::settings().prefCurrentDatabase;
+    return tvDatabase::findDbFile(current.isEmpty() ? Preferences::settings().prefDefaultDatabase : current);
 }
 
 bool openFromPreferences()
