@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <functional>
 
 #include "core/Library.h"
@@ -168,13 +169,30 @@ Judged judge(Library *library, const QString &code, const SolverSheet &sheet, lo
     return j;
 }
 
+QStringList Judged::problems() const
+{
+    QStringList out;
+    if (!error.isEmpty())
+        out << error;
+    else if (!sheetError.isEmpty())
+        out << sheetError;
+    for (const Solver::Variable &v : variables) {
+        const QString said = v.name + QStringLiteral(": ") + v.error.message;
+        if (!v.error.message.isEmpty() && !out.contains(said) && !out.contains(v.error.message))
+            out << said;
+    }
+    const bool placed = std::any_of(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.result.ok; });
+    if (worked && !placed && out.isEmpty())
+        out << (candidates.empty() ? first.error.message : candidates.front().result.error.message);
+    return out;
+}
+
 Outcome printed(const Judged &judged, bool json)
 {
     Outcome out;
-    out.done = judged.error.isEmpty();
+    out.messages = judged.problems();
+    out.done = out.messages.isEmpty();
     out.summary = json ? jsonText(judged) : lines(judged);
-    if (!out.done)
-        out.messages << judged.error;
     return out;
 }
 

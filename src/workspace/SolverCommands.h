@@ -57,6 +57,10 @@ struct Judged {
 
     // "A=3", one for each range, as the candidate has them.
     QStringList values(const Candidate &candidate) const;
+    // Why the sheet cannot be worked out, one message each: an error of the
+    // sheet or of its candidates, a variable without a value, no candidate
+    // with a position. None when it can.
+    QStringList problems() const;
 };
 
 // The sheet worked out for the cache `code` of the library, each candidate
@@ -68,8 +72,8 @@ Judged judge(Library *library, const QString &code, const SolverSheet &sheet,
 
 // The judged sheet in lines (the variables, the coordinates, a line a
 // candidate: values, latitude, longitude, plausible or why not, and a count)
-// or as one JSON object; not done, the summary still written, when the
-// candidates could not be worked out.
+// or as one JSON object; not done, the summary still written and the
+// problems as its messages, when the sheet cannot be worked out (problems).
 Outcome printed(const Judged &judged, bool json);
 
 // The cache's kept sheet worked out with `variables` ("NAME=VALUE") and

@@ -1376,6 +1376,48 @@ TEST_F(CliTest, SolveWorksOutTheSheetWithTheGivenValuesAndJudgesEachCandidate)
     EXPECT_EQ(tables(defaultLibrary()), before);
 }
 
+// A sheet that cannot be worked out is printed all the same, and the status
+// says so: a script can tell. A bare word no variable is named is refused
+// with the advice to quote it.
+TEST_F(CliTest, SolveExitsOneWhenTheSheetCannotBeWorkedOut)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    SolverSheet sheet;
+    sheet.set("A", "4");
+    sheet.coordinates = QString::fromUtf8("N 47° 07.4A7 E 008° 32.593");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1A2B3", sheet));
+    closeCore();
+    const QStringList solve{"--library", defaultLibrary(), "solve", "GC1A2B3"};
+
+    CliRun r = cli(solve);
+    ASSERT_EQ(r.status, 0) << r.said();
+
+    const struct {
+        QStringList more;
+        QString said;
+    } cases[] = {
+        {{"--var", "A=Q"}, "A: Q is not set"},
+        {{"--var", "A=2*(3"}, "A: "},
+        {{"--template", "N 47° 07.4Z7 E 008° 32.593"}, "Z is not set"},
+        {{"--var", "B=Tor"}, "B: Tor is not set: no variable has that name (a word goes in quotes: \"Tor\")"},
+    };
+    for (const auto &c : cases) {
+        for (const bool json : {false, true}) {
+            r = cli(solve + c.more + (json ? QStringList{"--json"} : QStringList{}));
+            EXPECT_EQ(r.status, 1) << r.said();
+            EXPECT_TRUE(r.err.contains(c.said)) << r.said();
+            if (json)
+                EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["code"].toString(), "GC1A2B3") << r.said();
+            else
+                EXPECT_TRUE(r.out.startsWith("GC1A2B3\n")) << r.said();
+        }
+    }
+    // In quotes, the word is a word.
+    r = cli(solve + QStringList{"--var", "B=\"Tor\""});
+    EXPECT_EQ(r.status, 0) << r.said();
+}
+
 TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
 {
     const QString file = home() + "/lib.rsd";

@@ -75,14 +75,32 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
     ASSERT_TRUE(left);
     EXPECT_EQ(left->size(), 1u);
     EXPECT_EQ(left->at("GC2RF06"), "Zurich North (weekly)");
-    for (const auto &[operation, adj] : {std::pair{"is not", ""}, std::pair{"contains", "Zurich"}}) {
+    // Each rule finds what the column shows: the yes/no the editor offers, and
+    // the text comparisons of descriptions written before (a cache that shows
+    // no name compares as the empty text).
+    const QStringList all = column("select gcid from waypoints order by gcid");
+    QStringList unmarked = all;
+    unmarked.removeAll("GC2RF06");
+    const struct {
+        const char *operation, *adj;
+        QStringList found;
+    } rules[] = {
+        {"yes", "", {"GC2RF06"}},
+        {"no", "", unmarked},
+        {"is not", "", {"GC2RF06"}},
+        {"contains", "Zurich", {"GC2RF06"}},
+        {"is", "", unmarked},
+        {"is", "Zurich North (weekly)", {"GC2RF06"}},
+        {"does not contain", "Zurich", unmarked},
+    };
+    ASSERT_EQ(SmartListManager::stateOperations("Not in Last Refresh"), QStringList({"yes", "no"}));
+    for (const auto &r : rules) {
         const QString rule = QStringLiteral("<SmartList><Branch id=\"1\"><noun>Not in Last Refresh</noun><operation>%1"
                                             "</operation><adj>%2</adj><Limit>0</Limit><LiveUpdate>False</LiveUpdate>"
                                             "<booleanOperation>and</booleanOperation></Branch></SmartList>")
-                                 .arg(operation, adj);
-        EXPECT_EQ(column(SmartListManager::CreateSmartSQL(lib(), rule).replace("select *", "select gcid")),
-                  QStringList{"GC2RF06"})
-            << operation;
+                                 .arg(r.operation, r.adj);
+        QString sql = SmartListManager::CreateSmartSQL(lib(), rule).replace("select *", "select gcid");
+        EXPECT_EQ(column(sql + " order by gcid"), r.found) << r.operation << " " << r.adj;
     }
 
     // Week one again: the bridge is back, the playground gone.

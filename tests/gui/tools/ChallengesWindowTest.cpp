@@ -73,6 +73,7 @@ TEST_F(ChallengesWindowTest, ARuleConfirmedIsCheckedAndItsGapListShownInTheMainW
     w->finishRefresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->listShown(), "Challenge GCCH1");
+    EXPECT_EQ(paneSelection(), "Challenge GCCH1");   // the library pane follows the list shown
     // The caches not found that fill an empty cell; not the one whose cell is filled.
     QStringList shown = codes();
     shown.sort();
