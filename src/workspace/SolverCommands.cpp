@@ -10,6 +10,7 @@
 
 #include "core/Library.h"
 #include "core/solver/CandidateJudge.h"
+#include "core/library/LibraryManager.h"
 #include "core/solver/SolverStore.h"
 
 namespace SolverCommands {
@@ -167,6 +168,28 @@ Judged judge(Library *library, const QString &code, const SolverSheet &sheet, lo
     j.error = problem.message;
     judgeCandidates(library, rules, std::move(results), j);
     return j;
+}
+
+QString listingTemplate(Library &library, const QString &code)
+{
+    const std::optional<Cache> cache = LibraryManager::FindWayPoint(library, code);
+    if (!cache)
+        return QString();
+    return Solver::listingTemplate(cache->shortDescription + QLatin1Char('\n') + cache->longDescription);
+}
+
+QString placeWarning(const Judged &judged, const QString &listing)
+{
+    if (judged.first.wide.isEmpty())
+        return QString();
+    QString out = QCoreApplication::translate("SolverCommands",
+                                              "%1: more digits than its place holds (a letter of the final stands for "
+                                              "one digit; a value of several digits goes in brackets: (A)).")
+                      .arg(judged.first.wide.join(QStringLiteral(", ")));
+    if (!listing.isEmpty() && listing.simplified() != judged.sheet.coordinates.simplified())
+        out += QLatin1Char(' ')
+               + QCoreApplication::translate("SolverCommands", "The listing writes the final as %1.").arg(listing);
+    return out;
 }
 
 QStringList Judged::problems() const

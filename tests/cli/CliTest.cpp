@@ -1723,6 +1723,18 @@ TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
     r = cli({"--library", defaultLibrary(), "check", "--list", "No such list"});
     EXPECT_EQ(r.status, 1) << r.said();
     EXPECT_TRUE(r.err.contains("There is no list named")) << r.said();
+
+    // The window holds the library: the verdicts are printed, not kept, and the status says so.
+    const QString before = tables(defaultLibrary());
+    {
+        LibraryLock window(defaultLibrary());
+        ASSERT_EQ(window.take(), LibraryLock::State::Taken);
+        r = cli({"--library", defaultLibrary(), "check"});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_TRUE(r.out.contains("GCN002\tCache GCN002\tqualifies")) << r.said();
+        EXPECT_TRUE(r.err.contains("The verdicts were not kept: the library is open for reading only")) << r.said();
+    }
+    EXPECT_EQ(tables(defaultLibrary()), before);
 }
 
 } // namespace

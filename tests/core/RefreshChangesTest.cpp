@@ -115,6 +115,37 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
     EXPECT_EQ(marked("Zurich North (weekly)"), QStringList{"GC2RF06"});
 }
 
+// A pocket query's additional waypoint that the next refresh brings
+// elsewhere is a change of its cache, with how far it moved.
+TEST_F(RefreshChanges, AWaypointOfTheQueryThatMovedIsAChange)
+{
+    const auto week = [this](const char *parkingLat) {
+        return writeFile("query.gpx", QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>
+<gpx version="1.0" creator="Trovella tests" xmlns="http://www.topografix.com/GPX/1/0">
+  <wpt lat="47.41" lon="8.54"><name>GC2WP01</name><urlname>Bridge</urlname><sym>Geocache</sym>
+    <type>Geocache|Traditional Cache</type>
+    <groundspeak:cache id="901" available="True" archived="False" xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">
+      <groundspeak:name>Bridge</groundspeak:name><groundspeak:type>Traditional Cache</groundspeak:type>
+    </groundspeak:cache>
+  </wpt>
+  <wpt lat=")") + parkingLat + R"(" lon="8.54"><name>PK2WP01</name><desc>Parking</desc><sym>Parking Area</sym>
+    <type>Waypoint|Parking Area</type></wpt>
+  <wpt lat="47.40" lon="8.53"><name>TR2WP01</name><desc>Trailhead</desc><sym>Trailhead</sym>
+    <type>Waypoint|Trailhead</type></wpt>
+</gpx>
+)");
+    };
+    import(week("47.405"));
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(week("47.406"));
+    ASSERT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(changes(), QStringList{"GC2WP01 waypoint: PK2WP01 moved 111 m"});
+    const std::optional<ChangeRecord::Run> run = ChangeRecord::read(lib());
+    ASSERT_TRUE(run && run->changes.size() == 1);
+    EXPECT_EQ(run->changes[0].name, "Bridge");
+    EXPECT_EQ(ChangeRecord::heading(run->changes[0].what), "Waypoint moved");
+}
+
 TEST_F(RefreshChanges, TheRecordSaysWhatChangedCacheByCache)
 {
     import(week(1));

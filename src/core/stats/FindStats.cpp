@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/Library.h"
+#include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
@@ -77,6 +78,30 @@ struct OneFind {
     QString sortKey;   // the moment as the library keeps moments, then the log's number
 };
 
+// The user's searches without a find that only a mark says (the field notes
+// date a "Didn't find it" without a log): a mark on a day with no such log
+// of the user's counts as one more.
+bool readMarkedDnfs(Library &library, const QSet<QString> *among, const QHash<QString, QSet<QDate>> &logged, int &dnfs)
+{
+    const QString sql = QStringLiteral("select gcid,lastdnf from waypoints where ifnull(lastdnf,'')<>''");
+    std::unique_ptr<SqlStatement> m = prepared(library, sql);
+    if (!m)
+        return false;
+    while (m->next()) {
+        const QString code = m->text(0);
+        if (among && !among->contains(code))
+            continue;
+        const auto days = logged.constFind(code);
+        if (days == logged.cend() || !days->contains(dayOf(m->text(1).trimmed())))
+            ++dnfs;
+    }
+    if (library.connection().error()) {
+        tellFailure(library, sql);
+        return false;
+    }
+    return true;
+}
+
 // The user's own finds and searches without a find, from the logs and the
 // dated marks; the finds whose date cannot be read are only counted.
 bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind> &finds, int &dnfs, int &undated)
@@ -93,6 +118,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     q->bind(1, numbered ? QVariant(id) : QVariant());
     q->bindText(2, s.owner.trimmed());
     QHash<QString, QSet<QDate>> loggedDays;
+    QHash<QString, QSet<QDate>> dnfDays;
     while (q->next()) {
         const QString code = q->text(0);
         if (among && !among->contains(code))
@@ -102,6 +128,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
             continue;
         if (kind == OwnLogs::Kind::Dnf) {
             ++dnfs;
+            dnfDays[code].insert(dayOf(q->text(1).trimmed()));
             continue;
         }
         const QString written = q->text(1).trimmed();
@@ -140,7 +167,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
         finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
     }
     std::stable_sort(finds.begin(), finds.end(), [](const OneFind &a, const OneFind &b) { return a.sortKey < b.sortKey; });
-    return true;
+    return readMarkedDnfs(library, among, dnfDays, dnfs);
 }
 
 // The facts of the caches found and the attributes they have, each read in one
@@ -760,7 +787,7 @@ QByteArray html(const Stats &s, const QString &title, bool links)
     cacheRows("Furthest from home", s.furthest, true);
     rows.clear();
     for (const auto &[id, n] : s.attributes)
-        rows.emplace_back(QStringLiteral("Attribute ") + QString::number(id), n);
+        rows.emplace_back(Attributes::name(id), n);
     h += QStringLiteral("<h2>Attributes of the caches found</h2>\n") + barRows(rows, QString(), false);
     h += QStringLiteral("\n</body></html>\n");
     return h.toUtf8();
