@@ -89,6 +89,7 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
         {"no", "", unmarked},
         {"is not", "", {"GC2RF06"}},
         {"contains", "Zurich", {"GC2RF06"}},
+        {"contains", "", {"GC2RF06"}},
         {"is", "", unmarked},
         {"is", "Zurich North (weekly)", {"GC2RF06"}},
         {"does not contain", "Zurich", unmarked},

@@ -280,10 +280,7 @@ std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate to
     const bool leftQuery = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery));
     if (leftQuery && stateOperations(r.noun).contains(r.operation, Qt::CaseInsensitive))
         return leftQueryCondition(sameText(r.operation, QStringLiteral("yes")));
-    // A description written when the rule compared the list names as text: a
-    // cache every query still brings shows no name, which is the empty text.
-    const QString column = leftQuery ? QStringLiteral("ifnull(") + kLeftQueryNames + QStringLiteral(", '')")
-                                     : Columns::smartRuleColumn(r.noun);
+    QString column = leftQuery ? kLeftQueryNames : Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
     const QString op = r.operation.toLower();
@@ -303,6 +300,11 @@ std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate to
     } else {
         return std::nullopt;
     }
+    // A description written when the rule compared the list names as text: a
+    // cache every query still brings shows no name, which "is" the empty text
+    // and "does not contain" any (what "contains" nothing found stays so).
+    if (leftQuery && (op == QLatin1String("is") || op == QLatin1String("does not contain")))
+        column = QStringLiteral("ifnull(") + column + QStringLiteral(", '')");
     if (sqlOp.contains(QLatin1String("LIKE"))) {
         quoted = QLatin1Char('%') + tvDatabase::sqlQuote(r.adj) + QLatin1Char('%');
         after = QStringLiteral(" escape '/' ");

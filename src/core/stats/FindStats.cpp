@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "core/Library.h"
@@ -78,22 +79,20 @@ struct OneFind {
     QString sortKey;   // the moment as the library keeps moments, then the log's number
 };
 
-// The user's searches without a find that only a mark says (the field notes
-// date a "Didn't find it" without a log): a mark on a day with no such log
-// of the user's counts as one more.
-bool readMarkedDnfs(Library &library, const QSet<QString> *among, const QHash<QString, QSet<QDate>> &logged, int &dnfs)
+// Each cache (of `among`, when given) with a day marked in `column`
+// ("lastfound", "lastdnf"), and that day as written; false after a told failure.
+bool forEachMark(Library &library, const QSet<QString> *among, const char *column,
+                 const std::function<void(const QString &code, const QString &written)> &f)
 {
-    const QString sql = QStringLiteral("select gcid,lastdnf from waypoints where ifnull(lastdnf,'')<>''");
+    const QString sql =
+        QStringLiteral("select gcid,%1 from waypoints where ifnull(%1,'')<>''").arg(QLatin1String(column));
     std::unique_ptr<SqlStatement> m = prepared(library, sql);
     if (!m)
         return false;
     while (m->next()) {
         const QString code = m->text(0);
-        if (among && !among->contains(code))
-            continue;
-        const auto days = logged.constFind(code);
-        if (days == logged.cend() || !days->contains(dayOf(m->text(1).trimmed())))
-            ++dnfs;
+        if (!among || among->contains(code))
+            f(code, m->text(1).trimmed());
     }
     if (library.connection().error()) {
         tellFailure(library, sql);
@@ -147,27 +146,26 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
         return false;
     }
     // A find the user dated by hand on a day that has no find log of the user's.
-    const QString marked = QStringLiteral("select gcid,lastfound from waypoints where ifnull(lastfound,'')<>''");
-    std::unique_ptr<SqlStatement> m = prepared(library, marked);
-    if (!m)
-        return false;
-    while (m->next()) {
-        const QString code = m->text(0);
-        if (among && !among->contains(code))
-            continue;
-        const QString written = m->text(1).trimmed();
+    const bool marksRead = forEachMark(library, among, "lastfound", [&](const QString &code, const QString &written) {
         const QDate day = dayOf(written);
         const auto logged = loggedDays.constFind(code);
         if (!day.isValid()) {
             undated += logged == loggedDays.cend() ? 1 : 0;   // a mark beside a find log is that find's
-            continue;
+            return;
         }
-        if (logged != loggedDays.cend() && logged->contains(day))
-            continue;
-        finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
-    }
+        if (logged == loggedDays.cend() || !logged->contains(day))
+            finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
+    });
+    if (!marksRead)
+        return false;
     std::stable_sort(finds.begin(), finds.end(), [](const OneFind &a, const OneFind &b) { return a.sortKey < b.sortKey; });
-    return readMarkedDnfs(library, among, dnfDays, dnfs);
+    // A search without a find that the field notes dated (no log says it) on a
+    // day with no such log of the user's counts as one more.
+    return forEachMark(library, among, "lastdnf", [&](const QString &code, const QString &written) {
+        const auto days = dnfDays.constFind(code);
+        if (days == dnfDays.cend() || !days->contains(dayOf(written)))
+            ++dnfs;
+    });
 }
 
 // The facts of the caches found and the attributes they have, each read in one

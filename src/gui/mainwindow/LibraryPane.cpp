@@ -171,8 +171,7 @@ void LibraryPane::LibraryListBox_Click(int row)
     if (row < 0 || row >= m_w.LibraryListBox->rowCount() || m_w.LibraryListBox->isEditing())
         return;
     const QString listName = m_w.LibraryListBox->cell(row, 1);
-    QString filling, search;
-    if (m_w.shownList().filling(filling, search) || m_w.shownList().isWaiting())
+    if (m_w.shownList().isRefreshing())
         return;   // a list is on its way (this one, asked for by the selection's change)
     if (!listName.isEmpty() && listName.compare(m_w.LastRefresh(), Qt::CaseInsensitive) != 0) {
         m_w.m_importWord.clear();
