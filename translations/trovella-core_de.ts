@@ -215,6 +215,14 @@
         <source>The challenges could not be checked.</source>
         <translation>Die Challenges konnten nicht geprüft werden.</translation>
     </message>
+    <message>
+        <source>The verdicts were not kept: the library is open for reading only (another Trovella has it open). Close it there and check again.</source>
+        <translation>Die Urteile wurden nicht gespeichert: Die Bibliothek ist nur zum Lesen geöffnet (ein anderes Trovella hat sie geöffnet). Schließe sie dort und prüfe noch einmal.</translation>
+    </message>
+    <message>
+        <source>No challenge has a kept rule yet, so there is nothing to check. Choose a challenge, confirm its rule with Keep Rule, then Check All.</source>
+        <translation>Noch kein Challenge hat eine behaltene Regel, also gibt es nichts zu prüfen. Wähle einen Challenge, bestätige seine Regel mit Regel behalten und dann Alle prüfen.</translation>
+    </message>
 </context>
 <context>
     <name>ChallengeStore</name>
@@ -590,6 +598,10 @@ Der Export wurde abgebrochen.</translation>
         <source>The waypoint of %1 is deleted.</source>
         <translation>Der Wegpunkt von %1 ist gelöscht.</translation>
     </message>
+    <message>
+        <source>%1 marked from your logs.</source>
+        <translation>%1 aus deinen Logs markiert.</translation>
+    </message>
 </context>
 <context>
     <name>Decodings</name>
@@ -756,6 +768,10 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Challenge Rule</source>
         <translation>Challenge-Regel</translation>
+    </message>
+    <message>
+        <source>Own Finds</source>
+        <translation>Eigene Funde</translation>
     </message>
 </context>
 <context>
@@ -1279,6 +1295,21 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>OwnFinds</name>
+    <message>
+        <source>The logs could not be read.
+</source>
+        <translation>Die Logs konnten nicht gelesen werden.
+</translation>
+    </message>
+    <message>
+        <source>The finds could not be marked.
+</source>
+        <translation>Die Funde konnten nicht markiert werden.
+</translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Your preferences could not be saved.
@@ -1446,6 +1477,14 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The candidate is the final %1 of %2.</source>
         <translation>Der Kandidat ist das Final %1 von %2.</translation>
+    </message>
+    <message>
+        <source>%1: more digits than its place holds (a letter of the final stands for one digit; a value of several digits goes in brackets: (A)).</source>
+        <translation>%1: mehr Ziffern, als die Stelle fasst (ein Buchstabe des Finals steht für eine Ziffer; ein Wert aus mehreren Ziffern steht in Klammern: (A)).</translation>
+    </message>
+    <message>
+        <source>The listing writes the final as %1.</source>
+        <translation>Das Listing schreibt das Final als %1.</translation>
     </message>
 </context>
 <context>

@@ -58,10 +58,6 @@
         <translation>Sollen diese %1 Caches wirklich gelöscht werden?</translation>
     </message>
     <message>
-        <source>This action can NOT be undone.</source>
-        <translation>Dieser Schritt kann NICHT rückgängig gemacht werden.</translation>
-    </message>
-    <message>
         <source>(Only Deleting from %1, not the library.)</source>
         <translation>(Nur aus %1 löschen, nicht aus der Bibliothek.)</translation>
     </message>
@@ -92,6 +88,14 @@
     <message>
         <source>The caches are in %1 already: it is the open library.</source>
         <translation>Die Caches sind bereits in %1: Das ist die geöffnete Bibliothek.</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Undo brings it back.</source>
+        <translation>Bearbeiten &gt; Rückgängig holt ihn zurück.</translation>
+    </message>
+    <message>
+        <source>Edit &gt; Undo brings them back.</source>
+        <translation>Bearbeiten &gt; Rückgängig holt sie zurück.</translation>
     </message>
 </context>
 <context>

@@ -469,13 +469,24 @@
   function addTiles(settings) {
     var loaded = 0;
     var online = settings.tiles;
-    var onlineShown = false;
-    // The online map's attribution, once its tiles are drawn.
-    function onlineDrawn() {
-      if (!onlineShown) {
-        onlineShown = true;
+    // The online map's attribution, while tiles of it are drawn beside the
+    // offline file's: counted as they load and as they leave the view.
+    var onlineTiles = 0;
+    function onlineDrawn(tile) {
+      if (!tile || tile.trovellaCounted)
+        return;
+      tile.trovellaCounted = true;
+      onlineTiles += 1;
+      if (onlineTiles === 1)
         map.attributionControl.addAttribution(ONLINE_ATTRIBUTION);
-      }
+    }
+    function onlineGone(tile) {
+      if (!tile || !tile.trovellaCounted)
+        return;
+      tile.trovellaCounted = false;
+      onlineTiles -= 1;
+      if (onlineTiles === 0)
+        map.attributionControl.removeAttribution(ONLINE_ATTRIBUTION);
     }
     var layers = [];
     if (settings.offline) {
@@ -492,7 +503,7 @@
           tile.setAttribute('role', 'presentation');
           L.DomEvent.on(tile, 'load', function () {
             if (tile.trovellaOnline)
-              onlineDrawn();
+              onlineDrawn(tile);
             self._tileOnLoad(done, tile);
           });
           L.DomEvent.on(tile, 'error', function (e) {
@@ -509,29 +520,38 @@
       });
       var attribution = settings.offlineAttribution ? escapeText(settings.offlineAttribution) : OFFLINE_ATTRIBUTION;
       var below = Math.max(0, lowest - OFFLINE_ZOOMS_BELOW);
-      layers.push(new Offline('/tiles/{z}/{x}/{y}', { minZoom: below, maxZoom: 19, minNativeZoom: lowest,
-                                                      maxNativeZoom: highest, attribution: attribution }));
+      var own = new Offline('/tiles/{z}/{x}/{y}', { minZoom: below, maxZoom: 19, minNativeZoom: lowest,
+                                                   maxNativeZoom: highest, attribution: attribution });
+      own.on('tileunload', function (e) { onlineGone(e.tile); });
+      layers.push(own);
       // Further out than the file reaches, the online map.
       if (online && below > 0) {
         var far = L.tileLayer(online, { maxZoom: below - 1 });
-        far.on('tileload', onlineDrawn);
+        far.on('tileload', function (e) { onlineDrawn(e.tile); });
+        far.on('tileunload', function (e) { onlineGone(e.tile); });
         layers.push(far);
       }
     } else {
       layers.push(L.tileLayer(online, { maxZoom: 19, attribution: ONLINE_ATTRIBUTION }));
     }
-    // The note shows while tiles of the view could be drawn from nowhere.
+    // The note shows while tiles of the view could be drawn from nowhere;
+    // while an offline file draws the view, a tile beside it that neither the
+    // file nor the network has is no reason for it.
     var failed = 0;
+    var drawnInView = 0;
+    map.on('movestart zoomstart', function () { drawnInView = 0; });
     layers.forEach(function (layer) {
       layer.on('loading', function () { failed = 0; });
       layer.on('tileload', function () {
         loaded += 1;
-        if (failed === 0)
+        drawnInView += 1;
+        if (failed === 0 || settings.offline)
           showNote('note', false);
       });
       layer.on('tileerror', function () {
         failed += 1;
-        showNote('note', true);
+        if (!settings.offline || drawnInView === 0)
+          showNote('note', true);
       });
       layer.addTo(map);
     });

@@ -166,7 +166,27 @@ Outcome check(Library &library, const QString &listName, bool json, const QDateT
     const std::optional<Checks> checks = checkAll(library, listName, now, &problem);
     if (!checks)
         return Outcome::failure(problem);
-    return Outcome::doneWith(printed(*checks, json));
+    Outcome out = Outcome::doneWith(printed(*checks, json));
+    // Read only (another Trovella has it open): the verdicts are printed, not kept.
+    if (library.isReadOnly() && !checks->checked.empty()) {
+        out.done = false;
+        out.messages << notKept();
+    }
+    return out;
+}
+
+QString notKept()
+{
+    return QCoreApplication::translate("ChallengeCommands",
+                                       "The verdicts were not kept: the library is open for reading only (another "
+                                       "Trovella has it open). Close it there and check again.");
+}
+
+QString noRuleKept()
+{
+    return QCoreApplication::translate("ChallengeCommands",
+                                       "No challenge has a kept rule yet, so there is nothing to check. Choose a "
+                                       "challenge, confirm its rule with Keep Rule, then Check All.");
 }
 
 std::optional<std::vector<FindStats::GapCache>> closingCaches(Library &library, const QString &code)

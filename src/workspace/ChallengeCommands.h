@@ -47,8 +47,13 @@ std::optional<Checks> checkAll(Library &library, const QString &listName, const 
 // The checks a line each (code, name, verdict, what is missing, the finds
 // that count) and a count, or one JSON array with everything of each check.
 QString printed(const Checks &checks, bool json);
-// `checkAll` as the command line gives it.
+// `checkAll` as the command line gives it; not done, the checks still
+// printed, when the library is only read (the verdicts are not kept: notKept).
 Outcome check(Library &library, const QString &listName, bool json, const QDateTime &now);
+// What is said when the verdicts checked could not be kept (the library is read only).
+QString notKept();
+// What is said when Check All finds no kept rule to check.
+QString noRuleKept();
 
 // The caches not found yet that would close the gap of the rule kept for
 // `code`, the nearest to home first; nothing when there is no rule or the

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/stats/OwnFinds.h"
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
@@ -459,6 +460,14 @@ Outcome resetOwnerStatus(Library &library, const QString &owner)
     if (!CacheEdits::resetOwnerStatus(library, owner))
         return {};
     return Outcome::doneWith(QCoreApplication::translate("Commands", "The caches of %1 are marked as the owner's.").arg(owner));
+}
+
+Outcome markOwnFinds(Library &library)
+{
+    const std::optional<int> marked = OwnFinds::markFromLogs(library);
+    if (!marked)
+        return {};
+    return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 marked from your logs.").arg(cachesCounted(*marked)));
 }
 
 Outcome resetFoundSymbols(Library &library)

@@ -155,6 +155,10 @@ Outcome redo(Library &library);
 Outcome resetOwnerStatus(Library &library, const QString &owner);
 Outcome resetFoundSymbols(Library &library);
 
+// ---- the user named anew (a Finder Id given): the finds and searches of the
+// user's logs marked on their caches ("Found by me"), one step of Undo
+Outcome markOwnFinds(Library &library);
+
 // ---- the cache edit (the cache editor's save and `trovella-cli set`)
 
 // What one save changes in one cache, each part when given: the columns and

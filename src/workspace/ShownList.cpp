@@ -83,6 +83,8 @@ void ShownList::request(const QString &list, const QString &search, bool typing,
 
 bool ShownList::isRefreshing() const { return m_refresh->isRunning() || m_refresh->hasPending(); }
 
+bool ShownList::isWaiting() const { return m_refresh->hasPending(); }
+
 void ShownList::finishRefresh() { m_refresh->finishAll(); }
 
 bool ShownList::filling(QString &list, QString &search) const
@@ -98,6 +100,7 @@ void ShownList::setShown(const QString &list, const QString &search)
 {
     m_list = list;
     m_search = search;
+    emit listShown(list);
 }
 
 bool ShownList::show(const QString &list, const QString &search)

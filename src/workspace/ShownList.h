@@ -65,7 +65,8 @@ public:
 
     QString list() const { return m_list; }
     QString search() const { return m_search; }
-    // What the rows now show (said by the one who filled them).
+    // What the rows now show (said by the one who filled them); says
+    // listShown.
     void setShown(const QString &list, const QString &search);
 
     // Fills the rows with `list` narrowed by `search`, at once. False, with
@@ -80,6 +81,8 @@ public:
     void request(const QString &list, const QString &search, bool typing = false, bool keepSelection = false);
     // A fill runs or waits.
     bool isRefreshing() const;
+    // A fill waits for the one running: the list it asks for is the newest wanted.
+    bool isWaiting() const;
     // Runs the fill and the one waiting to their end.
     void finishRefresh();
     // While a fill runs: the list and search it fills with.
@@ -113,6 +116,10 @@ public:
     void written(const Library::Written &written);
 
 signals:
+    // The rows show `list` now: a fill of it ended, it was renamed, or one
+    // who filled the rows said so. Whoever shows which list is shown (the
+    // library pane's selection) follows it, whichever road showed it.
+    void listShown(const QString &list);
     // These caches' rows were read again (in place, or removed).
     void rowsReread(const QStringList &codes);
     // A fill changed how many rows there are.

@@ -5,10 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <functional>
 
 #include "core/Library.h"
 #include "core/solver/CandidateJudge.h"
+#include "core/library/LibraryManager.h"
 #include "core/solver/SolverStore.h"
 
 namespace SolverCommands {
@@ -168,13 +170,52 @@ Judged judge(Library *library, const QString &code, const SolverSheet &sheet, lo
     return j;
 }
 
+QString listingTemplate(Library &library, const QString &code)
+{
+    const std::optional<Cache> cache = LibraryManager::FindWayPoint(library, code);
+    if (!cache)
+        return QString();
+    return Solver::listingTemplate(cache->shortDescription + QLatin1Char('\n') + cache->longDescription);
+}
+
+QString placeWarning(const Judged &judged, const QString &listing)
+{
+    if (judged.first.wide.isEmpty())
+        return QString();
+    QString out = QCoreApplication::translate("SolverCommands",
+                                              "%1: more digits than its place holds (a letter of the final stands for "
+                                              "one digit; a value of several digits goes in brackets: (A)).")
+                      .arg(judged.first.wide.join(QStringLiteral(", ")));
+    if (!listing.isEmpty() && listing.simplified() != judged.sheet.coordinates.simplified())
+        out += QLatin1Char(' ')
+               + QCoreApplication::translate("SolverCommands", "The listing writes the final as %1.").arg(listing);
+    return out;
+}
+
+QStringList Judged::problems() const
+{
+    QStringList out;
+    if (!error.isEmpty())
+        out << error;
+    else if (!sheetError.isEmpty())
+        out << sheetError;
+    for (const Solver::Variable &v : variables) {
+        const QString said = v.name + QStringLiteral(": ") + v.error.message;
+        if (!v.error.message.isEmpty() && !out.contains(said) && !out.contains(v.error.message))
+            out << said;
+    }
+    const bool placed = std::any_of(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.result.ok; });
+    if (worked && !placed && out.isEmpty())
+        out << (candidates.empty() ? first.error.message : candidates.front().result.error.message);
+    return out;
+}
+
 Outcome printed(const Judged &judged, bool json)
 {
     Outcome out;
-    out.done = judged.error.isEmpty();
+    out.messages = judged.problems();
+    out.done = out.messages.isEmpty();
     out.summary = json ? jsonText(judged) : lines(judged);
-    if (!out.done)
-        out.messages << judged.error;
     return out;
 }
 

@@ -57,6 +57,10 @@ struct Judged {
 
     // "A=3", one for each range, as the candidate has them.
     QStringList values(const Candidate &candidate) const;
+    // Why the sheet cannot be worked out, one message each: an error of the
+    // sheet or of its candidates, a variable without a value, no candidate
+    // with a position. None when it can.
+    QStringList problems() const;
 };
 
 // The sheet worked out for the cache `code` of the library, each candidate
@@ -66,10 +70,19 @@ struct Judged {
 Judged judge(Library *library, const QString &code, const SolverSheet &sheet,
              long long upTo = std::numeric_limits<long long>::max());
 
+// The final's coordinate template the cache's listing writes (see
+// Solver::listingTemplate); empty when it writes none or the cache is not there.
+QString listingTemplate(Library &library, const QString &code);
+// What the window warns of the judged sheet's first combination: a letter of
+// the coordinates whose value has more digits than the one place it stands
+// for, and then the listing's template (`listing`) when the sheet does not
+// use it. Empty when every letter's value fits its place.
+QString placeWarning(const Judged &judged, const QString &listing);
+
 // The judged sheet in lines (the variables, the coordinates, a line a
 // candidate: values, latitude, longitude, plausible or why not, and a count)
-// or as one JSON object; not done, the summary still written, when the
-// candidates could not be worked out.
+// or as one JSON object; not done, the summary still written and the
+// problems as its messages, when the sheet cannot be worked out (problems).
 Outcome printed(const Judged &judged, bool json);
 
 // The cache's kept sheet worked out with `variables` ("NAME=VALUE") and

@@ -1405,6 +1405,48 @@ TEST_F(CliTest, SolveWorksOutTheSheetWithTheGivenValuesAndJudgesEachCandidate)
     EXPECT_EQ(tables(defaultLibrary()), before);
 }
 
+// A sheet that cannot be worked out is printed all the same, and the status
+// says so: a script can tell. A bare word no variable is named is refused
+// with the advice to quote it.
+TEST_F(CliTest, SolveExitsOneWhenTheSheetCannotBeWorkedOut)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    SolverSheet sheet;
+    sheet.set("A", "4");
+    sheet.coordinates = QString::fromUtf8("N 47° 07.4A7 E 008° 32.593");
+    ASSERT_TRUE(SolverStore::save(lib().connection(), "GC1A2B3", sheet));
+    closeCore();
+    const QStringList solve{"--library", defaultLibrary(), "solve", "GC1A2B3"};
+
+    CliRun r = cli(solve);
+    ASSERT_EQ(r.status, 0) << r.said();
+
+    const struct {
+        QStringList more;
+        QString said;
+    } cases[] = {
+        {{"--var", "A=Q"}, "A: Q is not set"},
+        {{"--var", "A=2*(3"}, "A: "},
+        {{"--template", "N 47° 07.4Z7 E 008° 32.593"}, "Z is not set"},
+        {{"--var", "B=Tor"}, "B: Tor is not set: no variable has that name (a word goes in quotes: \"Tor\")"},
+    };
+    for (const auto &c : cases) {
+        for (const bool json : {false, true}) {
+            r = cli(solve + c.more + (json ? QStringList{"--json"} : QStringList{}));
+            EXPECT_EQ(r.status, 1) << r.said();
+            EXPECT_TRUE(r.err.contains(c.said)) << r.said();
+            if (json)
+                EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["code"].toString(), "GC1A2B3") << r.said();
+            else
+                EXPECT_TRUE(r.out.startsWith("GC1A2B3\n")) << r.said();
+        }
+    }
+    // In quotes, the word is a word.
+    r = cli(solve + QStringList{"--var", "B=\"Tor\""});
+    EXPECT_EQ(r.status, 0) << r.said();
+}
+
 TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
 {
     const QString file = home() + "/lib.rsd";
@@ -1710,6 +1752,18 @@ TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
     r = cli({"--library", defaultLibrary(), "check", "--list", "No such list"});
     EXPECT_EQ(r.status, 1) << r.said();
     EXPECT_TRUE(r.err.contains("There is no list named")) << r.said();
+
+    // The window holds the library: the verdicts are printed, not kept, and the status says so.
+    const QString before = tables(defaultLibrary());
+    {
+        LibraryLock window(defaultLibrary());
+        ASSERT_EQ(window.take(), LibraryLock::State::Taken);
+        r = cli({"--library", defaultLibrary(), "check"});
+        EXPECT_EQ(r.status, 1) << r.said();
+        EXPECT_TRUE(r.out.contains("GCN002\tCache GCN002\tqualifies")) << r.said();
+        EXPECT_TRUE(r.err.contains("The verdicts were not kept: the library is open for reading only")) << r.said();
+    }
+    EXPECT_EQ(tables(defaultLibrary()), before);
 }
 
 } // namespace

@@ -140,6 +140,19 @@ TEST_F(MyFindsStats, TheFiguresAreThoseCountedByHand)
     EXPECT_EQ(s.attributes, (std::map<int, int>{{1, 1}, {6, 1}}));
 }
 
+// A "Didn't find it" of the field notes counts as a log of it counts, once:
+// one on the day of the user's own log is that log's.
+TEST_F(MyFindsStats, ADidNotFindOfTheFieldNotesCountsAsItsLogWould)
+{
+    const QString notes = writeFile("dnf_visits.txt", "GCZ001,2025-11-01T09:15Z,Didn't find it,\"Not today\"\n"
+                                                      "GCZ002,2024-05-06T12:00Z,Didn't find it,\"Same day\"\n");
+    QString error;
+    ASSERT_TRUE(FieldNotes::readFile(lib(), notes, QDateTime(QDate(2025, 12, 1), QTime(9, 0)), &error))
+        << error.toStdString();
+    EXPECT_EQ(stats().dnfs, 3);
+    EXPECT_EQ(stats("myfinds.gpx").dnfs, 3);
+}
+
 TEST_F(MyFindsStats, AListCountsTheFindsOfItsCaches)
 {
     ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Year end"));
@@ -210,6 +223,11 @@ TEST_F(MyFindsStats, ThePageStandsAlone)
         EXPECT_TRUE(page.contains("<td>60</td>"));
     }
     const QString linked = QString::fromUtf8(FindStats::html(s, "My finds", true));
+    // The attributes by name, as the listings say them.
+    const QString attributes = linked.mid(linked.indexOf("Attributes of the caches found"));
+    EXPECT_TRUE(attributes.contains("Dogs")) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains("Recommended for kids")) << attributes.toStdString();
+    EXPECT_FALSE(attributes.contains("Attribute ")) << attributes.toStdString();
     EXPECT_TRUE(linked.contains("href=\"trovella-gap:dt:5:4.5\""));
     EXPECT_FALSE(linked.contains("href=\"trovella-gap:dt:2:1.5\""));   // 20 finds: no gap
     const QByteArray json = FindStats::json(s);

@@ -75,14 +75,33 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
     ASSERT_TRUE(left);
     EXPECT_EQ(left->size(), 1u);
     EXPECT_EQ(left->at("GC2RF06"), "Zurich North (weekly)");
-    for (const auto &[operation, adj] : {std::pair{"is not", ""}, std::pair{"contains", "Zurich"}}) {
+    // Each rule finds what the column shows: the yes/no the editor offers, and
+    // the text comparisons of descriptions written before (a cache that shows
+    // no name compares as the empty text).
+    const QStringList all = column("select gcid from waypoints order by gcid");
+    QStringList unmarked = all;
+    unmarked.removeAll("GC2RF06");
+    const struct {
+        const char *operation, *adj;
+        QStringList found;
+    } rules[] = {
+        {"yes", "", {"GC2RF06"}},
+        {"no", "", unmarked},
+        {"is not", "", {"GC2RF06"}},
+        {"contains", "Zurich", {"GC2RF06"}},
+        {"contains", "", {"GC2RF06"}},
+        {"is", "", unmarked},
+        {"is", "Zurich North (weekly)", {"GC2RF06"}},
+        {"does not contain", "Zurich", unmarked},
+    };
+    ASSERT_EQ(SmartListManager::stateOperations("Not in Last Refresh"), QStringList({"yes", "no"}));
+    for (const auto &r : rules) {
         const QString rule = QStringLiteral("<SmartList><Branch id=\"1\"><noun>Not in Last Refresh</noun><operation>%1"
                                             "</operation><adj>%2</adj><Limit>0</Limit><LiveUpdate>False</LiveUpdate>"
                                             "<booleanOperation>and</booleanOperation></Branch></SmartList>")
-                                 .arg(operation, adj);
-        EXPECT_EQ(column(SmartListManager::CreateSmartSQL(lib(), rule).replace("select *", "select gcid")),
-                  QStringList{"GC2RF06"})
-            << operation;
+                                 .arg(r.operation, r.adj);
+        QString sql = SmartListManager::CreateSmartSQL(lib(), rule).replace("select *", "select gcid");
+        EXPECT_EQ(column(sql + " order by gcid"), r.found) << r.operation << " " << r.adj;
     }
 
     // Week one again: the bridge is back, the playground gone.
@@ -95,6 +114,37 @@ TEST_F(RefreshChanges, OneListPerQueryOverThreeRefreshes)
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(week(2));
     EXPECT_EQ(marked("Zurich North (weekly)"), QStringList{"GC2RF06"});
+}
+
+// A pocket query's additional waypoint that the next refresh brings
+// elsewhere is a change of its cache, with how far it moved.
+TEST_F(RefreshChanges, AWaypointOfTheQueryThatMovedIsAChange)
+{
+    const auto week = [this](const char *parkingLat) {
+        return writeFile("query.gpx", QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>
+<gpx version="1.0" creator="Trovella tests" xmlns="http://www.topografix.com/GPX/1/0">
+  <wpt lat="47.41" lon="8.54"><name>GC2WP01</name><urlname>Bridge</urlname><sym>Geocache</sym>
+    <type>Geocache|Traditional Cache</type>
+    <groundspeak:cache id="901" available="True" archived="False" xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">
+      <groundspeak:name>Bridge</groundspeak:name><groundspeak:type>Traditional Cache</groundspeak:type>
+    </groundspeak:cache>
+  </wpt>
+  <wpt lat=")") + parkingLat + R"(" lon="8.54"><name>PK2WP01</name><desc>Parking</desc><sym>Parking Area</sym>
+    <type>Waypoint|Parking Area</type></wpt>
+  <wpt lat="47.40" lon="8.53"><name>TR2WP01</name><desc>Trailhead</desc><sym>Trailhead</sym>
+    <type>Waypoint|Trailhead</type></wpt>
+</gpx>
+)");
+    };
+    import(week("47.405"));
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(week("47.406"));
+    ASSERT_TRUE(recorder.notices.isEmpty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(changes(), QStringList{"GC2WP01 waypoint: PK2WP01 moved 111 m"});
+    const std::optional<ChangeRecord::Run> run = ChangeRecord::read(lib());
+    ASSERT_TRUE(run && run->changes.size() == 1);
+    EXPECT_EQ(run->changes[0].name, "Bridge");
+    EXPECT_EQ(ChangeRecord::heading(run->changes[0].what), "Waypoint moved");
 }
 
 TEST_F(RefreshChanges, TheRecordSaysWhatChangedCacheByCache)

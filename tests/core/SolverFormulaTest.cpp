@@ -170,7 +170,7 @@ TEST_F(SolverFormulaTest, MessagesQuoteALongWordByItsBeginning)
     const struct { QString text; QString message; } cases[] = {
         {"rom(\"" + word + "\")", "\"" + cut + "\" is no Roman numeral at column 1"},
         {"\"" + word + "\" * 2", "\"" + cut + "\" is not a number at column 90004"},
-        {word + " + 1", cut + " is not set"},
+        {word + " + 1", cut + " is not set: no variable has that name (a word goes in quotes: \"" + cut + "\")"},
         {"x" + word + "(1)", "unknown function x" + QString(39, u'm') + QChar(u'\u2026') + " at column 1"},
         {"1 " + word, "unexpected " + cut + " at column 3"},
         {"rom(\"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\")",

@@ -182,6 +182,28 @@ TEST_F(SolverSheetTest, TemplatesInEveryCoordinateForm)
     }
 }
 
+// A letter stands for one digit: a value of more is named, and the listing's
+// own template can take the place of the one typed.
+TEST_F(SolverSheetTest, AValueWiderThanItsLetterIsNamedAndTheListingsTemplateFound)
+{
+    EXPECT_EQ(Solver(sheet({{"A", "12"}, {"B", "3"}}, "N 47 3A.B00 E 008 30.000")).result().wide, QStringList{"A = 12"});
+    EXPECT_TRUE(Solver(sheet({{"A", "12"}, {"B", "3"}}, "N 47 3(A).B00 E 008 30.000")).result().wide.isEmpty());
+    EXPECT_TRUE(Solver(sheet({{"A", "1"}, {"B", "3"}}, "N 47 3A.B00 E 008 30.000")).result().wide.isEmpty());
+
+    const struct {
+        const char *listing, *found;
+    } listings[] = {
+        {"The final is at N 47° 3A.BCD E 008° 3E.FGH, bring a pen.", "N 47° 3A.BCD E 008° 3E.FGH"},
+        {"Final: N47 2A.(B+1)00 E8 30.CDE", "N 47° 2A.(B+1)00 E 008° 30.CDE"},
+        {"Parking at N 47° 33.000 E 008° 30.000; the final at S 33 5A.1B2 W 151 1C.D00",
+         "S 33° 5A.1B2 W 151° 1C.D00"},
+        {"Parking at N 47° 33.000 E 008° 30.000 only.", ""},
+        {"No coordinates here.", ""},
+    };
+    for (const auto &l : listings)
+        EXPECT_EQ(Solver::listingTemplate(u(l.listing)), u(l.found)) << l.listing;
+}
+
 TEST_F(SolverSheetTest, AMultiOfFourStagesGivesItsFinal)
 {
     // Stage 1: the year on the bridge (1894); stage 2: the letters of the

@@ -138,6 +138,30 @@ QString noteMark(QByteArrayView userNote)
 
 namespace {
 
+// The user's own finds the library marks with a day (field notes, the
+// editor's Found) that are newer than the newest find log of the cache (the
+// day kept per cache where the library keeps them): "Last Found" is never
+// older than the user's own find.
+bool forEachNewerOwnFind(SqlDatabase &db, bool kept, const std::function<void(QByteArrayView code, QByteArrayView day)> &f)
+{
+    const QString newestLog = kept ? QStringLiteral("(select findday from newestlogs n where n.gcid=w.gcid)")
+                                   : QStringLiteral("(select max(substr(FoundDate,1,10)) from logs l where l.gcid=w.gcid and ")
+                                         + NewestLogs::findCondition() + QLatin1Char(')');
+    std::unique_ptr<SqlStatement> q = db.prepare(
+        QStringLiteral("select w.gcid,substr(w.lastfound,1,10) from waypoints w where w.lastfound>='0-' and "
+                       "w.lastfound<':' and substr(w.lastfound,1,10)>ifnull(")
+        + newestLog + QStringLiteral(",'')"));
+    if (!q || !q->isValid())
+        return false;
+    while (q->next()) {
+        const QByteArrayView code = q->view(0);
+        if (!code.isEmpty())
+            f(code, q->view(1));
+    }
+    q->reset();
+    return true;
+}
+
 // The newest log's day of each cache: the days the library keeps per cache
 // (NewestLogs), or where it keeps none, one pass over the logs with the
 // newest day kept here. The pass reads the index of the logs' codes, days and
@@ -151,7 +175,7 @@ std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
     if (NewestLogs::exists(db)) {
         auto out = std::make_shared<PerCache>();
         if (!forEachNewestDay(db, findsOnly, [&](QByteArrayView code, QByteArrayView day) {
-                out->emplace(code.toByteArray(), day.toByteArray());
+                out->insert_or_assign(code.toByteArray(), day.toByteArray());
             }))
             return nullptr;
         return out;
@@ -183,6 +207,10 @@ std::shared_ptr<const PerCache> newestLogDays(SqlDatabase &db, bool findsOnly)
             *newest = day.toByteArray();
     }
     q->reset();
+    if (findsOnly && !forEachNewerOwnFind(db, false, [&](QByteArrayView code, QByteArrayView day) {
+            out->insert_or_assign(code.toByteArray(), day.toByteArray());
+        }))
+        return nullptr;
     return out;
 }
 
@@ -238,7 +266,8 @@ bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(
             f(code, kept->view(1));
     }
     kept->reset();
-    return true;
+    // A newer find of the user's own, given after the cache's kept day.
+    return !findsOnly || forEachNewerOwnFind(db, true, f);
 }
 
 namespace {
@@ -250,9 +279,14 @@ QString countedStatement(Counted what, bool newestKept)
     switch (what) {
     case Counted::LastLog:
         return newestKept ? QStringLiteral("select logday from newestlogs where gcid=?1") : newestDay;
-    case Counted::LastFound:
-        return newestKept ? QStringLiteral("select findday from newestlogs where gcid=?1 and findday is not null")
-                          : newestDay + QStringLiteral(" and ") + NewestLogs::findCondition();
+    case Counted::LastFound: {
+        // The newest find log's day, or the user's own find's when that is newer.
+        const QString logged = newestKept ? QStringLiteral("select findday from newestlogs where gcid=?1")
+                                          : newestDay + QStringLiteral(" and ") + NewestLogs::findCondition();
+        return QStringLiteral("select nullif(max(ifnull((") + logged
+               + QStringLiteral("),''),ifnull((select substr(lastfound,1,10) from waypoints where gcid=?1 and "
+                                "lastfound>='0-' and lastfound<':' limit 1),'')),'')");
+    }
     case Counted::Waypoints: return QStringLiteral("select nullif(count(*),0) from childwaypoints where parent=?1");
     case Counted::Attributes:
         return QStringLiteral("select group_concat(attrid||':'||ifnull(inc,1)) from cacheattributes where gcid=?1");

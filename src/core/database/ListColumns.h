@@ -60,7 +60,8 @@ QString noteMark(QByteArrayView userNote);
 // The values counted per cache, by cache code.
 enum class Counted { LastLog, Waypoints, Attributes, LastFound, LeftQuery, Challenge };
 // LastLog: the newest log's day ("YYYY-MM-DD"); LastFound: the newest find
-// log's day (of anyone: "Found it", "Attended", "Webcam Photo Taken");
+// log's day (of anyone: "Found it", "Attended", "Webcam Photo Taken"), or
+// the day of the user's own find (lastfound) when that is newer;
 // LeftQuery: the pocket query lists whose last refresh no longer brought the cache;
 // Waypoints: the number of
 // companion waypoints; Attributes: "id:inc" pairs joined by "," (the count
@@ -75,7 +76,8 @@ std::shared_ptr<const PerCache> perCache(SqlDatabase &db, Counted what);
 // The newest log's (or with `findsOnly` the newest find's) day of every cache
 // with one, as the library keeps them (NewestLogs), given to `f` by code
 // without a copy of either; false, with nothing given, when the library does
-// not keep them or the statement fails.
+// not keep them or the statement fails. With `findsOnly`, a cache whose own
+// find by the user is newer is given again with that day (the last given wins).
 bool forEachNewestDay(SqlDatabase &db, bool findsOnly, const std::function<void(QByteArrayView code, QByteArrayView day)> &f);
 // The same for one cache (empty when it has none), asked through the
 // indexes of the codes with statements kept in `kept`, so a few rows cost a

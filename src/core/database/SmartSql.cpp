@@ -254,6 +254,22 @@ std::optional<QString> placeCondition(LibraryHandle &library, const Rule &r)
     return out;
 }
 
+// "Not in Last Refresh": the names of the pocket query lists whose last
+// refresh no longer brought the cache, as the list's column shows them (null
+// for a cache every query still brings).
+const QString kLeftQueryNames = QStringLiteral(
+    "(select group_concat(k.cachelistname,', ') from cacheinlists i join cachelistkeys k on "
+    "k.cachekeyid=i.cachekeyid where i.gcid=waypoints.gcid and i.notinrefresh=1)");
+
+// The caches whose column names a list ("yes") or names none ("no").
+QString leftQueryCondition(bool yes)
+{
+    const QString named = QStringLiteral(
+        "exists (select 1 from cacheinlists i join cachelistkeys k on k.cachekeyid=i.cachekeyid where "
+        "i.gcid=waypoints.gcid and i.notinrefresh=1)");
+    return yes ? named : QStringLiteral("not ") + named;
+}
+
 // One rule as SQL: column, operator, the quoted value and what follows it.
 std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate today)
 {
@@ -261,13 +277,10 @@ std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate to
         return placeCondition(library, r);
     if (SmartRules::isRuleNoun(r.noun))
         return SmartRules::condition(r.noun, r.operation, r.adj, today);
-    // "Not in Last Refresh": the names of the pocket query lists whose last
-    // refresh no longer brought the cache (null for a cache every query still brings).
-    const QString column = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery))
-                               ? QStringLiteral("(select group_concat(k.cachelistname,', ') from cacheinlists i join "
-                                                "cachelistkeys k on k.cachekeyid=i.cachekeyid where i.gcid=waypoints.gcid "
-                                                "and i.notinrefresh=1)")
-                               : Columns::smartRuleColumn(r.noun);
+    const bool leftQuery = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery));
+    if (leftQuery && stateOperations(r.noun).contains(r.operation, Qt::CaseInsensitive))
+        return leftQueryCondition(sameText(r.operation, QStringLiteral("yes")));
+    QString column = leftQuery ? kLeftQueryNames : Columns::smartRuleColumn(r.noun);
     if (column.isEmpty())
         return std::nullopt;
     const QString op = r.operation.toLower();
@@ -287,6 +300,11 @@ std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate to
     } else {
         return std::nullopt;
     }
+    // A description written when the rule compared the list names as text: a
+    // cache every query still brings shows no name, which "is" the empty text
+    // and "does not contain" any (what "contains" nothing found stays so).
+    if (leftQuery && (op == QLatin1String("is") || op == QLatin1String("does not contain")))
+        column = QStringLiteral("ifnull(") + column + QStringLiteral(", '')");
     if (sqlOp.contains(QLatin1String("LIKE"))) {
         quoted = QLatin1Char('%') + tvDatabase::sqlQuote(r.adj) + QLatin1Char('%');
         after = QStringLiteral(" escape '/' ");
@@ -327,6 +345,13 @@ const QStringList &placeNouns()
 }
 
 QStringList stateNouns() { return {Columns::heading(Columns::Id::LeftQuery)}; }
+
+QStringList stateOperations(const QString &noun)
+{
+    if (stateNouns().contains(noun, Qt::CaseInsensitive))
+        return {QStringLiteral("yes"), QStringLiteral("no")};
+    return {};
+}
 
 bool isPlaceNoun(const QString &noun) { return placeNouns().contains(noun, Qt::CaseInsensitive); }
 

@@ -58,8 +58,13 @@ inline constexpr double kMaxRouteKm = 40000;
 const QStringList &placeNouns();
 // The nouns of a cache's state beside the list's columns, as the editor offers
 // them: "Not in Last Refresh" (the names of the pocket query lists whose last
-// refresh no longer brought the cache; "is not" with no value finds every such cache).
+// refresh no longer brought the cache).
 QStringList stateNouns();
+// The operations a state noun takes, the first the usual one: "yes" (the
+// cache's column names a list) and "no" (it names none); the rule has no
+// value. A description that compares the names as text ("is", "contains"...)
+// is still read, a cache that shows no name comparing as the empty text.
+QStringList stateOperations(const QString &noun);
 bool isPlaceNoun(const QString &noun);
 // The operation a place noun takes.
 QString placeOperation(const QString &noun);

@@ -27,6 +27,7 @@ const Kind kKinds[] = {
     {What::Size, "size", "Size"},
     {What::Type, "type", "Type"},
     {What::Moved, "moved", "Moved"},
+    {What::WaypointMoved, "waypoint", "Waypoint moved"},
     {What::Status, "status", "Enabled, disabled or archived"},
     {What::Name, "name", "Name"},
     {What::Owner, "owner", "Owner"},
@@ -65,6 +66,8 @@ QString Change::text() const
     }
     case What::Moved:
         return QStringLiteral("moved %1 m").arg(qRound64(amount));
+    case What::WaypointMoved:
+        return QStringLiteral("%1 moved %2 m").arg(before.section(QLatin1Char(' '), 0, 0)).arg(qRound64(amount));
     case What::Description:
         return QStringLiteral("changed");
     case What::Attributes: {

@@ -22,6 +22,7 @@ enum class What {
     Size,
     Type,
     Moved,        // the posted coordinates: before and after "lat lon", amount the metres moved
+    WaypointMoved,// an additional waypoint of the file: before "<its code> lat lon", after "lat lon", amount the metres
     Status,       // "Enabled", "Disabled" or "Archived"
     Name,
     Owner,
@@ -44,7 +45,7 @@ struct Change {
     QString before;
     QString after;
     double amount = 0;
-    // "2 new, newest Found it", "1.5 → 2", "moved 212 m", "Enabled → Disabled", ...
+    // "2 new, newest Found it", "1.5 → 2", "moved 212 m", "PK2RF01 moved 25 m", "Enabled → Disabled", ...
     QString text() const;
 };
 

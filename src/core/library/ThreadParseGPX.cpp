@@ -727,6 +727,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
     m_parentsSeen.clear();
+    m_childrenBefore.clear();
     m_queryRefresh = false;
     m_membersBefore.clear();
     m_undo.changesFrom(ChangeRecord::nextRowId(*m_library));
@@ -1138,6 +1139,7 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
     SqlDatabase *db = &m_library->connection();
     if (!m_parentsSeen.contains(parent)) {
         m_undo.keepChildren(parent);
+        noteChildrenBefore(parent);
         // What an earlier import brought goes; the user's own waypoints stay.
         const QString sql = QStringLiteral("delete from childwaypoints where parent=?1 and usermade=0");
         SqlStatement *clear = m_library->statements().get(sql);
@@ -1173,6 +1175,48 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());
     ++m_summary.waypoints;
     m_undo.newRowStored(SpatialIndex::Of::Companions, db->lastInsertRowId());
+    recordChildMoved(parent, code, w.lat, w.lon);
+}
+
+void ThreadParseGPX::noteChildrenBefore(const QString &parent)
+{
+    const QString sql = QStringLiteral("select code,latitude,longitude from childwaypoints where parent=?1 and usermade=0");
+    SqlStatement *before = m_library->statements().get(sql);
+    if (!before)
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n')
+                          + m_library->connection().errorMessage());
+    before->bindText(1, parent);
+    while (before->next())
+        m_childrenBefore.insert(parent + QLatin1Char('\n') + before->text(0).trimmed(),
+                                before->text(1) + QLatin1Char(' ') + before->text(2));
+    before->reset();
+}
+
+void ThreadParseGPX::recordChildMoved(const QString &parent, const QString &code, const QString &lat, const QString &lon)
+{
+    const auto was = m_childrenBefore.constFind(parent + QLatin1Char('\n') + code);
+    if (was == m_childrenBefore.constEnd())
+        return;
+    bool numbers = true;
+    const double la1 = was->section(QLatin1Char(' '), 0, 0).toDouble(&numbers);
+    const double lo1 = numbers ? was->section(QLatin1Char(' '), 1, 1).toDouble(&numbers) : 0;
+    const double la2 = numbers ? lat.toDouble(&numbers) : 0, lo2 = numbers ? lon.toDouble(&numbers) : 0;
+    const double metres = numbers ? ChangeRecord::metresBetween(la1, lo1, la2, lo2) : 0;
+    if (metres < 0.5)
+        return;
+    ChangeRecord::Change c;
+    c.code = parent;
+    if (SqlStatement *name = m_library->statements().get(QStringLiteral("select name from waypoints where gcid=?1 limit 1"))) {
+        name->bindText(1, parent);
+        if (name->next())
+            c.name = name->text(0);
+        name->reset();
+    }
+    c.what = ChangeRecord::What::WaypointMoved;
+    c.before = code + QLatin1Char(' ') + *was;
+    c.after = lat.trimmed() + QLatin1Char(' ') + lon.trimmed();
+    c.amount = metres;
+    recordChange(c);
 }
 
 void ThreadParseGPX::ParseGS(const GPXWaypoint &w)

@@ -104,6 +104,10 @@ public:
     // document replaces the parent's imported ones, unless the run skipped
     // that cache as a duplicate: its waypoints stay as they were.
     void ParseChild(const GPXWaypoint &w);
+    // The positions of the parent's imported waypoints, before the document replaces them.
+    void noteChildrenBefore(const QString &parent);
+    // Records the waypoint `code` of `parent` as moved when it was stored elsewhere before.
+    void recordChildMoved(const QString &parent, const QString &code, const QString &lat, const QString &lon);
     // Fills rec's cache-extension fields.
     void ParseGS(const GPXWaypoint &w);
     // How the logs of a cache meet those the library holds.
@@ -181,6 +185,9 @@ private:
     qint64 m_nextOwnLogId = 0;     // the next id for a log without one; 0: look it up first
     bool m_companion = false;      // the document holds additional waypoints, not caches
     QSet<QString> m_parentsSeen;   // parents whose imported waypoints the document has replaced
+    // The positions ("lat lon") of the imported waypoints the document
+    // replaced, by parent and code ("GC1\nPK1"), to say which of them moved.
+    QHash<QString, QString> m_childrenBefore;
     QSet<QString> m_skipped;       // caches the run skipped as duplicates
     ImportSummary m_summary;       // what the run did so far
     ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)

@@ -431,6 +431,11 @@ struct Evaluator {
                 return *v;
             if (n.text.compare(QLatin1String("pi"), Qt::CaseInsensitive) == 0)
                 return SolverValue::of(*ExactNumber::parse(QStringLiteral("3.141592653589793238462643383280")));
+            // A name of several letters is often a word meant as text.
+            if (n.text.size() > 1)
+                return fail(QStringLiteral("%1 is not set: no variable has that name (a word goes in quotes: \"%1\")")
+                                .arg(quotedPart(n.text)),
+                            n.column);
             return fail(QStringLiteral("%1 is not set").arg(quotedPart(n.text)), n.column);
         }
         case Node::Negate: {

@@ -527,7 +527,10 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) cons
                     r.error = error;
                     return r;
                 }
-                r.text += v->toString();
+                const QString value = v->toString();
+                if (value.size() > 1 && !r.wide.contains(name + QStringLiteral(" = ") + value))
+                    r.wide << name + QStringLiteral(" = ") + value;
+                r.text += value;
             }
             break;
         }
@@ -625,4 +628,27 @@ std::vector<Solver::Result> Solver::candidates(SolverError *error) const
     for (std::thread &w : workers)
         w.join();
     return out;
+}
+
+QString Solver::listingTemplate(const QString &listing)
+{
+    // A half: hemisphere, degrees, minutes whose digits may be letters or
+    // bracketed formulas; at least one letter among the minutes.
+    static const QRegularExpression half(QStringLiteral(
+        "([NSns])\\s*(\\d{1,2})\\s*[\u00B0\u00BA]?\\s*([0-9A-Z()\\[\\]+*/-]{1,8})\\s*[.,]\\s*([0-9A-Z()\\[\\]+*/-]{3,24})"
+        "\\s*[,;/]?\\s*([EWOewo])\\s*(\\d{1,3})\\s*[\u00B0\u00BA]?\\s*([0-9A-Z()\\[\\]+*/-]{1,8})\\s*[.,]\\s*"
+        "([0-9A-Z()\\[\\]+*/-]{3,24})"));
+    static const QRegularExpression letter(QStringLiteral("[A-Z]"));
+    constexpr int kMostRead = 200000;   // a listing's text beyond this is not looked at
+    QRegularExpressionMatchIterator it = half.globalMatch(listing.left(kMostRead));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!(m.captured(3) + m.captured(4) + m.captured(7) + m.captured(8)).contains(letter))
+            continue;
+        const QString east = m.captured(5).toUpper() == QLatin1String("W") ? QStringLiteral("W") : QStringLiteral("E");
+        return QStringLiteral("%1 %2\u00B0 %3.%4 %5 %6\u00B0 %7.%8")
+            .arg(m.captured(1).toUpper(), m.captured(2), m.captured(3), m.captured(4), east,
+                 m.captured(6).rightJustified(3, QLatin1Char('0')), m.captured(7), m.captured(8));
+    }
+    return QString();
 }

@@ -119,6 +119,9 @@ public:
         SolverError error;          // why there is no position
         QStringList failed;         // the conditions it does not meet, as written (a long one cut, see quotedPart)
         std::vector<QString> values;   // the values of the ranges, in rangeNames' order
+        // The letters of the coordinates whose value has more than one
+        // character where the letter stands for one digit ("A = 12").
+        QStringList wide;
     };
     // The combination of the first values (the whole answer when there are no ranges).
     Result result() const;
@@ -129,6 +132,11 @@ public:
 
     // An error of the sheet that no combination mends (a formula that cannot be read, a range that cannot be).
     const SolverError &sheetError() const { return m_sheetError; }
+
+    // The final's coordinate template a listing writes ("N 47° 2A.BCD E 008°
+    // 3E.FGH": letters or formulas in brackets among the minutes' digits), as
+    // the coordinates of a sheet take it; empty when the text has none.
+    static QString listingTemplate(const QString &listing);
 
 private:
     struct Entry {

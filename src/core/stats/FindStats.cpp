@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "core/Library.h"
+#include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
 #include "core/platform/Notice.h"
 #include "core/platform/SqlDatabase.h"
@@ -77,6 +79,28 @@ struct OneFind {
     QString sortKey;   // the moment as the library keeps moments, then the log's number
 };
 
+// Each cache (of `among`, when given) with a day marked in `column`
+// ("lastfound", "lastdnf"), and that day as written; false after a told failure.
+bool forEachMark(Library &library, const QSet<QString> *among, const char *column,
+                 const std::function<void(const QString &code, const QString &written)> &f)
+{
+    const QString sql =
+        QStringLiteral("select gcid,%1 from waypoints where ifnull(%1,'')<>''").arg(QLatin1String(column));
+    std::unique_ptr<SqlStatement> m = prepared(library, sql);
+    if (!m)
+        return false;
+    while (m->next()) {
+        const QString code = m->text(0);
+        if (!among || among->contains(code))
+            f(code, m->text(1).trimmed());
+    }
+    if (library.connection().error()) {
+        tellFailure(library, sql);
+        return false;
+    }
+    return true;
+}
+
 // The user's own finds and searches without a find, from the logs and the
 // dated marks; the finds whose date cannot be read are only counted.
 bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind> &finds, int &dnfs, int &undated)
@@ -93,6 +117,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     q->bind(1, numbered ? QVariant(id) : QVariant());
     q->bindText(2, s.owner.trimmed());
     QHash<QString, QSet<QDate>> loggedDays;
+    QHash<QString, QSet<QDate>> dnfDays;
     while (q->next()) {
         const QString code = q->text(0);
         if (among && !among->contains(code))
@@ -102,6 +127,7 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
             continue;
         if (kind == OwnLogs::Kind::Dnf) {
             ++dnfs;
+            dnfDays[code].insert(dayOf(q->text(1).trimmed()));
             continue;
         }
         const QString written = q->text(1).trimmed();
@@ -120,27 +146,26 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
         return false;
     }
     // A find the user dated by hand on a day that has no find log of the user's.
-    const QString marked = QStringLiteral("select gcid,lastfound from waypoints where ifnull(lastfound,'')<>''");
-    std::unique_ptr<SqlStatement> m = prepared(library, marked);
-    if (!m)
-        return false;
-    while (m->next()) {
-        const QString code = m->text(0);
-        if (among && !among->contains(code))
-            continue;
-        const QString written = m->text(1).trimmed();
+    const bool marksRead = forEachMark(library, among, "lastfound", [&](const QString &code, const QString &written) {
         const QDate day = dayOf(written);
         const auto logged = loggedDays.constFind(code);
         if (!day.isValid()) {
             undated += logged == loggedDays.cend() ? 1 : 0;   // a mark beside a find log is that find's
-            continue;
+            return;
         }
-        if (logged != loggedDays.cend() && logged->contains(day))
-            continue;
-        finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
-    }
+        if (logged == loggedDays.cend() || !logged->contains(day))
+            finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
+    });
+    if (!marksRead)
+        return false;
     std::stable_sort(finds.begin(), finds.end(), [](const OneFind &a, const OneFind &b) { return a.sortKey < b.sortKey; });
-    return true;
+    // A search without a find that the field notes dated (no log says it) on a
+    // day with no such log of the user's counts as one more.
+    return forEachMark(library, among, "lastdnf", [&](const QString &code, const QString &written) {
+        const auto days = dnfDays.constFind(code);
+        if (days == dnfDays.cend() || !days->contains(dayOf(written)))
+            ++dnfs;
+    });
 }
 
 // The facts of the caches found and the attributes they have, each read in one
@@ -760,7 +785,7 @@ QByteArray html(const Stats &s, const QString &title, bool links)
     cacheRows("Furthest from home", s.furthest, true);
     rows.clear();
     for (const auto &[id, n] : s.attributes)
-        rows.emplace_back(QStringLiteral("Attribute ") + QString::number(id), n);
+        rows.emplace_back(Attributes::name(id), n);
     h += QStringLiteral("<h2>Attributes of the caches found</h2>\n") + barRows(rows, QString(), false);
     h += QStringLiteral("\n</body></html>\n");
     return h.toUtf8();

@@ -321,7 +321,8 @@ void CacheListPane::DeleteCoordFromList()
         return;
     QString question = n == 1 ? tr("Are you sure you wish delete this cache?")
                               : tr("Are you sure you wish delete %1 caches?").arg(QLocale().toString(n));
-    question += QStringLiteral("\n\n") + tr("This action can NOT be undone.");
+    // The delete is one step of the history: the question says how to take it back.
+    question += QStringLiteral("\n\n") + (n == 1 ? tr("Edit > Undo brings it back.") : tr("Edit > Undo brings them back."));
     if (!isAll(m_w.LastRefresh()))
         question += QStringLiteral("\n\n") + tr("(Only Deleting from %1, not the library.)").arg(m_w.LastRefresh());
     if (Dialogs::askDestructive(question, 4, QString(), &m_w) != 6)

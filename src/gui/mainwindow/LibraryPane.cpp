@@ -69,6 +69,10 @@ void LibraryPane::connectControls()
 
     LibraryPaneBox *LibraryListBox = w->LibraryListBox;
     connect(LibraryListBox, &QTreeWidget::itemSelectionChanged, this, &LibraryPane::LibraryListBox_Change);
+    connect(LibraryListBox, &QTreeWidget::itemClicked, this, [this, LibraryListBox](QTreeWidgetItem *item, int) {
+        LibraryListBox_Click(LibraryListBox->indexOfTopLevelItem(item));
+    });
+    connect(&w->shownList(), &ShownList::listShown, this, &LibraryPane::followShownList);
     connect(LibraryListBox, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
         LibraryListBox_DoubleClick();
     });
@@ -143,6 +147,36 @@ void LibraryPane::selectShownListInPane()
     }
     QSignalBlocker quiet(m_w.LibraryListBox);
     m_w.LibraryListBox->setListIndex(row);
+}
+
+void LibraryPane::followShownList(const QString &list)
+{
+    LibraryPaneBox *pane = m_w.LibraryListBox;
+    // A list the user asked for waits: its row stays selected.
+    if (list.isEmpty() || pane->isEditing() || m_w.shownList().isWaiting())
+        return;
+    for (int r = 0; r < pane->rowCount(); ++r) {
+        if (pane->cell(r, 1).compare(list, Qt::CaseInsensitive) != 0)
+            continue;
+        if (pane->listIndex() != r) {
+            QSignalBlocker quiet(pane);
+            pane->setListIndex(r);
+        }
+        return;
+    }
+}
+
+void LibraryPane::LibraryListBox_Click(int row)
+{
+    if (row < 0 || row >= m_w.LibraryListBox->rowCount() || m_w.LibraryListBox->isEditing())
+        return;
+    const QString listName = m_w.LibraryListBox->cell(row, 1);
+    if (m_w.shownList().isRefreshing())
+        return;   // a list is on its way (this one, asked for by the selection's change)
+    if (!listName.isEmpty() && listName.compare(m_w.LastRefresh(), Qt::CaseInsensitive) != 0) {
+        m_w.m_importWord.clear();
+        m_w.refreshCoordList(listName);
+    }
 }
 
 void LibraryPane::LibraryListBox_Change()

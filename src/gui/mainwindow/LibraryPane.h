@@ -27,10 +27,16 @@ public:
     QStringList pickerNames() const { return m_pickerNames; }
     // While a list is shown its pane row is selected: selects it when no row is.
     void selectShownListInPane();
+    // The list shown changed (ShownList::listShown): its row becomes the
+    // selected one, whichever road showed it.
+    void followShownList(const QString &list);
     void GetOldPlaylistName();
 
     // ---- control-event handlers (true: the event is consumed)
     void LibraryListBox_Change();
+    // A click on a row: its list is shown when it is not (a selected row whose
+    // list another road replaced).
+    void LibraryListBox_Click(int row);
     void LibraryListBox_DoubleClick();
     bool LibraryListBox_KeyDown(const QString &key);
     bool LibraryListBox_CellKeyDown(int row, int column, const QString &key);

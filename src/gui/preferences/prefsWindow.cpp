@@ -23,6 +23,7 @@
 #include "core/database/tvDatabase.h"
 #include "gui/tools/CoordinateFields.h"
 #include "gui/shown/ShownForms.h"
+#include "workspace/Commands.h"
 
 QString prefsWindow::serialDeviceFolder = QStringLiteral("/dev");
 
@@ -315,11 +316,17 @@ void prefsWindow::btnPrefApply_Action() { apply(); }
 
 bool prefsWindow::apply()
 {
+    const QString finderBefore = Preferences::settings().prefFinderId.trimmed();
     const bool applied = Preferences::ApplyPrefs(sheetValues());
     LibraryOpening::preferencesChanged();
     // Distances follow the home coordinates: every cache shown is read again.
-    if (Library *library = shownLibrary())
+    if (Library *library = shownLibrary()) {
         emit library->cachesWritten({{}, true, QString()});
+        // A Finder Id given anew: the user's finds among the logs held are marked as the import marks them.
+        const QString finder = Preferences::settings().prefFinderId.trimmed();
+        if (!finder.isEmpty() && finder != finderBefore && !library->isReadOnly())
+            Commands::markOwnFinds(*library);
+    }
     return applied;
 }
 

@@ -61,7 +61,7 @@ const QStringList kStringOperators = {QStringLiteral("is"), QStringLiteral("is n
 const QStringList kDoubleOperators = {QStringLiteral("is"), QStringLiteral("is not"),
                                       QStringLiteral("is greater than"), QStringLiteral("is less than")};
 
-enum class FieldGroup { Text, ValueList, Numeric, Place, Rule, Unknown };
+enum class FieldGroup { Text, ValueList, Numeric, State, Place, Rule, Unknown };
 
 bool same(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -77,6 +77,8 @@ FieldGroup groupOf(const QString &label)
     for (const char *l : {"Terrain", "Difficulty"})
         if (same(label, l))
             return FieldGroup::Numeric;
+    if (!SmartListManager::stateOperations(label).isEmpty())
+        return FieldGroup::State;
     if (SmartListManager::isPlaceNoun(label))
         return FieldGroup::Place;
     if (SmartRules::isRuleNoun(label))
@@ -413,6 +415,15 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
         FillOperation(QStringLiteral("String"), row);
         FIllPopAdj(label, row);
         break;
+    case FieldGroup::State: {
+        // A yes or no: the operation says it, and there is no value.
+        QComboBox *operation = popOperation(row);
+        operation->clear();
+        addKeys(operation, SmartListManager::stateOperations(label));
+        operation->setCurrentIndex(0);
+        data->setText(QString());
+        break;
+    }
     case FieldGroup::Place: {
         QComboBox *operation = popOperation(row);
         operation->clear();

@@ -19,6 +19,7 @@
 
 #include "core/Library.h"
 #include "core/platform/Notice.h"
+#include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
 #include "gui/tools/GapList.h"
 #include "workspace/ChallengeCommands.h"
@@ -325,6 +326,10 @@ void frmChallenges::btnCheckAll_Action()
     for (const ChallengeStore::Checked &c : checks->checked)
         m_results[c.code] = c.result;
     refresh();
+    if (checks->checked.empty())
+        Dialogs::msgBox(ChallengeCommands::noRuleKept(), this);
+    else if (library->isReadOnly())
+        Dialogs::msgBox(ChallengeCommands::notKept(), this);
 }
 
 void frmChallenges::showResult()

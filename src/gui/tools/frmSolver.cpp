@@ -74,14 +74,16 @@ frmSolver::frmSolver(QWidget *parent)
     txtCoordinates = make<QLineEdit>(this, "txtCoordinates", 100, 216, 524, 22);
     StaticText3 = makeLabel(this, "StaticText3", tr("Conditions:"), 16, 244, 80, 22);
     txtConditions = make<QLineEdit>(this, "txtConditions", 100, 244, 524, 22);
-    lblResult = makeLabel(this, "lblResult", QString(), 16, 272, 608, 36);
+    lblResult = makeLabel(this, "lblResult", QString(), 16, 270, 608, 42);
     lblResult->setWordWrap(true);
     lstCandidates = make<QTreeWidget>(this, "lstCandidates", 16, 312, 608, 170);
     lstCandidates->setHeaderLabels({tr("Values"), tr("Position"), tr("Plausible")});
     lstCandidates->setRootIsDecorated(false);
     lstCandidates->setColumnWidth(0, 150);
     lstCandidates->setColumnWidth(1, 190);
-    lblCount = makeLabel(this, "lblCount", QString(), 16, 488, 500, 22);
+    lblCount = makeLabel(this, "lblCount", QString(), 16, 488, 320, 22);
+    btnTemplate = makeButton(this, "btnTemplate", tr("Use the Listing's Final"), 344, 488, 172);
+    btnTemplate->setVisible(false);
     btnFind = makeButton(this, "btnFind", tr("Find"), 524, 488, 100);
     btnSave = makeButton(this, "btnSave", tr("Save"), 16, 522, 100);
     btnCorrect = makeButton(this, "btnCorrect", tr("Set as Corrected"), 180, 522, 140);
@@ -107,6 +109,7 @@ frmSolver::frmSolver(QWidget *parent)
     connect(txtConditions, &QLineEdit::textChanged, this, &frmSolver::txtVariables_TextChange);
     connect(lstCandidates, &QTreeWidget::itemSelectionChanged, this, &frmSolver::lstCandidates_Change);
     connect(btnFind, &QPushButton::clicked, this, &frmSolver::btnFind_Action);
+    connect(btnTemplate, &QPushButton::clicked, this, &frmSolver::btnTemplate_Action);
     connect(btnSave, &QPushButton::clicked, this, &frmSolver::btnSave_Action);
     connect(btnCorrect, &QPushButton::clicked, this, &frmSolver::btnCorrect_Action);
     connect(btnFinal, &QPushButton::clicked, this, &frmSolver::btnFinal_Action);
@@ -146,6 +149,7 @@ void frmSolver::loadCache(const QString &code)
             Dialogs::msgBox(problem);
     }
     lblCache->setText(m_code.isEmpty() ? tr("No cache is chosen.") : m_code);
+    m_listingTemplate = library && !m_code.isEmpty() ? SolverCommands::listingTemplate(*library, m_code) : QString();
     m_loading = true;
     QStringList lines;
     for (const SolverVariable &v : stored.variables)
@@ -187,6 +191,8 @@ void frmSolver::txtVariables_TextChange()
 }
 
 void frmSolver::btnFind_Action() { recompute(true); }
+
+void frmSolver::btnTemplate_Action() { txtCoordinates->setText(m_listingTemplate); }
 
 void frmSolver::showArea(const SolverCommands::Area &area)
 {
@@ -273,6 +279,12 @@ void frmSolver::recompute(bool all)
         lblResult->setText(j.first.text.simplified() + QStringLiteral("  =  ") + place(j.first.latitude, j.first.longitude));
     else
         lblResult->setText(j.first.error.message);
+    // A value wider than its letter's place: said, and the listing's template offered.
+    const QString warning = SolverCommands::placeWarning(j, m_listingTemplate);
+    if (!warning.isEmpty())
+        lblResult->setText(lblResult->text() + QLatin1Char('\n') + warning);
+    btnTemplate->setVisible(!warning.isEmpty() && !m_listingTemplate.isEmpty()
+                            && m_listingTemplate.simplified() != txtCoordinates->text().simplified());
     showArea(j.area);
     btnFind->setEnabled(j.combinations > kCandidatesAsTyped && j.combinations <= Solver::kMostCandidates);
     if (!j.worked) {

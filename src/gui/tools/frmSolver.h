@@ -64,6 +64,7 @@ public:
     QTreeWidget *lstCandidates;
     QLabel *lblCount;
     QPushButton *btnFind;
+    QPushButton *btnTemplate;   // the listing's template into Final
     QPushButton *btnSave;
     QPushButton *btnCorrect;
     QPushButton *btnFinal;
@@ -84,6 +85,7 @@ public:
 public slots:
     void txtVariables_TextChange();
     void btnFind_Action();
+    void btnTemplate_Action();
     void btnSave_Action();
     void btnCorrect_Action();
     void btnFinal_Action();
@@ -120,5 +122,6 @@ private:
     bool m_onMap = false;              // the candidates are on the map and follow the sheet
     std::vector<std::vector<GeoShapes::Point>> m_polygon;
     QString m_polygonFile;   // empty for one drawn on the map
+    QString m_listingTemplate;   // the final's template the cache's listing writes
     QString m_polygonNote;   // what became of a polygon of many corners (SolverArea::judged)
 };

@@ -452,6 +452,78 @@ TEST(UserRoads, WhatChangedFollowsARefresh)
     EXPECT_TRUE(main->txtLogs->toPlainText().contains("Moved: moved 111 m\n"));
 }
 
+namespace {
+
+// The list whose row the library pane has selected; empty when none.
+QString paneSelection()
+{
+    LibraryPaneBox *pane = MainWindow::instance()->LibraryListBox;
+    return pane->listIndex() < 0 ? QString() : pane->cell(pane->listIndex(), 1);
+}
+
+// A click on the pane's row of `list`, then its fill run to its end.
+void clickInPane(const QString &list)
+{
+    LibraryPaneBox *pane = MainWindow::instance()->LibraryListBox;
+    const int row = int(paneNames().indexOf(list));
+    ASSERT_GE(row, 0) << list.toStdString();
+    pane->scrollToItem(pane->topLevelItem(row));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualItemRect(pane->topLevelItem(row)).center());
+    MainWindow::instance()->finishRefresh();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Whichever road shows a list (an import, a list the user clicks, a window
+// that makes a list), the library pane's selection is the list shown, and a click on
+// another row shows that one.
+TEST(UserRoads, TheLibraryPaneFollowsTheListShownWhicheverRoadShowsIt)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    QDir().mkpath(home.path() + "/week1");
+    QDir().mkpath(home.path() + "/week2");
+    const QString week1 = home.copyFixture("library/refresh/week1/23456789.gpx", "week1/23456789.gpx");
+    const QString week2 = home.copyFixture("library/refresh/week2/23456789.gpx", "week2/23456789.gpx");
+    MainWindow *main = MainWindow::instance();
+    openThroughTheMenu(week1);
+    EXPECT_EQ(paneSelection(), main->listShown());
+
+    clickInPane("Zurich North");
+    ASSERT_EQ(main->listShown(), "Zurich North");
+    EXPECT_EQ(paneSelection(), "Zurich North");
+
+    // An import shows the library: the pane says so.
+    ModalScript::queueScript("AskDuplicate", [](QWidget *d) {
+        EXPECT_TRUE(UserInput::click(static_cast<AskDuplicate *>(d)->Overwrite));
+    });
+    openThroughTheMenu(week2);
+    EXPECT_EQ(main->listShown(), "All");
+    EXPECT_EQ(paneSelection(), "All");
+
+    // What Changed makes a list, the list shown stays.
+    clickInPane("Zurich North");
+    ASSERT_TRUE(WindowAccessor::exists<frmWhatChanged>());
+    frmWhatChanged *changed = frmWhatChanged::instance();
+    QTreeWidgetItem *group = changed->tvChanges->topLevelItem(0);
+    changed->tvChanges->scrollToItem(group);
+    QTest::mouseClick(changed->tvChanges->viewport(), Qt::LeftButton, {}, changed->tvChanges->visualItemRect(group).center());
+    ASSERT_TRUE(UserInput::click(changed->btnMakeList));
+    main->finishRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->listShown(), "Zurich North");
+    EXPECT_EQ(paneSelection(), "Zurich North");
+    ASSERT_TRUE(UserInput::click(changed->btnClose));
+
+    // The row highlighted before is a click away, as every other.
+    clickInPane("All");
+    EXPECT_EQ(main->listShown(), "All");
+    EXPECT_EQ(paneSelection(), "All");
+}
+
 // File > Open offers the kinds the import reads and starts where it was
 // last used, also after a restart.
 TEST(UserRoads, FileOpenStartsInTheFolderItWasLastUsedIn)

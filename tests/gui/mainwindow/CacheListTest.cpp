@@ -1,3 +1,4 @@
+#include "gui/app/MenuBar1.h"
 #include "ModalScript.h"
 #include "UserInput.h"
 #include "MainWindowFixture.h"
@@ -516,7 +517,7 @@ TEST_F(CacheListTest, DeleteFromAllRemovesTheCachesAfterTheQuestion)
 
     ModalScript::queueAnswer(7);   // No
     QTest::keyClick(w->CoordList, Qt::Key_Delete);
-    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete 2 caches?\n\nThis action can NOT be undone.");
+    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete 2 caches?\n\nEdit > Undo brings them back.");
     EXPECT_EQ(w->CoordList->rowCount(), 5);
 
     ModalScript::queueAnswer(6);   // Yes
@@ -526,6 +527,13 @@ TEST_F(CacheListTest, DeleteFromAllRemovesTheCachesAfterTheQuestion)
     EXPECT_EQ(count("select count(*) from logs where gcid='GC100'"), 0);
     EXPECT_FALSE(tvDatabase::db->inTransaction());
     EXPECT_EQ(w->txtStatusLine->text(), "Library: \"testlib\" Contains 3 caches");
+
+    // As the question says: Edit > Undo brings them back.
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
+    settle();
+    EXPECT_EQ(count("select count(*) from waypoints where gcid in ('GC100','GC300')"), 2);
+    EXPECT_GT(count("select count(*) from logs where gcid='GC100'"), 0);
+    EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400", "GC500"}));
 }
 
 TEST_F(CacheListTest, DeleteFromAListTakesTheCachesOutOfThatListOnly)
@@ -535,7 +543,7 @@ TEST_F(CacheListTest, DeleteFromAListTakesTheCachesOutOfThatListOnly)
     w->CoordList->setListIndex(1);
     ModalScript::queueAnswer(6);
     w->DeleteCoordFromList();
-    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete this cache?\n\nThis action can NOT be undone."
+    EXPECT_EQ(ModalScript::lastShown(), "Are you sure you wish delete this cache?\n\nEdit > Undo brings it back."
                                     "\n\n(Only Deleting from A, not the library.)");
     EXPECT_EQ(codes(), QStringList({"GC300"}));
     EXPECT_EQ(count("select count(*) from waypoints where gcid='GC500'"), 1);

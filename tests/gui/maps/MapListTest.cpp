@@ -84,7 +84,8 @@ QByteArray tilePng(QColor colour)
 
 // An MBTiles file holding every tile of zooms `from` to `zooms` (rows counted
 // from the south); no attribution in its metadata when `attribution` is null.
-void writeMbtiles(const QString &path, int zooms, const char *attribution, int from = 0)
+// `columns` above 0: only the tiles of the westernmost columns, as a file of a region has them.
+void writeMbtiles(const QString &path, int zooms, const char *attribution, int from = 0, int columns = 0)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -107,7 +108,7 @@ void writeMbtiles(const QString &path, int zooms, const char *attribution, int f
     sqlite3_prepare_v2(db, "insert into tiles values (?,?,?,?)", -1, &t, nullptr);
     for (int z = from; z <= zooms; ++z)
         for (int x = 0; x < (1 << z); ++x)
-            for (int y = 0; y < (1 << z); ++y) {
+            for (int y = 0; y < (1 << z) && (columns <= 0 || x < columns); ++y) {
                 sqlite3_bind_int(t, 1, z);
                 sqlite3_bind_int(t, 2, x);
                 sqlite3_bind_int(t, 3, y);
@@ -549,6 +550,34 @@ TEST_F(MapOfTheList, AnOfflineFileDrawsBelowItsLowestZoomAndTheOnlineMapFurtherO
     ASSERT_TRUE(waitUntil([&] { return server.targets().size() > asked; }));
     ASSERT_TRUE(waitUntil([&] { return attribution().contains("OpenStreetMap"); }));
     EXPECT_TRUE(attribution().contains("Offline map"));
+
+    // Back where the file draws the view: the online map's attribution goes with its tiles, and no note shows.
+    js(m, "trovellaMap.fit(20, -40, 50, 40)");
+    ASSERT_TRUE(waitUntil([&] { return pageView(m).zoom == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return !attribution().contains("OpenStreetMap"); })) << attribution().toStdString();
+    EXPECT_TRUE(attribution().contains("Offline map"));
+    EXPECT_TRUE(js(m, "document.getElementById('note').hidden").toBool());
+}
+
+// Without a network, an offline file that covers part of the view draws it:
+// the tiles beside it that nobody has bring no "needs a network connection"
+// note and no online attribution.
+TEST_F(MapOfTheList, AnOfflineFileDrawsWithoutANetworkAndNoNoteSaysOtherwise)
+{
+    qputenv("TROVELLA_MAP_TILES", "http://127.0.0.1:1/{z}/{x}/{y}.png");
+    const QString file = home.path() + "/corner.mbtiles";
+    writeMbtiles(file, 3, nullptr, 3, 4);   // the western half of the world
+    Preferences::settings().prefOfflineMapFile = file;
+    MapView *m = openMap();
+    const quint64 before = m->LastDrawn.views;
+    js(m, "trovellaMap.fit(20, -40, 50, 40)");
+    ASSERT_TRUE(nextDrawn(m, before));
+    ASSERT_EQ(pageView(m).zoom, 3);
+    ASSERT_TRUE(waitUntil([&] { return js(m, "document.querySelectorAll('img.leaflet-tile-loaded[src*=\"/tiles/\"]').length").toInt() > 0; }));
+    runEventLoop(1500);
+    EXPECT_TRUE(js(m, "document.getElementById('note').hidden").toBool());
+    const QString attribution = js(m, "document.querySelector('.leaflet-control-attribution').textContent").toString();
+    EXPECT_FALSE(attribution.contains("OpenStreetMap")) << attribution.toStdString();
 }
 
 // A waypoint the user adds to the selected cache (from the details pane) is

@@ -13,6 +13,7 @@
 
 #include "ModalScript.h"
 #include "gui/app/LibraryOpening.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
@@ -29,6 +30,9 @@
 #include <QLabel>
 #include <QTextBrowser>
 #include "core/Library.h"
+#include "core/database/ListColumns.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/ThreadParseGPX.h"
 #include "gui/shown/ShownForms.h"
 #include "gui/shown/Shown.h"
 
@@ -290,6 +294,44 @@ TEST_F(PrefsSheet, OKAppliesSavesAndCloses)
     EXPECT_TRUE(savedValue("HomeCoord").startsWith("-33.50833"));
     // The main window is asked to show its list again, with distances from the new home.
     EXPECT_EQ(main->bkgCoordRefresh->listname, "Trip");
+}
+
+// The Finder Id given after the user's finds were imported: the caches the
+// user's logs found are "Found by me" from then on, one step of Undo, and
+// "Last Found" is never older than the user's own find.
+TEST_F(PrefsSheet, AFinderIdGivenMarksTheFindsOfTheLogsHeld)
+{
+    MainWindow *main = mainWindow();
+    QDir().mkpath(home.path() + "/files");
+    const QString file = home.path() + "/files/myfinds.gpx";
+    ASSERT_TRUE(QFile::copy(testDataPath("stats/myfinds.gpx"), file));
+    LibraryManager::importFile(file);
+    LibraryManager::importThread()->runQueueToEnd();
+    main->finishRefresh();
+    const auto stored = [](const char *sql) {
+        auto rs = tvDatabase::db->select(QString::fromUtf8(sql));
+        return rs && !rs->eof() ? rs->idxField(1) : QStringLiteral("<none>");
+    };
+    ASSERT_EQ(stored("select ifnull(lastfound,'') from waypoints where gcid='GCD001'"), "");
+
+    prefsWindow *w = openSheet();
+    replaceText(w->txtFinderId, "4711");
+    click(w->btnPrefOK);
+    ASSERT_TRUE(sheetGone());
+    EXPECT_EQ(stored("select lastfound from waypoints where gcid='GCD001'"), "2024-06-15 07:00:00");
+    EXPECT_EQ(stored("select foundstatus from waypoints where gcid='GCD001'"), "Found");
+    EXPECT_EQ(stored("select lastdnf from waypoints where gcid='GCZ001'"), "2024-05-05 10:00:00");
+    EXPECT_EQ(EditHistory::of(shownLibrary())->undoName(), "Own Finds");
+
+    // A find of the user's own newer than every find log: "Last Found" says its day.
+    tvDatabase::db->execute("update waypoints set lastfound='2025-01-02 08:00:00' where gcid='GCD001'");
+    tvDatabase::db->commit();
+    EXPECT_EQ(ListColumns::countedOf(shownLibrary()->connection(), shownLibrary()->statements(),
+                                     ListColumns::Counted::LastFound, "GCD001", true),
+              "2025-01-02");
+    const auto all = ListColumns::perCache(shownLibrary()->connection(), ListColumns::Counted::LastFound);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->at("GCD001"), "2025-01-02");
 }
 
 TEST_F(PrefsSheet, ApplyKeepsTheSheetOpenAndWritesNoFile)

@@ -6,6 +6,7 @@
 
 #include "ModalScript.h"
 #include "SmartListFixture.h"
+#include "core/database/ListColumns.h"
 #include "gui/controls/UtilityButton.h"
 
 namespace {
@@ -98,6 +99,46 @@ TEST_F(SmartFlowTest, OKCreatesASmartListThatShowsTheCachesItsRulesSelect)
     choose(kBase);
     EXPECT_EQ(main->LastRefresh(), kBase);
     EXPECT_EQ(codes(), QStringList({"GC5A2", "GC5A3", "GC5A4", "GC5A5"}));
+}
+
+// "Not in Last Refresh" is a yes or no with no value: each answer the editor
+// offers makes a list of the caches whose column names a list (yes) or none (no).
+TEST_F(SmartFlowTest, EachNotInLastRefreshRuleTheEditorOffersFindsWhatItsColumnShows)
+{
+    tvDatabase::db->execute("update cacheinlists set notinrefresh=1 where gcid in ('GC5A2','GC5A4')");
+    ASSERT_FALSE(tvDatabase::db->error()) << tvDatabase::db->errorMessage().toStdString();
+    const auto shown = ListColumns::perCache(lib().connection(), ListColumns::Counted::LeftQuery);
+    ASSERT_TRUE(shown);
+    QStringList named, unnamed;
+    for (const QString &code : {"GC5A1", "GC5A2", "GC5A3", "GC5A4", "GC5A5", "GC5A6"})
+        (shown->count(code.toUtf8()) && !shown->at(code.toUtf8()).isEmpty() ? named : unnamed) << code;
+    ASSERT_EQ(named, QStringList({"GC5A2", "GC5A4"}));
+
+    QStringList offered;
+    nextRun([&offered](SL *w) {
+        ui::pick(w->popLabel(1), "Not in Last Refresh");
+        for (int i = 0; i < w->popOperation(1)->count(); ++i)
+            offered << w->popOperation(1)->itemText(i);
+        ui::click(w->btnCancel);
+    });
+    SmartCacheListWindow::AddSmartPlaylist();
+    ASSERT_EQ(offered, QStringList({"yes", "no"}));
+
+    for (const QString &answer : offered) {
+        nextRun([answer](SL *w) {
+            ui::pick(w->popLabel(1), "Not in Last Refresh");
+            ui::pick(w->popOperation(1), answer);
+            EXPECT_TRUE(w->txtData(1)->isHidden()) << "a yes or no takes no value";
+            EXPECT_TRUE(w->popAdj(1)->isHidden());
+            ui::type(w->txtName, answer);
+            ui::click(w->btnOK);
+        });
+        SmartCacheListWindow::AddSmartPlaylist();
+        EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join("|").toStdString();
+        choose(answer);
+        EXPECT_EQ(main->LastRefresh(), answer);
+        EXPECT_EQ(codes(), answer == "yes" ? named : unnamed) << answer.toStdString();
+    }
 }
 
 TEST_F(SmartFlowTest, NewListsTakeTheFirstFreeName)

@@ -73,6 +73,7 @@ TEST_F(ChallengesWindowTest, ARuleConfirmedIsCheckedAndItsGapListShownInTheMainW
     w->finishRefresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->listShown(), "Challenge GCCH1");
+    EXPECT_EQ(paneSelection(), "Challenge GCCH1");   // the library pane follows the list shown
     // The caches not found that fill an empty cell; not the one whose cell is filled.
     QStringList shown = codes();
     shown.sort();
@@ -87,6 +88,25 @@ TEST_F(ChallengesWindowTest, ARuleConfirmedIsCheckedAndItsGapListShownInTheMainW
     show();
     EXPECT_EQ(cellOf("GCCH1", "Challenge"), "close");
     EXPECT_EQ(cellOf("GC1", "Challenge"), "");
+    f->close();
+}
+
+// Check All with only proposals (no rule kept) says why it checks nothing.
+TEST_F(ChallengesWindowTest, CheckAllWithNoRuleKeptSaysSo)
+{
+    addCache("GCCH1", "The Grid Challenge", "47.3", "8.0",
+             {"type=Unknown Cache", "difficulty=1", "terrain=1", "foundstatus=Not Found",
+              "shortdesc=<p>Find caches of 3 D/T combinations.</p>"});
+    show();
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsChallenges")));
+    frmChallenges *f = WindowAccessor::existing<frmChallenges>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->tblChallenges->rowCount(), 1);
+    ModalScript::clear();
+    ModalScript::queueAnswer(1);
+    click(f->btnCheckAll);
+    EXPECT_EQ(ModalScript::lastShown(), "No challenge has a kept rule yet, so there is nothing to check. Choose a "
+                                        "challenge, confirm its rule with Keep Rule, then Check All.");
     f->close();
 }
 

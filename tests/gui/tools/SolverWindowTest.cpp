@@ -121,6 +121,30 @@ TEST_F(SolverWindowTest, TypingWorksTheSheetOutAndTheChosenCandidateCorrectsTheC
     EXPECT_EQ(s->lstCandidates->topLevelItemCount(), 3);
 }
 
+// A value of two digits where its letter stands for one: the window says so
+// and offers the final as the listing writes it.
+TEST_F(SolverWindowTest, AValueWiderThanItsPlaceIsSaidAndTheListingsFinalOffered)
+{
+    addCache("GC1", "Puzzle", "47.55", "8.5",
+             {"type=Unknown Cache", "longdesc=Count the steps. The final: N 47\u00B0 3A.B00 E 008\u00B0 30.000"});
+    show();
+    select("GC1");
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsSolver"));
+    frmSolver *s = WindowAccessor::existing<frmSolver>();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(s->txtVariables, "A = 12");
+    QTest::keyClick(s->txtVariables, Qt::Key_Return);
+    QTest::keyClicks(s->txtVariables, "B = 4");
+    QTest::keyClicks(s->txtCoordinates, "N 47 3A.000 E 008 30.000");
+    EXPECT_TRUE(s->lblResult->text().contains("A = 12: more digits than its place holds")) << s->lblResult->text().toStdString();
+    EXPECT_TRUE(s->lblResult->text().contains(QString::fromUtf8("The listing writes the final as N 47° 3A.B00 E 008° 30.000.")))
+        << s->lblResult->text().toStdString();
+    ASSERT_TRUE(s->btnTemplate->isVisible());
+    QTest::mouseClick(s->btnTemplate, Qt::LeftButton);
+    EXPECT_EQ(s->txtCoordinates->text(), QString::fromUtf8("N 47° 3A.B00 E 008° 30.000"));
+    EXPECT_FALSE(s->btnTemplate->isVisible());
+}
+
 TEST_F(SolverWindowTest, AValuePickedFromTheDecodingsBecomesAVariable)
 {
     addCache("GC1", "Puzzle", "47.55", "8.5", {"type=Unknown Cache"});

@@ -126,6 +126,7 @@ TEST_F(StatisticsTest, AnEmptyCellClickedMakesTheListOfTheCachesThatFillItAndSho
     w->finishRefresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->listShown(), "Gap dt:5:5");
+    EXPECT_EQ(paneSelection(), "Gap dt:5:5");   // the library pane follows the list shown
     QStringList shown = codes();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"GC2", "GC3"}));   // not the found one, not the user's own

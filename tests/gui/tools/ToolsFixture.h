@@ -15,6 +15,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/WindowAccessor.h"
@@ -61,6 +62,12 @@ struct ToolsTest : ::testing::Test {
         w->refreshCoordList(listName);
         w->finishRefresh();
         QCoreApplication::processEvents();
+    }
+    // The list whose row the library pane has selected; empty when none.
+    QString paneSelection() const
+    {
+        const int row = w->LibraryListBox->listIndex();
+        return row < 0 ? QString() : w->LibraryListBox->cell(row, 1);
     }
     void select(const QString &code)
     {
