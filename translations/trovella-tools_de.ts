@@ -976,6 +976,10 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Inside the area drawn on the map.</source>
         <translation>Innerhalb des auf der Karte gezeichneten Gebiets.</translation>
     </message>
+    <message>
+        <source>%1 values</source>
+        <translation>%1 Werte</translation>
+    </message>
 </context>
 <context>
     <name>frmStatistics</name>
