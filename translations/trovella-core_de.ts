@@ -95,6 +95,22 @@
         <source>NW</source>
         <translation>NW</translation>
     </message>
+    <message>
+        <source>qualifies</source>
+        <translation>erfüllt</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>knapp</translation>
+    </message>
+    <message>
+        <source>not</source>
+        <translation>nicht erfüllt</translation>
+    </message>
+    <message>
+        <source>unchecked</source>
+        <translation>ungeprüft</translation>
+    </message>
 </context>
 <context>
     <name>CachePage</name>
@@ -184,6 +200,22 @@
         <source>Type the radius in metres (a number above 0).</source>
         <translation>Geben Sie den Radius in Metern ein (eine Zahl über 0).</translation>
     </message>
+    <message>
+        <source>%1 from the posted coordinates (2 miles at most)</source>
+        <translation>%1 von den Listing-Koordinaten (höchstens 2 Meilen)</translation>
+    </message>
+    <message>
+        <source>outside the area drawn</source>
+        <translation>außerhalb des gezeichneten Gebiets</translation>
+    </message>
+    <message>
+        <source>outside the circle drawn</source>
+        <translation>außerhalb des gezeichneten Kreises</translation>
+    </message>
+    <message>
+        <source>%1 from %2 (161 m at least)</source>
+        <translation>%1 von %2 (mindestens 161 m)</translation>
+    </message>
 </context>
 <context>
     <name>ChallengeCommands</name>
@@ -237,6 +269,113 @@
     <message>
         <source>The verdicts of the challenges could not be saved.</source>
         <translation>Die Ergebnisse der Challenges konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeRecord</name>
+    <message>
+        <source>New logs</source>
+        <translation>Neue Logs</translation>
+    </message>
+    <message>
+        <source>Difficulty</source>
+        <translation>Schwierigkeit</translation>
+    </message>
+    <message>
+        <source>Terrain</source>
+        <translation>Gelände</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Moved</source>
+        <translation>Verschoben</translation>
+    </message>
+    <message>
+        <source>Enabled, disabled or archived</source>
+        <translation>Aktiviert, deaktiviert oder archiviert</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Attributes</source>
+        <translation>Attribute</translation>
+    </message>
+    <message>
+        <source>New in the query</source>
+        <translation>Neu in der Query</translation>
+    </message>
+    <message>
+        <source>Gone from the query</source>
+        <translation>Nicht mehr in der Query</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <source>Archived</source>
+        <translation>Archiviert</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 neu</translation>
+    </message>
+    <message>
+        <source>, newest %1</source>
+        <translation>, neuester: %1</translation>
+    </message>
+    <message>
+        <source>moved %1 m</source>
+        <translation>um %1 m verschoben</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>geändert</translation>
+    </message>
+    <message>
+        <source>added %1</source>
+        <translation>hinzugekommen: %1</translation>
+    </message>
+    <message>
+        <source>removed %1</source>
+        <translation>entfernt: %1</translation>
+    </message>
+    <message>
+        <source>new in the query</source>
+        <translation>neu in der Query</translation>
+    </message>
+    <message>
+        <source>not in the last refresh</source>
+        <translation>nicht in der letzten Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Waypoint moved</source>
+        <translation>Wegpunkt verschoben</translation>
+    </message>
+    <message>
+        <source>%1 moved %2 m</source>
+        <translation>%1 um %2 m verschoben</translation>
     </message>
 </context>
 <context>
@@ -870,6 +1009,357 @@ Die Caches stehen in der Liste „%1“.</translation>
         <translation>Die Statistik konnte nicht gelesen werden.
 </translation>
     </message>
+    <message>
+        <source>January</source>
+        <translation>Januar</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Februar</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Dezember</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mär</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>Difficulty and terrain</source>
+        <translation>Schwierigkeit und Gelände</translation>
+    </message>
+    <message>
+        <source>D \ T</source>
+        <translation>S \ G</translation>
+    </message>
+    <message>
+        <source>Find calendar</source>
+        <translation>Fundkalender</translation>
+    </message>
+    <message>
+        <source>Months placed</source>
+        <translation>Versteckmonate</translation>
+    </message>
+    <message>
+        <source>Caches found that were placed outside %1 (not in the grid): %2</source>
+        <translation>Gefundene Caches, die außerhalb von %1 versteckt wurden (nicht in der Tabelle): %2</translation>
+    </message>
+    <message>
+        <source>%1 days %2 to %3</source>
+        <translation>%1 Tage, %2 bis %3</translation>
+    </message>
+    <message>
+        <source>Finds</source>
+        <translation>Funde</translation>
+    </message>
+    <message>
+        <source>Finds without a readable date (not counted)</source>
+        <translation>Funde ohne lesbares Datum (nicht gezählt)</translation>
+    </message>
+    <message>
+        <source>Finds dated outside %1 (not in the figures over time)</source>
+        <translation>Funde mit einem Datum außerhalb von %1 (nicht in den Zahlen über die Zeit)</translation>
+    </message>
+    <message>
+        <source>Caches found</source>
+        <translation>Gefundene Caches</translation>
+    </message>
+    <message>
+        <source>Didn&apos;t find it</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Days with a find</source>
+        <translation>Tage mit einem Fund</translation>
+    </message>
+    <message>
+        <source>First find</source>
+        <translation>Erster Fund</translation>
+    </message>
+    <message>
+        <source>Last find</source>
+        <translation>Letzter Fund</translation>
+    </message>
+    <message>
+        <source>Best day</source>
+        <translation>Bester Tag</translation>
+    </message>
+    <message>
+        <source>Longest streak</source>
+        <translation>Längste Serie</translation>
+    </message>
+    <message>
+        <source>Longest gap</source>
+        <translation>Längste Pause</translation>
+    </message>
+    <message>
+        <source>Distinct owners</source>
+        <translation>Verschiedene Owner</translation>
+    </message>
+    <message>
+        <source>Milestones</source>
+        <translation>Meilensteine</translation>
+    </message>
+    <message>
+        <source>Finds per year</source>
+        <translation>Funde pro Jahr</translation>
+    </message>
+    <message>
+        <source>Finds per month</source>
+        <translation>Funde pro Monat</translation>
+    </message>
+    <message>
+        <source>Finds per weekday</source>
+        <translation>Funde pro Wochentag</translation>
+    </message>
+    <message>
+        <source>Types</source>
+        <translation>Typen</translation>
+    </message>
+    <message>
+        <source>Sizes</source>
+        <translation>Größen</translation>
+    </message>
+    <message>
+        <source>Countries</source>
+        <translation>Länder</translation>
+    </message>
+    <message>
+        <source>States</source>
+        <translation>Regionen</translation>
+    </message>
+    <message>
+        <source>Oldest caches found</source>
+        <translation>Älteste gefundene Caches</translation>
+    </message>
+    <message>
+        <source>Furthest from home</source>
+        <translation>Am weitesten von Zuhause</translation>
+    </message>
+    <message>
+        <source>Attribute %1</source>
+        <translation>Attribut %1</translation>
+    </message>
+    <message>
+        <source>Attributes of the caches found</source>
+        <translation>Attribute der gefundenen Caches</translation>
+    </message>
+</context>
+<context>
+    <name>Formula</name>
+    <message>
+        <source>unexpected %1</source>
+        <translation>unerwartetes %1</translation>
+    </message>
+    <message>
+        <source>the formula nests too deeply</source>
+        <translation>die Formel ist zu tief verschachtelt</translation>
+    </message>
+    <message>
+        <source>a word without its closing quote</source>
+        <translation>ein Wort ohne schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>missing )</source>
+        <translation>fehlende )</translation>
+    </message>
+    <message>
+        <source>a value is missing</source>
+        <translation>ein Wert fehlt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>„%1“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>no number comes out</source>
+        <translation>es ergibt sich keine Zahl</translation>
+    </message>
+    <message>
+        <source>%1 is not set</source>
+        <translation>%1 ist nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>a number of more than %1 digits</source>
+        <translation>eine Zahl mit mehr als %1 Stellen</translation>
+    </message>
+    <message>
+        <source>division by zero</source>
+        <translation>Division durch null</translation>
+    </message>
+    <message>
+        <source>the power is too large</source>
+        <translation>die Potenz ist zu groß</translation>
+    </message>
+    <message>
+        <source>a negative number has no such power</source>
+        <translation>eine negative Zahl hat keine solche Potenz</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 takes %2 value</source>
+        <translation>%1 nimmt %2 Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes %2 values</source>
+        <translation>%1 nimmt %2 Werte</translation>
+    </message>
+    <message>
+        <source>unknown function %1</source>
+        <translation>unbekannte Funktion %1</translation>
+    </message>
+    <message>
+        <source>%1 takes 1 or more values</source>
+        <translation>%1 nimmt einen oder mehr Werte</translation>
+    </message>
+    <message>
+        <source>round takes 0 to 30 decimals</source>
+        <translation>round nimmt 0 bis 30 Nachkommastellen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no Roman numeral</source>
+        <translation>„%1“ ist keine römische Zahl</translation>
+    </message>
+    <message>
+        <source>rom takes a whole number from 1 to 3999</source>
+        <translation>rom nimmt eine ganze Zahl von 1 bis 3999</translation>
+    </message>
+    <message>
+        <source>the root of a negative number</source>
+        <translation>die Wurzel einer negativen Zahl</translation>
+    </message>
+    <message>
+        <source>tan of %1 has no value</source>
+        <translation>tan von %1 hat keinen Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes -1 to 1</source>
+        <translation>%1 nimmt -1 bis 1</translation>
+    </message>
+    <message>
+        <source>a formula of more than %1 characters</source>
+        <translation>eine Formel mit mehr als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source> at column %1</source>
+        <translation> in Spalte %1</translation>
+    </message>
+    <message>
+        <source>%1 is not set: no variable has that name (a word goes in quotes: &quot;%1&quot;)</source>
+        <translation>%1 ist nicht gesetzt: keine Variable hat diesen Namen (ein Wort steht in Anführungszeichen: &quot;%1&quot;)</translation>
+    </message>
 </context>
 <context>
     <name>GPSConvert</name>
@@ -1446,6 +1936,57 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The file &quot;%1&quot; cannot be used. Its route is longer than %2 km.</source>
         <translation>Die Datei „%1“ kann nicht verwendet werden. Ihre Route ist länger als %2 km.</translation>
+    </message>
+</context>
+<context>
+    <name>Solver</name>
+    <message>
+        <source>Its %1 rings are more than %2: it is left out.</source>
+        <translation>Seine %1 Ringe sind mehr als %2: Es wird weggelassen.</translation>
+    </message>
+    <message>
+        <source>Its %1 corners are judged by %2 of them, its shape kept.</source>
+        <translation>Seine %1 Ecken werden anhand von %2 davon beurteilt, seine Form bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>a range holds %1 values at most</source>
+        <translation>ein Bereich umfasst höchstens %1 Werte</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no range</source>
+        <translation>„%1“ ist kein Bereich</translation>
+    </message>
+    <message>
+        <source>a range cannot step by 0</source>
+        <translation>ein Bereich kann nicht in Schritten von 0 gehen</translation>
+    </message>
+    <message>
+        <source>the step goes away from the range&apos;s end</source>
+        <translation>der Schritt führt vom Ende des Bereichs weg</translation>
+    </message>
+    <message>
+        <source>%1 depends on itself</source>
+        <translation>%1 hängt von sich selbst ab</translation>
+    </message>
+    <message>
+        <source>%1 reads a chain of more than %2 variables</source>
+        <translation>%1 liest eine Kette von mehr als %2 Variablen</translation>
+    </message>
+    <message>
+        <source>%1 reads variables nested more than %2 deep</source>
+        <translation>%1 liest Variablen, die mehr als %2 tief verschachtelt sind</translation>
+    </message>
+    <message>
+        <source>%1 is not set</source>
+        <translation>%1 ist nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>the coordinates are not set</source>
+        <translation>die Koordinaten sind nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>the ranges give more than %1 candidates: narrow them</source>
+        <translation>die Bereiche ergeben mehr als %1 Kandidaten: Grenze sie ein</translation>
     </message>
 </context>
 <context>

@@ -980,6 +980,10 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Use the Listing&apos;s Final</source>
         <translation>Final des Listings verwenden</translation>
     </message>
+    <message>
+        <source>%1 values</source>
+        <translation>%1 Werte</translation>
+    </message>
 </context>
 <context>
     <name>frmStatistics</name>

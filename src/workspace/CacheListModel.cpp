@@ -134,6 +134,11 @@ QString inShownLanguage(QString text)
     QT_TRANSLATE_NOOP("CacheListModel", "S"), QT_TRANSLATE_NOOP("CacheListModel", "SW"),
     QT_TRANSLATE_NOOP("CacheListModel", "W"), QT_TRANSLATE_NOOP("CacheListModel", "NW")};
 
+// The verdicts of the challenge column, as the library keeps them.
+[[maybe_unused]] const char *const kVerdicts[] = {
+    QT_TRANSLATE_NOOP("CacheListModel", "qualifies"), QT_TRANSLATE_NOOP("CacheListModel", "close"),
+    QT_TRANSLATE_NOOP("CacheListModel", "not"), QT_TRANSLATE_NOOP("CacheListModel", "unchecked")};
+
 QString bearingInShownLanguage(const QString &text)
 {
     const qsizetype space = text.indexOf(QLatin1Char(' '));
@@ -199,6 +204,8 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
             text = inShownLanguage(text);
         else if (showsBearing(index.column()) && !text.isEmpty())
             text = bearingInShownLanguage(text);
+        else if (showsVerdict(index.column()) && !text.isEmpty())
+            text = QCoreApplication::translate("CacheListModel", text.toUtf8().constData());
         return text;
     }
     case KindRole:
@@ -229,6 +236,14 @@ bool CacheListModel::showsDecimalNumber(int column) const
 bool CacheListModel::showsBearing(int column) const
 {
     return size_t(column) < m_cells.sources.size() && m_cells.sources[size_t(column)].kind == Cells::Bearing;
+}
+
+bool CacheListModel::showsVerdict(int column) const
+{
+    if (size_t(column) >= m_cells.sources.size())
+        return false;
+    const auto &source = m_cells.sources[size_t(column)];
+    return source.kind == Cells::Counted && source.counted == int(ListColumns::Counted::Challenge);
 }
 
 bool CacheListModel::isCodeColumn(int column) const

@@ -166,6 +166,8 @@ public:
     bool showsDecimalNumber(int column) const;
     // The column shows the bearing from home ("NE ↗"): its compass point is shown in the program's language.
     bool showsBearing(int column) const;
+    // The column shows a challenge's verdict ("qualifies", "close" ...): shown in the program's language.
+    bool showsVerdict(int column) const;
     // The kind of cache of the row (CacheKind, as an int); invalid when the list lacks the type.
     QVariant kindOf(int row) const;
     // The cache code of every row, in the rows' order (what the map of the list shows).

@@ -40,9 +40,9 @@ QString title(const QString &listName)
                                                                  : QStringLiteral("My finds: ") + listName;
 }
 
-QByteArray page(const FindStats::Stats &stats, const QString &title, bool links)
+QByteArray page(const FindStats::Stats &stats, const QString &title, bool links, FindStats::Words words)
 {
-    return FindStats::html(stats, title, links);
+    return FindStats::html(stats, title, links, words);
 }
 
 QByteArray json(const FindStats::Stats &stats) { return FindStats::json(stats); }

@@ -26,13 +26,16 @@ std::optional<FindStats::Stats> figures(Library &library, const QString &listNam
 // The page's title: "My finds", with the list's name when one is named.
 QString title(const QString &listName);
 // The figures as one page; with `links` each thin cell of a grid links to its gap list.
-QByteArray page(const FindStats::Stats &stats, const QString &title, bool links);
+// A page kept in a file is in English (`words` English, as savePage writes it);
+// the page a window shows speaks the program's language (Shown).
+QByteArray page(const FindStats::Stats &stats, const QString &title, bool links,
+                FindStats::Words words = FindStats::Words::English);
 // The figures as JSON.
 QByteArray json(const FindStats::Stats &stats);
 // The main figures a line each, "name<TAB>value".
 QString summary(const FindStats::Stats &stats);
 
-// The figures' page (no links) written to `file`.
+// The figures' page (no links, in English as every file the program writes) written to `file`.
 Outcome savePage(Library &library, const QString &listName, const QDate &today, const QString &file);
 // The figures as the command line prints them: the summary, or the JSON.
 Outcome stats(Library &library, const QString &listName, const QDate &today, bool json);

@@ -1376,6 +1376,12 @@ TEST_F(CliTest, SolveWorksOutTheSheetWithTheGivenValuesAndJudgesEachCandidate)
     EXPECT_EQ(lines[5], "A=1\t47.140500\t8.543217\tplausible");
     EXPECT_EQ(lines[6], "A=9\t47.273833\t8.543217\tnot plausible: 16.72 km from the posted coordinates (2 miles at most)");
     EXPECT_EQ(lines[7], "3 candidates, 1 plausible");
+    // On a German desktop the command line still prints its English texts and numbers, its errors too.
+    const std::map<QString, QString> german{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}};
+    const CliRun inGerman = cli(solve, german);
+    EXPECT_EQ(inGerman.out, r.out) << inGerman.said();
+    const CliRun stepInGerman = cli({"--library", defaultLibrary(), "solve", "GC1A2B3", "--var", "A=1..5 step 0"}, german);
+    EXPECT_TRUE(stepInGerman.err.contains("A: a range cannot step by 0")) << stepInGerman.said();
 
     r = cli(solve + QStringList{"--json"});
     EXPECT_EQ(r.status, 0) << r.said();

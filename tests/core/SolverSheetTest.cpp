@@ -1,6 +1,7 @@
 // The solver's sheet: variables of each kind, the coordinate template in the
 // forms the coordinate fields take, a multi-cache worked out stage by stage,
 // and ranges giving exactly their candidates.
+#include <QLocale>
 #include <set>
 
 #include "CoreTest.h"
@@ -281,6 +282,41 @@ TEST_F(SolverSheetTest, RangesGiveExactlyTheirCandidates)
     EXPECT_EQ(error.message, QStringLiteral("the ranges give more than 100000 candidates: narrow them"));
     const Solver full(sheet({{"A", "0..99"}, {"B", "0..99"}, {"C", "0..9"}}, "N 47° (A%60).(B)(C) E 8° 30.000"));
     EXPECT_EQ(full.candidates(&error).size(), 100000u);
+}
+
+// Where the language shown writes a decimal comma (German), "1,5" is a number
+// wherever the comma cannot part a function's values; in a call it still
+// does, and a value of numbers and commas alone stays a list of values. In
+// English a comma is never a decimal one.
+TEST_F(SolverSheetTest, ADecimalCommaIsANumberOnlyWhereNoCommaPartsValues)
+{
+    struct DefaultLocale {
+        QLocale before;
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const Solver german(sheet({{"A", "1,5 * 2"}, {"B", "(1,5)"}, {"C", "max(1,5)"}, {"D", "max((1,5), 1)"},
+                               {"E", "if(1,25,3)"}, {"F", "2,4,6"}, {"G", "1,5"}, {"H", "A + 0,25"}, {"I", "1.5 + 1,5"}}));
+    const QList<Solver::Variable> v = german.variables();
+    ASSERT_EQ(v.size(), 9);
+    const struct { Solver::Kind kind; const char *value; int rangeSize; } want[] = {
+        {Solver::Kind::Formula, "3", 0},   {Solver::Kind::Number, "1.5", 0},  {Solver::Kind::Formula, "5", 0},
+        {Solver::Kind::Formula, "1.5", 0}, {Solver::Kind::Formula, "25", 0},  {Solver::Kind::Range, "2", 3},
+        {Solver::Kind::Range, "1", 2},     {Solver::Kind::Formula, "3.25", 0}, {Solver::Kind::Formula, "3", 0},
+    };
+    for (int i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(v[i].name.toStdString());
+        EXPECT_EQ(v[i].kind, want[i].kind);
+        EXPECT_EQ(v[i].value, u(want[i].value));
+        EXPECT_EQ(v[i].error.message, QString());
+        EXPECT_EQ(v[i].rangeSize, want[i].rangeSize);
+    }
+
+    QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(english);
+    const Solver inEnglish(sheet({{"A", "1,5 * 2"}, {"B", "max(1,5)"}}));
+    EXPECT_EQ(inEnglish.variables().value(0).error.message, "A: unexpected , at column 2");
+    EXPECT_EQ(inEnglish.variables().value(1).value, "5");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QSet>
 #include <cmath>
 
@@ -21,24 +22,32 @@ struct Kind {
     const char *heading;
 };
 const Kind kKinds[] = {
-    {What::Logs, "logs", "New logs"},
-    {What::Difficulty, "difficulty", "Difficulty"},
-    {What::Terrain, "terrain", "Terrain"},
-    {What::Size, "size", "Size"},
-    {What::Type, "type", "Type"},
-    {What::Moved, "moved", "Moved"},
-    {What::WaypointMoved, "waypoint", "Waypoint moved"},
-    {What::Status, "status", "Enabled, disabled or archived"},
-    {What::Name, "name", "Name"},
-    {What::Owner, "owner", "Owner"},
-    {What::Description, "description", "Description"},
-    {What::Attributes, "attributes", "Attributes"},
-    {What::NewInQuery, "new", "New in the query"},
-    {What::GoneFromQuery, "gone", "Gone from the query"},
+    {What::Logs, "logs", QT_TRANSLATE_NOOP("ChangeRecord", "New logs")},
+    {What::Difficulty, "difficulty", QT_TRANSLATE_NOOP("ChangeRecord", "Difficulty")},
+    {What::Terrain, "terrain", QT_TRANSLATE_NOOP("ChangeRecord", "Terrain")},
+    {What::Size, "size", QT_TRANSLATE_NOOP("ChangeRecord", "Size")},
+    {What::Type, "type", QT_TRANSLATE_NOOP("ChangeRecord", "Type")},
+    {What::Moved, "moved", QT_TRANSLATE_NOOP("ChangeRecord", "Moved")},
+    {What::WaypointMoved, "waypoint", QT_TRANSLATE_NOOP("ChangeRecord", "Waypoint moved")},
+    {What::Status, "status", QT_TRANSLATE_NOOP("ChangeRecord", "Enabled, disabled or archived")},
+    {What::Name, "name", QT_TRANSLATE_NOOP("ChangeRecord", "Name")},
+    {What::Owner, "owner", QT_TRANSLATE_NOOP("ChangeRecord", "Owner")},
+    {What::Description, "description", QT_TRANSLATE_NOOP("ChangeRecord", "Description")},
+    {What::Attributes, "attributes", QT_TRANSLATE_NOOP("ChangeRecord", "Attributes")},
+    {What::NewInQuery, "new", QT_TRANSLATE_NOOP("ChangeRecord", "New in the query")},
+    {What::GoneFromQuery, "gone", QT_TRANSLATE_NOOP("ChangeRecord", "Gone from the query")},
 };
 static_assert(std::size(kKinds) == std::size_t(WhatCount), "one entry per kind");
 
 const QString kArrow = QStringLiteral(" \u2192 ");
+
+// A cache's state as stored ("Enabled", "Disabled", "Archived") in the program's language.
+[[maybe_unused]] const char *const kStates[] = {QT_TRANSLATE_NOOP("ChangeRecord", "Enabled"),
+                                                QT_TRANSLATE_NOOP("ChangeRecord", "Disabled"),
+                                                QT_TRANSLATE_NOOP("ChangeRecord", "Archived")};
+QString state(const QString &stored) { return QCoreApplication::translate("ChangeRecord", stored.toUtf8().constData()); }
+
+QString said(const char *text) { return QCoreApplication::translate("ChangeRecord", text); }
 
 } // namespace
 
@@ -52,36 +61,40 @@ std::optional<What> fromKey(const QString &k)
     return std::nullopt;
 }
 
-QString heading(What what) { return QLatin1String(kKinds[int(what)].heading); }
+QString heading(What what) { return QCoreApplication::translate("ChangeRecord", kKinds[int(what)].heading); }
 
 QString Change::text() const
 {
     switch (what) {
     case What::Logs: {
         const int n = int(amount);
-        QString t = QStringLiteral("%1 new").arg(n);
+        QString t = said(QT_TRANSLATE_NOOP("ChangeRecord", "%1 new")).arg(n);
         if (!after.isEmpty())
-            t += QStringLiteral(", newest ") + after;
+            t += said(QT_TRANSLATE_NOOP("ChangeRecord", ", newest %1")).arg(after);
         return t;
     }
     case What::Moved:
-        return QStringLiteral("moved %1 m").arg(qRound64(amount));
+        return said(QT_TRANSLATE_NOOP("ChangeRecord", "moved %1 m")).arg(qRound64(amount));
     case What::WaypointMoved:
-        return QStringLiteral("%1 moved %2 m").arg(before.section(QLatin1Char(' '), 0, 0)).arg(qRound64(amount));
+        return said(QT_TRANSLATE_NOOP("ChangeRecord", "%1 moved %2 m"))
+            .arg(before.section(QLatin1Char(' '), 0, 0))
+            .arg(qRound64(amount));
     case What::Description:
-        return QStringLiteral("changed");
+        return said(QT_TRANSLATE_NOOP("ChangeRecord", "changed"));
     case What::Attributes: {
         QStringList parts;
         if (!after.isEmpty())
-            parts << QStringLiteral("added ") + after;
+            parts << said(QT_TRANSLATE_NOOP("ChangeRecord", "added %1")).arg(after);
         if (!before.isEmpty())
-            parts << QStringLiteral("removed ") + before;
+            parts << said(QT_TRANSLATE_NOOP("ChangeRecord", "removed %1")).arg(before);
         return parts.join(QStringLiteral("; "));
     }
     case What::NewInQuery:
-        return QStringLiteral("new in the query");
+        return said(QT_TRANSLATE_NOOP("ChangeRecord", "new in the query"));
     case What::GoneFromQuery:
-        return QStringLiteral("not in the last refresh");
+        return said(QT_TRANSLATE_NOOP("ChangeRecord", "not in the last refresh"));
+    case What::Status:
+        return state(before) + kArrow + state(after);
     default:
         return before + kArrow + after;
     }

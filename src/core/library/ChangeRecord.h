@@ -35,7 +35,9 @@ constexpr int WhatCount = int(What::GoneFromQuery) + 1;
 // The key stored for a kind ("logs", "difficulty", ... "gone") and back.
 QString key(What what);
 std::optional<What> fromKey(const QString &key);
-// The heading of a kind's group: "New logs", "Difficulty", ... "Gone from the query".
+// The heading of a kind's group: "New logs", "Difficulty", ... "Gone from the query",
+// in the program's language (English where no translation is installed, as in
+// the command line).
 QString heading(What what);
 
 struct Change {
@@ -45,7 +47,8 @@ struct Change {
     QString before;
     QString after;
     double amount = 0;
-    // "2 new, newest Found it", "1.5 → 2", "moved 212 m", "PK2RF01 moved 25 m", "Enabled → Disabled", ...
+    // "2 new, newest Found it", "1.5 → 2", "moved 212 m", "PK2RF01 moved 25 m", "Enabled → Disabled", ...,
+    // in the program's language as heading() is.
     QString text() const;
 };
 

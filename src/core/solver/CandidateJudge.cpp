@@ -121,15 +121,15 @@ std::vector<Verdict> judge(SqlDatabase &db, const Rules &rules, const std::vecto
         v.postedKm = GeoShapes::distanceKm(rules.posted, p);
         if (rules.withinReach && v.postedKm > kReachKm) {
             v.plausible = false;
-            v.reasons << QStringLiteral("%1 from the posted coordinates (2 miles at most)").arg(distanceText(v.postedKm));
+            v.reasons << QCoreApplication::translate("CandidateJudge", "%1 from the posted coordinates (2 miles at most)").arg(distanceText(v.postedKm));
         }
         if (!polygon.isEmpty() && !polygon.contains(p)) {
             v.plausible = false;
-            v.reasons << QStringLiteral("outside the area drawn");
+            v.reasons << QCoreApplication::translate("CandidateJudge", "outside the area drawn");
         }
         if (rules.circleCentre && GeoShapes::distanceKm(*rules.circleCentre, p) > rules.circleKm) {
             v.plausible = false;
-            v.reasons << QStringLiteral("outside the circle drawn");
+            v.reasons << QCoreApplication::translate("CandidateJudge", "outside the circle drawn");
         }
     }
     if (!rules.separation || positions.empty())
@@ -245,7 +245,7 @@ std::vector<Verdict> judge(SqlDatabase &db, const Rules &rules, const std::vecto
                 }
             if (v.nearestKm >= 0) {
                 v.plausible = false;
-                v.reasons << QStringLiteral("%1 from %2 (161 m at least)").arg(metres(v.nearestKm), v.nearest);
+                v.reasons << QCoreApplication::translate("CandidateJudge", "%1 from %2 (161 m at least)").arg(metres(v.nearestKm), v.nearest);
             }
         }
     }

@@ -1,6 +1,8 @@
 #include "core/solver/Formula.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +21,7 @@ namespace {
 
 using Node = Formula::Node;
 
-QString atColumn(const QString &what, int column) { return what + QStringLiteral(" at column %1").arg(column); }
+QString atColumn(const QString &what, int column) { return what + columnSaid(column); }
 
 // ---------------------------------------------------------------- reading
 
@@ -31,7 +33,11 @@ struct Token {
 
 class Reader {
 public:
-    Reader(const QString &text, int offset) : m_text(text), m_offset(offset) { advance(); }
+    Reader(const QString &text, int offset)
+        : m_text(text), m_offset(offset), m_decimalComma(QLocale().decimalPoint() == QLatin1String(","))
+    {
+        advance();
+    }
 
     std::vector<Node> nodes;
     QStringList names;
@@ -42,7 +48,7 @@ public:
     {
         const int root = parseOr();
         if (error.message.isEmpty() && m_token.kind != Token::End)
-            fail(atColumn(QStringLiteral("unexpected %1").arg(quotedPart(m_token.text)), m_token.column), m_token.column);
+            fail(atColumn(QCoreApplication::translate("Formula", "unexpected %1").arg(quotedPart(m_token.text)), m_token.column), m_token.column);
         return root;
     }
 
@@ -53,6 +59,11 @@ private:
     Token m_token;
     QSet<QString> m_seen;   // the names already in `names`
     bool m_afterOperand = false;
+    // In a language that writes "1,5", a number may take a decimal comma where
+    // the comma cannot part the values of a function: outside the parentheses
+    // of a call ("max(1,5)" stays two values, "(1,5) * 2" is 3).
+    bool m_decimalComma;
+    std::vector<bool> m_opens;   // for each parenthesis open: whether it holds a call's values
     int m_depth = 0;   // parentheses, calls and signs open
     static constexpr int kMostDepth = 200;
 
@@ -64,7 +75,7 @@ private:
         {
             r.deepest = std::max(r.deepest, r.m_depth);
             if (!ok)
-                r.fail(atColumn(QStringLiteral("the formula nests too deeply"), r.m_token.column), r.m_token.column);
+                r.fail(atColumn(QCoreApplication::translate("Formula", "the formula nests too deeply"), r.m_token.column), r.m_token.column);
         }
         ~Level() { --r.m_depth; }
     };
@@ -101,6 +112,13 @@ private:
             }
             t.kind = Token::Number;
             t.text = m_text.mid(m_pos, end - m_pos);
+            if (!point && takesDecimalComma(end)) {
+                int after = end + 1;
+                while (after < m_text.size() && m_text[after].isDigit())
+                    ++after;
+                t.text += QLatin1Char('.') + m_text.mid(end + 1, after - end - 1);
+                end = after;
+            }
             m_pos = end;
         } else if (c == u'"' || c == u'\'' || c == u'\u201C' || c == u'\u201E') {
             const QChar close = (c == u'\u201C' || c == u'\u201E') ? QChar(u'\u201D') : c;
@@ -108,7 +126,7 @@ private:
             while (end < m_text.size() && m_text[end] != close && !(close == u'\u201D' && m_text[end] == u'\u201C'))
                 ++end;
             if (end >= m_text.size()) {
-                fail(atColumn(QStringLiteral("a word without its closing quote"), t.column), t.column);
+                fail(atColumn(QCoreApplication::translate("Formula", "a word without its closing quote"), t.column), t.column);
                 t.kind = Token::End;
                 m_pos = m_text.size();
             } else {
@@ -130,10 +148,13 @@ private:
         } else if (c == u'(' || c == u'[') {
             t.kind = Token::Open;
             t.text = c;
+            m_opens.push_back(m_token.kind == Token::Name);   // a name before it calls a function
             ++m_pos;
         } else if (c == u')' || c == u']') {
             t.kind = Token::Close;
             t.text = c;
+            if (!m_opens.empty())
+                m_opens.pop_back();
             ++m_pos;
         } else if (c == u',' || c == u';') {
             t.kind = Token::Comma;
@@ -157,7 +178,7 @@ private:
                 case u'\u00D7': case u'\u22C5': case u'\u00B7': t.text = QStringLiteral("*"); break;
                 case u'\u00F7': case u':': t.text = QStringLiteral("/"); break;
                 default:
-                    fail(atColumn(QStringLiteral("unexpected %1").arg(c), t.column), t.column);
+                    fail(atColumn(QCoreApplication::translate("Formula", "unexpected %1").arg(c), t.column), t.column);
                     t.kind = Token::End;
                     t.text = c;
                     m_pos = m_text.size();
@@ -180,6 +201,13 @@ private:
         m_afterOperand = t.kind == Token::Number || t.kind == Token::Text || t.kind == Token::Name
                          || t.kind == Token::Close;
         m_token = t;
+    }
+
+    // Whether the comma at `at`, right after a number's digits, is its decimal comma.
+    bool takesDecimalComma(int at) const
+    {
+        return m_decimalComma && at + 1 < m_text.size() && m_text[at] == u',' && m_text[at + 1].isDigit()
+               && (m_opens.empty() || !m_opens.back());
     }
 
     bool isOp(std::initializer_list<const char *> ops) const
@@ -335,7 +363,7 @@ private:
             if (inner < 0)
                 return -1;
             if (m_token.kind != Token::Close)
-                return fail(atColumn(QStringLiteral("missing )"), m_token.column), m_token.column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "missing )"), m_token.column), m_token.column);
             advance();
             return inner;
         }
@@ -361,7 +389,7 @@ private:
                     }
                 }
                 if (m_token.kind != Token::Close)
-                    return fail(atColumn(QStringLiteral("missing )"), m_token.column), m_token.column);
+                    return fail(atColumn(QCoreApplication::translate("Formula", "missing )"), m_token.column), m_token.column);
                 advance();
                 return add(std::move(n));
             }
@@ -376,9 +404,9 @@ private:
         case Token::End:
             if (!error.message.isEmpty())
                 return -1;
-            return fail(atColumn(QStringLiteral("a value is missing"), t.column), t.column);
+            return fail(atColumn(QCoreApplication::translate("Formula", "a value is missing"), t.column), t.column);
         default:
-            return fail(atColumn(QStringLiteral("unexpected %1").arg(quotedPart(t.text)), t.column), t.column);
+            return fail(atColumn(QCoreApplication::translate("Formula", "unexpected %1").arg(quotedPart(t.text)), t.column), t.column);
         }
     }
 };
@@ -405,7 +433,7 @@ struct Evaluator {
             return v.number;
         if (auto n = ExactNumber::parse(v.text))
             return n;
-        fail(atColumn(QStringLiteral("\"%1\" is not a number").arg(quotedPart(v.text)), column), column);
+        fail(atColumn(QCoreApplication::translate("Formula", "\"%1\" is not a number").arg(quotedPart(v.text)), column), column);
         return std::nullopt;
     }
 
@@ -417,7 +445,7 @@ struct Evaluator {
             v = 0;
         if (auto n = ExactNumber::fromDouble(v, trig ? 13 : 15))
             return SolverValue::of(*n);
-        return fail(atColumn(QStringLiteral("no number comes out"), column), column);
+        return fail(atColumn(QCoreApplication::translate("Formula", "no number comes out"), column), column);
     }
 
     std::optional<SolverValue> eval(int i)
@@ -433,10 +461,11 @@ struct Evaluator {
                 return SolverValue::of(*ExactNumber::parse(QStringLiteral("3.141592653589793238462643383280")));
             // A name of several letters is often a word meant as text.
             if (n.text.size() > 1)
-                return fail(QStringLiteral("%1 is not set: no variable has that name (a word goes in quotes: \"%1\")")
+                return fail(QCoreApplication::translate(
+                                "Formula", "%1 is not set: no variable has that name (a word goes in quotes: \"%1\")")
                                 .arg(quotedPart(n.text)),
                             n.column);
-            return fail(QStringLiteral("%1 is not set").arg(quotedPart(n.text)), n.column);
+            return fail(QCoreApplication::translate("Formula", "%1 is not set").arg(quotedPart(n.text)), n.column);
         }
         case Node::Negate: {
             auto v = eval(n.args[0]);
@@ -509,7 +538,7 @@ struct Evaluator {
         if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*")) {
             const ExactNumber r = op == QLatin1String("+") ? *x + *y : op == QLatin1String("-") ? *x - *y : *x * *y;
             if (r.digitCount() > ExactNumber::kMostDigits + 9)
-                return fail(atColumn(QStringLiteral("a number of more than %1 digits").arg(ExactNumber::kMostDigits),
+                return fail(atColumn(QCoreApplication::translate("Formula", "a number of more than %1 digits").arg(ExactNumber::kMostDigits),
                                      n.column),
                             n.column);
             return SolverValue::of(r);
@@ -517,7 +546,7 @@ struct Evaluator {
         if (op == QLatin1String("/") || op == QLatin1String("%")) {
             auto r = op == QLatin1String("/") ? ExactNumber::divide(*x, *y) : ExactNumber::remainder(*x, *y);
             if (!r)
-                return fail(atColumn(QStringLiteral("division by zero"), n.column), n.column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "division by zero"), n.column), n.column);
             return SolverValue::of(*r);
         }
         if (op == QLatin1String("^")) {
@@ -526,13 +555,13 @@ struct Evaluator {
                 auto r = e ? ExactNumber::power(*x, *e) : std::nullopt;
                 if (!r) {
                     if (x->isZero())
-                        return fail(atColumn(QStringLiteral("division by zero"), n.column), n.column);
-                    return fail(atColumn(QStringLiteral("the power is too large"), n.column), n.column);
+                        return fail(atColumn(QCoreApplication::translate("Formula", "division by zero"), n.column), n.column);
+                    return fail(atColumn(QCoreApplication::translate("Formula", "the power is too large"), n.column), n.column);
                 }
                 return SolverValue::of(*r);
             }
             if (x->isNegative())
-                return fail(atColumn(QStringLiteral("a negative number has no such power"), n.column), n.column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "a negative number has no such power"), n.column), n.column);
             return real(std::pow(x->toDouble(), y->toDouble()), n.column, false);
         }
         const int c = ExactNumber::compare(*x, *y);
@@ -555,11 +584,12 @@ struct Evaluator {
         const auto takes = [&](int least, int most) {
             if (count >= least && count <= most)
                 return true;
-            const QString want = least == most ? QString::number(least) : QStringLiteral("%1 to %2").arg(least).arg(most);
-            fail(atColumn(QStringLiteral("%1 takes %2 %3").arg(f, want, most == 1 ? QStringLiteral("value")
-                                                                                    : QStringLiteral("values")),
-                          n.column),
-                 n.column);
+            const QString want = least == most
+                                     ? QString::number(least)
+                                     : QCoreApplication::translate("Formula", "%1 to %2").arg(least).arg(most);
+            const QString takesSaid = most == 1 ? QCoreApplication::translate("Formula", "%1 takes %2 value")
+                                                : QCoreApplication::translate("Formula", "%1 takes %2 values");
+            fail(atColumn(takesSaid.arg(f, want), n.column), n.column);
             return false;
         };
         if (f == QLatin1String("if")) {
@@ -583,7 +613,7 @@ struct Evaluator {
                                        QStringLiteral("ics"),  QStringLiteral("lv"),    QStringLiteral("len"),
                                        QStringLiteral("rev"),  QStringLiteral("rot13"), QStringLiteral("rom")};
         if (!known.contains(f))
-            return fail(atColumn(QStringLiteral("unknown function %1").arg(quotedPart(f)), n.column), n.column);
+            return fail(atColumn(QCoreApplication::translate("Formula", "unknown function %1").arg(quotedPart(f)), n.column), n.column);
         std::vector<SolverValue> args;
         for (int a : n.args) {
             auto v = eval(a);
@@ -594,7 +624,7 @@ struct Evaluator {
         const int column = n.column;
         if (f == QLatin1String("min") || f == QLatin1String("max")) {
             if (count < 1)
-                return fail(atColumn(QStringLiteral("%1 takes 1 or more values").arg(f), column), column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "%1 takes 1 or more values").arg(f), column), column);
             std::optional<ExactNumber> best;
             for (const SolverValue &v : args) {
                 auto x = numberOf(v, column);
@@ -618,7 +648,7 @@ struct Evaluator {
                     return std::nullopt;
                 const auto whole = d->toInteger();
                 if (!whole || *whole < 0 || *whole > ExactNumber::kQuotientDecimals)
-                    return fail(atColumn(QStringLiteral("round takes 0 to 30 decimals"), column), column);
+                    return fail(atColumn(QCoreApplication::translate("Formula", "round takes 0 to 30 decimals"), column), column);
                 decimals = *whole;
             }
             return SolverValue::of(x->rounded(int(decimals)));
@@ -650,14 +680,14 @@ struct Evaluator {
             if (v.isText && !ExactNumber::parse(v.text)) {
                 if (auto n2 = fromRoman(v.text))
                     return SolverValue::of(*n2);
-                return fail(atColumn(QStringLiteral("\"%1\" is no Roman numeral").arg(quotedPart(v.text)), column), column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "\"%1\" is no Roman numeral").arg(quotedPart(v.text)), column), column);
             }
             auto x = numberOf(v, column);
             if (!x)
                 return std::nullopt;
             const auto whole = x->toInteger();
             if (!whole || *whole < 1 || *whole > 3999)
-                return fail(atColumn(QStringLiteral("rom takes a whole number from 1 to 3999"), column), column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "rom takes a whole number from 1 to 3999"), column), column);
             return SolverValue::ofText(toRoman(*whole));
         }
         if (f == QLatin1String("cs") || f == QLatin1String("ics")) {
@@ -690,7 +720,7 @@ struct Evaluator {
             return SolverValue::of(x->rounded(0, ExactNumber::Rounding::Toward0));
         if (f == QLatin1String("sqrt")) {
             if (x->isNegative())
-                return fail(atColumn(QStringLiteral("the root of a negative number"), column), column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "the root of a negative number"), column), column);
             const double root = std::sqrt(x->toDouble());
             // A whole root of a whole number is given exactly, whatever its size.
             if (x->isInteger()) {
@@ -711,11 +741,11 @@ struct Evaluator {
             return real(std::cos(d * kDegree), column, true);
         if (f == QLatin1String("tan")) {
             if (auto r = ExactNumber::remainder(*x, 180); r && (*r == 90 || *r == -90))
-                return fail(atColumn(QStringLiteral("tan of %1 has no value").arg(quotedPart(x->toString())), column), column);
+                return fail(atColumn(QCoreApplication::translate("Formula", "tan of %1 has no value").arg(quotedPart(x->toString())), column), column);
             return real(std::tan(d * kDegree), column, true);
         }
         if ((f == QLatin1String("asin") || f == QLatin1String("acos")) && std::fabs(d) > 1)
-            return fail(atColumn(QStringLiteral("%1 takes -1 to 1").arg(f), column), column);
+            return fail(atColumn(QCoreApplication::translate("Formula", "%1 takes -1 to 1").arg(f), column), column);
         const double angle = f == QLatin1String("asin")   ? std::asin(d)
                              : f == QLatin1String("acos") ? std::acos(d)
                                                           : std::atan(d);
@@ -729,14 +759,14 @@ Formula Formula::parse(const QString &text, int columnOffset)
 {
     Formula f;
     if (text.size() > kMostCharacters) {
-        f.m_error = {QStringLiteral("a formula of more than %1 characters").arg(kMostCharacters), columnOffset + 1};
+        f.m_error = {QCoreApplication::translate("Formula", "a formula of more than %1 characters").arg(kMostCharacters), columnOffset + 1};
         return f;
     }
     Reader reader(text, columnOffset);
     f.m_root = reader.parseAll();
     f.m_error = reader.error;
     if (f.m_error.message.isEmpty() && f.m_root < 0)
-        f.m_error = {QStringLiteral("a value is missing"), columnOffset + 1};
+        f.m_error = {QCoreApplication::translate("Formula", "a value is missing"), columnOffset + 1};
     f.m_names = reader.names;
     f.m_depth = reader.deepest;
     f.m_nodes = std::make_shared<const std::vector<Node>>(std::move(reader.nodes));
@@ -761,6 +791,8 @@ std::optional<SolverValue> Formula::evaluate(const Lookup &lookup, SolverError &
     Evaluator e{*m_nodes, lookup, error};
     return e.eval(m_root);
 }
+
+QString columnSaid(int column) { return QCoreApplication::translate("Formula", " at column %1").arg(column); }
 
 QString quotedPart(const QString &text)
 {

@@ -34,7 +34,11 @@ struct SolverError {
 // multiplication and division signs and the minus sign), % (remainder), ^
 // (power, right to left, before a sign: -2^2 is -4), comparisons (= == != <>
 // < <= > >=) giving 1 or 0, and, or (also && ||), parentheses and brackets.
-// Numbers are exact decimals; words are written in quotes. The functions:
+// Numbers are exact decimals; where the language shown writes a decimal comma
+// (German) a number may also take one, wherever the comma cannot part a
+// function's values: "1,5 * 2" and "(1,5)" are 1.5, "max(1,5)" is two values
+// (a variable's value that is numbers and commas alone stays a list of values,
+// see SolverRange). Words are written in quotes. The functions:
 // sqrt abs round(x[,decimals]) floor ceil trunc min(...) max(...); sin cos tan
 // asin acos atan in degrees; pi; cs (digit sum) ics (digit sum until one
 // digit) lv (letter value, A=1 ... Z=26, an umlaut as its two letters: Ä = A+E)
@@ -78,6 +82,10 @@ private:
 // the first kMostQuoted characters and an ellipsis where it is longer.
 inline constexpr int kMostQuoted = 40;
 QString quotedPart(const QString &text);
+
+// Where in its text a message points: " at column 7" (in the program's language,
+// as every message of the solver is; English where no translation is installed).
+QString columnSaid(int column);
 
 // The letter value of a text: A=1 ... Z=26 either case, a digit its value,
 // Ä Ö Ü as AE OE UE, ß as SS, other accented letters as their base letter.

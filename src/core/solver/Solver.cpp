@@ -1,5 +1,6 @@
 #include "core/solver/Solver.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -44,9 +45,9 @@ std::vector<std::vector<GeoShapes::Point>> SolverArea::judged(const std::vector<
     auto rings = ShapeFile::thinnedRings(polygon, kMostCorners);
     QString said;
     if (!rings)
-        said = QStringLiteral("Its %1 rings are more than %2: it is left out.").arg(polygon.size()).arg(kMostCorners / 3);
+        said = QCoreApplication::translate("Solver", "Its %1 rings are more than %2: it is left out.").arg(polygon.size()).arg(kMostCorners / 3);
     else if (corners > kMostCorners)
-        said = QStringLiteral("Its %1 corners are judged by %2 of them, its shape kept.").arg(corners).arg(kMostCorners);
+        said = QCoreApplication::translate("Solver", "Its %1 corners are judged by %2 of them, its shape kept.").arg(corners).arg(kMostCorners);
     if (note)
         *note = said;
     return rings ? std::move(*rings) : std::vector<std::vector<GeoShapes::Point>>();
@@ -112,29 +113,29 @@ std::optional<std::vector<ExactNumber>> values(const QString &text, QString *err
         for (const QString &part : text.split(u','))
             out.push_back(numberIn(part.trimmed()));
         if (qsizetype(out.size()) > kMostValues) {
-            fail(error, QStringLiteral("a range holds %1 values at most").arg(kMostValues));
+            fail(error, QCoreApplication::translate("Solver", "a range holds %1 values at most").arg(kMostValues));
             return std::nullopt;
         }
         return out;
     }
     const QRegularExpressionMatch m = spanPattern().match(text);
     if (!m.hasMatch()) {
-        fail(error, QStringLiteral("\"%1\" is no range").arg(quotedPart(text)));
+        fail(error, QCoreApplication::translate("Solver", "\"%1\" is no range").arg(quotedPart(text)));
         return std::nullopt;
     }
     const ExactNumber from = numberIn(m.captured(1)), to = numberIn(m.captured(2));
     ExactNumber step = m.captured(3).isEmpty() ? ExactNumber(to < from ? -1 : 1) : numberIn(m.captured(3));
     if (step.isZero()) {
-        fail(error, QStringLiteral("a range cannot step by 0"));
+        fail(error, QCoreApplication::translate("Solver", "a range cannot step by 0"));
         return std::nullopt;
     }
     if ((to < from) != step.isNegative()) {
-        fail(error, QStringLiteral("the step goes away from the range's end"));
+        fail(error, QCoreApplication::translate("Solver", "the step goes away from the range's end"));
         return std::nullopt;
     }
     const auto count = ExactNumber::divide(to - from, step)->rounded(0, ExactNumber::Rounding::Floor) + ExactNumber(1);
     if (kMostValues < count) {
-        fail(error, QStringLiteral("a range holds %1 values at most").arg(kMostValues));
+        fail(error, QCoreApplication::translate("Solver", "a range holds %1 values at most").arg(kMostValues));
         return std::nullopt;
     }
     const long long n = *count.toInteger();
@@ -218,7 +219,7 @@ private:
         case Done: return &m_values[i];
         case Failed: return nullptr;
         case Working:
-            m_errors[i] = {QStringLiteral("%1 depends on itself").arg(quotedPart(entry.name)), 0};
+            m_errors[i] = {QCoreApplication::translate("Solver", "%1 depends on itself").arg(quotedPart(entry.name)), 0};
             m_pending = m_errors[i];
             return nullptr;
         case Fresh: break;
@@ -229,13 +230,13 @@ private:
             return nullptr;
         }
         if (m_depth >= kMostDepth) {   // a chain of variables beyond reason: refused, not followed down
-            m_errors[i] = {QStringLiteral("%1 reads a chain of more than %2 variables").arg(quotedPart(entry.name)).arg(kMostDepth), 0};
+            m_errors[i] = {QCoreApplication::translate("Solver", "%1 reads a chain of more than %2 variables").arg(quotedPart(entry.name)).arg(kMostDepth), 0};
             m_pending = m_errors[i];
             return nullptr;
         }
         const int nesting = entry.formula.depth();
         if (m_nesting + nesting > kMostNesting) {
-            m_errors[i] = {QStringLiteral("%1 reads variables nested more than %2 deep").arg(quotedPart(entry.name)).arg(kMostNesting), 0};
+            m_errors[i] = {QCoreApplication::translate("Solver", "%1 reads variables nested more than %2 deep").arg(quotedPart(entry.name)).arg(kMostNesting), 0};
             m_pending = m_errors[i];
             return nullptr;
         }
@@ -258,7 +259,7 @@ private:
         if (!v) {
             if (!m_pending.message.isEmpty())
                 error = m_pending;
-            else if (error.message.contains(QLatin1String(" at column ")))   // a column of this variable's text
+            else if (error.column > 0 && error.message.endsWith(columnSaid(error.column)))   // a column of this variable's text
                 error = {QStringLiteral("%1: %2").arg(quotedPart(entry.name), error.message), 0};
             m_errors[i] = error;
             m_state[i] = Failed;
@@ -377,7 +378,7 @@ void Solver::readCoordinates(const QString &text)
             }
             if (j >= text.size()) {
                 if (m_sheetError.message.isEmpty())
-                    m_sheetError = {QStringLiteral("missing ) at column %1").arg(text.size() + 1), int(text.size()) + 1};
+                    m_sheetError = {QCoreApplication::translate("Formula", "missing )") + columnSaid(int(text.size()) + 1), int(text.size()) + 1};
                 return;
             }
             Piece p;
@@ -518,7 +519,7 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) cons
                 const QString &name = p.names[k];
                 const auto it = m_index.constFind(name);
                 if (it == m_index.constEnd()) {
-                    r.error = {QStringLiteral("%1 is not set").arg(quotedPart(name)), p.column + k};
+                    r.error = {QCoreApplication::translate("Solver", "%1 is not set").arg(quotedPart(name)), p.column + k};
                     return r;
                 }
                 SolverError error;
@@ -544,7 +545,7 @@ Solver::Result Solver::evaluate(const std::vector<int> &choice, Memo *memo) cons
             r.failed << m_conditionTexts[int(k)];
     }
     if (r.text.trimmed().isEmpty()) {
-        r.error = {QStringLiteral("the coordinates are not set"), 0};
+        r.error = {QCoreApplication::translate("Solver", "the coordinates are not set"), 0};
         return r;
     }
     // Many candidates share a latitude or a longitude: each half is read once.
@@ -593,7 +594,7 @@ std::vector<Solver::Result> Solver::candidates(SolverError *error) const
     SolverError problem = m_sheetError;
     const long long count = combinations();
     if (problem.message.isEmpty() && count > kMostCandidates)
-        problem = {QStringLiteral("the ranges give more than %1 candidates: narrow them").arg(kMostCandidates), 0};
+        problem = {QCoreApplication::translate("Solver", "the ranges give more than %1 candidates: narrow them").arg(kMostCandidates), 0};
     if (error)
         *error = problem;
     if (!problem.message.isEmpty())

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
@@ -487,17 +488,25 @@ QJsonArray placedJson(const std::vector<PlacedCache> &caches)
     return out;
 }
 
-const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
-const char *const kWeekdays[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char *const kMonths[12] = {
+    QT_TRANSLATE_NOOP("FindStats", "January"), QT_TRANSLATE_NOOP("FindStats", "February"),
+    QT_TRANSLATE_NOOP("FindStats", "March"),   QT_TRANSLATE_NOOP("FindStats", "April"),
+    QT_TRANSLATE_NOOP("FindStats", "May"),     QT_TRANSLATE_NOOP("FindStats", "June"),
+    QT_TRANSLATE_NOOP("FindStats", "July"),    QT_TRANSLATE_NOOP("FindStats", "August"),
+    QT_TRANSLATE_NOOP("FindStats", "September"), QT_TRANSLATE_NOOP("FindStats", "October"),
+    QT_TRANSLATE_NOOP("FindStats", "November"), QT_TRANSLATE_NOOP("FindStats", "December")};
+const char *const kMonthsShort[12] = {
+    QT_TRANSLATE_NOOP("FindStats", "Jan"), QT_TRANSLATE_NOOP("FindStats", "Feb"), QT_TRANSLATE_NOOP("FindStats", "Mar"),
+    QT_TRANSLATE_NOOP("FindStats", "Apr"), QT_TRANSLATE_NOOP("FindStats", "May"), QT_TRANSLATE_NOOP("FindStats", "Jun"),
+    QT_TRANSLATE_NOOP("FindStats", "Jul"), QT_TRANSLATE_NOOP("FindStats", "Aug"), QT_TRANSLATE_NOOP("FindStats", "Sep"),
+    QT_TRANSLATE_NOOP("FindStats", "Oct"), QT_TRANSLATE_NOOP("FindStats", "Nov"), QT_TRANSLATE_NOOP("FindStats", "Dec")};
+const char *const kWeekdays[7] = {
+    QT_TRANSLATE_NOOP("FindStats", "Monday"), QT_TRANSLATE_NOOP("FindStats", "Tuesday"),
+    QT_TRANSLATE_NOOP("FindStats", "Wednesday"), QT_TRANSLATE_NOOP("FindStats", "Thursday"),
+    QT_TRANSLATE_NOOP("FindStats", "Friday"), QT_TRANSLATE_NOOP("FindStats", "Saturday"),
+    QT_TRANSLATE_NOOP("FindStats", "Sunday")};
 
 QString ratingText(int index) { return QString::number(1 + index * 0.5); }
-
-// "May 2000 to 2027": the game's days.
-QString gameDaysText(const Stats &s)
-{
-    return s.firstDay.toString(QStringLiteral("MMMM yyyy")) + QStringLiteral(" to ") + s.lastDay.toString(QStringLiteral("yyyy"));
-}
 
 } // namespace
 
@@ -657,35 +666,76 @@ std::vector<std::pair<QString, int>> byCount(const std::map<QString, int> &m)
     return rows;
 }
 
-// The grids: difficulty and terrain, the calendar and the months placed.
-QString gridsHtml(const Stats &s, bool links)
+// The page's words: English as the program writes files, or the program's
+// language (its translation and its numbers) for a page shown in a window.
+class Wording {
+public:
+    explicit Wording(Words words) : m_shown(words == Words::Shown) {}
+
+    QString operator()(const char *text) const
+    {
+        return m_shown ? QCoreApplication::translate("FindStats", text) : QString::fromUtf8(text);
+    }
+    QString month(int m) const { return (*this)(kMonths[m - 1]); }
+    QString monthShort(int m) const { return (*this)(kMonthsShort[m - 1]); }
+    QString weekday(int i) const { return (*this)(kWeekdays[i]); }
+    QString number(double v, int decimals) const
+    {
+        return m_shown ? QLocale().toString(v, 'f', decimals) : QString::number(v, 'f', decimals);
+    }
+    QString rating(int index) const { return m_shown ? QLocale().toString(1 + index * 0.5) : ratingText(index); }
+    // "May 2000 to 2027": the game's days.
+    QString gameDays(const Stats &s) const
+    {
+        return (*this)(QT_TRANSLATE_NOOP("FindStats", "%1 to %2"))
+            .arg(month(s.firstDay.month()) + QLatin1Char(' ') + QString::number(s.firstDay.year()))
+            .arg(s.lastDay.year());
+    }
+
+private:
+    bool m_shown;
+};
+
+// The difficulty and terrain grid.
+QString dtGridHtml(const Stats &s, bool links, const Wording &say)
 {
-    QString h = QStringLiteral("\n<h2>Difficulty and terrain</h2>\n<table class=\"grid\"><tr><th>D \\ T</th>");
+    QString h = QStringLiteral("\n<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Difficulty and terrain"))
+                + QStringLiteral("</h2>\n<table class=\"grid\"><tr><th>") + esc(say(QT_TRANSLATE_NOOP("FindStats", "D \\ T")))
+                + QStringLiteral("</th>");
     for (int t = 0; t < 9; ++t)
-        h += QStringLiteral("<th>") + ratingText(t) + QStringLiteral("</th>");
+        h += QStringLiteral("<th>") + say.rating(t) + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\n");
     for (int d = 0; d < 9; ++d) {
-        h += QStringLiteral("<tr><th>") + ratingText(d) + QStringLiteral("</th>");
+        h += QStringLiteral("<tr><th>") + say.rating(d) + QStringLiteral("</th>");
         for (int t = 0; t < 9; ++t)
             h += gridCell(s.dt[std::size_t(d)][std::size_t(t)],
                           QStringLiteral("dt:") + ratingText(d) + QLatin1Char(':') + ratingText(t), links);
         h += QStringLiteral("</tr>\n");
     }
-    h += QStringLiteral("</table>\n<h2>Find calendar</h2>\n<table class=\"grid\"><tr><th></th>");
+    return h + QStringLiteral("</table>\n");
+}
+
+// The grids: difficulty and terrain, the calendar and the months placed.
+QString gridsHtml(const Stats &s, bool links, const Wording &say)
+{
+    QString h = dtGridHtml(s, links, say);
+    h += QStringLiteral("<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Find calendar"))
+         + QStringLiteral("</h2>\n<table class=\"grid\"><tr><th></th>");
     for (int day = 1; day <= 31; ++day)
         h += QStringLiteral("<th>") + QString::number(day) + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\n");
     for (int m = 1; m <= 12; ++m) {
-        h += QStringLiteral("<tr><th>") + QLatin1String(kMonths[m - 1]).left(3) + QStringLiteral("</th>");
+        h += QStringLiteral("<tr><th>") + say.monthShort(m) + QStringLiteral("</th>");
         const int daysIn = QDate(2000, m, 1).daysInMonth();
         for (int day = 1; day <= 31; ++day)
             h += day <= daysIn ? gridCell(s.calendar[std::size_t(calendarIndex(QDate(2000, m, day)))], QString(), false)
                                : QStringLiteral("<td></td>");
         h += QStringLiteral("</tr>\n");
     }
-    h += QStringLiteral("</table>\n<h2>Months placed</h2>\n<table class=\"grid\"><tr><th></th>");
+    h += QStringLiteral("</table>\n<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Months placed"))
+         + QStringLiteral("</h2>\n<table class=\"grid\"><tr><th></th>");
     for (int m = 1; m <= 12; ++m)
-        h += QStringLiteral("<th>") + QLatin1String(kMonths[m - 1]).left(3) + QStringLiteral("</th>");
+        h += QStringLiteral("<th>") + say.monthShort(m) + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\n");
     const int firstYear = 2000;
     const int lastYear = s.placedMonthKeys.isEmpty() ? firstYear : s.placedMonthKeys.last().left(4).toInt();
@@ -704,89 +754,123 @@ QString gridsHtml(const Stats &s, bool links)
     }
     h += QStringLiteral("</table>\n");
     if (s.placedOutOfRange > 0)
-        h += QStringLiteral("<p>Caches found that were placed outside ") + esc(gameDaysText(s)) + QStringLiteral(" (not in the grid): ")
-             + QString::number(s.placedOutOfRange) + QStringLiteral("</p>\n");
+        h += QStringLiteral("<p>")
+             + esc(say(QT_TRANSLATE_NOOP("FindStats", "Caches found that were placed outside %1 (not in the grid): %2"))
+                       .arg(say.gameDays(s))
+                       .arg(s.placedOutOfRange))
+             + QStringLiteral("</p>\n");
     return h;
 }
 
-} // namespace
+const char *const kPageStyle = "body{font-family:sans-serif;margin:1em 2em;color:#222}h2{margin-top:1.5em}\n"
+                               "table{border-collapse:collapse}td,th{padding:2px 5px;text-align:right;font-size:90%}\n"
+                               ".grid td{border:1px solid #ccc;min-width:1.6em;text-align:center}\n"
+                               "td.e{background:#f6e3e3}td.t{background:#fbf3d5}td.f{background:#d9efd9}\n"
+                               ".bars th{text-align:left;font-weight:normal}.bar{width:20em;text-align:left}\n"
+                               ".bar span{display:inline-block;height:.8em;background:#4a7fb5}\n";
 
-QByteArray html(const Stats &s, const QString &title, bool links)
+// The totals at the top of the page.
+QString totalsHtml(const Stats &s, const Wording &say)
 {
-    QString h;
-    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + esc(isolated(title))
-         + QStringLiteral("</title>\n<style>\n"
-                          "body{font-family:sans-serif;margin:1em 2em;color:#222}h2{margin-top:1.5em}\n"
-                          "table{border-collapse:collapse}td,th{padding:2px 5px;text-align:right;font-size:90%}\n"
-                          ".grid td{border:1px solid #ccc;min-width:1.6em;text-align:center}\n"
-                          "td.e{background:#f6e3e3}td.t{background:#fbf3d5}td.f{background:#d9efd9}\n"
-                          ".bars th{text-align:left;font-weight:normal}.bar{width:20em;text-align:left}\n"
-                          ".bar span{display:inline-block;height:.8em;background:#4a7fb5}\n"
-                          "</style></head><body>\n<h1>")
-         + user(title) + QStringLiteral("</h1>\n");
+    QString h = QStringLiteral("<table class=\"totals\">\n");
     const auto line = [&](const QString &label, const QString &value) {
         h += QStringLiteral("<tr><th>") + esc(label) + QStringLiteral("</th><td>") + value + QStringLiteral("</td></tr>\n");
     };
     const auto findText = [](const std::optional<Find> &f) {
         return f ? esc(dayText(f->date)) + QLatin1Char(' ') + user(f->code) + QLatin1Char(' ') + user(f->name) : QString();
     };
-    h += QStringLiteral("<table class=\"totals\">\n");
-    line(QStringLiteral("Finds"), QString::number(s.finds));
+    const auto span = [&](int days, const QDate &from, const QDate &to) {
+        return esc(say(QT_TRANSLATE_NOOP("FindStats", "%1 days %2 to %3")).arg(days).arg(dayText(from), dayText(to)));
+    };
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Finds")), QString::number(s.finds));
     if (s.undated > 0)
-        line(QStringLiteral("Finds without a readable date (not counted)"), QString::number(s.undated));
+        line(say(QT_TRANSLATE_NOOP("FindStats", "Finds without a readable date (not counted)")), QString::number(s.undated));
     if (s.findsOutOfRange > 0)
-        line(QStringLiteral("Finds dated outside ") + gameDaysText(s) + QStringLiteral(" (not in the figures over time)"),
+        line(say(QT_TRANSLATE_NOOP("FindStats", "Finds dated outside %1 (not in the figures over time)")).arg(say.gameDays(s)),
              QString::number(s.findsOutOfRange));
-    line(QStringLiteral("Caches found"), QString::number(s.caches));
-    line(QStringLiteral("Didn't find it"), QString::number(s.dnfs));
-    line(QStringLiteral("Days with a find"), QString::number(s.findDays));
-    line(QStringLiteral("First find"), findText(s.first));
-    line(QStringLiteral("Last find"), findText(s.last));
-    line(QStringLiteral("Best day"), esc(dayText(s.bestDay)) + QStringLiteral(" (") + QString::number(s.bestDayFinds) + QStringLiteral(")"));
-    line(QStringLiteral("Longest streak"), QString::number(s.longestStreak) + QStringLiteral(" days ")
-                                               + esc(dayText(s.streakStart) + QStringLiteral(" to ") + dayText(s.streakEnd)));
-    line(QStringLiteral("Longest gap"), QString::number(s.longestGap) + QStringLiteral(" days ")
-                                            + esc(dayText(s.gapStart) + QStringLiteral(" to ") + dayText(s.gapEnd)));
-    line(QStringLiteral("Distinct owners"), QString::number(s.owners));
-    h += QStringLiteral("</table>\n<h2>Milestones</h2>\n<table class=\"bars\">");
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Caches found")), QString::number(s.caches));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Didn't find it")), QString::number(s.dnfs));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Days with a find")), QString::number(s.findDays));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "First find")), findText(s.first));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Last find")), findText(s.last));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Best day")),
+         esc(dayText(s.bestDay)) + QStringLiteral(" (") + QString::number(s.bestDayFinds) + QStringLiteral(")"));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Longest streak")), span(s.longestStreak, s.streakStart, s.streakEnd));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Longest gap")), span(s.longestGap, s.gapStart, s.gapEnd));
+    line(say(QT_TRANSLATE_NOOP("FindStats", "Distinct owners")), QString::number(s.owners));
+    return h + QStringLiteral("</table>\n");
+}
+
+// The finds over time: the milestones and the finds per year, month and weekday.
+QString overTimeHtml(const Stats &s, const Wording &say)
+{
+    QString h = QStringLiteral("<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Milestones"))
+                + QStringLiteral("</h2>\n<table class=\"bars\">");
     for (const Milestone &m : s.milestones)
         h += QStringLiteral("<tr><th>#") + QString::number(m.number) + QStringLiteral("</th><td>") + esc(dayText(m.date))
              + QStringLiteral("</td><td>") + user(m.code) + QLatin1Char(' ') + user(m.name) + QStringLiteral("</td></tr>");
-    h += QStringLiteral("</table>\n<h2>Finds per year</h2>\n");
+    h += QStringLiteral("</table>\n<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Finds per year")) + QStringLiteral("</h2>\n");
     std::vector<std::pair<QString, int>> rows;
     for (const auto &[y, n] : s.perYear)
         rows.emplace_back(QString::number(y), n);
     h += barRows(rows, QString(), false);
     rows.clear();
     for (int i = 0; i < 12; ++i)
-        rows.emplace_back(QLatin1String(kMonths[i]), s.perMonth[std::size_t(i)]);
-    h += QStringLiteral("\n<h2>Finds per month</h2>\n") + barRows(rows, QString(), false);
+        rows.emplace_back(say.month(i + 1), s.perMonth[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Finds per month")) + QStringLiteral("</h2>\n")
+         + barRows(rows, QString(), false);
     rows.clear();
     for (int i = 0; i < 7; ++i)
-        rows.emplace_back(QLatin1String(kWeekdays[i]), s.perWeekday[std::size_t(i)]);
-    h += QStringLiteral("\n<h2>Finds per weekday</h2>\n") + barRows(rows, QString(), false);
+        rows.emplace_back(say.weekday(i), s.perWeekday[std::size_t(i)]);
+    h += QStringLiteral("\n<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Finds per weekday")) + QStringLiteral("</h2>\n")
+         + barRows(rows, QString(), false);
+    return h;
+}
 
-    h += gridsHtml(s, links);
+// The caches found by what they are: types, sizes, places, the oldest and furthest, attributes.
+QString cachesHtml(const Stats &s, bool links, const Wording &say)
+{
+    QString h;
     const std::pair<const char *, const std::map<QString, int> *> tables[] = {
-        {"Types", &s.types}, {"Sizes", &s.sizes}, {"Countries", &s.countries}, {"States", &s.states}};
+        {QT_TRANSLATE_NOOP("FindStats", "Types"), &s.types},
+        {QT_TRANSLATE_NOOP("FindStats", "Sizes"), &s.sizes},
+        {QT_TRANSLATE_NOOP("FindStats", "Countries"), &s.countries},
+        {QT_TRANSLATE_NOOP("FindStats", "States"), &s.states}};
     const char *const kinds[] = {"type", "size", "country", "state"};
     for (int i = 0; i < 4; ++i)
-        h += QStringLiteral("<h2>") + QLatin1String(tables[i].first) + QStringLiteral("</h2>\n")
+        h += QStringLiteral("<h2>") + say(tables[i].first) + QStringLiteral("</h2>\n")
              + barRows(byCount(*tables[i].second), QLatin1String(kinds[i]), links) + QLatin1Char('\n');
-    const auto cacheRows = [&](const char *heading, const std::vector<PlacedCache> &caches, bool km) {
-        h += QStringLiteral("<h2>") + QLatin1String(heading) + QStringLiteral("</h2>\n<table class=\"bars\">");
+    const auto cacheRows = [&](const QString &heading, const std::vector<PlacedCache> &caches, bool km) {
+        h += QStringLiteral("<h2>") + heading + QStringLiteral("</h2>\n<table class=\"bars\">");
         for (const PlacedCache &p : caches)
             h += QStringLiteral("<tr><th>") + user(p.code) + QLatin1Char(' ') + user(p.name) + QStringLiteral("</th><td>")
-                 + (km ? QString::number(p.km, 'f', 1) + QStringLiteral(" km") : esc(dayText(p.placed)))
-                 + QStringLiteral("</td></tr>");
+                 + (km ? say.number(p.km, 1) + QStringLiteral(" km") : esc(dayText(p.placed))) + QStringLiteral("</td></tr>");
         h += QStringLiteral("</table>\n");
     };
-    cacheRows("Oldest caches found", s.oldest, false);
-    cacheRows("Furthest from home", s.furthest, true);
-    rows.clear();
+    cacheRows(say(QT_TRANSLATE_NOOP("FindStats", "Oldest caches found")), s.oldest, false);
+    cacheRows(say(QT_TRANSLATE_NOOP("FindStats", "Furthest from home")), s.furthest, true);
+    std::vector<std::pair<QString, int>> rows;
     for (const auto &[id, n] : s.attributes)
-        rows.emplace_back(Attributes::name(id), n);
-    h += QStringLiteral("<h2>Attributes of the caches found</h2>\n") + barRows(rows, QString(), false);
+        rows.emplace_back(Attributes::known(id) ? Attributes::name(id)
+                                               : say(QT_TRANSLATE_NOOP("FindStats", "Attribute %1")).arg(id),
+                          n);
+    h += QStringLiteral("<h2>") + say(QT_TRANSLATE_NOOP("FindStats", "Attributes of the caches found"))
+         + QStringLiteral("</h2>\n") + barRows(rows, QString(), false);
+    return h;
+}
+
+} // namespace
+
+QByteArray html(const Stats &s, const QString &title, bool links, Words words)
+{
+    const Wording say(words);
+    QString h = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + esc(isolated(title))
+                + QStringLiteral("</title>\n<style>\n") + QLatin1String(kPageStyle) + QStringLiteral("</style></head><body>\n<h1>")
+                + user(title) + QStringLiteral("</h1>\n");
+    h += totalsHtml(s, say);
+    h += overTimeHtml(s, say);
+    h += gridsHtml(s, links, say);
+    h += cachesHtml(s, links, say);
     h += QStringLiteral("\n</body></html>\n");
     return h.toUtf8();
 }

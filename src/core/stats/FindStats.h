@@ -116,10 +116,14 @@ int calendarIndex(const QDate &date);
 
 // The statistics as JSON (UTF-8, indented).
 QByteArray json(const Stats &stats);
+// The words of a page: English (a page written to a file, whatever the
+// language of the windows) or the program's language (a page shown in a window:
+// its translation and its way of writing numbers).
+enum class Words { English, Shown };
 // One self-contained HTML page: its styles inside, no script, nothing fetched.
 // With `links` each empty or thin cell of the grids is a link "trovella-gap:CELL"
 // (CELL as gapCell reads it); without, the page links nowhere.
-QByteArray html(const Stats &stats, const QString &title, bool links = false);
+QByteArray html(const Stats &stats, const QString &title, bool links = false, Words words = Words::English);
 
 // A cell of a grid that caches fill: "dt:2.5:3", "placed:2004-07", "type:Letterbox Hybrid",
 // "size:Micro", "country:Norway", "state:Bern".

@@ -269,7 +269,7 @@ void frmSolver::recompute(bool all)
         QString line = v.name + QStringLiteral(" = ")
                        + (v.error.message.isEmpty() ? v.value : QStringLiteral("(%1)").arg(v.error.message));
         if (v.kind == Solver::Kind::Range)
-            line += QStringLiteral("  (%1 values)").arg(v.rangeSize);
+            line += QStringLiteral("  (") + tr("%1 values").arg(v.rangeSize) + QLatin1Char(')');
         lstValues->addItem(line);
     }
     lstCandidates->clear();

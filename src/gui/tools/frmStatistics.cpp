@@ -49,7 +49,7 @@ void frmStatistics::refresh()
         StatisticsCommands::figures(*library, QString(), library->now().date(), nullptr);
     if (!stats)
         return;   // told by the core as it read
-    m_page = StatisticsCommands::page(*stats, tr("My finds"), true);
+    m_page = StatisticsCommands::page(*stats, tr("My finds"), true, FindStats::Words::Shown);
     txtPage->setHtml(QString::fromUtf8(m_page));
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include "UserInput.h"
 #include "core/platform/SpecialFolders.h"
 #include "gui/app/Language.h"
+#include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/platform/HelpWindow.h"
@@ -55,6 +59,73 @@ bool clickLink(QTextBrowser *page, const QString &text)
     const QPoint at = page->cursorRect(inside).center();
     QTest::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     return true;
+}
+
+// The menu paths a manual's pages name ("<b>File &#9656; Export...</b>"), each
+// as its parts, with the page it is on.
+struct MenuPath {
+    QString page;
+    QStringList parts;
+};
+std::vector<MenuPath> menuPathsOf(const QString &folder)
+{
+    static const QRegularExpression bold(QStringLiteral("<b>([^<]*&#9656;[^<]*)</b>"));
+    std::vector<MenuPath> out;
+    for (const QString &page : QDir(folder).entryList({"*.html"}, QDir::Files, QDir::Name)) {
+        const QString html = readText(folder + "/" + page);
+        for (auto m = bold.globalMatch(html); m.hasNext();) {
+            QString path = m.next().captured(1);
+            path.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+            QStringList parts = path.split(QStringLiteral("&#9656;"));
+            for (QString &p : parts)
+                p = p.simplified();
+            out.push_back({page, parts});
+        }
+    }
+    return out;
+}
+
+QString caption(const QAction *a)
+{
+    QString text = a->text().section(QLatin1Char('\t'), 0, 0);
+    return text.remove(QRegularExpression(QStringLiteral("&(?=\\S)")));
+}
+
+// The item a path names in the program's menu bar, or why there is none. Undo
+// and Redo are named with the step they take ("Undo Import").
+QString missingItem(const QStringList &parts)
+{
+    const QList<QAction *> menus = MenuBar1::instance()->actions();
+    const auto top = std::find_if(menus.begin(), menus.end(), [&](QAction *a) { return caption(a) == parts[0]; });
+    if (top == menus.end())
+        return "no menu \"" + parts[0] + "\"";
+    QMenu *menu = (*top)->menu();
+    for (int i = 1; i < parts.size(); ++i) {
+        QAction *found = nullptr;
+        for (QAction *a : menu->actions()) {
+            const bool undoStep = (a->objectName() == "EditUndo" || a->objectName() == "EditRedo")
+                                  && parts[i].startsWith(caption(a));
+            if (!a->isSeparator() && (caption(a) == parts[i] || undoStep))
+                found = a;
+        }
+        if (!found)
+            return "no item \"" + parts[i] + "\" in " + caption(menu->menuAction());
+        if (i + 1 < parts.size() && !found->menu())
+            return "\"" + parts[i] + "\" opens no menu";
+        menu = found->menu();
+    }
+    return QString();
+}
+
+void expectEveryMenuPathExists(const QString &folder)
+{
+    const std::vector<MenuPath> paths = menuPathsOf(folder);
+    EXPECT_GE(paths.size(), 20u) << folder.toStdString();
+    for (const MenuPath &p : paths) {
+        const QString missing = missingItem(p.parts);
+        EXPECT_TRUE(missing.isEmpty()) << p.page.toStdString() << ": " << p.parts.join(" > ").toStdString() << ": "
+                                       << missing.toStdString();
+    }
 }
 
 // A program started with German chosen in its preferences (as the Preferences
@@ -211,4 +282,22 @@ TEST_F(GermanManual, APageNotTranslatedShowsInEnglish)
     search(shown, "manual");   // the German contents, not the English one
     EXPECT_FALSE(shown->txtPage->toPlainText().contains("The Trovella manual"));
     shown->close();
+}
+
+// Every menu item the German pages name ("Datei > Exportieren...") is in the
+// menu bar the program builds in German.
+TEST_F(GermanManual, EveryMenuItemTheGermanPagesNameIsInTheGermanMenus)
+{
+    expectEveryMenuPathExists(germanFolder());
+}
+
+// And every one the English pages name is in the English menus.
+TEST(ManualMenus, EveryMenuItemTheEnglishPagesNameIsInTheEnglishMenus)
+{
+    TestHome home;
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    ASSERT_EQ(Language::current(), "en");
+    expectEveryMenuPathExists(HelpWindow::manualFolder());
 }
