@@ -4,6 +4,7 @@
 #include "ToolsFixture.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "core/Library.h"
+#include "core/compose/LogTemplates.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/FieldNotes.h"
 #include "core/platform/MountedVolumes.h"
@@ -101,11 +103,18 @@ TEST_F(ComposeLogsTest, GetFieldNotesThenComposeLogsWithTheStoryTypedOnceThenSav
     ASSERT_EQ(f->lstMarks->count(), 1);
     EXPECT_EQ(f->lstMarks->item(0)->text(), "[FOO] is no placeholder: it is left as typed.");
 
-    // Copy: the draft on the clipboard, the next one selected.
+    // Copy, one key: the draft on the clipboard, the next one selected.
     f->lstVisits->setCurrentRow(0);
-    click(f->btnCopy);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->lstVisits->setFocus();
+    // (the button's shortcut clicks it as a user sees it: pressed, then released a moment later)
+    QTest::keyClick(f->lstVisits, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->lstVisits->currentRow() == 1; }, 2000));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), f->drafts()[0].text);
-    EXPECT_EQ(f->lstVisits->currentRow(), 1);
+    QTest::keyClick(f->lstVisits, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->lstVisits->currentRow() == 2; }, 2000));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f->drafts()[1].text);
 
     // Save Drafts File: Get Field Notes reads the file back to the same visits and texts.
     const QString out = folder + "/drafts.txt";
@@ -122,6 +131,15 @@ TEST_F(ComposeLogsTest, GetFieldNotesThenComposeLogsWithTheStoryTypedOnceThenSav
         EXPECT_EQ(back[i].when, f->drafts()[std::size_t(i)].visit.when);
         EXPECT_EQ(back[i].text, f->drafts()[std::size_t(i)].text);
     }
+
+    // A template edited in the window makes the drafts again, and is kept in the preferences folder.
+    f->popTemplateType->setCurrentText("Didn't find it");
+    f->txtTemplate->selectAll();
+    QTest::keyClicks(f->txtTemplate, "No luck at [NAME]: [NOTE]");
+    click(f->btnCompose);
+    EXPECT_EQ(f->drafts()[0].text, "No luck at River Bend: Muggles");
+    click(f->btnKeepTemplates);
+    EXPECT_TRUE(readAll(LogTemplates::path()).contains("No luck at [NAME]: [NOTE]"));
 
     // Mark as Logged keeps the draft as the user's log; Undo takes it back.
     f->lstVisits->setCurrentRow(2);
