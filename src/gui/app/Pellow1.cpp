@@ -635,7 +635,11 @@ bool Pellow1::_ToolsChallenges_Action()
 
 bool Pellow1::_ToolsComposeLogs_Action()
 {
-    showWindow(WindowAccessor::instance<frmComposeLogs>());
+    frmComposeLogs *composer = WindowAccessor::instance<frmComposeLogs>();
+    showWindow(composer);
+    // A new window starts with the visits of a connected Garmin, when it has field notes.
+    if (composer->drafts().empty())
+        composer->openGarminFieldNotes();
     return true;
 }
 

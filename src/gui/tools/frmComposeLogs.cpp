@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/Library.h"
+#include "core/export/GarminDrive.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/shown/Shown.h"
 #include "workspace/ComposeCommands.h"
@@ -142,6 +143,16 @@ bool frmComposeLogs::openFile(const QString &file)
     lblFile->setToolTip(file);
     btnCompose_Action();
     return true;
+}
+
+bool frmComposeLogs::openGarminFieldNotes()
+{
+    for (const GarminDrive::Device &d : GarminDrive::find()) {
+        const QString file = GarminDrive::fieldNotesFile(d);
+        if (!file.isEmpty())
+            return openFile(file);
+    }
+    return false;
 }
 
 void frmComposeLogs::btnOpen_Action()

@@ -49,6 +49,8 @@ public:
 
     // The visits of the field-notes file made into drafts; false (told) when it cannot be read.
     bool openFile(const QString &file);
+    // The field notes of the first Garmin drive connected that has them; false when none has.
+    bool openGarminFieldNotes();
     const std::vector<LogComposer::Draft> &drafts() const { return m_drafts; }
 
 public slots:

@@ -2,6 +2,7 @@
 // visits and its summary offers Compose Logs; the story is typed once, every
 // draft takes it, and the drafts file is saved for the site's draft upload.
 #include "ToolsFixture.h"
+#include "TestFiles.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -152,4 +153,30 @@ TEST_F(ComposeLogsTest, GetFieldNotesThenComposeLogsWithTheStoryTypedOnceThenSav
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
     rs = tvDatabase::db->select("select count(*) from logs where gcid='GC3'");
     EXPECT_EQ(rs->idxField(1), "0");
+}
+
+TEST_F(ComposeLogsTest, ToolsComposeLogsOpensTheFieldNotesOfAConnectedGarmin)
+{
+    addCache("GC1A1", "Old Mill Bridge", "45.5", "9.25", {"owner=Anna", "state=Lombardia", "country=Italy"});
+    addCache("GC1A3", "Hill view", "45.6", "9.25", {"owner=Dan"});
+    show();
+    const QString garmin = home.path() + "/media/GARMIN";
+    QDir().mkpath(garmin + "/Garmin");
+    const QString notes = garmin + "/Garmin/geocache_visits.txt";
+    ASSERT_TRUE(QFile::copy(testDataPath("export/garmin-drive/Garmin/geocache_visits.txt"), notes));
+    ASSERT_TRUE(QFile::copy(testDataPath("export/garmin-drive/Garmin/GarminDevice.xml"),
+                            garmin + "/Garmin/GarminDevice.xml"));
+    MountedVolumes::setRoots(QStringList{garmin});
+    const QByteArray before = readAll(notes);
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsComposeLogs")));
+    frmComposeLogs *f = WindowAccessor::existing<frmComposeLogs>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->drafts().size(), 5u);
+    EXPECT_EQ(f->drafts()[0].text.section("\n", 0, 0), "Easy find, thanks! Log \"signed\" at the bridge");
+    // A cache the library does not hold is marked, and the device's file is only read.
+    EXPECT_FALSE(f->drafts()[4].inLibrary);
+    EXPECT_EQ(f->drafts()[4].marks.front().kind, LogComposer::Mark::Kind::NotInLibrary);
+    EXPECT_EQ(readAll(notes), before);
+    EXPECT_EQ(stored("GC1A1", "foundstatus"), "");
 }
