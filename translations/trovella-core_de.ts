@@ -743,6 +743,45 @@ Der Export wurde abgebrochen.</translation>
     </message>
 </context>
 <context>
+    <name>ComposeCommands</name>
+    <message>
+        <source>The field notes could not be read:</source>
+        <translation>Die Feldnotizen konnten nicht gelesen werden:</translation>
+    </message>
+    <message>
+        <source>The log templates could not be saved:</source>
+        <translation>Die Log-Vorlagen konnten nicht gesichert werden:</translation>
+    </message>
+    <message>
+        <source>The log templates are saved.</source>
+        <translation>Die Log-Vorlagen sind gesichert.</translation>
+    </message>
+    <message>
+        <source>--template takes TYPE=TEXT, TYPE one of: %1</source>
+        <translation>--template nimmt TYP=TEXT, TYP eine von: %1</translation>
+    </message>
+    <message>
+        <source>The library could not be read.</source>
+        <translation>Die Bibliothek konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The drafts could not be written:</source>
+        <translation>Die Entwürfe konnten nicht geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>1 draft written to %1</source>
+        <translation>1 Entwurf geschrieben nach %1</translation>
+    </message>
+    <message>
+        <source>%1 drafts written to %2</source>
+        <translation>%1 Entwürfe geschrieben nach %2</translation>
+    </message>
+    <message>
+        <source>The log of %1 is stored as yours.</source>
+        <translation>Das Log von %1 ist als Ihres gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>Decodings</name>
     <message>
         <source>Letter value</source>
@@ -911,6 +950,10 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Own Finds</source>
         <translation>Eigene Funde</translation>
+    </message>
+    <message>
+        <source>Mark as Logged</source>
+        <translation>Als geloggt markieren</translation>
     </message>
 </context>
 <context>
@@ -1735,6 +1778,38 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>LogComposer</name>
+    <message>
+        <source>%1 characters: the site takes at most %2.</source>
+        <translation>%1 Zeichen: die Website nimmt höchstens %2.</translation>
+    </message>
+    <message>
+        <source>%1 blank lines from line %2: the upload keeps one.</source>
+        <translation>%1 Leerzeilen ab Zeile %2: das Hochladen lässt eine stehen.</translation>
+    </message>
+    <message>
+        <source>%1 is no placeholder: it is left as typed.</source>
+        <translation>%1 ist kein Platzhalter: es bleibt, wie getippt.</translation>
+    </message>
+    <message>
+        <source>The cache is not in the library: its placeholders are empty.</source>
+        <translation>Der Cache ist nicht in der Bibliothek: seine Platzhalter bleiben leer.</translation>
+    </message>
+</context>
+<context>
+    <name>LogTemplates</name>
+    <message>
+        <source>The log templates could not be read from %1:
+%2</source>
+        <translation>Die Log-Vorlagen konnten nicht aus %1 gelesen werden:
+%2</translation>
+    </message>
+    <message>
+        <source>The file is too large.</source>
+        <translation>Die Datei ist zu groß.</translation>
+    </message>
+</context>
+<context>
     <name>Notice</name>
     <message>
         <source>Yes</source>
@@ -1796,6 +1871,27 @@ Die Caches stehen in der Liste „%1“.</translation>
         <source>The finds could not be marked.
 </source>
         <translation>Die Funde konnten nicht markiert werden.
+</translation>
+    </message>
+</context>
+<context>
+    <name>OwnLogStore</name>
+    <message>
+        <source>The library is open for reading only.</source>
+        <translation>Die Bibliothek ist nur zum Lesen geöffnet.</translation>
+    </message>
+    <message>
+        <source>The log would be nobody&apos;s: set your name in the preferences first.</source>
+        <translation>Das Log gehörte niemandem: tragen Sie zuerst Ihren Namen in den Einstellungen ein.</translation>
+    </message>
+    <message>
+        <source>The cache %1 is not in the library.</source>
+        <translation>Der Cache %1 ist nicht in der Bibliothek.</translation>
+    </message>
+    <message>
+        <source>The log could not be stored.
+</source>
+        <translation>Das Log konnte nicht gespeichert werden.
 </translation>
     </message>
 </context>

@@ -487,6 +487,10 @@ Aus </translation>
         <source>the %1: </source>
         <translation>dem %1: </translation>
     </message>
+    <message>
+        <source>Compose Logs...</source>
+        <translation>Logs schreiben...</translation>
+    </message>
 </context>
 <context>
     <name>FileExportDialog</name>

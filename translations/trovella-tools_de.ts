@@ -530,6 +530,85 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
     </message>
 </context>
 <context>
+    <name>frmComposeLogs</name>
+    <message>
+        <source>Compose Logs</source>
+        <translation>Logs schreiben</translation>
+    </message>
+    <message>
+        <source>Open Field Notes...</source>
+        <translation>Feldnotizen öffnen...</translation>
+    </message>
+    <message>
+        <source>The day&apos;s story, typed once: templates place it by [STORY].</source>
+        <translation>Die Geschichte des Tages, einmal getippt: die Vorlagen setzen sie mit [STORY] ein.</translation>
+    </message>
+    <message>
+        <source>Compose</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <source>Copy and Next</source>
+        <translation>Kopieren und weiter</translation>
+    </message>
+    <message>
+        <source>Copies the draft to the clipboard and selects the next (Ctrl+Shift+C).</source>
+        <translation>Legt den Entwurf in die Zwischenablage und wählt den nächsten (Strg+Umschalt+C).</translation>
+    </message>
+    <message>
+        <source>Mark as Logged</source>
+        <translation>Als geloggt markieren</translation>
+    </message>
+    <message>
+        <source>Save Drafts File...</source>
+        <translation>Entwurfsdatei sichern...</translation>
+    </message>
+    <message>
+        <source>Placeholders: %1</source>
+        <translation>Platzhalter: %1</translation>
+    </message>
+    <message>
+        <source>Keep Templates</source>
+        <translation>Vorlagen behalten</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Marks:</source>
+        <translation>Markierungen:</translation>
+    </message>
+    <message>
+        <source>Template of</source>
+        <translation>Vorlage für</translation>
+    </message>
+    <message>
+        <source>Story of the day:</source>
+        <translation>Geschichte des Tages:</translation>
+    </message>
+    <message>
+        <source>Select a field notes file (geocache_visits.txt).</source>
+        <translation>Wählen Sie eine Feldnotizen-Datei (geocache_visits.txt).</translation>
+    </message>
+    <message>
+        <source>Field notes (*.txt);;All files (*)</source>
+        <translation>Feldnotizen (*.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>logged</source>
+        <translation>geloggt</translation>
+    </message>
+    <message>
+        <source>Save the drafts as a field notes file for the site&apos;s draft upload.</source>
+        <translation>Die Entwürfe als Feldnotizen-Datei für das Hochladen von Entwürfen auf der Website sichern.</translation>
+    </message>
+    <message>
+        <source>Save Drafts File</source>
+        <translation>Entwurfsdatei sichern</translation>
+    </message>
+</context>
+<context>
     <name>frmDistCalc</name>
     <message>
         <source>GPS Distance Calculator</source>

@@ -799,6 +799,10 @@
         <source>Challenges...</source>
         <translation>Challenges...</translation>
     </message>
+    <message>
+        <source>Compose Logs...</source>
+        <translation>Logs schreiben...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>

@@ -19,11 +19,11 @@ const OptionRule kOptions[] = {
     {"--duplicates", true, "import"},
     {"--list", true, "export send-drive find stats check"},
     {"--format", true, "export send-drive"},
-    {"--template", true, "export solve"},
+    {"--template", true, "export solve compose"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check"},
+    {"--json", false, "lists list find show solve stats changes check compose"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -31,6 +31,7 @@ const OptionRule kOptions[] = {
     {"--corrected", true, "set"},
     {"--drive", true, "send-drive"},
     {"--var", true, "solve"},
+    {"--story", true, "compose"},
 };
 
 struct CommandRule {
@@ -48,6 +49,7 @@ const CommandRule kCommands[] = {
     {"stats", 0, 0, ""},
     {"changes", 0, 0, ""},
     {"check", 0, 0, ""},
+    {"compose", 2, 2, "FIELDNOTES OUT"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -76,6 +78,10 @@ QString take(Options &o, const QString &name, const QString &value)
     else if (name == QLatin1String("--template")) {
         o.templateName = value;
         o.templateGiven = true;
+        o.templates << value;
+    } else if (name == QLatin1String("--story")) {
+        o.story = value;
+        return QString();   // an empty story is none
     } else if (name == QLatin1String("--var")) {
         const qsizetype eq = value.indexOf(QLatin1Char('='));
         if (eq <= 0 || value.left(eq).trimmed().isEmpty())
@@ -214,6 +220,9 @@ Parsed parse(const QStringList &arguments)
     else if (command->maxArguments >= 0 && count > command->maxArguments)
         p.error = command->maxArguments == 0
                       ? o.command + QStringLiteral(" takes no argument: ") + o.arguments.first()
+                      : command->minArguments == command->maxArguments && command->maxArguments > 1
+                      ? o.command + QStringLiteral(" takes ") + QLatin1String(command->argumentName)
+                            + QStringLiteral(", not ") + QString::number(count) + QStringLiteral(" arguments")
                       : o.command + QStringLiteral(" takes one ") + QLatin1String(command->argumentName)
                             + QStringLiteral(", not ") + QString::number(count);
     else if (o.command == QLatin1String("export") && o.list.isEmpty())
@@ -235,7 +244,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -266,6 +275,8 @@ QString helpText()
         "    trovella-cli [--library PATH] stats [--list NAME] [--json | --html FILE]\n"
         "    trovella-cli [--library PATH] changes [--json]\n"
         "    trovella-cli [--library PATH] check [--list NAME] [--json]\n"
+        "    trovella-cli [--library PATH] compose [--story TEXT] [--template TYPE=TEXT]... [--json]\n"
+        "                 FIELDNOTES OUT\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -355,6 +366,15 @@ QString helpText()
         "        close or not, what is missing, how many finds count) and a count.\n"
         "        When another Trovella has the library open, the verdicts are printed\n"
         "        but not kept, and the status is 1.\n"
+        "    compose FIELDNOTES OUT\n"
+        "        Makes a draft of a log for each visit of the field notes file\n"
+        "        FIELDNOTES (the library is not changed) from the template of its log\n"
+        "        type, and writes the drafts to OUT as a field notes file the site's\n"
+        "        draft upload reads (UTF-16 with a byte-order mark, CR LF, times in UTC,\n"
+        "        in the order of the visits). The templates are those of the Compose\n"
+        "        Logs window. Prints how many drafts it wrote and, a line each, what\n"
+        "        is marked: a draft over 5,000 characters, blank lines the upload\n"
+        "        would drop, a placeholder that is not known.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -380,6 +400,16 @@ QString helpText()
         "        formula) or a RANGE to try (0..9, 2,4,6, 1..20 step 2) in place of the\n"
         "        sheet's; it may be given again for other variables. Neither --var nor\n"
         "        --template is stored.\n"
+        "    --template TYPE=TEXT\n"
+        "        compose: TEXT is the template of the log type TYPE (Found it, Didn't\n"
+        "        find it, Write note, Needs Maintenance, Attended, Webcam Photo Taken,\n"
+        "        Owner Maintenance) for this run; it may be given again for other\n"
+        "        types. Placeholders: [DATE] [TIME] [DAYOFWEEK] (of the visit, in the\n"
+        "        local time zone), [NUMBER] [NAME] [CODE] [OWNER] [TYPE] [DIFFICULTY]\n"
+        "        [TERRAIN] [SIZE] [USER] [LOCATION] [NOTE] [STORY] [PERSONALNOTE]\n"
+        "        [PROOF].\n"
+        "    --story TEXT\n"
+        "        compose: the day's text, put where a template says [STORY].\n"
         "    --limit N\n"
         "        A GPX or GGZ export holds at most N caches.\n"
         "    --strip-gc\n"
@@ -406,6 +436,8 @@ QString helpText()
         "        check: an array of objects, one a challenge: code, name, family,\n"
         "        parameters, rule, verdict, have, need, missing, missingText and\n"
         "        evidence (the finds that count: number, code, name, date).\n"
+        "        compose: an array of objects, one a draft: code, name, type, time,\n"
+        "        number, inLibrary, text and marks.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"
@@ -457,7 +489,9 @@ QString helpText()
         "    Send the whole library to the Garmin mounted at /media/gps:\n"
         "        trovella-cli send-drive --drive /media/gps\n"
         "    Send the list \"Weekend\" as a GGZ file to the first Garmin drive found:\n"
-        "        trovella-cli send-drive --list Weekend --format ggz\n");
+        "        trovella-cli send-drive --list Weekend --format ggz\n"
+        "    Drafts of the day's logs, one story for all:\n"
+        "        trovella-cli compose --story \"A sunny day at the lake.\" geocache_visits.txt drafts.txt\n");
 }
 
 } // namespace CommandLine

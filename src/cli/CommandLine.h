@@ -33,6 +33,9 @@ struct Options {
     bool longNames = false;     // --long-names
     bool help = false;
     bool version = false;
+    // compose
+    QString story;              // --story: the day's text
+    QStringList templates;      // --template, each as given (compose: TYPE=TEXT)
 };
 
 struct Parsed {

@@ -17,6 +17,7 @@
 #include "cli/LibraryFile.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/Commands.h"
+#include "workspace/ComposeCommands.h"
 #include "workspace/SolverCommands.h"
 #include "workspace/StatisticsCommands.h"
 #include "workspace/WhatChangedCommands.h"
@@ -459,6 +460,30 @@ int solve(const Options &o)
                                        o.templateGiven ? std::optional<QString>(o.templateName) : std::nullopt, o.json));
 }
 
+// compose's --template TYPE=TEXT, each a log type and its text; false (said) when one names no type.
+bool composeTemplates(const Options &o, std::vector<std::pair<QString, QString>> &templates)
+{
+    for (const QString &argument : o.templates) {
+        QString problem;
+        const auto t = ComposeCommands::templateArgument(argument, &problem);
+        if (!t) {
+            PrintingSink::say(problem);
+            return false;
+        }
+        templates.push_back(*t);
+    }
+    return true;
+}
+
+// The drafts of the field notes' visits written to the drafts file.
+Outcome compose(const Options &o, const std::vector<std::pair<QString, QString>> &templates)
+{
+    ComposeCommands::Request request;
+    request.story = o.story;
+    request.today = lib().now().date();
+    return ComposeCommands::compose(lib(), o.arguments.at(0), o.arguments.at(1), request, templates, o.json);
+}
+
 } // namespace
 
 // The user's statistics: a summary, the JSON, or the page written to a file.
@@ -491,6 +516,10 @@ int run(const Options &o, PrintingSink &sink)
         PrintingSink::say(refused);
         return BadArguments;
     }
+    // A log type compose does not know is refused before the library is opened.
+    std::vector<std::pair<QString, QString>> templates;
+    if (command == QLatin1String("compose") && !composeTemplates(o, templates))
+        return BadArguments;
     // The drive send only reads the library when another Trovella writes it (the caches sent keep no stamp then).
     const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set");
     QString error;
@@ -528,6 +557,8 @@ int run(const Options &o, PrintingSink &sink)
         status = print(WhatChangedCommands::changes(lib(), o.json));
     } else if (command == QLatin1String("check")) {
         status = print(ChallengeCommands::check(lib(), o.list, o.json, lib().now()));
+    } else if (command == QLatin1String("compose")) {
+        status = print(compose(o, templates));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

@@ -1486,6 +1486,9 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"solve", "GC1", "--var", "A"}, "--var takes NAME=VALUE, not \"A\""},
         {{"solve", "GC1", "--var", "=3"}, "--var takes NAME=VALUE"},
         {{"show", "--var", "A=1", "GC1"}, "show takes no --var"},
+        {{"compose", "notes.txt"}, "compose needs FIELDNOTES OUT"},
+        {{"compose", "a", "b", "c"}, "compose takes FIELDNOTES OUT, not 3 arguments"},
+        {{"stats", "--story", "x"}, "stats takes no --story"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -1578,11 +1581,11 @@ TEST_F(CliTest, HelpAndVersion)
         const QString commands = "\n" + r.out.section("COMMANDS\n", 1).section("OPTIONS\n", 0, 0);
         const QString options = r.out.section("OPTIONS\n", 1).section("EXIT STATUS\n", 0, 0);
         for (const char *command : {"import", "export", "lists", "list", "find", "show", "set", "field-notes", "send-drive",
-                                    "check"})
+                                    "check", "compose"})
             EXPECT_TRUE(commands.contains(QString("\n    ") + command)) << command;
         for (const char *option : {"--library", "--duplicates", "--list", "--format", "--template", "--limit", "--strip-gc",
                                    "--long-names", "--json", "--found", "--not-found", "--note", "--corrected", "--drive",
-                                   "--help", "--version"})
+                                   "--help", "--version", "--story"})
             EXPECT_TRUE(options.contains(option)) << option;
         EXPECT_EQ(r.err, "");
     }
@@ -1697,6 +1700,47 @@ TEST_F(CliTest, StatsSaysTheFindsItCannotDateAndKeepsItsGridsToTheGamesDays)
 } // namespace
 
 namespace {
+
+// ---------------------------------------------------------------- compose
+
+TEST_F(CliTest, ComposeWritesTheDraftsFileAndChangesNothingInTheLibrary)
+{
+    Preferences::settings().prefFinderId = "4711";
+    ASSERT_TRUE(Preferences::SavePreferences()) << told();
+    const QString file = home() + "/day.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("compose/day.gpx")}).status, 0);
+    const QString notes = home() + "/geocache_visits.txt";
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("GCK005,2024-03-01T12:30Z,Found it,\"Steep\"\r\nGCK003,2024-03-01T12:00Z,Found it,\"Easy\"\r\n");
+    }
+    const QString before = tables(file);
+    const QString out = home() + "/drafts.txt";
+    const CliRun r = cli({"--library", file, "compose", "--story", "Hike.", "--template", "Found it=[STORY] #[NUMBER] [NAME]",
+                          "--json", notes, out});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QJsonArray drafts = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(drafts.size(), 2) << r.said();
+    EXPECT_EQ(drafts[0].toObject().value("text").toString(), "Hike. #3 Castle View");
+    EXPECT_EQ(drafts[1].toObject().value("text").toString(), "Hike. #4 Forest Path");
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, FieldNotes::encode({{"GCK003", QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC), "Found it",
+                                          "Hike. #3 Castle View"},
+                                         {"GCK005", QDateTime(QDate(2024, 3, 1), QTime(12, 30), Qt::UTC), "Found it",
+                                          "Hike. #4 Forest Path"}}));
+    EXPECT_EQ(tables(file), before);
+
+    const CliRun plain = cli({"--library", file, "compose", notes, out});
+    EXPECT_EQ(plain.status, 0) << plain.said();
+    EXPECT_EQ(plain.out, "2 drafts written to " + out + "\n");
+
+    const CliRun bad = cli({"--library", file, "compose", "--template", "Found=x", notes, out});
+    EXPECT_EQ(bad.status, 2) << bad.said();
+    EXPECT_TRUE(bad.err.contains("--template takes TYPE=TEXT")) << bad.said();
+}
 
 // ---------------------------------------------------------------- check
 

@@ -614,6 +614,30 @@ bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     return true;
 }
 
+// A log of the user's own: its columns as the edit gives them, under an id
+// below every other (the site's ids are positive; logs without one are
+// numbered downwards from -1).
+bool writeOwnLog(Connection &c, const Edit &e, Failure &f)
+{
+    const Table &t = c.table(QStringLiteral("logs"));
+    QString columns = QStringLiteral("logid,gcid");
+    QString values = QStringLiteral("(select min(0,ifnull(min(logid),0))-1 from logs),?");
+    QVariantList bound{e.codes.value(0)};
+    for (const auto &[column, value] : e.fields) {
+        // Only the table's own columns are written.
+        if (!t.columns.contains(column, Qt::CaseInsensitive)) {
+            f = {QStringLiteral("insert into logs"), QStringLiteral("no such column: ") + column};
+            return false;
+        }
+        columns += QLatin1Char(',') + Connection::quotedName(column);
+        values += QStringLiteral(",?");
+        bound << value;
+    }
+    return c.run(QStringLiteral("insert into logs (") + columns + QStringLiteral(") values (") + values
+                     + QLatin1Char(')'),
+                 bound, f);
+}
+
 // The writes of an edit (every kind but Import).
 bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
 {
@@ -762,6 +786,8 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                && (e.text.isEmpty()
                    || c.run(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
                             QVariantList{e.codes.value(0), e.text, e.description}, f));
+    case Kind::OwnLog:
+        return writeOwnLog(c, e, f);
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -1217,6 +1243,7 @@ QString nameOf(const Edit &e)
     case Kind::OwnerStatus: return QCoreApplication::translate("Edits", "Owner Status");
     case Kind::FoundSymbols: return QCoreApplication::translate("Edits", "Found Symbols");
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
+    case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

@@ -603,6 +603,27 @@ QList<Note> parse(const QString &text, int *unreadable, int *unclosedQuotes)
     return notes;
 }
 
+QByteArray encode(const QList<Note> &notes)
+{
+    QString text;
+    for (const Note &n : notes) {
+        QString body = n.text;
+        body.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        body.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        body.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        text += n.code + QLatin1Char(',') + n.when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm")) + QStringLiteral("Z,")
+                + n.type + QStringLiteral(",\"") + body + QStringLiteral("\"\r\n");
+    }
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (const QChar c : std::as_const(text)) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xFF));
+        bytes.append(char(u >> 8));
+    }
+    return bytes;
+}
+
 bool isFound(const QString &type)
 {
     for (const char *t : {"Found it", "Attended", "Webcam Photo Taken"})

@@ -64,6 +64,13 @@ QString decode(const QByteArray &bytes);
 // its own line, and `unclosedQuotes` counts the notes read so.
 QList<Note> parse(const QString &text, int *unreadable = nullptr, int *unclosedQuotes = nullptr);
 
+// The notes as a field-notes file a device writes and the site's draft upload
+// reads: UTF-16LE with a byte-order mark, a note a line ended by CR LF, its
+// moment in UTC to the minute ("2024-05-01T09:42Z"), its text quoted ("" for
+// a quote; a line break within the text as CR LF). parse() reads the notes
+// back, with a line break within a text as LF.
+QByteArray encode(const QList<Note> &notes);
+
 // True for the note types that mean the cache was found.
 bool isFound(const QString &type);
 bool isNotFound(const QString &type);

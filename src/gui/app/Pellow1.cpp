@@ -15,6 +15,7 @@
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
 #include "gui/tools/frmChallenges.h"
+#include "gui/tools/frmComposeLogs.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -597,6 +598,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsCoordConverter", &Pellow1::_ToolsCoordConverter_Action},
         {"ToolsStatistics", &Pellow1::_ToolsStatistics_Action},
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
+        {"ToolsComposeLogs", &Pellow1::_ToolsComposeLogs_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -662,6 +664,16 @@ bool Pellow1::_ToolsStatistics_Action()
 bool Pellow1::_ToolsChallenges_Action()
 {
     showWindow(WindowAccessor::instance<frmChallenges>());
+    return true;
+}
+
+bool Pellow1::_ToolsComposeLogs_Action()
+{
+    frmComposeLogs *composer = WindowAccessor::instance<frmComposeLogs>();
+    showWindow(composer);
+    // A new window starts with the visits of a connected Garmin, when it has field notes.
+    if (composer->drafts().empty())
+        composer->openGarminFieldNotes();
     return true;
 }
 

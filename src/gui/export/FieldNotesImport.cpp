@@ -7,7 +7,9 @@
 #include "core/export/GarminDrive.h"
 #include "core/platform/DebugInfo.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/platform/WindowAccessor.h"
 #include "gui/shown/ShownForms.h"
+#include "gui/tools/frmComposeLogs.h"
 #include "workspace/Commands.h"
 
 namespace FieldNotesImport {
@@ -40,8 +42,21 @@ void run()
         Dialogs::msgBox(read.messages.join(QLatin1Char('\n')));
         return;
     }
-    Dialogs::msgBox(read.summary + QCoreApplication::translate("FieldNotesImport", "\n\nFrom ")
-                    + (!device ? QString() : QCoreApplication::translate("FieldNotesImport", "the %1: ").arg(device->name)) + file);
+    // The summary offers the next step: the visits made into drafts of their logs.
+    Dialogs::Message summary;
+    summary.message = read.summary + QCoreApplication::translate("FieldNotesImport", "\n\nFrom ")
+                      + (!device ? QString() : QCoreApplication::translate("FieldNotesImport", "the %1: ").arg(device->name))
+                      + file;
+    summary.alternateCaption = QCoreApplication::translate("FieldNotesImport", "Compose Logs...");
+    summary.alternateVisible = true;
+    summary.escapeAnswer = Dialogs::Answer::Action;
+    if (Dialogs::show(summary) != Dialogs::Answer::Alternate)
+        return;
+    frmComposeLogs *composer = WindowAccessor::instance<frmComposeLogs>();
+    composer->show();
+    composer->raise();
+    composer->activateWindow();
+    composer->openFile(file);
 }
 
 } // namespace FieldNotesImport

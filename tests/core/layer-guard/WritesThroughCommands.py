@@ -38,6 +38,8 @@ WRITERS = {
     'GarminDrive': ['readFieldNotes', 'send', 'sendGgz', 'sendWaypoints', 'writeWaypointsBeside'],
     'LibraryCopy': ['copyCaches'],
     'ExportQueries': ['markExported'],
+    'OwnLogStore': ['store'],
+    'LogTemplates': ['save'],
 }
 # Writers reached otherwise than by a qualified call: the history's steps and
 # groups, and the jobs that write.
