@@ -16,6 +16,7 @@
 
 #include "cli/LibraryFile.h"
 #include "workspace/ChallengeCommands.h"
+#include "workspace/TourCommands.h"
 #include "workspace/Commands.h"
 #include "workspace/SolverCommands.h"
 #include "workspace/StatisticsCommands.h"
@@ -528,6 +529,14 @@ int run(const Options &o, PrintingSink &sink)
         status = print(WhatChangedCommands::changes(lib(), o.json));
     } else if (command == QLatin1String("check")) {
         status = print(ChallengeCommands::check(lib(), o.list, o.json, lib().now()));
+    } else if (command == QLatin1String("plan")) {
+        TourCommands::Request r;
+        r.list = o.list;
+        r.from = o.from;
+        r.to = o.to;
+        r.hours = o.hours;
+        r.kmh = o.speed;
+        status = print(TourCommands::planned(lib(), r, o.json));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {
