@@ -795,6 +795,10 @@
         <source>Challenges...</source>
         <translation>Challenges...</translation>
     </message>
+    <message>
+        <source>Plan Tour...</source>
+        <translation>Tour planen...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>

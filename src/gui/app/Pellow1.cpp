@@ -14,6 +14,7 @@
 #include "gui/tools/frmEditCoord.h"
 #include "gui/tools/frmGPSConvert.h"
 #include "gui/tools/frmChallenges.h"
+#include "gui/tools/frmPlanTour.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -563,6 +564,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsCoordConverter", &Pellow1::_ToolsCoordConverter_Action},
         {"ToolsStatistics", &Pellow1::_ToolsStatistics_Action},
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
+        {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -628,6 +630,12 @@ bool Pellow1::_ToolsStatistics_Action()
 bool Pellow1::_ToolsChallenges_Action()
 {
     showWindow(WindowAccessor::instance<frmChallenges>());
+    return true;
+}
+
+bool Pellow1::_ToolsPlanTour_Action()
+{
+    showWindow(WindowAccessor::instance<frmPlanTour>());
     return true;
 }
 

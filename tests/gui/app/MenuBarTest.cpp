@@ -66,6 +66,7 @@ const std::vector<Menu> &theBar()
             {"ToolsSolver", "&Solver...", ""},
             {"ToolsStatistics", "My Finds Statistics...", ""},
             {"ToolsChallenges", "Challenges...", ""},
+            {"ToolsPlanTour", "Plan Tour...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},
