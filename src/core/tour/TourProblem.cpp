@@ -1,7 +1,8 @@
 #include "core/tour/TourProblem.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -70,20 +71,18 @@ void TourProblem::makeNeighbours()
 {
     m_neighbours.assign(m_nodes, {});
     const int skip = m_end == End::Free ? endNode() : -1;
-    std::vector<int> all;
-    for (int b = 0; b < m_nodes; ++b)
-        if (b != skip)
-            all.push_back(b);
-    std::vector<int> others;
+    std::vector<std::pair<double, int>> others;
+    others.reserve(m_nodes);
     for (int a = 0; a < m_nodes; ++a) {
         others.clear();
-        for (int b : all)
-            if (b != a)
-                others.push_back(b);
-        const int k = std::min<int>(kNeighbourCount, static_cast<int>(others.size()));
-        const auto nearer = [&](int x, int y) { return cost(a, x) < cost(a, y) || (cost(a, x) == cost(a, y) && x < y); };
-        std::partial_sort(others.begin(), others.begin() + k, others.end(), nearer);
-        m_neighbours[a].assign(others.begin(), others.begin() + k);
+        for (int b = 0; b < m_nodes; ++b)
+            if (b != a && b != skip)
+                others.emplace_back(cost(a, b), b);
+        const auto k = std::min<std::ptrdiff_t>(kNeighbourCount, static_cast<std::ptrdiff_t>(others.size()));
+        std::nth_element(others.begin(), others.begin() + k, others.end());
+        std::sort(others.begin(), others.begin() + k);
+        for (auto it = others.begin(); it != others.begin() + k; ++it)
+            m_neighbours[a].push_back(it->second);
     }
 }
 
