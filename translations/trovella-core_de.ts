@@ -955,6 +955,10 @@ Der Export wurde abgebrochen.</translation>
         <source>Mark as Logged</source>
         <translation>Als geloggt markieren</translation>
     </message>
+    <message>
+        <source>Tour Order</source>
+        <translation>Tour-Reihenfolge</translation>
+    </message>
 </context>
 <context>
     <name>ExportQueries</name>
@@ -2198,6 +2202,65 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The import of %1 could not be finished.</source>
         <translation>Der Import von %1 konnte nicht abgeschlossen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>TourCommands</name>
+    <message>
+        <source>&quot;%1&quot; is neither a position nor a cache of the library.</source>
+        <translation>„%1“ ist weder eine Position noch ein Cache der Bibliothek.</translation>
+    </message>
+    <message>
+        <source>The list %1 could not be read.</source>
+        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>no coordinates</source>
+        <translation>keine Koordinaten</translation>
+    </message>
+    <message>
+        <source>No home is set: give the start.</source>
+        <translation>Kein Zuhause eingestellt: Gib den Start an.</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Zuhause</translation>
+    </message>
+    <message>
+        <source>needs %1 min more, %2 min left</source>
+        <translation>braucht %1 Min. mehr, %2 Min. übrig</translation>
+    </message>
+    <message>
+        <source>Tour of %1 from %2 to %3: %4, %5 km, %6 walking, %7 in all.</source>
+        <translation>Tour durch %1 von %2 nach %3: %4, %5 km, %6 zu Fuß, %7 insgesamt.</translation>
+    </message>
+    <message>
+        <source>the last cache</source>
+        <translation>dem letzten Cache</translation>
+    </message>
+    <message>
+        <source>To %1: %2 km %3, at %4</source>
+        <translation>Nach %1: %2 km %3, um %4</translation>
+    </message>
+    <message>
+        <source>The pinned caches alone take longer than %1 hours.</source>
+        <translation>Die festen Caches allein dauern länger als %1 Stunden.</translation>
+    </message>
+    <message>
+        <source>Left out: %1 %2 (%3)</source>
+        <translation>Ausgelassen: %1 %2 (%3)</translation>
+    </message>
+    <message>
+        <source>A tour&apos;s order is kept in a list of your own; %1 is none.</source>
+        <translation>Die Reihenfolge einer Tour wird in einer eigenen Liste gespeichert; %1 ist keine.</translation>
+    </message>
+    <message>
+        <source>The tour&apos;s order could not be kept.</source>
+        <translation>Die Reihenfolge der Tour konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The tour&apos;s order of %1 is the order of %2.</source>
+        <translation>Die Reihenfolge der Tour mit %1 ist die Reihenfolge von %2.</translation>
     </message>
 </context>
 <context>

@@ -930,6 +930,97 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmPlanTour</name>
+    <message>
+        <source>Plan Tour</source>
+        <translation>Tour planen</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Zuhause</translation>
+    </message>
+    <message>
+        <source>Back to the start</source>
+        <translation>Zurück zum Start</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>Keine Grenze</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Planen</translation>
+    </message>
+    <message>
+        <source>Tour</source>
+        <translation>Tour</translation>
+    </message>
+    <message>
+        <source>GC Code</source>
+        <translation>GC-Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Leg</source>
+        <translation>Strecke</translation>
+    </message>
+    <message>
+        <source>Bearing</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>Arrival</source>
+        <translation>Ankunft</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>Apply as the List&apos;s Order</source>
+        <translation>Als Reihenfolge der Liste übernehmen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>List:</source>
+        <translation>Liste:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Start:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Ziel:</translation>
+    </message>
+    <message>
+        <source>Hours:</source>
+        <translation>Stunden:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Tempo:</translation>
+    </message>
+    <message>
+        <source>Left out:</source>
+        <translation>Ausgelassen:</translation>
+    </message>
+    <message>
+        <source>The pinned caches alone take longer than the hours.</source>
+        <translation>Die festen Caches allein dauern länger als die Stunden.</translation>
+    </message>
+    <message>
+        <source>%1, %2 km, %3 walking, %4 in all.</source>
+        <translation>%1, %2 km, %3 zu Fuß, %4 insgesamt.</translation>
+    </message>
+</context>
+<context>
     <name>frmSolver</name>
     <message>
         <source>Solver</source>

@@ -803,6 +803,10 @@
         <source>Compose Logs...</source>
         <translation>Logs schreiben...</translation>
     </message>
+    <message>
+        <source>Plan Tour...</source>
+        <translation>Tour planen...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>

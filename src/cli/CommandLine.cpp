@@ -17,13 +17,13 @@ const OptionRule kOptions[] = {
     {"--help", false, ""},
     {"--version", false, ""},
     {"--duplicates", true, "import"},
-    {"--list", true, "export send-drive find stats check"},
+    {"--list", true, "export send-drive find stats check plan"},
     {"--format", true, "export send-drive"},
     {"--template", true, "export solve compose"},
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check compose"},
+    {"--json", false, "lists list find show solve stats changes check compose plan"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -32,6 +32,10 @@ const OptionRule kOptions[] = {
     {"--drive", true, "send-drive"},
     {"--var", true, "solve"},
     {"--story", true, "compose"},
+    {"--from", true, "plan"},
+    {"--to", true, "plan"},
+    {"--hours", true, "plan"},
+    {"--speed", true, "plan"},
 };
 
 struct CommandRule {
@@ -50,6 +54,7 @@ const CommandRule kCommands[] = {
     {"changes", 0, 0, ""},
     {"check", 0, 0, ""},
     {"compose", 2, 2, "FIELDNOTES OUT"},
+    {"plan", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -90,6 +95,17 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--from"))
+        o.from = value;
+    else if (name == QLatin1String("--to"))
+        o.to = value;
+    else if (name == QLatin1String("--hours") || name == QLatin1String("--speed")) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok || v <= 0 || v > 10000)
+            return name + QStringLiteral(" takes a number above 0, not \"") + value + QLatin1Char('"');
+        (name == QLatin1String("--hours") ? o.hours : o.speed) = v;
+    }
     else if (name == QLatin1String("--html"))
         o.html = value;
     else if (name == QLatin1String("--note")) {
@@ -229,6 +245,8 @@ Parsed parse(const QStringList &arguments)
         p.error = QStringLiteral("export needs --list NAME");
     else if (o.command == QLatin1String("export") && o.format.isEmpty())
         p.error = QStringLiteral("export needs --format gpx, --format text or --format ggz");
+    else if (o.command == QLatin1String("plan") && o.list.isEmpty())
+        p.error = QStringLiteral("plan needs --list NAME");
     else if (o.command == QLatin1String("send-drive") && o.format == QLatin1String("text"))
         p.error = QStringLiteral("send-drive writes --format gpx or --format ggz, not text");
     else if (o.command == QLatin1String("set")) {
@@ -244,7 +262,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -277,6 +295,8 @@ QString helpText()
         "    trovella-cli [--library PATH] check [--list NAME] [--json]\n"
         "    trovella-cli [--library PATH] compose [--story TEXT] [--template TYPE=TEXT]... [--json]\n"
         "                 FIELDNOTES OUT\n"
+        "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
+        "                 [--hours H] [--speed KMH] [--json]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -375,6 +395,15 @@ QString helpText()
         "        Logs window. Prints how many drafts it wrote and, a line each, what\n"
         "        is marked: a draft over 5,000 characters, blank lines the upload\n"
         "        would drop, a placeholder that is not known.\n"
+        "    plan\n"
+        "        Plans a day through the caches of the list: the shortest tour found\n"
+        "        from the start (home unless --from) back to it (or to --to), with the\n"
+        "        distance and bearing of each leg and the time of arrival at each cache\n"
+        "        (walking at --speed, 4 km/h unless given, and 5 minutes per point of\n"
+        "        difficulty and terrain at each cache). With --hours, only the caches\n"
+        "        that fit in those hours, the most that fit, and those left out with the\n"
+        "        time each would need. The tour is exact up to 12 caches. Changes\n"
+        "        nothing; the window's Plan Tour keeps the tour as the list's order.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -387,7 +416,7 @@ QString helpText()
         "        the file's one as a copy under a new code (copy).\n"
         "    --list NAME\n"
         "        The cache list to export, send or search; All is the whole library.\n"
-        "        check: the challenge caches of the list only.\n"
+        "        check: the challenge caches of the list only. plan: the caches to visit.\n"
         "    --format gpx|text|ggz\n"
         "        What export writes; send-drive: gpx (the default) or ggz.\n"
         "    --template NAME\n"
@@ -438,6 +467,18 @@ QString helpText()
         "        evidence (the finds that count: number, code, name, date).\n"
         "        compose: an array of objects, one a draft: code, name, type, time,\n"
         "        number, inLibrary, text and marks.\n"
+        "        plan: one object (list, start, end, km, walkMinutes, stayMinutes,\n"
+        "        finishMinutes, backKm, backBearing, hours, kmh, exact, pinnedTooLong)\n"
+        "        with \"stops\" (number, code, name, latitude, longitude, legKm,\n"
+        "        bearing, arrival, minutes, difficulty, terrain) and \"leftOut\" (code,\n"
+        "        name, reason, needsMinutes).\n"
+        "    --from POS|CODE, --to POS|CODE|free\n"
+        "        plan: where the tour starts and ends: a position as the coordinate\n"
+        "        fields take it, or a cache's code; --to free ends at the last cache.\n"
+        "    --hours H\n"
+        "        plan: the hours there are; the caches that do not fit are left out.\n"
+        "    --speed KMH\n"
+        "        plan: the walking speed in kilometres an hour.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

@@ -16,6 +16,7 @@
 
 #include "cli/LibraryFile.h"
 #include "workspace/ChallengeCommands.h"
+#include "workspace/TourCommands.h"
 #include "workspace/Commands.h"
 #include "workspace/ComposeCommands.h"
 #include "workspace/SolverCommands.h"
@@ -559,6 +560,14 @@ int run(const Options &o, PrintingSink &sink)
         status = print(ChallengeCommands::check(lib(), o.list, o.json, lib().now()));
     } else if (command == QLatin1String("compose")) {
         status = print(compose(o, templates));
+    } else if (command == QLatin1String("plan")) {
+        TourCommands::Request r;
+        r.list = o.list;
+        r.from = o.from;
+        r.to = o.to;
+        r.hours = o.hours;
+        r.kmh = o.speed;
+        status = print(TourCommands::planned(lib(), r, o.json));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

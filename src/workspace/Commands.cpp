@@ -44,10 +44,14 @@ QString counted(int n, const char *one, const char *many)
     return QCoreApplication::translate("Commands", n == 1 ? one : many).arg(n);
 }
 
+} // namespace
+
 QString cachesCounted(int n)
 {
     return counted(n, QT_TRANSLATE_NOOP("Commands", "%1 cache"), QT_TRANSLATE_NOOP("Commands", "%1 caches"));
 }
+
+namespace {
 
 // The cache's row, or why there is none (told by the core, or no such cache).
 std::optional<Cache> storedCache(Library &library, const QString &code, Outcome &refused)

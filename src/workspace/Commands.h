@@ -43,6 +43,8 @@ namespace Commands {
 bool holdsList(Library &library, const QString &listName);
 QString noList(const QString &listName);
 QString noCache(const QString &code);
+// "1 cache", "2 caches".
+QString cachesCounted(int n);
 
 // ---- import
 // The item (a folder, a GPX or LOC document, a zip archive, a database file)

@@ -29,6 +29,7 @@
 #include "core/database/ListColumns.h"
 #include "core/database/LibraryLock.h"
 #include "core/Library.h"
+#include "workspace/TourCommands.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
@@ -1489,6 +1490,10 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"compose", "notes.txt"}, "compose needs FIELDNOTES OUT"},
         {{"compose", "a", "b", "c"}, "compose takes FIELDNOTES OUT, not 3 arguments"},
         {{"stats", "--story", "x"}, "stats takes no --story"},
+        {{"plan", "--hours", "5"}, "plan needs --list NAME"},
+        {{"plan", "--list", "Day", "--hours", "-1"}, "--hours takes a number above 0, not \"-1\""},
+        {{"plan", "--list", "Day", "--speed", "fast"}, "--speed takes a number above 0"},
+        {{"list", "--from", "GC1", "All"}, "list takes no --from"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -1743,6 +1748,41 @@ TEST_F(CliTest, ComposeWritesTheDraftsFileAndChangesNothingInTheLibrary)
 }
 
 // ---------------------------------------------------------------- check
+
+TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
+{
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Day"));
+    const QStringList members = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 9);
+    ASSERT_EQ(members.size(), 9);
+    ASSERT_TRUE(LibraryManager::addToList(lib(), members, "Day"));
+    TourCommands::Request request;
+    request.list = "Day";
+    request.from = members[4];
+    request.hours = 3;
+    const auto plan = TourCommands::plan(lib(), request, nullptr);
+    ASSERT_TRUE(plan);
+    closeCore();
+
+    CliRun r = cli({"--library", defaultLibrary(), "plan", "--list", "Day", "--from", members[4], "--hours", "3",
+                    "--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QStringList codes;
+    for (const QJsonValue &s : json["stops"].toArray())
+        codes << s.toObject()["code"].toString();
+    EXPECT_EQ(codes, plan->codes()) << r.said();
+    EXPECT_EQ(codes.value(0), members[4]);
+    EXPECT_DOUBLE_EQ(json["km"].toDouble(), plan->km);
+    EXPECT_EQ(json["leftOut"].toArray().size(), int(plan->leftOut.size()));
+
+    r = cli({"--library", defaultLibrary(), "plan", "--list", "Day", "--from", members[4], "--hours", "3"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_TRUE(r.out.startsWith("Tour of Day from " + members[4] + " to " + members[4] + ": ")) << r.said();
+    r = cli({"--library", defaultLibrary(), "plan", "--list", "Nowhere"});
+    EXPECT_EQ(r.status, 1) << r.said();
+}
 
 TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
 {

@@ -99,6 +99,8 @@ const struct {
     {"logs", "finderid", "integer"},        {"logs", "encoded", "integer"},
     // A pocket query's list knows the query's number; a member the last refresh no longer brought is marked.
     {"cacheListKeys", "pocketquery", "text"}, {"cacheInLists", "notinrefresh", "integer"},
+    // A member's place in its list's planned tour (1, 2, ...; null when the tour passes it by).
+    {"cacheInLists", "tour", "integer"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)

@@ -788,6 +788,22 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                             QVariantList{e.codes.value(0), e.text, e.description}, f));
     case Kind::OwnLog:
         return writeOwnLog(c, e, f);
+    case Kind::TourOrder: {
+        bool ok = true;
+        const qint64 key = listKey(c, e.list, f, ok);
+        if (!ok)
+            return false;
+        if (!key)
+            return true;   // no such list (deleted meanwhile)
+        if (!c.run(QStringLiteral("update cacheInLists set tour=null where cachekeyid=?1 and tour is not null"),
+                   QVariantList{key}, f))
+            return false;
+        for (qsizetype i = 0; i < e.codes.size(); ++i)
+            if (!c.run(QStringLiteral("update cacheInLists set tour=?1 where cachekeyid=?2 and gcid=?3"),
+                       QVariantList{i + 1, key, e.codes[i]}, f))
+                return false;
+        return true;
+    }
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -1244,6 +1260,7 @@ QString nameOf(const Edit &e)
     case Kind::FoundSymbols: return QCoreApplication::translate("Edits", "Found Symbols");
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
+    case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

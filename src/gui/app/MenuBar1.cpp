@@ -202,6 +202,7 @@ void MenuBar1::Untitled3()
     addItem(m, QStringLiteral("ToolsStatistics"), tr("My Finds Statistics..."));
     addItem(m, QStringLiteral("ToolsChallenges"), tr("Challenges..."));
     addItem(m, QStringLiteral("ToolsComposeLogs"), tr("Compose Logs..."));
+    addItem(m, QStringLiteral("ToolsPlanTour"), tr("Plan Tour..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), tr("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), tr("Debug..."));

@@ -16,6 +16,7 @@
 #include "gui/tools/frmGPSConvert.h"
 #include "gui/tools/frmChallenges.h"
 #include "gui/tools/frmComposeLogs.h"
+#include "gui/tools/frmPlanTour.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -599,6 +600,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsStatistics", &Pellow1::_ToolsStatistics_Action},
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
         {"ToolsComposeLogs", &Pellow1::_ToolsComposeLogs_Action},
+        {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -674,6 +676,12 @@ bool Pellow1::_ToolsComposeLogs_Action()
     // A new window starts with the visits of a connected Garmin, when it has field notes.
     if (composer->drafts().empty())
         composer->openGarminFieldNotes();
+    return true;
+}
+
+bool Pellow1::_ToolsPlanTour_Action()
+{
+    showWindow(WindowAccessor::instance<frmPlanTour>());
     return true;
 }
 

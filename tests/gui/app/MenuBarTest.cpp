@@ -67,6 +67,7 @@ const std::vector<Menu> &theBar()
             {"ToolsStatistics", "My Finds Statistics...", ""},
             {"ToolsChallenges", "Challenges...", ""},
             {"ToolsComposeLogs", "Compose Logs...", ""},
+            {"ToolsPlanTour", "Plan Tour...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},

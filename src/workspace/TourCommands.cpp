@@ -1,0 +1,336 @@
+#include "workspace/TourCommands.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+#include "core/Library.h"
+#include "core/database/CacheQueries.h"
+#include "core/database/Columns.h"
+#include "core/database/ListColumns.h"
+#include "core/edits/EditHistory.h"
+#include "core/library/LibraryManager.h"
+#include "core/tools/CoordinateText.h"
+#include "core/tour/DayPlan.h"
+#include "core/tour/TourProblem.h"
+
+namespace TourCommands {
+
+namespace {
+
+struct Place {
+    QString label;            // how the plan names it
+    QString code;             // a cache's code, when it is one
+    GeoShapes::Point point;
+};
+
+struct ListCache {
+    Cache cache;
+    GeoShapes::Point point;
+};
+
+bool readPoint(const QString &latitude, const QString &longitude, GeoShapes::Point &p)
+{
+    bool okLat = false, okLon = false;
+    p = {latitude.toDouble(&okLat), longitude.toDouble(&okLon)};
+    return okLat && okLon && !(p.lat == 0 && p.lon == 0) && std::abs(p.lat) <= 90 && std::abs(p.lon) <= 180;
+}
+
+// A place as the user gives it: a cache's code (of the list or of the library) or a position.
+std::optional<Place> placeOf(Library &library, const QString &text, const std::vector<ListCache> &caches,
+                             QString *problem)
+{
+    const QString t = text.trimmed();
+    for (const ListCache &c : caches)
+        if (c.cache.code.compare(t, Qt::CaseInsensitive) == 0)
+            return Place{c.cache.code, c.cache.code, c.point};
+    if (!t.isEmpty() && !t.contains(QLatin1Char(' ')) && t.at(0).isLetter() && t.size() <= 12) {
+        if (const auto stored = CacheQueries::lookupPosition(library, t.toUpper())) {
+            GeoShapes::Point p;
+            if (readPoint(stored->latitude, stored->longitude, p))
+                return Place{t.toUpper(), QString(), p};
+        }
+    }
+    const CoordinateText::Reading r =
+        CoordinateText::read(t, CoordinateText::Field::Position, library.settings().coordFormat);
+    if (r.ok && r.pair)
+        return Place{ListColumns::coordinatesText(r.latitude, r.longitude), QString(), {r.latitude, r.longitude}};
+    *problem = QCoreApplication::translate("TourCommands", "\"%1\" is neither a position nor a cache of the library.").arg(t);
+    return std::nullopt;
+}
+
+std::optional<std::vector<ListCache>> listCaches(Library &library, const QString &listName,
+                                                 std::vector<Out> &unplaced, QString *problem)
+{
+    if (!Commands::holdsList(library, listName)) {
+        *problem = Commands::noList(listName);
+        return std::nullopt;
+    }
+    bool built = false;
+    std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, QString(), built);
+    if (!rows) {
+        *problem = QCoreApplication::translate("TourCommands", "The list %1 could not be read.").arg(listName);
+        return std::nullopt;
+    }
+    std::vector<ListCache> caches;
+    for (; !rows->atEnd(); rows->next()) {
+        ListCache c{rows->current(), {}};
+        if (readPoint(c.cache.latitude, c.cache.longitude, c.point))
+            caches.push_back(std::move(c));
+        else
+            unplaced.push_back({c.cache.code, c.cache.name, QCoreApplication::translate("TourCommands", "no coordinates"), -1});
+    }
+    return caches;
+}
+
+double number(const QString &text, double otherwise)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : otherwise;
+}
+
+struct Setup {
+    std::vector<GeoShapes::Point> points;   // the start, the caches, the end
+    std::vector<int> cacheOf;               // per point: the index into the list's caches, -1 for none
+    TourProblem::End end = TourProblem::End::Start;
+    Place start, finish;
+};
+
+// The points of the problem: the start first, the caches of the list (those
+// at the start or the end only there), the end last when it is a place.
+std::optional<Setup> setUp(Library &library, const Request &request, const std::vector<ListCache> &caches,
+                           QString *problem)
+{
+    Setup s;
+    if (request.from.trimmed().isEmpty()) {
+        const auto home = library.settings().home;
+        if (!home) {
+            *problem = QCoreApplication::translate("TourCommands", "No home is set: give the start.");
+            return std::nullopt;
+        }
+        s.start = {QCoreApplication::translate("TourCommands", "Home"), QString(), *home};
+    } else if (const auto p = placeOf(library, request.from, caches, problem)) {
+        s.start = *p;
+    } else {
+        return std::nullopt;
+    }
+    const QString to = request.to.trimmed();
+    if (to.compare(QLatin1String("free"), Qt::CaseInsensitive) == 0)
+        s.end = TourProblem::End::Free;
+    else if (!to.isEmpty()) {
+        const auto p = placeOf(library, to, caches, problem);
+        if (!p)
+            return std::nullopt;
+        s.finish = *p;
+        s.end = TourProblem::End::Last;
+    }
+    const auto indexOf = [&](const QString &code) {
+        for (size_t i = 0; i < caches.size(); ++i)
+            if (!code.isEmpty() && caches[i].cache.code == code)
+                return int(i);
+        return -1;
+    };
+    s.points.push_back(s.start.point);
+    s.cacheOf.push_back(indexOf(s.start.code));
+    const int endCache = s.end == TourProblem::End::Last ? indexOf(s.finish.code) : -1;
+    for (size_t i = 0; i < caches.size(); ++i)
+        if (int(i) != s.cacheOf.front() && int(i) != endCache) {
+            s.points.push_back(caches[i].point);
+            s.cacheOf.push_back(int(i));
+        }
+    if (s.end == TourProblem::End::Last) {
+        s.points.push_back(s.finish.point);
+        s.cacheOf.push_back(endCache);
+    }
+    return s;
+}
+
+DayPlan::Request dayRequest(const Request &request, const Setup &s, const std::vector<ListCache> &caches)
+{
+    DayPlan::Request d;
+    d.hours = request.hours > 0 ? request.hours : 1e9;
+    d.kmh = request.kmh > 0 ? request.kmh : 4;
+    for (int c : s.cacheOf) {
+        double m = 0;
+        bool pin = false;
+        if (c >= 0) {
+            const Cache &cache = caches[size_t(c)].cache;
+            const auto own = request.minutes.find(cache.code);
+            m = own != request.minutes.end()
+                    ? own->second
+                    : DayPlan::defaultMinutes(number(cache.difficulty, 1.5), number(cache.terrain, 1.5));
+            pin = request.pinned.contains(cache.code, Qt::CaseInsensitive);
+        }
+        d.minutes.push_back(m);
+        d.pinned.push_back(pin);
+    }
+    return d;
+}
+
+void fillStops(Plan &plan, const DayPlan::Plan &day, const Setup &s, const std::vector<ListCache> &caches,
+               const DayPlan::Request &d, const TourProblem &problem)
+{
+    for (size_t i = 0; i < day.order.size(); ++i) {
+        const int p = day.order[i];
+        const int c = s.cacheOf[size_t(p)];
+        if (c < 0)
+            continue;
+        const Cache &cache = caches[size_t(c)].cache;
+        const int before = i > 0 ? day.order[i - 1] : p;
+        plan.stops.push_back({cache.code, cache.name, cache.difficulty, cache.terrain, s.points[size_t(p)].lat,
+                              s.points[size_t(p)].lon, problem.distance(before, p),
+                              ListColumns::bearing(s.points[size_t(before)].lat, s.points[size_t(before)].lon,
+                                                   s.points[size_t(p)].lat, s.points[size_t(p)].lon),
+                              day.arrivals[i], d.minutes[size_t(p)]});
+    }
+    // The last leg: back to the start, or on to an end that is no cache of the list.
+    const size_t n = day.order.size();
+    const bool toStart = s.end == TourProblem::End::Start && n > 0;
+    const bool toPlace = s.end == TourProblem::End::Last && n > 1 && s.cacheOf.back() < 0;
+    if (toStart || toPlace) {
+        const int last = toStart ? day.order.back() : day.order[n - 2];
+        const int end = toStart ? 0 : day.order.back();
+        if (last != end) {
+            plan.backKm = problem.distance(last, end);
+            plan.backBearing = ListColumns::bearing(s.points[size_t(last)].lat, s.points[size_t(last)].lon,
+                                                    s.points[size_t(end)].lat, s.points[size_t(end)].lon);
+        }
+    }
+}
+
+} // namespace
+
+QStringList Plan::codes() const
+{
+    QStringList out;
+    for (const Stop &s : stops)
+        out << s.code;
+    return out;
+}
+
+std::optional<Plan> plan(Library &library, const Request &request, QString *problem)
+{
+    QString why;
+    problem = problem ? problem : &why;
+    Plan plan;
+    plan.list = request.list;
+    plan.hours = request.hours;
+    plan.kmh = request.kmh > 0 ? request.kmh : 4;
+    const auto caches = listCaches(library, request.list, plan.leftOut, problem);
+    if (!caches)
+        return std::nullopt;
+    const auto s = setUp(library, request, *caches, problem);
+    if (!s)
+        return std::nullopt;
+    plan.start = s->start.label;
+    plan.end = s->end == TourProblem::End::Start ? s->start.label
+             : s->end == TourProblem::End::Last  ? s->finish.label
+                                                 : QString();
+    const TourProblem problemOf(s->points, s->end, request.detour);
+    const DayPlan::Request d = dayRequest(request, *s, *caches);
+    const DayPlan::Plan day = DayPlan::plan(problemOf, d, request.budget, request.seed);
+    fillStops(plan, day, *s, *caches, d, problemOf);
+    plan.km = day.km;
+    plan.walkMinutes = day.walkMinutes;
+    plan.stayMinutes = day.stayMinutes;
+    plan.finishMinutes = day.finishMinutes;
+    plan.exact = day.exact;
+    plan.pinnedTooLong = request.hours > 0 && day.pinnedTooLong;
+    const double left = std::max(0.0, d.hours * 60 - day.finishMinutes);
+    for (const DayPlan::Plan::Out &o : day.leftOut) {
+        const Cache &cache = (*caches)[size_t(s->cacheOf[size_t(o.point)])].cache;
+        plan.leftOut.push_back({cache.code, cache.name,
+                                QCoreApplication::translate("TourCommands", "needs %1 min more, %2 min left").arg(std::lround(o.needsMinutes)).arg(std::lround(left)),
+                                o.needsMinutes});
+    }
+    return plan;
+}
+
+QString clockText(double minutes)
+{
+    const long m = std::lround(std::max(0.0, minutes));
+    return QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+QJsonObject jsonOf(const Plan &p)
+{
+    QJsonArray stops, out;
+    int number = 0;
+    for (const Stop &s : p.stops)
+        stops.append(QJsonObject{{"number", ++number},        {"code", s.code},       {"name", s.name},
+                                 {"latitude", s.latitude},    {"longitude", s.longitude},
+                                 {"legKm", s.legKm},          {"bearing", s.bearing}, {"arrival", s.arrival},
+                                 {"minutes", s.minutes},      {"difficulty", s.difficulty}, {"terrain", s.terrain}});
+    for (const Out &o : p.leftOut)
+        out.append(QJsonObject{{"code", o.code}, {"name", o.name}, {"reason", o.reason},
+                               {"needsMinutes", o.needsMinutes}});
+    return QJsonObject{{"list", p.list},          {"start", p.start},          {"end", p.end},
+                       {"km", p.km},              {"walkMinutes", p.walkMinutes},
+                       {"stayMinutes", p.stayMinutes}, {"finishMinutes", p.finishMinutes},
+                       {"backKm", p.backKm},      {"backBearing", p.backBearing},
+                       {"hours", p.hours},        {"kmh", p.kmh},              {"exact", p.exact},
+                       {"pinnedTooLong", p.pinnedTooLong}, {"stops", stops}, {"leftOut", out}};
+}
+
+} // namespace
+
+Outcome printed(const Plan &p, bool json)
+{
+    if (json)
+        return Outcome::doneWith(QString::fromUtf8(QJsonDocument(jsonOf(p)).toJson(QJsonDocument::Indented)).trimmed());
+    QStringList lines;
+    lines << QCoreApplication::translate("TourCommands", "Tour of %1 from %2 to %3: %4, %5 km, %6 walking, %7 in all.")
+                 .arg(p.list, p.start, p.end.isEmpty() ? QCoreApplication::translate("TourCommands", "the last cache") : p.end,
+                      Commands::cachesCounted(int(p.stops.size())), QString::number(p.km, 'f', 1),
+                      clockText(p.walkMinutes), clockText(p.finishMinutes));
+    int number = 0;
+    for (const Stop &s : p.stops)
+        lines << QStringLiteral("%1  %2  %3 km %4  %5  %6")
+                     .arg(++number, 3)
+                     .arg(s.code, -8)
+                     .arg(s.legKm, 5, 'f', 1)
+                     .arg(ListColumns::compassPoint(s.bearing), -2)
+                     .arg(clockText(s.arrival), s.name);
+    if (!p.end.isEmpty() && p.backKm > 0)
+        lines << QCoreApplication::translate("TourCommands", "To %1: %2 km %3, at %4")
+                     .arg(p.end, QString::number(p.backKm, 'f', 1), ListColumns::compassPoint(p.backBearing),
+                          clockText(p.finishMinutes));
+    if (p.pinnedTooLong)
+        lines << QCoreApplication::translate("TourCommands", "The pinned caches alone take longer than %1 hours.").arg(p.hours);
+    for (const Out &o : p.leftOut)
+        lines << QCoreApplication::translate("TourCommands", "Left out: %1 %2 (%3)").arg(o.code, o.name, o.reason);
+    return Outcome::doneWith(lines.join(QLatin1Char('\n')));
+}
+
+Outcome planned(Library &library, const Request &request, bool json)
+{
+    QString problem;
+    const auto p = plan(library, request, &problem);
+    if (!p)
+        return Outcome::failure(problem);
+    return printed(*p, json);
+}
+
+Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes)
+{
+    if (LibraryManager::isAll(listName) || !Commands::holdsList(library, listName))
+        return Outcome::failure(QCoreApplication::translate("TourCommands", "A tour's order is kept in a list of your own; %1 is none.").arg(listName));
+    Edits::Edit e;
+    e.kind = Edits::Kind::TourOrder;
+    e.list = listName;
+    e.codes = codes;
+    const Edits::Result r = EditHistory::of(&library)->apply(e);
+    if (!r.ok)
+        return Outcome::failure(QCoreApplication::translate("TourCommands", "The tour's order could not be kept.") + QLatin1Char('\n') + r.sql
+                                + QLatin1Char('\n') + r.reason);
+    return Outcome::doneWith(QCoreApplication::translate("TourCommands", "The tour's order of %1 is the order of %2.")
+                                 .arg(Commands::cachesCounted(int(codes.size())), listName));
+}
+
+} // namespace TourCommands

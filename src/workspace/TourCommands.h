@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/tour/TourSolver.h"
+#include "workspace/Commands.h"
+
+class Library;
+
+// The day planner: the shortest tour through a list's caches from a start
+// (home, a position or a cache) back to it, to an end or to wherever the last
+// cache is, and with hours given, the caches that fit in them. The window and
+// the command line ask plan() and show or print what it returns; applyOrder()
+// keeps the tour as the list's order (one step of Undo).
+namespace TourCommands {
+
+struct Request {
+    QString list;
+    QString from;             // empty: home; a position as typed, or a cache's code
+    QString to;               // empty: back to the start; "free": wherever the tour ends; a position or a code
+    double hours = 0;         // the time there is; 0: no limit, every cache in
+    double kmh = 4;           // walking speed
+    double detour = 1.0;      // paths are this much longer than straight lines
+    std::map<QString, double> minutes;   // by code: the minutes at a cache in place of the D/T default
+    QStringList pinned;       // always in
+    TourSolver::Budget budget;           // how long the tour is improved (empty: a fixed number of kicks)
+    unsigned seed = 1;
+};
+
+struct Stop {
+    QString code, name, difficulty, terrain;
+    double latitude = 0, longitude = 0;
+    double legKm = 0;         // from the place before
+    double bearing = 0;       // from the place before, degrees from north
+    double arrival = 0;       // minutes after setting off
+    double minutes = 0;       // spent at the cache
+};
+
+struct Out {
+    QString code, name;
+    QString reason;
+    double needsMinutes = -1;   // what taking it in would add; -1 when it cannot be in (no coordinates)
+};
+
+struct Plan {
+    QString list;
+    QString start, end;       // "Home", "N 50° 42.000 E 007° 06.000", a code; end empty for a free end
+    std::vector<Stop> stops;  // the caches in the tour's order (a start or end cache among them)
+    double backKm = 0, backBearing = 0;   // the last leg, to the end (none for a free end)
+    double km = 0, walkMinutes = 0, stayMinutes = 0, finishMinutes = 0;
+    double hours = 0, kmh = 4;
+    std::vector<Out> leftOut;
+    bool exact = false;       // the shortest tour (and the most caches that fit) for certain
+    bool pinnedTooLong = false;
+    QStringList codes() const;
+};
+
+// The plan; nothing, with `problem` said, when the list, a start or an end cannot be read.
+std::optional<Plan> plan(Library &library, const Request &request, QString *problem);
+// "2:05": minutes as hours and minutes.
+QString clockText(double minutes);
+// The plan as the command line prints it: lines of text, or a JSON document.
+Outcome printed(const Plan &plan, bool json);
+// The verb: the plan printed.
+Outcome planned(Library &library, const Request &request, bool json);
+// The caches of `codes` numbered 1, 2, ... in the list (its "Tour" order); the
+// list's other caches lose their number. One step of Undo.
+Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes);
+
+} // namespace TourCommands

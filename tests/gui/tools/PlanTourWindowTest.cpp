@@ -1,0 +1,86 @@
+// Plan Tour as a user takes it: a list shown, Tools > Plan Tour..., Plan,
+// the tour read in its table, Apply, and Edit > Undo.
+#include "ToolsFixture.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/Library.h"
+#include "gui/app/MenuBar1.h"
+#include "gui/shown/Shown.h"
+#include "gui/tools/frmPlanTour.h"
+#include "workspace/Commands.h"
+
+struct PlanTourWindowTest : ToolsTest {};
+
+namespace {
+
+void click(QPushButton *b)
+{
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+}
+
+QStringList tourColumn()
+{
+    QStringList out;
+    auto rs = tvDatabase::db->select(QStringLiteral(
+        "select i.gcid || '=' || ifnull(i.tour, '-') from cacheinlists i join cachelistkeys k on "
+        "k.cachekeyid=i.cachekeyid where k.cachelistname='Day' order by i.gcid"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        out << rs->idxField(1);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
+{
+    LibrarySettings s = shownLibrary()->settings();
+    s.home = GeoShapes::Point{50.7, 7.1};
+    shownLibrary()->setSettings(s);
+    addCache("GC3", "Third", "50.7", "7.13", {"difficulty=1", "terrain=1"});
+    addCache("GC1", "First", "50.7", "7.11", {"difficulty=1", "terrain=1"});
+    addCache("GC2", "Second", "50.7", "7.12", {"difficulty=1", "terrain=1"});
+    ASSERT_TRUE(Commands::makeList(*shownLibrary(), "Day", {"GC3", "GC1", "GC2"}).done);
+    show("Day");
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsPlanTour")));
+    frmPlanTour *f = WindowAccessor::existing<frmPlanTour>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(f->lblList->text(), "Day");
+    EXPECT_FALSE(f->btnApply->isEnabled());
+
+    click(f->btnPlan);
+    ASSERT_EQ(f->tblTour->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(f->tblTour->item(r, 1)->text(), QStringLiteral("GC%1").arg(r + 1));
+    EXPECT_EQ(f->tblTour->item(0, 4)->text().left(1), "E");   // east from home
+    EXPECT_TRUE(f->lblSummary->text().startsWith("3 caches, ")) << f->lblSummary->text().toStdString();
+    EXPECT_EQ(f->lstLeftOut->count(), 0);
+
+    click(f->btnApply);
+    EXPECT_EQ(tourColumn(), QStringList({"GC1=1", "GC2=2", "GC3=3"}));
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
+    EXPECT_EQ(tourColumn(), QStringList({"GC1=-", "GC2=-", "GC3=-"}));
+
+    // 36 minutes: the first cache only (two legs of 0.7 km, 21 minutes, and 10 minutes there).
+    f->numHours->setValue(0.6);
+    click(f->btnPlan);
+    ASSERT_EQ(f->tblTour->rowCount(), 1);
+    EXPECT_EQ(f->lstLeftOut->count(), 2);
+    EXPECT_TRUE(f->lstLeftOut->item(0)->text().startsWith("GC2 Second: needs ")) << f->lstLeftOut->item(0)->text().toStdString();
+
+    // A start that is no place: said in a message, nothing to apply.
+    f->txtFrom->setText("nowhere at all");
+    click(f->btnPlan);
+    EXPECT_EQ(ModalScript::lastShown(), "\"nowhere at all\" is neither a position nor a cache of the library.");
+    EXPECT_EQ(f->tblTour->rowCount(), 0);
+    EXPECT_FALSE(f->btnApply->isEnabled());
+}

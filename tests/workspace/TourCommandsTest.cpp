@@ -1,0 +1,148 @@
+// The day planner's command: the window's values and the command line's JSON
+// on one library, the hours that leave caches out, starts and ends as typed,
+// and the tour kept as the list's order with one step of Undo.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CoreTest.h"
+#include "core/edits/EditHistory.h"
+#include "workspace/TourCommands.h"
+
+namespace {
+
+struct TourCommandsTest : CoreLibraryTest {
+    void SetUp() override
+    {
+        CoreLibraryTest::SetUp();
+        LibrarySettings s = lib().settings();
+        s.home = GeoShapes::Point{50.700, 7.100};
+        lib().setSettings(s);
+        // Five caches east of home on a line, listed out of order, one without coordinates.
+        lib().connection().execute(
+            "insert into waypoints (waypointid, gcid, name, type, latitude, longitude, difficulty, terrain) values "
+            "(1, 'GC3', 'Third', 'Traditional Cache', '50.700', '7.130', '1', '1'),"
+            "(2, 'GC1', 'First', 'Traditional Cache', '50.700', '7.110', '2', '1.5'),"
+            "(3, 'GC4', 'Fourth', 'Traditional Cache', '50.700', '7.140', '1', '1'),"
+            "(4, 'GC2', 'Second', 'Traditional Cache', '50.700', '7.120', '1', '1'),"
+            "(5, 'GC9', 'Nowhere', 'Traditional Cache', '', '', '1', '1')");
+        ASSERT_TRUE(Commands::makeList(lib(), "Day", {"GC3", "GC1", "GC4", "GC2", "GC9"}).done);
+        EditHistory::of(&lib())->clear();
+    }
+    void TearDown() override { EditHistory::of(&lib())->clear(); }
+
+    static QStringList tourOrder()
+    {
+        return column("select i.gcid || '=' || ifnull(i.tour, '-') from cacheinlists i join cachelistkeys k on "
+                      "k.cachekeyid=i.cachekeyid where k.cachelistname='Day' order by i.gcid");
+    }
+};
+
+QJsonObject jsonOf(const Outcome &printed)
+{
+    EXPECT_TRUE(printed.done) << printed.messages.join(" | ").toStdString();
+    return QJsonDocument::fromJson(printed.summary.toUtf8()).object();
+}
+
+TEST_F(TourCommandsTest, TheWindowsPlanIsTheCommandLines)
+{
+    TourCommands::Request r;
+    r.list = "Day";
+    QString problem;
+    const auto plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan) << problem.toStdString();
+    EXPECT_EQ(plan->codes(), QStringList({"GC1", "GC2", "GC3", "GC4"}));
+    EXPECT_TRUE(plan->exact);
+    EXPECT_EQ(plan->start, "Home");
+    // Out along the line and back: twice four steps of 0.01 degrees of longitude.
+    const double step = GeoShapes::distanceKm({50.7, 7.10}, {50.7, 7.11});
+    EXPECT_NEAR(plan->km, 8 * step, 1e-6);
+    EXPECT_NEAR(plan->stops[0].bearing, 90, 0.1);
+    EXPECT_NEAR(plan->backBearing, 270, 0.1);
+    // At 4 km/h, with 17.5 minutes at the first cache (D2/T1.5) and 10 at each other.
+    EXPECT_NEAR(plan->stops[1].arrival, 2 * step / 4 * 60 + 17.5, 1e-6);
+    EXPECT_NEAR(plan->finishMinutes, 8 * step / 4 * 60 + 17.5 + 30, 1e-6);
+    ASSERT_EQ(plan->leftOut.size(), 1u);
+    EXPECT_EQ(plan->leftOut[0].code, "GC9");
+    EXPECT_EQ(plan->leftOut[0].reason, "no coordinates");
+
+    const QJsonObject json = jsonOf(TourCommands::planned(lib(), r, true));
+    const QJsonArray stops = json["stops"].toArray();
+    ASSERT_EQ(stops.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stops[i]["code"].toString(), plan->stops[size_t(i)].code);
+        EXPECT_EQ(stops[i]["number"].toInt(), i + 1);
+        EXPECT_DOUBLE_EQ(stops[i]["arrival"].toDouble(), plan->stops[size_t(i)].arrival);
+    }
+    EXPECT_DOUBLE_EQ(json["km"].toDouble(), plan->km);
+    EXPECT_EQ(json["leftOut"].toArray()[0].toObject()["code"].toString(), "GC9");
+    const Outcome text = TourCommands::planned(lib(), r, false);
+    EXPECT_TRUE(text.summary.startsWith("Tour of Day from Home to Home: 4 caches, ")) << text.summary.toStdString();
+    EXPECT_TRUE(text.summary.contains("Left out: GC9 Nowhere (no coordinates)"));
+}
+
+TEST_F(TourCommandsTest, HoursStartsAndEndsAsGiven)
+{
+    TourCommands::Request r;
+    r.list = "Day";
+    // A step is 0.705 km, 10.6 minutes: out to the second cache and back is
+    // 42 minutes walking and 27.5 at the caches; the third adds 31 minutes more.
+    r.hours = 1.25;
+    QString problem;
+    auto plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->codes(), QStringList({"GC1", "GC2"}));
+    ASSERT_EQ(plan->leftOut.size(), 3u);
+    EXPECT_EQ(plan->leftOut[1].code, "GC3");   // the nearest of those left out, after the one without coordinates
+    EXPECT_TRUE(plan->leftOut[1].reason.startsWith("needs ")) << plan->leftOut[1].reason.toStdString();
+
+    // Pinned: the far cache is in, though the day gets too long.
+    r.pinned = {"GC4"};
+    r.hours = 0.5;
+    plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->codes().contains("GC4"));
+    EXPECT_TRUE(plan->pinnedTooLong);
+
+    // From a cache of the list to a free end; to a typed position.
+    r = {};
+    r.list = "Day";
+    r.from = "gc3";
+    r.to = "free";
+    plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->codes().first(), "GC3");
+    EXPECT_EQ(plan->codes().size(), 4);
+    EXPECT_TRUE(plan->end.isEmpty());
+    r.from.clear();
+    r.to = "50.7, 7.15";
+    plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->codes(), QStringList({"GC1", "GC2", "GC3", "GC4"}));
+    r.to = "nowhere at all";
+    EXPECT_FALSE(TourCommands::plan(lib(), r, &problem));
+    EXPECT_EQ(problem, "\"nowhere at all\" is neither a position nor a cache of the library.");
+    r.to.clear();
+    r.list = "Missing";
+    EXPECT_FALSE(TourCommands::plan(lib(), r, &problem));
+}
+
+TEST_F(TourCommandsTest, TheTourIsTheListsOrderUntilUndone)
+{
+    EXPECT_EQ(tourOrder(), QStringList({"GC1=-", "GC2=-", "GC3=-", "GC4=-", "GC9=-"}));
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {"GC1", "GC2", "GC3", "GC4"}).done);
+    EXPECT_EQ(tourOrder(), QStringList({"GC1=1", "GC2=2", "GC3=3", "GC4=4", "GC9=-"}));
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {"GC4", "GC2"}).done);
+    EXPECT_EQ(tourOrder(), QStringList({"GC1=-", "GC2=2", "GC3=-", "GC4=1", "GC9=-"}));
+    EXPECT_EQ(EditHistory::of(&lib())->undoName(), "Tour Order");
+    ASSERT_TRUE(Commands::undo(lib()).done);
+    EXPECT_EQ(tourOrder(), QStringList({"GC1=1", "GC2=2", "GC3=3", "GC4=4", "GC9=-"}));
+    ASSERT_TRUE(Commands::undo(lib()).done);
+    EXPECT_EQ(tourOrder(), QStringList({"GC1=-", "GC2=-", "GC3=-", "GC4=-", "GC9=-"}));
+    EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
+    EXPECT_FALSE(TourCommands::applyOrder(lib(), "All", {"GC1"}).done);
+}
+
+} // namespace
