@@ -394,6 +394,35 @@ TEST_F(FileExportTest, GgzFileOfAListHoldsTheGpxExportsFile)
     EXPECT_TRUE(index.output.contains("<code>GC1A1</code>")) << index.output.toStdString();
 }
 
+// The window's GGZ export puts the list's additional and own waypoints
+// beside the file, where a Garmin reads them with it.
+TEST_F(FileExportTest, GgzExportWritesTheListsWaypointsBesideIt)
+{
+    tvDatabase::db->execute(
+        "insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,usermade) values "
+        "('PK1A1','GC1A1','Parking','Waypoint|Parking Area','Parking Area','45.501','9.251','',0),"
+        "('S11A1','GC1A1','My final','Waypoint|Final Location','Final Location','45.502','9.252','',1),"
+        "('PK1A2','GC1A2','Not walked','Waypoint|Parking Area','Parking Area','-33.2','-70.4','',0)");
+    tvDatabase::db->commit();
+    FileExportDialog *d = openDialog(1);   // "Walk List" selected in the pane
+    click(d->rdoGGZ);
+    const QString folder = makeFolder("exports");
+    ModalScript::queueFile(folder + "/walk.ggz");
+    click(d->OK);
+    QElapsedTimer clock;
+    clock.start();
+    while (ExportManager::ggzExportRunning() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    flushDeletes();
+    EXPECT_EQ(ModalScript::shownTexts(), QStringList{"Where should the exported library go?"});
+    EXPECT_EQ(fileNames(folder), QStringList({"walk waypoints.gpx", "walk.ggz"}));
+    const QByteArray gpx = readFile(folder + "/walk waypoints.gpx");
+    EXPECT_EQ(gpx.count("<wpt "), 2);
+    EXPECT_TRUE(gpx.contains("<name>PK1A1</name>")) << gpx.toStdString();
+    EXPECT_TRUE(gpx.contains("<sym>Parking Area</sym>")) << gpx.toStdString();
+    EXPECT_TRUE(gpx.contains("<name>S11A1</name>")) << gpx.toStdString();
+}
+
 TEST_F(FileExportTest, GpxSuggestedNameFollowsTheListPicker)
 {
     // What the picker shows is the suggestion, whatever list is exported; a
