@@ -175,9 +175,10 @@ TEST_F(TodaysColumnsTest, TheNewColumnsShowTheirValues)
     EXPECT_EQ(cellOf("GC4", "Bearing"), QString::fromUtf8("W ←"));
     EXPECT_EQ(cellOf("GC5", "Bearing"), QString::fromUtf8("SE ↘"));
     EXPECT_EQ(cellOf("GC1", "Placed"), "2004-08-01");
-    // Last Found: the newest find of anyone, from the logs (a note is no find); Found by me: the user's own.
+    // Last Found: the newest find of anyone, from the logs (a note is no find), or the user's own when it is
+    // newer (a find without a log is a find all the same); Found by me: the user's own.
     EXPECT_EQ(cellOf("GC1", "Last Found"), "2022-03-04");
-    EXPECT_EQ(cellOf("GC2", "Last Found"), "");
+    EXPECT_EQ(cellOf("GC2", "Last Found"), "2020-05-05");
     EXPECT_EQ(cellOf("GC2", "Found by me"), "2020-05-05");
     EXPECT_EQ(cellOf("GC1", "Found by me"), "");
     EXPECT_EQ(cellOf("GC1", "Last Log"), "2023-06-07");

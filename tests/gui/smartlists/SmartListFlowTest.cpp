@@ -110,8 +110,8 @@ TEST_F(SmartFlowTest, EachNotInLastRefreshRuleTheEditorOffersFindsWhatItsColumnS
     const auto shown = ListColumns::perCache(lib().connection(), ListColumns::Counted::LeftQuery);
     ASSERT_TRUE(shown);
     QStringList named, unnamed;
-    for (const QString &code : {"GC5A1", "GC5A2", "GC5A3", "GC5A4", "GC5A5", "GC5A6"})
-        (shown->count(code.toUtf8()) && !shown->at(code.toUtf8()).isEmpty() ? named : unnamed) << code;
+    for (const char *code : {"GC5A1", "GC5A2", "GC5A3", "GC5A4", "GC5A5", "GC5A6"})
+        (shown->count(code) && !shown->at(code).isEmpty() ? named : unnamed) << QString::fromLatin1(code);
     ASSERT_EQ(named, QStringList({"GC5A2", "GC5A4"}));
 
     QStringList offered;
