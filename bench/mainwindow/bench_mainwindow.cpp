@@ -376,25 +376,33 @@ int main(int argc, char **argv)
         const QString word = QStringLiteral("oak tree");
         double slowestNarrow = 0, slowestWiden = 0;
         std::vector<double> narrowing, widening;
-        for (const QChar ch : word) {
-            resetPeak();
-            t.restart();
-            QTest::keyClick(box, ch.toLatin1());
-            showNow(w);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            slowestNarrow = std::max(slowestNarrow, ms);
-            narrowing.push_back(ms);
-            report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
-        }
-        while (!box->text().isEmpty()) {
-            resetPeak();
-            t.restart();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            showNow(w);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            slowestWiden = std::max(slowestWiden, ms);
-            widening.push_back(ms);
-            report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
+        // BENCH_KEY_ROUNDS: the word is typed and erased that many times (1), the
+        // medians taken over every round (a profile of the keystrokes wants many).
+        const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_ROUNDS"));
+        for (int round = 0; round < rounds; ++round) {
+            const bool say = round == 0;
+            for (const QChar ch : word) {
+                resetPeak();
+                t.restart();
+                QTest::keyClick(box, ch.toLatin1());
+                showNow(w);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                slowestNarrow = std::max(slowestNarrow, ms);
+                narrowing.push_back(ms);
+                if (say)
+                    report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
+            }
+            while (!box->text().isEmpty()) {
+                resetPeak();
+                t.restart();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                showNow(w);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                slowestWiden = std::max(slowestWiden, ms);
+                widening.push_back(ms);
+                if (say)
+                    report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
+            }
         }
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
