@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/controls/MacOSXSearchField.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/library/frmSelectPlaylist.h"
