@@ -120,6 +120,15 @@ void showNow(MainWindow *w)
     QCoreApplication::processEvents();
 }
 
+// The processor time of the whole process (every thread) in milliseconds:
+// unlike the wall clock, it does not grow when other programs hold the processors.
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void report(const char *what, double ms, int rows)
 {
     std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", what, ms, rows, statusMB("VmHWM"),
@@ -375,26 +384,38 @@ int main(int argc, char **argv)
     if (box) {
         const QString word = QStringLiteral("oak tree");
         double slowestNarrow = 0, slowestWiden = 0;
-        std::vector<double> narrowing, widening;
-        for (const QChar ch : word) {
-            resetPeak();
-            t.restart();
-            QTest::keyClick(box, ch.toLatin1());
-            showNow(w);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            slowestNarrow = std::max(slowestNarrow, ms);
-            narrowing.push_back(ms);
-            report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
-        }
-        while (!box->text().isEmpty()) {
-            resetPeak();
-            t.restart();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            showNow(w);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            slowestWiden = std::max(slowestWiden, ms);
-            widening.push_back(ms);
-            report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
+        std::vector<double> narrowing, widening, narrowingCpu, wideningCpu;
+        // BENCH_KEY_ROUNDS: the word is typed and erased that many times (1), the
+        // medians taken over every round (a profile of the keystrokes wants many).
+        const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_ROUNDS"));
+        for (int round = 0; round < rounds; ++round) {
+            const bool say = round == 0;
+            for (const QChar ch : word) {
+                resetPeak();
+                const double cpu = processorMs();
+                t.restart();
+                QTest::keyClick(box, ch.toLatin1());
+                showNow(w);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                narrowingCpu.push_back(processorMs() - cpu);
+                slowestNarrow = std::max(slowestNarrow, ms);
+                narrowing.push_back(ms);
+                if (say)
+                    report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
+            }
+            while (!box->text().isEmpty()) {
+                resetPeak();
+                const double cpu = processorMs();
+                t.restart();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                showNow(w);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                wideningCpu.push_back(processorMs() - cpu);
+                slowestWiden = std::max(slowestWiden, ms);
+                widening.push_back(ms);
+                if (say)
+                    report(qPrintable(QStringLiteral("  back to \"%1\"").arg(box->text())), ms, list->rowCount());
+            }
         }
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -402,6 +423,8 @@ int main(int argc, char **argv)
         };
         report("median narrowing keystroke", median(narrowing), 0);
         report("median widening keystroke", median(widening), 0);
+        report("  narrowing, processor time", median(narrowingCpu), 0);
+        report("  widening, processor time", median(wideningCpu), 0);
         report("slowest narrowing keystroke", slowestNarrow, 0);
         report("slowest widening keystroke", slowestWiden, 0);
         // A text found in no cache: every row and every column is looked at.

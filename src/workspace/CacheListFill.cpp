@@ -145,6 +145,11 @@ void CacheListFill::prepare()
                                                             : m_records->fieldNamed(columns.at(k));
         if (m_fields[size_t(k)] <= 0 && k < Columns::StoredListCount)
             m_searchable = false;   // the statement lacks a column its search reads
+        if (!m_readOnly.isEmpty() && k != int(Columns::Id::Code)
+            && !m_readOnly.contains(columns.at(k), Qt::CaseInsensitive)) {
+            m_fields[size_t(k)] = 0;   // a column not asked for is not read
+            m_searchable = false;
+        }
     }
     m_correctedField = m_records->field(Columns::Id::Corrected);
     m_availableField = m_records->field(Columns::Id::Available);

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,10 @@ public:
     // its own (a whole list), or not at all for a fill of a slice of rows at a
     // time, each read once.
     void setPacking(CacheListStore::Packing packing) { m_packing = packing; }
+    // Reads only these of the store's columns (their names in the statement;
+    // set before start()), besides the code and the state: the other cells
+    // stay empty, and the rows are none a search can look through. Empty: every column.
+    void readOnly(const QStringList &columns) { m_readOnly = columns; }
     // The rows kept, once every record is in and shown; null when holding was
     // off, the statement failed or lacks a column a search looks at.
     std::unique_ptr<HeldCacheRows> takeHeld();
@@ -101,6 +106,7 @@ private:
     int m_availableField = 0;   // the state columns, 0 when the statement lacks them
     int m_archivedField = 0;
     bool m_searchable = false;              // the records hold every column a search looks at
+    QStringList m_readOnly;                 // the store's columns read (empty: all)
     int m_rows = 0;
     bool m_filling = false;
     bool m_shown = false;

@@ -332,6 +332,10 @@ Outcome listCaches(Library &library, const QString &listName, const QString &sea
     model.showEveryColumn();
     CacheListFill fill(library, &model);
     fill.setPacking(CacheListStore::Packing::AsGiven);
+    // Without the cells, only what each cache is handed with is read.
+    if (!cells)
+        fill.readOnly({Columns::sql(Columns::Id::Name), Columns::sql(Columns::Id::Latitude),
+                       Columns::sql(Columns::Id::Longitude)});
     for (bool more = true; more;) {
         fill.start(rows.get());
         more = fill.fillRows(kSliceRows);

@@ -136,6 +136,21 @@ int ShownList::rowOf(const QString &code, bool last) const
 
 QString ShownList::codeAt(int row) const { return QString::fromUtf8(m_model->codeAt(row)); }
 
+int ShownList::columnOf(const QString &heading) const
+{
+    for (int c = 0; c < m_model->columns(); ++c)
+        if (m_model->heading(c).compare(heading, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString ShownList::textAt(int row, int column) const
+{
+    if (row < 0 || row >= m_model->rows() || column < 0 || column >= m_model->columns())
+        return QString();
+    return m_model->cell(row, column);
+}
+
 QString ShownList::currentCode() const
 {
     if (!m_selection)

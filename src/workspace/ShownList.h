@@ -105,6 +105,10 @@ public:
     int rowOf(const QString &code, bool last = false) const;
     // The cache the row shows; empty outside the rows.
     QString codeAt(int row) const;
+    // The column of the rows headed `heading` (case aside); -1 when none is.
+    int columnOf(const QString &heading) const;
+    // The text the row shows in `column`; empty outside the rows.
+    QString textAt(int row, int column) const;
 
     // Reads the rows of these caches again. Returns false when a cache joined
     // the list or the rows are being filled (refillWanted is said then too).

@@ -89,13 +89,16 @@ TEST_F(ListCachesTest, TheCommandGivesTheWindowsRowsCellForCell)
         });
         EXPECT_TRUE(withCells.done);
         EXPECT_EQ(given, windowRows(c.list, c.search));
-        // Without the cells, the same caches.
-        const Outcome plain = Commands::listCaches(lib(), c.list, c.search, false,
-                                                   [&](const Commands::ListedCache &l) { codes << l.code; });
+        // Without the cells (only the values the plain listing prints are
+        // read), the same caches with the same code, name and coordinates.
+        const Outcome plain = Commands::listCaches(lib(), c.list, c.search, false, [&](const Commands::ListedCache &l) {
+            EXPECT_TRUE(l.cells.isEmpty());
+            codes << rowText(l.code, l.name, l.latitude, l.longitude, {});
+        });
         EXPECT_TRUE(plain.done);
         EXPECT_EQ(codes.size(), given.size());
         for (int i = 0; i < codes.size() && i < given.size(); ++i)
-            EXPECT_TRUE(given[i].startsWith(codes[i] + '#'));
+            EXPECT_TRUE(given[i].startsWith(codes[i])) << codes[i].toStdString() << " / " << given[i].toStdString();
     }
     EXPECT_EQ(count("select count(*) from waypoints"), 5000);
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();

@@ -110,16 +110,10 @@ LogViewer::LogViewer(QWidget *parent)
 
 void LogViewer::populatePopupList(const QString &code)
 {
-    const CacheListModel *list = shownWindow() ? shownWindow()->list().model() : nullptr;
-    int codeColumn = -1, nameColumn = -1;
-    for (int c = 0; list && c < list->columnCount(); ++c) {
-        const QString h = list->heading(c);
-        if (h.compare(QLatin1String("GC Code"), Qt::CaseInsensitive) == 0)
-            codeColumn = c;
-        if (h.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-            nameColumn = c;
-    }
-    if (codeColumn < 0 || nameColumn < 0) {
+    // The rows of the list shown: each cache and the name its row shows.
+    const ShownList *list = shownWindow() ? &shownWindow()->list() : nullptr;
+    const int nameColumn = list ? list->columnOf(QStringLiteral("Name")) : -1;
+    if (!list || list->columnOf(QStringLiteral("GC Code")) < 0 || nameColumn < 0) {
         Dialogs::msgBox(tr("Couldn't find Columns for Log Viewer."), this);
         return;
     }
@@ -129,9 +123,10 @@ void LogViewer::populatePopupList(const QString &code)
         // Rebuilding the rows is no choice: only the selection below is.
         const QSignalBlocker block(popCaches);
         popCaches->clear();
-        for (int r = 0; r < list->rowCount(); ++r) {
-            const QString rowCode = list->cell(r, codeColumn);
-            popCaches->addItem(rowCode + kRowSeparator + list->cell(r, nameColumn));
+        const int rows = list->model()->rows();
+        for (int r = 0; r < rows; ++r) {
+            const QString rowCode = list->codeAt(r);
+            popCaches->addItem(rowCode + kRowSeparator + list->textAt(r, nameColumn));
             if (rowCode.compare(code, Qt::CaseInsensitive) == 0)
                 index = r;
         }

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/controls/MacOSXSearchField.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/library/frmSelectPlaylist.h"
@@ -206,6 +208,34 @@ TEST_F(ContextMenuTest, CopyToCachelistAddsEverySelectedCacheOnceInRowOrder)
     EXPECT_EQ(count("select count(*) from cacheinlists"), 6);
     // Neither the pane nor the cache list was refilled.
     EXPECT_EQ(codes(), QStringList({"GC100", "GC200", "GC300", "GC400"}));
+}
+
+TEST_F(ContextMenuTest, TheLogViewerListsTheRowsShownInTheirOrderWithTheCacheOfTheCurrentRow)
+{
+    // Sorted by name with a click on its heading, the user opens the logs of the row clicked.
+    emit w->CoordList->header()->sectionClicked(column(QStringLiteral("Name")));
+    settle();
+    ASSERT_EQ(codes(), QStringList({"GC200", "GC100", "GC400", "GC300"}));
+    selectRows({rowOf("GC400")});
+    choose(QStringLiteral("View Logs..."));
+    LogViewer *viewer = WindowAccessor::existing<LogViewer>();
+    ASSERT_NE(viewer, nullptr);
+    QStringList entries;
+    for (int i = 0; i < viewer->popCaches->count(); ++i)
+        entries << viewer->popCaches->itemText(i);
+    EXPECT_EQ(entries, QStringList({"GC200 - Alpha Mill", "GC100 - Bridge", "GC400 - Lake", "GC300 - Oak"}));
+    EXPECT_EQ(viewer->popCaches->currentText(), "GC400 - Lake");
+    EXPECT_EQ(viewer->windowTitle(), "Log Viewer: GC400");
+
+    // Narrowed by a search, the list shows one row: the viewer, opened again, lists that one.
+    QTest::keyClicks(w->txtSearchField->Handle(), QStringLiteral("mil"));
+    settle();
+    ASSERT_EQ(codes(), QStringList({"GC200"}));
+    choose(QStringLiteral("View Logs..."));
+    EXPECT_EQ(WindowAccessor::existing<LogViewer>(), viewer);
+    EXPECT_EQ(viewer->popCaches->count(), 1);
+    EXPECT_EQ(viewer->popCaches->currentText(), "GC200 - Alpha Mill");
+    EXPECT_EQ(viewer->windowTitle(), "Log Viewer: GC200");
 }
 
 TEST_F(ContextMenuTest, EditLogsMapAndWebPageActOnTheCurrentCache)
