@@ -312,10 +312,14 @@ struct ShownSmartListTest : ShownListTest {
     std::vector<Case> cases;
     std::mutex mutex;
     std::vector<std::thread::id> madeOn;   // the thread of each evaluation
+    CacheListModel model;
+    ShownList shown{&model};
 
     void SetUp() override
     {
         ShownListTest::SetUp();
+        model.showEveryColumn();
+        shown.setLibrary(&lib());
         Rules::Rule road{"Along the route", "within", "1", "km", "road.gpx"};
         road.shape = {{{45.5, 9.25}, {46, 10}, {46.6, 10.6}}};
         Rules::Rule area{"Inside the polygon", "of the file", "zone.kml", {}, "zone.kml"};
@@ -387,10 +391,6 @@ TEST_F(ShownSmartListTest, TheRulesAreMadeOnAThreadOfTheirOwnIntoTheSameRows)
 {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list);
-        CacheListModel model;
-        model.showEveryColumn();
-        ShownList shown(&model);
-        shown.setLibrary(&lib());
         madeOn.clear();
         shown.request(c.list, QString());
         shown.finishRefresh();
@@ -417,10 +417,6 @@ TEST_F(ShownSmartListTest, AListAskedForWhileTheRulesAreMadeTakesThePlaceOfTheir
 {
     std::atomic<bool> entered{false}, released{false};
     holdEvaluations(entered, released);
-    CacheListModel model;
-    model.showEveryColumn();
-    ShownList shown(&model);
-    shown.setLibrary(&lib());
     ASSERT_TRUE(shown.show("Weekend"));
     QSignalSpy filled(&shown, &ShownList::filled);
     shown.request("Road", QString());
@@ -441,10 +437,6 @@ TEST_F(ShownSmartListTest, ACacheMovedWhileTheRulesAreMadeIsInTheRows)
 {
     std::atomic<bool> entered{false}, released{false};
     holdEvaluations(entered, released);
-    CacheListModel model;
-    model.showEveryColumn();
-    ShownList shown(&model);
-    shown.setLibrary(&lib());
     shown.request("Road", QString());
     ASSERT_TRUE(turnUntil(entered));
     lib().connection().execute("update waypoints set latitude=45.75, longitude=9.625 where gcid='GC4'");
