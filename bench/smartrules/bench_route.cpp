@@ -9,10 +9,17 @@
 //
 // The line printed per route: its length, the seconds to take it, the
 // seconds of the statement and its rows (or the refusal), peak memory in MB.
+// For a route taken, a second line: the list made of it shown as the window
+// shows a list (ShownList::request), the library changed just before so its
+// rules are made anew: the longest time the list's thread did not turn its
+// event loop (a timer of no interval measures the gaps), and the seconds
+// until the rows were shown.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +28,8 @@
 #include "core/database/SmartSql.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/Library.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/ShownList.h"
 #include "../common/BenchLibrary.h"
 
 namespace {
@@ -49,6 +58,41 @@ double lengthKm(const std::vector<Point> &points)
         km += std::sqrt(dLat * dLat + dLon * dLon);
     }
     return km;
+}
+
+// Shows the smart list of `rules` named `name` as the window does, after a
+// change of the library; prints the longest gap of the event loop.
+void show(const QString &name, const SmartListManager::SmartListRules &rules)
+{
+    if (SmartListManager::createNamedSmartList(lib(), name, SmartListManager::CreateSmartXML(rules), false) != name) {
+        std::fprintf(stderr, "the list could not be made\n");
+        return;
+    }
+    lib().connection().execute(QStringLiteral("update waypoints set name=name where waypointid=1"));
+    lib().connection().commit();
+    CacheListModel model;
+    model.showEveryColumn();
+    ShownList shown(&model);
+    shown.setLibrary(&lib());
+    QEventLoop loop;
+    QObject::connect(&shown, &ShownList::filled, &loop, &QEventLoop::quit);
+    QElapsedTimer total, gap;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    });
+    total.start();
+    gap.start();
+    probe.start();
+    shown.request(name, QString());
+    loop.exec();
+    longest = std::max(longest, gap.nsecsElapsed());
+    std::printf("%-22s shown: window blocked at most %.3fs, rows after %.3fs, rows=%d peak=%.0fMB\n", "",
+                double(longest) / 1e9, double(total.nsecsElapsed()) / 1e9, model.rows(), peakMB());
+    std::fflush(stdout);
 }
 
 void run(const char *what, const QString &work, const std::vector<Point> &points)
@@ -80,6 +124,7 @@ void run(const char *what, const QString &work, const std::vector<Point> &points
     std::printf("%-22s length=%.0fkm take=%.3fs list=%.3fs caches=%ld peak=%.0fMB\n", what, lengthKm(points), take,
                 double(t.nsecsElapsed()) / 1e9, rows, peakMB());
     std::fflush(stdout);
+    show(QString::fromUtf8(what), rules);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/SmartListEvaluation.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 #include "workspace/CacheListFill.h"
@@ -12,6 +13,8 @@
 
 namespace {
 const int kRowsPerStep = 400;
+// How long a step waits for a smart list's statement being made, in milliseconds.
+const int kRulesWaitMs = 5;
 
 // The statement has a row limit: its rows are no list to narrow or keep.
 bool limited(const QString &statement)
@@ -29,6 +32,15 @@ ShownListRefresh::~ShownListRefresh()
 
 void ShownListRefresh::request(const QString &listName, const QString &search, bool typing, bool keepSelection)
 {
+    if (isRunning() && m_stage == Stage::Rules && m_evaluation) {
+        // Nothing of the running fill is shown yet: the newer request takes its place.
+        m_evaluation.reset();
+        m_hasPending = false;
+        m_pending.clear();
+        take(listName, search, typing, keepSelection);
+        begin();
+        return;
+    }
     if (isRunning()) {
         m_pending = listName;
         m_pendingSearch = search;
@@ -37,11 +49,16 @@ void ShownListRefresh::request(const QString &listName, const QString &search, b
         m_hasPending = true;
         return;
     }
+    take(listName, search, typing, keepSelection);
+    run();
+}
+
+void ShownListRefresh::take(const QString &listName, const QString &search, bool typing, bool keepSelection)
+{
     listname = listName;
     m_wanted = search;
     m_typing = typing;
     m_keepSelection = keepSelection;
-    run();
 }
 
 void ShownListRefresh::finishAll()
@@ -55,12 +72,13 @@ void ShownListRefresh::stop()
     m_hasPending = false;
     m_pending.clear();
     kill();
+    m_evaluation.reset();
     endFill();
 }
 
 void ShownListRefresh::begin()
 {
-    m_stage = Stage::Query;
+    m_stage = Stage::Rules;
     // The list shown, changed under the user and shown again with the same
     // search: the cache selected stays selected, so such an update never takes
     // the user (or the cache editor) back to the first row.
@@ -233,10 +251,31 @@ void ShownListRefresh::show()
     emit m_list.filled(row);
 }
 
+bool ShownListRefresh::rulesMade()
+{
+    Library *library = m_list.library();
+    if (!library)
+        return true;
+    if (!m_evaluation) {
+        m_evaluation = SmartListEvaluation::start(*library, listname);
+        if (!m_evaluation)
+            return true;
+    }
+    if (!m_evaluation->wait(kRulesWaitMs))
+        return false;
+    m_evaluation->keep(*library);
+    m_evaluation.reset();
+    return true;
+}
+
 bool ShownListRefresh::step()
 {
     CacheListModel *model = m_list.model();
     switch (m_stage) {
+    case Stage::Rules:
+        if (rulesMade())
+            m_stage = Stage::Query;
+        return true;
     case Stage::Query:
         // Commit, build and run the list's statement; the list is emptied.
         m_search = m_wanted;
@@ -289,10 +328,7 @@ void ShownListRefresh::startPending()
     if (!m_hasPending)
         return;
     m_hasPending = false;
-    listname = m_pending;
-    m_wanted = m_pendingSearch;
-    m_typing = m_pendingTyping;
-    m_keepSelection = m_pendingKeep;
+    take(m_pending, m_pendingSearch, m_pendingTyping, m_pendingKeep);
     m_pending.clear();
     run();
 }

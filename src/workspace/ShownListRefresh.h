@@ -8,6 +8,7 @@
 
 class CacheListFill;
 class ShownList;
+class SmartListEvaluation;
 namespace CacheQueries {
 class CacheRows;
 }
@@ -18,6 +19,11 @@ class CacheRows;
 // of the list, so the window stays responsive. A request made while a fill
 // runs is kept, and the newest such request runs as soon as the current one
 // has ended.
+//
+// A smart list's rules are first made into its statement on a thread of
+// their own (SmartListEvaluation: the caches along a route or inside an area
+// are looked up there), while the rows shown stay as they are; a request made
+// meanwhile takes the place of the one whose rules are being made.
 //
 // The ways it is quick: a list shown without a search keeps its rows, and a
 // keystroke for it is answered from them without the database
@@ -53,8 +59,13 @@ protected:
     void finish() override;
 
 private:
-    enum class Stage { Query, Fill, Show, Done };
+    enum class Stage { Rules, Query, Fill, Show, Done };
     void startPending();
+    // Takes the request, to run from its start.
+    void take(const QString &listName, const QString &search, bool typing, bool keepSelection);
+    // The list's statement is made (on a thread of its own for a smart list)
+    // or is to be made by the query; false while it is being made.
+    bool rulesMade();
     void endFill();
     bool startNarrowed();
     bool showFromHeld();
@@ -77,6 +88,7 @@ private:
 
     ShownList &m_list;
     Stage m_stage = Stage::Query;
+    std::unique_ptr<SmartListEvaluation> m_evaluation;   // the smart list's rules being made into its statement
     std::unique_ptr<CacheListFill> m_fill;
     std::unique_ptr<CacheQueries::CacheRows> m_records;   // the rows of a narrowed fill
     quint64 m_generation = 0;

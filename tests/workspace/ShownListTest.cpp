@@ -1,11 +1,17 @@
 #include <QSignalSpy>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "CoreTest.h"
 #include "TestLibrary.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/SmartListEvaluation.h"
+#include "core/smartlists/SmartListManager.h"
 #include "core/challenges/ChallengeStore.h"
 #include "core/challenges/Challenges.h"
 #include "core/edits/CacheEdits.h"
@@ -287,6 +293,160 @@ TEST_F(ShownListTest, SortingByTheNewestLogsDaysGivesTheOrderOfTheLogsThemselves
     EXPECT_EQ(sorted(Columns::Id::LastLog, true), lastLogDown);
     EXPECT_EQ(sorted(Columns::Id::LastFoundOn, false), lastFound);
     EXPECT_EQ(sorted(Columns::Id::LastFoundOn, true), lastFoundDown);
+}
+
+} // namespace
+
+namespace {
+
+// Smart lists of place rules over the six caches: a road through GC1, GC2
+// and GC6 (GC5 lies 2.7 km off it), an area round GC1, GC2 and GC5, and the
+// caches within 100 km of GC3.
+struct ShownSmartListTest : ShownListTest {
+    using Rules = SmartListManager::SmartListRules;
+    struct Case {
+        const char *list;
+        Rules::Rule rule;
+        QStringList codes;
+    };
+    std::vector<Case> cases;
+    std::mutex mutex;
+    std::vector<std::thread::id> madeOn;   // the thread of each evaluation
+    CacheListModel model;
+    ShownList shown{&model};
+
+    void SetUp() override
+    {
+        ShownListTest::SetUp();
+        model.showEveryColumn();
+        shown.setLibrary(&lib());
+        Rules::Rule road{"Along the route", "within", "1", "km", "road.gpx"};
+        road.shape = {{{45.5, 9.25}, {46, 10}, {46.6, 10.6}}};
+        Rules::Rule area{"Inside the polygon", "of the file", "zone.kml", {}, "zone.kml"};
+        area.shape = {{{45, 9}, {45, 10.2}, {46.2, 10.2}, {46.2, 9}, {45, 9}}};
+        Rules::Rule near{"Distance from a point", "is less than", "100", "km", "N 47 06.000 E 11 12.000"};
+        near.point = GeoShapes::Point{47.1, 11.2};
+        cases = {{"Road", road, {"GC1", "GC2", "GC6"}},
+                 {"Area", area, {"GC1", "GC2", "GC5"}},
+                 {"Near", near, {"GC3", "GC6"}}};
+        for (const Case &c : cases) {
+            Rules rules;
+            rules.rules = {c.rule};
+            ASSERT_EQ(SmartListManager::createNamedSmartList(lib(), c.list, SmartListManager::CreateSmartXML(rules), false),
+                      c.list);
+        }
+        SmartListEvaluation::setWorkerHook([this](const std::atomic<bool> &) {
+            std::lock_guard<std::mutex> lock(mutex);
+            madeOn.push_back(std::this_thread::get_id());
+        });
+    }
+    void TearDown() override
+    {
+        SmartListEvaluation::setWorkerHook(nullptr);
+        ShownListTest::TearDown();
+    }
+    // The codes of the rows, in their order.
+    static QStringList codesOf(const CacheListModel &model)
+    {
+        QStringList out;
+        for (int r = 0; r < model.rows(); ++r)
+            out << QString::fromUtf8(model.codeAt(r));
+        return out;
+    }
+    // The codes the list's statement gives when the program's own connection makes it.
+    QStringList madeHere(const QString &list)
+    {
+        const QString description = SmartListManager::GetXMLDesc(lib().connection(), list);
+        const SmartListManager::SmartStatement made =
+            SmartListManager::makeSmartStatement(lib().connection(), {description, lib().settings().home, 0, QDate::currentDate()});
+        EXPECT_TRUE(made.told.isEmpty()) << made.told.join(" | ").toStdString();
+        QStringList out;
+        for (auto rs = lib().connection().select(made.sql); rs && !rs->eof(); rs->moveNext())
+            out << rs->field("gcid");
+        return out;
+    }
+    // Holds each evaluation until `released` (or until it is to stop); `entered` once one is held.
+    void holdEvaluations(std::atomic<bool> &entered, std::atomic<bool> &released)
+    {
+        SmartListEvaluation::setWorkerHook([&entered, &released](const std::atomic<bool> &stop) {
+            entered = true;
+            while (!released && !stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    // Turns the event loop until an evaluation is held.
+    static bool turnUntil(const std::atomic<bool> &entered)
+    {
+        for (int i = 0; i < 60000 && !entered; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return entered;
+    }
+};
+
+// Each list's rules are made into its statement on a thread other than the
+// list's, and the rows are the caches the statement made here gives.
+TEST_F(ShownSmartListTest, TheRulesAreMadeOnAThreadOfTheirOwnIntoTheSameRows)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        madeOn.clear();
+        shown.request(c.list, QString());
+        shown.finishRefresh();
+        ASSERT_EQ(madeOn.size(), 1u);
+        EXPECT_NE(madeOn.front(), std::this_thread::get_id());
+        QStringList rows = codesOf(model);
+        rows.sort();
+        EXPECT_EQ(rows, c.codes);
+        QStringList here = madeHere(c.list);
+        here.sort();
+        EXPECT_EQ(rows, here);
+        // Shown again with nothing changed: the statement made is taken as it is.
+        shown.request(c.list, QString());
+        shown.finishRefresh();
+        EXPECT_EQ(madeOn.size(), 1u);
+        EXPECT_EQ(cellsOf(model), freshRead(c.list));
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+// While a list's rules are being made the rows shown stay; a list asked for
+// meanwhile takes its place, and only that one is shown.
+TEST_F(ShownSmartListTest, AListAskedForWhileTheRulesAreMadeTakesThePlaceOfTheirList)
+{
+    std::atomic<bool> entered{false}, released{false};
+    holdEvaluations(entered, released);
+    ASSERT_TRUE(shown.show("Weekend"));
+    QSignalSpy filled(&shown, &ShownList::filled);
+    shown.request("Road", QString());
+    ASSERT_TRUE(turnUntil(entered));
+    EXPECT_EQ(codesOf(model), QStringList({"GC1", "GC2", "GC3"}));
+    EXPECT_TRUE(shown.isRefreshing());
+    shown.request("Holiday", QString());
+    shown.finishRefresh();
+    EXPECT_EQ(filled.count(), 1);
+    EXPECT_EQ(shown.list(), "Holiday");
+    EXPECT_EQ(codesOf(model), QStringList({"GC3", "GC4"}));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+// A write of the library while the rules are made (on the library as it was)
+// is in the rows: what was made of the older library is not taken.
+TEST_F(ShownSmartListTest, ACacheMovedWhileTheRulesAreMadeIsInTheRows)
+{
+    std::atomic<bool> entered{false}, released{false};
+    holdEvaluations(entered, released);
+    shown.request("Road", QString());
+    ASSERT_TRUE(turnUntil(entered));
+    lib().connection().execute("update waypoints set latitude=45.75, longitude=9.625 where gcid='GC4'");
+    ASSERT_TRUE(lib().connection().commit());
+    released = true;
+    shown.finishRefresh();
+    QStringList rows = codesOf(model);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"GC1", "GC2", "GC4", "GC6"}));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 
 #include "core/database/PreparedStatements.h"
+#include "core/database/SmartStatements.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
 
 LibraryHandle::LibraryHandle(std::unique_ptr<SqlDatabase> connection, const LibrarySettings &settings)
-    : m_db(std::move(connection)), m_statements(std::make_unique<PreparedStatements>(*m_db)), m_settings(settings)
+    : m_db(std::move(connection)), m_statements(std::make_unique<PreparedStatements>(*m_db)),
+      m_smartStatements(std::make_unique<SmartStatements>()), m_settings(settings)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "core/platform/SqlDatabase.h"
 
 class PreparedStatements;
+class SmartStatements;
 
 // What the code below the library's face (Library) works on an open library
 // through: its connection, the statements of its hot paths kept on it, the
@@ -25,6 +26,8 @@ public:
     bool isReadOnly() const { return m_db->isReadOnly(); }
     // The statements of the library's hot paths, prepared once on its connection.
     PreparedStatements &statements() { return *m_statements; }
+    // The statements of smart lists made for the library as it reads now.
+    SmartStatements &smartStatements() { return *m_smartStatements; }
 
     const LibrarySettings &settings() const { return m_settings; }
     void setSettings(const LibrarySettings &settings) { m_settings = settings; }
@@ -57,6 +60,7 @@ protected:
 private:
     std::unique_ptr<SqlDatabase> m_db;
     std::unique_ptr<PreparedStatements> m_statements;
+    std::unique_ptr<SmartStatements> m_smartStatements;
     LibrarySettings m_settings;
     bool m_damageSaid = false;
 };

@@ -12,6 +12,7 @@
 #include "core/database/Columns.h"
 #include "core/database/LibraryHandle.h"
 #include "core/database/SmartRules.h"
+#include "core/database/SmartStatements.h"
 #include "core/database/SpatialIndex.h"
 #include "core/database/tvDatabase.h"
 #include "core/platform/Notice.h"
@@ -188,19 +189,29 @@ std::optional<PlaceParts> placeParts(const QString &noun, const QString &operati
     return parts;
 }
 
+// What a statement is made with: the connection that reads the library, the
+// home "Distance from Home" measures from, the day the rules on dates count
+// from, and the messages to tell (in their order) once it is made.
+struct Making {
+    SqlDatabase &db;
+    std::optional<GeoShapes::Point> home;
+    QDate today;
+    QStringList told;
+};
+
 // The condition of the caches a place rule finds: their waypointids, as the
 // index of positions gives them.
-std::optional<QString> placeCondition(LibraryHandle &library, const Rule &r)
+std::optional<QString> placeCondition(Making &making, const Rule &r)
 {
     const std::optional<PlaceParts> parts = placeParts(r.noun, r.operation, r.adj, r.unit, r.place, r.shape);
     if (!parts)
         return std::nullopt;
-    SqlDatabase *db = &library.connection();
+    SqlDatabase *db = &making.db;
     const QString none = QStringLiteral("waypointid in ()");
 
     std::optional<GeoShapes::Point> centre = parts->point;
     if (sameText(r.noun, kNearHome)) {
-        centre = library.settings().home;
+        centre = making.home;
     } else if (sameText(r.noun, kNearCache)) {
         // The cache's place as the index keeps it.
         QString error;
@@ -238,7 +249,7 @@ std::optional<QString> placeCondition(LibraryHandle &library, const Rule &r)
             ids.push_back(h.id);
     }
     if (!answer.ok()) {
-        Notice::tell(QCoreApplication::translate("SmartSql", "The places of the smart list could not be found: ") + answer.error);
+        making.told << QCoreApplication::translate("SmartSql", "The places of the smart list could not be found: ") + answer.error;
         return none;
     }
     std::sort(ids.begin(), ids.end());
@@ -271,12 +282,12 @@ QString leftQueryCondition(bool yes)
 }
 
 // One rule as SQL: column, operator, the quoted value and what follows it.
-std::optional<QString> condition(LibraryHandle &library, const Rule &r, QDate today)
+std::optional<QString> condition(Making &making, const Rule &r)
 {
     if (isPlaceNoun(r.noun))
-        return placeCondition(library, r);
+        return placeCondition(making, r);
     if (SmartRules::isRuleNoun(r.noun))
-        return SmartRules::condition(r.noun, r.operation, r.adj, today);
+        return SmartRules::condition(r.noun, r.operation, r.adj, making.today);
     const bool leftQuery = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery));
     if (leftQuery && stateOperations(r.noun).contains(r.operation, Qt::CaseInsensitive))
         return leftQueryCondition(sameText(r.operation, QStringLiteral("yes")));
@@ -330,9 +341,9 @@ QString xmlText(const QString &value)
     return out;
 }
 
-QString unreadable()
+QString unreadable(Making &making)
 {
-    Notice::tell(QCoreApplication::translate("SmartSql", "Failed to load smart playlist xml description."));
+    making.told << QCoreApplication::translate("SmartSql", "Failed to load smart playlist xml description.");
     return kNothing;
 }
 
@@ -380,9 +391,27 @@ QString CreateSmartSQL(LibraryHandle &library, const QString &description, int m
 
 QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit, QDate today)
 {
+    const SmartStatements::Key key{description, library.settings().home, maxLimit, today};
+    if (const std::optional<QString> kept = library.smartStatements().find(library.connection(), key))
+        return *kept;
+    const SmartStatement made = makeSmartStatement(library.connection(), key);
+    // One made without a word to say is kept for the statements that follow
+    // while the library reads as it does now.
+    if (made.told.isEmpty())
+        library.smartStatements().keep(library.connection(), key, made.sql);
+    for (const QString &text : made.told)
+        Notice::tell(text);
+    return made.sql;
+}
+
+namespace {
+
+// The statement of the rules, the conditions joined (see CreateSmartSQL).
+QString statementOf(Making &making, const QString &description, int maxLimit)
+{
     QDomDocument doc;
     if (description.trimmed().isEmpty() || !doc.setContent(description))
-        return unreadable();
+        return unreadable(making);
     const QDomElement root = doc.documentElement();
 
     QString conditions;
@@ -392,24 +421,24 @@ QString CreateSmartSQL(LibraryHandle &library, const QString &description, int m
     for (QDomElement branch = root.firstChildElement(); !branch.isNull(); branch = branch.nextSiblingElement()) {
         const Rule r = readRule(branch);
         if (!r.hasNoun || !r.hasOperation || !r.hasAdj)
-            return unreadable();
+            return unreadable(making);
         if (!r.connective.isEmpty()) {
             // Only the two connectives ever reach the statement.
             const QString c = r.connective.toLower();
             if (c != QLatin1String(" and ") && c != QLatin1String(" or "))
-                return unreadable();
+                return unreadable(making);
             connective = c;
         }
-        const std::optional<QString> cond = condition(library, r, today);
+        const std::optional<QString> cond = condition(making, r);
         if (!cond)
-            return unreadable();
+            return unreadable(making);
         conditions += *cond + connective;
         if (r.hasLimit)
             limitText = r.limit;
         ++rules;
     }
     if (rules == 0)
-        return unreadable();
+        return unreadable(making);
     conditions.chop(connective.size());
 
     // The limit goes into the statement as a whole number only.
@@ -423,6 +452,15 @@ QString CreateSmartSQL(LibraryHandle &library, const QString &description, int m
         limitClause = QStringLiteral(" limit ") + QString::number(qint64(v));
 
     return QStringLiteral("select * from waypoints where ") + conditions + limitClause;
+}
+
+} // namespace
+
+SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key)
+{
+    Making making{db, key.home, key.today, {}};
+    QString sql = statementOf(making, key.description, key.maxLimit);
+    return {std::move(sql), std::move(making.told)};
 }
 
 // ---------------------------------------------------------------- the editor's result

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/SmartStatements.h"
 #include "core/tools/GeoShapes.h"
 
 class LibraryHandle;
@@ -27,7 +28,19 @@ namespace SmartListManager {
 // Home" measures from the home of its settings (none: the rule finds nothing).
 QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit = 0);
 // The same, with the rules on dates (SmartRules) measured from the day `today`.
+// A statement made while the library read as it reads now (by this or by a
+// SmartListEvaluation) is not made again (SmartStatements).
 QString CreateSmartSQL(LibraryHandle &library, const QString &description, int maxLimit, QDate today);
+
+// A statement as CreateSmartSQL makes it, and the messages it would tell
+// (told by the caller, in their order).
+struct SmartStatement {
+    QString sql;
+    QStringList told;
+};
+// Makes the statement of `key` reading the library through `db`: any
+// connection that reads it, on any thread (nothing is told from here).
+SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key);
 
 // The rules on attributes, dates, what a cache has, favourite points and
 // ownership are SmartRules' (database/SmartRules.h).

@@ -224,53 +224,69 @@ TEST(Startup, TheChooserAskedForAtStartUpDecidesWhichDatabaseOpens)
     EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/second.rsd"));
 }
 
+// A text file, and one that begins with a library's header (in the
+// write-ahead-log mode), where the library should be: each stays byte for
+// byte as it was, and nothing is made beside it.
 TEST(Startup, AFileThatIsNoLibraryIsSaidOnceAndTheChooserLeadsToANewOne)
 {
-    TestHome home;
-    QDir().mkpath(dataFolder(home));
-    QFile bad(dataFolder(home) + "/trovellaLibrary.rsd");
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("this is not a database, and must stay as it is\n");
-    bad.close();
+    for (const QByteArray &head : {QByteArray(), QByteArray("SQLite format 3\0\x10\0\x02\x02", 20)}) {
+        SCOPED_TRACE(head.isEmpty() ? "a text file" : "a text file with a library's header");
+        TestHome home;
+        QDir().mkpath(dataFolder(home));
+        const QString path = dataFolder(home) + "/trovellaLibrary.rsd";
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(head + "this is not a database, and must stay as it is\n");
+        bad.close();
+        const auto untouched = [&] {
+            EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+            EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+            EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+            ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bad.readAll(), head + "this is not a database, and must stay as it is\n");
+            bad.close();
+        };
 
-    // Quit: the program ends before the main window shows.
-    {
-        TestApp app;
-        ModalScript::clear();
-        ModalScript::queueAnswer(Dialogs::Answer::Cancel);
-        app.start();
-        EXPECT_TRUE(app->quitRequested());
-        EXPECT_EQ(app->requestedExitCode(), 0);
-        EXPECT_FALSE(app->startupComplete());
-        EXPECT_FALSE(MainWindow::instance()->isVisible());
-        ASSERT_EQ(ModalScript::shownTexts().size(), 1);
-        EXPECT_TRUE(ModalScript::lastShown().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+        // Quit: the program ends before the main window shows.
+        {
+            TestApp app;
+            ModalScript::clear();
+            ModalScript::queueAnswer(Dialogs::Answer::Cancel);
+            app.start();
+            EXPECT_TRUE(app->quitRequested());
+            EXPECT_EQ(app->requestedExitCode(), 0);
+            EXPECT_FALSE(app->startupComplete());
+            EXPECT_FALSE(MainWindow::instance()->isVisible());
+            ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+            EXPECT_TRUE(ModalScript::lastShown().startsWith("The library \"trovellaLibrary\" cannot be opened: "));
+        }
+        untouched();
+        // Return: the chooser, in which the user makes a new library and opens it.
+        {
+            TestApp app;
+            ModalScript::clear();
+            ModalScript::queueKey(Qt::Key_Return);
+            ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
+                auto *chooser = static_cast<frmSelectDB *>(w);
+                QTest::mouseClick(chooser->btnAddDB, Qt::LeftButton);
+                ASSERT_NE(chooser->nameEditor(), nullptr);
+                QTest::keyClicks(chooser->nameEditor(), "Fresh");
+                QTest::keyClick(chooser->nameEditor(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                const auto rows = chooser->lstDatabases->findItems("Fresh", Qt::MatchExactly, 2);
+                ASSERT_EQ(rows.size(), 1);
+                chooser->lstDatabases->setCurrentItem(rows.first());
+                QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
+            });
+            app.start();
+            ASSERT_TRUE(app->startupComplete());
+            EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
+            EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/Fresh.rsd"));
+            EXPECT_TRUE(MainWindow::instance()->isVisible());
+            untouched();
+        }
+        untouched();
     }
-    // Return: the chooser, in which the user makes a new library and opens it.
-    {
-        TestApp app;
-        ModalScript::clear();
-        ModalScript::queueKey(Qt::Key_Return);
-        ModalScript::queueScript("frmSelectDB", [](QWidget *w) {
-            auto *chooser = static_cast<frmSelectDB *>(w);
-            QTest::mouseClick(chooser->btnAddDB, Qt::LeftButton);
-            ASSERT_NE(chooser->nameEditor(), nullptr);
-            QTest::keyClicks(chooser->nameEditor(), "Fresh");
-            QTest::keyClick(chooser->nameEditor(), Qt::Key_Return);
-            QCoreApplication::processEvents();
-            const auto rows = chooser->lstDatabases->findItems("Fresh", Qt::MatchExactly, 2);
-            ASSERT_EQ(rows.size(), 1);
-            chooser->lstDatabases->setCurrentItem(rows.first());
-            QTest::mouseClick(chooser->btnSelect, Qt::LeftButton);
-        });
-        app.start();
-        ASSERT_TRUE(app->startupComplete());
-        EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join(" / ").toStdString();
-        EXPECT_TRUE(tvDatabase::db->databaseFile().endsWith("/Fresh.rsd"));
-        EXPECT_TRUE(MainWindow::instance()->isVisible());
-    }
-    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bad.readAll(), "this is not a database, and must stay as it is\n");
 }
 
 TEST(Startup, ADataFolderThatCannotBeMadeEndsTheProgram)

@@ -2,12 +2,17 @@
 // the list shows the caches the index of positions finds.
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "gui/app/LibraryOpening.h"
 #include "ModalScript.h"
 #include "SmartListFixture.h"
+#include "core/database/SmartListEvaluation.h"
 #include "core/database/SpatialIndex.h"
 #include "core/tools/ShapeFile.h"
 #include "gui/controls/UtilityButton.h"
@@ -36,6 +41,11 @@ struct SmartPlaceTest : SmartListTest {
                 out << h.code;
         out.sort();
         return out;
+    }
+    static bool writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     }
     void setHome(double lat, double lon)
     {
@@ -228,6 +238,56 @@ TEST_F(SmartPlaceTest, ARouteZigzaggingFarFromSideToSideIsRefusedAndTheEditorGoe
     ASSERT_EQ(smartListNames(), QStringList({kBase}));
     choose(kBase);
     EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"}));
+}
+
+// OK on a route rule: the window's event loop goes on turning while the
+// list's rules are made (held on their thread until a probe timer has ticked
+// on the window's thread many times), and the list appears afterwards.
+TEST_F(SmartPlaceTest, TheWindowAnswersWhileARouteListIsMadeAndShowsItAfterwards)
+{
+    // A road through GC5A1 (45.1, 9.0) and GC5A2 (45.2, 9.1).
+    const QString road = home.path() + "/road.gpx";
+    ASSERT_TRUE(writeFile(road, "<gpx version=\"1.1\"><rte><rtept lat=\"45.1\" lon=\"9.0\"/>"
+                                "<rtept lat=\"45.2\" lon=\"9.1\"/></rte></gpx>\n"));
+    const int kTicks = 50;
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhenMade{-1};
+    std::atomic<bool> onTheWindowsThread{true};
+    const std::thread::id windowThread = std::this_thread::get_id();
+    struct HookGone {
+        ~HookGone() { SmartListEvaluation::setWorkerHook(nullptr); }
+    } hookGone;
+    SmartListEvaluation::setWorkerHook([&](const std::atomic<bool> &stop) {
+        onTheWindowsThread = std::this_thread::get_id() == windowThread;
+        // (a window that stopped turning would hold it here for a minute, not for ever)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ticks < kTicks && !stop && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ticksWhenMade = ticks.load();
+    });
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&ticks] { ++ticks; });
+    nextRun([road](SL *w) {
+        ui::pick(w->popLabel(1), "Along the route");
+        ui::type(w->txtData(1), "1");
+        ui::pick(w->popUnit(1), "km");
+        ModalScript::queueFile(road);
+        ui::click(w->btnPlace(1));
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->txtPlace(1)->text() == "road.gpx"; }, 60000))
+            << w->txtPlace(1)->text().toStdString();
+        ui::click(w->btnOK);
+    });
+    SmartCacheListWindow::AddSmartPlaylist();
+    // The list is asked for; its rows come once its rules are made.
+    probe.start();
+    const bool shown = QTest::qWaitFor([this] { return !main->isRefreshing() && main->LastRefresh() == kBase; }, 60000);
+    probe.stop();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(onTheWindowsThread);
+    EXPECT_GE(ticksWhenMade.load(), kTicks);
+    EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"}));
+    EXPECT_EQ(ModalScript::shownTexts().size(), 1) << ModalScript::shownTexts().join("|").toStdString();
 }
 
 } // namespace
