@@ -780,6 +780,10 @@ Der Export wurde abgebrochen.</translation>
         <source>The log of %1 is stored as yours.</source>
         <translation>Das Log von %1 ist als Ihres gespeichert.</translation>
     </message>
+    <message>
+        <source>You marked no cache found on %1.</source>
+        <translation>Sie haben am %1 keinen Cache als gefunden markiert.</translation>
+    </message>
 </context>
 <context>
     <name>Decodings</name>
@@ -1798,6 +1802,10 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>The cache is not in the library: its placeholders are empty.</source>
         <translation>Der Cache ist nicht in der Bibliothek: seine Platzhalter bleiben leer.</translation>
+    </message>
+    <message>
+        <source>Line %1 starts like a field note: read back, the draft would end there.</source>
+        <translation>Zeile %1 beginnt wie eine Feldnotiz: wieder eingelesen, endete der Entwurf dort.</translation>
     </message>
 </context>
 <context>

@@ -607,6 +607,18 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
         <source>Save Drafts File</source>
         <translation>Entwurfsdatei sichern</translation>
     </message>
+    <message>
+        <source>Found on</source>
+        <translation>Gefunden am</translation>
+    </message>
+    <message>
+        <source>A visit for each cache you marked found on the day.</source>
+        <translation>Ein Besuch für jeden Cache, den Sie an diesem Tag als gefunden markiert haben.</translation>
+    </message>
+    <message>
+        <source>Found on %1</source>
+        <translation>Gefunden am %1</translation>
+    </message>
 </context>
 <context>
     <name>frmDistCalc</name>

@@ -5,10 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/Library.h"
 #include "core/compose/OwnLogStore.h"
+#include "core/stats/OwnLogs.h"
 #include "core/platform/CheckedFile.h"
+#include "core/stats/FindStats.h"
 
 namespace ComposeCommands {
 
@@ -33,6 +36,38 @@ std::optional<QList<FieldNotes::Note>> visits(const QString &file, QString *prob
     if (bytes.size() > kMaxFieldNotesBytes)
         return fail(QCoreApplication::translate("FieldNotes", "The file is too large to be a field notes file."));
     return FieldNotes::parse(FieldNotes::decode(bytes));
+}
+
+std::optional<QList<FieldNotes::Note>> visitsFoundOn(Library &library, const QDate &day, const QTimeZone &zone,
+                                                     QString *problem)
+{
+    const std::optional<std::vector<FindStats::FoundCache>> found = FindStats::foundCaches(library, QString(), std::nullopt);
+    if (!found) {
+        if (problem)
+            *problem = QCoreApplication::translate("ComposeCommands", "The library could not be read.");
+        return std::nullopt;
+    }
+    // The record keeps each find's moment as the user's own clock read it.
+    std::vector<std::pair<QString, QString>> finds;   // moment, code
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const FindStats::FoundCache &f : *found) {
+        const QString moment = OwnLogs::momentText(f.find.moment);
+        if (moment.startsWith(date))
+            finds.emplace_back(moment, f.find.code);
+    }
+    if (finds.empty()) {
+        if (problem)
+            *problem = QCoreApplication::translate("ComposeCommands", "You marked no cache found on %1.")
+                           .arg(date);
+        return std::nullopt;
+    }
+    std::stable_sort(finds.begin(), finds.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<FieldNotes::Note> visits;
+    for (const auto &[moment, code] : finds) {
+        const QTime time = QTime::fromString(moment.mid(11), QStringLiteral("HH:mm:ss"));
+        visits.append({code, QDateTime(day, time, zone).toUTC(), QStringLiteral("Found it"), QString()});
+    }
+    return visits;
 }
 
 std::optional<LogTemplates::Templates> templates(QString *problem)

@@ -27,6 +27,13 @@ namespace ComposeCommands {
 // touched. Nothing, with the reason, when the file cannot be read.
 std::optional<QList<FieldNotes::Note>> visits(const QString &file, QString *problem);
 
+// A visit ("Found it", no text) for each find of the user's record (the
+// find logs and the finds dated by hand, as the statistics read them) on
+// `day` in the user's time zone, in the order of the finds' moments. Nothing,
+// with the reason, when the library cannot be read or has no find that day.
+std::optional<QList<FieldNotes::Note>> visitsFoundOn(Library &library, const QDate &day, const QTimeZone &zone,
+                                                     QString *problem);
+
 // The templates of the preferences folder's file (the built-in ones where it has none).
 std::optional<LogTemplates::Templates> templates(QString *problem);
 // The templates kept in the preferences folder's file.

@@ -167,6 +167,26 @@ TEST(LogComposer, OverLengthAndBlankRunsAreMarked)
     EXPECT_EQ(runs[2], (LogComposer::Mark{Kind::BlankLines, 2, 9, {}}));
 }
 
+TEST(LogComposer, ALineThatStartsAsAFieldNoteIsMarked)
+{
+    using Kind = LogComposer::Mark::Kind;
+    // The first line follows the note's own start, so it cannot start one; a later line can.
+    const QString text = "GC1,2024-05-01 on the first line is fine\n"
+                         "Then on to\n"
+                         "  gc2abc,2024-05-02T10:00Z,Found it,\"next\n"
+                         "GC3, not a date\n"
+                         "GC4 2024-05-03 without a comma";
+    const auto marks = LogComposer::check(text);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], (LogComposer::Mark{Kind::SplitsNote, 0, 3, {}}));
+    EXPECT_EQ(LogComposer::markText(marks[0]), "Line 3 starts like a field note: read back, the draft would end there.");
+    // What the mark warns of: the drafts file read back is split at that line.
+    const QList<FieldNotes::Note> back =
+        FieldNotes::parse(FieldNotes::decode(FieldNotes::encode({visit("GC9", "2024-05-01T10:00:00Z", "Found it", text)})));
+    EXPECT_GT(back.size(), 1);
+    EXPECT_NE(back[0].text, text);
+}
+
 TEST(LogComposer, TheDraftsFileIsReadBackToTheSameVisitsAndTexts)
 {
     const QList<FieldNotes::Note> notes = {

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 
 #include "CoreTest.h"
+#include "core/Library.h"
+#include "core/compose/OwnLogStore.h"
 #include "core/compose/LogTemplates.h"
 #include "workspace/ComposeCommands.h"
 
@@ -103,6 +105,48 @@ TEST_F(ComposeCommandsTest, TheSummaryNamesTheMarksAndBadInputIsSaid)
     EXPECT_TRUE(missing.messages[0].startsWith("The field notes could not be read:"));
     const Outcome unwritable = ComposeCommands::compose(lib(), notes, home() + "/no/such/folder/d.txt", request, {}, false);
     EXPECT_FALSE(unwritable.done);
+}
+
+TEST_F(ComposeCommandsTest, TheCachesFoundOnADayAreItsVisitsInTheOrderOfTheirFinds)
+{
+    // The user is two hours east of UTC; the finds are stored as the user's clock read them.
+    const QTimeZone zone(2 * 3600);
+    const auto find = [&](const char *code, int day, int hour, int minute) {
+        const QDateTime local(QDate(2024, 3, day), QTime(hour, minute), zone);
+        QString error;
+        ASSERT_TRUE(OwnLogStore::store(lib(), {code, "Found it", local.toUTC(), "log"}, zone, &error))
+            << error.toStdString();
+    };
+    find("GCK003", 1, 23, 59);   // the day before
+    find("GCK005", 2, 23, 59);
+    find("GCK001", 3, 0, 1);     // the day after
+    find("GCK002", 2, 10, 0);    // a cache found before, found again
+    find("GCK004", 2, 0, 1);
+    // A find dated by hand, with no log of the user's that day.
+    lib().connection().execute("update waypoints set lastfound='2024-03-02 12:30:00' where gcid='GCK003'");
+
+    QString problem;
+    const auto visits = ComposeCommands::visitsFoundOn(lib(), QDate(2024, 3, 2), zone, &problem);
+    ASSERT_TRUE(visits) << problem.toStdString();
+    QStringList seen;
+    for (const FieldNotes::Note &v : *visits) {
+        EXPECT_EQ(v.type, "Found it");
+        EXPECT_TRUE(v.text.isEmpty());
+        seen << v.code + " " + v.when.toTimeZone(zone).toString("yyyy-MM-dd HH:mm");
+    }
+    EXPECT_EQ(seen, QStringList({"GCK004 2024-03-02 00:01", "GCK002 2024-03-02 10:00", "GCK003 2024-03-02 12:30",
+                                 "GCK005 2024-03-02 23:59"}));
+    // Composed, they are the day's finds in order.
+    ComposeCommands::Request request;
+    request.zone = zone;
+    const auto drafts = ComposeCommands::drafts(lib(), *visits, LogTemplates::defaults(), request, &problem);
+    ASSERT_TRUE(drafts);
+    ASSERT_EQ(drafts->size(), 4u);
+    EXPECT_EQ((*drafts)[0].name, "Challenge: Two Traditionals");
+
+    // A day without a find says so.
+    EXPECT_FALSE(ComposeCommands::visitsFoundOn(lib(), QDate(2024, 3, 4), zone, &problem));
+    EXPECT_EQ(problem, "You marked no cache found on 2024-03-04.");
 }
 
 } // namespace

@@ -195,6 +195,9 @@ std::vector<Mark> check(const QString &text)
             marks.push_back({Mark::Kind::BlankLines, run, i + 1, QString()});
         i += std::max(run, 1);
     }
+    for (int i = 1; i < lines.size(); ++i)
+        if (FieldNotes::startsAsNote(lines[i]))
+            marks.push_back({Mark::Kind::SplitsNote, 0, i + 1, QString()});
     QStringList seen;
     QRegularExpressionMatchIterator it = bracketed().globalMatch(text);
     while (it.hasNext()) {
@@ -220,6 +223,10 @@ QString markText(const Mark &mark)
             .arg(mark.line);
     case Mark::Kind::Unknown:
         return QCoreApplication::translate("LogComposer", "%1 is no placeholder: it is left as typed.").arg(mark.text);
+    case Mark::Kind::SplitsNote:
+        return QCoreApplication::translate("LogComposer",
+                                           "Line %1 starts like a field note: read back, the draft would end there.")
+            .arg(mark.line);
     case Mark::Kind::NotInLibrary:
         return QCoreApplication::translate("LogComposer", "The cache is not in the library: its placeholders are empty.");
     }

@@ -50,6 +50,7 @@ struct Mark {
         TooLong,       // `count`: the text's length
         BlankLines,    // `line`: the first line of a run of blank lines the upload would drop; `count`: its length
         Unknown,       // `text`: the placeholder as typed
+        SplitsNote,    // `line`: a line (not the first) that starts as a field note does: read back, the draft ends there
         NotInLibrary,  // the cache is not in the library: its placeholders are empty
     };
     Kind kind = Kind::TooLong;
@@ -63,7 +64,9 @@ struct Mark {
 };
 // The marks of a text (every kind but NotInLibrary): over kMaxLength
 // characters; two or more blank lines in a row (the upload keeps one);
-// a bracketed word of capitals that is no placeholder or was not filled.
+// a bracketed word of capitals that is no placeholder or was not filled;
+// a line after the first that starts as a field note (CODE,YYYY-MM-DD...),
+// where the drafts file read back would end the draft and start a note.
 std::vector<Mark> check(const QString &text);
 // A mark in the user's words ("4 blank lines from line 7: the upload keeps one").
 QString markText(const Mark &mark);

@@ -72,7 +72,8 @@ bool isCode(QStringView code)
     return true;
 }
 
-// True when the line starts as a note does: a code, a comma and a date.
+} // namespace
+
 bool startsAsNote(QStringView line)
 {
     line = line.trimmed();
@@ -84,6 +85,8 @@ bool startsAsNote(QStringView line)
         return false;
     return twoDigits(date, 0) >= 0 && twoDigits(date, 2) >= 0 && twoDigits(date, 5) >= 0 && twoDigits(date, 8) >= 0;
 }
+
+namespace {
 
 // True when the text ends a quoted field: an odd run of quotes at its end.
 bool closesQuote(QStringView text)

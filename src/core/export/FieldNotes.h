@@ -58,6 +58,8 @@ struct Summary {
 Encoding encodingOf(QByteArrayView bytes, qsizetype *markLength = nullptr);
 // The file's text, read as encodingOf says.
 QString decode(const QByteArray &bytes);
+// True when the line starts as a note does: a code, a comma and a date (CODE,YYYY-MM-DD...).
+bool startsAsNote(QStringView line);
 // The notes of the text, in order; `unreadable` counts the lines that are none.
 // A quoted text may run over several lines, but not over a line that starts
 // as a note (CODE,YYYY-MM-DD...): a quote still open there ends at the end of

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -50,6 +51,14 @@ void frmComposeLogs::makeControls()
     button(btnOpen, QStringLiteral("btnOpen"), tr("Open Field Notes..."));
     lblFile = new QLabel(this);
     lblFile->setObjectName(QStringLiteral("lblFile"));
+    button(btnFoundOn, QStringLiteral("btnFoundOn"), tr("Found on"));
+    btnFoundOn->setToolTip(tr("A visit for each cache you marked found on the day."));
+    dtFoundDay = new QDateEdit(this);
+    dtFoundDay->setObjectName(QStringLiteral("dtFoundDay"));
+    dtFoundDay->setCalendarPopup(true);
+    dtFoundDay->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const Library *library = shownLibrary();
+    dtFoundDay->setDate(library ? library->now().date() : QDate::currentDate());
     editor(txtStory, QStringLiteral("txtStory"));
     txtStory->setPlaceholderText(tr("The day's story, typed once: templates place it by [STORY]."));
     button(btnCompose, QStringLiteral("btnCompose"), tr("Compose"));
@@ -79,6 +88,8 @@ void frmComposeLogs::layOut()
     auto *top = new QHBoxLayout;
     top->addWidget(btnOpen);
     top->addWidget(lblFile, 1);
+    top->addWidget(btnFoundOn);
+    top->addWidget(dtFoundDay);
     auto *story = new QHBoxLayout;
     story->addWidget(txtStory, 1);
     story->addWidget(btnCompose, 0, Qt::AlignTop);
@@ -117,6 +128,7 @@ void frmComposeLogs::layOut()
 void frmComposeLogs::connectControls()
 {
     connect(btnOpen, &QPushButton::clicked, this, &frmComposeLogs::btnOpen_Action);
+    connect(btnFoundOn, &QPushButton::clicked, this, &frmComposeLogs::btnFoundOn_Action);
     connect(btnCompose, &QPushButton::clicked, this, &frmComposeLogs::btnCompose_Action);
     connect(lstVisits, &QListWidget::currentRowChanged, this, &frmComposeLogs::lstVisits_SelectionChanged);
     connect(txtDraft, &QPlainTextEdit::textChanged, this, &frmComposeLogs::txtDraft_Change);
@@ -154,6 +166,28 @@ bool frmComposeLogs::openGarminFieldNotes()
     }
     return false;
 }
+
+bool frmComposeLogs::openFoundOn(const QDate &day)
+{
+    Library *library = shownLibrary();
+    if (!library)
+        return false;
+    QString problem;
+    const std::optional<QList<FieldNotes::Note>> visits =
+        ComposeCommands::visitsFoundOn(*library, day, QTimeZone::systemTimeZone(), &problem);
+    if (!visits) {
+        Dialogs::msgBox(problem, this);
+        return false;
+    }
+    m_file.clear();
+    m_visits = *visits;
+    lblFile->setText(tr("Found on %1").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    lblFile->setToolTip(QString());
+    btnCompose_Action();
+    return true;
+}
+
+void frmComposeLogs::btnFoundOn_Action() { openFoundOn(dtFoundDay->date()); }
 
 void frmComposeLogs::btnOpen_Action()
 {

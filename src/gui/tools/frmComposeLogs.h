@@ -9,13 +9,14 @@
 #include "core/export/FieldNotes.h"
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-// "Compose Logs": the visits of a field-notes file in the order of their
-// moments, each with a draft of its log made from the template of its log
+// "Compose Logs": the visits of a field-notes file (or the caches the user
+// marked found on a day) in the order of their moments, each with a draft of its log made from the template of its log
 // type. The day's story is typed once and put where a template says
 // [STORY]; Compose makes every draft again from the story and the templates.
 // A draft is edited in place; its marks (over 5,000 characters, blank lines
@@ -34,6 +35,8 @@ public:
     // ---- controls (objectName = member name)
     QPushButton *btnOpen;            // Open Field Notes...
     QLabel *lblFile;
+    QPushButton *btnFoundOn;         // Found on: the caches found on the day of dtFoundDay
+    QDateEdit *dtFoundDay;           // the library's today when the window opens
     QPlainTextEdit *txtStory;
     QPushButton *btnCompose;
     QListWidget *lstVisits;          // a row a draft, in the order of the visits
@@ -51,10 +54,13 @@ public:
     bool openFile(const QString &file);
     // The field notes of the first Garmin drive connected that has them; false when none has.
     bool openGarminFieldNotes();
+    // A visit for each cache the user marked found on the day; false (told) when none was.
+    bool openFoundOn(const QDate &day);
     const std::vector<LogComposer::Draft> &drafts() const { return m_drafts; }
 
 public slots:
     void btnOpen_Action();
+    void btnFoundOn_Action();
     void btnCompose_Action();
     void lstVisits_SelectionChanged();
     void txtDraft_Change();

@@ -6,9 +6,11 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -179,4 +181,52 @@ TEST_F(ComposeLogsTest, ToolsComposeLogsOpensTheFieldNotesOfAConnectedGarmin)
     EXPECT_EQ(f->drafts()[4].marks.front().kind, LogComposer::Mark::Kind::NotInLibrary);
     EXPECT_EQ(readAll(notes), before);
     EXPECT_EQ(stored("GC1A1", "foundstatus"), "");
+}
+
+TEST_F(ComposeLogsTest, TheCachesFoundOnADayAreComposedInTheOrderOfTheirFinds)
+{
+    LibrarySettings s = shownLibrary()->settings();
+    s.owner = QStringLiteral("Tester");
+    shownLibrary()->setSettings(s);
+    addCache("GC1", "Old Mill", "47.1", "8.0", {"owner=ann", "type=Traditional Cache", "foundstatus=Found"});
+    addCache("GC2", "River Bend", "47.2", "8.0", {"owner=bob", "type=Multi-cache", "foundstatus=Found"});
+    addCache("GC3", "Castle View", "47.3", "8.0", {"owner=carol", "type=Traditional Cache", "foundstatus=Found"});
+    addCache("GC4", "Forest Path", "47.4", "8.0", {"owner=dan", "type=Traditional Cache", "foundstatus=Found"});
+    addLog("GC1", "Found it", "Tester", "2024-05-01 23:59:00", "late");
+    addLog("GC2", "Found it", "Tester", "2024-04-30 23:59:00", "the day before");
+    addLog("GC3", "Found it", "Tester", "2024-05-01 00:01:00", "early");
+    addLog("GC4", "Found it", "Tester", "2024-05-02 00:01:00", "the day after");
+    show();
+    MountedVolumes::setRoots(QStringList{});
+
+    // Tools > Compose Logs...: no Garmin, so the window opens empty, on the library's today.
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsComposeLogs")));
+    frmComposeLogs *f = WindowAccessor::existing<frmComposeLogs>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_TRUE(f->drafts().empty());
+    EXPECT_EQ(f->dtFoundDay->date(), shownLibrary()->now().date());
+
+    // The day's finds, in the order of their moments, each a "Found it" with no note of its own.
+    f->dtFoundDay->setDate(QDate(2024, 5, 1));
+    click(f->btnFoundOn);
+    ASSERT_EQ(f->drafts().size(), 2u);
+    EXPECT_EQ(f->drafts()[0].visit.code, "GC3");
+    EXPECT_EQ(f->drafts()[1].visit.code, "GC1");
+    EXPECT_TRUE(f->lstVisits->item(0)->text().startsWith("2024-05-01 00:01 GC3 Castle View (Found it)"))
+        << f->lstVisits->item(0)->text().toStdString();
+    EXPECT_TRUE(f->lstVisits->item(1)->text().startsWith("2024-05-01 23:59 GC1 Old Mill (Found it)"));
+    for (const LogComposer::Draft &d : f->drafts())
+        EXPECT_TRUE(d.visit.text.isEmpty());
+    EXPECT_EQ(f->lblFile->text(), "Found on 2024-05-01");
+    // The finds are already the user's: they keep their numbers (GC2 was the first).
+    EXPECT_EQ(f->drafts()[0].number, 2);
+    EXPECT_EQ(f->drafts()[1].number, 3);
+
+    // A day without a find says so and leaves the drafts as they were.
+    ModalScript::clear();
+    f->dtFoundDay->setDate(QDate(2024, 5, 3));
+    click(f->btnFoundOn);
+    EXPECT_EQ(ModalScript::lastShown(), "You marked no cache found on 2024-05-03.");
+    EXPECT_EQ(f->drafts().size(), 2u);
 }
