@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/gsak/GsakReader.h"
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
@@ -136,6 +137,8 @@ Outcome import(Library &library, const QStringList &items,
     out.summary = lines.join(QLatin1Char('\n'));
     return out;
 }
+
+bool isGsakDatabase(const QString &item) { return !GsakReader::databaseOf(item).isEmpty(); }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
 {

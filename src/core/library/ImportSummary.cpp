@@ -38,6 +38,8 @@ QString ImportSummary::text() const
     for (const auto &[reserved, list] : renamedLists)
         lists += QCoreApplication::translate("ImportSummary", ", into the list \"%1\" (\"%2\" is the whole library)")
                      .arg(list, reserved);
+    if (!notRead.isEmpty())
+        lists += QCoreApplication::translate("ImportSummary", "; not read: %1").arg(notRead.join(QStringLiteral(", ")));
     if (ending == Ending::Stopped)
         return QCoreApplication::translate("ImportSummary", "Import of %1 stopped: %2").arg(source, counts) + lists;
     return QCoreApplication::translate("ImportSummary", "%1 from %2").arg(counts, source) + lists;

@@ -328,6 +328,8 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (w.hasCache)
         fillCacheFields(w, rec);
+    for (const auto &[column, value] : w.ownColumns)
+        rec.setColumn(column, value);
 }
 
 // The user's own newest find and search without a find, from the file's GSAK
@@ -855,6 +857,7 @@ void ThreadParseGPX::recordQueryChanges()
 void ThreadParseGPX::endDocument()
 {
     recordQueryChanges();
+    m_summary.notRead += m_reader->notRead();
     m_reader->close();
     m_phase = Phase::NextItem;
 }
