@@ -167,9 +167,9 @@ def make_cache(rng, i, when, shape, log_ids):
     c.hint = sentence(rng, 3, 12)
     c.url = "https://coord.info/" + c.code
     c.found = rng.random() < 0.35
-    c.found_date = (c.placed + timedelta(days=rng.randrange(1, 3000))) if c.found else None
+    c.found_date = min(c.placed + timedelta(days=rng.randrange(1, 3000)), when.date()) if c.found else None
     c.dnf = not c.found and rng.random() < 0.05
-    c.dnf_date = (c.placed + timedelta(days=rng.randrange(1, 3000))) if c.dnf else None
+    c.dnf_date = min(c.placed + timedelta(days=rng.randrange(1, 3000)), when.date()) if c.dnf else None
     c.fav = rng.randrange(0, 300)
     has_res = rng.random() < 0.6
     c.elevation = round(rng.uniform(0, 3000), 1) if has_res and rng.random() < 0.9 else 0.0
@@ -313,6 +313,9 @@ def distribute(rng, caches, shape):
     for k, c in enumerate(caches):
         want = total // n + (1 if k < total % n else 0)
         c.attributes = [(a, rng.randint(0, 1)) for a in rng.sample(ids, min(want, len(ids)))]
+    # A real elevation of 0 (with its resolution) and an unset one (0, no resolution), whatever the draw.
+    caches[3].elevation, caches[3].resolution = 0.0, "USER"
+    caches[4].elevation, caches[4].resolution = 0.0, ""
     for k, c in enumerate(rng.sample(caches, shape["corrected"])):
         c.corrected = (round(c.lat + rng.uniform(-0.02, 0.02), 6), round(c.lon + rng.uniform(-0.02, 0.02), 6),
                        KTYPES[k % len(KTYPES)])

@@ -138,7 +138,7 @@ Outcome import(Library &library, const QStringList &items,
     return out;
 }
 
-bool isGsakDatabase(const QString &item) { return !GsakReader::databaseOf(item).isEmpty(); }
+bool isGsakDatabase(const QString &item) { return GsakReader::takenAsGsak(item); }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
 {

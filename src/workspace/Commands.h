@@ -59,8 +59,8 @@ Outcome imported(const ImportSummary &summary);
 // failed. `progress` hears the document being read and its share done.
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress = {});
-// Whether the item is a GSAK database (its sqlite.db3, under any name, or the
-// folder that holds it), which the import reads as a document of caches.
+// Whether the import reads the item as a GSAK database (its sqlite.db3, under
+// any name, or the folder that holds it; a damaged *.db3 too, to say so).
 bool isGsakDatabase(const QString &item);
 
 // ---- exports

@@ -108,6 +108,14 @@ bool GsakReader::isGsakDatabase(const QString &file)
     return yes;
 }
 
+bool GsakReader::takenAsGsak(const QString &path)
+{
+    if (!databaseOf(path).isEmpty())
+        return true;
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.suffix().compare(QLatin1String("db3"), Qt::CaseInsensitive) == 0 && startsWithSqliteHeader(path);
+}
+
 QStringList GsakReader::codesOf(const QString &path)
 {
     GsakReader reader;
@@ -123,9 +131,9 @@ QStringList GsakReader::codesOf(const QString &path)
 
 bool GsakReader::fail(const QString &what)
 {
-    m_error = what;
+    m_error = tr("%1 is damaged: %2").arg(m_name, what);
     if (m_db)
-        m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_error += QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(')');
     return false;
 }
 
@@ -137,6 +145,7 @@ bool GsakReader::open(const QString &path)
     m_cut = m_badDates = 0;
     const QString file = QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("sqlite.db3")) : path;
     const QString name = QFileInfo(path).fileName();
+    m_name = name;
     if (!QFileInfo(file).isFile()) {
         m_error = tr("%1 holds no GSAK database (sqlite.db3).").arg(name);
         return false;
@@ -167,7 +176,6 @@ bool GsakReader::open(const QString &path)
         m_total = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     if (!prepareAll()) {
-        m_error = tr("%1 is damaged: %2").arg(name, m_error);
         close();
         return false;
     }

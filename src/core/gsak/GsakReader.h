@@ -34,6 +34,10 @@ public:
     // Whether the file is a GSAK database (a SQLite file with GSAK's Caches table).
     static bool isGsakDatabase(const QString &file);
 
+    // Whether the import reads the path as a GSAK database: it is one (or a
+    // folder holding one), or it is a SQLite file named as GSAK names its
+    // databases (*.db3), which the reader then says what is wrong with.
+    static bool takenAsGsak(const QString &path);
     // The codes of the database's caches (none when it cannot be read).
     static QStringList codesOf(const QString &path);
 
@@ -79,6 +83,7 @@ private:
     qint64 m_read = 0;
     int m_cut = 0;         // values cut to MaxValueBytes
     int m_badDates = 0;    // dates out of range, left empty
+    QString m_name;        // the file's (or folder's) name, for the messages
     QString m_error;
     QStringList m_notRead;
 };

@@ -27,7 +27,7 @@ bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> 
 
 void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare)
 {
-    if (!GsakReader::databaseOf(path).isEmpty()) {
+    if (GsakReader::takenAsGsak(path)) {
         GsakSource source;
         pump(source, path, prepare);
         return;

@@ -596,7 +596,7 @@ void importItemOn(Library *library, const QString &item)
     }
     const QString type = FileKind::typeText(item);
     const QString kind = FileKind::kind(type);
-    if (FileKind::isSQLiteKind(kind) && GsakReader::isGsakDatabase(item)) {
+    if (FileKind::isSQLiteKind(kind) && GsakReader::takenAsGsak(item)) {
         queueGsakDatabase(library, item);
     } else if (FileKind::isXmlKind(kind)) {
         QString document = item;
