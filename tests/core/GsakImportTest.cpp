@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -169,16 +170,37 @@ TEST_F(GsakImport, EveryCachesColumnHasItsRowAndLandsWhereTheTableSays)
     const QStringList libraryColumns = column("select lower(name) from pragma_table_info('waypoints')");
     for (const GsakColumns::Column &c : columns) {
         SCOPED_TRACE(c.name);
-        if (c.fate == GsakColumns::Fate::Dropped || c.fate == GsakColumns::Fate::Recomputed)
+        if (c.fate == GsakColumns::Fate::Dropped || c.fate == GsakColumns::Fate::Recomputed) {
             EXPECT_STRNE(c.why, "") << "a column not stored says why";
-        if (c.fate == GsakColumns::Fate::Stored)
+        }
+        if (c.fate == GsakColumns::Fate::Stored) {
             for (const QString &target : QString::fromLatin1(c.target).split(", "))
                 EXPECT_TRUE(libraryColumns.contains(target)) << target.toStdString();
+        }
         if (c.fate != GsakColumns::Fate::NewColumn)
             continue;
         // A column of its own holds GSAK's value of every cache.
         EXPECT_EQ(column(QStringLiteral("select gcid||'|'||ifnull(%1,'') from waypoints order by gcid").arg(c.target)),
                   gsakRows(file, QStringLiteral("select Code||'|'||ifnull(\"%1\",'') from Caches order by Code").arg(c.name)));
+    }
+}
+
+TEST(GsakColumnsManual, EachRowOfTheTableIsInTheManualInEnglishAndGerman)
+{
+    for (const char *page : {"/importing.html", "/de/importing.html"}) {
+        SCOPED_TRACE(page);
+        QFile f(QStringLiteral(TROVELLA_TEST_MANUAL) + QLatin1String(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const GsakColumns::Column &c : GsakColumns::all()) {
+            QString row = QStringLiteral("<tr><td><code>%1</code></td>").arg(QLatin1String(c.name));
+            EXPECT_TRUE(text.contains(row)) << c.name;
+            if (c.fate == GsakColumns::Fate::Stored || c.fate == GsakColumns::Fate::NewColumn) {
+                EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(row) + "<td>[^<]*</td><td><code>"
+                                                             + QRegularExpression::escape(QLatin1String(c.target)))))
+                    << c.name << " goes to " << c.target;
+            }
+        }
     }
 }
 
