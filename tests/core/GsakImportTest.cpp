@@ -9,13 +9,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 #include "CoreTest.h"
+#include "GsakFixture.h"
 #include "LibraryRows.h"
 #include "core/edits/EditHistory.h"
 #include "core/gsak/GsakColumns.h"
@@ -36,12 +36,9 @@ std::unique_ptr<QTemporaryDir> &generatedDir()
 void generate()
 {
     generatedDir() = std::make_unique<QTemporaryDir>();
-    const QTemporaryDir &dir = *generatedDir();
-    QProcess p;
-    p.start(QStringLiteral(TROVELLA_TEST_PYTHON), {QStringLiteral(TROVELLA_TEST_GSAK_GENERATOR), dir.filePath("sqlite.db3"),
-                                                   QStringLiteral("--gpx"), dir.filePath("same.gpx")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        ADD_FAILURE() << "the generator failed: " << p.readAllStandardError().toStdString();
+    QString error;
+    if (!GsakFixture::generate(generatedDir()->path(), &error))
+        ADD_FAILURE() << "the generator failed: " << error.toStdString();
 }
 
 const QTemporaryDir &generated() { return *generatedDir(); }
@@ -189,7 +186,7 @@ TEST(GsakColumnsManual, EachRowOfTheTableIsInTheManualInEnglishAndGerman)
 {
     for (const char *page : {"/importing.html", "/de/importing.html"}) {
         SCOPED_TRACE(page);
-        QFile f(QStringLiteral(TROVELLA_TEST_MANUAL) + QLatin1String(page));
+        QFile f(QStringLiteral(TROVELLA_SOURCE_DIR "/resources/Trovella Help/manual") + QLatin1String(page));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         for (const GsakColumns::Column &c : GsakColumns::all()) {
