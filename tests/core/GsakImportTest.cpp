@@ -248,12 +248,33 @@ TEST_F(GsakImport, ARefreshAsksTheDuplicateQuestionAndKeepsTheUsersNote)
     ASSERT_TRUE(lib().connection().commit());
     recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(file);
-    EXPECT_EQ(summary().refreshed, 40);
+    // The caches GSAK had locked keep their data; the rest are refreshed.
+    const int locked = gsakRows(file, "select count(*) from Caches where Lock=1").first().toInt();
+    EXPECT_EQ(summary().locked, locked);
+    EXPECT_EQ(summary().refreshed, 40 - locked);
     EXPECT_EQ(value("select usernote from waypoints where gcid='" + code + "'"), "mine");
     recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
     import(database(QStringLiteral("Copy"), QStringLiteral("backup.bin")));
     EXPECT_EQ(summary().skipped, 40) << "recognised by its tables, whatever its name";
     EXPECT_NE(once, snapshot());
+}
+
+TEST_F(GsakImport, ALockedCacheKeepsItsDataOverARefreshAndTheSummarySaysSo)
+{
+    import(database());
+    const QString code = value("select gcid from waypoints order by gcid limit 1");
+    lib().connection().execute("update waypoints set locked='0'");
+    lib().connection().execute("update waypoints set locked='1', name='kept as I had it' where gcid='" + code + "'");
+    ASSERT_TRUE(lib().connection().commit());
+    const QString before = value("select group_concat(FoundNote,'|') from logs where gcid='" + code + "'");
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(sameAsGpx());
+    EXPECT_EQ(summary().locked, 1);
+    EXPECT_EQ(summary().refreshed, 39);
+    EXPECT_TRUE(summary().text().contains("1 locked, left as they were")) << summary().text().toStdString();
+    EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), "kept as I had it");
+    EXPECT_EQ(value("select group_concat(FoundNote,'|') from logs where gcid='" + code + "'"), before);
+    EXPECT_TRUE(members("same.gpx").contains(code)) << "it still joins the file's list";
 }
 
 TEST_F(GsakImport, AnotherVersionImportsWhatItCanAndNamesWhatItCouldNot)

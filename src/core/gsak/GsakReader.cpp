@@ -12,8 +12,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("GsakReader", text); }
-
 // A name of the file's schema as an SQL identifier.
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
@@ -131,7 +129,7 @@ QStringList GsakReader::codesOf(const QString &path)
 
 bool GsakReader::fail(const QString &what)
 {
-    m_error = tr("%1 is damaged: %2").arg(m_name, what);
+    m_error = QCoreApplication::translate("GsakReader", "%1 is damaged: %2").arg(m_name, what);
     if (m_db)
         m_error += QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(')');
     return false;
@@ -147,18 +145,18 @@ bool GsakReader::open(const QString &path)
     const QString name = QFileInfo(path).fileName();
     m_name = name;
     if (!QFileInfo(file).isFile()) {
-        m_error = tr("%1 holds no GSAK database (sqlite.db3).").arg(name);
+        m_error = QCoreApplication::translate("GsakReader", "%1 holds no GSAK database (sqlite.db3).").arg(name);
         return false;
     }
     if (!startsWithSqliteHeader(file)) {
-        m_error = tr("%1 is no SQLite database.").arg(name);
+        m_error = QCoreApplication::translate("GsakReader", "%1 is no SQLite database.").arg(name);
         return false;
     }
     m_db = openReadOnly(file, false);
     if (!m_db)
         m_db = openReadOnly(file, true);
     if (!m_db) {
-        m_error = tr("%1 is damaged: it cannot be read as a SQLite database.").arg(name);
+        m_error = QCoreApplication::translate("GsakReader", "%1 is damaged: it cannot be read as a SQLite database.").arg(name);
         return false;
     }
     sqlite3_stmt *st = nullptr;
@@ -167,7 +165,7 @@ bool GsakReader::open(const QString &path)
             m_tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower();
     sqlite3_finalize(st);
     if (!isGsakDatabase(file)) {
-        m_error = tr("%1 is no GSAK database: it has no table Caches with a code and coordinates.").arg(name);
+        m_error = QCoreApplication::translate("GsakReader", "%1 is no GSAK database: it has no table Caches with a code and coordinates.").arg(name);
         close();
         return false;
     }
@@ -208,7 +206,7 @@ QString GsakReader::selectList(const QString &table, const QString &alias, const
         } else {
             out << QStringLiteral("null");
             if (!have.isEmpty())
-                m_notRead << tr("column %1 of %2 (missing)").arg(w, table);
+                m_notRead << QCoreApplication::translate("GsakReader", "column %1 of %2 (missing)").arg(w, table);
         }
     }
     return out.join(QLatin1Char(','));
@@ -225,10 +223,10 @@ bool GsakReader::prepareCaches()
     const QStringList have = columnsOf(QStringLiteral("Caches"));
     for (const QString &c : have)
         if (!GsakColumns::find(c))
-            m_notRead << tr("column %1 of Caches (unknown)").arg(c);
+            m_notRead << QCoreApplication::translate("GsakReader", "column %1 of Caches (unknown)").arg(c);
     for (const GsakColumns::Column &c : GsakColumns::all())
         if (!have.contains(QLatin1String(c.name), Qt::CaseInsensitive))
-            m_notRead << tr("column %1 of Caches (missing)").arg(QLatin1String(c.name));
+            m_notRead << QCoreApplication::translate("GsakReader", "column %1 of Caches (missing)").arg(QLatin1String(c.name));
     const QStringList memo = {QStringLiteral("LongDescription"), QStringLiteral("ShortDescription"), QStringLiteral("Url"),
                               QStringLiteral("Hints"), QStringLiteral("UserNote"), QStringLiteral("TravelBugs")};
     QString sql = QStringLiteral("select c.\"Code\",c.*");
@@ -236,13 +234,13 @@ bool GsakReader::prepareCaches()
         sql += QLatin1Char(',') + selectList(QStringLiteral("CacheMemo"), QStringLiteral("m"), memo)
                + QStringLiteral(" from \"Caches\" c left join \"CacheMemo\" m on m.\"Code\"=c.\"Code\"");
     } else {
-        m_notRead << tr("table %1 (missing)").arg(QStringLiteral("CacheMemo"));
+        m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(QStringLiteral("CacheMemo"));
         sql += QStringLiteral(",null,null,null,null,null,null from \"Caches\" c");
     }
     sql += QStringLiteral(" order by c.\"Code\" collate binary");
     m_caches = std::make_unique<Cursor>();
     if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_caches->stmt, nullptr) != SQLITE_OK)
-        return fail(tr("The caches cannot be read"));
+        return fail(QCoreApplication::translate("GsakReader", "The caches cannot be read"));
     m_memoFrom = 1 + int(have.size());
     for (int i = 0; i < 6; ++i)
         m_memoColumns[i] = m_memoFrom + i;
@@ -273,7 +271,7 @@ bool GsakReader::prepareSide()
     for (const Side &s : sides) {
         const QString table = QLatin1String(s.table);
         if (!hasTable(table) || !columnsOf(table).contains(QLatin1String(s.keys[0]), Qt::CaseInsensitive)) {
-            m_notRead << tr("table %1 (missing)").arg(table);
+            m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(table);
             continue;
         }
         QString sql = QStringLiteral("select ") + selectList(table, QStringLiteral("a"), s.wanted);
@@ -286,7 +284,7 @@ bool GsakReader::prepareSide()
                         + QStringLiteral("=a.") + quoted(QLatin1String(s.keys[0])) + QStringLiteral(" and b.")
                         + quoted(QLatin1String(s.keys[1])) + QStringLiteral("=a.") + quoted(QLatin1String(s.keys[1]));
             } else {
-                m_notRead << tr("table %1 (missing)").arg(join);
+                m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(join);
                 sql += QStringLiteral(",null").repeated(int(s.joined.size()));
             }
         }
@@ -295,10 +293,10 @@ bool GsakReader::prepareSide()
             sql += QStringLiteral(", a.") + quoted(QLatin1String(s.keys[1]));
         *s.cursor = std::make_unique<Cursor>();
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &(*s.cursor)->stmt, nullptr) != SQLITE_OK)
-            return fail(tr("The table %1 cannot be read").arg(table));
+            return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(table));
         (*s.cursor)->step();
         if ((*s.cursor)->failed())
-            return fail(tr("The table %1 cannot be read").arg(table));
+            return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(table));
     }
     return true;
 }
@@ -341,7 +339,7 @@ bool GsakReader::next(GsakCache &cache)
         return false;
     if (!m_caches->step()) {
         if (m_caches->failed())
-            fail(tr("The caches cannot be read"));
+            fail(QCoreApplication::translate("GsakReader", "The caches cannot be read"));
         return false;
     }
     cache.clear();
@@ -363,7 +361,7 @@ bool GsakReader::next(GsakCache &cache)
     cache.percent = percent();
     for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get()})
         if (side && side->failed())
-            return fail(tr("The database cannot be read to its end"));
+            return fail(QCoreApplication::translate("GsakReader", "The database cannot be read to its end"));
     return true;
 }
 

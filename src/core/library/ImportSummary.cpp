@@ -21,7 +21,8 @@ QString ImportSummary::text() const
         const std::pair<int, const char *> byKind[] = {{added, QT_TRANSLATE_NOOP("ImportSummary", "%1 new")},
                                                        {refreshed, QT_TRANSLATE_NOOP("ImportSummary", "%1 refreshed")},
                                                        {skipped, QT_TRANSLATE_NOOP("ImportSummary", "%1 skipped")},
-                                                       {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")}};
+                                                       {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")},
+                                                       {locked, QT_TRANSLATE_NOOP("ImportSummary", "%1 locked, left as they were")}};
         for (const auto &[n, words] : byKind)
             if (n > 0)
                 kinds << said(words).arg(n);

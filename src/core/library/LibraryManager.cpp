@@ -763,6 +763,16 @@ DuplicateQuestion::Known knownOfDocument(Library &library, const QString &docume
     return known;
 }
 
+// Whether the user locked the cache's data (GSAK's lock, kept in "locked"): no refresh changes it.
+bool isLocked(Library &library, const QString &code)
+{
+    return countOf(library, QStringLiteral("select count(*) from waypoints where gcid=?1 and trim(locked) in ('1','True','true')"),
+                   {code}, [&] {
+                       return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code)
+                              + QStringLiteral(" and trim(locked) in ('1','True','true')");
+                   }) > 0;
+}
+
 } // namespace
 
 // "Replace Existing Caches": the cache's row takes what the file says, and
@@ -934,6 +944,8 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
         case DuplicateQuestion::SkipDuplicates:
             return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
+            if (isLocked(library, code))
+                return Added::Locked;
             switch (refreshCache(library, &run, rec, code)) {
             case Refresh::Done:
                 if (logs)

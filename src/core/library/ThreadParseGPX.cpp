@@ -977,12 +977,13 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     case LibraryManager::Added::Stored: ++m_summary.added; break;
     case LibraryManager::Added::Refreshed: ++m_summary.refreshed; break;
     case LibraryManager::Added::Skipped: ++m_summary.skipped; break;
+    case LibraryManager::Added::Locked: ++m_summary.locked; break;
     case LibraryManager::Added::Failed: ++m_summary.failed; break;
     case LibraryManager::Added::Cancelled: break;
     }
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
-    if (added == LibraryManager::Added::Skipped)
+    if (added == LibraryManager::Added::Skipped || added == LibraryManager::Added::Locked)
         m_skipped.insert(rec.column(QStringLiteral("gcid")).toString());
     if (added == LibraryManager::Added::Stored || added == LibraryManager::Added::Refreshed)
         storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);
