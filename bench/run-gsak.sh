@@ -18,7 +18,7 @@ mkdir -p "$WORK/Library"
 DB="$WORK/Library/sqlite.db3"
 GPX="$WORK/library.gpx"
 [[ -f "$DB" && -f "$GPX" ]] || python3 bench/gen_gsak.py "$DB" --size real --gpx "$GPX"
-echo "-- $(du -m "$DB" | cut -f1) MB database, $(du -m "$GPX" | cut -f1) MB GPX"
+echo "-- $(du -mL "$DB" | cut -f1) MB database, $(du -mL "$GPX" | cut -f1) MB GPX"
 before=$(sha256sum "$DB" | cut -d' ' -f1)
 for round in $(seq "$ROUNDS"); do
   for item in "$DB" "$GPX"; do
