@@ -1532,6 +1532,71 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>GsakReader</name>
+    <message>
+        <source>%1 is damaged: %2</source>
+        <translation>%1 ist beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no GSAK database (sqlite.db3).</source>
+        <translation>%1 enthält keine GSAK-Datenbank (sqlite.db3).</translation>
+    </message>
+    <message>
+        <source>%1 is no SQLite database.</source>
+        <translation>%1 ist keine SQLite-Datenbank.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: it cannot be read as a SQLite database.</source>
+        <translation>%1 ist beschädigt: Die Datei kann nicht als SQLite-Datenbank gelesen werden.</translation>
+    </message>
+    <message>
+        <source>%1 is no GSAK database: it has no table Caches with a code and coordinates.</source>
+        <translation>%1 ist keine GSAK-Datenbank: Ihr fehlt die Tabelle Caches mit Code und Koordinaten.</translation>
+    </message>
+    <message>
+        <source>column %1 of %2 (missing)</source>
+        <translation>Spalte %1 von %2 (fehlt)</translation>
+    </message>
+    <message>
+        <source>column %1 of Caches (unknown)</source>
+        <translation>Spalte %1 von Caches (unbekannt)</translation>
+    </message>
+    <message>
+        <source>column %1 of Caches (missing)</source>
+        <translation>Spalte %1 von Caches (fehlt)</translation>
+    </message>
+    <message>
+        <source>table %1 (missing)</source>
+        <translation>Tabelle %1 (fehlt)</translation>
+    </message>
+    <message>
+        <source>The caches cannot be read</source>
+        <translation>Die Caches können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The table %1 cannot be read</source>
+        <translation>Die Tabelle %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The database cannot be read to its end</source>
+        <translation>Die Datenbank kann nicht bis zum Ende gelesen werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n value(s) longer than 10 MB, cut</source>
+        <translation>
+            <numerusform>%n Wert länger als 10 MB, gekürzt</numerusform>
+            <numerusform>%n Werte länger als 10 MB, gekürzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n date(s) out of range, left empty</source>
+        <translation>
+            <numerusform>%n Datum außerhalb des gültigen Bereichs, leer gelassen</numerusform>
+            <numerusform>%n Daten außerhalb des gültigen Bereichs, leer gelassen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HttpGet</name>
     <message>
         <source>No answer arrived within %1 seconds.</source>
@@ -1607,6 +1672,14 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>%1 from %2</source>
         <translation>%1 aus %2</translation>
+    </message>
+    <message>
+        <source>; not read: %1</source>
+        <translation>; nicht gelesen: %1</translation>
+    </message>
+    <message>
+        <source>%1 locked, left as they were</source>
+        <translation>%1 gesperrt, unverändert gelassen</translation>
     </message>
 </context>
 <context>

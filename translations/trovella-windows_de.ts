@@ -865,10 +865,6 @@ gpsbabel fehlt im Programmpaket</translation>
         <translation>Ihre Version von Trovella ist aktuell.</translation>
     </message>
     <message>
-        <source>Cache Files (*.gpx *.loc *.zip);;GPX Files (*.gpx);;LOC Files (*.loc);;Zip Archives (*.zip);;All Files (*)</source>
-        <translation>Cache-Dateien (*.gpx *.loc *.zip);;GPX-Dateien (*.gpx);;LOC-Dateien (*.loc);;Zip-Archive (*.zip);;Alle Dateien (*)</translation>
-    </message>
-    <message>
         <source>Please Select an GPX File</source>
         <translation>Bitte wählen Sie eine GPX-Datei</translation>
     </message>
@@ -919,6 +915,10 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Optimization Complete</source>
         <translation>Optimierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Cache Files (*.gpx *.loc *.zip *.db3);;GPX Files (*.gpx);;LOC Files (*.loc);;Zip Archives (*.zip);;GSAK Databases (*.db3);;All Files (*)</source>
+        <translation>Cache-Dateien (*.gpx *.loc *.zip *.db3);;GPX-Dateien (*.gpx);;LOC-Dateien (*.loc);;Zip-Archive (*.zip);;GSAK-Datenbanken (*.db3);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>

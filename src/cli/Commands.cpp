@@ -115,7 +115,8 @@ bool importItemsThere(const Options &o)
             PrintingSink::say(QStringLiteral("There is no file ") + item + QLatin1Char('.'));
             return false;
         }
-        if (!fi.isDir() && FileKind::isSQLiteKind(FileKind::kind(FileKind::typeText(item)))) {
+        if (!fi.isDir() && FileKind::isSQLiteKind(FileKind::kind(FileKind::typeText(item)))
+            && !Commands::isGsakDatabase(item)) {
             PrintingSink::say(item + QStringLiteral(" is a library, not a file of caches; use --library to work on it."));
             return false;
         }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/gsak/GsakReader.h"
 #include "core/stats/OwnFinds.h"
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
@@ -167,6 +168,8 @@ Outcome import(Library &library, const QStringList &items,
     out.summary = lines.join(QLatin1Char('\n'));
     return out;
 }
+
+bool isGsakDatabase(const QString &item) { return GsakReader::takenAsGsak(item); }
 
 Outcome exportGpx(Library &library, const GpxWriter::Options &options, const QString &file)
 {

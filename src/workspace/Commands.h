@@ -61,6 +61,9 @@ Outcome imported(const ImportSummary &summary);
 // failed. `progress` hears the document being read and its share done.
 Outcome import(Library &library, const QStringList &items,
                const std::function<void(const QString &document, int percent)> &progress = {});
+// Whether the import reads the item as a GSAK database (its sqlite.db3, under
+// any name, or the folder that holds it; a damaged *.db3 too, to say so).
+bool isGsakDatabase(const QString &item);
 
 // ---- exports
 // What an export's job did, as an outcome ("GPX", "GGZ"): the windows run the

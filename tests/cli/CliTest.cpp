@@ -22,6 +22,7 @@
 #include "core/edits/CacheEdits.h"
 #include "TestLibrary.h"
 #include "CoreTest.h"
+#include "GsakFixture.h"
 #include "LockHolder.h"
 #include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
@@ -199,6 +200,58 @@ TEST_F(CliTest, ImportGivesTheLibraryTheCoreImportGives)
         EXPECT_EQ(r.out.count('\n'), items.size()) << r.said();   // a word after each import
         EXPECT_EQ(tables(file), tables(defaultLibrary()));
     }
+}
+
+// A GSAK database (its file under any name, or its folder) imports as the
+// core imports it; a damaged one is refused with the reader's message and
+// nothing made of it, and the file stays byte for byte.
+TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)
+{
+    QDir(home()).mkpath("gsak/Finds");
+    QString error;
+    ASSERT_TRUE(GsakFixture::generate(home() + "/gsak/Finds", &error)) << error.toStdString();
+    const QString db = home() + "/gsak/Finds/sqlite.db3";
+    QFile::copy(db, home() + "/gsak/renamed.bin");
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(db);
+    QFile::remove(defaultLibrary());
+    openCore();
+    importInCore(db);
+    closeCore();
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    int n = 0;
+    for (const QString &item : {db, home() + "/gsak/Finds", home() + "/gsak/renamed.bin"}) {
+        SCOPED_TRACE(item.toStdString());
+        const QString file = home() + "/gsak-" + QString::number(++n) + ".rsd";
+        const CliRun r = cli({"--library", file, "import", item});
+        EXPECT_EQ(r.status, 0) << r.said();
+        EXPECT_TRUE(r.out.startsWith("40 caches (40 new), ")) << r.said();
+        // The list takes GSAK's name of the database (its folder), or the file's.
+        EXPECT_EQ(tables(file, {"cachelistname"}), tables(defaultLibrary(), {"cachelistname"}));
+    }
+    EXPECT_EQ(bytes(db), before);
+
+    QFile damaged(home() + "/gsak/damaged.db3");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("SQLite format 3\0", 16) + QByteArray(3000, 'x'));
+    damaged.close();
+    const QString file = home() + "/gsak-damaged.rsd";
+    const CliRun r = cli({"--library", file, "import", damaged.fileName()});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("damaged.db3 is damaged")) << r.said();
+    sqlite3 *made = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &made, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        for (const char *sql : {"select count(*) from waypoints", "select count(*) from cacheInLists", "select count(*) from logs"}) {
+            sqlite3_stmt *st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(made, sql, -1, &st, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(st, 0), 0) << sql << ": nothing of the damaged file";
+            sqlite3_finalize(st);
+        }
+    sqlite3_close(made);
 }
 
 // A pocket query of n caches as the site writes them: descriptions, five

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "CoreTest.h"
+#include "core/gsak/GsakColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/DuplicateQuestion.h"
@@ -12,6 +13,21 @@
 #include "core/platform/SqlDatabase.h"
 
 namespace {
+
+// A column only a GSAK database fills: left out of the record, and empty after any GPX file.
+bool gsakOnly(const QString &table, const QString &column)
+{
+    if (table != QLatin1String("waypoints"))
+        return false;
+    for (const GsakColumns::Added &a : GsakColumns::addedToLibrary()) {
+        if (column.compare(QLatin1String(a.column), Qt::CaseInsensitive) != 0)
+            continue;
+        EXPECT_EQ(LibraryRows::count(QStringLiteral("select count(*) from waypoints where `%1` is not null").arg(column)), 0)
+            << column.toStdString();
+        return true;
+    }
+    return false;
+}
 
 struct ImportGolden : CoreLibraryTest {
     // The whole content of the six tables, typed (quote()), row by row.
@@ -32,7 +48,8 @@ struct ImportGolden : CoreLibraryTest {
             QStringList columns;
             for (auto rs = lib().connection().select(QStringLiteral("pragma table_info(%1)").arg(QLatin1String(t.table)));
                  !rs->eof(); rs->moveNext())
-                columns << rs->field(QStringLiteral("name"));
+                if (!gsakOnly(QLatin1String(t.table), rs->field(QStringLiteral("name"))))
+                    columns << rs->field(QStringLiteral("name"));
             QStringList quoted;
             for (const QString &c : columns)
                 quoted << (c == QLatin1String("lastupdate") || c == QLatin1String("addedon")
@@ -140,7 +157,8 @@ QString everyTable()
     const auto dumpRows = [&](const QString &table, const QString &order) {
         QStringList columns;
         for (auto rs = db.select(QStringLiteral("pragma table_info(`%1`)").arg(table)); !rs->eof(); rs->moveNext())
-            columns << rs->field(QStringLiteral("name"));
+            if (!gsakOnly(table, rs->field(QStringLiteral("name"))))
+                columns << rs->field(QStringLiteral("name"));
         QStringList quoted{QStringLiteral("quote(%1)").arg(order)};
         for (const QString &c : columns)
             quoted << (QStringList{"lastupdate", "addedon", "at"}.contains(c, Qt::CaseInsensitive)

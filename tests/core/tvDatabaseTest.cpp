@@ -93,7 +93,12 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                            "URL text", "state text", "country text", "foundstatus text", "lastsaw date",
                            "addedon date", "available text", "archived text", "shorthtml text", "longhtml text",
                            "shortdeschtml text", "longdeschtml text", "usernote text", "ownerid integer",
-                           "cacheid integer", "favpoints integer"})));
+                           "cacheid integer", "favpoints integer",
+                           // what a GSAK database keeps of the user's own
+                           "gsakchanged text", "county text", "ftf text", "locked text", "userdata text", "userdata2 text", "userdata3 text",
+                           "userdata4 text", "userflag text", "usersort text", "watch text", "colour text", "elevationsource text",
+                           "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
+                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
     EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
                                                     "FoundBy text", "FoundDate date", "FoundNote text",
                                                     "FoundDateTime text", "finderid integer", "encoded integer"})));
@@ -292,11 +297,16 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
         old.execute("insert into waypoints (waypointid, gcid, name) values (1, 'GC1', 'First')");
     }
     ASSERT_TRUE(TestLibrary::open());
-    // Only the columns added since the first libraries are added (status, HTML, note, owner, ids, favourites).
+    // Only the columns added since the first libraries are added (status, HTML, note, owner, ids, favourites,
+    // and what a GSAK database keeps of the user's own).
     EXPECT_EQ(columnsOf(lib().connection(), "waypoints"),
               first + upperTypes(QStringList({"available text", "archived text", "shorthtml text", "longhtml text",
                                               "shortdeschtml text", "longdeschtml text", "usernote text", "owner text",
-                                              "ownerid integer", "cacheid integer", "favpoints integer"})));
+                                              "ownerid integer", "cacheid integer", "favpoints integer",
+                           "gsakchanged text", "county text", "ftf text", "locked text", "userdata text", "userdata2 text", "userdata3 text",
+                           "userdata4 text", "userflag text", "usersort text", "watch text", "colour text", "elevationsource text",
+                           "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
+                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
     // The library's eleven tables, and the index of positions and the newest logs' days every open makes.
     EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 11);

@@ -101,6 +101,17 @@ const struct {
     {"cacheListKeys", "pocketquery", "text"}, {"cacheInLists", "notinrefresh", "integer"},
     // A member's place in its list's planned tour (1, 2, ...; null when the tour passes it by).
     {"cacheInLists", "tour", "integer"},
+    // What a GSAK database keeps of the user's own beside a cache (GsakColumns
+    // names where each comes from): the lock, flags, data fields, dates and
+    // how a correction was made.
+    {"waypoints", "gsakchanged", "text"},  {"waypoints", "county", "text"},       {"waypoints", "ftf", "text"},
+    {"waypoints", "locked", "text"},       {"waypoints", "userdata", "text"},     {"waypoints", "userdata2", "text"},
+    {"waypoints", "userdata3", "text"},    {"waypoints", "userdata4", "text"},    {"waypoints", "userflag", "text"},
+    {"waypoints", "usersort", "text"},     {"waypoints", "watch", "text"},        {"waypoints", "colour", "text"},
+    {"waypoints", "elevationsource", "text"}, {"waypoints", "gcnote", "text"},    {"waypoints", "premium", "text"},
+    {"waypoints", "guid", "text"},         {"waypoints", "gsakcreated", "text"},  {"waypoints", "lastgpxdate", "text"},
+    {"waypoints", "usernotedate", "text"}, {"waypoints", "lastuserdate", "text"}, {"waypoints", "macroflag", "text"},
+    {"waypoints", "macrosort", "text"},    {"waypoints", "isowner", "text"},      {"waypoints", "correctedby", "text"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)

@@ -1,5 +1,12 @@
 #include "core/library/GPXReadAhead.h"
 
+#include "core/library/GsakSource.h"
+
+namespace {
+QStringList notReadOf(const GPXReader &) { return {}; }
+QStringList notReadOf(const GsakSource &source) { return source.notRead(); }
+} // namespace
+
 GPXReadAhead::~GPXReadAhead() { close(); }
 
 bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> prepare)
@@ -9,6 +16,7 @@ bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> 
         std::lock_guard<std::mutex> lock(m_mutex);
         m_opened = m_openOk = m_parsedAll = m_finished = m_stop = m_error = false;
         m_errorString.clear();
+        m_notRead.clear();
     }
     m_percent = 0;
     m_worker = std::thread(&GPXReadAhead::work, this, path, std::move(prepare));
@@ -19,7 +27,18 @@ bool GPXReadAhead::open(const QString &path, std::function<void(GPXWaypoint &)> 
 
 void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare)
 {
+    if (GsakReader::takenAsGsak(path)) {
+        GsakSource source;
+        pump(source, path, prepare);
+        return;
+    }
     GPXReader reader;
+    pump(reader, path, prepare);
+}
+
+template <class Source>
+void GPXReadAhead::pump(Source &reader, const QString &path, const std::function<void(GPXWaypoint &)> &prepare)
+{
     const bool ok = reader.open(path);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -63,6 +82,7 @@ void GPXReadAhead::work(QString path, std::function<void(GPXWaypoint &)> prepare
             m_finished = !prepare;
             m_error = reader.hasError();
             m_errorString = reader.errorString();
+            m_notRead = notReadOf(reader);
         }
         lock.unlock();
         m_changed.notify_all();
@@ -148,6 +168,12 @@ bool GPXReadAhead::hasError() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_error && m_ready.empty() && m_takenAt >= m_taken.size();
+}
+
+QStringList GPXReadAhead::notRead() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_notRead;
 }
 
 QString GPXReadAhead::errorString() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <condition_variable>
@@ -11,7 +12,7 @@
 
 #include "core/library/GPXReader.h"
 
-// A GPXReader that runs on a worker thread of its own, a bounded number of
+// A GPXReader (or, for a GSAK database, a GsakSource) that runs on a worker thread of its own, a bounded number of
 // waypoints ahead of its user, so that reading the file and storing its caches
 // overlap. The worker touches nothing but the file; the caller takes whole
 // waypoints with next(), as from GPXReader. They pass between the threads in
@@ -38,11 +39,16 @@ public:
     bool hasError() const;
     QString errorString() const;
     int percent() const { return m_percent.load(); }
+    // What a database of another program held that was not read (GsakReader::notRead), once it is read to its end.
+    QStringList notRead() const;
     // Stops the worker and forgets the file.
     void close();
 
 private:
     void work(QString path, std::function<void(GPXWaypoint &)> prepare);
+    // Reads the waypoints of a source (a GPX document, a GSAK database) in batches.
+    template <class Source>
+    void pump(Source &reader, const QString &path, const std::function<void(GPXWaypoint &)> &prepare);
     void prepareBatches(const std::function<void(GPXWaypoint &)> &prepare);
 
     using Batch = std::vector<GPXWaypoint>;
@@ -64,5 +70,6 @@ private:
     bool m_stop = false;
     bool m_error = false;
     QString m_errorString;
+    QStringList m_notRead;
     std::atomic<int> m_percent{0};
 };

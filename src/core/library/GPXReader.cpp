@@ -951,6 +951,7 @@ void GPXWaypoint::clear()
     attributes.clear();
     hasTravelBugs = false;
     travelBugs.clear();
+    ownColumns.clear();
     available.clear();
     archived.clear();
     shortHtml.clear();

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/SqlDatabase.h"
@@ -110,6 +111,10 @@ struct GPXWaypoint {
     QString longHtml;
     bool hasLogs = false;
     GPXLogs logs;
+    // Columns of the user's own layer that another program kept (a GSAK
+    // database: the user's flag, data fields, lock ...): the library's column
+    // and its value, set on the cache's row as given.
+    std::vector<std::pair<QString, QString>> ownColumns;
     bool htmlStripped = false;   // the twelve cache fields have had their HTML tags removed
     int percent = 0;             // where in the file the wpt begins, 0..99
     // A cache's row as the file gives it, when the import has made it ahead (recordMade).

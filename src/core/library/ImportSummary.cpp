@@ -21,7 +21,8 @@ QString ImportSummary::text() const
         const std::pair<int, const char *> byKind[] = {{added, QT_TRANSLATE_NOOP("ImportSummary", "%1 new")},
                                                        {refreshed, QT_TRANSLATE_NOOP("ImportSummary", "%1 refreshed")},
                                                        {skipped, QT_TRANSLATE_NOOP("ImportSummary", "%1 skipped")},
-                                                       {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")}};
+                                                       {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")},
+                                                       {locked, QT_TRANSLATE_NOOP("ImportSummary", "%1 locked, left as they were")}};
         for (const auto &[n, words] : byKind)
             if (n > 0)
                 kinds << said(words).arg(n);
@@ -38,6 +39,8 @@ QString ImportSummary::text() const
     for (const auto &[reserved, list] : renamedLists)
         lists += QCoreApplication::translate("ImportSummary", ", into the list \"%1\" (\"%2\" is the whole library)")
                      .arg(list, reserved);
+    if (!notRead.isEmpty())
+        lists += QCoreApplication::translate("ImportSummary", "; not read: %1").arg(notRead.join(QStringLiteral(", ")));
     if (ending == Ending::Stopped)
         return QCoreApplication::translate("ImportSummary", "Import of %1 stopped: %2").arg(source, counts) + lists;
     return QCoreApplication::translate("ImportSummary", "%1 from %2").arg(counts, source) + lists;

@@ -1,5 +1,7 @@
 #include "core/library/LibraryManager.h"
 
+#include "core/gsak/GsakReader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -566,17 +568,37 @@ void importDatabaseFileOn(Library *library, const QString &file)
     }
 }
 
+// A GSAK database: one document, its list named after GSAK's name of the
+// database (the folder that holds its sqlite.db3) or, for a file of another
+// name, after the file.
+void queueGsakDatabase(Library *library, const QString &file)
+{
+    const QFileInfo fi(file);
+    ImportRequest r;
+    r.document = fi.absoluteFilePath();
+    const bool own = fi.fileName().compare(QLatin1String("sqlite.db3"), Qt::CaseInsensitive) == 0 && !fi.dir().dirName().isEmpty();
+    r.listBase = own ? fi.dir().dirName() : fi.completeBaseName();
+    r.source = own ? fi.dir().dirName() : fi.fileName();
+    queueImport(library, r);
+}
+
 void importItemOn(Library *library, const QString &item)
 {
     const QFileInfo fi(item);
     DebugInfo::ad(QStringLiteral("importFile: ") + fi.fileName());
+    if (fi.isDir() && !GsakReader::databaseOf(item).isEmpty()) {
+        queueGsakDatabase(library, GsakReader::databaseOf(item));
+        return;
+    }
     if (fi.isDir()) {
         importFolderOn(library, item);
         return;
     }
     const QString type = FileKind::typeText(item);
     const QString kind = FileKind::kind(type);
-    if (FileKind::isXmlKind(kind)) {
+    if (FileKind::isSQLiteKind(kind) && GsakReader::takenAsGsak(item)) {
+        queueGsakDatabase(library, item);
+    } else if (FileKind::isXmlKind(kind)) {
         QString document = item;
         ImportRequest r;
         if (fi.fileName().right(3).compare(QLatin1String("loc"), Qt::CaseInsensitive) == 0) {
@@ -723,7 +745,9 @@ DuplicateQuestion::Known knownOfDocument(Library &library, const QString &docume
     known.file = QFileInfo(document).fileName();
     SqlStatement *held = library.statements().get(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
     QSet<QString> seen;
-    for (const QString &code : PocketQuery::waypointCodes(document)) {
+    const QStringList codes = GsakReader::databaseOf(document).isEmpty() ? PocketQuery::waypointCodes(document)
+                                                                          : GsakReader::codesOf(document);
+    for (const QString &code : codes) {
         const QString stored = storedCode(code);
         if (code.isEmpty() || seen.contains(stored))
             continue;
@@ -737,6 +761,16 @@ DuplicateQuestion::Known knownOfDocument(Library &library, const QString &docume
         }
     }
     return known;
+}
+
+// Whether the user locked the cache's data (GSAK's lock, kept in "locked"): no refresh changes it.
+bool isLocked(Library &library, const QString &code)
+{
+    return countOf(library, QStringLiteral("select count(*) from waypoints where gcid=?1 and trim(locked) in ('1','True','true')"),
+                   {code}, [&] {
+                       return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code)
+                              + QStringLiteral(" and trim(locked) in ('1','True','true')");
+                   }) > 0;
 }
 
 } // namespace
@@ -910,6 +944,8 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
         case DuplicateQuestion::SkipDuplicates:
             return Added::Skipped;
         case DuplicateQuestion::ReplaceExisting:
+            if (isLocked(library, code))
+                return Added::Locked;
             switch (refreshCache(library, &run, rec, code)) {
             case Refresh::Done:
                 if (logs)

@@ -40,6 +40,7 @@ enum class Added {
     Skipped,     // a duplicate left as it was (Skip); it still joins the import's list
     Failed,      // not stored (a database error, told): nothing of it is stored
     Cancelled,   // the user stopped the import at the duplicate question
+    Locked,      // a duplicate the user locked (GSAK's lock): left as it was, even by Replace
 };
 // Stores one cache read from a GPX document: code rules, the duplicate
 // question, its row and then its logs. "Replace Existing Caches" refreshes

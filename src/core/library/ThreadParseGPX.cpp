@@ -328,6 +328,8 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (w.hasCache)
         fillCacheFields(w, rec);
+    for (const auto &[column, value] : w.ownColumns)
+        rec.setColumn(column, value);
 }
 
 // The user's own newest find and search without a find, from the file's GSAK
@@ -856,6 +858,7 @@ void ThreadParseGPX::recordQueryChanges()
 void ThreadParseGPX::endDocument()
 {
     recordQueryChanges();
+    m_summary.notRead += m_reader->notRead();
     m_reader->close();
     m_phase = Phase::NextItem;
 }
@@ -975,12 +978,13 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     case LibraryManager::Added::Stored: ++m_summary.added; break;
     case LibraryManager::Added::Refreshed: ++m_summary.refreshed; break;
     case LibraryManager::Added::Skipped: ++m_summary.skipped; break;
+    case LibraryManager::Added::Locked: ++m_summary.locked; break;
     case LibraryManager::Added::Failed: ++m_summary.failed; break;
     case LibraryManager::Added::Cancelled: break;
     }
     if (wasKilled() || !isRunning() || added == LibraryManager::Added::Cancelled)
         return;
-    if (added == LibraryManager::Added::Skipped)
+    if (added == LibraryManager::Added::Skipped || added == LibraryManager::Added::Locked)
         m_skipped.insert(rec.column(QStringLiteral("gcid")).toString());
     if (added == LibraryManager::Added::Stored || added == LibraryManager::Added::Refreshed)
         storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);

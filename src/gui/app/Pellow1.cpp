@@ -767,8 +767,8 @@ void rememberOpenFolder(const QString &file)
 bool Pellow1::_FileOpenOpenGPX_Action()
 {
     // The kinds the import reads, all of them first.
-    const QString filters = tr("Cache Files (*.gpx *.loc *.zip);;GPX Files (*.gpx);;LOC Files (*.loc);;"
-                                           "Zip Archives (*.zip);;All Files (*)");
+    const QString filters = tr("Cache Files (*.gpx *.loc *.zip *.db3);;GPX Files (*.gpx);;LOC Files (*.loc);;"
+                                           "Zip Archives (*.zip);;GSAK Databases (*.db3);;All Files (*)");
     const QString file = Dialogs::getOpenFile(tr("Please Select an GPX File"), filters, nullptr,
                                               tr("Select XML File"), lastOpenFolder());
     rememberOpenFolder(file);

@@ -1,0 +1,448 @@
+#!/usr/bin/env python3
+"""Writes a GSAK-shaped database (a SQLite file `sqlite.db3`) and, if asked, the
+same content as a GPX file, for tests and benchmarks.
+
+    python3 bench/gen_gsak.py OUT.db3 [--size small|real] [--gpx OUT.gpx] [--seed S]
+
+The schema follows the published facts of GSAK's database (user_version 27):
+`Caches` with its 68 columns, `CacheMemo`, `Corrected`, `Waypoints` +
+`WayMemo`, `Logs` + `LogMemo`, `Attributes`, `CacheImages`, `LogImages`,
+`Custom` + `CustomLocal`, `Ignore`, GSAK's working tables (`Filter`,
+`Matching`, `Recalc`, `CustomCheck`), its views and a trigger. Every trap a
+reader has to know is in the data:
+
+- the cache type is one letter (T, M, U, ... Q for a lab cache);
+- log ids are unique only per cache: some caches share a log id;
+- `Elevation` 0 means unset only when `Resolution` is blank (some caches
+  have a real 0 with a resolution);
+- `ShortHtm`/`LongHtm` say whether the descriptions are HTML (some are plain);
+- `FoundCount` is a 0/1 "found by me" flag;
+- trackables are text, one line each: `Name (id = N, ref = TB...)`;
+- GrabImages has put `<img src="file:///...">` links into some notes;
+- `Custom` has one real column per user field; `CustomLocal` defines some of
+  them, one computed by an SQL expression (`fexpression`);
+- `Ignore` lists caches (code and name), `Corrected` holds the posted and the
+  corrected coordinates and how they were corrected (`kType` gui, macro, api).
+
+--size small: 40 caches (a fixture for the tests). --size real: the shape of a
+long-kept library: 12,600 caches, 1.12 million logs, 69,865 attribute rows,
+32 custom columns, 101 corrections, 74 ignored caches.
+
+With --gpx the caches, logs, attributes, trackables, waypoints and the
+user's layer that GSAK's own GPX extension carries are written as a GPX file
+too (GPX 1.0, the cache extension 1.0.1 and GSAK's extension), so the two
+imports can be compared. The same size and seed always give the same content.
+"""
+import argparse
+import os
+import random
+import sqlite3
+import sys
+from datetime import datetime, timedelta
+from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_gpx import (CONTAINERS, MORE_ATTRIBUTES, RATINGS, STATES, WORDS, code,  # noqa: E402
+                     html_description, sentence, text_of_size)
+
+CACHES_COLUMNS = [
+    ("Code", "text primary key"), ("Name", "text"), ("PlacedBy", "text"), ("Archived", "boolean"),
+    ("Status", "text"), ("TempDisabled", "boolean"), ("CacheId", "text"), ("CacheType", "text"),
+    ("Changed", "date"), ("Container", "text"), ("Country", "text"), ("State", "text"),
+    ("County", "text"), ("Difficulty", "real"), ("Terrain", "real"), ("DNF", "boolean"),
+    ("DNFDate", "date"), ("Found", "boolean"), ("FoundByMeDate", "date"), ("FTF", "boolean"),
+    ("Latitude", "text"), ("Longitude", "text"), ("Lock", "boolean"), ("ShortHtm", "boolean"),
+    ("LongHtm", "boolean"), ("OwnerId", "text"), ("OwnerName", "text"), ("PlacedDate", "date"),
+    ("UserData", "text"), ("User2", "text"), ("User3", "text"), ("User4", "text"),
+    ("UserFlag", "boolean"), ("UserSort", "integer"), ("Watch", "boolean"), ("Color", "text"),
+    ("Elevation", "real"), ("Resolution", "text"), ("GcNote", "text"), ("IsPremium", "boolean"),
+    ("Guid", "text"), ("FavPoints", "integer"), ("Distance", "real"), ("Degrees", "real"),
+    ("Bearing", "text"), ("NumberOfLogs", "integer"), ("LastLog", "date"), ("LastFoundDate", "date"),
+    ("HasCorrected", "boolean"), ("HasUserNote", "boolean"), ("HasTravelBug", "boolean"),
+    ("FoundCount", "integer"), ("LatOriginal", "text"), ("LonOriginal", "text"), ("Created", "date"),
+    ("LastGPXDate", "date"), ("UserNoteDate", "date"), ("LastUserDate", "date"), ("MacroFlag", "boolean"),
+    ("MacroSort", "text"), ("IsOwner", "boolean"), ("Symbol", "text"), ("Source", "text"),
+    ("SmartName", "text"), ("SmartOverride", "boolean"), ("ChildLoad", "integer"), ("LinkedTo", "text"),
+    ("GetPolyFlag", "boolean"),
+]
+assert len(CACHES_COLUMNS) == 68
+
+# The one-letter types and the names the cache extension gives them.
+TYPES = [("T", "Traditional Cache", 790), ("U", "Unknown Cache", 125), ("M", "Multi-cache", 41),
+         ("R", "Earthcache", 9), ("E", "Event Cache", 6), ("V", "Virtual Cache", 5),
+         ("W", "Webcam Cache", 3), ("B", "Letterbox Hybrid", 4), ("I", "Wherigo Cache", 4),
+         ("C", "Cache In Trash Out Event", 3), ("Q", "Lab Cache", 3), ("Z", "Mega-Event Cache", 2)]
+TYPE_NAMES = {letter: name for letter, name, _ in TYPES}
+KTYPES = ["gui"] * 61 + ["macro"] * 37 + ["api"] * 3
+FOUND_TYPES = ["Found it", "Found it", "Found it", "Found it", "Didn't find it", "Write note",
+               "Owner Maintenance", "Needs Maintenance"]
+CUSTOM_TYPES = ["String", "Integer", "Real", "Date", "Boolean"]
+ME = "Trovella Tester"
+ME_ID = 4242
+
+
+SIZES = {
+    # caches, logs per cache (mean), attribute rows, custom columns (local), corrections, ignored, waypoint share
+    "small": dict(caches=40, logs=6, attributes=150, custom=8, local=6, corrected=6, ignored=4),
+    "real": dict(caches=12600, logs=1120000 / 12600, attributes=69865, custom=32, local=23,
+                 corrected=101, ignored=74),
+}
+
+
+def schema(db, shape):
+    cols = ", ".join("`%s` %s" % c for c in CACHES_COLUMNS)
+    custom_cols = "".join(", `%s` text" % name for name, _, _ in custom_columns(shape))
+    db.executescript("""
+        create table Caches (%s);
+        create table CacheMemo (Code text primary key, LongDescription text, ShortDescription text, Url text,
+                                Hints text, UserNote text, TravelBugs text);
+        create table Corrected (kCode text primary key, kBeforeLat text, kBeforeLon text, kBeforeState text,
+                                kBeforeCounty text, kAfterLat text, kAfterLon text, kAfterState text,
+                                kAfterCounty text, kType text);
+        create table Waypoints (cParent text, cCode text, cPrefix text, cName text, cType text, cLat text,
+                                cLon text, cByuser boolean, cDate date, cFlag boolean, sB1 boolean,
+                                primary key (cParent, cCode));
+        create table WayMemo (cParent text, cCode text, cComment text, cUrl text, primary key (cParent, cCode));
+        create table Logs (lParent text, lLogId integer, lType text, lBy text, lDate date, lLat text, lLon text,
+                           lEncoded boolean, lownerid integer, lHasHtml boolean, lIsowner boolean, lTime text,
+                           primary key (lParent, lLogId));
+        create table LogMemo (lParent text, lLogId integer, lText text, primary key (lParent, lLogId));
+        create table Attributes (aCode text, aId integer, aInc integer, primary key (aCode, aId));
+        create table CacheImages (iCode text, iName text, iDescription text, iImage text, iGuid text);
+        create table LogImages (iCode text, iLogId integer, iImage text, iName text);
+        create table Custom (cCode text primary key%s);
+        create table CustomLocal (Name text primary key, Type text, DisplayOrder integer, DefaultValue text,
+                                  ControlType text, Height integer, fexpression text);
+        create table Ignore (Code text primary key, Name text);
+        create table Filter (fCode text);
+        create table Matching (mCode text);
+        create table Recalc (rCode text);
+        create table CustomCheck (ccName text);
+        create view CachesAll as select * from Caches left join Custom on Caches.Code = Custom.cCode;
+        create view LogsAll as select * from Logs left join LogMemo using (lParent, lLogId);
+        create view WayAll as select * from Waypoints left join WayMemo using (cParent, cCode);
+        create view AttName as select aCode, aId, aInc from Attributes;
+        create trigger CustomAdd after insert on Caches begin insert or ignore into Custom (cCode) values (new.Code); end;
+        pragma user_version = 27;
+    """ % (cols, custom_cols))
+
+
+def custom_columns(shape):
+    """(name, type, expression) of every column of Custom; the first `local` are defined in CustomLocal."""
+    names = ["Parking", "GCFinds", "PremFinders", "PMFav", "Place", "FindNum", "Delorme", "Region",
+             "Solved", "Visited"]
+    out = []
+    for i in range(shape["custom"]):
+        name = names[i] if i < len(names) else "Field%02d" % i
+        kind = CUSTOM_TYPES[i % len(CUSTOM_TYPES)]
+        expr = "nullif(GCFinds,-1)" if name == "FindNum" else ""
+        out.append((name, kind, expr))
+    return out
+
+
+class Cache:
+    """One cache's content, the same for the database and the GPX file."""
+
+
+def make_cache(rng, i, when, shape, log_ids):
+    c = Cache()
+    c.code = code(i)
+    c.letter = rng.choices([t[0] for t in TYPES], [t[2] for t in TYPES])[0]
+    c.type = TYPE_NAMES[c.letter]
+    c.lat, c.lon = round(rng.uniform(-60.0, 70.0), 6), round(rng.uniform(-179.9, 179.9), 6)
+    c.name = sentence(rng, 2, 5).rstrip(".")
+    c.owner = rng.choice(WORDS).capitalize() + rng.choice(WORDS) + str(rng.randrange(1000))
+    c.owner_id = rng.randrange(1, 5000000)
+    c.cache_id = 100000 + i
+    c.country, c.state = rng.choice(STATES)
+    c.county = rng.choice(["", "Travis", "Franklin", "King"])
+    c.diff, c.terr = rng.choice(RATINGS), rng.choice(RATINGS)
+    c.placed = (when - timedelta(days=rng.randrange(30, 7000))).date()
+    c.container = rng.choice(CONTAINERS)
+    c.status = rng.choices(["A", "T", "X"], [93, 5, 2])[0]
+    c.short_htm = rng.random() < 0.8
+    c.long_htm = rng.random() < 0.8
+    c.short = html_description(rng, rng.randint(60, 300)) if c.short_htm else sentence(rng, 5, 20)
+    c.long = html_description(rng, rng.randint(400, 2000)) if c.long_htm else text_of_size(rng, 600)
+    c.hint = sentence(rng, 3, 12)
+    c.url = "https://coord.info/" + c.code
+    c.found = rng.random() < 0.35
+    c.found_date = min(c.placed + timedelta(days=rng.randrange(1, 3000)), when.date()) if c.found else None
+    c.dnf = not c.found and rng.random() < 0.05
+    c.dnf_date = min(c.placed + timedelta(days=rng.randrange(1, 3000)), when.date()) if c.dnf else None
+    c.fav = rng.randrange(0, 300)
+    has_res = rng.random() < 0.6
+    c.elevation = round(rng.uniform(0, 3000), 1) if has_res and rng.random() < 0.9 else 0.0
+    c.resolution = rng.choice(["30", "90", "USER"]) if has_res else ""
+    c.note = ""
+    if rng.random() < 0.2:
+        c.note = sentence(rng, 4, 20)
+        if rng.random() < 0.3:
+            c.note += ('\n<img src="file:///C:\\Users\\Bob\\GeocacheImages\\%s-%d.jpg" width=600 alt="null">'
+                       % (c.code, rng.randrange(100)))
+    c.trackables = []
+    if rng.random() < 0.15:
+        for _ in range(rng.randint(1, 3)):
+            tb = rng.randrange(1, 9000000)
+            c.trackables.append((sentence(rng, 1, 3).rstrip(".") + " (blue)", tb, "TB%X" % tb))
+    c.user = [rng.choice(["", "", "to do", "solved: " + str(i)]) for _ in range(4)]
+    c.user_flag = rng.random() < 0.1
+    c.user_sort = rng.choice([0, 0, 0, rng.randrange(1, 500)])
+    c.lock = rng.random() < 0.02
+    c.watch = rng.random() < 0.05
+    c.color = rng.choice(["", "", "", "#FF0000", "#00AA00"])
+    c.premium = rng.random() < 0.1
+    c.gcnote = rng.choice(["", "", "note on site: " + sentence(rng, 2, 5)])
+    c.ftf = c.found and rng.random() < 0.03
+    c.is_owner = rng.random() < 0.003
+    c.created = (when - timedelta(days=rng.randrange(100, 4000))).strftime("%Y-%m-%d")
+    c.last_gpx = (when - timedelta(days=rng.randrange(0, 90))).strftime("%Y-%m-%d")
+    c.last_user = (when - timedelta(days=rng.randrange(0, 900))).strftime("%Y-%m-%d")
+    c.note_date = c.last_user if c.note else ""
+    c.macro_flag = rng.random() < 0.01
+    c.macro_sort = rng.choice(["", "", "", "A%03d" % rng.randrange(1000)])
+    c.symbol = "Geocache Found" if c.found else "Geocache"
+    c.guid = "%08x-%04x-%04x-%04x-%012x" % (rng.getrandbits(32), rng.getrandbits(16), rng.getrandbits(16),
+                                              rng.getrandbits(16), rng.getrandbits(48))
+    nlogs = max(0, int(rng.gauss(shape["logs"], shape["logs"] / 3)))
+    c.logs = []
+    day = when
+    for n in range(nlogs):
+        day -= timedelta(days=rng.randrange(0, 30), minutes=rng.randrange(0, 600))
+        # Log ids are unique per cache only: a few ids come back on other caches.
+        lid = rng.choice(log_ids) if log_ids and rng.random() < 0.01 else rng.randrange(1, 900000000)
+        log_ids.append(lid)
+        if len(log_ids) > 1000:
+            del log_ids[:500]
+        if any(l[0] == lid for l in c.logs):
+            lid = rng.randrange(1, 900000000)
+        mine = c.found and n == 0
+        ltype = "Found it" if mine else rng.choice(FOUND_TYPES)
+        by = ME if mine else rng.choice(WORDS).capitalize() + str(rng.randrange(10000))
+        by_id = ME_ID if mine else rng.randrange(1, 5000000)
+        ldate = c.found_date if mine else day.date()
+        ltime = day.strftime("%H:%M:%S")
+        c.logs.append((lid, ltype, by, by_id, ldate.strftime("%Y-%m-%d"), ltime,
+                       text_of_size(rng, rng.randint(20, 220)), rng.random() < 0.01))
+    c.waypoints = []
+    if rng.random() < 0.2:
+        for n, (prefix, kind) in enumerate([("PK", "Parking Area"), ("FN", "Final Location")][:rng.randint(1, 2)]):
+            c.waypoints.append((prefix + c.code[2:], prefix, kind + " " + c.code, kind,
+                                round(c.lat + rng.uniform(-0.01, 0.01), 6), round(c.lon + rng.uniform(-0.01, 0.01), 6),
+                                rng.random() < 0.2, sentence(rng, 3, 10)))
+    c.attributes = []
+    c.corrected = None
+    return c
+
+
+def insert_cache(db, c, custom, rng):
+    lat_before, lon_before = c.lat, c.lon
+    lat, lon = (c.corrected[0], c.corrected[1]) if c.corrected else (c.lat, c.lon)
+    last_log = max((l[4] for l in c.logs), default="")
+    last_found = max((l[4] for l in c.logs if l[1] == "Found it"), default="")
+    row = {
+        "Code": c.code, "Name": c.name, "PlacedBy": c.owner, "Archived": int(c.status == "X"), "Status": c.status,
+        "TempDisabled": int(c.status == "T"), "CacheId": str(c.cache_id), "CacheType": c.letter,
+        "Changed": c.last_gpx, "Container": c.container, "Country": c.country, "State": c.state,
+        "County": c.county, "Difficulty": float(c.diff), "Terrain": float(c.terr), "DNF": int(c.dnf),
+        "DNFDate": c.dnf_date.strftime("%Y-%m-%d") if c.dnf_date else "", "Found": int(c.found),
+        "FoundByMeDate": c.found_date.strftime("%Y-%m-%d") if c.found_date else "", "FTF": int(c.ftf),
+        "Latitude": "%.6f" % lat, "Longitude": "%.6f" % lon, "Lock": int(c.lock), "ShortHtm": int(c.short_htm),
+        "LongHtm": int(c.long_htm), "OwnerId": str(c.owner_id), "OwnerName": c.owner,
+        "PlacedDate": c.placed.strftime("%Y-%m-%d"), "UserData": c.user[0], "User2": c.user[1], "User3": c.user[2],
+        "User4": c.user[3], "UserFlag": int(c.user_flag), "UserSort": c.user_sort, "Watch": int(c.watch),
+        "Color": c.color, "Elevation": c.elevation, "Resolution": c.resolution, "GcNote": c.gcnote,
+        "IsPremium": int(c.premium), "Guid": c.guid, "FavPoints": c.fav, "Distance": round(rng.uniform(0, 900), 2),
+        "Degrees": round(rng.uniform(0, 360), 1), "Bearing": rng.choice(["N", "NE", "E", "SE", "S", "SW", "W", "NW"]),
+        "NumberOfLogs": len(c.logs), "LastLog": last_log, "LastFoundDate": last_found,
+        "HasCorrected": int(c.corrected is not None), "HasUserNote": int(bool(c.note)),
+        "HasTravelBug": int(bool(c.trackables)), "FoundCount": int(c.found),
+        "LatOriginal": "%.6f" % lat_before, "LonOriginal": "%.6f" % lon_before, "Created": c.created,
+        "LastGPXDate": c.last_gpx, "UserNoteDate": c.note_date, "LastUserDate": c.last_user,
+        "MacroFlag": int(c.macro_flag), "MacroSort": c.macro_sort, "IsOwner": int(c.is_owner),
+        "Symbol": c.symbol, "Source": "GC", "SmartName": c.code[2:], "SmartOverride": 0, "ChildLoad": 0,
+        "LinkedTo": "", "GetPolyFlag": 0,
+    }
+    names = [n for n, _ in CACHES_COLUMNS]
+    db.execute("insert into Caches values (%s)" % ",".join("?" * len(names)), [row[n] for n in names])
+    tbs = "\n".join("%s (id = %d, ref = %s)" % t for t in c.trackables)
+    db.execute("insert into CacheMemo values (?,?,?,?,?,?,?)", (c.code, c.long, c.short, c.url, c.hint, c.note, tbs))
+    if c.corrected:
+        db.execute("insert into Corrected values (?,?,?,?,?,?,?,?,?,?)",
+                   (c.code, "%.6f" % c.lat, "%.6f" % c.lon, c.state, c.county, "%.6f" % lat, "%.6f" % lon,
+                    c.state, c.county, c.corrected[2]))
+    for w in c.waypoints:
+        db.execute("insert into Waypoints values (?,?,?,?,?,?,?,?,?,?,0)",
+                   (c.code, w[0], w[1], w[2], w[3], "%.6f" % w[4], "%.6f" % w[5], int(w[6]), c.last_gpx, 0))
+        db.execute("insert into WayMemo values (?,?,?,?)", (c.code, w[0], w[7], ""))
+    db.executemany("insert into Logs values (?,?,?,?,?,'','',?,?,0,?,?)",
+                   [(c.code, l[0], l[1], l[2], l[4], int(l[7]), l[3], int(l[2] == c.owner), l[5]) for l in c.logs])
+    db.executemany("insert into LogMemo values (?,?,?)", [(c.code, l[0], l[6]) for l in c.logs])
+    db.executemany("insert into Attributes values (?,?,?)", [(c.code, a, inc) for a, inc in c.attributes])
+    values = custom_values(rng, custom)
+    db.execute("update Custom set %s where cCode=?" % ",".join("`%s`=?" % n for n, _, _ in custom),
+               values + [c.code])
+    if rng.random() < 0.3:
+        db.execute("insert into CacheImages values (?,?,?,?,?)",
+                   (c.code, "spoiler", "the view", "https://img.example.com/%s.jpg" % c.code, c.guid))
+
+
+def custom_values(rng, custom):
+    out = []
+    for name, kind, _ in custom:
+        if name == "GCFinds":
+            out.append(str(rng.choice([-1, rng.randrange(0, 20000)])))
+        elif kind == "Integer":
+            out.append(str(rng.randrange(0, 1000)))
+        elif kind == "Real":
+            out.append("%.2f" % rng.uniform(0, 100))
+        elif kind == "Date":
+            out.append("2023-%02d-%02d" % (rng.randint(1, 12), rng.randint(1, 28)))
+        elif kind == "Boolean":
+            out.append(str(rng.randint(0, 1)))
+        else:
+            out.append(rng.choice(["", sentence(rng, 1, 4)]))
+    return out
+
+
+def distribute(rng, caches, shape):
+    """Attributes, corrections to exact totals."""
+    ids = [a for a, _ in MORE_ATTRIBUTES] + [2, 3, 4, 5, 7, 9, 10, 11, 12, 14, 15, 21, 22, 23, 25, 26, 27, 29]
+    ids = sorted(set(ids))
+    total, n = shape["attributes"], len(caches)
+    for k, c in enumerate(caches):
+        want = total // n + (1 if k < total % n else 0)
+        c.attributes = [(a, rng.randint(0, 1)) for a in rng.sample(ids, min(want, len(ids)))]
+    # A real elevation of 0 (with its resolution) and an unset one (0, no resolution), whatever the draw.
+    caches[3].elevation, caches[3].resolution = 0.0, "USER"
+    caches[4].elevation, caches[4].resolution = 0.0, ""
+    for k, c in enumerate(rng.sample(caches, shape["corrected"])):
+        c.corrected = (round(c.lat + rng.uniform(-0.02, 0.02), 6), round(c.lon + rng.uniform(-0.02, 0.02), 6),
+                       KTYPES[k % len(KTYPES)])
+
+
+def gpx_cache(c):
+    e = escape
+    lat, lon = (c.corrected[0], c.corrected[1]) if c.corrected else (c.lat, c.lon)
+    out = ['  <wpt lat="%.6f" lon="%.6f">\n' % (lat, lon),
+           "    <time>%sT00:00:00</time>\n" % c.placed.strftime("%Y-%m-%d"),
+           "    <name>%s</name>\n" % c.code,
+           "    <desc>%s by %s, %s (%s/%s)</desc>\n" % (e(c.name), e(c.owner), e(c.type), c.diff, c.terr),
+           "    <url>%s</url>\n" % c.url, "    <urlname>%s</urlname>\n" % e(c.name),
+           "    <sym>%s</sym>\n" % c.symbol, "    <type>Geocache|%s</type>\n" % e(c.type)]
+    if c.resolution:
+        out.append("    <ele>%s</ele>\n" % repr(c.elevation))
+    gs = ['    <gsak:wptExtension xmlns:gsak="http://www.gsak.net/xmlv1/6">\n']
+    if c.corrected:
+        gs.append("      <gsak:LatBeforeCorrect>%.6f</gsak:LatBeforeCorrect>\n" % c.lat)
+        gs.append("      <gsak:LonBeforeCorrect>%.6f</gsak:LonBeforeCorrect>\n" % c.lon)
+    if c.note:
+        gs.append("      <gsak:UserNote>%s</gsak:UserNote>\n" % e(c.note))
+    gs.append("      <gsak:FavPoints>%d</gsak:FavPoints>\n" % c.fav)
+    if c.found_date:
+        gs.append("      <gsak:UserFound>%s</gsak:UserFound>\n" % c.found_date.strftime("%Y-%m-%d"))
+    if c.dnf_date:
+        gs.append("      <gsak:DNFDate>%s</gsak:DNFDate>\n" % c.dnf_date.strftime("%Y-%m-%d"))
+    gs.append("    </gsak:wptExtension>\n")
+    out += gs
+    out += ['    <groundspeak:cache id="%d" available="%s" archived="%s" '
+            'xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">\n'
+            % (c.cache_id, "True" if c.status == "A" else "False", "True" if c.status == "X" else "False"),
+            "      <groundspeak:name>%s</groundspeak:name>\n" % e(c.name),
+            "      <groundspeak:placed_by>%s</groundspeak:placed_by>\n" % e(c.owner),
+            '      <groundspeak:owner id="%d">%s</groundspeak:owner>\n' % (c.owner_id, e(c.owner)),
+            "      <groundspeak:type>%s</groundspeak:type>\n" % e(c.type),
+            "      <groundspeak:container>%s</groundspeak:container>\n" % c.container,
+            "      <groundspeak:attributes>\n"]
+    for aid, inc in c.attributes:
+        out.append('        <groundspeak:attribute id="%d" inc="%d">a%d</groundspeak:attribute>\n' % (aid, inc, aid))
+    out += ["      </groundspeak:attributes>\n",
+            "      <groundspeak:difficulty>%s</groundspeak:difficulty>\n" % c.diff,
+            "      <groundspeak:terrain>%s</groundspeak:terrain>\n" % c.terr,
+            "      <groundspeak:country>%s</groundspeak:country>\n" % e(c.country),
+            "      <groundspeak:state>%s</groundspeak:state>\n" % e(c.state),
+            '      <groundspeak:short_description html="%s">%s</groundspeak:short_description>\n'
+            % (c.short_htm, e(c.short)),
+            '      <groundspeak:long_description html="%s">%s</groundspeak:long_description>\n'
+            % (c.long_htm, e(c.long)),
+            "      <groundspeak:encoded_hints>%s</groundspeak:encoded_hints>\n" % e(c.hint),
+            "      <groundspeak:logs>\n"]
+    for lid, ltype, by, by_id, ldate, ltime, text, enc in c.logs:
+        out += ['        <groundspeak:log id="%d">\n' % lid,
+                "          <groundspeak:date>%sT%sZ</groundspeak:date>\n" % (ldate, ltime),
+                "          <groundspeak:type>%s</groundspeak:type>\n" % e(ltype),
+                '          <groundspeak:finder id="%d">%s</groundspeak:finder>\n' % (by_id, e(by)),
+                '          <groundspeak:text encoded="%s">%s</groundspeak:text>\n' % (enc, e(text)),
+                "        </groundspeak:log>\n"]
+    out.append("      </groundspeak:logs>\n")
+    out.append("      <groundspeak:travelbugs>\n")
+    for name, tb, ref in c.trackables:
+        out += ['        <groundspeak:travelbug id="%d" ref="%s">\n' % (tb, ref),
+                "          <groundspeak:name>%s</groundspeak:name>\n" % e(name),
+                "        </groundspeak:travelbug>\n"]
+    out.append("      </groundspeak:travelbugs>\n")
+    out += ["    </groundspeak:cache>\n", "  </wpt>\n"]
+    for w in c.waypoints:
+        out += ['  <wpt lat="%.6f" lon="%.6f">\n' % (w[4], w[5]),
+                "    <name>%s</name>\n" % w[0], "    <cmt>%s</cmt>\n" % e(w[7]),
+                "    <desc>%s</desc>\n" % e(w[2]), "    <sym>%s</sym>\n" % w[3],
+                "    <type>Waypoint|%s</type>\n" % w[3],
+                '    <gsak:wptExtension xmlns:gsak="http://www.gsak.net/xmlv1/6">\n'
+                "      <gsak:Parent>%s</gsak:Parent>\n" % c.code,
+                "      <gsak:Child_ByGSAK>%s</gsak:Child_ByGSAK>\n" % ("true" if w[6] else "false"),
+                "    </gsak:wptExtension>\n  </wpt>\n"]
+    return "".join(out)
+
+
+def write(path, size, seed, gpx_path):
+    shape = SIZES[size]
+    rng = random.Random(seed)
+    when = datetime(2026, 6, 1, 12, 0, 0)
+    if os.path.exists(path):
+        os.remove(path)
+    db = sqlite3.connect(path)
+    db.execute("pragma journal_mode = off")
+    db.execute("pragma synchronous = off")
+    schema(db, shape)
+    custom = custom_columns(shape)
+    for order, (name, kind, expr) in enumerate(custom[:shape["local"]]):
+        db.execute("insert into CustomLocal values (?,?,?,?,?,?,?)",
+                   (name, kind, order + 1, "-1" if name == "GCFinds" else "", "Edit", 1, expr))
+    log_ids = []
+    caches = [make_cache(rng, i, when, shape, log_ids) for i in range(shape["caches"])]
+    distribute(rng, caches, shape)
+    gpx = open(gpx_path, "w", encoding="utf-8", newline="\n") if gpx_path else None
+    if gpx:
+        gpx.write('<?xml version="1.0" encoding="utf-8"?>\n'
+                  '<gpx xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" version="1.0" '
+                  'creator="Trovella bench/gen_gsak.py" xmlns="http://www.topografix.com/GPX/1/0">\n'
+                  "  <name>GSAK-shaped library</name>\n  <time>%s</time>\n" % when.strftime("%Y-%m-%dT%H:%M:%SZ"))
+    for k, c in enumerate(caches):
+        insert_cache(db, c, custom, rng)
+        if gpx:
+            gpx.write(gpx_cache(c))
+        if k % 500 == 499:
+            db.commit()
+    # Caches the user deleted and never wants back: not in Caches.
+    for k in range(shape["ignored"]):
+        db.execute("insert into Ignore values (?,?)", (code(shape["caches"] + k), sentence(rng, 2, 4).rstrip(".")))
+    db.commit()
+    db.close()
+    if gpx:
+        gpx.write("</gpx>\n")
+        gpx.close()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Write a GSAK-shaped sqlite.db3 (and the same as GPX).")
+    ap.add_argument("output")
+    ap.add_argument("--size", choices=sorted(SIZES), default="small")
+    ap.add_argument("--gpx", help="also write the same content as a GPX file here")
+    ap.add_argument("--seed", type=int, default=27)
+    args = ap.parse_args(argv)
+    write(args.output, args.size, args.seed, args.gpx)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+// One log of a cache in a GSAK database (Logs and LogMemo). Its id is unique
+// within its cache only.
+struct GsakLog {
+    qint64 id = 0;
+    QString type;
+    QString by;
+    QString date;       // yyyy-MM-dd
+    QString time;       // HH:mm:ss, or empty
+    QString text;
+    QString finderId;   // as stored, empty when none
+    bool encoded = false;
+};
+
+// An additional waypoint of a cache (Waypoints and WayMemo).
+struct GsakWaypoint {
+    QString code;
+    QString prefix;
+    QString name;
+    QString type;
+    QString lat;
+    QString lon;
+    QString comment;
+    QString url;
+    bool byUser = false;   // the user made it, not the listing
+};
+
+// One cache of a GSAK database with everything kept of it in the other tables.
+struct GsakCache {
+    QHash<QString, QString> fields;   // the Caches columns by their names in lower case, as text
+    // CacheMemo
+    QString longDescription;
+    QString shortDescription;
+    QString url;
+    QString hints;
+    QString userNote;
+    QString travelBugs;   // one trackable a line: "Name (id = N, ref = TB...)"
+    // Corrected: the posted (before) and the corrected (after) position, and how it was corrected
+    bool corrected = false;
+    QString beforeLat;
+    QString beforeLon;
+    QString afterLat;
+    QString afterLon;
+    QString correctedBy;   // gui, macro, api
+    std::vector<GsakWaypoint> waypoints;
+    std::vector<GsakLog> logs;
+    std::vector<std::pair<int, int>> attributes;   // the site's number, and 1 has / 0 has not
+    int percent = 0;   // how far into the database, 0..99
+
+    // A Caches column's value (its name in any case); empty when missing.
+    QString field(const QString &name) const { return fields.value(name.toLower()); }
+    bool has(const QString &name) const { return fields.contains(name.toLower()); }
+    void clear() { *this = GsakCache(); }
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// Where each column of a GSAK database's `Caches` table goes in the library:
+// kept as data, so that the manual's table and the tests walk the same rows.
+namespace GsakColumns {
+
+enum class Fate {
+    Stored,       // in the library's column of the same meaning
+    NewColumn,    // in a column of its own, added to the library for it
+    Recomputed,   // the library works it out from what it stores
+    Dropped,      // not kept (the reason says why)
+};
+
+struct Column {
+    const char *name;     // as GSAK names it
+    Fate fate;
+    const char *target;   // the library's column (Stored, NewColumn) or what it is made from
+    const char *why;
+};
+
+// The 68 columns of `Caches`, in GSAK's order.
+const std::vector<Column> &all();
+// The row of a column (its name compared ignoring case); null when GSAK has no such column.
+const Column *find(const QString &name);
+// The columns this import adds to the library's caches (their names and SQL types).
+struct Added {
+    const char *column;
+    const char *type;
+};
+const std::vector<Added> &addedToLibrary();
+// The word of a fate ("stored", "new column", "recomputed", "dropped").
+QString fateWord(Fate fate);
+
+} // namespace GsakColumns

@@ -1,0 +1,485 @@
+#include "core/gsak/GsakReader.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <sqlite3.h>
+
+#include "core/gsak/GsakColumns.h"
+
+namespace {
+
+// A name of the file's schema as an SQL identifier.
+QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+const char *const kDateColumns[] = {"changed", "dnfdate", "foundbymedate", "placeddate", "lastlog", "lastfounddate",
+                                    "created", "lastgpxdate", "usernotedate", "lastuserdate"};
+
+// Opens the file for reading only; an `immutable` open reads a file whose
+// folder cannot be written (or that has a journal beside it) without a lock.
+sqlite3 *openReadOnly(const QString &file, bool immutable)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    url.setQuery(immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(url.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The schema must be readable: this is where a damaged or foreign file shows.
+    if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool startsWithSqliteHeader(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+} // namespace
+
+struct GsakReader::Cursor {
+    sqlite3_stmt *stmt = nullptr;
+    bool row = false;
+    int rc = SQLITE_OK;
+    QByteArray key;   // column 0 of the row
+
+    ~Cursor() { sqlite3_finalize(stmt); }
+    bool step()
+    {
+        rc = sqlite3_step(stmt);
+        row = rc == SQLITE_ROW;
+        if (row) {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            key = QByteArray(p ? p : "", p ? sqlite3_column_bytes(stmt, 0) : 0);
+        }
+        return row;
+    }
+    bool failed() const { return rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK; }
+    // Moves past the rows of codes before `k`; true when the row is of `k`.
+    bool seek(const QByteArray &k)
+    {
+        while (row && key < k)
+            step();
+        return row && key == k;
+    }
+};
+
+GsakReader::GsakReader() = default;
+GsakReader::~GsakReader() { close(); }
+
+QString GsakReader::databaseOf(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.isDir()) {
+        const QString inside = QDir(path).filePath(QStringLiteral("sqlite.db3"));
+        return isGsakDatabase(inside) ? inside : QString();
+    }
+    return isGsakDatabase(path) ? path : QString();
+}
+
+bool GsakReader::isGsakDatabase(const QString &file)
+{
+    if (!QFileInfo(file).isFile() || !startsWithSqliteHeader(file))
+        return false;
+    sqlite3 *db = openReadOnly(file, false);
+    if (!db)
+        db = openReadOnly(file, true);
+    if (!db)
+        return false;
+    sqlite3_stmt *st = nullptr;
+    bool yes = false;
+    if (sqlite3_prepare_v2(db, "select count(*) from pragma_table_info('Caches') "
+                               "where lower(name) in ('code','latitude','longitude')", -1, &st, nullptr) == SQLITE_OK)
+        yes = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 3;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return yes;
+}
+
+bool GsakReader::takenAsGsak(const QString &path)
+{
+    if (!databaseOf(path).isEmpty())
+        return true;
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.suffix().compare(QLatin1String("db3"), Qt::CaseInsensitive) == 0 && startsWithSqliteHeader(path);
+}
+
+QStringList GsakReader::codesOf(const QString &path)
+{
+    GsakReader reader;
+    QStringList out;
+    if (!reader.open(path))
+        return out;
+    Cursor c;
+    if (sqlite3_prepare_v2(reader.m_db, "select \"Code\" from \"Caches\"", -1, &c.stmt, nullptr) == SQLITE_OK)
+        while (c.step())
+            out << QString::fromUtf8(c.key).trimmed();
+    return out;
+}
+
+bool GsakReader::fail(const QString &what)
+{
+    m_error = QCoreApplication::translate("GsakReader", "%1 is damaged: %2").arg(m_name, what);
+    if (m_db)
+        m_error += QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(')');
+    return false;
+}
+
+bool GsakReader::open(const QString &path)
+{
+    close();
+    m_error.clear();
+    m_notRead.clear();
+    m_cut = m_badDates = 0;
+    const QString file = QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("sqlite.db3")) : path;
+    const QString name = QFileInfo(path).fileName();
+    m_name = name;
+    if (!QFileInfo(file).isFile()) {
+        m_error = QCoreApplication::translate("GsakReader", "%1 holds no GSAK database (sqlite.db3).").arg(name);
+        return false;
+    }
+    if (!startsWithSqliteHeader(file)) {
+        m_error = QCoreApplication::translate("GsakReader", "%1 is no SQLite database.").arg(name);
+        return false;
+    }
+    m_db = openReadOnly(file, false);
+    if (!m_db)
+        m_db = openReadOnly(file, true);
+    if (!m_db) {
+        m_error = QCoreApplication::translate("GsakReader", "%1 is damaged: it cannot be read as a SQLite database.").arg(name);
+        return false;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "select name from sqlite_master where type='table'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower();
+    sqlite3_finalize(st);
+    if (!isGsakDatabase(file)) {
+        m_error = QCoreApplication::translate("GsakReader", "%1 is no GSAK database: it has no table Caches with a code and coordinates.").arg(name);
+        close();
+        return false;
+    }
+    if (sqlite3_prepare_v2(m_db, "select count(*) from \"Caches\"", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        m_total = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (!prepareAll()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool GsakReader::hasTable(const QString &table) const { return m_tables.contains(table.toLower()); }
+
+QStringList GsakReader::columnsOf(const QString &table)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "select name from pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+QString GsakReader::selectList(const QString &table, const QString &alias, const QStringList &wanted)
+{
+    const QStringList have = columnsOf(table);
+    QStringList out;
+    for (const QString &w : wanted) {
+        if (have.contains(w, Qt::CaseInsensitive)) {
+            out << alias + QLatin1Char('.') + quoted(w);
+        } else {
+            out << QStringLiteral("null");
+            if (!have.isEmpty())
+                m_notRead << QCoreApplication::translate("GsakReader", "column %1 of %2 (missing)").arg(w, table);
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
+bool GsakReader::prepareAll()
+{
+    return prepareCaches() && prepareSide();
+}
+
+bool GsakReader::prepareCaches()
+{
+    // The columns of Caches this reader knows nothing of, and those it misses.
+    const QStringList have = columnsOf(QStringLiteral("Caches"));
+    for (const QString &c : have)
+        if (!GsakColumns::find(c))
+            m_notRead << QCoreApplication::translate("GsakReader", "column %1 of Caches (unknown)").arg(c);
+    for (const GsakColumns::Column &c : GsakColumns::all())
+        if (!have.contains(QLatin1String(c.name), Qt::CaseInsensitive))
+            m_notRead << QCoreApplication::translate("GsakReader", "column %1 of Caches (missing)").arg(QLatin1String(c.name));
+    const QStringList memo = {QStringLiteral("LongDescription"), QStringLiteral("ShortDescription"), QStringLiteral("Url"),
+                              QStringLiteral("Hints"), QStringLiteral("UserNote"), QStringLiteral("TravelBugs")};
+    QString sql = QStringLiteral("select c.\"Code\",c.*");
+    if (hasTable(QStringLiteral("CacheMemo")) && columnsOf(QStringLiteral("CacheMemo")).contains(QStringLiteral("Code"), Qt::CaseInsensitive)) {
+        sql += QLatin1Char(',') + selectList(QStringLiteral("CacheMemo"), QStringLiteral("m"), memo)
+               + QStringLiteral(" from \"Caches\" c left join \"CacheMemo\" m on m.\"Code\"=c.\"Code\"");
+    } else {
+        m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(QStringLiteral("CacheMemo"));
+        sql += QStringLiteral(",null,null,null,null,null,null from \"Caches\" c");
+    }
+    sql += QStringLiteral(" order by c.\"Code\" collate binary");
+    m_caches = std::make_unique<Cursor>();
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_caches->stmt, nullptr) != SQLITE_OK)
+        return fail(QCoreApplication::translate("GsakReader", "The caches cannot be read"));
+    m_memoFrom = 1 + int(have.size());
+    for (int i = 0; i < 6; ++i)
+        m_memoColumns[i] = m_memoFrom + i;
+    return true;
+}
+
+bool GsakReader::prepareSide()
+{
+    struct Side {
+        std::unique_ptr<Cursor> *cursor;
+        const char *table;
+        const char *join;    // a second table joined on the key columns, or null
+        QStringList wanted;
+        QStringList joined;
+        const char *keys[2];
+    };
+    const Side sides[] = {
+        {&m_corrected, "Corrected", nullptr,
+         {"kCode", "kBeforeLat", "kBeforeLon", "kAfterLat", "kAfterLon", "kType"}, {}, {"kCode", nullptr}},
+        {&m_waypoints, "Waypoints", "WayMemo",
+         {"cParent", "cCode", "cPrefix", "cName", "cType", "cLat", "cLon", "cByuser"}, {"cComment", "cUrl"},
+         {"cParent", "cCode"}},
+        {&m_logs, "Logs", "LogMemo",
+         {"lParent", "lLogId", "lType", "lBy", "lDate", "lTime", "lEncoded", "lownerid"}, {"lText"},
+         {"lParent", "lLogId"}},
+        {&m_attributes, "Attributes", nullptr, {"aCode", "aId", "aInc"}, {}, {"aCode", nullptr}},
+    };
+    for (const Side &s : sides) {
+        const QString table = QLatin1String(s.table);
+        if (!hasTable(table) || !columnsOf(table).contains(QLatin1String(s.keys[0]), Qt::CaseInsensitive)) {
+            m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(table);
+            continue;
+        }
+        QString sql = QStringLiteral("select ") + selectList(table, QStringLiteral("a"), s.wanted);
+        QString from = QStringLiteral(" from ") + quoted(table) + QStringLiteral(" a");
+        if (s.join) {
+            const QString join = QLatin1String(s.join);
+            if (hasTable(join)) {
+                sql += QLatin1Char(',') + selectList(join, QStringLiteral("b"), s.joined);
+                from += QStringLiteral(" left join ") + quoted(join) + QStringLiteral(" b on b.") + quoted(QLatin1String(s.keys[0]))
+                        + QStringLiteral("=a.") + quoted(QLatin1String(s.keys[0])) + QStringLiteral(" and b.")
+                        + quoted(QLatin1String(s.keys[1])) + QStringLiteral("=a.") + quoted(QLatin1String(s.keys[1]));
+            } else {
+                m_notRead << QCoreApplication::translate("GsakReader", "table %1 (missing)").arg(join);
+                sql += QStringLiteral(",null").repeated(int(s.joined.size()));
+            }
+        }
+        sql += from + QStringLiteral(" order by a.") + quoted(QLatin1String(s.keys[0])) + QStringLiteral(" collate binary");
+        if (s.keys[1])
+            sql += QStringLiteral(", a.") + quoted(QLatin1String(s.keys[1]));
+        *s.cursor = std::make_unique<Cursor>();
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &(*s.cursor)->stmt, nullptr) != SQLITE_OK)
+            return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(table));
+        (*s.cursor)->step();
+        if ((*s.cursor)->failed())
+            return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(table));
+    }
+    return true;
+}
+
+QString GsakReader::text(Cursor &c, int column)
+{
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(c.stmt, column));
+    if (!p)
+        return {};
+    int n = sqlite3_column_bytes(c.stmt, column);
+    if (n > MaxValueBytes) {
+        n = MaxValueBytes;
+        while (n > 0 && (uchar(p[n]) & 0xC0) == 0x80)
+            --n;   // whole characters
+        ++m_cut;
+    }
+    QString s = QString::fromUtf8(p, n);
+    // Text an old Windows program wrote in its code page, not in UTF-8.
+    if (s.contains(QChar::ReplacementCharacter) && !QByteArrayView(p, n).contains("\xEF\xBF\xBD"))
+        s = QString::fromLatin1(p, n);
+    return s;
+}
+
+QString GsakReader::checkedDate(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return v;
+    const QDate d = QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid() || d.year() < 1900 || d.year() > 2200) {
+        ++m_badDates;
+        return {};
+    }
+    return v;
+}
+
+bool GsakReader::next(GsakCache &cache)
+{
+    if (!m_caches || !m_error.isEmpty())
+        return false;
+    if (!m_caches->step()) {
+        if (m_caches->failed())
+            fail(QCoreApplication::translate("GsakReader", "The caches cannot be read"));
+        return false;
+    }
+    cache.clear();
+    Cursor &c = *m_caches;
+    for (int i = 1; i < m_memoFrom; ++i)
+        cache.fields.insert(QString::fromUtf8(sqlite3_column_name(c.stmt, i)).toLower(), text(c, i));
+    for (const char *date : kDateColumns) {
+        const auto it = cache.fields.find(QLatin1String(date));
+        if (it != cache.fields.end())
+            *it = checkedDate(*it);
+    }
+    readMemo(c, cache);
+    const QByteArray key = c.key;
+    readCorrected(key, cache);
+    readWaypoints(key, cache);
+    readLogs(key, cache);
+    readAttributes(key, cache);
+    ++m_read;
+    cache.percent = percent();
+    for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get()})
+        if (side && side->failed())
+            return fail(QCoreApplication::translate("GsakReader", "The database cannot be read to its end"));
+    return true;
+}
+
+void GsakReader::readMemo(Cursor &c, GsakCache &cache)
+{
+    QString *targets[6] = {&cache.longDescription, &cache.shortDescription, &cache.url,
+                           &cache.hints,           &cache.userNote,         &cache.travelBugs};
+    for (int i = 0; i < 6; ++i)
+        *targets[i] = text(c, m_memoColumns[i]);
+}
+
+void GsakReader::readCorrected(const QByteArray &key, GsakCache &cache)
+{
+    if (!m_corrected || !m_corrected->seek(key))
+        return;
+    Cursor &c = *m_corrected;
+    cache.beforeLat = text(c, 1);
+    cache.beforeLon = text(c, 2);
+    cache.afterLat = text(c, 3);
+    cache.afterLon = text(c, 4);
+    cache.correctedBy = text(c, 5);
+    cache.corrected = true;
+    c.step();
+}
+
+void GsakReader::readWaypoints(const QByteArray &key, GsakCache &cache)
+{
+    if (!m_waypoints)
+        return;
+    Cursor &c = *m_waypoints;
+    for (bool at = c.seek(key); at && c.key == key; at = c.step()) {
+        GsakWaypoint w;
+        w.code = text(c, 1);
+        w.prefix = text(c, 2);
+        w.name = text(c, 3);
+        w.type = text(c, 4);
+        w.lat = text(c, 5);
+        w.lon = text(c, 6);
+        w.byUser = sqlite3_column_int(c.stmt, 7) != 0;
+        w.comment = text(c, 8);
+        w.url = text(c, 9);
+        cache.waypoints.push_back(std::move(w));
+    }
+}
+
+void GsakReader::readLogs(const QByteArray &key, GsakCache &cache)
+{
+    if (!m_logs)
+        return;
+    Cursor &c = *m_logs;
+    for (bool at = c.seek(key); at && c.key == key; at = c.step()) {
+        GsakLog l;
+        l.id = sqlite3_column_int64(c.stmt, 1);
+        l.type = text(c, 2);
+        l.by = text(c, 3);
+        l.date = checkedDate(text(c, 4));
+        l.time = text(c, 5).trimmed();
+        l.encoded = sqlite3_column_int(c.stmt, 6) != 0;
+        if (sqlite3_column_type(c.stmt, 7) != SQLITE_NULL)
+            l.finderId = text(c, 7);
+        l.text = text(c, 8);
+        cache.logs.push_back(std::move(l));
+    }
+}
+
+void GsakReader::readAttributes(const QByteArray &key, GsakCache &cache)
+{
+    if (!m_attributes)
+        return;
+    Cursor &c = *m_attributes;
+    for (bool at = c.seek(key); at && c.key == key; at = c.step())
+        cache.attributes.emplace_back(sqlite3_column_int(c.stmt, 1), sqlite3_column_int(c.stmt, 2));
+}
+
+int GsakReader::percent() const
+{
+    return m_total > 0 ? int(std::min<qint64>(99, m_read * 100 / m_total)) : 0;
+}
+
+QList<std::pair<QString, QString>> GsakReader::ignored()
+{
+    QList<std::pair<QString, QString>> out;
+    if (!m_db || !hasTable(QStringLiteral("Ignore")))
+        return out;
+    const QStringList have = columnsOf(QStringLiteral("Ignore"));
+    if (!have.contains(QStringLiteral("Code"), Qt::CaseInsensitive))
+        return out;
+    const QString sql = QStringLiteral("select \"Code\",") + (have.contains(QStringLiteral("Name"), Qt::CaseInsensitive)
+                                                               ? QStringLiteral("\"Name\"") : QStringLiteral("''"))
+                        + QStringLiteral(" from \"Ignore\"");
+    Cursor c;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &c.stmt, nullptr) != SQLITE_OK)
+        return out;
+    while (c.step())
+        out.append({text(c, 0).trimmed(), text(c, 1)});
+    return out;
+}
+
+QStringList GsakReader::notRead() const
+{
+    QStringList out = m_notRead;
+    if (m_cut > 0)
+        out << QCoreApplication::translate("GsakReader", "%n value(s) longer than 10 MB, cut", nullptr, m_cut);
+    if (m_badDates > 0)
+        out << QCoreApplication::translate("GsakReader", "%n date(s) out of range, left empty", nullptr, m_badDates);
+    return out;
+}
+
+void GsakReader::close()
+{
+    m_caches.reset();
+    m_corrected.reset();
+    m_waypoints.reset();
+    m_logs.reset();
+    m_attributes.reset();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+    m_tables.clear();
+    m_total = m_read = 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/gsak/GsakCache.h"
+
+struct sqlite3;
+
+// Reads a GSAK database (a SQLite file, `sqlite.db3` in GSAK's own folders)
+// cache by cache, with each cache's memo, correction, additional waypoints,
+// logs and attributes. The file is opened for reading only and never
+// changed: no journal, no lock file is made beside it. A database of another
+// version of the schema is read as far as it goes: a missing table or column
+// is left out and named (notRead); so is a Caches column this reader does
+// not know. Names of the file's tables and columns are never put into SQL
+// unquoted, and nothing the file holds (a computed column's expression, a
+// view) is run. The tables are walked once each, in the order of the codes,
+// so that a million logs are read in one pass.
+class GsakReader {
+public:
+    // No cache holds this much in one value; a longer one keeps its start.
+    static constexpr int MaxValueBytes = 10 * 1024 * 1024;
+
+    GsakReader();
+    ~GsakReader();
+    GsakReader(const GsakReader &) = delete;
+    GsakReader &operator=(const GsakReader &) = delete;
+
+    // The GSAK database a path names: the file itself when it is one, the
+    // `sqlite.db3` in it when it is a folder that holds a GSAK database; else empty.
+    static QString databaseOf(const QString &path);
+    // Whether the file is a GSAK database (a SQLite file with GSAK's Caches table).
+    static bool isGsakDatabase(const QString &file);
+
+    // Whether the import reads the path as a GSAK database: it is one (or a
+    // folder holding one), or it is a SQLite file named as GSAK names its
+    // databases (*.db3), which the reader then says what is wrong with.
+    static bool takenAsGsak(const QString &path);
+    // The codes of the database's caches (none when it cannot be read).
+    static QStringList codesOf(const QString &path);
+
+    // Opens the database (a file, or a folder holding one); false, and
+    // errorString, when it cannot be read or is no GSAK database.
+    bool open(const QString &path);
+    // The next cache; false at the end or at an error (hasError).
+    bool next(GsakCache &cache);
+    bool hasError() const { return !m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    int percent() const;
+    // What the database held that was not read (a missing table or column,
+    // an unknown column, values cut or left out), one line each.
+    QStringList notRead() const;
+    // The caches the database lists as ignored (its Ignore table): code and name.
+    QList<std::pair<QString, QString>> ignored();
+    void close();
+
+private:
+    struct Cursor;
+    bool prepareAll();
+    bool prepareCaches();
+    bool prepareSide();
+    bool fail(const QString &what);
+    QStringList columnsOf(const QString &table);
+    bool hasTable(const QString &table) const;
+    // The quoted names of those of `wanted` the table has; each missing one is noted.
+    QString selectList(const QString &table, const QString &alias, const QStringList &wanted);
+    QString text(Cursor &c, int column);
+    void readMemo(Cursor &c, GsakCache &cache);
+    void readCorrected(const QByteArray &key, GsakCache &cache);
+    void readWaypoints(const QByteArray &key, GsakCache &cache);
+    void readLogs(const QByteArray &key, GsakCache &cache);
+    void readAttributes(const QByteArray &key, GsakCache &cache);
+    QString checkedDate(const QString &value);
+
+    sqlite3 *m_db = nullptr;
+    QStringList m_tables;
+    std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes;
+    int m_memoFrom = -1;   // the first CacheMemo column in the caches' row
+    int m_memoColumns[6];  // LongDescription, ShortDescription, Url, Hints, UserNote, TravelBugs: their places, -1 missing
+    qint64 m_total = 0;
+    qint64 m_read = 0;
+    int m_cut = 0;         // values cut to MaxValueBytes
+    int m_badDates = 0;    // dates out of range, left empty
+    QString m_name;        // the file's (or folder's) name, for the messages
+    QString m_error;
+    QStringList m_notRead;
+};

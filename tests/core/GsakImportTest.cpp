@@ -1,0 +1,361 @@
+// A GSAK database comes in whole, by the import's own rules: read for reading
+// only and left byte for byte, every column of its Caches table accounted
+// for, the user's own layer kept, the same rows as the same content in GPX,
+// one undoable step; another version, a damaged or foreign file and hostile
+// values each get a clear answer.
+#include "TestLibrary.h"
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "CoreTest.h"
+#include "GsakFixture.h"
+#include "LibraryRows.h"
+#include "core/edits/EditHistory.h"
+#include "core/gsak/GsakColumns.h"
+#include "core/gsak/GsakReader.h"
+#include "core/library/GsakSource.h"
+#include "core/library/ThreadParseGPX.h"
+
+namespace {
+
+// The generator's small database and the same content as GPX, made once for
+// the tests (before any test's own temporary folder is made).
+std::unique_ptr<QTemporaryDir> &generatedDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void generate()
+{
+    generatedDir() = std::make_unique<QTemporaryDir>();
+    QString error;
+    if (!GsakFixture::generate(generatedDir()->path(), &error))
+        ADD_FAILURE() << "the generator failed: " << error.toStdString();
+}
+
+const QTemporaryDir &generated() { return *generatedDir(); }
+
+QByteArray checksum(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// Runs SQL on a copy of the database (the test's own changes to it).
+void alter(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql.toStdString();
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Every row of a query on the GSAK database, its columns joined by "|".
+QStringList gsakRows(const QString &file, const QString &sql)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sql.toStdString();
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+        out << row.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+struct GsakImport : CoreLibraryTest {
+    static void SetUpTestSuite() { generate(); }
+    static void TearDownTestSuite() { generatedDir().reset(); }
+    // A copy of the generated database in the home, as `name` in a folder `folder`.
+    QString database(const QString &folder = QStringLiteral("Default"), const QString &name = QStringLiteral("sqlite.db3")) const
+    {
+        QDir(home()).mkpath(folder);
+        const QString to = home() + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(generated().filePath("sqlite.db3"), to));
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        return to;
+    }
+    QString sameAsGpx() const
+    {
+        const QString to = home() + "/same.gpx";
+        EXPECT_TRUE(QFile::copy(generated().filePath("same.gpx"), to));
+        return to;
+    }
+    static const ImportSummary &summary() { return ThreadParseGPX::of(lib())->lastSummary(); }
+    std::string told() const { return recorder.texts().join(" | ").toStdString(); }
+    // The rows of the tables an import writes, without the columns only one of the two files can carry
+    // (GSAK's own) and those the store stamps (row numbers, moments).
+    static QString importedRows()
+    {
+        QStringList leftOut = {"waypointid", "lastupdate", "addedon", "lastsaw", "cachekeyid", "cachelistid", "rowid"};
+        for (const auto &a : GsakColumns::addedToLibrary())
+            leftOut << QLatin1String(a.column);
+        return LibraryRows::snapshotOf(lib().connection(), {"waypoints", "logs", "childwaypoints", "cacheattributes", "travelbugs"},
+                                       leftOut);
+    }
+};
+
+TEST_F(GsakImport, TheDatabaseIsReadWholeAndLeftByteForByte)
+{
+    const QString file = database();
+    const QByteArray before = checksum(file);
+    import(file);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(checksum(file), before) << "the GSAK file is not changed";
+    EXPECT_FALSE(QFile::exists(file + "-journal") || QFile::exists(file + "-wal") || QFile::exists(file + "-shm"));
+    EXPECT_EQ(summary().added, 40);
+    EXPECT_TRUE(summary().notRead.isEmpty()) << summary().notRead.join(", ").toStdString();
+    EXPECT_EQ(lists(), QStringList{"Default"}) << "the list is named after GSAK's database";
+    EXPECT_EQ(count("select count(*) from logs"), gsakRows(file, "select count(*) from Logs").first().toInt());
+    EXPECT_EQ(count("select count(*) from cacheattributes"), gsakRows(file, "select count(*) from Attributes").first().toInt());
+    EXPECT_EQ(count("select count(*) from childwaypoints"), gsakRows(file, "select count(*) from Waypoints").first().toInt());
+    // Logs are keyed by cache and log id: an id two caches share is two logs.
+    const QStringList shared = gsakRows(file, "select lLogId from Logs group by lLogId having count(*)>1");
+    ASSERT_FALSE(shared.isEmpty()) << "the fixture has log ids that several caches use";
+}
+
+TEST_F(GsakImport, TheSameContentAsGpxGivesTheSameRowsAndUndoGivesTheLibraryBefore)
+{
+    const QString empty = snapshot();
+    import(database());
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    const QString fromGsak = importedRows();
+    EditHistory &history = *EditHistory::of(&lib());
+    ASSERT_EQ(history.undoName(), "Import");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(snapshot(), empty) << "Undo Import gives the library before, exactly";
+    import(sameAsGpx());
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    // The same rows, whatever order each file gives a cache's logs in.
+    QStringList a = fromGsak.split('\n'), b = importedRows().split('\n');
+    a.sort();
+    b.sort();
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        EXPECT_EQ(b[i].toStdString(), a[i].toStdString());
+}
+
+TEST_F(GsakImport, EveryCachesColumnHasItsRowAndLandsWhereTheTableSays)
+{
+    const QString file = database();
+    import(file);
+    const auto &columns = GsakColumns::all();
+    ASSERT_EQ(columns.size(), 68u);
+    QStringList names;
+    for (const GsakColumns::Column &c : columns)
+        names << QLatin1String(c.name);
+    EXPECT_EQ(names, gsakRows(file, "select name from pragma_table_info('Caches')")) << "the table walks GSAK's columns in order";
+    const QStringList libraryColumns = column("select lower(name) from pragma_table_info('waypoints')");
+    for (const GsakColumns::Column &c : columns) {
+        SCOPED_TRACE(c.name);
+        if (c.fate == GsakColumns::Fate::Dropped || c.fate == GsakColumns::Fate::Recomputed) {
+            EXPECT_STRNE(c.why, "") << "a column not stored says why";
+        }
+        if (c.fate == GsakColumns::Fate::Stored) {
+            for (const QString &target : QString::fromLatin1(c.target).split(", "))
+                EXPECT_TRUE(libraryColumns.contains(target)) << target.toStdString();
+        }
+        if (c.fate != GsakColumns::Fate::NewColumn)
+            continue;
+        // A column of its own holds GSAK's value of every cache.
+        EXPECT_EQ(column(QStringLiteral("select gcid||'|'||ifnull(%1,'') from waypoints order by gcid").arg(c.target)),
+                  gsakRows(file, QStringLiteral("select Code||'|'||ifnull(\"%1\",'') from Caches order by Code").arg(c.name)));
+    }
+}
+
+TEST(GsakColumnsManual, EachRowOfTheTableIsInTheManualInEnglishAndGerman)
+{
+    for (const char *page : {"/importing.html", "/de/importing.html"}) {
+        SCOPED_TRACE(page);
+        QFile f(QStringLiteral(TROVELLA_SOURCE_DIR "/resources/Trovella Help/manual") + QLatin1String(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const GsakColumns::Column &c : GsakColumns::all()) {
+            QString row = QStringLiteral("<tr><td><code>%1</code></td>").arg(QLatin1String(c.name));
+            EXPECT_TRUE(text.contains(row)) << c.name;
+            if (c.fate == GsakColumns::Fate::Stored || c.fate == GsakColumns::Fate::NewColumn) {
+                EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(row) + "<td>[^<]*</td><td><code>"
+                                                             + QRegularExpression::escape(QLatin1String(c.target)))))
+                    << c.name << " goes to " << c.target;
+            }
+        }
+    }
+}
+
+TEST_F(GsakImport, TheTrapsOfTheFormatAreRead)
+{
+    const QString file = database();
+    import(file);
+    // A one-letter type is written out.
+    QStringList types;
+    for (const QString &row : gsakRows(file, "select Code, CacheType from Caches order by Code"))
+        types << row.section('|', 0, 0) + '|' + GsakSource::typeName(row.section('|', 1));
+    EXPECT_EQ(column("select gcid||'|'||type from waypoints order by gcid"), types);
+    for (const auto &[letter, name] : {std::pair{"T", "Traditional Cache"}, {"U", "Unknown Cache"}, {"Q", "Lab Cache"},
+                                       {"R", "Earthcache"}, {"Z", "Mega-Event Cache"}, {"?", "?"}}) {
+        EXPECT_EQ(GsakSource::typeName(letter), name);
+    }
+    EXPECT_EQ(count("select count(*) from waypoints where length(type)=1"), 0);
+    // Elevation 0 is no elevation only with a blank Resolution.
+    for (const QString &row : gsakRows(file, "select Code, Elevation, Resolution from Caches")) {
+        const QStringList f = row.split('|');
+        const QString stored = value("select ifnull(elevation,'(none)') from waypoints where gcid='" + f[0] + "'");
+        EXPECT_EQ(stored, f[2].isEmpty() ? "(none)" : f[1]) << row.toStdString();
+    }
+    EXPECT_GT(count("select count(*) from waypoints where elevation='0.0'"), 0) << "a real 0 is kept";
+    // HTML flags, found by me (FoundCount a flag), trackables, file links in notes, corrections with the posted position.
+    EXPECT_EQ(column("select gcid||shorthtml||longhtml from waypoints order by gcid"),
+              gsakRows(file, "select Code||case ShortHtm when 1 then 'True' else 'False' end||"
+                             "case LongHtm when 1 then 'True' else 'False' end from Caches order by Code"));
+    EXPECT_EQ(column("select gcid||'|'||substr(lastfound,1,10) from waypoints where foundstatus='Found' order by gcid"),
+              gsakRows(file, "select Code||'|'||FoundByMeDate from Caches where FoundCount=1 order by Code"));
+    EXPECT_EQ(count("select count(*) from travelbugs"),
+              gsakRows(file, "select sum(length(TravelBugs)-length(replace(TravelBugs,'ref =',''))) / 5 from CacheMemo")
+                  .first().toInt());
+    EXPECT_EQ(count("select count(*) from waypoints where usernote like '%<img src=\"file:///%'"),
+              gsakRows(file, "select count(*) from CacheMemo where UserNote like '%file:///%'").first().toInt());
+    EXPECT_EQ(column("select gcid||'|'||latitude||'|'||oldlatitude||'|'||correctedby from waypoints where corrected=1 order by gcid"),
+              gsakRows(file, "select kCode||'|'||kAfterLat||'|'||kBeforeLat||'|'||kType from Corrected order by kCode"));
+    EXPECT_EQ(GsakSource::trackables("Blue bear (big) (id = 12, ref = TB1A)\r\nnot a trackable\nX (id = 3, ref = TB3)").size(), 2u);
+}
+
+TEST_F(GsakImport, ARefreshAsksTheDuplicateQuestionAndKeepsTheUsersNote)
+{
+    const QString file = database();
+    import(file);
+    const QString once = snapshot();
+    const QString code = value("select gcid from waypoints where usernote is null or usernote='' limit 1");
+    lib().connection().execute("update waypoints set usernote='mine' where gcid='" + code + "'");
+    ASSERT_TRUE(lib().connection().commit());
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(file);
+    // The caches GSAK had locked keep their data; the rest are refreshed.
+    const int locked = gsakRows(file, "select count(*) from Caches where Lock=1").first().toInt();
+    EXPECT_EQ(summary().locked, locked);
+    EXPECT_EQ(summary().refreshed, 40 - locked);
+    EXPECT_EQ(value("select usernote from waypoints where gcid='" + code + "'"), "mine");
+    recorder.answerDuplicate(DuplicateQuestion::SkipDuplicates);
+    import(database(QStringLiteral("Copy"), QStringLiteral("backup.bin")));
+    EXPECT_EQ(summary().skipped, 40) << "recognised by its tables, whatever its name";
+    EXPECT_NE(once, snapshot());
+}
+
+TEST_F(GsakImport, ALockedCacheKeepsItsDataOverARefreshAndTheSummarySaysSo)
+{
+    import(database());
+    const QString code = value("select gcid from waypoints order by gcid limit 1");
+    lib().connection().execute("update waypoints set locked='0'");
+    lib().connection().execute("update waypoints set locked='1', name='kept as I had it' where gcid='" + code + "'");
+    ASSERT_TRUE(lib().connection().commit());
+    const QString before = value("select group_concat(FoundNote,'|') from logs where gcid='" + code + "'");
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(sameAsGpx());
+    EXPECT_EQ(summary().locked, 1);
+    EXPECT_EQ(summary().refreshed, 39);
+    EXPECT_TRUE(summary().text().contains("1 locked, left as they were")) << summary().text().toStdString();
+    EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), "kept as I had it");
+    EXPECT_EQ(value("select group_concat(FoundNote,'|') from logs where gcid='" + code + "'"), before);
+    EXPECT_TRUE(members("same.gpx").contains(code)) << "it still joins the file's list";
+}
+
+TEST_F(GsakImport, AnotherVersionImportsWhatItCanAndNamesWhatItCouldNot)
+{
+    const QString file = database();
+    alter(file, "drop view WayAll; drop view LogsAll; drop table LogMemo; drop view CachesAll; "
+                "alter table Caches drop column Watch; alter table Caches add column Extra text");
+    import(file);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(summary().added, 40);
+    EXPECT_GT(count("select count(*) from logs"), 0) << "the logs without their texts";
+    const QStringList notRead = summary().notRead;
+    for (const char *line : {"table LogMemo (missing)", "column Watch of Caches (missing)", "column Extra of Caches (unknown)"})
+        EXPECT_TRUE(notRead.contains(line)) << line << " in " << notRead.join(", ").toStdString();
+    EXPECT_TRUE(summary().text().contains("not read: ")) << summary().text().toStdString();
+}
+
+TEST_F(GsakImport, ADamagedOrForeignFileGetsAClearMessageAndChangesNothing)
+{
+    const QString before = snapshot();
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> spoil;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"foreign.db3", [](const QString &f) { alter(f, "drop table Caches"); }, "is no GSAK database"},
+        {"garbage.db3", [](const QString &f) {
+             QFile out(f);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(QByteArray("SQLite format 3\0", 16) + QByteArray(5000, 'x'));
+         }, "is damaged"},
+        {"cut.db3", [](const QString &f) {
+             QFile io(f);
+             ASSERT_TRUE(io.open(QIODevice::ReadWrite));
+             // The logs' pages, after the caches', are gone: the reading fails on the way.
+             io.resize(io.size() * 6 / 10);
+         }, "is damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = database(QStringLiteral("bad"), QLatin1String(c.name));
+        c.spoil(file);
+        const QByteArray spoiled = checksum(file);
+        recorder.clear();
+        import(file);
+        EXPECT_TRUE(recorder.texts().join(" ").contains(QLatin1String(c.message))) << told();
+        EXPECT_EQ(snapshot(), before) << "nothing stored";
+        EXPECT_EQ(checksum(file), spoiled);
+    }
+}
+
+TEST_F(GsakImport, HostileValuesAreStoredAsTextOrCutAndSaid)
+{
+    const QString file = database();
+    const QString code = gsakRows(file, "select Code from Caches order by Code limit 1").first();
+    const QString hostile = "GC'); drop table waypoints; --";
+    alter(file, QStringLiteral("update Caches set Code='%1', Name='Robert'');--', FoundByMeDate='9999-99-99', Found=1 where Code='%2';"
+                               "update CacheMemo set Code='%1', UserNote=printf('%.*c', 10485770, 'n') where Code='%2';"
+                               "alter table Custom add column \"select\" text; alter table Custom add column \"Code\" text;")
+                    .arg(QString(hostile).replace("'", "''"), code));
+    import(file);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(count("select count(*) from waypoints"), 40);
+    const QString where = " from waypoints where gcid='" + QString(hostile).replace("'", "''") + "'";
+    EXPECT_EQ(value("select name" + where), "Robert');--");
+    EXPECT_EQ(value("select length(usernote)" + where).toInt(), GsakReader::MaxValueBytes);
+    EXPECT_EQ(value("select ifnull(lastfound,'')" + where), "") << "a date out of range is left empty";
+    const QStringList notRead = summary().notRead;
+    EXPECT_TRUE(notRead.contains("1 value(s) longer than 10 MB, cut") && notRead.contains("1 date(s) out of range, left empty"))
+        << notRead.join(", ").toStdString();
+}
+
+TEST_F(GsakImport, AFolderHoldingADatabaseIsThatDatabase)
+{
+    const QString file = database(QStringLiteral("My Finds"));
+    EXPECT_EQ(GsakReader::databaseOf(QFileInfo(file).absolutePath()), file);
+    EXPECT_TRUE(GsakReader::databaseOf(home()).isEmpty());
+    import(QFileInfo(file).absolutePath());
+    EXPECT_EQ(summary().added, 40);
+    EXPECT_TRUE(lists().contains("My Finds"));
+}
+
+} // namespace
