@@ -114,7 +114,8 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
               upperTypes(QStringList({"cachekeyid INTEGER PK", "cachelistname text", "smart boolean", "liveupdate boolean",
                            "XMLdescription text", "pocketquery text"})));
     EXPECT_EQ(columnsOf(conn, "cacheInLists"),
-              upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer", "notinrefresh integer"})));
+              upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer", "notinrefresh integer",
+                                          "tour integer"})));
     EXPECT_EQ(columnsOf(conn, "cachechanges"),
               upperTypes(QStringList({"changeid INTEGER PK", "run integer", "at text", "source text", "gcid text",
                                       "name text", "what text", "before text", "after text", "amount real"})));

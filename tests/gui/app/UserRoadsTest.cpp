@@ -532,8 +532,8 @@ TEST(UserRoads, FileOpenStartsInTheFolderItWasLastUsedIn)
     const QString folder = home.path() + "/Pocket Queries";
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::copy(testDataPath("library/caches.gpx"), folder + "/caches.gpx");
-    const QStringList kinds = {"Cache Files (*.gpx *.loc *.zip)", "GPX Files (*.gpx)", "LOC Files (*.loc)",
-                               "Zip Archives (*.zip)", "All Files (*)"};
+    const QStringList kinds = {"Cache Files (*.gpx *.loc *.zip *.db3)", "GPX Files (*.gpx)", "LOC Files (*.loc)",
+                               "Zip Archives (*.zip)", "GSAK Databases (*.db3)", "All Files (*)"};
     {
         TestApp app;
         app.start();
