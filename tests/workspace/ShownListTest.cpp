@@ -509,4 +509,24 @@ TEST_F(ShownSmartListTest, AWrittenCacheIsJudgedAloneAndComesInOrLeaves)
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 
+// A list of a limit shown: a cache moved off the route lets the next cache
+// along it in, as a fresh read of the list has it.
+TEST_F(ShownSmartListTest, ACacheLeavingAListOfALimitLetsTheNextOneIn)
+{
+    Rules rules;
+    rules.rules = {cases.front().rule};
+    rules.limit = "2";
+    ASSERT_EQ(SmartListManager::createNamedSmartList(lib(), "Two", SmartListManager::CreateSmartXML(rules), false), "Two");
+    shown.request("Two", QString());
+    shown.finishRefresh();
+    ASSERT_EQ(codesOf(model), QStringList({"GC1", "GC2"}));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC1", 44.0, 8.0));
+    shown.finishRefresh();
+    QStringList rows = codesOf(model);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"GC2", "GC6"}));
+    EXPECT_EQ(cellsOf(model), freshRead("Two"));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
 } // namespace
