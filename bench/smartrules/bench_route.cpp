@@ -13,7 +13,9 @@
 // shows a list (ShownList::request), the library changed just before so its
 // rules are made anew: the longest time the list's thread did not turn its
 // event loop (a timer of no interval measures the gaps), and the seconds
-// until the rows were shown.
+// until the rows were shown. A third line: a cache of the list moved off the
+// route by an edit while the list is shown, and back onto it, with the
+// longest time the list's thread was blocked by each.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 
 #include "BenchNotices.h"
 #include "core/database/SmartSql.h"
+#include "core/edits/CacheEdits.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/Library.h"
 #include "workspace/CacheListModel.h"
@@ -60,8 +63,64 @@ double lengthKm(const std::vector<Point> &points)
     return km;
 }
 
+// The longest time the event loop of this thread is not turned, from start()
+// on: a timer of no interval measures the gaps.
+struct LoopGaps {
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer probe;
+
+    LoopGaps()
+    {
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        longest = 0;
+        gap.start();
+        probe.start();
+    }
+    void note()
+    {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    }
+    double seconds() const { return double(longest) / 1e9; }
+};
+
+// The caches of the list shown, moved by an edit of their corrected
+// coordinates while it is shown: the first cache off the route (its row
+// leaves), then back (the list is filled again). Prints the longest time the
+// list's thread was blocked by each edit.
+void edit(ShownList &shown, CacheListModel &model, LoopGaps &gaps)
+{
+    if (model.rows() == 0)
+        return;
+    const QString code = QString::fromUtf8(model.codeAt(0));
+    const QString lat = tvDatabase::getField(lib(), code, QStringLiteral("latitude"));
+    const QString lon = tvDatabase::getField(lib(), code, QStringLiteral("longitude"));
+    gaps.start();
+    CacheEdits::setCorrectedCoordinates(lib(), code, 0.5, 0.5);
+    QCoreApplication::processEvents();
+    gaps.note();
+    const double off = gaps.seconds();
+    const int rowsOff = model.rows();
+    QEventLoop loop;
+    QObject::connect(&shown, &ShownList::filled, &loop, &QEventLoop::quit);
+    gaps.start();
+    CacheEdits::setCorrectedCoordinates(lib(), code, lat.toDouble(), lon.toDouble());
+    if (shown.isRefreshing())
+        loop.exec();
+    gaps.note();
+    std::printf("%-22s edit under it: off the route blocked %.3fs (rows=%d), back on it blocked at most %.3fs "
+                "(rows=%d)\n", "", off, rowsOff, gaps.seconds(), model.rows());
+    std::fflush(stdout);
+}
+
 // Shows the smart list of `rules` named `name` as the window does, after a
-// change of the library; prints the longest gap of the event loop.
+// change of the library; prints the longest gap of the event loop, then edits
+// a cache of it (edit).
 void show(const QString &name, const SmartListManager::SmartListRules &rules)
 {
     if (SmartListManager::createNamedSmartList(lib(), name, SmartListManager::CreateSmartXML(rules), false) != name) {
@@ -76,23 +135,17 @@ void show(const QString &name, const SmartListManager::SmartListRules &rules)
     shown.setLibrary(&lib());
     QEventLoop loop;
     QObject::connect(&shown, &ShownList::filled, &loop, &QEventLoop::quit);
-    QElapsedTimer total, gap;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed());
-        gap.restart();
-    });
+    QElapsedTimer total;
+    LoopGaps gaps;
     total.start();
-    gap.start();
-    probe.start();
+    gaps.start();
     shown.request(name, QString());
     loop.exec();
-    longest = std::max(longest, gap.nsecsElapsed());
+    gaps.note();
     std::printf("%-22s shown: window blocked at most %.3fs, rows after %.3fs, rows=%d peak=%.0fMB\n", "",
-                double(longest) / 1e9, double(total.nsecsElapsed()) / 1e9, model.rows(), peakMB());
+                gaps.seconds(), double(total.nsecsElapsed()) / 1e9, model.rows(), peakMB());
     std::fflush(stdout);
+    edit(shown, model, gaps);
 }
 
 void run(const char *what, const QString &work, const std::vector<Point> &points)

@@ -243,10 +243,16 @@ bool ShownList::reread(const QStringList &codes)
                 rowOfCode.emplace(upper, int(r));
         }
     }
-    // The caches as the list's statement gives them now, their cells made by the fill.
-    const QString statement = CacheQueries::listStatement(*library, m_list, m_search);
+    // The caches as the list's statement gives them now, their cells made by
+    // the fill; a smart list's place rules judge the written caches alone. A
+    // list of a limit may take in or leave out any other cache: it is filled again.
+    const QString statement = CacheQueries::listStatementAmong(*library, m_list, m_search, codes);
     if (statement.isEmpty())
         return true;
+    if (ShownListRefresh::limited(statement)) {
+        refill(listToShow(), true);
+        return false;
+    }
     std::unique_ptr<CacheQueries::CacheRows> records = CacheQueries::rowsAmong(*library, statement, codes);
     if (!records)
         return true;

@@ -15,13 +15,12 @@ namespace {
 const int kRowsPerStep = 400;
 // How long a step waits for a smart list's statement being made, in milliseconds.
 const int kRulesWaitMs = 5;
+} // namespace
 
-// The statement has a row limit: its rows are no list to narrow or keep.
-bool limited(const QString &statement)
+bool ShownListRefresh::limited(const QString &statement)
 {
     return statement.contains(QLatin1String(" limit "), Qt::CaseInsensitive);
 }
-} // namespace
 
 ShownListRefresh::ShownListRefresh(ShownList &shown) : CooperativeJob(&shown), m_list(shown) {}
 

@@ -53,6 +53,10 @@ public:
     // The search text the running fill narrows the list by.
     const QString &searchFilling() const { return m_search; }
 
+    // The statement has a row limit: its rows are no list to narrow or keep,
+    // and a few of them are not read anew alone.
+    static bool limited(const QString &statement);
+
 protected:
     void begin() override;
     bool step() override;

@@ -1,6 +1,9 @@
 #include <QSignalSpy>
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -446,6 +449,83 @@ TEST_F(ShownSmartListTest, ACacheMovedWhileTheRulesAreMadeIsInTheRows)
     QStringList rows = codesOf(model);
     rows.sort();
     EXPECT_EQ(rows, QStringList({"GC1", "GC2", "GC4", "GC6"}));
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+// A cache written while a route or area list is shown has its row read
+// anew with the rules judged for it alone: the index of positions is never
+// asked for the caches of the whole route or area on the list's own
+// connection, and a cache moved onto the route or into the area comes in
+// (the list is filled again, its rules made on their own thread), one moved
+// off it leaves, one moved along it shows its new place.
+TEST_F(ShownSmartListTest, AWrittenCacheIsJudgedAloneAndComesInOrLeaves)
+{
+    struct Move {
+        const char *list;
+        const char *code;
+        double lat, lon;
+        bool in;   // the cache is in the list afterwards
+    };
+    const std::vector<Move> moves = {
+        {"Road", "GC1", 44.0, 8.0, false},
+        {"Road", "GC4", 45.75, 9.625, true},
+        {"Road", "GC6", 46.605, 10.605, true},
+        {"Area", "GC5", 47.5, 12.0, false},
+        {"Area", "GC3", 45.5, 9.5, true},
+        {"Near", "GC6", 45.0, 9.0, false},
+        {"Near", "GC4", 47.0, 11.0, true},
+    };
+    // The questions of boxes the list's connection asks the index.
+    int boxesAsked = 0;
+    const auto countBoxes = [](unsigned, void *asked, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "maxlon>="))
+            ++*static_cast<int *>(asked);
+        return 0;
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(std::string(m.list) + " " + m.code);
+        if (shown.list() != m.list) {
+            shown.request(m.list, QString());
+            shown.finishRefresh();
+        }
+        ASSERT_EQ(shown.list(), m.list);
+        boxesAsked = 0;
+        sqlite3_trace_v2(lib().connection().handle(), SQLITE_TRACE_STMT, countBoxes, &boxesAsked);
+        ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), m.code, m.lat, m.lon));
+        shown.finishRefresh();
+        sqlite3_trace_v2(lib().connection().handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(boxesAsked, 0);
+        QStringList rows = codesOf(model);
+        EXPECT_EQ(rows.contains(m.code), m.in);
+        rows.sort();
+        QStringList expected = madeHere(m.list);
+        expected.sort();
+        EXPECT_EQ(rows, expected);
+        QStringList cells = cellsOf(model), fresh = freshRead(m.list);
+        cells.sort();
+        fresh.sort();
+        EXPECT_EQ(cells, fresh);
+    }
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
+// A list of a limit shown: a cache moved off the route lets the next cache
+// along it in, as a fresh read of the list has it.
+TEST_F(ShownSmartListTest, ACacheLeavingAListOfALimitLetsTheNextOneIn)
+{
+    Rules rules;
+    rules.rules = {cases.front().rule};
+    rules.limit = "2";
+    ASSERT_EQ(SmartListManager::createNamedSmartList(lib(), "Two", SmartListManager::CreateSmartXML(rules), false), "Two");
+    shown.request("Two", QString());
+    shown.finishRefresh();
+    ASSERT_EQ(codesOf(model), QStringList({"GC1", "GC2"}));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC1", 44.0, 8.0));
+    shown.finishRefresh();
+    QStringList rows = codesOf(model);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"GC2", "GC6"}));
+    EXPECT_EQ(cellsOf(model), freshRead("Two"));
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 

@@ -53,6 +53,12 @@ QString listStatement(LibraryHandle &library, const QString &listName, const QSt
     return tvDatabase::buildQuery(library, listName, searchText, ListColumns::statementExtras());
 }
 
+QString listStatementAmong(LibraryHandle &library, const QString &listName, const QString &searchText,
+                           const QStringList &codes)
+{
+    return tvDatabase::buildQuery(library, listName, searchText, ListColumns::statementExtras(), &codes);
+}
+
 std::unique_ptr<CacheRows> listRows(LibraryHandle &library, const QString &listName, const QString &searchText, bool &built)
 {
     built = false;

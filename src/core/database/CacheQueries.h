@@ -36,6 +36,11 @@ class CacheRows;
 // which the list marks, the state flags and the columns the list's columns of
 // today show (ListColumns::statementExtras).
 QString listStatement(LibraryHandle &library, const QString &listName, const QString &searchText);
+// The same, right for the caches of `codes` alone: a smart list's place rules
+// judge those caches only (tvDatabase::buildQuery). What the rows of a few
+// written caches are read anew with (rowsAmong).
+QString listStatementAmong(LibraryHandle &library, const QString &listName, const QString &searchText,
+                           const QStringList &codes);
 // The rows of a list (listStatement, narrowed by the search text).
 // Pending changes are saved first, without waiting. `built` is false when no
 // statement could be made (no library, a failed list lookup; told); a

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "core/database/Columns.h"
@@ -189,15 +190,96 @@ std::optional<PlaceParts> placeParts(const QString &noun, const QString &operati
     return parts;
 }
 
+// A cache's place as the index of positions keeps it, in its units.
+struct Candidate {
+    qint64 id = 0;
+    qint64 minlon = 0, maxlon = 0, minlat = 0, maxlat = 0;
+};
+
 // What a statement is made with: the connection that reads the library, the
 // home "Distance from Home" measures from, the day the rules on dates count
-// from, and the messages to tell (in their order) once it is made.
+// from, and the messages to tell (in their order) once it is made. With
+// `among`, place rules judge those caches alone in place of asking the index.
 struct Making {
     SqlDatabase &db;
     std::optional<GeoShapes::Point> home;
     QDate today;
     QStringList told;
+    const QStringList *among = nullptr;            // the codes of the caches to judge
+    std::optional<std::vector<Candidate>> candidates;   // their places, once read
 };
+
+// The places of the caches of `making.among` as the index keeps them (read
+// once); false, with the reason in `error`, when they cannot be read.
+bool readCandidates(Making &making, QString &error)
+{
+    if (making.candidates)
+        return true;
+    const QString table = SpatialIndex::tableFor(making.db, SpatialIndex::Of::Caches, &error);
+    if (table.isEmpty())
+        return false;
+    std::unique_ptr<SqlStatement> st = making.db.prepare(
+        QStringLiteral("select id, minlon, maxlon, minlat, maxlat from ") + table
+        + QStringLiteral(" where id in (select waypointid from waypoints where gcid=?1)"));
+    if (!st || !st->isValid()) {
+        error = making.db.errorMessage();
+        return false;
+    }
+    std::vector<Candidate> out;
+    for (const QString &code : *making.among) {
+        st->reset();
+        st->bindText(1, code);
+        while (st->next())
+            out.push_back({st->integer(0), st->integer(1), st->integer(2), st->integer(3), st->integer(4)});
+    }
+    making.candidates = std::move(out);
+    return true;
+}
+
+// The caches in `boxes` whose places `accept` takes, by id: as the index
+// finds them, or among the candidates alone, the boxes' edges as the index
+// compares them.
+SpatialIndex::Answer cachesIn(Making &making, const std::vector<GeoShapes::Box> &boxes,
+                              const std::function<bool(GeoShapes::Point)> &accept)
+{
+    if (!making.among)
+        return SpatialIndex::cachesAmong(making.db, boxes, accept);
+    using SpatialIndex::toUnits;
+    SpatialIndex::Answer a;
+    if (!readCandidates(making, a.error))
+        return a;
+    for (const Candidate &c : *making.candidates) {
+        const bool inBox = std::any_of(boxes.begin(), boxes.end(), [&c](const GeoShapes::Box &b) {
+            return c.maxlon >= toUnits(b.west) - 1 && c.minlon <= toUnits(b.east) + 1
+                   && c.maxlat >= toUnits(b.south) - 1 && c.minlat <= toUnits(b.north) + 1;
+        });
+        if (inBox && accept({SpatialIndex::fromUnits(c.minlat), SpatialIndex::fromUnits(c.minlon)})) {
+            SpatialIndex::Hit h;
+            h.id = c.id;
+            a.hits.push_back(h);
+        }
+    }
+    return a;
+}
+
+// The caches within `km` of a route, by id (SpatialIndex::alongRoute, or among the candidates alone).
+SpatialIndex::Answer cachesAlong(Making &making, const std::vector<GeoShapes::Point> &points, double km)
+{
+    if (!making.among)
+        return SpatialIndex::alongRoute(making.db, points, km);
+    SpatialIndex::Answer a;
+    const GeoShapes::Route route(points, km);
+    if (route.isEmpty())
+        return a;
+    for (const GeoShapes::Route::Stretch &stretch : route.stretches()) {
+        const SpatialIndex::Answer part =
+            cachesIn(making, stretch.boxes, [&](GeoShapes::Point p) { return route.distanceKm(p, stretch) <= km; });
+        if (!part.ok())
+            return part;
+        a.hits.insert(a.hits.end(), part.hits.begin(), part.hits.end());
+    }
+    return a;
+}
 
 // The condition of the caches a place rule finds: their waypointids, as the
 // index of positions gives them.
@@ -230,11 +312,11 @@ std::optional<QString> placeCondition(Making &making, const Rule &r)
     std::vector<qint64> ids;
     if (sameText(r.noun, kInPolygon)) {
         const GeoShapes::Polygon polygon(parts->shape);
-        answer = SpatialIndex::cachesAmong(*db, polygon.bounds(), [&](GeoShapes::Point p) { return polygon.contains(p); });
+        answer = cachesIn(making, polygon.bounds(), [&](GeoShapes::Point p) { return polygon.contains(p); });
         for (const SpatialIndex::Hit &h : answer.hits)
             ids.push_back(h.id);
     } else if (sameText(r.noun, kAlongRoute)) {
-        answer = SpatialIndex::alongRoute(*db, parts->shape.front(), parts->km);
+        answer = cachesAlong(making, parts->shape.front(), parts->km);
         for (const SpatialIndex::Hit &h : answer.hits)
             ids.push_back(h.id);
     } else {
@@ -243,8 +325,8 @@ std::optional<QString> placeCondition(Making &making, const Rule &r)
         // "Less than": a cache at the distance itself is not.
         const GeoShapes::Point c = *centre;
         const double km = parts->km;
-        answer = SpatialIndex::cachesAmong(*db, GeoShapes::boxesAround(c, km),
-                                           [&](GeoShapes::Point p) { return GeoShapes::distanceKm(c, p) < km; });
+        answer = cachesIn(making, GeoShapes::boxesAround(c, km),
+                          [&](GeoShapes::Point p) { return GeoShapes::distanceKm(c, p) < km; });
         for (const SpatialIndex::Hit &h : answer.hits)
             ids.push_back(h.id);
     }
@@ -253,6 +335,7 @@ std::optional<QString> placeCondition(Making &making, const Rule &r)
         return none;
     }
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QString out;
     out.reserve(int(ids.size()) * 8 + 20);
     out += QStringLiteral("waypointid in (");
@@ -456,11 +539,22 @@ QString statementOf(Making &making, const QString &description, int maxLimit)
 
 } // namespace
 
-SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key)
+SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key, const QStringList *among)
 {
-    Making making{db, key.home, key.today, {}};
+    Making making{db, key.home, key.today, {}, among, std::nullopt};
     QString sql = statementOf(making, key.description, key.maxLimit);
     return {std::move(sql), std::move(making.told)};
+}
+
+QString CreateSmartSQLAmong(LibraryHandle &library, const QString &description, const QStringList &codes)
+{
+    const SmartStatements::Key key{description, library.settings().home, 0, QDate::currentDate()};
+    if (const std::optional<QString> kept = library.smartStatements().find(library.connection(), key))
+        return *kept;
+    const SmartStatement made = makeSmartStatement(library.connection(), key, &codes);
+    for (const QString &text : made.told)
+        Notice::tell(text);
+    return made.sql;
 }
 
 // ---------------------------------------------------------------- the editor's result

@@ -40,7 +40,16 @@ struct SmartStatement {
 };
 // Makes the statement of `key` reading the library through `db`: any
 // connection that reads it, on any thread (nothing is told from here).
-SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key);
+// With `among`, the place rules judge the caches of those codes alone (the
+// rest of the library is never asked of the index): the statement gives the
+// right rows among those caches only, and is kept nowhere.
+SmartStatement makeSmartStatement(SqlDatabase &db, const SmartStatements::Key &key,
+                                  const QStringList *among = nullptr);
+// The statement of CreateSmartSQL for the caches of `codes` alone (see
+// makeSmartStatement): what a write of a few caches reads their rows anew
+// with, quick however long the list's route or large its area. A statement
+// kept for the library as it reads now is taken as it is.
+QString CreateSmartSQLAmong(LibraryHandle &library, const QString &description, const QStringList &codes);
 
 // The rules on attributes, dates, what a cache has, favourite points and
 // ownership are SmartRules' (database/SmartRules.h).

@@ -866,7 +866,8 @@ QString searchCondition(const QString &quotedSearch)
     return cond;
 }
 
-QString buildQuery(LibraryHandle &library, const QString &listName, const QString &searchText, const QString &extraColumns)
+QString buildQuery(LibraryHandle &library, const QString &listName, const QString &searchText, const QString &extraColumns,
+                   const QStringList *among)
 {
     SqlDatabase *db = &library.connection();
     const QString cols = columnList() + extraColumns;
@@ -883,7 +884,9 @@ QString buildQuery(LibraryHandle &library, const QString &listName, const QStrin
     const QString quoted = sqlQuote(searchText);
 
     if (smart) {
-        const QString statement = SmartListManager::CreateSmartSQL(library, smartRs->field(QStringLiteral("xmldescription")));
+        const QString description = smartRs->field(QStringLiteral("xmldescription"));
+        const QString statement = among ? SmartListManager::CreateSmartSQLAmong(library, description, *among)
+                                        : SmartListManager::CreateSmartSQL(library, description);
         // Only a limit clause at the very end is moved behind the search.
         static const QRegularExpression trailingLimit(QStringLiteral(" limit (\\d+)$"));
         QString cut = statement;

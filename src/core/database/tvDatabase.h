@@ -139,9 +139,11 @@ bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 // "Error: ...", asks the application to quit and returns the empty text (a
 // damaged library is said once instead: libraryDamaged).
 // `extraColumns` (", a, b") are selected after the list's own columns; a smart
-// list selects every column already.
+// list selects every column already. With `among`, a smart list's place rules
+// judge the caches of those codes alone (SmartListManager::CreateSmartSQLAmong):
+// the statement is right for those caches only.
 QString buildQuery(LibraryHandle &library, const QString &listName, const QString &searchText,
-                   const QString &extraColumns = QString());
+                   const QString &extraColumns = QString(), const QStringList *among = nullptr);
 // The condition that a cache holds the LIKE-quoted search text in any list column.
 QString searchCondition(const QString &quotedSearch);
 
