@@ -58,6 +58,8 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
         {tr("Tour"), tr("GC Code"), tr("Name"), tr("Leg"), tr("Bearing"), tr("Arrival"), tr("Minutes")});
     tblTour->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblTour->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The short columns as wide as what they show; the name takes the rest.
+    tblTour->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblTour->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     tblTour->verticalHeader()->hide();
     lblSummary = named(new QLabel(this), "lblSummary");
