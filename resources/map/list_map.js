@@ -539,6 +539,11 @@
     // file nor the network has is no reason for it.
     var failed = 0;
     var drawnInView = 0;
+    // Whether tiles of the offline file are on screen now (a view that only
+    // moved a little keeps them without loading any again).
+    function offlineOnScreen() {
+      return document.querySelector('img.leaflet-tile-loaded[src*="/tiles/"]') !== null;
+    }
     map.on('movestart zoomstart', function () { drawnInView = 0; });
     layers.forEach(function (layer) {
       layer.on('loading', function () { failed = 0; });
@@ -550,7 +555,7 @@
       });
       layer.on('tileerror', function () {
         failed += 1;
-        if (!settings.offline || drawnInView === 0)
+        if (!settings.offline || (drawnInView === 0 && !offlineOnScreen()))
           showNote('note', true);
       });
       layer.addTo(map);
