@@ -963,6 +963,196 @@ Der Export wurde abgebrochen.</translation>
         <source>Tour Order</source>
         <translation>Tour-Reihenfolge</translation>
     </message>
+    <message>
+        <source>Exchange</source>
+        <translation>Austausch</translation>
+    </message>
+</context>
+<context>
+    <name>Exchange</name>
+    <message>
+        <source>The library is open for reading only: nothing is exchanged.</source>
+        <translation>Die Bibliothek ist nur zum Lesen geöffnet: Es wird nichts ausgetauscht.</translation>
+    </message>
+    <message>
+        <source>The library&apos;s changes could not be recorded: %1</source>
+        <translation>Die Änderungen der Bibliothek konnten nicht festgehalten werden: %1</translation>
+    </message>
+    <message>
+        <source>No exchange folder is set.</source>
+        <translation>Es ist kein Austauschordner festgelegt.</translation>
+    </message>
+    <message>
+        <source>The exchange folder %1 is not there.</source>
+        <translation>Den Austauschordner %1 gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
+        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
+    </message>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>Die Bibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Exchange</source>
+        <translation>Austausch</translation>
+    </message>
+    <message>
+        <source>Nothing was merged: %1</source>
+        <translation>Es wurde nichts übernommen: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Settle Conflict</source>
+        <translation>Konflikt lösen</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeCommands</name>
+    <message>
+        <source>1 find</source>
+        <translation>1 Fund</translation>
+    </message>
+    <message>
+        <source>%1 finds</source>
+        <translation>%1 Funde</translation>
+    </message>
+    <message>
+        <source>1 DNF</source>
+        <translation>1 DNF</translation>
+    </message>
+    <message>
+        <source>%1 DNFs</source>
+        <translation>%1 DNFs</translation>
+    </message>
+    <message>
+        <source>1 correction</source>
+        <translation>1 Korrektur</translation>
+    </message>
+    <message>
+        <source>%1 corrections</source>
+        <translation>%1 Korrekturen</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 Notiz</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 Notizen</translation>
+    </message>
+    <message>
+        <source>1 flag</source>
+        <translation>1 Markierung</translation>
+    </message>
+    <message>
+        <source>%1 flags</source>
+        <translation>%1 Markierungen</translation>
+    </message>
+    <message>
+        <source>1 list name</source>
+        <translation>1 Listenname</translation>
+    </message>
+    <message>
+        <source>%1 list names</source>
+        <translation>%1 Listennamen</translation>
+    </message>
+    <message>
+        <source>1 list membership</source>
+        <translation>1 Listeneintrag</translation>
+    </message>
+    <message>
+        <source>%1 list memberships</source>
+        <translation>%1 Listeneinträge</translation>
+    </message>
+    <message>
+        <source>1 own waypoint</source>
+        <translation>1 eigener Wegpunkt</translation>
+    </message>
+    <message>
+        <source>%1 own waypoints</source>
+        <translation>%1 eigene Wegpunkte</translation>
+    </message>
+    <message>
+        <source>1 solver sheet</source>
+        <translation>1 Solver-Blatt</translation>
+    </message>
+    <message>
+        <source>%1 solver sheets</source>
+        <translation>%1 Solver-Blätter</translation>
+    </message>
+    <message>
+        <source>1 challenge rule</source>
+        <translation>1 Challenge-Regel</translation>
+    </message>
+    <message>
+        <source>%1 challenge rules</source>
+        <translation>%1 Challenge-Regeln</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
+        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
+    </message>
+    <message>
+        <source>The exchange folder could not be kept: %1</source>
+        <translation>Der Austauschordner konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Nothing new from %1.</source>
+        <translation>Nichts Neues von %1.</translation>
+    </message>
+    <message>
+        <source>From %1: %2.</source>
+        <translation>Von %1: %2.</translation>
+    </message>
+    <message>
+        <source>No other machine&apos;s layer is in the folder.</source>
+        <translation>Im Ordner liegt die Datei keines anderen Rechners.</translation>
+    </message>
+    <message>
+        <source>%1 changes name caches this library does not hold; they are left.</source>
+        <translation>%1 Änderungen nennen Caches, die diese Bibliothek nicht hat; sie werden übergangen.</translation>
+    </message>
+    <message>
+        <source>Wrote %1 (%2 records).</source>
+        <translation>%1 geschrieben (%2 Einträge).</translation>
+    </message>
+    <message>
+        <source>1 conflict waits to be settled.</source>
+        <translation>1 Konflikt wartet darauf, gelöst zu werden.</translation>
+    </message>
+    <message>
+        <source>%1 conflicts wait to be settled.</source>
+        <translation>%1 Konflikte warten darauf, gelöst zu werden.</translation>
+    </message>
+    <message>
+        <source>posted</source>
+        <translation>veröffentlicht</translation>
+    </message>
+    <message>
+        <source>%1 %2: mine %3 (%4), %5&apos;s %6 (%7)</source>
+        <translation>%1 %2: meine %3 (%4), von %5 %6 (%7)</translation>
+    </message>
+    <message>
+        <source>No conflicts wait.</source>
+        <translation>Es warten keine Konflikte.</translation>
+    </message>
+    <message>
+        <source>The conflict of %1 could not be settled: %2</source>
+        <translation>Der Konflikt von %1 konnte nicht gelöst werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 keeps this machine&apos;s correction.</source>
+        <translation>%1 behält die Korrektur dieses Rechners.</translation>
+    </message>
+    <message>
+        <source>%1 takes the correction of %2.</source>
+        <translation>%1 übernimmt die Korrektur von %2.</translation>
+    </message>
 </context>
 <context>
     <name>ExportQueries</name>
@@ -1693,6 +1883,65 @@ Die Caches stehen in der Liste „%1“.</translation>
 </source>
         <translation>Fehler: Eine Position konnte nicht in den Index aufgenommen werden.
 </translation>
+    </message>
+</context>
+<context>
+    <name>LayerFile</name>
+    <message>
+        <source>it has no text &quot;%1&quot;</source>
+        <translation>sie hat keinen Text „%1“</translation>
+    </message>
+    <message>
+        <source>its value is not a text</source>
+        <translation>ihr Wert ist kein Text</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no machine&apos;s name</source>
+        <translation>„%1“ ist kein Rechnername</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no time</source>
+        <translation>„%1“ ist keine Zeitangabe</translation>
+    </message>
+    <message>
+        <source>it names a field this program does not know: &quot;%1&quot;</source>
+        <translation>sie nennt eine Angabe, die dieses Programm nicht kennt: „%1“</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not done to the field %2</source>
+        <translation>„%1“ gibt es für die Angabe %2 nicht</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no cache&apos;s code</source>
+        <translation>„%1“ ist kein Cache-Code</translation>
+    </message>
+    <message>
+        <source>it sets no value</source>
+        <translation>sie setzt keinen Wert</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not read: it is larger than %2 MB.</source>
+        <translation>%1 wird nicht gelesen: Die Datei ist größer als %2 MB.</translation>
+    </message>
+    <message>
+        <source>the line is too long</source>
+        <translation>die Zeile ist zu lang</translation>
+    </message>
+    <message>
+        <source>it is no JSON object</source>
+        <translation>sie ist kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 is skipped: %3.</source>
+        <translation>Zeile %1 von %2 wird übergangen: %3.</translation>
+    </message>
+    <message>
+        <source>%1 more lines of %2 are skipped.</source>
+        <translation>%1 weitere Zeilen von %2 werden übergangen.</translation>
     </message>
 </context>
 <context>

@@ -23,7 +23,7 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check compose plan"},
+    {"--json", false, "lists list find show solve stats changes check compose plan exchange"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -36,6 +36,9 @@ const OptionRule kOptions[] = {
     {"--to", true, "plan"},
     {"--hours", true, "plan"},
     {"--speed", true, "plan"},
+    {"--folder", true, "exchange"},
+    {"--machine", true, "exchange"},
+    {"--conflicts", false, "exchange"},
 };
 
 struct CommandRule {
@@ -55,6 +58,7 @@ const CommandRule kCommands[] = {
     {"check", 0, 0, ""},
     {"compose", 2, 2, "FIELDNOTES OUT"},
     {"plan", 0, 0, ""},
+    {"exchange", 0, 0, ""},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -108,6 +112,10 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--html"))
         o.html = value;
+    else if (name == QLatin1String("--folder"))
+        o.folder = value;
+    else if (name == QLatin1String("--machine"))
+        o.machine = value;
     else if (name == QLatin1String("--note")) {
         // An empty note clears the cache's note.
         o.hasNote = true;
@@ -155,6 +163,8 @@ void setFlag(Options &o, const QString &name)
         o.found = true;
     else if (name == QLatin1String("--not-found"))
         o.notFound = true;
+    else if (name == QLatin1String("--conflicts"))
+        o.conflicts = true;
 }
 
 } // namespace
@@ -262,7 +272,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose|plan [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|exchange [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -297,6 +307,7 @@ QString helpText()
         "                 FIELDNOTES OUT\n"
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
         "                 [--hours H] [--speed KMH] [--json]\n"
+        "    trovella-cli [--library PATH] exchange [--folder DIR] [--machine NAME] [--conflicts] [--json]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -406,6 +417,14 @@ QString helpText()
         "        that fit in those hours, the most that fit, and those left out with the\n"
         "        time each would need. The tour is exact up to 12 caches. Changes\n"
         "        nothing; the window's Plan Tour keeps the tour as the list's order.\n"
+        "    exchange\n"
+        "        Meets the other machines in the exchange folder: merges each other\n"
+        "        machine's layer file there (finds, DNFs, corrections, notes, lists,\n"
+        "        own waypoints, solver sheets, challenge rules, flags) into the library\n"
+        "        as one step of Undo, then writes this machine's file,\n"
+        "        \"<machine>.trovella-layer.jsonl\", with what changed since each of\n"
+        "        them last merged it. Prints what came in and what conflicts wait.\n"
+        "        With --conflicts, prints the conflicts and changes nothing.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -481,6 +500,13 @@ QString helpText()
         "        plan: the hours there are; the caches that do not fit are left out.\n"
         "    --speed KMH\n"
         "        plan: the walking speed in kilometres an hour.\n"
+        "    --folder DIR\n"
+        "        exchange: the meeting folder in place of the preferences' one.\n"
+        "    --machine NAME\n"
+        "        exchange: this machine's name in place of the preferences' one (the\n"
+        "        host's name unless set): letters, digits, '-', '_' and '.'.\n"
+        "    --conflicts\n"
+        "        exchange: the corrections two machines set differently within a day.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

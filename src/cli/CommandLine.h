@@ -20,6 +20,8 @@ struct Options {
     QStringList variables;      // --var NAME=VALUE, each as given
     QString drive;              // --drive: a Garmin drive's root
     QString html;               // --html: where stats writes its page
+    QString folder, machine;    // --folder, --machine: exchange's meeting folder and this machine's name
+    bool conflicts = false;     // --conflicts
     QString from, to;           // --from, --to: plan's start and end
     double hours = 0;           // --hours: plan's time (0: no limit)
     double speed = 4;           // --speed: plan's walking speed, km/h

@@ -17,6 +17,7 @@
 #include "cli/LibraryFile.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/TourCommands.h"
+#include "workspace/ExchangeCommands.h"
 #include "workspace/Commands.h"
 #include "workspace/ComposeCommands.h"
 #include "workspace/SolverCommands.h"
@@ -523,7 +524,8 @@ int run(const Options &o, PrintingSink &sink)
     if (command == QLatin1String("compose") && !composeTemplates(o, templates))
         return BadArguments;
     // The drive send only reads the library when another Trovella writes it (the caches sent keep no stamp then).
-    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set");
+    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set")
+                        || (command == QLatin1String("exchange") && !o.conflicts);
     QString error;
     if (!LibraryFile::open(path, imports ? LibraryFile::Use::Create : writes ? LibraryFile::Use::Write : LibraryFile::Use::Read,
                            &error))
@@ -569,6 +571,11 @@ int run(const Options &o, PrintingSink &sink)
         r.hours = o.hours;
         r.kmh = o.speed;
         status = print(TourCommands::planned(lib(), r, o.json));
+    } else if (command == QLatin1String("exchange")) {
+        status = print(o.conflicts ? ExchangeCommands::printedConflicts(lib(), o.json)
+                                   : ExchangeCommands::printed(
+                                         ExchangeCommands::exchange(lib(), ExchangeCommands::options(o.folder, o.machine)),
+                                         o.json));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

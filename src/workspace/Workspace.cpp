@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/exchange/LayerRecord.h"
 #include "core/database/CacheListReader.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
@@ -22,6 +23,9 @@ void Workspace::show(std::unique_ptr<Library> library)
     std::unique_ptr<Library> before = std::move(m_library);
     m_library = std::move(library);
     before.reset();
+    // The user's edits are stamped for the other machines as they are made.
+    if (m_library && !m_library->isReadOnly())
+        LayerRecord::of(*m_library);
     emit changed(m_library.get());
 }
 

@@ -1910,3 +1910,106 @@ TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A layer file of another machine ("pal") that sets the note of the caches GCK<first>.. GCK<first+n-1>.
+QByteArray notesLayer(int n, const QByteArray &text)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += R"({"code":"GCK)" + QByteArray::number(i) + R"(","field":"note","value":")" + text + " "
+               + QByteArray::number(i) + R"(","changed_at":"2026-03-02T10:00:00.000Z","machine":"pal","op":"set"})"
+               + "\n";
+    return out;
+}
+
+} // namespace
+
+// Two machines meet in a folder: each exchange merges the other's file and
+// writes its own, never the other's; the conflicts are printed on request.
+TEST_F(CliTest, ExchangeMergesTheOtherMachinesLayerAndWritesOnlyItsOwn)
+{
+    const QString desk = home() + "/desk.rsd", laptop = home() + "/laptop.rsd", meet = home() + "/meet";
+    QDir().mkpath(meet);
+    for (const QString &library : {desk, laptop})
+        ASSERT_EQ(cli({"--library", library, "import", fixture("library/caches.gpx")}).status, 0);
+    ASSERT_EQ(cli({"--library", laptop, "set", "GC1A2B3", "--note", "Behind the fence"}).status, 0);
+    ASSERT_EQ(cli({"--library", laptop, "set", "GCEXT11", "--found"}).status, 0);
+    const CliRun written = cli({"--library", laptop, "exchange", "--folder", meet, "--machine", "laptop"});
+    ASSERT_EQ(written.status, 0) << written.said();
+    const QString laptopFile = meet + "/laptop.trovella-layer.jsonl";
+    QFile f(laptopFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray laptopBytes = f.readAll();
+    f.close();
+    EXPECT_TRUE(laptopBytes.contains(R"("field":"note")")) << laptopBytes.toStdString();
+
+    const CliRun merged = cli({"--library", desk, "exchange", "--folder", meet, "--machine", "desk", "--json"});
+    ASSERT_EQ(merged.status, 0) << merged.said();
+    const QJsonObject doc = QJsonDocument::fromJson(merged.out.toUtf8()).object();
+    EXPECT_EQ(doc["machines"].toArray(), QJsonArray{"laptop"}) << merged.said();
+    EXPECT_EQ(doc["came_in"].toObject()["note"].toInt(), 1) << merged.said();
+    EXPECT_EQ(doc["came_in"].toObject()["found"].toInt(), 1) << merged.said();
+    EXPECT_TRUE(tables(desk).contains("usernote=Behind the fence"));
+    EXPECT_TRUE(QFile::exists(meet + "/desk.trovella-layer.jsonl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), laptopBytes);
+    f.close();
+
+    const CliRun again = cli({"--library", desk, "exchange", "--folder", meet, "--machine", "desk"});
+    EXPECT_EQ(again.status, 0) << again.said();
+    EXPECT_TRUE(again.out.contains("Nothing new from laptop.")) << again.said();
+    const CliRun conflicts = cli({"--library", desk, "exchange", "--conflicts", "--folder", meet});
+    EXPECT_EQ(conflicts.status, 0) << conflicts.said();
+    EXPECT_EQ(conflicts.out.trimmed(), "No conflicts wait.");
+    for (const char *machine : {"../laptop", ".hidden", ""}) {
+        const CliRun refused = cli({"--library", desk, "exchange", "--folder", meet, "--machine", machine});
+        EXPECT_NE(refused.status, 0) << machine << refused.said();
+    }
+    EXPECT_FALSE(QFile::exists(home() + "/laptop.trovella-layer.jsonl"));
+}
+
+// A kill at any moment of a merge leaves the library as it was before the
+// merge or as the whole merge left it.
+TEST_F(CliTest, AKillDuringAMergeLeavesTheLibraryBeforeOrAfterIt)
+{
+    const QString before = home() + "/before.rsd", meet = home() + "/meet", empty = home() + "/empty";
+    QDir().mkpath(meet);
+    QDir().mkpath(empty);
+    ASSERT_EQ(cli({"--library", before, "import", writeFile("pq.gpx", pocketQuery(3000))}).status, 0);
+    // The library's own fields are recorded first, by an exchange that meets nobody.
+    ASSERT_EQ(cli({"--library", before, "exchange", "--folder", empty, "--machine", "desk"}).status, 0);
+    writeFile("meet/pal.trovella-layer.jsonl", notesLayer(3000, "Under the stone"));
+    const QString after = home() + "/after.rsd";
+    ASSERT_TRUE(QFile::copy(before, after));
+    QElapsedTimer clock;
+    clock.start();
+    const CliRun whole = cli({"--library", after, "exchange", "--folder", meet, "--machine", "desk"});
+    const qint64 duration = clock.elapsed();
+    ASSERT_EQ(whole.status, 0) << whole.said();
+    const QString oldState = withoutStatistics(tables(before)), newState = withoutStatistics(tables(after));
+    ASSERT_NE(oldState, newState);
+    int asBefore = 0, asAfter = 0;
+    for (const int percent : {10, 40, 70, 90, 100}) {
+        SCOPED_TRACE("killed at " + std::to_string(percent) + "% of " + std::to_string(duration) + " ms");
+        const QString file = home() + "/killed-" + QString::number(percent) + ".rsd";
+        ASSERT_TRUE(QFile::copy(before, file));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TROVELLA_CLI), {"--library", file, "exchange", "--folder", meet, "--machine", "desk"});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(duration * percent / 100));
+        p.kill();   // SIGKILL
+        p.waitForFinished();
+        EXPECT_EQ(cli({"--library", file, "lists"}).status, 0);
+        const QString state = withoutStatistics(tables(file));
+        EXPECT_TRUE(state == oldState || state == newState) << "neither before nor after the merge";
+        asBefore += state == oldState;
+        asAfter += state == newState;
+    }
+    EXPECT_GT(asBefore, 0) << "no kill came before the merge's end";
+}

@@ -119,7 +119,9 @@ def check_completion(script):
     # what the completion must offer.
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
-                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan"}),
+                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan", "exchange"}),
+        (["trovella-cli", "exchange", "--"], {"--folder", "--machine", "--conflicts", "--json", "--library", "--help",
+                                              "--version"}),
         (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--library",
                                           "--help", "--version"}),
         (["trovella-cli", "plan", "--to", ""], {"free"}),
@@ -127,7 +129,7 @@ def check_completion(script):
                                              "--version"}),
         (["trovella-cli", "stats", "--"], {"--list", "--json", "--html", "--library", "--help", "--version"}),
         (["trovella-cli", "changes", "--"], {"--json", "--library", "--help", "--version"}),
-        (["trovella-cli", "--library", "x.rsd", "ex"], {"export"}),
+        (["trovella-cli", "--library", "x.rsd", "ex"], {"export", "exchange"}),
         (["trovella-cli", "import", "--dup"], {"--duplicates"}),
         (["trovella-cli", "import", "--duplicates", ""], {"skip", "replace", "copy"}),
         (["trovella-cli", "export", "--format", "g"], {"gpx", "ggz"}),

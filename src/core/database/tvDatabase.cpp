@@ -28,6 +28,7 @@
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/database/SmartSql.h"
+#include "core/database/LayerSchema.h"
 
 namespace tvDatabase {
 
@@ -637,6 +638,8 @@ void createIndexes(SqlDatabase &conn)
         DebugInfo::ad(QStringLiteral("The index of positions could not be made: ") + problem);
     if (!NewestLogs::ensure(conn, &problem))
         DebugInfo::ad(QStringLiteral("The newest logs' days could not be kept: ") + problem);
+    if (!LayerSchema::ensure(conn, &problem))
+        DebugInfo::ad(QStringLiteral("The layer carried to other machines could not be kept: ") + problem);
 }
 
 // ---------------------------------------------------------------- SQL text and records

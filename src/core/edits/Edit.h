@@ -37,6 +37,7 @@ enum class Kind {
     ChallengeRule,    // the challenge rule of `codes[0]`: family `text`, parameters `description` (`text` empty: none)
     OwnLog,           // a log of the user's own for `codes[0]`: `fields` are its columns of `logs` (an id below all others)
     TourOrder,        // the plain list `list` numbered in the order of `codes` (1, 2, ...); its other members unnumbered
+    Statements,       // `statements` run in their order, as one step (a merge of another machine's layer)
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
     Import,           // the library as it was before an import (`import` holds what the run recorded)
 };
@@ -96,6 +97,7 @@ struct Edit {
     QString description;    // NewList: a smart list's description
     Waypoint waypoint;
     std::vector<NoteChange> noteChanges;
+    std::vector<std::pair<QString, QVariantList>> statements;   // Statements: each statement and its bound values
     Rows put, expect;       // Restore
     // Restore: the rows other than its own that held a key of a row it puts
     // back (a cache's code or number, a log of a cache, a companion's code

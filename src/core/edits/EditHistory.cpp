@@ -97,6 +97,8 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
     }
     if (r.ok && m_library && !r.codes.isEmpty())
         emit m_library->cachesWritten({r.codes, false, QString()});
+    if (r.ok && edit.kind != Edits::Kind::Statements)
+        emit applied(r.codes, r.listsChanged);
     return r;
 }
 
@@ -260,6 +262,7 @@ void HistoryStepJob::finish()
     else
         EditHistory::drop(to);   // an import is not done again, nor what followed it
     emit h->changed();
+    emit h->applied(r.codes, r.listsChanged);
     if (h->m_library) {
         if (r.listsChanged)
             emit h->m_library->listsChanged();

@@ -75,6 +75,10 @@ public:
 signals:
     // What undo and redo offer changed.
     void changed();
+    // An edit (not a merge of another machine's statements), an undo or a
+    // redo was carried out and committed: the caches whose rows it changed,
+    // and whether list names or memberships changed.
+    void applied(const QStringList &codes, bool listsChanged);
 
 private:
     friend class HistoryStepJob;

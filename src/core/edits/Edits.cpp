@@ -26,8 +26,9 @@ namespace Edits {
 namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
-const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver", "challengerules"};
+const char *const kTables[] = {"waypoints",      "logs",       "childwaypoints", "cachelistkeys",
+                               "cacheinlists",   "cacheattributes", "travelbugs", "solver",
+                               "challengerules", "layerstate", "layerpeers", "layerconflicts"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -804,6 +805,11 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 return false;
         return true;
     }
+    case Kind::Statements:
+        for (const auto &[sql, values] : e.statements)
+            if (!c.run(sql, values, f))
+                return false;
+        return true;
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -1261,6 +1267,7 @@ QString nameOf(const Edit &e)
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
+    case Kind::Statements: return QCoreApplication::translate("Edits", "Exchange");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

@@ -1,0 +1,65 @@
+#include "core/database/LayerSchema.h"
+
+#include <QStringList>
+
+#include "core/platform/SqlDatabase.h"
+
+namespace LayerSchema {
+
+namespace {
+
+// A random id of 32 hexadecimal digits.
+const char *const kNewId = "lower(hex(randomblob(16)))";
+
+bool hasColumn(SqlDatabase &db, const QString &table, const QString &column)
+{
+    auto q = db.prepare(QStringLiteral("select 1 from pragma_table_info(?1) where lower(name)=?2"));
+    if (!q || !q->isValid())
+        return false;
+    q->bindText(1, table);
+    q->bindText(2, column);
+    return q->next();
+}
+
+} // namespace
+
+bool ensure(SqlDatabase &db, QString *problem)
+{
+    const QString id = QLatin1String(kNewId);
+    QStringList steps{
+        QStringLiteral("create table if not exists layerstate (code text not null, field text not null, value text, "
+                       "changed_at text not null, machine text not null, op text not null, base text, "
+                       "primary key (code, field))"),
+        QStringLiteral("create table if not exists layerpeers (machine text primary key, merged text, given text)"),
+        QStringLiteral("create table if not exists layerconflicts (code text not null, field text not null, "
+                       "mine text, theirs text, mine_at text, theirs_at text, machine text, "
+                       "primary key (code, field, theirs_at, machine))"),
+    };
+    for (const char *table : {"childwaypoints", "cacheListKeys"})
+        if (!hasColumn(db, QLatin1String(table), QStringLiteral("layerid")))
+            steps << QStringLiteral("alter table %1 add column layerid text").arg(QLatin1String(table));
+    steps << QStringLiteral("update childwaypoints set layerid=%1 where usermade<>0 and layerid is null").arg(id)
+          << QStringLiteral("update cacheListKeys set layerid=lower(hex(cachelistname)) where layerid is null")
+          << QStringLiteral("create trigger if not exists layerid_waypoint_made after insert on childwaypoints "
+                            "when new.usermade<>0 and new.layerid is null begin update childwaypoints set "
+                            "layerid=%1 where rowid=new.rowid; end")
+                 .arg(id)
+          << QStringLiteral("create trigger if not exists layerid_waypoint_taken after update of usermade on "
+                            "childwaypoints when new.usermade<>0 and new.layerid is null begin update "
+                            "childwaypoints set layerid=%1 where rowid=new.rowid; end")
+                 .arg(id)
+          << QStringLiteral("create trigger if not exists layerid_list_made after insert on cacheListKeys "
+                            "when new.layerid is null begin update cacheListKeys set "
+                            "layerid=lower(hex(new.cachelistname)) where rowid=new.rowid; end");
+    QString error;
+    if (!db.executeEach(steps, &error)) {
+        if (problem)
+            *problem = error;
+        db.rollback();
+        return false;
+    }
+    db.tryCommit();
+    return true;
+}
+
+} // namespace LayerSchema

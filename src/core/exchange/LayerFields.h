@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class SqlDatabase;
+class SqlStatement;
+
+// The fields of the user's own layer that travel between machines, each a
+// kind of this small table: how its current values are read from the
+// library, how a value (or its absence) is written back, and which rule
+// merges two machines' values. A field is named by its kind ("note"), or by
+// its kind and a stable id ("list:<id>", "waypoint:<id>") where a cache (or
+// the library) has several of one kind. A new kind is one entry of kinds().
+namespace LayerFields {
+
+enum class Rule {
+    NewestDate,          // a date that only moves on: the newer wins, it never goes (a find, a DNF)
+    LastWriter,          // the newest change wins (a value, or its removal)
+    LastWriterInConflict,   // the same, and two values set within a day are kept for the user to settle
+    ThreeWayText,        // merged against the text last exchanged; both kept when both changed
+};
+
+// The values a library holds now: (code, field) -> value; a list's name has an empty code.
+using State = std::map<std::pair<QString, QString>, QString>;
+// Statements and their bound values, run in order.
+using Statements = std::vector<std::pair<QString, QVariantList>>;
+
+struct Kind {
+    QString name;
+    bool keyed = false;    // its field is "<name>:<id>"
+    bool ofCache = true;   // its records name a cache; false: the code is empty
+    Rule rule = Rule::LastWriter;
+    QString setOp;         // what a record of a value says: "set", or "add" for a membership
+    QString goneOp;        // what a record of its absence says: "delete", "remove"; empty when it never goes
+    // Adds the values of the caches `codes` (null: of every cache) to `state`. False on a failure of the library.
+    std::function<bool(SqlDatabase &, const QStringList *codes, State &)> read;
+    // The ids of what holds a keyed field (the lists a membership is of): a
+    // field of an id the library does not hold is not there because its holder
+    // is not, and gets no tombstone. Empty: every absent field is gone.
+    std::function<bool(SqlDatabase &, QStringList &)> holders;
+    // The statements that make the field of `code` hold `value`, or not be there (null).
+    std::function<void(const QString &code, const QString &key, const QString *value, Statements &)> write;
+};
+
+const std::vector<Kind> &kinds();
+// The kind of a field ("list:3fa0..." is "list" with the key "3fa0..."); null when it is none.
+const Kind *kindOf(const QString &field, QString *key = nullptr);
+// Runs `sql`, whose "%1" becomes " and <codeColumn>=?1" once for each of
+// `codes`, or nothing once for all caches (null), and hands each row to `each`.
+bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const QStringList *codes,
+                const std::function<void(SqlStatement &)> &each);
+// The values of every kind for the caches `codes` (null: all) and, when `lists`, the lists' names.
+bool readAll(SqlDatabase &db, const QStringList *codes, bool lists, State &state);
+
+} // namespace LayerFields

@@ -1,0 +1,235 @@
+#include "core/exchange/LayerMerge.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+#include "core/exchange/LayerStore.h"
+#include "core/platform/SqlDatabase.h"
+
+namespace LayerMerge {
+
+namespace {
+
+using LayerFields::Rule;
+using LayerStore::Stamp;
+using Record = LayerFile::Record;
+
+constexpr qint64 kConflictWindowSecs = 24 * 60 * 60;
+
+// What merging one record decided for its field.
+struct Decision {
+    bool take = false;        // the record's stamp becomes the field's
+    bool write = false;       // the library's value changes
+    bool conflict = false;    // a correction set differently within a day
+    std::optional<Stamp> own; // a stamp of this machine's instead (a merged text)
+};
+
+Stamp stampOf(const Record &r, const LayerFields::Kind &k)
+{
+    Stamp s;
+    s.present = r.op == k.setOp;
+    s.value = s.present ? r.value : QString();
+    s.at = r.changedAt;
+    s.machine = r.machine;
+    s.op = r.op;
+    return s;
+}
+
+// Whether stamp `a` (of machine `am`) is later than stamp `b` (of `bm`); ties go by the machine's name.
+bool later(const Stamp &a, const QString &am, const Stamp &b, const QString &bm)
+{
+    return std::tie(a.at, am) > std::tie(b.at, bm);
+}
+
+QString text(const Stamp &s) { return s.present ? s.value : QString(); }
+
+bool holdsPart(const QString &whole, const QString &part)
+{
+    return !part.isEmpty() && whole.split(textSeparator()).contains(part);
+}
+
+qint64 secondsApart(const QString &a, const QString &b)
+{
+    return std::abs(QDateTime::fromString(a, Qt::ISODateWithMs).secsTo(QDateTime::fromString(b, Qt::ISODateWithMs)));
+}
+
+Decision threeWay(const Stamp *s, const QString &sm, const Stamp &r, const QString &now)
+{
+    Decision d;
+    if (!s) {
+        d.take = d.write = true;
+        return d;
+    }
+    const QString mine = text(*s), theirs = text(r), base = s->base;
+    if (theirs == mine)
+        d.take = later(r, r.machine, *s, sm);
+    else if (holdsPart(mine, theirs))
+        return d;   // this text holds theirs already
+    else if (holdsPart(theirs, mine) || mine == base)
+        d.take = d.write = true;
+    else if (theirs != base) {
+        // Both changed it: both texts are kept, the older first.
+        const bool theirsLater = later(r, r.machine, *s, sm);
+        Stamp merged;
+        merged.value = (theirsLater ? mine : theirs) + textSeparator() + (theirsLater ? theirs : mine);
+        merged.present = true;
+        merged.at = now;
+        merged.machine = QString(QLatin1String(""));
+        merged.op = QStringLiteral("set");
+        d.own = merged;
+        d.write = true;
+    }
+    return d;
+}
+
+Decision decide(const LayerFields::Kind &k, const Stamp *s, const QString &sm, const Stamp &r)
+{
+    Decision d;
+    const bool rLater = !s || later(r, r.machine, *s, sm);
+    const bool differs = !s || s->present != r.present || s->value != r.value;
+    switch (k.rule) {
+    case Rule::NewestDate:
+        // A find (a DNF) never goes; the newer date wins.
+        if (!s || !s->present || r.value > s->value)
+            d.take = d.write = true;
+        else if (r.value == s->value)
+            d.take = rLater;
+        break;
+    case Rule::LastWriterInConflict:
+        d.conflict = s && differs && sm != r.machine && secondsApart(s->at, r.at) < kConflictWindowSecs;
+        [[fallthrough]];
+    case Rule::LastWriter:
+        d.take = rLater;
+        d.write = rLater && differs;
+        break;
+    case Rule::ThreeWayText:
+        break;
+    }
+    return d;
+}
+
+bool held(SqlDatabase &db, const QSet<QString> &codes, QSet<QString> &out)
+{
+    auto q = db.prepare(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
+    if (!q || !q->isValid())
+        return false;
+    for (const QString &code : codes) {
+        q->bindText(1, code);
+        if (q->next())
+            out.insert(code);
+        q->reset();
+    }
+    return !db.error();
+}
+
+// The records of known caches, sorted so that their order in the files does not matter.
+bool usable(SqlDatabase &db, std::vector<Record> &records, const QString &local, Plan &out)
+{
+    QSet<QString> codes, known;
+    for (const Record &r : records)
+        if (!r.code.isEmpty())
+            codes.insert(r.code);
+    if (!held(db, codes, known))
+        return false;
+    std::vector<Record> kept;
+    for (Record &r : records) {
+        if (r.op == QLatin1String("seen") || r.machine == local)
+            continue;
+        if (!r.code.isEmpty() && !known.contains(r.code)) {
+            ++out.unknownCaches;
+            continue;
+        }
+        kept.push_back(std::move(r));
+    }
+    std::sort(kept.begin(), kept.end(), [](const Record &a, const Record &b) {
+        return std::tie(a.changedAt, a.machine, a.code, a.field, a.op, a.hasValue, a.value)
+               < std::tie(b.changedAt, b.machine, b.code, b.field, b.op, b.hasValue, b.value);
+    });
+    records = std::move(kept);
+    return true;
+}
+
+int kindIndex(const LayerFields::Kind *k) { return int(k - LayerFields::kinds().data()); }
+
+} // namespace
+
+QString textSeparator() { return QStringLiteral("\n--\n"); }
+
+bool plan(SqlDatabase &db, std::vector<Record> records, const QString &local, const QString &now, Plan &out,
+          QString *error)
+{
+    LayerStore::Stamps stamps;
+    QStringList codes;
+    if (usable(db, records, local, out)) {
+        QSet<QString> seen;
+        for (const Record &r : records)
+            if (!r.code.isEmpty() && !seen.contains(r.code)) {
+                seen.insert(r.code);
+                codes << r.code;
+            }
+    }
+    if (db.error() || !LayerStore::read(db, &codes, true, stamps)) {
+        if (error)
+            *error = db.errorMessage();
+        return false;
+    }
+    // The fields whose library value changes and those whose stamp alone does, each once.
+    std::map<std::tuple<int, QString, QString>, bool> touched;
+    for (const Record &rec : records) {
+        QString key;
+        const LayerFields::Kind *k = LayerFields::kindOf(rec.field, &key);
+        const Stamp r = stampOf(rec, *k);
+        auto it = stamps.find({rec.code, rec.field});
+        const Stamp *s = it == stamps.end() ? nullptr : &it->second;
+        const QString sm = s && s->machine.isEmpty() ? local : (s ? s->machine : QString());
+        if (s && s->at == r.at && sm == r.machine && s->op == r.op && s->value == r.value)
+            continue;   // merged before
+        const Decision d = k->rule == Rule::ThreeWayText ? threeWay(s, sm, r, now) : decide(*k, s, sm, r);
+        if (d.conflict) {
+            out.statements.push_back({QStringLiteral("insert or ignore into layerconflicts (code,field,mine,theirs,"
+                                                     "mine_at,theirs_at,machine) values (?1,?2,?3,?4,?5,?6,?7)"),
+                                      {rec.code, rec.field, s->present ? QVariant(s->value) : QVariant(),
+                                       r.present ? QVariant(r.value) : QVariant(), s->at, r.at, r.machine}});
+            ++out.conflicts;
+        }
+        if (!d.take && !d.own && k->rule == Rule::ThreeWayText && s && s->base != text(*s) && text(r) == text(*s)) {
+            // Both hold the same text now: it is the text last exchanged.
+            Stamp same = *s;
+            same.base = text(*s);
+            stamps[{rec.code, rec.field}] = same;
+            touched.emplace(std::make_tuple(kindIndex(k), rec.code, rec.field), false);
+            continue;
+        }
+        if (!d.take && !d.own)
+            continue;
+        Stamp next = d.own ? *d.own : r;
+        if (k->rule == Rule::ThreeWayText && !d.own)
+            next.base = d.write ? text(r) : (s ? text(*s) : QString());
+        else if (k->rule == Rule::ThreeWayText)
+            next.base = next.value;
+        stamps[{rec.code, rec.field}] = next;
+        bool &writes = touched[std::make_tuple(kindIndex(k), rec.code, rec.field)];
+        writes = writes || d.write;
+    }
+    // The writes in the order of the kinds: a list is there before its members come.
+    for (const auto &[where, writes] : touched) {
+        const auto &[index, code, field] = where;
+        const LayerFields::Kind &k = LayerFields::kinds()[size_t(index)];
+        const Stamp &s = stamps[{code, field}];
+        QString key;
+        LayerFields::kindOf(field, &key);
+        if (writes) {
+            const QString value = s.value;
+            k.write(code, key, s.present && !(k.rule == Rule::ThreeWayText && value.isEmpty()) ? &value : nullptr,
+                    out.statements);
+            ++out.cameIn[k.name];
+        }
+        out.statements.push_back(LayerStore::upsert(code, field, s));
+    }
+    return true;
+}
+
+} // namespace LayerMerge

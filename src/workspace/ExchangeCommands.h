@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/exchange/Exchange.h"
+#include "workspace/Commands.h"
+
+class Library;
+
+// The exchange of the user's layer with the other machines that meet in a
+// folder: File > Exchange Now, the start and the quit of the program, and
+// `trovella-cli exchange` all call these.
+namespace ExchangeCommands {
+
+// The meeting folder and this machine's name as the user set them, kept in
+// "trovella exchange.json" in the preferences folder; empty when not set.
+struct Place {
+    QString folder, machine;
+};
+Place place();
+// Keeps them (an empty folder: no exchange); false with the reason.
+Outcome keepPlace(const Place &place);
+// The folder and machine given, or else the kept ones (the machine's name
+// defaults to the host's name, made fit to name a file).
+Exchange::Options options(const QString &folder = QString(), const QString &machine = QString());
+// Whether a meeting folder is kept.
+bool hasFolder();
+QString hostMachineName();
+
+// Merges the others' files and writes this machine's.
+Exchange::Result exchange(Library &library, const Exchange::Options &options);
+// At the start: merges the others' files; at the quit: writes this machine's.
+Exchange::Result mergeOnly(Library &library, const Exchange::Options &options);
+Exchange::Result writeOnly(Library &library, const Exchange::Options &options);
+// What came in, what was written, what conflicts wait ("From laptop: 2 finds, 1 note. ...").
+QString summary(const Exchange::Result &result);
+// As the command line prints it: the summary or a JSON document; not done when a file or the folder failed.
+Outcome printed(const Exchange::Result &result, bool json);
+
+std::vector<Exchange::Conflict> conflicts(Library &library);
+Outcome printedConflicts(Library &library, bool json);
+// Keeps this machine's correction or takes the other's (one Undo step).
+Outcome settle(Library &library, const Exchange::Conflict &conflict, bool keepMine);
+
+} // namespace ExchangeCommands
