@@ -12,16 +12,23 @@ ROUNDS=${1:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME" "$work/week" "$work/meet" "$work/nobody"
+mkdir -p "$HOME" "$work/setup" "$work/week" "$work/meet" "$work/nobody"
 
 python3 bench/gen_gpx.py 10000 "$work/pq.gpx" --logs 2 >/dev/null
 lib=$work/desk.rsd
 "$CLI" --library "$lib" import "$work/pq.gpx" >/dev/null
-"$CLI" --library "$lib" exchange --folder "$work/nobody" --machine desk >/dev/null
+"$CLI" --library "$lib" exchange --folder "$work/setup" --machine desk >/dev/null
 mapfile -t codes < <(grep -o '<name>GC[A-Z0-9]*</name>' "$work/pq.gpx" | sed 's/<[^>]*>//g')
 
-# A week of a keen cacher's edits: 10 finds and 10 notes a day, 3 corrections a day.
+# A week of a keen cacher's edits (10 finds and 10 notes a day, 3 corrections a
+# day), after another machine ("laptop") has merged all this one wrote before.
 cp "$lib" "$work/week.rsd"
+"$CLI" --library "$work/week.rsd" exchange --folder "$work/week" --machine desk >/dev/null
+mark=$(python3 -c 'import json, sys
+print(max(json.loads(l)["changed_at"] for l in open(sys.argv[1])))' "$work/week/desk.trovella-layer.jsonl")
+echo "{\"code\":\"\",\"field\":\"\",\"value\":null,\"changed_at\":\"$mark\",\"machine\":\"desk\",\"op\":\"seen\"}" \
+  > "$work/week/laptop.trovella-layer.jsonl"
+"$CLI" --library "$work/week.rsd" exchange --folder "$work/week" --machine desk >/dev/null
 for i in $(seq 0 69); do
   "$CLI" --library "$work/week.rsd" set "${codes[$i]}" --found >/dev/null
   "$CLI" --library "$work/week.rsd" set "${codes[$i]}" --note "Found with the kids after a long search, log $i." >/dev/null

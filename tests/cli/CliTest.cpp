@@ -90,8 +90,9 @@ CliRun cli(const QStringList &arguments, const std::map<QString, QString> &extra
 
 // Every row of every table of the library file, columns named, nulls told
 // apart from empty texts, sorted; the moments an import, a reading or a send
-// stamps are left out.
-QString tables(const QString &file, const QStringList &alsoLeftOut = {})
+// stamps are left out, and (unless `withLayer`) the record of when the
+// program's edits were made, which the core's own roads in these tests do not keep.
+QString tables(const QString &file, const QStringList &alsoLeftOut = {}, bool withLayer = false)
 {
     const QStringList stamps = QStringList{"addedon", "lastupdate", "exported", "at"} + alsoLeftOut;
     SqlDatabase conn;
@@ -103,6 +104,8 @@ QString tables(const QString &file, const QStringList &alsoLeftOut = {})
         names << rs->idxField(1);
     QStringList parts;
     for (const QString &table : names) {
+        if (!withLayer && table.startsWith("layer"))
+            continue;
         QStringList rows;
         auto rs = conn.select("select * from \"" + table + "\"");
         EXPECT_FALSE(conn.error()) << table.toStdString() << ": " << conn.errorMessage().toStdString();
@@ -1988,7 +1991,8 @@ TEST_F(CliTest, AKillDuringAMergeLeavesTheLibraryBeforeOrAfterIt)
     const CliRun whole = cli({"--library", after, "exchange", "--folder", meet, "--machine", "desk"});
     const qint64 duration = clock.elapsed();
     ASSERT_EQ(whole.status, 0) << whole.said();
-    const QString oldState = withoutStatistics(tables(before)), newState = withoutStatistics(tables(after));
+    const QString oldState = withoutStatistics(tables(before, {}, true)),
+                  newState = withoutStatistics(tables(after, {}, true));
     ASSERT_NE(oldState, newState);
     int asBefore = 0, asAfter = 0;
     for (const int percent : {10, 40, 70, 90, 100}) {
@@ -2006,7 +2010,7 @@ TEST_F(CliTest, AKillDuringAMergeLeavesTheLibraryBeforeOrAfterIt)
         p.kill();   // SIGKILL
         p.waitForFinished();
         EXPECT_EQ(cli({"--library", file, "lists"}).status, 0);
-        const QString state = withoutStatistics(tables(file));
+        const QString state = withoutStatistics(tables(file, {}, true));
         EXPECT_TRUE(state == oldState || state == newState) << "neither before nor after the merge";
         asBefore += state == oldState;
         asAfter += state == newState;

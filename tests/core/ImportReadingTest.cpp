@@ -15,8 +15,11 @@
 namespace {
 
 // A column only a GSAK database fills: left out of the record, and empty after any GPX file.
+// So is the stable id a list or own waypoint carries between machines (made from its name or code).
 bool gsakOnly(const QString &table, const QString &column)
 {
+    if (column == QLatin1String("layerid"))
+        return true;
     if (table != QLatin1String("waypoints"))
         return false;
     for (const GsakColumns::Added &a : GsakColumns::addedToLibrary()) {
@@ -150,7 +153,7 @@ QString everyTable()
     SqlDatabase &db = lib().connection();
     QStringList tables;
     for (auto rs = db.select("select name from sqlite_master where type='table' and name not like 'sqlite%' and "
-                             "name not like 'spatial%' order by name");
+                             "name not like 'spatial%' and name not like 'layer%' order by name");
          !rs->eof(); rs->moveNext())
         tables << rs->idxField(1);
     QString out;

@@ -80,7 +80,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
-                           "challengeverdicts", "childwaypoints", "logs", "newestlogs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+                           "challengeverdicts", "childwaypoints", "layerconflicts", "layerpeers", "layerstate", "logs", "newestlogs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
                            "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
@@ -109,10 +109,10 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     EXPECT_EQ(columnsOf(conn, "childwaypoints"),
               upperTypes(QStringList({"code text", "parent text", "name text", "type text", "symbol text",
                                       "latitude decimal(10,6)", "longitude decimal(10,6)", "comment text",
-                                      "usermade INTEGER DEFAULT 0"})));
+                                      "usermade INTEGER DEFAULT 0", "layerid text"})));
     EXPECT_EQ(columnsOf(conn, "cacheListKeys"),
               upperTypes(QStringList({"cachekeyid INTEGER PK", "cachelistname text", "smart boolean", "liveupdate boolean",
-                           "XMLdescription text", "pocketquery text"})));
+                           "XMLdescription text", "pocketquery text", "layerid text"})));
     EXPECT_EQ(columnsOf(conn, "cacheInLists"),
               upperTypes(QStringList({"cachelistid INTEGER PK", "gcid text", "cachekeyid integer", "notinrefresh integer",
                                           "tour integer"})));
@@ -309,8 +309,9 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                            "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
                            "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's eleven tables, and the index of positions and the newest logs' days every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 11);
+    // The library's eleven tables, the three of the layer carried to other machines, and the index of
+    // positions and the newest logs' days every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 14);
     EXPECT_TRUE(tableNames(lib().connection()).contains("newestlogs"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }

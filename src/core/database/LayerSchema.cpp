@@ -8,8 +8,13 @@ namespace LayerSchema {
 
 namespace {
 
-// A random id of 32 hexadecimal digits.
-const char *const kNewId = "lower(hex(randomblob(16)))";
+// A waypoint's id: made from its cache's code and its own code when it was
+// made, so that it is the same on every machine, whichever makes it first.
+// `row` names the row ("new.") in a trigger.
+QString waypointId(const QString &row = QString())
+{
+    return QStringLiteral("lower(hex(%1parent||'/'||%1code))").arg(row);
+}
 
 bool hasColumn(SqlDatabase &db, const QString &table, const QString &column)
 {
@@ -25,7 +30,6 @@ bool hasColumn(SqlDatabase &db, const QString &table, const QString &column)
 
 bool ensure(SqlDatabase &db, QString *problem)
 {
-    const QString id = QLatin1String(kNewId);
     QStringList steps{
         QStringLiteral("create table if not exists layerstate (code text not null, field text not null, value text, "
                        "changed_at text not null, machine text not null, op text not null, base text, "
@@ -38,16 +42,16 @@ bool ensure(SqlDatabase &db, QString *problem)
     for (const char *table : {"childwaypoints", "cacheListKeys"})
         if (!hasColumn(db, QLatin1String(table), QStringLiteral("layerid")))
             steps << QStringLiteral("alter table %1 add column layerid text").arg(QLatin1String(table));
-    steps << QStringLiteral("update childwaypoints set layerid=%1 where usermade<>0 and layerid is null").arg(id)
+    steps << QStringLiteral("update childwaypoints set layerid=%1 where usermade<>0 and layerid is null").arg(waypointId())
           << QStringLiteral("update cacheListKeys set layerid=lower(hex(cachelistname)) where layerid is null")
           << QStringLiteral("create trigger if not exists layerid_waypoint_made after insert on childwaypoints "
                             "when new.usermade<>0 and new.layerid is null begin update childwaypoints set "
                             "layerid=%1 where rowid=new.rowid; end")
-                 .arg(id)
+                 .arg(waypointId(QStringLiteral("new.")))
           << QStringLiteral("create trigger if not exists layerid_waypoint_taken after update of usermade on "
                             "childwaypoints when new.usermade<>0 and new.layerid is null begin update "
                             "childwaypoints set layerid=%1 where rowid=new.rowid; end")
-                 .arg(id)
+                 .arg(waypointId(QStringLiteral("new.")))
           << QStringLiteral("create trigger if not exists layerid_list_made after insert on cacheListKeys "
                             "when new.layerid is null begin update cacheListKeys set "
                             "layerid=lower(hex(new.cachelistname)) where rowid=new.rowid; end");

@@ -9,9 +9,9 @@ class SqlDatabase;
 // (layerstate), what each other machine was last given and sent
 // (layerpeers), the corrections two machines set differently within a day
 // (layerconflicts), and a stable id of each list and each waypoint the user
-// made (layerid), the same on every machine: a waypoint's is random, a list's
-// is made from the name it was made with, so that lists of one name made on
-// two machines (the list of one pocket query file imported on both) are one.
+// made (layerid), the same on every machine: made from what it was first
+// called (a list's name; a waypoint's cache and code), so that a list of one
+// name made on two machines (the list of one file imported on both) is one.
 namespace LayerSchema {
 
 // Makes what is missing (tables, columns, the triggers that give a new list

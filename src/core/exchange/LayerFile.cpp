@@ -99,20 +99,23 @@ Read read(const QString &path, qint64 maxBytes)
         out.problems << QCoreApplication::translate("LayerFile", "%1 is not read: it is larger than %2 MB.").arg(name).arg(maxBytes / (1024 * 1024));
         return out;
     }
-    int skipped = 0;
-    for (int number = 1; !f.atEnd(); ++number) {
-        const QByteArray bytes = f.readLine(kLongestLine);
+    const QByteArray all = f.readAll();
+    int skipped = 0, number = 0;
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView bytes(all.constData() + at, end - at);
+        at = end + 1;
+        ++number;
         QString why;
         Record r;
-        if (!bytes.endsWith('\n') && !f.atEnd()) {
+        if (bytes.size() > kLongestLine) {
             why = QCoreApplication::translate("LayerFile", "the line is too long");
-            while (!f.atEnd() && !f.readLine(kLongestLine).endsWith('\n')) {
-            }
         } else if (bytes.trimmed().isEmpty()) {
             continue;
         } else {
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes.toByteArray());
             why = !doc.isObject() ? QCoreApplication::translate("LayerFile", "it is no JSON object") : fault(doc.object(), r);
         }
         if (why.isEmpty()) {
