@@ -887,6 +887,57 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmExchangeConflicts</name>
+    <message>
+        <source>Exchange Conflicts</source>
+        <translation>Austauschkonflikte</translation>
+    </message>
+    <message>
+        <source>GC Code</source>
+        <translation>GC-Code</translation>
+    </message>
+    <message>
+        <source>Mine</source>
+        <translation>Meine</translation>
+    </message>
+    <message>
+        <source>Theirs</source>
+        <translation>Ihre</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Rechner</translation>
+    </message>
+    <message>
+        <source>Keep Mine</source>
+        <translation>Meine behalten</translation>
+    </message>
+    <message>
+        <source>Take Theirs</source>
+        <translation>Ihre übernehmen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>the posted coordinates</source>
+        <translation>die veröffentlichten Koordinaten</translation>
+    </message>
+    <message>
+        <source>No conflicts wait.</source>
+        <translation>Es warten keine Konflikte.</translation>
+    </message>
+    <message>
+        <source>1 conflict waits.</source>
+        <translation>1 Konflikt wartet.</translation>
+    </message>
+    <message>
+        <source>%1 conflicts wait.</source>
+        <translation>%1 Konflikte warten.</translation>
+    </message>
+</context>
+<context>
     <name>frmGPSConvert</name>
     <message>
         <source>The number is too large to convert.</source>

@@ -807,6 +807,14 @@
         <source>Plan Tour...</source>
         <translation>Tour planen...</translation>
     </message>
+    <message>
+        <source>Exchange Now</source>
+        <translation>Jetzt austauschen</translation>
+    </message>
+    <message>
+        <source>Exchange Conflicts...</source>
+        <translation>Austauschkonflikte...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>
@@ -919,6 +927,10 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Cache Files (*.gpx *.loc *.zip *.db3);;GPX Files (*.gpx);;LOC Files (*.loc);;Zip Archives (*.zip);;GSAK Databases (*.db3);;All Files (*)</source>
         <translation>Cache-Dateien (*.gpx *.loc *.zip *.db3);;GPX-Dateien (*.gpx);;LOC-Dateien (*.loc);;Zip-Archive (*.zip);;GSAK-Datenbanken (*.db3);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Choose the folder where your machines meet:</source>
+        <translation>Wähle den Ordner, in dem sich deine Rechner treffen:</translation>
     </message>
 </context>
 <context>

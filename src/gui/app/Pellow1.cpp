@@ -17,6 +17,8 @@
 #include "gui/tools/frmChallenges.h"
 #include "gui/tools/frmComposeLogs.h"
 #include "gui/tools/frmPlanTour.h"
+#include "gui/tools/frmExchangeConflicts.h"
+#include "workspace/ExchangeCommands.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -257,6 +259,9 @@ void Pellow1::Close()
     if (m_closed)
         return;
     m_closed = true;
+    // This machine's layer goes to the meeting folder as the program quits.
+    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly())
+        ExchangeCommands::writeOnly(*shownLibrary(), ExchangeCommands::options());
     // What the user saw succeed is kept: SQLite would roll back what is not
     // committed. While another program holds the file the user may try again;
     // giving up is said, never silent.
@@ -338,6 +343,9 @@ void Pellow1::Open()
     prepMainWindow();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
+    // The other machines' layers in the meeting folder come in (one step of Undo).
+    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly())
+        ExchangeCommands::mergeOnly(*shownLibrary(), ExchangeCommands::options());
     m_started = true;
     setQuitOnLastWindowClosed(true);
     openPendingDocuments();
@@ -601,6 +609,8 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
         {"ToolsComposeLogs", &Pellow1::_ToolsComposeLogs_Action},
         {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
+        {"ToolsExchangeConflicts", &Pellow1::_ToolsExchangeConflicts_Action},
+        {"FileExchangeNow", &Pellow1::_FileExchangeNow_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -682,6 +692,35 @@ bool Pellow1::_ToolsComposeLogs_Action()
 bool Pellow1::_ToolsPlanTour_Action()
 {
     showWindow(WindowAccessor::instance<frmPlanTour>());
+    return true;
+}
+
+bool Pellow1::_ToolsExchangeConflicts_Action()
+{
+    showWindow(WindowAccessor::instance<frmExchangeConflicts>());
+    return true;
+}
+
+bool Pellow1::_FileExchangeNow_Action()
+{
+    Library *library = shownLibrary();
+    if (!library)
+        return false;
+    if (!ExchangeCommands::hasFolder()) {
+        // The first exchange asks where the machines meet, and keeps it.
+        const QString folder = Dialogs::getFolder(tr("Choose the folder where your machines meet:"));
+        if (folder.isEmpty())
+            return true;
+        const Outcome kept = ExchangeCommands::keepPlace({folder, QString()});
+        if (!kept.done) {
+            Dialogs::msgBox(kept.messages.join(QLatin1Char('\n')));
+            return true;
+        }
+    }
+    const Outcome o = ExchangeCommands::printed(ExchangeCommands::exchange(*library, ExchangeCommands::options()), false);
+    Dialogs::msgBox((QStringList{o.summary} + o.messages).join(QLatin1Char('\n')).trimmed());
+    if (WindowAccessor::existing<frmExchangeConflicts>())
+        WindowAccessor::existing<frmExchangeConflicts>()->refresh();
     return true;
 }
 

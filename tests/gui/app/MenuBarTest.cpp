@@ -39,6 +39,7 @@ const std::vector<Menu> &theBar()
             {"FileOpen", "Open...", ""},
             {"UntitledSeparator", "-", ""},
             {"FileExport", "Export...", "Cmd+E"},
+            {"FileExchangeNow", "Exchange Now", ""},
             {"UntitledSeparator4", "-", ""},
             {"FileQuit", "&Quit", "Cmd+Q"}}},
         {"EditMenu", "&Edit", {
@@ -68,6 +69,7 @@ const std::vector<Menu> &theBar()
             {"ToolsChallenges", "Challenges...", ""},
             {"ToolsComposeLogs", "Compose Logs...", ""},
             {"ToolsPlanTour", "Plan Tour...", ""},
+            {"ToolsExchangeConflicts", "Exchange Conflicts...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},
