@@ -116,6 +116,18 @@ void edit(ShownList &shown, CacheListModel &model, LoopGaps &gaps)
     std::printf("%-22s edit under it: off the route blocked %.3fs (rows=%d), back on it blocked at most %.3fs "
                 "(rows=%d)\n", "", off, rowsOff, gaps.seconds(), model.rows());
     std::fflush(stdout);
+    // One write naming every cache shown (all of them marked found at once).
+    QStringList codes;
+    for (int r = 0; r < model.rows(); ++r)
+        codes << QString::fromUtf8(model.codeAt(r));
+    gaps.start();
+    CacheEdits::markFound(lib(), codes);
+    if (shown.isRefreshing())
+        loop.exec();
+    gaps.note();
+    std::printf("%-22s %d caches written at once: blocked at most %.3fs (rows=%d)\n", "", int(codes.size()),
+                gaps.seconds(), model.rows());
+    std::fflush(stdout);
 }
 
 // Shows the smart list of `rules` named `name` as the window does, after a
