@@ -120,13 +120,16 @@ void edit(ShownList &shown, CacheListModel &model, LoopGaps &gaps)
     QStringList codes;
     for (int r = 0; r < model.rows(); ++r)
         codes << QString::fromUtf8(model.codeAt(r));
+    QElapsedTimer write;
+    write.start();
     gaps.start();
     CacheEdits::markFound(lib(), codes);
+    const double written = double(write.nsecsElapsed()) / 1e9;
     if (shown.isRefreshing())
         loop.exec();
     gaps.note();
-    std::printf("%-22s %d caches written at once: blocked at most %.3fs (rows=%d)\n", "", int(codes.size()),
-                gaps.seconds(), model.rows());
+    std::printf("%-22s %d caches written at once: the write %.3fs, blocked at most %.3fs with it (rows=%d)\n", "",
+                int(codes.size()), written, gaps.seconds(), model.rows());
     std::fflush(stdout);
 }
 
