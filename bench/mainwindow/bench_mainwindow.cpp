@@ -340,19 +340,23 @@ int main(int argc, char **argv)
     // times: the median; each time the rest of the rows are read behind it
     // (every column, which a search needs), the median of that as well.
     QElapsedTimer t;
-    std::vector<double> shown, whole;
+    std::vector<double> shown, whole, shownCpu;
     resetPeak();
     for (int i = 0; i < 5; ++i) {
+        const double cpu = processorMs();
         t.restart();
         w->refreshCoordList(QStringLiteral("All"));
         showNow(w);
         shown.push_back(double(t.nsecsElapsed()) / 1e6);
+        shownCpu.push_back(processorMs() - cpu);
         list->listModel()->waitForStore();
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(shown.begin(), shown.end());
     std::sort(whole.begin(), whole.end());
     report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
+    std::sort(shownCpu.begin(), shownCpu.end());
+    report("  \"All\" shown, processor time", shownCpu[2], list->rowCount());
     report("  every column read (search ready)", whole[2], list->rowCount());
     if (const CacheListStore *store = list->listModel()->cells().store.get())
         std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);
