@@ -1872,7 +1872,7 @@ TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
     const QString sheet = home() + "/day.html";
     r = cli(plan + QStringList{"--html", sheet});
     ASSERT_EQ(r.status, 0) << r.said();
-    EXPECT_EQ(r.out, "The day sheet of 6 caches is in " + sheet + "\n");
+    EXPECT_EQ(r.out, "The day sheet of 6 caches is in " + sheet + ".\n");
     QFile f(sheet);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(f.readAll());
