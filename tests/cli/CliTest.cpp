@@ -1839,7 +1839,8 @@ TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
 }
 
 // The day sheet written by plan --html: the order and the times plan --json
-// prints, each cache's texts escaped (a name that is markup stays text), the hint in ROT13.
+// prints, each cache's texts escaped (a name that is markup stays text), the
+// hint in ROT13; and a kept tour in the list's "Tour" column.
 TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
 {
     openCore();
@@ -1857,7 +1858,18 @@ TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
         rename->bindText(3, members[2]);
         ASSERT_TRUE(rename->exec());
     }
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {members[3], members[1]}).done);
     closeCore();
+
+    // The list's kept tour in its "Tour" column, as the command line lists it.
+    CliRun listed = cli({"--library", defaultLibrary(), "list", "--json", "Day"});
+    ASSERT_EQ(listed.status, 0) << listed.said();
+    QStringList numbered;
+    for (const QJsonValue &cache : QJsonDocument::fromJson(listed.out.toUtf8()).array())
+        if (!cache["Tour"].toString().isEmpty())
+            numbered << cache["Tour"].toString() + '=' + cache["code"].toString();
+    numbered.sort();
+    EXPECT_EQ(numbered, QStringList({"1=" + members[3], "2=" + members[1]})) << listed.said();
 
     const QStringList plan{"--library", defaultLibrary(), "plan", "--list", "Day", "--from", members[0]};
     CliRun r = cli(plan + QStringList{"--json"});
