@@ -524,6 +524,10 @@
         <source>Challenge</source>
         <translation>Challenge</translation>
     </message>
+    <message>
+        <source>Tour</source>
+        <translation>Tour</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -2342,6 +2346,81 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The tour&apos;s order of %1 is the order of %2.</source>
         <translation>Die Reihenfolge der Tour mit %1 ist die Reihenfolge von %2.</translation>
+    </message>
+    <message>
+        <source>Tour: 1 of %1, the first cache</source>
+        <translation>Tour: 1 von %1, der erste Cache</translation>
+    </message>
+    <message>
+        <source>Leg %1 of %2: %3 km from %4, bearing %5° %6</source>
+        <translation>Strecke %1 von %2: %3 km von %4, Richtung %5° %6</translation>
+    </message>
+</context>
+<context>
+    <name>TourSheet</name>
+    <message>
+        <source>Tour of %1</source>
+        <translation>Tour durch %1</translation>
+    </message>
+    <message>
+        <source>the last cache</source>
+        <translation>dem letzten Cache</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3, %4 km, %5 walking, %6 in all.</source>
+        <translation>Von %1 nach %2: %3, %4 km, %5 zu Fuß, %6 insgesamt.</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Arrival</source>
+        <translation>Ankunft</translation>
+    </message>
+    <message>
+        <source>Leg</source>
+        <translation>Strecke</translation>
+    </message>
+    <message>
+        <source>Bearing</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>D/T</source>
+        <translation>S/G</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Hint (ROT13)</source>
+        <translation>Hinweis (ROT13)</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>To %1: %2 km, at %3.</source>
+        <translation>Nach %1: %2 km, um %3.</translation>
+    </message>
+    <message>
+        <source>Left out: %1 %2 (%3)</source>
+        <translation>Ausgelassen: %1 %2 (%3)</translation>
+    </message>
+    <message>
+        <source>The day sheet could not be written to %1: %2</source>
+        <translation>Das Tagesblatt konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The day sheet of %1 is in %2.</source>
+        <translation>Das Tagesblatt mit %1 steht in %2.</translation>
     </message>
 </context>
 <context>

@@ -1031,6 +1031,22 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>%1, %2 km, %3 walking, %4 in all.</source>
         <translation>%1, %2 km, %3 zu Fuß, %4 insgesamt.</translation>
     </message>
+    <message>
+        <source>Save Day Sheet...</source>
+        <translation>Tagesblatt speichern...</translation>
+    </message>
+    <message>
+        <source>Save the day sheet: a page to print or keep.</source>
+        <translation>Das Tagesblatt speichern: eine Seite zum Drucken oder Aufheben.</translation>
+    </message>
+    <message>
+        <source>Tour of %1.html</source>
+        <translation>Tour durch %1.html</translation>
+    </message>
+    <message>
+        <source>Save Day Sheet</source>
+        <translation>Tagesblatt speichern</translation>
+    </message>
 </context>
 <context>
     <name>frmSolver</name>

@@ -24,7 +24,7 @@ const OptionRule kOptions[] = {
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
     {"--json", false, "lists list find show solve stats changes check compose plan"},
-    {"--html", true, "stats"},
+    {"--html", true, "stats plan"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
     {"--note", true, "set"},
@@ -296,7 +296,7 @@ QString helpText()
         "    trovella-cli [--library PATH] compose [--story TEXT] [--template TYPE=TEXT]... [--json]\n"
         "                 FIELDNOTES OUT\n"
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
-        "                 [--hours H] [--speed KMH] [--json]\n"
+        "                 [--hours H] [--speed KMH] [--json | --html FILE]\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -450,7 +450,8 @@ QString helpText()
         "        GPX names are the caches' names, their codes the descriptions.\n"
         "    --html FILE\n"
         "        stats: the statistics as one page that needs nothing else (no script,\n"
-        "        nothing fetched), written to FILE.\n"
+        "        nothing fetched), written to FILE. plan: the day sheet (order, arrival,\n"
+        "        leg, bearing, D/T, code, name and the hint in ROT13) written to FILE.\n"
         "    --json\n"
         "        JSON on the standard output. lists: an array of objects (name, smart).\n"
         "        list and find: an array of objects, one a cache, written as the caches\n"

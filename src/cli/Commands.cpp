@@ -17,6 +17,7 @@
 #include "cli/LibraryFile.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/TourCommands.h"
+#include "workspace/TourSheet.h"
 #include "workspace/Commands.h"
 #include "workspace/ComposeCommands.h"
 #include "workspace/SolverCommands.h"
@@ -568,7 +569,8 @@ int run(const Options &o, PrintingSink &sink)
         r.to = o.to;
         r.hours = o.hours;
         r.kmh = o.speed;
-        status = print(TourCommands::planned(lib(), r, o.json));
+        status = print(!o.json && !o.html.isEmpty() ? TourSheet::planned(lib(), r, o.html)
+                                                    : TourCommands::planned(lib(), r, o.json));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

@@ -277,6 +277,7 @@ bool ShownList::reread(const QStringList &codes)
         fresh.setHeading(c, m_model->heading(c));
     CacheListFill fill(*library, &fresh);
     fill.setDisplay(display());
+    fill.setList(listToShow());
     fill.start(records.get());
     fill.fillAll();
 

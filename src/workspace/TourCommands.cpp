@@ -11,6 +11,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/ListColumns.h"
+#include "core/database/TourOrder.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/LibraryManager.h"
 #include "core/tools/CoordinateText.h"
@@ -185,7 +186,7 @@ void fillStops(Plan &plan, const DayPlan::Plan &day, const Setup &s, const std::
                               s.points[size_t(p)].lon, problem.distance(before, p),
                               ListColumns::bearing(s.points[size_t(before)].lat, s.points[size_t(before)].lon,
                                                    s.points[size_t(p)].lat, s.points[size_t(p)].lon),
-                              day.arrivals[i], d.minutes[size_t(p)]});
+                              day.arrivals[i], d.minutes[size_t(p)], cache.hint});
     }
     // The last leg: back to the start, or on to an end that is no cache of the list.
     const size_t n = day.order.size();
@@ -315,6 +316,41 @@ Outcome planned(Library &library, const Request &request, bool json)
     if (!p)
         return Outcome::failure(problem);
     return printed(*p, json);
+}
+
+std::optional<Leg> legTo(Library &library, const QString &listName, const QString &code)
+{
+    if (code.isEmpty() || listName.isEmpty() || LibraryManager::isAll(listName))
+        return std::nullopt;
+    const std::vector<TourOrder::Stop> stops = TourOrder::stops(library.connection(), listName);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        if (stops[i].code.compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        Leg leg;
+        leg.number = int(i) + 1;
+        leg.of = int(stops.size());
+        if (i > 0) {
+            const TourOrder::Stop &a = stops[i - 1], &b = stops[i];
+            leg.fromCode = a.code;
+            leg.fromName = a.name;
+            leg.km = GeoShapes::distanceKm({a.latitude, a.longitude}, {b.latitude, b.longitude});
+            leg.bearing = ListColumns::bearing(a.latitude, a.longitude, b.latitude, b.longitude);
+        }
+        return leg;
+    }
+    return std::nullopt;
+}
+
+QString legText(const Leg &leg)
+{
+    if (leg.number <= 1)
+        return QCoreApplication::translate("TourCommands", "Tour: 1 of %1, the first cache").arg(leg.of);
+    return QCoreApplication::translate("TourCommands", "Leg %1 of %2: %3 km from %4, bearing %5° %6")
+        .arg(leg.number)
+        .arg(leg.of)
+        .arg(QString::number(leg.km, 'f', 2), leg.fromCode)
+        .arg(qRound(leg.bearing))
+        .arg(ListColumns::compassPoint(leg.bearing));
 }
 
 Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes)

@@ -38,6 +38,7 @@ struct Stop {
     double bearing = 0;       // from the place before, degrees from north
     double arrival = 0;       // minutes after setting off
     double minutes = 0;       // spent at the cache
+    QString hint;             // as stored (plain)
 };
 
 struct Out {
@@ -67,6 +68,18 @@ QString clockText(double minutes);
 Outcome printed(const Plan &plan, bool json);
 // The verb: the plan printed.
 Outcome planned(Library &library, const Request &request, bool json);
+// The leg to a cache of a list's kept tour: its place, the tour's length in
+// caches, and the cache before it with the distance and bearing from there
+// (none for the first).
+struct Leg {
+    int number = 0, of = 0;
+    QString fromCode, fromName;
+    double km = 0, bearing = 0;
+};
+// Nothing when the cache is not in the list's tour (or the list has none).
+std::optional<Leg> legTo(Library &library, const QString &listName, const QString &code);
+// "Leg 3 of 12: 0.71 km from GC12345, bearing 92° E"; "Tour: 1 of 12, the first cache".
+QString legText(const Leg &leg);
 // The caches of `codes` numbered 1, 2, ... in the list (its "Tour" order); the
 // list's other caches lose their number. One step of Undo.
 Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes);

@@ -4,6 +4,7 @@
 // GUI's roads (import, the GPX and text exports, Get Field Notes, the drive send).
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1835,6 +1836,71 @@ TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
     EXPECT_TRUE(r.out.startsWith("Tour of Day from " + members[4] + " to " + members[4] + ": ")) << r.said();
     r = cli({"--library", defaultLibrary(), "plan", "--list", "Nowhere"});
     EXPECT_EQ(r.status, 1) << r.said();
+}
+
+// The day sheet written by plan --html: the order and the times plan --json
+// prints, each cache's texts escaped (a name that is markup stays text), the
+// hint in ROT13; and a kept tour in the list's "Tour" column.
+TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
+{
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Day"));
+    const QStringList members = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 6);
+    ASSERT_EQ(members.size(), 6);
+    ASSERT_TRUE(LibraryManager::addToList(lib(), members, "Day"));
+    const QString hostile = "<script>alert(1)</script><b onmouseover=\"x\">Mill & Co</b>";
+    {
+        const auto rename = lib().connection().prepare("update waypoints set name=?1, hint=?2 where gcid=?3");
+        ASSERT_TRUE(rename && rename->isValid());
+        rename->bindText(1, hostile);
+        rename->bindText(2, "Under the rock [at noon]");
+        rename->bindText(3, members[2]);
+        ASSERT_TRUE(rename->exec());
+    }
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {members[3], members[1]}).done);
+    closeCore();
+
+    // The list's kept tour in its "Tour" column, as the command line lists it.
+    CliRun listed = cli({"--library", defaultLibrary(), "list", "--json", "Day"});
+    ASSERT_EQ(listed.status, 0) << listed.said();
+    QStringList numbered;
+    for (const QJsonValue &cache : QJsonDocument::fromJson(listed.out.toUtf8()).array())
+        if (!cache["Tour"].toString().isEmpty())
+            numbered << cache["Tour"].toString() + '=' + cache["code"].toString();
+    numbered.sort();
+    EXPECT_EQ(numbered, QStringList({"1=" + members[3], "2=" + members[1]})) << listed.said();
+
+    const QStringList plan{"--library", defaultLibrary(), "plan", "--list", "Day", "--from", members[0]};
+    CliRun r = cli(plan + QStringList{"--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    QStringList printed;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).object()["stops"].toArray()) {
+        const QJsonObject stop = v.toObject();
+        printed << stop["code"].toString() + ' ' + TourCommands::clockText(stop["arrival"].toDouble());
+    }
+    ASSERT_EQ(printed.size(), 6) << r.said();
+
+    const QString sheet = home() + "/day.html";
+    r = cli(plan + QStringList{"--html", sheet});
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "The day sheet of 6 caches is in " + sheet + ".\n");
+    QFile f(sheet);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(f.readAll());
+    QStringList rows;
+    static const QRegularExpression row("<td class=\"arrival\">([^<]*)</td>.*<td class=\"code\">([^<]*)</td>");
+    for (auto m = row.globalMatch(page); m.hasNext();) {
+        const auto found = m.next();
+        rows << found.captured(2) + ' ' + found.captured(1);
+    }
+    EXPECT_EQ(rows, printed);
+    // The hostile name is text: no element of it is in the page, and it reads back whole.
+    EXPECT_FALSE(page.contains("<script")) << page.toStdString();
+    EXPECT_FALSE(page.contains("<b onmouseover"));
+    EXPECT_EQ(page.count("<td class=\"name\">"), 6);
+    EXPECT_TRUE(page.contains("<td class=\"name\">" + hostile.toHtmlEscaped() + "</td>"));
+    EXPECT_TRUE(page.contains("<td class=\"hint\">Haqre gur ebpx [at noon]</td>"));
 }
 
 TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)

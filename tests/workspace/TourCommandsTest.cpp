@@ -6,9 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 
 #include "CoreTest.h"
+#include "core/database/Columns.h"
 #include "core/edits/EditHistory.h"
+#include "core/export/GpxExportJob.h"
+#include "core/platform/ChildProcess.h"
+#include "core/platform/SpecialFolders.h"
+#include "workspace/CacheListFill.h"
 #include "workspace/TourCommands.h"
 
 namespace {
@@ -143,6 +149,117 @@ TEST_F(TourCommandsTest, TheTourIsTheListsOrderUntilUndone)
     EXPECT_EQ(tourOrder(), QStringList({"GC1=-", "GC2=-", "GC3=-", "GC4=-", "GC9=-"}));
     EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
     EXPECT_FALSE(TourCommands::applyOrder(lib(), "All", {"GC1"}).done);
+}
+
+// The tour kept, as the list shows it: the "Tour" column numbers the caches
+// and the list sorts by it (those the tour passes by after them), the details
+// pane's leg, and nothing of it in "All" or another list.
+TEST_F(TourCommandsTest, TheTourColumnNumbersAndSortsTheListAndEachCacheHasItsLeg)
+{
+    const QStringList tour{"GC4", "GC2", "GC1", "GC3"};
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", tour).done);
+    ASSERT_TRUE(Commands::makeList(lib(), "Other", {"GC1", "GC2"}).done);
+    const int column = Columns::position(Columns::Id::Tour);
+    const auto filled = [&](const QString &list, CacheListModel &model) {
+        model.showEveryColumn();
+        CacheListFill fill(lib(), &model);
+        ASSERT_TRUE(fill.start(list, QString()));
+        fill.fillAll();
+    };
+    const auto shown = [&](const CacheListModel &model) {
+        QStringList out;
+        for (int r = 0; r < model.rows(); ++r)
+            out << QString::fromUtf8(model.codeAt(r)) + '=' + model.cell(r, column);
+        return out;
+    };
+    struct Case {
+        const char *list;
+        bool descending;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"Day", false, {"GC4=1", "GC2=2", "GC1=3", "GC3=4", "GC9="}},
+        {"Day", true, {"GC9=", "GC3=4", "GC1=3", "GC2=2", "GC4=1"}},
+        {"All", false, {"GC3=", "GC1=", "GC4=", "GC2=", "GC9="}},
+        {"Other", false, {"GC1=", "GC2="}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.list) + (c.descending ? " descending" : ""));
+        CacheListModel model;
+        filled(c.list, model);
+        EXPECT_EQ(model.heading(column), "Tour");
+        model.sortRows(column, c.descending);
+        EXPECT_EQ(shown(model), c.rows);
+    }
+
+    // The leg to each cache is the one the tour walks, from the cache before.
+    const double step = GeoShapes::distanceKm({50.7, 7.10}, {50.7, 7.11});
+    const auto first = TourCommands::legTo(lib(), "Day", "gc4");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->number, 1);
+    EXPECT_EQ(first->of, 4);
+    EXPECT_EQ(TourCommands::legText(*first), "Tour: 1 of 4, the first cache");
+    const auto third = TourCommands::legTo(lib(), "Day", "GC1");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->fromCode, "GC2");
+    EXPECT_NEAR(third->km, step, 1e-9);
+    EXPECT_EQ(TourCommands::legText(*third),
+              QString("Leg 3 of 4: %1 km from GC2, bearing 270° W").arg(step, 0, 'f', 2));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "Day", "GC9"));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "All", "GC1"));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "Other", "GC1"));
+}
+
+// The export of a list with a tour writes its caches in the tour's order, the
+// others after them, and a route through the tour that gpsbabel reads.
+TEST_F(TourCommandsTest, TheGpxOfAListWithATourHoldsItsOrderAndItsRoute)
+{
+    const QStringList tour{"GC3", "GC1", "GC4", "GC2"};
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", tour).done);
+    const QString path = home() + "/day.gpx";
+    ASSERT_TRUE(GpxExportJob::writeNow(lib(), {"Day", 0, false, false, true}, path).ok);
+
+    // wpt and rtept names as the file has them, read as XML.
+    const auto names = [](const QString &file, QStringList &wpts, QStringList &rtepts) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString in;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && (xml.name() == u"wpt" || xml.name() == u"rtept"))
+                in = xml.name().toString();
+            else if (xml.isStartElement() && xml.name() == u"name" && !in.isEmpty()) {
+                (in == "wpt" ? wpts : rtepts) << xml.readElementText();
+                in.clear();
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    };
+    QStringList wpts, rtepts;
+    names(path, wpts, rtepts);
+    EXPECT_EQ(wpts, tour + QStringList{"GC9"});
+    EXPECT_EQ(rtepts, tour);
+
+    // Without a tour: as before, no route.
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {}).done);
+    ASSERT_TRUE(GpxExportJob::writeNow(lib(), {"Day", 0, false, false, true}, home() + "/plain.gpx").ok);
+    wpts.clear();
+    rtepts.clear();
+    names(home() + "/plain.gpx", wpts, rtepts);
+    wpts.sort();
+    EXPECT_EQ(wpts, QStringList({"GC1", "GC2", "GC3", "GC4", "GC9"}));
+    EXPECT_TRUE(rtepts.isEmpty());
+
+    const QString babel = SpecialFolders::findProgram("gpsbabel");
+    if (babel.isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    const auto r = ChildProcess::run(babel, {"-r", "-i", "gpx", "-f", path, "-o", "gpx", "-F", home() + "/route.gpx"});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    wpts.clear();
+    rtepts.clear();
+    names(home() + "/route.gpx", wpts, rtepts);
+    EXPECT_EQ(rtepts, tour);
 }
 
 } // namespace

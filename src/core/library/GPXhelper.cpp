@@ -16,6 +16,7 @@
 #include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/TourOrder.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
@@ -391,6 +392,11 @@ bool ListStatement(Library &library, const QString &listName, int limit, QString
     const QString smart = rs->field(QStringLiteral("smart"));
     if (!rs->eof() && (smart == QLatin1String("1") || smart.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)) {
         sql = SmartListManager::CreateSmartSQL(library, rs->field(QStringLiteral("XMLdescription")), limit);
+        return true;
+    }
+    // A list with a tour is written in its order.
+    if (!TourOrder::codes(*db, listName).isEmpty()) {
+        sql = TourOrder::orderedSelection(QLatin1Char('\'') + escaped + QLatin1Char('\'')) + limitText;
         return true;
     }
     sql = QStringLiteral("select * from waypoints where gcid in (select gcid from cacheinlists where cachekeyid="

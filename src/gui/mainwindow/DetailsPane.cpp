@@ -32,6 +32,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include "gui/shown/ShownForms.h"
+#include "workspace/TourCommands.h"
 
 namespace {
 
@@ -261,6 +262,9 @@ void DetailsPane::showHeader(const QString &code)
         const double degrees = ListColumns::bearing(p.prefHomeLat, p.prefHomeLong, h->latitude, h->longitude);
         state << tr("%1 %2 from home").arg(distanceText(miles, p.prefDisplayUnits), ListColumns::bearingText(degrees));
     }
+    // In the tour of the list shown: the leg to it.
+    if (const auto leg = TourCommands::legTo(*shownLibrary(), m_w.shownList().list(), code))
+        state << TourCommands::legText(*leg);
     m_w.lblFoundState->setText(state.join(QStringLiteral(" \u00b7 ")));
     m_hint = h->hint;
     showHint();

@@ -17,6 +17,7 @@
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
 #include "workspace/Commands.h"
+#include "workspace/TourSheet.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     lstLeftOut->setMaximumHeight(100);
     btnApply = named(new QPushButton(tr("Apply as the List's Order"), this), "btnApply");
     btnApply->setEnabled(false);
+    btnSheet = named(new QPushButton(tr("Save Day Sheet..."), this), "btnSheet");
+    btnSheet->setEnabled(false);
     btnClose = named(new QPushButton(tr("Close"), this), "btnClose");
 
     auto *form = new QFormLayout;
@@ -79,6 +82,7 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnPlan);
     buttons->addStretch();
+    buttons->addWidget(btnSheet);
     buttons->addWidget(btnApply);
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
@@ -92,6 +96,7 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
 
     connect(btnPlan, &QPushButton::clicked, this, &frmPlanTour::btnPlan_Action);
     connect(btnApply, &QPushButton::clicked, this, &frmPlanTour::btnApply_Action);
+    connect(btnSheet, &QPushButton::clicked, this, &frmPlanTour::btnSheet_Action);
     connect(btnClose, &QPushButton::clicked, this, &frmPlanTour::btnClose_Action);
 }
 
@@ -127,6 +132,7 @@ void frmPlanTour::showPlan()
     lstLeftOut->clear();
     lblSummary->clear();
     btnApply->setEnabled(m_plan && !m_plan->stops.empty());
+    btnSheet->setEnabled(m_plan && !m_plan->stops.empty());
     if (!m_plan)
         return;
     const TourCommands::Plan &p = *m_plan;
@@ -161,6 +167,18 @@ void frmPlanTour::btnApply_Action()
     const Outcome done = TourCommands::applyOrder(*library, m_plan->list, m_plan->codes());
     if (!done.done)
         Dialogs::msgBox(done.messages.join(QLatin1Char('\n')), this);
+}
+
+void frmPlanTour::btnSheet_Action()
+{
+    if (!m_plan)
+        return;
+    const QString file = Dialogs::getSaveFile(tr("Save the day sheet: a page to print or keep."),
+                                              tr("Tour of %1.html").arg(m_plan->list), this, tr("Save Day Sheet"));
+    if (file.isEmpty())
+        return;
+    const Outcome saved = TourSheet::save(*m_plan, file);
+    Dialogs::msgBox(saved.done ? saved.summary : saved.messages.join(QLatin1Char('\n')), this);
 }
 
 void frmPlanTour::btnClose_Action()

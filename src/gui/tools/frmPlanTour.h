@@ -18,7 +18,8 @@ class QTableWidget;
 // the start; "free"; a position or a code), the hours there are (0: no limit)
 // and the walking speed; Plan shows the tour (each cache with the leg to it,
 // its bearing and the time of arrival) and what was left out, and Apply keeps
-// the tour as the list's order (Undo takes it back). Taken with
+// the tour as the list's order (Undo takes it back); Save Day Sheet writes
+// the plan as a page to print (TourSheet). Taken with
 // WindowAccessor::instance<frmPlanTour>().
 class frmPlanTour : public QWidget {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
     QLabel *lblSummary;
     QListWidget *lstLeftOut;
     QPushButton *btnApply;
+    QPushButton *btnSheet;       // the day sheet saved as a page to print
     QPushButton *btnClose;
 
     // The list planned for: the main window's.
@@ -45,6 +47,7 @@ public:
 public slots:
     void btnPlan_Action();
     void btnApply_Action();
+    void btnSheet_Action();
     void btnClose_Action();
 
 private:

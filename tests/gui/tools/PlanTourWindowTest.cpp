@@ -1,8 +1,9 @@
 // Plan Tour as a user takes it: a list shown, Tools > Plan Tour..., Plan,
-// the tour read in its table, Apply, and Edit > Undo.
+// the tour read in its table, its day sheet saved, Apply, and Edit > Undo.
 #include "ToolsFixture.h"
 
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "core/Library.h"
+#include "core/database/Columns.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/shown/Shown.h"
 #include "gui/tools/frmPlanTour.h"
@@ -65,10 +67,36 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     EXPECT_TRUE(f->lblSummary->text().startsWith("3 caches, ")) << f->lblSummary->text().toStdString();
     EXPECT_EQ(f->lstLeftOut->count(), 0);
 
+    // Save Day Sheet...: the plan shown, as a page where the user saves it.
+    const QString sheet = home.path() + "/day.html";
+    ModalScript::clear();
+    ModalScript::queueFile(sheet);
+    click(f->btnSheet);
+    EXPECT_EQ(ModalScript::lastShown(), "The day sheet of 3 caches is in " + sheet + ".");
+    QFile page(sheet);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_LT(html.indexOf("<td class=\"code\">GC1</td>"), html.indexOf("<td class=\"code\">GC2</td>"));
+    EXPECT_LT(html.indexOf("<td class=\"code\">GC2</td>"), html.indexOf("<td class=\"code\">GC3</td>"));
+    EXPECT_GT(html.indexOf("<td class=\"code\">GC1</td>"), 0);
+
     click(f->btnApply);
     EXPECT_EQ(tourColumn(), QStringList({"GC1=1", "GC2=2", "GC3=3"}));
+    // The main list's "Tour" column shows the numbers, and none once undone.
+    const auto shownNumbers = [this] {
+        const int tour = Columns::position(Columns::Id::Tour);
+        QStringList out;
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            out << w->CoordList->cell(r, 0) + '=' + w->CoordList->cell(r, tour);
+        out.sort();
+        return out;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNumbers() == QStringList({"GC1=1", "GC2=2", "GC3=3"}); }))
+        << shownNumbers().join(", ").toStdString();
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
     EXPECT_EQ(tourColumn(), QStringList({"GC1=-", "GC2=-", "GC3=-"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNumbers() == QStringList({"GC1=", "GC2=", "GC3="}); }))
+        << shownNumbers().join(", ").toStdString();
 
     // 36 minutes: the first cache only (two legs of 0.7 km, 21 minutes, and 10 minutes there).
     f->numHours->setValue(0.6);
