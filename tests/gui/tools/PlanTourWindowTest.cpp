@@ -126,7 +126,10 @@ TEST_F(PlanTourWindowTest, TheSelectionOrACircleIsPlannedAndMinutesEditedChangeT
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "0");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(planned(), QStringList({"GC1", "GC2"}));
+    // The day is planned again once the table has left its editor.
+    for (int i = 0; i < 100 && f->tblTour->rowCount() != 2; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(planned(), QStringList({"GC1", "GC2"}));
     EXPECT_EQ(f->tblTour->item(0, 6)->text(), "0");
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
     click(f->btnPlan);
