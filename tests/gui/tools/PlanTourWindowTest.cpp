@@ -121,15 +121,15 @@ TEST_F(PlanTourWindowTest, TheSelectionOrACircleIsPlannedAndMinutesEditedChangeT
     // No time at GC1: both fit, planned again as the edit is made.
     const QRect cell = f->tblTour->visualItemRect(f->tblTour->item(0, 6));
     QTest::mouseDClick(f->tblTour->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "0");
-    QTest::keyClick(editor, Qt::Key_Return);
+    // The keys go where the focus is: the cell's editor once it opens.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The day is planned again once the table has left its editor.
     for (int i = 0; i < 100 && f->tblTour->rowCount() != 2; ++i)
         QTest::qWait(20);
-    EXPECT_EQ(planned(), QStringList({"GC1", "GC2"}));
+    EXPECT_EQ(planned(), QStringList({"GC1", "GC2"})) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(f->tblTour->item(0, 6)->text(), "0");
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
     click(f->btnPlan);
