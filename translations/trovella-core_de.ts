@@ -967,6 +967,10 @@ Der Export wurde abgebrochen.</translation>
         <source>Tour Order</source>
         <translation>Tour-Reihenfolge</translation>
     </message>
+    <message>
+        <source>Minutes at Cache</source>
+        <translation>Minuten am Cache</translation>
+    </message>
 </context>
 <context>
     <name>ExportQueries</name>
@@ -2354,6 +2358,42 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>Leg %1 of %2: %3 km from %4, bearing %5° %6</source>
         <translation>Strecke %1 von %2: %3 km von %4, Richtung %5° %6</translation>
+    </message>
+    <message>
+        <source>There is no cache %1 in the list %2.</source>
+        <translation>In der Liste %2 gibt es keinen Cache %1.</translation>
+    </message>
+    <message>
+        <source>does not fit in %1 hours</source>
+        <translation>passt nicht in %1 Stunden</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Fahrt</translation>
+    </message>
+    <message>
+        <source>Walk</source>
+        <translation>Fußweg</translation>
+    </message>
+    <message>
+        <source>Driven %1 km (%2), walked %3 km (%4).</source>
+        <translation>Gefahren %1 km (%2), zu Fuß %3 km (%4).</translation>
+    </message>
+    <message>
+        <source>The minutes at a cache are a number from 0 to 1440.</source>
+        <translation>Die Minuten an einem Cache sind eine Zahl von 0 bis 1440.</translation>
+    </message>
+    <message>
+        <source>The minutes at %1 could not be kept.</source>
+        <translation>Die Minuten an %1 konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 minutes at %2.</source>
+        <translation>%1 Minuten an %2.</translation>
+    </message>
+    <message>
+        <source>%1 takes the minutes of its difficulty and terrain.</source>
+        <translation>%1 bekommt wieder die Minuten seiner Schwierigkeit und seines Geländes.</translation>
     </message>
 </context>
 <context>

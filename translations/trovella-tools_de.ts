@@ -1047,6 +1047,70 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Save Day Sheet</source>
         <translation>Tagesblatt speichern</translation>
     </message>
+    <message>
+        <source>The list shown</source>
+        <translation>Die gezeigte Liste</translation>
+    </message>
+    <message>
+        <source>The selected caches</source>
+        <translation>Die ausgewählten Caches</translation>
+    </message>
+    <message>
+        <source>Within a circle</source>
+        <translation>In einem Kreis</translation>
+    </message>
+    <message>
+        <source>Drive between parkings at</source>
+        <translation>Zwischen Parkplätzen fahren mit</translation>
+    </message>
+    <message>
+        <source>By</source>
+        <translation>Per</translation>
+    </message>
+    <message>
+        <source>Start at a parking...</source>
+        <translation>Am Parkplatz starten...</translation>
+    </message>
+    <message>
+        <source>Centre:</source>
+        <translation>Mittelpunkt:</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Caches:</source>
+        <translation>Caches:</translation>
+    </message>
+    <message>
+        <source>Detour factor:</source>
+        <translation>Umwegfaktor:</translation>
+    </message>
+    <message>
+        <source>No cache of the list is selected.</source>
+        <translation>Kein Cache der Liste ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>No home is set: give the circle&apos;s centre.</source>
+        <translation>Kein Zuhause festgelegt: Gib den Mittelpunkt des Kreises an.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no position.</source>
+        <translation>„%1“ ist keine Position.</translation>
+    </message>
+    <message>
+        <source>Walk</source>
+        <translation>Fußweg</translation>
+    </message>
+    <message>
+        <source>%1, %2 km driven (%3), %4 km walked (%5), %6 in all.</source>
+        <translation>%1, %2 km gefahren (%3), %4 km zu Fuß (%5), %6 insgesamt.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Fahrt</translation>
+    </message>
 </context>
 <context>
     <name>frmSolver</name>

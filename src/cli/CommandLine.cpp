@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <cmath>
+
 #include "core/platform/BuildInfo.h"
 
 namespace CommandLine {
@@ -36,6 +38,11 @@ const OptionRule kOptions[] = {
     {"--to", true, "plan"},
     {"--hours", true, "plan"},
     {"--speed", true, "plan"},
+    {"--codes", true, "plan"},
+    {"--within", true, "plan"},
+    {"--detour", true, "plan"},
+    {"--drive-speed", true, "plan"},
+    {"--minutes", true, "plan"},
 };
 
 struct CommandRule {
@@ -73,6 +80,48 @@ const CommandRule *findCommand(const QString &name)
     return nullptr;
 }
 
+// plan's options of the caches, the detour, driving and the minutes at caches.
+QString takePlan(Options &o, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("--codes")) {
+        for (const QString &code : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            o.codes << code.trimmed().toUpper();
+        return o.codes.isEmpty() ? QStringLiteral("--codes takes CODE,CODE,..., not \"") + value + QLatin1Char('"')
+                                 : QString();
+    }
+    if (name == QLatin1String("--within")) {
+        const QStringList parts = value.split(QLatin1Char(','));
+        bool ok = parts.size() == 3;
+        for (const QString &part : parts) {
+            bool number = false;
+            part.trimmed().toDouble(&number);
+            ok = ok && number;
+        }
+        if (!ok || parts.value(2).toDouble() <= 0 || std::abs(parts.value(0).toDouble()) > 90
+            || std::abs(parts.value(1).toDouble()) > 180)
+            return QStringLiteral("--within takes LAT,LON,KM in degrees and kilometres, not \"") + value + QLatin1Char('"');
+        o.within = value;
+        return QString();
+    }
+    if (name == QLatin1String("--minutes")) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const double m = value.mid(eq + 1).toDouble(&ok);
+        if (eq <= 0 || !ok || m < 0 || m > 24 * 60)
+            return QStringLiteral("--minutes takes CODE=MINUTES, not \"") + value + QLatin1Char('"');
+        o.minutes << value;
+        return QString();
+    }
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    const bool detour = name == QLatin1String("--detour");
+    if (!ok || (detour ? v < 1 || v > 5 : v <= 0 || v > 10000))
+        return name + (detour ? QStringLiteral(" takes a factor from 1 to 5, not \"") : QStringLiteral(" takes a number above 0, not \""))
+               + value + QLatin1Char('"');
+    (detour ? o.detour : o.driveSpeed) = v;
+    return QString();
+}
+
 // Takes the option's value into the options; the reason when the value is refused.
 QString take(Options &o, const QString &name, const QString &value)
 {
@@ -106,6 +155,10 @@ QString take(Options &o, const QString &name, const QString &value)
             return name + QStringLiteral(" takes a number above 0, not \"") + value + QLatin1Char('"');
         (name == QLatin1String("--hours") ? o.hours : o.speed) = v;
     }
+    else if (name == QLatin1String("--codes") || name == QLatin1String("--within")
+             || name == QLatin1String("--detour") || name == QLatin1String("--drive-speed")
+             || name == QLatin1String("--minutes"))
+        return takePlan(o, name, value);
     else if (name == QLatin1String("--html"))
         o.html = value;
     else if (name == QLatin1String("--note")) {
@@ -245,8 +298,8 @@ Parsed parse(const QStringList &arguments)
         p.error = QStringLiteral("export needs --list NAME");
     else if (o.command == QLatin1String("export") && o.format.isEmpty())
         p.error = QStringLiteral("export needs --format gpx, --format text or --format ggz");
-    else if (o.command == QLatin1String("plan") && o.list.isEmpty())
-        p.error = QStringLiteral("plan needs --list NAME");
+    else if (o.command == QLatin1String("plan") && o.list.isEmpty() && o.codes.isEmpty() && o.within.isEmpty())
+        p.error = QStringLiteral("plan needs --list NAME, --codes CODE,... or --within LAT,LON,KM");
     else if (o.command == QLatin1String("send-drive") && o.format == QLatin1String("text"))
         p.error = QStringLiteral("send-drive writes --format gpx or --format ggz, not text");
     else if (o.command == QLatin1String("set")) {
@@ -297,6 +350,8 @@ QString helpText()
         "                 FIELDNOTES OUT\n"
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
         "                 [--hours H] [--speed KMH] [--json | --html FILE]\n"
+        "                 [--codes CODE,...] [--within LAT,LON,KM] [--detour F]\n"
+        "                 [--drive-speed KMH] [--minutes CODE=M]...\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -406,6 +461,10 @@ QString helpText()
         "        that fit in those hours, the most that fit, and those left out with the\n"
         "        time each would need. The tour is exact up to 12 caches. Changes\n"
         "        nothing; the window's Plan Tour keeps the tour as the list's order.\n"
+        "        With --drive-speed, a day of driving and walking: driven from the\n"
+        "        start to the caches' \"Parking Area\" waypoints (a cache without one\n"
+        "        parks at the nearest within a kilometre, else at itself) and walked\n"
+        "        round from each; each leg is printed as Drive or Walk.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -474,14 +533,26 @@ QString helpText()
         "        finishMinutes, backKm, backBearing, hours, kmh, exact, pinnedTooLong)\n"
         "        with \"stops\" (number, code, name, latitude, longitude, legKm,\n"
         "        bearing, arrival, minutes, difficulty, terrain) and \"leftOut\" (code,\n"
-        "        name, reason, needsMinutes).\n"
+        "        name, reason, needsMinutes); a day of driving and walking adds\n"
+        "        driveKm, driveMinutes, walkKm and \"legs\" (kind, to, km, minutes,\n"
+        "        arrival).\n"
         "    --from POS|CODE, --to POS|CODE|free\n"
         "        plan: where the tour starts and ends: a position as the coordinate\n"
         "        fields take it, or a cache's code; --to free ends at the last cache.\n"
         "    --hours H\n"
         "        plan: the hours there are; the caches that do not fit are left out.\n"
         "    --speed KMH\n"
-        "        plan: the walking speed in kilometres an hour.\n"
+        "        plan: the walking speed in kilometres an hour.\n"        "    --codes CODE,...\n"
+        "        plan: these caches only (of the list; of the library without --list).\n"
+        "    --within LAT,LON,KM\n"
+        "        plan: the caches within KM kilometres of a position in degrees only.\n"
+        "    --detour F\n"
+        "        plan: distances are the straight ones times F (1 to 5, 1 unless given).\n"
+        "    --drive-speed KMH\n"
+        "        plan: drive between parkings at KMH and walk from each.\n"
+        "    --minutes CODE=M\n"
+        "        plan: M minutes at the cache CODE in place of its kept or D/T minutes;\n"
+        "        may be given again for other caches.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

@@ -23,6 +23,12 @@ struct Options {
     QString from, to;           // --from, --to: plan's start and end
     double hours = 0;           // --hours: plan's time (0: no limit)
     double speed = 4;           // --speed: plan's walking speed, km/h
+    // plan: the caches, the detour, driving and the minutes at caches
+    QStringList codes;          // --codes CODE,...
+    QString within;             // --within LAT,LON,KM as given
+    double detour = 1.0;        // --detour
+    double driveSpeed = 0;      // --drive-speed: driven between parkings (0: walked all the way)
+    QStringList minutes;        // --minutes CODE=M, each as given
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
     // set: the one change of the cache

@@ -569,6 +569,17 @@ int run(const Options &o, PrintingSink &sink)
         r.to = o.to;
         r.hours = o.hours;
         r.kmh = o.speed;
+        r.codes = o.codes;
+        if (!o.within.isEmpty()) {
+            const QStringList w = o.within.split(QLatin1Char(','));
+            r.within = TourCommands::Area{w[0].toDouble(), w[1].toDouble(), w[2].toDouble()};
+        }
+        r.detour = o.detour;
+        r.driveKmh = o.driveSpeed;
+        for (const QString &m : o.minutes) {
+            const qsizetype eq = m.indexOf(QLatin1Char('='));
+            r.minutes[m.left(eq).trimmed().toUpper()] = m.mid(eq + 1).toDouble();
+        }
         status = print(!o.json && !o.html.isEmpty() ? TourSheet::planned(lib(), r, o.html)
                                                     : TourCommands::planned(lib(), r, o.json));
     } else if (command == QLatin1String("send-drive")) {

@@ -1903,6 +1903,65 @@ TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
     EXPECT_TRUE(page.contains("<td class=\"hint\">Haqre gur ebpx [at noon]</td>"));
 }
 
+TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
+{
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    const QStringList m = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 6);
+    ASSERT_EQ(m.size(), 6);
+    const auto at = CacheQueries::lookupPosition(lib(), m[0]);
+    ASSERT_TRUE(at);
+    const QString within = at->latitude + "," + at->longitude + ",20";
+    struct Case {
+        QStringList arguments;
+        TourCommands::Request request;
+    };
+    std::vector<Case> cases(3);
+    cases[0].arguments = {"--codes", m[1] + "," + m[2].toLower() + "," + m[3]};
+    cases[0].request.codes = {m[1], m[2], m[3]};
+    cases[1].arguments = {"--list", "All", "--within", within};
+    cases[1].request.within = TourCommands::Area{at->latitude.toDouble(), at->longitude.toDouble(), 20};
+    cases[2].arguments = {"--codes", QStringList(m.mid(1, 5)).join(","), "--detour", "1.5", "--drive-speed", "40",
+                          "--minutes", m[2] + "=45", "--hours", "2"};
+    cases[2].request.codes = m.mid(1, 5);
+    cases[2].request.detour = 1.5;
+    cases[2].request.driveKmh = 40;
+    cases[2].request.minutes[m[2]] = 45;
+    cases[2].request.hours = 2;
+    std::vector<TourCommands::Plan> plans;
+    for (Case &c : cases) {
+        c.request.from = m[0];
+        c.arguments << "--from" << m[0] << "--json";
+        const auto plan = TourCommands::plan(lib(), c.request, nullptr);
+        ASSERT_TRUE(plan);
+        plans.push_back(*plan);
+    }
+    EXPECT_FALSE(plans[2].legs.empty());
+    closeCore();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CliRun r = cli(QStringList{"--library", defaultLibrary(), "plan"} + cases[i].arguments);
+        ASSERT_EQ(r.status, 0) << r.said();
+        const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QStringList codes;
+        for (const QJsonValue &s : json["stops"].toArray())
+            codes << s.toObject()["code"].toString();
+        EXPECT_EQ(codes, plans[i].codes()) << r.said();
+        EXPECT_DOUBLE_EQ(json["km"].toDouble(), plans[i].km);
+        EXPECT_DOUBLE_EQ(json["finishMinutes"].toDouble(), plans[i].finishMinutes);
+        EXPECT_EQ(json["legs"].toArray().size(), int(plans[i].legs.size()));
+    }
+    for (const QStringList &refused :
+         {QStringList{"--within", "50.7,7.1"}, QStringList{"--codes", m[1], "--detour", "0.5"},
+          QStringList{"--codes", m[1], "--minutes", m[1]}, QStringList{"--codes", m[1], "--drive-speed", "-3"},
+          QStringList{"--hours", "2"}}) {
+        CliRun r = cli(QStringList{"--library", defaultLibrary(), "plan"} + refused);
+        EXPECT_NE(r.status, 0) << r.said();
+        EXPECT_TRUE(r.err.contains(refused.size() == 2 && refused[0] == "--hours" ? "plan needs" : refused.value(refused.size() - 2)))
+            << r.said();
+    }
+}
+
 TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
 {
     Preferences::settings().prefFinderId = "4711";

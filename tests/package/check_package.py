@@ -120,8 +120,9 @@ def check_completion(script):
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
                                 "send-drive", "solve", "stats", "changes", "check", "compose", "plan"}),
-        (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--html",
-                                          "--library", "--help", "--version"}),
+        (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--html", "--codes",
+                                          "--within", "--detour", "--drive-speed", "--minutes", "--library",
+                                          "--help", "--version"}),
         (["trovella-cli", "plan", "--to", ""], {"free"}),
         (["trovella-cli", "compose", "--"], {"--story", "--template", "--json", "--library", "--help",
                                              "--version"}),

@@ -168,6 +168,9 @@ const QString kChallengeRulesTable = QStringLiteral(
 const QString kChallengeVerdictsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `challengeverdicts` (`gcid` text, `family` text, `params` text, `verdict` text, "
     "`missing` text, `evidence` integer, `checked` text)");
+// The minutes the user gives a cache for planning a day, in place of those of its D/T (TourMinutes).
+const QString kTourMinutesTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS `tourminutes` (`gcid` text, `minutes` real)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -190,6 +193,7 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `tourminutes_gcid` ON `tourminutes` (gcid)",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -572,6 +576,7 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheChangesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kTourMinutesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

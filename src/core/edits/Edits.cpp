@@ -27,7 +27,7 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver", "challengerules"};
+                               "cacheattributes", "travelbugs", "solver", "challengerules", "tourminutes"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -390,6 +390,7 @@ const struct {
     {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
+    {"tourminutes", "gcid", nullptr},
 };
 
 QByteArray keyPart(const Value &v)
@@ -520,9 +521,11 @@ bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
         if (!c.table(QStringLiteral("solver")).columns.isEmpty()
             && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
             return false;
-        // So does its challenge rule.
-        return c.table(QStringLiteral("challengerules")).columns.isEmpty()
-               || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f);
+        // So do its challenge rule and its minutes.
+        return (c.table(QStringLiteral("challengerules")).columns.isEmpty()
+                || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f))
+               && (c.table(QStringLiteral("tourminutes")).columns.isEmpty()
+                   || c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{code}, f));
     }
     return c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                 "from cachelistkeys where cachelistname=?2)"),
@@ -804,6 +807,15 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 return false;
         return true;
     }
+    case Kind::TourMinutes:
+        if (c.table(QStringLiteral("tourminutes")).columns.isEmpty()) {
+            f = {QStringLiteral("tourminutes"), QStringLiteral("The library has no table of minutes.")};
+            return false;
+        }
+        return c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{e.codes.value(0)}, f)
+               && (e.text.isEmpty()
+                   || c.run(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
+                            QVariantList{e.codes.value(0), e.text.toDouble()}, f));
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -841,7 +853,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
             else if (row.table == QLatin1String("cacheinlists"))
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
-                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules"))
+                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
+                     || row.table == QLatin1String("tourminutes"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
@@ -1261,6 +1274,7 @@ QString nameOf(const Edit &e)
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
+    case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

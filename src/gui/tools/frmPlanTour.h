@@ -6,14 +6,18 @@
 
 #include "workspace/TourCommands.h"
 
+class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
-// "Plan Tour": the day through the caches of the list the main window shows.
+// "Plan Tour": the day through the caches of the list the main window shows
+// (all of them, the selected ones, or those within a circle).
 // A start (empty: home; a position or a cache's code), an end (empty: back to
 // the start; "free"; a position or a code), the hours there are (0: no limit)
 // and the walking speed; Plan shows the tour (each cache with the leg to it,
@@ -28,12 +32,19 @@ public:
 
     // ---- controls (objectName = member name)
     QLabel *lblList;
+    QComboBox *cboCaches;        // the list shown, the selected caches, or those within a circle
+    QLineEdit *txtCentre;        // the circle's centre (empty: home)
+    QDoubleSpinBox *numRadius;   // its radius in km
     QLineEdit *txtFrom;
+    QComboBox *cboParking;       // the parkings of the caches planned: the one chosen becomes the start
     QLineEdit *txtTo;
     QDoubleSpinBox *numHours;
     QDoubleSpinBox *numSpeed;
+    QDoubleSpinBox *numDetour;
+    QCheckBox *chkDrive;         // driven between parkings, walked from each
+    QDoubleSpinBox *numDriveSpeed;
     QPushButton *btnPlan;
-    QTableWidget *tblTour;       // number, code, name, leg, bearing, arrival, minutes
+    QTableWidget *tblTour;       // number, code, name, leg, bearing, arrival, minutes (editable), by (drive or walk)
     QLabel *lblSummary;
     QListWidget *lstLeftOut;
     QPushButton *btnApply;
@@ -49,9 +60,15 @@ public slots:
     void btnApply_Action();
     void btnSheet_Action();
     void btnClose_Action();
+    void cboParking_Action(int index);
+    void tblTour_Edited(QTableWidgetItem *item);
 
 private:
+    TourCommands::Request request(QString *problem) const;
+    void fillParkings(const TourCommands::Request &r);
     void showPlan();
+    void showLegs();
+    void layOut();
 
     std::optional<TourCommands::Plan> m_plan;
 };

@@ -2,6 +2,7 @@
 // the tour read in its table, its day sheet saved, Apply, and Edit > Undo.
 #include "ToolsFixture.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTableWidgetItem>
 
 #include "core/Library.h"
 #include "core/database/Columns.h"
@@ -112,3 +114,75 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     EXPECT_EQ(f->tblTour->rowCount(), 0);
     EXPECT_FALSE(f->btnApply->isEnabled());
 }
+
+TEST_F(PlanTourWindowTest, TheSelectionOrACircleIsPlannedAndMinutesEditedChangeTheDayUntilUndone)
+{
+    LibrarySettings s = shownLibrary()->settings();
+    s.home = GeoShapes::Point{50.7, 7.1};
+    shownLibrary()->setSettings(s);
+    addCache("GC1", "First", "50.7", "7.11", {"difficulty=1", "terrain=1"});
+    addCache("GC2", "Second", "50.7", "7.12", {"difficulty=1", "terrain=1"});
+    addCache("GC3", "Third", "50.7", "7.13", {"difficulty=1", "terrain=1"});
+    ASSERT_TRUE(Commands::makeList(*shownLibrary(), "Day", {"GC1", "GC2", "GC3"}).done);
+    show("Day");
+    select("GC1");
+    w->CoordList->setSelected(int(codes().indexOf("GC2")), true);
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsPlanTour")));
+    frmPlanTour *f = WindowAccessor::existing<frmPlanTour>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const auto planned = [&] {
+        QStringList out;
+        for (int r = 0; r < f->tblTour->rowCount(); ++r)
+            out << f->tblTour->item(r, 1)->text();
+        return out;
+    };
+    f->cboCaches->setCurrentIndex(1);
+    click(f->btnPlan);
+    EXPECT_EQ(planned(), QStringList({"GC1", "GC2"}));
+
+    // 54 minutes: out to GC2 and back is 42 minutes walking and 20 at the caches; GC1 alone fits.
+    f->numHours->setValue(0.9);
+    click(f->btnPlan);
+    EXPECT_EQ(planned(), QStringList({"GC1"}));
+    // No time at GC1: both fit, planned again as the edit is made.
+    const QRect cell = f->tblTour->visualItemRect(f->tblTour->item(0, 6));
+    QTest::mouseDClick(f->tblTour->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // The keys go where the focus is: the cell's editor once it opens.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The day is planned again once the table has left its editor.
+    for (int i = 0; i < 100 && f->tblTour->rowCount() != 2; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(planned(), QStringList({"GC1", "GC2"})) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(f->tblTour->item(0, 6)->text(), "0");
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
+    click(f->btnPlan);
+    EXPECT_EQ(planned(), QStringList({"GC1"}));
+    EXPECT_EQ(f->tblTour->item(0, 6)->text(), "10");
+
+    // A circle of half a kilometre round GC3.
+    f->numHours->setValue(0);
+    f->cboCaches->setCurrentIndex(2);
+    f->txtCentre->setText("N 50 42.000 E 007 07.800");
+    f->numRadius->setValue(0.5);
+    click(f->btnPlan);
+    EXPECT_EQ(planned(), QStringList({"GC3"}));
+    // After the plan, the parking of GC3 is offered as the start.
+    EXPECT_EQ(f->cboParking->count(), 1);
+    tvDatabase::db->execute("insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude) values "
+                            "('PK3', 'GC3', 'Parking Area', 'Waypoint|Parking Area', 'Parking Area', 50.71, 7.13)");
+    tvDatabase::db->commit();
+    click(f->btnPlan);
+    ASSERT_EQ(f->cboParking->count(), 2);
+    f->cboParking->setFocus();
+    QTest::keyClick(f->cboParking, Qt::Key_Down);
+    EXPECT_EQ(f->txtFrom->text(), "PK3");
+    click(f->btnPlan);
+    EXPECT_EQ(planned(), QStringList({"GC3"}));
+    EXPECT_EQ(f->tblTour->item(0, 4)->text().left(1), "S");   // south from the parking
+}
+
