@@ -119,13 +119,16 @@ def check_completion(script):
     # what the completion must offer.
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
-                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan"}),
+                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan",
+                                "backup"}),
         (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--library",
                                           "--help", "--version"}),
         (["trovella-cli", "plan", "--to", ""], {"free"}),
         (["trovella-cli", "compose", "--"], {"--story", "--template", "--json", "--library", "--help",
                                              "--version"}),
-        (["trovella-cli", "stats", "--"], {"--list", "--json", "--html", "--library", "--help", "--version"}),
+        (["trovella-cli", "stats", "--"], {"--list", "--json", "--html", "--people", "--library", "--help",
+                                           "--version"}),
+        (["trovella-cli", "import", "--"], {"--duplicates", "--finds-of", "--library", "--help", "--version"}),
         (["trovella-cli", "changes", "--"], {"--json", "--library", "--help", "--version"}),
         (["trovella-cli", "--library", "x.rsd", "ex"], {"export"}),
         (["trovella-cli", "import", "--dup"], {"--duplicates"}),

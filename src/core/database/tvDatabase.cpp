@@ -168,6 +168,10 @@ const QString kChallengeRulesTable = QStringLiteral(
 const QString kChallengeVerdictsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `challengeverdicts` (`gcid` text, `family` text, `params` text, `verdict` text, "
     "`missing` text, `evidence` integer, `checked` text)");
+// The finds of the people the user caches with (GroupFinds), one row a find log.
+const QString kPeopleFindsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `peoplefinds` (`person` text, `gcid` text, `date` text, `logtype` text, "
+    "`cachetype` text, `difficulty` text, `terrain` text, `name` text)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -190,6 +194,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS `peoplefinds_find` ON `peoplefinds` (person, gcid, date, logtype)",
+    "CREATE INDEX IF NOT EXISTS `peoplefinds_gcid` ON `peoplefinds` (gcid, person)",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -572,6 +578,7 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheChangesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kPeopleFindsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);
