@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>BackupCommands</name>
+    <message>
+        <source>The library was backed up to %1 (%2).</source>
+        <translation>Die Bibliothek wurde nach %1 gesichert (%2).</translation>
+    </message>
+</context>
+<context>
     <name>CacheEdits</name>
     <message>
         <source>%1 of the cache %2 could not be saved.</source>
@@ -1540,6 +1547,88 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>GroupCommands</name>
+    <message>
+        <source>Finds</source>
+        <translation>Funde</translation>
+    </message>
+    <message>
+        <source>Caches found</source>
+        <translation>Gefundene Caches</translation>
+    </message>
+    <message>
+        <source>First find</source>
+        <translation>Erster Fund</translation>
+    </message>
+    <message>
+        <source>Newest find</source>
+        <translation>Neuester Fund</translation>
+    </message>
+    <message>
+        <source>D/T pairs found (of 81)</source>
+        <translation>Gefundene S/G-Paare (von 81)</translation>
+    </message>
+    <message>
+        <source>Difficulty %1</source>
+        <translation>Schwierigkeit %1</translation>
+    </message>
+    <message>
+        <source>Terrain %1</source>
+        <translation>Gelände %1</translation>
+    </message>
+    <message>
+        <source>The library is only read: the finds of %1 were not kept.</source>
+        <translation>Die Bibliothek wird nur gelesen: Die Funde von %1 wurden nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>The library keeps the finds of at most %1 people.</source>
+        <translation>Die Bibliothek führt die Funde von höchstens %1 Menschen.</translation>
+    </message>
+    <message>
+        <source>No file was named.</source>
+        <translation>Es wurde keine Datei genannt.</translation>
+    </message>
+    <message>
+        <source>%1 finds of %2 (logged as &quot;%3&quot;) from %4</source>
+        <translation>%1 Funde von %2 (geloggt als &quot;%3&quot;) aus %4</translation>
+    </message>
+    <message>
+        <source>The library keeps no finds of %1 (it keeps those of: %2).</source>
+        <translation>Die Bibliothek führt keine Funde von %1 (sie führt die von: %2).</translation>
+    </message>
+    <message>
+        <source>nobody</source>
+        <translation>niemandem</translation>
+    </message>
+    <message>
+        <source>At most %1 people are compared at once.</source>
+        <translation>Höchstens %1 Menschen werden auf einmal verglichen.</translation>
+    </message>
+    <message>
+        <source>The library keeps nobody&apos;s finds: import a My Finds file as the finds of a person first.</source>
+        <translation>Die Bibliothek führt noch keine fremden Funde: Importiere zuerst eine My-Finds-Datei als die Funde eines Menschen.</translation>
+    </message>
+</context>
+<context>
+    <name>GroupFinds</name>
+    <message>
+        <source>A person needs a name.</source>
+        <translation>Ein Mensch braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has no comma.</source>
+        <translation>Der Name eines Menschen enthält kein Komma.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has at most 60 characters.</source>
+        <translation>Der Name eines Menschen hat höchstens 60 Zeichen.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has no control characters.</source>
+        <translation>Der Name eines Menschen enthält keine Steuerzeichen.</translation>
+    </message>
+</context>
+<context>
     <name>GsakReader</name>
     <message>
         <source>%1 is damaged: %2</source>
@@ -1749,6 +1838,37 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>LibraryBackup</name>
+    <message>
+        <source>the copy could not be closed</source>
+        <translation>die Kopie konnte nicht geschlossen werden</translation>
+    </message>
+    <message>
+        <source>A backup never goes over the open library: choose another file.</source>
+        <translation>Eine Sicherung wird nie über die geöffnete Bibliothek geschrieben: Wähle eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>No library is open.</source>
+        <translation>Es ist keine Bibliothek geöffnet.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Den Ordner %1 gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The library cannot be read.</source>
+        <translation>Die Bibliothek kann nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
     <name>LibraryCopy</name>
     <message>
         <source>A library cannot be copied into itself.</source>
@@ -1900,6 +2020,13 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>The file is too large.</source>
         <translation>Die Datei ist zu groß.</translation>
+    </message>
+</context>
+<context>
+    <name>MyFindsFile</name>
+    <message>
+        <source>%1 holds no find log.</source>
+        <translation>%1 enthält kein Fund-Log.</translation>
     </message>
 </context>
 <context>

@@ -1277,6 +1277,10 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>HTML (*.html)</source>
         <translation>HTML (*.html)</translation>
     </message>
+    <message>
+        <source>The group&apos;s finds side by side:</source>
+        <translation>Die Funde der Gruppe nebeneinander:</translation>
+    </message>
 </context>
 <context>
     <name>frmWaypoint</name>

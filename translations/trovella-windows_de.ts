@@ -807,6 +807,14 @@
         <source>Plan Tour...</source>
         <translation>Tour planen...</translation>
     </message>
+    <message>
+        <source>Import Finds Of...</source>
+        <translation>Funde importieren von...</translation>
+    </message>
+    <message>
+        <source>Back Up Library...</source>
+        <translation>Bibliothek sichern...</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>

@@ -43,6 +43,8 @@ const OptionRule kOptions[] = {
     {"--detour", true, "plan"},
     {"--drive-speed", true, "plan"},
     {"--minutes", true, "plan"},
+    {"--finds-of", true, "import"},
+    {"--people", true, "stats"},
 };
 
 struct CommandRule {
@@ -62,6 +64,7 @@ const CommandRule kCommands[] = {
     {"check", 0, 0, ""},
     {"compose", 2, 2, "FIELDNOTES OUT"},
     {"plan", 0, 0, ""},
+    {"backup", 1, 1, "FILE"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -161,6 +164,15 @@ QString take(Options &o, const QString &name, const QString &value)
         return takePlan(o, name, value);
     else if (name == QLatin1String("--html"))
         o.html = value;
+    else if (name == QLatin1String("--finds-of"))
+        o.findsOf = value.trimmed();
+    else if (name == QLatin1String("--people")) {
+        for (const QString &person : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!person.trimmed().isEmpty())
+                o.people << person.trimmed();
+        if (!value.trimmed().isEmpty() && o.people.isEmpty())
+            return QStringLiteral("--people takes names separated by commas, not \"") + value + QLatin1Char('"');
+    }
     else if (name == QLatin1String("--note")) {
         // An empty note clears the cache's note.
         o.hasNote = true;
@@ -315,7 +327,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose|plan [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|backup [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -352,6 +364,9 @@ QString helpText()
         "                 [--hours H] [--speed KMH] [--json | --html FILE]\n"
         "                 [--codes CODE,...] [--within LAT,LON,KM] [--detour F]\n"
         "                 [--drive-speed KMH] [--minutes CODE=M]...\n"
+        "    trovella-cli [--library PATH] import --finds-of NAME FILE...\n"
+        "    trovella-cli [--library PATH] stats --people NAME,NAME... [--json]\n"
+        "    trovella-cli [--library PATH] backup FILE\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -465,6 +480,11 @@ QString helpText()
         "        start to the caches' \"Parking Area\" waypoints (a cache without one\n"
         "        parks at the nearest within a kilometre, else at itself) and walked\n"
         "        round from each; each leg is printed as Drive or Walk.\n"
+        "    backup FILE\n"
+        "        Writes a copy of the library, as it is at one moment, to FILE (made,\n"
+        "        or replaced whole): the window or another program may go on working\n"
+        "        on the library meanwhile. Never over the library itself, by any name.\n"
+        "        File > Open of the copy opens it as a library of its own.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -542,7 +562,8 @@ QString helpText()
         "    --hours H\n"
         "        plan: the hours there are; the caches that do not fit are left out.\n"
         "    --speed KMH\n"
-        "        plan: the walking speed in kilometres an hour.\n"        "    --codes CODE,...\n"
+        "        plan: the walking speed in kilometres an hour.\n"
+        "    --codes CODE,...\n"
         "        plan: these caches only (of the list; of the library without --list).\n"
         "    --within LAT,LON,KM\n"
         "        plan: the caches within KM kilometres of a position in degrees only.\n"
@@ -553,6 +574,17 @@ QString helpText()
         "    --minutes CODE=M\n"
         "        plan: M minutes at the cache CODE in place of its kept or D/T minutes;\n"
         "        may be given again for other caches.\n"
+        "    --finds-of NAME\n"
+        "        import: the files are the My Finds of the person NAME (GPX files or\n"
+        "        zip archives of them): their find logs are kept as that person's\n"
+        "        finds, in place of those kept before; the caches of the library and\n"
+        "        the user's own finds are not changed. At most six people.\n"
+        "    --people NAME,NAME...\n"
+        "        stats: the finds of these people side by side, a column each: finds,\n"
+        "        caches found, the first and the newest find, the difficulty/terrain\n"
+        "        pairs found, and the caches found by type, difficulty and terrain.\n"
+        "        With --json: an array of objects, one a person (person, finds,\n"
+        "        caches, first, last, dtPairs, byType, byDifficulty, byTerrain).\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

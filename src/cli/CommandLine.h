@@ -45,6 +45,9 @@ struct Options {
     // compose
     QString story;              // --story: the day's text
     QStringList templates;      // --template, each as given (compose: TYPE=TEXT)
+    // the finds of the people the user caches with
+    QString findsOf;            // --finds-of: import's files are this person's My Finds
+    QStringList people;         // --people: stats compares these people's finds
 };
 
 struct Parsed {

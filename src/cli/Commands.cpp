@@ -19,7 +19,9 @@
 #include "workspace/TourCommands.h"
 #include "workspace/TourSheet.h"
 #include "workspace/Commands.h"
+#include "workspace/BackupCommands.h"
 #include "workspace/ComposeCommands.h"
+#include "workspace/GroupCommands.h"
 #include "workspace/SolverCommands.h"
 #include "workspace/StatisticsCommands.h"
 #include "workspace/WhatChangedCommands.h"
@@ -138,6 +140,8 @@ int import(const Options &o, PrintingSink &sink)
             std::fflush(stderr);
         };
     const int toldBefore = sink.count();
+    if (!o.findsOf.isEmpty())   // the finds of a person: the caches of the library are not touched
+        return print(GroupCommands::importFindsOf(lib(), o.findsOf, items));
     const Outcome imported = Commands::import(lib(), items, progress);
     if (showProgress())
         std::fputs("\r\033[K", stderr);
@@ -493,6 +497,8 @@ Outcome compose(const Options &o, const std::vector<std::pair<QString, QString>>
 int printStats(const Options &o)
 {
     const QDate today = lib().now().date();
+    if (!o.people.isEmpty())
+        return print(GroupCommands::stats(lib(), o.people, o.json));
     if (!o.json && !o.html.isEmpty())
         return print(StatisticsCommands::savePage(lib(), o.list, today, o.html));
     return print(StatisticsCommands::stats(lib(), o.list, today, o.json));
@@ -586,6 +592,8 @@ int run(const Options &o, PrintingSink &sink)
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {
         status = solve(o);
+    } else if (command == QLatin1String("backup")) {
+        status = print(BackupCommands::backUp(lib(), QFileInfo(o.arguments.first()).absoluteFilePath()));
     }
     LibraryFile::close();
     return status;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -2032,6 +2033,61 @@ TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
         EXPECT_TRUE(r.err.contains("The verdicts were not kept: the library is open for reading only")) << r.said();
     }
     EXPECT_EQ(tables(defaultLibrary()), before);
+}
+
+TEST_F(CliTest, ImportFindsOfKeepsAPersonsFindsAndStatsComparesThePeople)
+{
+    const QString file = home() + "/group.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("group/area.gpx")}).status, 0);
+    // Every table but the people's finds.
+    const auto cachesOf = [](const QString &library) {
+        return tables(library).remove(QRegularExpression("== peoplefinds\n(.*\n)*?(?===)"));
+    };
+    const QString before = cachesOf(file);
+    const CliRun ann = cli({"--library", file, "import", "--finds-of", "Ann", fixture("group/ann.gpx")});
+    ASSERT_EQ(ann.status, 0) << ann.said();
+    EXPECT_EQ(ann.out.trimmed(), "3 finds of Ann (logged as \"AnnOnTheTrail\") from ann.gpx");
+    ASSERT_EQ(cli({"--library", file, "import", "--finds-of=Bob", fixture("group/bob.gpx")}).status, 0);
+    // The caches are what they were; only the people's finds were added.
+    EXPECT_EQ(cachesOf(file), before);
+
+    const CliRun table = cli({"--library", file, "stats", "--people", "Ann,Bob"});
+    ASSERT_EQ(table.status, 0) << table.said();
+    const QStringList lines = table.out.split('\n');
+    EXPECT_EQ(lines.mid(0, 5), QStringList({"\tAnn\tBob", "Finds\t3\t3", "Caches found\t3\t3",
+                                            "First find\t2022-12-24\t2024-03-03", "Newest find\t2024-02-10\t2024-07-07"}));
+    const CliRun json = cli({"--library", file, "stats", "--people", "Bob", "--json"});
+    ASSERT_EQ(json.status, 0) << json.said();
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject().value("byType").toObject().value(
+                  "Event Cache").toInt(),
+              1);
+    // Refused, status 1: a person the library does not keep, a name with a comma.
+    const CliRun nobody = cli({"--library", file, "stats", "--people", "Cy"});
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_TRUE(nobody.err.contains("The library keeps no finds of Cy")) << nobody.said();
+    EXPECT_EQ(cli({"--library", file, "import", "--finds-of", "Ann, Bob", fixture("group/ann.gpx")}).status, 1);
+}
+
+TEST_F(CliTest, BackupWritesACopyOfTheLibraryAndNeverOverIt)
+{
+    const QString file = home() + "/mine.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("group/area.gpx")}).status, 0);
+    const QString copy = home() + "/copy.rsd";
+    const CliRun done = cli({"--library", file, "backup", copy});
+    ASSERT_EQ(done.status, 0) << done.said();
+    EXPECT_TRUE(done.out.startsWith("The library was backed up to " + copy + " (")) << done.said();
+    EXPECT_EQ(tables(copy), tables(file));
+    // The copy is a library of its own: the command line works on it.
+    EXPECT_EQ(cli({"--library", copy, "list", "All"}).out.count('\n'), 5);
+
+    QFile::link(file, home() + "/link.rsd");
+    const QString held = tables(file);
+    for (const QString &target : {file, home() + "/link.rsd"}) {
+        const CliRun refused = cli({"--library", file, "backup", target});
+        EXPECT_EQ(refused.status, 1) << refused.said();
+        EXPECT_TRUE(refused.err.contains("A backup never goes over the open library")) << refused.said();
+    }
+    EXPECT_EQ(tables(file), held);
 }
 
 } // namespace

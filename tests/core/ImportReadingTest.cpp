@@ -14,7 +14,8 @@
 
 namespace {
 
-// A column only a GSAK database fills: left out of the record, and empty after any GPX file.
+// A column only a GSAK database fills: left out of the record, and empty after
+// any GPX file (a file that sets the user's flag or lock would fill those; none here does).
 bool gsakOnly(const QString &table, const QString &column)
 {
     if (table != QLatin1String("waypoints"))

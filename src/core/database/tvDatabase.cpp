@@ -171,6 +171,10 @@ const QString kChallengeVerdictsTable = QStringLiteral(
 // The minutes the user gives a cache for planning a day, in place of those of its D/T (TourMinutes).
 const QString kTourMinutesTable =
     QStringLiteral("CREATE TABLE IF NOT EXISTS `tourminutes` (`gcid` text, `minutes` real)");
+// The finds of the people the user caches with (GroupFinds), one row a find log.
+const QString kPeopleFindsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `peoplefinds` (`person` text, `gcid` text, `date` text, `logtype` text, "
+    "`cachetype` text, `difficulty` text, `terrain` text, `name` text)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -194,6 +198,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
     "CREATE INDEX IF NOT EXISTS `tourminutes_gcid` ON `tourminutes` (gcid)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS `peoplefinds_find` ON `peoplefinds` (person, gcid, date, logtype)",
+    "CREATE INDEX IF NOT EXISTS `peoplefinds_gcid` ON `peoplefinds` (gcid, person)",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -577,6 +583,7 @@ bool createDBtables(SqlDatabase &conn)
         {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kTourMinutesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kPeopleFindsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

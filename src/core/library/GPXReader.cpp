@@ -220,8 +220,9 @@ const OtherField kOpencachingFields[] = {{"type", 3}, {"size", 4}};
 const OtherField kOpencachingRatings[] = {{"difficulty", 5}, {"terrain", 6}};
 const OtherField kTerraFields[] = {{"name", 0},    {"owner", 2},        {"style", 3}, {"size", 4},
                                    {"country", 7}, {"state", 8}, {"description", 10}, {"hint", 11}};
-const char *const kGsakFields[8] = {"Parent",   "LatBeforeCorrect", "LonBeforeCorrect", "UserNote",
-                                   "FavPoints", "UserFound",        "DNFDate",          "Child_ByGSAK"};
+const char *const kGsakFields[11] = {"Parent",       "LatBeforeCorrect", "LonBeforeCorrect", "UserNote",
+                                    "FavPoints",    "UserFound",        "DNFDate",          "Child_ByGSAK",
+                                    "GcNote",       "UserFlag",         "Lock"};
 
 // An attribute's number: digits only (blanks around them allowed); false for anything else.
 bool attributeNumber(const char *text, int &out)
@@ -417,7 +418,7 @@ struct GPXReader::State {
     bool haveGroundspeak = false, haveOc = false, haveOcCom = false, haveTerra = false;
     Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
-    std::array<bool, 8> haveGsakField{};
+    std::array<bool, 11> haveGsakField{};
     bool haveBugName = false;
     bool haveSolverField = false;   // the flag of a solver field (each is read whole)
 
@@ -745,9 +746,10 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
         if (!inGsakNamespace(n))
             break;
         {
-            QString *targets[8] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
-                                   &wpt.favPoints,  &wpt.userFound,        &wpt.dnfDate,          &wpt.userMade};
-            for (int i = 0; i < 8; ++i) {
+            QString *targets[11] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
+                                    &wpt.favPoints,  &wpt.userFound,        &wpt.dnfDate,          &wpt.userMade,
+                                    &wpt.gcNote,     &wpt.userFlag,         &wpt.lock};
+            for (int i = 0; i < 11; ++i) {
                 if (!haveGsakField[std::size_t(i)] && sameName(n.local, n.localSize, kGsakFields[i])) {
                     beginField(targets[i], &haveGsakField[std::size_t(i)]);
                     return;
@@ -936,6 +938,9 @@ void GPXWaypoint::clear()
     userFound.clear();
     dnfDate.clear();
     userMade.clear();
+    gcNote.clear();
+    userFlag.clear();
+    lock.clear();
     hasSolver = false;
     solverNames.clear();
     solverValues.clear();

@@ -548,7 +548,19 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     };
     const QString found = momentOf("lastfound");
     const QString dnf = momentOf("lastdnf");
-    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty())
+    // The user's flag and lock as the extension's true/false; nothing when the cache has none.
+    const auto yesNo = [&](const char *column) {
+        const QString v = storedFlag(row, QLatin1String(column));
+        if (v.isEmpty())
+            return v;
+        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("true")
+                   : QStringLiteral("false");
+    };
+    const QString flag = yesNo("userflag");
+    const QString lock = yesNo("locked");
+    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty() && flag.isEmpty()
+        && lock.isEmpty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
     if (posted) {
@@ -559,6 +571,10 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
         writeTextElement(xml, GsakNamespace, QStringLiteral("FavPoints"), favourites);
     if (!note.trimmed().isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserNote"), note);
+    if (!flag.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("UserFlag"), flag);
+    if (!lock.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("Lock"), lock);
     if (!dnf.isEmpty()) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("DNF"),
                          dnf > found ? QStringLiteral("true") : QStringLiteral("false"));
@@ -566,6 +582,9 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     }
     if (!found.isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserFound"), found);
+    // The note once more where phone apps and other managers read the personal note.
+    if (!note.trimmed().isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("GcNote"), note);
     xml.writeEndElement();
 }
 

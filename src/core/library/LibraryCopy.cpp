@@ -13,6 +13,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/challenges/ChallengeStore.h"
 #include "core/solver/SolverStore.h"
+#include "core/stats/GroupFinds.h"
 
 namespace LibraryCopy {
 
@@ -435,6 +436,8 @@ void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &
         throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
     if (!ChallengeStore::copyInto(source.connection(), db, code, &sheetError))
         throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
+    if (!GroupFinds::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into peoplefinds\n") + sheetError);
 }
 
 } // namespace

@@ -318,6 +318,12 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (!w.userNote.isEmpty())
         rec.setColumn(QStringLiteral("usernote"), w.userNote);
+    else if (!w.gcNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.gcNote);
+    // The user's flag and lock where the file sets them ("false", as most files write, leaves them as they were).
+    for (const auto &[column, value] : {std::pair{"userflag", &w.userFlag}, std::pair{"locked", &w.lock}})
+        if (value->trimmed() == QLatin1String("1") || value->trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            rec.setColumn(QLatin1String(column), value->trimmed());
     // The site's numbers and the favourite points (nothing when the file has none: a refresh keeps what was there).
     const std::pair<const char *, const QString *> numbers[] = {
         {"cacheid", &w.cacheId}, {"ownerid", &w.ownerId}, {"favpoints", &w.favPoints}};

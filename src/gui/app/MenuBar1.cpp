@@ -145,6 +145,8 @@ void MenuBar1::Untitled0()
     open->menuAction()->setObjectName(QStringLiteral("FileOpen"));
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"));
     addItem(m, QStringLiteral("FileExport"), tr("Export..."), QStringLiteral("Cmd+E"));
+    addItem(m, QStringLiteral("FileImportFindsOf"), tr("Import Finds Of..."));
+    addItem(m, QStringLiteral("FileBackUpLibrary"), tr("Back Up Library..."));
     addItem(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
     QAction *quit = addItem(m, QStringLiteral("FileQuit"), tr("&Quit"), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);

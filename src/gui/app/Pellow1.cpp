@@ -6,6 +6,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/FileExportDialog.h"
+#include "gui/library/LibraryFlows.h"
 #include "gui/maps/MapView.h"
 #include "core/database/Columns.h"
 #include "core/smartlists/SmartListManager.h"
@@ -617,6 +618,8 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"WindowCloseMainWindow", &Pellow1::_WindowCloseMainWindow_Action},
         {"EditDeleteCaches", &Pellow1::_EditDeleteCaches_Action},
         {"FileExport", &Pellow1::_FileExport_Action},
+        {"FileImportFindsOf", &Pellow1::_FileImportFindsOf_Action},
+        {"FileBackUpLibrary", &Pellow1::_FileBackUpLibrary_Action},
         {"HelpTrovellaHelp", &Pellow1::_HelpTrovellaHelp_Action},
         {"HelpTrovellaManual", &Pellow1::_HelpTrovellaManual_Action},
         {"GPSKnownWorkingDevices", &Pellow1::_GPSKnownWorkingDevices_Action},
@@ -739,6 +742,18 @@ bool Pellow1::_FileNewSmartPlaylist_Action()
 bool Pellow1::_FileExport_Action()
 {
     showWindow(FileExportDialog::instance());
+    return true;
+}
+
+bool Pellow1::_FileImportFindsOf_Action()
+{
+    LibraryFlows::importFindsOf(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    return true;
+}
+
+bool Pellow1::_FileBackUpLibrary_Action()
+{
+    LibraryFlows::backUp(MainWindow::exists() ? MainWindow::instance() : nullptr);
     return true;
 }
 

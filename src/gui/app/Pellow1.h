@@ -65,6 +65,8 @@ public:
     bool _WindowCloseMainWindow_Action();
     bool _EditDeleteCaches_Action();
     bool _FileExport_Action();
+    bool _FileImportFindsOf_Action();
+    bool _FileBackUpLibrary_Action();
     bool _HelpTrovellaHelp_Action();
     bool _HelpTrovellaManual_Action();
     bool _GPSKnownWorkingDevices_Action();

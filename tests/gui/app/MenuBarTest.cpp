@@ -39,6 +39,8 @@ const std::vector<Menu> &theBar()
             {"FileOpen", "Open...", ""},
             {"UntitledSeparator", "-", ""},
             {"FileExport", "Export...", "Cmd+E"},
+            {"FileImportFindsOf", "Import Finds Of...", ""},
+            {"FileBackUpLibrary", "Back Up Library...", ""},
             {"UntitledSeparator4", "-", ""},
             {"FileQuit", "&Quit", "Cmd+Q"}}},
         {"EditMenu", "&Edit", {
