@@ -209,6 +209,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
         case Columns::Id::FoundByMe: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
         case Columns::Id::LeftQuery: s = {Cells::Counted, -1, int(ListColumns::Counted::LeftQuery)}; break;
         case Columns::Id::Challenge: s = {Cells::Counted, -1, int(ListColumns::Counted::Challenge)}; break;
+        case Columns::Id::Locked: s = {Cells::LockMark, storeColumn(QStringLiteral("locked"))}; break;
         default: break;
         }
         // A column the store lacks shows nothing.

@@ -45,10 +45,10 @@ public:
         // The list's columns of today show TypeName (the type's icon and
         // name), SizeName (the container's picture and name), Coordinates,
         // DistanceUnit (with its unit), Bearing, Day (a date's day), Number,
-        // NoteMark (a mark for a note) and Counted (a value counted per cache:
+        // NoteMark (a mark for a note), LockMark (a lock for a locked cache) and Counted (a value counted per cache:
         // ListColumns::perCache).
         enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
-                    Bearing, Day, Number, NoteMark, Counted };
+                    Bearing, Day, Number, NoteMark, Counted, LockMark };
         struct Source {
             Kind kind = None;
             int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)

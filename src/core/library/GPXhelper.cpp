@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
+#include "core/gsak/GsakColumns.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
@@ -542,7 +544,14 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     };
     const QString found = momentOf("lastfound");
     const QString dnf = momentOf("lastdnf");
-    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty())
+    // What a GSAK database kept of the user's own beside the cache (its added columns).
+    std::vector<std::pair<const GsakColumns::GpxElement *, QString>> own;
+    for (const GsakColumns::GpxElement &e : GsakColumns::gpxElements()) {
+        const QString value = row.columnIndex(QLatin1String(e.column)) < 0 ? QString() : row.field(QLatin1String(e.column));
+        if (!value.isEmpty())
+            own.emplace_back(&e, value);
+    }
+    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty() && own.empty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
     if (posted) {
@@ -560,6 +569,11 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     }
     if (!found.isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserFound"), found);
+    const bool ownNamespace = std::any_of(own.begin(), own.end(), [](const auto &o) { return !o.first->gsak; });
+    if (ownNamespace)
+        xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
+    for (const auto &[e, value] : own)
+        writeTextElement(xml, e->gsak ? GsakNamespace : TrovellaNamespace, QLatin1String(e->element), value);
     xml.writeEndElement();
 }
 
