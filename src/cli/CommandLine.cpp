@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <QRegularExpression>
+
 #include "core/platform/BuildInfo.h"
 
 namespace CommandLine {
@@ -23,7 +25,7 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check compose plan"},
+    {"--json", false, "lists list find show solve stats changes check compose plan ignore"},
     {"--html", true, "stats"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -36,6 +38,8 @@ const OptionRule kOptions[] = {
     {"--to", true, "plan"},
     {"--hours", true, "plan"},
     {"--speed", true, "plan"},
+    {"--add", true, "ignore"},
+    {"--remove", true, "ignore"},
 };
 
 struct CommandRule {
@@ -55,6 +59,9 @@ const CommandRule kCommands[] = {
     {"check", 0, 0, ""},
     {"compose", 2, 2, "FIELDNOTES OUT"},
     {"plan", 0, 0, ""},
+    {"ignore", 0, 0, ""},
+    {"lock", 1, -1, "CODE"},
+    {"unlock", 1, -1, "CODE"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -95,6 +102,13 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--add") || name == QLatin1String("--remove")) {
+        // One code, or several separated by commas or blanks.
+        const QStringList codes = value.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        if (codes.isEmpty())
+            return name + QStringLiteral(" needs a cache's code");
+        (name == QLatin1String("--add") ? o.addCodes : o.removeCodes) << codes;
+    }
     else if (name == QLatin1String("--from"))
         o.from = value;
     else if (name == QLatin1String("--to"))
@@ -262,7 +276,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose|plan [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|ignore|lock|unlock [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -297,6 +311,9 @@ QString helpText()
         "                 FIELDNOTES OUT\n"
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
         "                 [--hours H] [--speed KMH] [--json]\n"
+        "    trovella-cli [--library PATH] ignore [--add CODE[,CODE...]]... [--remove CODE[,CODE...]]...\n"
+        "                 [--json]\n"
+        "    trovella-cli [--library PATH] lock|unlock CODE...\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -406,6 +423,17 @@ QString helpText()
         "        that fit in those hours, the most that fit, and those left out with the\n"
         "        time each would need. The tour is exact up to 12 caches. Changes\n"
         "        nothing; the window's Plan Tour keeps the tour as the list's order.\n"
+        "    ignore\n"
+        "        Prints the ignore list, one cache a line: code, name and when it was\n"
+        "        listed, separated by tabs. No import adds a cache on the list, and a\n"
+        "        cache the library holds already is left as it is; each import says\n"
+        "        how many it passed by (\"3 ignored\"). An import of a GSAK database\n"
+        "        lists the caches its Ignore table lists. With --add or --remove, puts\n"
+        "        the caches on the list or takes them off (a cache that is not listed\n"
+        "        cannot be taken off: nothing is changed then) and says what it did.\n"
+        "    lock CODE..., unlock CODE...\n"
+        "        Locks the caches, so that later refreshes leave their data as it is\n"
+        "        (each import says how many locked caches it left), or unlocks them.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -474,6 +502,7 @@ QString helpText()
         "        with \"stops\" (number, code, name, latitude, longitude, legKm,\n"
         "        bearing, arrival, minutes, difficulty, terrain) and \"leftOut\" (code,\n"
         "        name, reason, needsMinutes).\n"
+        "        ignore: an array of objects, one a cache listed: code, name, added.\n"
         "    --from POS|CODE, --to POS|CODE|free\n"
         "        plan: where the tour starts and ends: a position as the coordinate\n"
         "        fields take it, or a cache's code; --to free ends at the last cache.\n"
@@ -481,6 +510,9 @@ QString helpText()
         "        plan: the hours there are; the caches that do not fit are left out.\n"
         "    --speed KMH\n"
         "        plan: the walking speed in kilometres an hour.\n"
+        "    --add CODE[,CODE...], --remove CODE[,CODE...]\n"
+        "        ignore: the caches to put on the ignore list, or to take off it; each\n"
+        "        may be given again.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

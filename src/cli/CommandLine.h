@@ -39,6 +39,9 @@ struct Options {
     // compose
     QString story;              // --story: the day's text
     QStringList templates;      // --template, each as given (compose: TYPE=TEXT)
+    // ignore
+    QStringList addCodes;       // --add, the codes of each
+    QStringList removeCodes;    // --remove, the codes of each
 };
 
 struct Parsed {
