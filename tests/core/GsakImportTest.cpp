@@ -443,14 +443,15 @@ TEST_F(GsakImport, ALockedCacheIsLeftByEveryRefreshUntilItIsUnlocked)
     ASSERT_TRUE(CacheLock::set(lib(), {code}, true).ok);
     lib().connection().execute("update waypoints set name='kept' where gcid='" + code + "'");
     ASSERT_TRUE(lib().connection().commit());
-    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     const int lockedHeld = count("select count(*) from waypoints where locked in ('1','True','true')");
     for (int refresh = 0; refresh < 2; ++refresh) {
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
         import(refresh == 0 ? sameAsGpx() : database());
         EXPECT_EQ(summary().locked, lockedHeld);
         EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), "kept");
     }
     ASSERT_TRUE(CacheLock::set(lib(), {code}, false).ok);
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
     import(database());
     EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), fileName) << "unlocked, the next refresh changes it";
 }
@@ -487,7 +488,7 @@ TEST_F(GsakImport, TheAddedColumnsGoOutInTheProgramsGpxAndComeBackIn)
     const QByteArray text = f.readAll();
     for (const char *element : {"<gsak:UserFlag>", "<gsak:Lock>", "<gsak:User4>", "<gsak:UserSort>", "<gsak:Watch>",
                                 "<gsak:LastGpxDate>", "<gsak:CacheImages>", "<trovella:colour>", "<trovella:usernotedate>"})
-        EXPECT_TRUE(text.contains(element)) << element;
+        EXPECT_TRUE(text.contains(element)) << element << " in " << text.mid(text.indexOf("colour") - 200, 400).toStdString();
     ASSERT_TRUE(EditHistory::of(&lib())->undo());
     ASSERT_EQ(count("select count(*) from waypoints"), 0);
     import(exported);

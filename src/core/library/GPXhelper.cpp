@@ -554,6 +554,9 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty() && own.empty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
+    // The program's own namespace, on the extension that holds its elements.
+    if (std::any_of(own.begin(), own.end(), [](const auto &o) { return !o.first->gsak; }))
+        xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
     if (posted) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("LatBeforeCorrect"), oldLatitude);
         writeTextElement(xml, GsakNamespace, QStringLiteral("LonBeforeCorrect"), oldLongitude);
@@ -569,9 +572,6 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     }
     if (!found.isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserFound"), found);
-    const bool ownNamespace = std::any_of(own.begin(), own.end(), [](const auto &o) { return !o.first->gsak; });
-    if (ownNamespace)
-        xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
     for (const auto &[e, value] : own)
         writeTextElement(xml, e->gsak ? GsakNamespace : TrovellaNamespace, QLatin1String(e->element), value);
     xml.writeEndElement();

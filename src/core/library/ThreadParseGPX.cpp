@@ -645,7 +645,9 @@ bool ThreadParseGPX::stepOnce()
         m_lastProgress = progress;
         emit this->progress(progress);
     }
-    if (m_wpt.recordMade && !isCompanion(m_wpt)) {
+    if (passIgnored(m_wpt)) {
+        // On the ignore list: passed by.
+    } else if (m_wpt.recordMade && !isCompanion(m_wpt)) {
         // The row the worker made is taken over whole, not copied; the one it
         // replaces goes back with the waypoint, to be freed by the worker.
         std::swap(rec, m_wpt.record);
@@ -981,20 +983,24 @@ bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
     return found;
 }
 
+bool ThreadParseGPX::passIgnored(const GPXWaypoint &w)
+{
+    if (!isIgnored(w))
+        return false;
+    // Neither added nor refreshed; its additional waypoints are passed by with it. One
+    // the library holds stays in the file's list, as a duplicate left as it was does.
+    if (w.hasCache) {
+        const QString code = LibraryManager::storedCode(w.name.trimmed());
+        ++m_summary.ignored;
+        m_skipped.insert(code);
+        if (LibraryManager::FindWayPoint(*m_library, code))
+            joinDocumentList(code);
+    }
+    return true;
+}
+
 void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
 {
-    if (isIgnored(w)) {
-        // Neither added nor refreshed; its additional waypoints are passed by with it. One
-        // the library holds stays in the file's list, as a duplicate left as it was does.
-        if (w.hasCache) {
-            const QString code = LibraryManager::storedCode(w.name.trimmed());
-            ++m_summary.ignored;
-            m_skipped.insert(code);
-            if (LibraryManager::FindWayPoint(*m_library, code))
-                joinDocumentList(code);
-        }
-        return;
-    }
     if (isCompanion(w)) {
         ParseChild(w);
         return;

@@ -101,6 +101,8 @@ public:
     // The ignore list as the document starts (a GSAK database's own listed first).
     void takeIgnoreList(const QString &path);
     bool isIgnored(const GPXWaypoint &w) const;
+    // Passes the waypoint by when it is ignored (counted, when a cache); true then.
+    bool passIgnored(const GPXWaypoint &w);
     // The cache joins the document's list (and, refreshed by its pocket query, is no longer marked as gone).
     void joinDocumentList(const QString &code);
     // Stores an additional waypoint of a cache: its parent is the cache the
