@@ -104,7 +104,7 @@ QString take(Options &o, const QString &name, const QString &value)
         o.drive = value;
     else if (name == QLatin1String("--add") || name == QLatin1String("--remove")) {
         // One code, or several separated by commas or blanks.
-        const QStringList codes = value.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        const QStringList codes = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (codes.isEmpty())
             return name + QStringLiteral(" needs a cache's code");
         (name == QLatin1String("--add") ? o.addCodes : o.removeCodes) << codes;

@@ -230,8 +230,8 @@ TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)
         const CliRun r = cli({"--library", file, "import", item});
         EXPECT_EQ(r.status, 0) << r.said();
         EXPECT_TRUE(r.out.startsWith("40 caches (40 new), ")) << r.said();
-        // The list takes GSAK's name of the database (its folder), or the file's.
-        EXPECT_EQ(tables(file, {"cachelistname"}), tables(defaultLibrary(), {"cachelistname"}));
+        // The list takes GSAK's name of the database (its folder), or the file's; the ignore list is stamped with the import's time.
+        EXPECT_EQ(tables(file, {"cachelistname", "added"}), tables(defaultLibrary(), {"cachelistname", "added"}));
     }
     EXPECT_EQ(bytes(db), before);
 
