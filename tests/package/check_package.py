@@ -119,7 +119,9 @@ def check_completion(script):
     # what the completion must offer.
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
-                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan"}),
+                                "send-drive", "solve", "stats", "changes", "check", "compose", "plan", "ignore",
+                                "lock", "unlock"}),
+        (["trovella-cli", "ignore", "--"], {"--add", "--remove", "--json", "--library", "--help", "--version"}),
         (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--library",
                                           "--help", "--version"}),
         (["trovella-cli", "plan", "--to", ""], {"free"}),
