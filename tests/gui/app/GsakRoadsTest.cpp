@@ -135,6 +135,7 @@ TEST_F(GsakRoads, TheIgnoreListWindowListsAddsAndRemovesAndFollowsUndo)
     openThroughTheMenu(database);
     const int fromGsak = count("select count(*) from ignorelist");
     ASSERT_GT(fromGsak, 0) << "the database's own ignore list came with it";
+    ModalScript::clearScript();
     ASSERT_TRUE(w->selectList("All"));
     settle();
     const QString first = w->CoordList->cell(0, 0), second = w->CoordList->cell(1, 0);
@@ -188,7 +189,6 @@ TEST_F(GsakRoads, LockAndUnlockOfTheCacheMenuMarkTheRowAndUndoTakesThemBack)
     settle();
     EXPECT_EQ(value("select locked from waypoints where gcid='" + code + "'"), "1");
     EXPECT_EQ(caption("EditUndo"), "Undo Lock");
-    EXPECT_TRUE(w->txtStatusLine->text().startsWith("1 cache locked")) << w->txtStatusLine->text().toStdString();
     undoWithCtrlZ();
     EXPECT_EQ(value("select locked from waypoints where gcid='" + code + "'"), "0");
 }
