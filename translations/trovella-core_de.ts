@@ -535,6 +535,10 @@
         <source>Tour</source>
         <translation>Tour</translation>
     </message>
+    <message>
+        <source>Locked</source>
+        <translation>Gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -977,6 +981,22 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Minutes at Cache</source>
         <translation>Minuten am Cache</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorieren</translation>
+    </message>
+    <message>
+        <source>Remove from Ignore List</source>
+        <translation>Von der Ignorierliste entfernen</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
     </message>
 </context>
 <context>
@@ -1717,6 +1737,53 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>IgnoreCommands</name>
+    <message>
+        <source>No cache was named to ignore.</source>
+        <translation>Es wurde kein Cache zum Ignorieren genannt.</translation>
+    </message>
+    <message>
+        <source>Every cache named is on the ignore list already.</source>
+        <translation>Jeder genannte Cache steht schon auf der Ignorierliste.</translation>
+    </message>
+    <message>
+        <source>%1 added to the ignore list: later imports pass them by.</source>
+        <translation>%1 auf die Ignorierliste gesetzt: spätere Importe lassen sie aus.</translation>
+    </message>
+    <message>
+        <source>No cache was named to take off the ignore list.</source>
+        <translation>Es wurde kein Cache genannt, der von der Ignorierliste soll.</translation>
+    </message>
+    <message>
+        <source>%1 is not on the ignore list.</source>
+        <translation>%1 steht nicht auf der Ignorierliste.</translation>
+    </message>
+    <message>
+        <source>%1 taken off the ignore list.</source>
+        <translation>%1 von der Ignorierliste genommen.</translation>
+    </message>
+    <message>
+        <source>The ignore list is empty.</source>
+        <translation>Die Ignorierliste ist leer.</translation>
+    </message>
+    <message>
+        <source>The ignore list could not be read.</source>
+        <translation>Die Ignorierliste konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No cache was named.</source>
+        <translation>Es wurde kein Cache genannt.</translation>
+    </message>
+    <message>
+        <source>%1 locked: later refreshes leave their data as it is.</source>
+        <translation>%1 gesperrt: spätere Aktualisierungen lassen ihre Daten, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>%1 unlocked: the next refresh brings their data up to date.</source>
+        <translation>%1 entsperrt: die nächste Aktualisierung bringt ihre Daten auf den neuesten Stand.</translation>
+    </message>
+</context>
+<context>
     <name>ImportSummary</name>
     <message>
         <source>Import of %1 cancelled</source>
@@ -1777,6 +1844,10 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>%1 locked, left as they were</source>
         <translation>%1 gesperrt, unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>%1 ignored</source>
+        <translation>%1 ignoriert</translation>
     </message>
 </context>
 <context>

@@ -942,6 +942,60 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmIgnoreList</name>
+    <message>
+        <source>Ignore List</source>
+        <translation>Ignorierliste</translation>
+    </message>
+    <message>
+        <source>GC Code</source>
+        <translation>GC-Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Aufgenommen</translation>
+    </message>
+    <message>
+        <source>GC codes, separated by commas</source>
+        <translation>GC-Codes, durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Selected Caches</source>
+        <translation>Ausgewählte Caches hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No import adds or refreshes the caches listed here.</source>
+        <translation>Kein Import nimmt die hier aufgeführten Caches auf oder aktualisiert sie.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cache(s) ignored</source>
+        <translation>
+            <numerusform>%n Cache ignoriert</numerusform>
+            <numerusform>%n Caches ignoriert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Select the caches to ignore in the main window&apos;s list first.</source>
+        <translation>Wähle zuerst in der Liste des Hauptfensters die Caches aus, die ignoriert werden sollen.</translation>
+    </message>
+</context>
+<context>
     <name>frmPlanTour</name>
     <message>
         <source>Plan Tour</source>

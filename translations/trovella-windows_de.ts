@@ -592,6 +592,18 @@
         <source>Your Library Appears Empty....</source>
         <translation>Ihre Bibliothek scheint leer zu sein....</translation>
     </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorieren</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar1</name>
@@ -814,6 +826,10 @@
     <message>
         <source>Back Up Library...</source>
         <translation>Bibliothek sichern...</translation>
+    </message>
+    <message>
+        <source>Ignore List...</source>
+        <translation>Ignorierliste...</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <cmath>
+#include <QRegularExpression>
 
 #include "core/platform/BuildInfo.h"
 
@@ -25,7 +26,7 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check compose plan"},
+    {"--json", false, "lists list find show solve stats changes check compose plan ignore"},
     {"--html", true, "stats plan"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
@@ -45,6 +46,8 @@ const OptionRule kOptions[] = {
     {"--minutes", true, "plan"},
     {"--finds-of", true, "import"},
     {"--people", true, "stats"},
+    {"--add", true, "ignore"},
+    {"--remove", true, "ignore"},
 };
 
 struct CommandRule {
@@ -65,6 +68,9 @@ const CommandRule kCommands[] = {
     {"compose", 2, 2, "FIELDNOTES OUT"},
     {"plan", 0, 0, ""},
     {"backup", 1, 1, "FILE"},
+    {"ignore", 0, 0, ""},
+    {"lock", 1, -1, "CODE"},
+    {"unlock", 1, -1, "CODE"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -147,6 +153,13 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--add") || name == QLatin1String("--remove")) {
+        // One code, or several separated by commas or blanks.
+        const QStringList codes = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (codes.isEmpty())
+            return name + QStringLiteral(" needs a cache's code");
+        (name == QLatin1String("--add") ? o.addCodes : o.removeCodes) << codes;
+    }
     else if (name == QLatin1String("--from"))
         o.from = value;
     else if (name == QLatin1String("--to"))
@@ -327,7 +340,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|backup [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|backup|ignore|lock|unlock [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -367,6 +380,9 @@ QString helpText()
         "    trovella-cli [--library PATH] import --finds-of NAME FILE...\n"
         "    trovella-cli [--library PATH] stats --people NAME,NAME... [--json]\n"
         "    trovella-cli [--library PATH] backup FILE\n"
+        "    trovella-cli [--library PATH] ignore [--add CODE[,CODE...]]... [--remove CODE[,CODE...]]...\n"
+        "                 [--json]\n"
+        "    trovella-cli [--library PATH] lock|unlock CODE...\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -485,6 +501,17 @@ QString helpText()
         "        or replaced whole): the window or another program may go on working\n"
         "        on the library meanwhile. Never over the library itself, by any name.\n"
         "        File > Open of the copy opens it as a library of its own.\n"
+        "    ignore\n"
+        "        Prints the ignore list, one cache a line: code, name and when it was\n"
+        "        listed, separated by tabs. No import adds a cache on the list, and a\n"
+        "        cache the library holds already is left as it is; each import says\n"
+        "        how many it passed by (\"3 ignored\"). An import of a GSAK database\n"
+        "        lists the caches its Ignore table lists. With --add or --remove, puts\n"
+        "        the caches on the list or takes them off (a cache that is not listed\n"
+        "        cannot be taken off: nothing is changed then) and says what it did.\n"
+        "    lock CODE..., unlock CODE...\n"
+        "        Locks the caches, so that later refreshes leave their data as it is\n"
+        "        (each import says how many locked caches it left), or unlocks them.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -556,6 +583,7 @@ QString helpText()
         "        name, reason, needsMinutes); a day of driving and walking adds\n"
         "        driveKm, driveMinutes, walkKm and \"legs\" (kind, to, km, minutes,\n"
         "        arrival).\n"
+        "        ignore: an array of objects, one a cache listed: code, name, added.\n"
         "    --from POS|CODE, --to POS|CODE|free\n"
         "        plan: where the tour starts and ends: a position as the coordinate\n"
         "        fields take it, or a cache's code; --to free ends at the last cache.\n"
@@ -585,6 +613,9 @@ QString helpText()
         "        pairs found, and the caches found by type, difficulty and terrain.\n"
         "        With --json: an array of objects, one a person (person, finds,\n"
         "        caches, first, last, dtPairs, byType, byDifficulty, byTerrain).\n"
+        "    --add CODE[,CODE...], --remove CODE[,CODE...]\n"
+        "        ignore: the caches to put on the ignore list, or to take off it; each\n"
+        "        may be given again.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

@@ -48,6 +48,9 @@ struct Options {
     // the finds of the people the user caches with
     QString findsOf;            // --finds-of: import's files are this person's My Finds
     QStringList people;         // --people: stats compares these people's finds
+    // ignore
+    QStringList addCodes;       // --add, the codes of each
+    QStringList removeCodes;    // --remove, the codes of each
 };
 
 struct Parsed {

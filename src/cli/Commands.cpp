@@ -22,6 +22,7 @@
 #include "workspace/BackupCommands.h"
 #include "workspace/ComposeCommands.h"
 #include "workspace/GroupCommands.h"
+#include "workspace/IgnoreCommands.h"
 #include "workspace/SolverCommands.h"
 #include "workspace/StatisticsCommands.h"
 #include "workspace/WhatChangedCommands.h"
@@ -530,7 +531,9 @@ int run(const Options &o, PrintingSink &sink)
     if (command == QLatin1String("compose") && !composeTemplates(o, templates))
         return BadArguments;
     // The drive send only reads the library when another Trovella writes it (the caches sent keep no stamp then).
-    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set");
+    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set")
+                        || command == QLatin1String("lock") || command == QLatin1String("unlock")
+                        || (command == QLatin1String("ignore") && !(o.addCodes.isEmpty() && o.removeCodes.isEmpty()));
     QString error;
     if (!LibraryFile::open(path, imports ? LibraryFile::Use::Create : writes ? LibraryFile::Use::Write : LibraryFile::Use::Read,
                            &error))
@@ -588,6 +591,10 @@ int run(const Options &o, PrintingSink &sink)
         }
         status = print(!o.json && !o.html.isEmpty() ? TourSheet::planned(lib(), r, o.html)
                                                     : TourCommands::planned(lib(), r, o.json));
+    } else if (command == QLatin1String("ignore")) {
+        status = print(IgnoreCommands::ignore(lib(), o.addCodes, o.removeCodes, o.json, lib().now()));
+    } else if (command == QLatin1String("lock") || command == QLatin1String("unlock")) {
+        status = print(IgnoreCommands::setLocked(lib(), o.arguments, command == QLatin1String("lock")));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {

@@ -214,6 +214,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
         case Columns::Id::LeftQuery: s = {Cells::Counted, -1, int(ListColumns::Counted::LeftQuery)}; break;
         case Columns::Id::Challenge: s = {Cells::Counted, -1, int(ListColumns::Counted::Challenge)}; break;
         case Columns::Id::Tour: s = {Cells::TourPlace, -1}; break;
+        case Columns::Id::Locked: s = {Cells::LockMark, storeColumn(QStringLiteral("locked"))}; break;
         default: break;
         }
         // A column the store lacks shows nothing.

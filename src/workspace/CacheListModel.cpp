@@ -599,6 +599,8 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
         return ListColumns::dayText(rawCell(record, s.column));
     case Cells::NoteMark:
         return ListColumns::noteMark(rawCell(record, s.column));
+    case Cells::LockMark:
+        return ListColumns::lockMark(rawCell(record, s.column));
     case Cells::Counted: {
         const QByteArray v = countedOf(record, s.counted);
         if (s.counted == int(ListColumns::Counted::Attributes)) {

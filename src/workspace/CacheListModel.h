@@ -45,11 +45,11 @@ public:
         // The list's columns of today show TypeName (the type's icon and
         // name), SizeName (the container's picture and name), Coordinates,
         // DistanceUnit (with its unit), Bearing, Day (a date's day), Number,
-        // NoteMark (a mark for a note) and Counted (a value counted per cache:
+        // NoteMark (a mark for a note), LockMark (a lock for a locked cache) and Counted (a value counted per cache:
         // ListColumns::perCache).
         // TourPlace shows the cache's place in the list's tour (`tour`).
         enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
-                    Bearing, Day, Number, NoteMark, Counted, TourPlace };
+                    Bearing, Day, Number, NoteMark, Counted, TourPlace, LockMark };
         struct Source {
             Kind kind = None;
             int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)

@@ -33,6 +33,7 @@
 #include "core/database/LibraryLock.h"
 #include "core/Library.h"
 #include "workspace/TourCommands.h"
+#include "workspace/IgnoreCommands.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
@@ -231,8 +232,8 @@ TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)
         const CliRun r = cli({"--library", file, "import", item});
         EXPECT_EQ(r.status, 0) << r.said();
         EXPECT_TRUE(r.out.startsWith("40 caches (40 new), ")) << r.said();
-        // The list takes GSAK's name of the database (its folder), or the file's.
-        EXPECT_EQ(tables(file, {"cachelistname"}), tables(defaultLibrary(), {"cachelistname"}));
+        // The list takes GSAK's name of the database (its folder), or the file's; the ignore list is stamped with the import's time.
+        EXPECT_EQ(tables(file, {"cachelistname", "added"}), tables(defaultLibrary(), {"cachelistname", "added"}));
     }
     EXPECT_EQ(bytes(db), before);
 
@@ -1803,6 +1804,50 @@ TEST_F(CliTest, ComposeWritesTheDraftsFileAndChangesNothingInTheLibrary)
 }
 
 // ---------------------------------------------------------------- check
+
+TEST_F(CliTest, IgnoreAndLockChangeWhatTheWindowShowsAndTheNextImportHonoursThem)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    const QStringList held = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 2);
+    ASSERT_EQ(held.size(), 2);
+    closeCore();
+    const QString file = defaultLibrary();
+    const QString quoted = "GC'\"; --";
+    CliRun r = cli({"--library", file, "ignore", "--add", held.join(','), "--add", quoted});
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "3 caches added to the ignore list: later imports pass them by.\n") << r.said();
+    // Refused whole: one of them is not listed.
+    const QString before = tables(file);
+    r = cli({"--library", file, "ignore", "--remove", quoted + ",GCNOTLISTED"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("GCNOTLISTED is not on the ignore list.")) << r.said();
+    EXPECT_EQ(tables(file), before);
+    r = cli({"--library", file, "lock", held[0]});
+    EXPECT_EQ(r.status, 0) << r.said();
+    r = cli({"--library", file, "unlock", "GCNOSUCH"});
+    EXPECT_EQ(r.status, 1) << r.said();
+
+    r = cli({"--library", file, "ignore", "--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    openCore();
+    const auto listed = IgnoreCommands::listed(lib());
+    ASSERT_TRUE(listed);
+    QStringList window, printed;
+    for (const IgnoreList::Entry &e : *listed)
+        window << e.code + '|' + e.name + '|' + e.added;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+        printed << v["code"].toString() + '|' + v["name"].toString() + '|' + v["added"].toString();
+    EXPECT_EQ(printed, window);
+    EXPECT_EQ(window.size(), 3);
+    EXPECT_TRUE(window.contains(quoted + "||" + listed->front().added)) << window.join(", ").toStdString();
+    auto locked = lib().connection().prepare("select ifnull(locked,'') from waypoints where gcid=?1");
+    locked->bindText(1, held[0]);
+    ASSERT_TRUE(locked->next()) << "a cache listed stays in the library until the user deletes it";
+    EXPECT_EQ(locked->text(0), "1");
+    locked.reset();
+    closeCore();
+}
 
 TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
 {

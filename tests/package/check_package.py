@@ -120,7 +120,8 @@ def check_completion(script):
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
                                 "send-drive", "solve", "stats", "changes", "check", "compose", "plan",
-                                "backup"}),
+                                "backup", "ignore", "lock", "unlock"}),
+        (["trovella-cli", "ignore", "--"], {"--add", "--remove", "--json", "--library", "--help", "--version"}),
         (["trovella-cli", "plan", "--"], {"--list", "--from", "--to", "--hours", "--speed", "--json", "--html", "--codes",
                                           "--within", "--detour", "--drive-speed", "--minutes", "--library",
                                           "--help", "--version"}),

@@ -112,6 +112,7 @@ const struct {
     {"waypoints", "guid", "text"},         {"waypoints", "gsakcreated", "text"},  {"waypoints", "lastgpxdate", "text"},
     {"waypoints", "usernotedate", "text"}, {"waypoints", "lastuserdate", "text"}, {"waypoints", "macroflag", "text"},
     {"waypoints", "macrosort", "text"},    {"waypoints", "isowner", "text"},      {"waypoints", "correctedby", "text"},
+    {"waypoints", "cacheimages", "text"},  {"waypoints", "logimages", "text"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)
@@ -175,6 +176,9 @@ const QString kTourMinutesTable =
 const QString kPeopleFindsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `peoplefinds` (`person` text, `gcid` text, `date` text, `logtype` text, "
     "`cachetype` text, `difficulty` text, `terrain` text, `name` text)");
+// The caches the user never wants imported (IgnoreList): their codes, names and when they were listed.
+const QString kIgnoreListTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `ignorelist` (`code` TEXT PRIMARY KEY, `name` text, `added` text)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -584,6 +588,7 @@ bool createDBtables(SqlDatabase &conn)
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kTourMinutesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kPeopleFindsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kIgnoreListTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

@@ -27,7 +27,8 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver", "challengerules", "tourminutes"};
+                               "cacheattributes", "travelbugs", "solver", "challengerules", "tourminutes",
+                               "ignorelist"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -391,6 +392,7 @@ const struct {
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
     {"tourminutes", "gcid", nullptr},
+    {"ignorelist", "code", nullptr},
 };
 
 QByteArray keyPart(const Value &v)
@@ -641,6 +643,29 @@ bool writeOwnLog(Connection &c, const Edit &e, Failure &f)
                  bound, f);
 }
 
+// The writes of an Ignore, an Unignore or a Lock, cache by cache.
+bool writeListed(Connection &c, const Edit &e, Failure &f)
+{
+    for (const QString &code : e.codes) {
+        bool ok = true;
+        if (e.kind == Kind::Lock) {
+            ok = c.run(QStringLiteral("update waypoints set locked=?1 where gcid=?2"), QVariantList{e.text, code}, f);
+        } else if (e.kind == Kind::Unignore) {
+            ok = c.run(QStringLiteral("delete from ignorelist where code=?1"), QVariantList{code}, f);
+        } else {
+            QVariant name;
+            for (const auto &[listed, n] : e.fields)
+                if (listed == code)
+                    name = n;
+            ok = c.run(QStringLiteral("insert or ignore into ignorelist (code,name,added) values (?1,?2,?3)"),
+                       QVariantList{code, name, e.text}, f);
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // The writes of an edit (every kind but Import).
 bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
 {
@@ -816,6 +841,10 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                && (e.text.isEmpty()
                    || c.run(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
                             QVariantList{e.codes.value(0), e.text.toDouble()}, f));
+    case Kind::Ignore:
+    case Kind::Unignore:
+    case Kind::Lock:
+        return writeListed(c, e, f);
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -1275,6 +1304,11 @@ QString nameOf(const Edit &e)
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
     case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
+    case Kind::Ignore: return QCoreApplication::translate("Edits", "Ignore");
+    case Kind::Unignore: return QCoreApplication::translate("Edits", "Remove from Ignore List");
+    case Kind::Lock:
+        return e.text == QLatin1String("0") ? QCoreApplication::translate("Edits", "Unlock")
+                                            : QCoreApplication::translate("Edits", "Lock");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

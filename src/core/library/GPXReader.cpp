@@ -6,6 +6,7 @@
 #include <cstring>
 #include <expat.h>
 
+#include "core/gsak/GsakColumns.h"
 #include "core/library/GPXhelper.h"
 
 namespace {
@@ -419,6 +420,33 @@ struct GPXReader::State {
     Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
     std::array<bool, 11> haveGsakField{};
+    std::vector<char> haveOwnColumn;   // of GsakColumns::gpxElements, by place
+
+    // A column GSAK keeps beside a cache, as the program's export writes it
+    // (GsakColumns::gpxElements): read into the waypoint's own columns.
+    bool beginOwnColumn(const Name &n)
+    {
+        const auto &elements = GsakColumns::gpxElements();
+        const bool gsak = inGsakNamespace(n);
+        if (!gsak && !inTrovellaNamespace(n))
+            return false;
+        haveOwnColumn.resize(elements.size(), 0);
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (haveOwnColumn[i] || elements[i].gsak != gsak || !sameName(n.local, n.localSize, elements[i].element))
+                continue;
+            // The flag and the lock are the extension's true or false, read with the note below.
+            if (qstrcmp(elements[i].column, "userflag") == 0 || qstrcmp(elements[i].column, "locked") == 0)
+                return false;
+            // Room for every one, so the text read goes where it was pointed to.
+            wpt.ownColumns.reserve(elements.size() + wpt.ownColumns.size());
+            wpt.ownColumns.emplace_back(QLatin1String(elements[i].column), QString());
+            haveOwnColumn[i] = 1;
+            beginField(&wpt.ownColumns.back().second, &ownFieldRead);
+            return true;
+        }
+        return false;
+    }
+    bool ownFieldRead = false;
     bool haveBugName = false;
     bool haveSolverField = false;   // the flag of a solver field (each is read whole)
 
@@ -498,6 +526,7 @@ struct GPXReader::State {
     {
         haveGsak = true;
         haveGsakField.fill(false);
+        haveOwnColumn.assign(haveOwnColumn.size(), 0);
         stack.push_back(Gsak);
     }
 
@@ -743,6 +772,8 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             return;
         break;
     case Gsak:
+        if (beginOwnColumn(n))
+            return;
         if (!inGsakNamespace(n))
             break;
         {

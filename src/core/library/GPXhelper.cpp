@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/database/Columns.h"
 #include "core/database/TourOrder.h"
 #include "core/database/tvDatabase.h"
+#include "core/gsak/GsakColumns.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/PreparedStatements.h"
@@ -559,10 +561,23 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     };
     const QString flag = yesNo("userflag");
     const QString lock = yesNo("locked");
+    // What a GSAK database kept of the user's own beside the cache (its added columns); the
+    // flag and the lock are written as the extension's true or false above.
+    std::vector<std::pair<const GsakColumns::GpxElement *, QString>> own;
+    for (const GsakColumns::GpxElement &e : GsakColumns::gpxElements()) {
+        if (qstrcmp(e.column, "userflag") == 0 || qstrcmp(e.column, "locked") == 0)
+            continue;
+        const QString value = row.columnIndex(QLatin1String(e.column)) < 0 ? QString() : row.field(QLatin1String(e.column));
+        if (!value.isEmpty())
+            own.emplace_back(&e, value);
+    }
     if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty() && flag.isEmpty()
-        && lock.isEmpty())
+        && lock.isEmpty() && own.empty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
+    // The program's own namespace, on the extension that holds its elements.
+    if (std::any_of(own.begin(), own.end(), [](const auto &o) { return !o.first->gsak; }))
+        xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
     if (posted) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("LatBeforeCorrect"), oldLatitude);
         writeTextElement(xml, GsakNamespace, QStringLiteral("LonBeforeCorrect"), oldLongitude);
@@ -585,6 +600,8 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     // The note once more where phone apps and other managers read the personal note.
     if (!note.trimmed().isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("GcNote"), note);
+    for (const auto &[e, value] : own)
+        writeTextElement(xml, e->gsak ? GsakNamespace : TrovellaNamespace, QLatin1String(e->element), value);
     xml.writeEndElement();
 }
 

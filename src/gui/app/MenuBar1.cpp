@@ -205,6 +205,7 @@ void MenuBar1::Untitled3()
     addItem(m, QStringLiteral("ToolsChallenges"), tr("Challenges..."));
     addItem(m, QStringLiteral("ToolsComposeLogs"), tr("Compose Logs..."));
     addItem(m, QStringLiteral("ToolsPlanTour"), tr("Plan Tour..."));
+    addItem(m, QStringLiteral("ToolsIgnoreList"), tr("Ignore List..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), tr("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), tr("Debug..."));

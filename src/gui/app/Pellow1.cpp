@@ -18,6 +18,7 @@
 #include "gui/tools/frmChallenges.h"
 #include "gui/tools/frmComposeLogs.h"
 #include "gui/tools/frmPlanTour.h"
+#include "gui/tools/frmIgnoreList.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -602,6 +603,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
         {"ToolsComposeLogs", &Pellow1::_ToolsComposeLogs_Action},
         {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
+        {"ToolsIgnoreList", &Pellow1::_ToolsIgnoreList_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -685,6 +687,12 @@ bool Pellow1::_ToolsComposeLogs_Action()
 bool Pellow1::_ToolsPlanTour_Action()
 {
     showWindow(WindowAccessor::instance<frmPlanTour>());
+    return true;
+}
+
+bool Pellow1::_ToolsIgnoreList_Action()
+{
+    showWindow(WindowAccessor::instance<frmIgnoreList>());
     return true;
 }
 

@@ -70,6 +70,7 @@ const std::vector<Menu> &theBar()
             {"ToolsChallenges", "Challenges...", ""},
             {"ToolsComposeLogs", "Compose Logs...", ""},
             {"ToolsPlanTour", "Plan Tour...", ""},
+            {"ToolsIgnoreList", "Ignore List...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},
