@@ -95,8 +95,14 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
+        // The write-ahead log written into the file first: the copy is the file alone.
+        lib().connection().execute(QStringLiteral("pragma wal_checkpoint(truncate)"));
         benchLibrary().reset();
-        QFile::copy(file, kept);
+        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0 || !QFile::copy(file, kept)) {
+            std::fprintf(stderr, "the library could not be kept whole in %s\n", qPrintable(kept));
+            QFile::remove(kept);
+            return 1;
+        }
     } else {
         QDir().mkpath(QFileInfo(file).path());
         QFile::remove(file);
