@@ -185,7 +185,13 @@ int startMode(char **argv)
     QTimer::singleShot(0, &app, &Pellow1::Open);
     QTimer probe;
     double shownAfter = -1;
+    double windowAfter = -1;   // the window shown and its loop turning
     QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (windowAfter < 0 && MainWindow::exists() && w->isVisible()) {
+            windowAfter = sinceProcessStart();
+            std::printf("%-40s %9.1f ms\n", "start until the window is shown", windowAfter * 1000.0);
+            std::fflush(stdout);
+        }
         if (!MainWindow::exists() || w->isRefreshing() || w->LastRefresh() != QLatin1String("All")
             || !w->txtStatusLine->text().contains(QLatin1String("Contains ")))
             return;

@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "core/database/CacheListReader.h"
@@ -21,7 +20,7 @@
 #include "core/database/LibraryHandle.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/NewestLogs.h"
-#include "core/database/ReadConnections.h"
+#include "core/database/RatingsLook.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -742,55 +741,11 @@ qint64 pragmaNumber(SqlDatabase *db, const char *name)
     return db->error() ? -1 : rs->idxField(1).toLongLong();
 }
 
-// Rows a thread looks at before another one is worth starting.
-const qint64 kRowsPerLook = 16384;
-const unsigned kLooksAtMost = 4;
+// The sample of each index the start-up's statistics are made from (SQLite's
+// analysis limit): enough for the query planner, and as quick on a million caches as on ten.
+const int kStartupAnalysisRows = 1000;
 
-// Whether some cache's difficulty or terrain is the empty text, as the
-// library is now, looked at on several threads (each cache's ratings lie
-// near its start: no description is read); nothing when it cannot be told
-// so (the clean-up then updates every cache as always).
-std::optional<bool> anyEmptyRating(SqlDatabase *db)
-{
-    std::unique_ptr<ReadConnections> readers =
-        ReadConnections::open(*db, std::min(kLooksAtMost, ReadConnections::processors()), kRowsPerLook);
-    if (!readers)
-        return std::nullopt;
-    const std::vector<std::pair<qint64, qint64>> ranges = readers->ranges(readers->count());
-    std::vector<int> found(ranges.size(), -1);   // 1 found, 0 none, -1 failed
-    const auto look = [&](std::size_t i) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(readers->at(int(i)),
-                               "select 1 from waypoints where rowid between ?1 and ?2 "
-                               "and (terrain='' or difficulty='') limit 1",
-                               -1, &stmt, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_int64(stmt, 1, ranges[i].first);
-            sqlite3_bind_int64(stmt, 2, ranges[i].second);
-            const int rc = sqlite3_step(stmt);
-            found[i] = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
-        }
-        sqlite3_finalize(stmt);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < ranges.size(); ++i)
-        threads.emplace_back(look, i);
-    if (!ranges.empty())
-        look(0);
-    for (std::thread &t : threads)
-        t.join();
-    bool any = false;
-    for (const int f : found) {
-        if (f < 0)
-            return std::nullopt;
-        any = any || f == 1;
-    }
-    return any;
-}
-
-} // namespace
-
-bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
+bool cleanup(LibraryHandle &library, bool userAsked, bool emptyRatings, int analysisRows)
 {
     SqlDatabase *db = &library.connection();
     if (!db->isConnected() || db->isReadOnly())
@@ -821,11 +776,18 @@ bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
     // The two updates read every cache of the library: left out when a look
     // at the library as it is (much quicker, on several threads) finds no
     // empty rating, so they would change nothing.
-    if (emptyRatings && anyEmptyRating(db) != std::optional<bool>(false)) {
+    if (emptyRatings && RatingsLook::anyEmpty(*db) != std::optional<bool>(false)) {
         run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
         run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     }
+    if (analysisRows > 0) {
+        // The caches' first page read, as the whole look did: a damaged library is said before the window shows.
+        run(QStringLiteral("select terrain from waypoints order by rowid limit 1"));
+        db->execute(QStringLiteral("pragma analysis_limit=") + QString::number(analysisRows));
+    }
     run(QStringLiteral("analyze waypoints"));
+    if (analysisRows > 0)
+        db->execute(QStringLiteral("pragma analysis_limit=0"));
     if (damaged) {
         db->rollback();
         return false;
@@ -846,6 +808,18 @@ bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
         return ok;
     run(QStringLiteral("vacuum"));
     return ok;
+}
+
+} // namespace
+
+bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
+{
+    return cleanup(library, userAsked, emptyRatings, 0);
+}
+
+bool StartupCleanup(LibraryHandle &library)
+{
+    return cleanup(library, false, false, kStartupAnalysisRows);
 }
 
 // ---------------------------------------------------------------- list queries

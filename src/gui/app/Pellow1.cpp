@@ -332,12 +332,15 @@ void Pellow1::Open()
     if (!tvDatabase::isReadOnly()) {
         UpdateDatabase();
         DebugInfo::ad(QStringLiteral("Cleaning up database"));
-        tvDatabase::DatabaseCleanup();
+        tvDatabase::StartupCleanup();
         // The clean-up met a damaged page, and the user chose to quit.
         if (m_quitRequested)
             return;
     }
     prepMainWindow();
+    // The ratings are looked at once the window shows (the look reads every cache).
+    if (!tvDatabase::isReadOnly())
+        tvDatabase::mendRatingsLater();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
     m_started = true;
