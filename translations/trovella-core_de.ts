@@ -227,10 +227,6 @@
 <context>
     <name>ChallengeCommands</name>
     <message>
-        <source>The list %1 could not be read.</source>
-        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
-    </message>
-    <message>
         <source>The challenges could not be read.</source>
         <translation>Die Challenges konnten nicht gelesen werden.</translation>
     </message>
@@ -756,6 +752,10 @@ Der Export wurde abgebrochen.</translation>
         <source>%1 marked from your logs.</source>
         <translation>%1 aus deinen Logs markiert.</translation>
     </message>
+    <message>
+        <source>The list %1 could not be read.</source>
+        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>ComposeCommands</name>
@@ -1001,6 +1001,10 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Exchange</source>
         <translation>Austausch</translation>
+    </message>
+    <message>
+        <source>Import Finds Of %1</source>
+        <translation>Funde importieren von %1</translation>
     </message>
 </context>
 <context>
@@ -2745,10 +2749,6 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>&quot;%1&quot; is neither a position nor a cache of the library.</source>
         <translation>„%1“ ist weder eine Position noch ein Cache der Bibliothek.</translation>
-    </message>
-    <message>
-        <source>The list %1 could not be read.</source>
-        <translation>Die Liste %1 konnte nicht gelesen werden.</translation>
     </message>
     <message>
         <source>no coordinates</source>

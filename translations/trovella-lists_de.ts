@@ -333,10 +333,6 @@ gpsbabel wurde nicht rechtzeitig fertig und wurde angehalten.</translation>
         <translation>Caches</translation>
     </message>
     <message>
-        <source>Please Wait</source>
-        <translation>Bitte warten</translation>
-    </message>
-    <message>
         <source>A file is being exported. Wait until it is written, or cancel it, before you start another.</source>
         <translation>Eine Datei wird gerade exportiert. Warten, bis sie geschrieben ist, oder sie abbrechen, bevor ein weiterer Export beginnt.</translation>
     </message>
@@ -673,10 +669,6 @@ Aus </translation>
         <translation>Caches</translation>
     </message>
     <message>
-        <source>Please Wait</source>
-        <translation>Bitte warten</translation>
-    </message>
-    <message>
         <source>A file is being written. Wait until it is written, or cancel it, before you start another. Nothing was sent.</source>
         <translation>Eine Datei wird gerade geschrieben. Warten, bis sie geschrieben ist, oder sie abbrechen, bevor ein weiterer Vorgang beginnt. Es wurde nichts gesendet.</translation>
     </message>
@@ -737,6 +729,10 @@ Aus </translation>
     <message>
         <source>Import Finds Of %1</source>
         <translation>Funde importieren von %1</translation>
+    </message>
+    <message>
+        <source>Backing Up %1</source>
+        <translation>Sichere %1</translation>
     </message>
 </context>
 <context>
@@ -821,6 +817,13 @@ Aus </translation>
     <message>
         <source>The HTML page could not be written:</source>
         <translation>Die HTML-Seite konnte nicht geschrieben werden:</translation>
+    </message>
+</context>
+<context>
+    <name>SheetWork</name>
+    <message>
+        <source>Please Wait</source>
+        <translation>Bitte warten</translation>
     </message>
 </context>
 <context>

@@ -434,10 +434,6 @@
 <context>
     <name>LongEdits</name>
     <message>
-        <source>Please Wait</source>
-        <translation>Bitte warten</translation>
-    </message>
-    <message>
         <source>Undo %1</source>
         <translation>Rückgängig: %1</translation>
     </message>

@@ -6,7 +6,6 @@
 #include <QLocale>
 
 #include "core/Library.h"
-#include "core/database/LibraryBackup.h"
 
 namespace BackupCommands {
 
@@ -17,9 +16,15 @@ QString offeredName(const Library &library, const QDate &day)
     return fi.completeBaseName() + QLatin1String(" backup ") + day.toString(Qt::ISODate) + suffix;
 }
 
-Outcome backUp(Library &library, const QString &file)
+Outcome backUp(Library &library, const QString &file, const LibraryBackup::Steps &steps)
 {
-    const LibraryBackup::Result r = LibraryBackup::write(library.connection(), file);
+    return backedUp(file, LibraryBackup::write(library.connection(), file, steps));
+}
+
+Outcome backedUp(const QString &file, const LibraryBackup::Result &r)
+{
+    if (r.cancelled)
+        return Outcome();
     if (!r.ok)
         return Outcome::failure(r.problem);
     return Outcome::doneWith(QCoreApplication::translate("BackupCommands", "The library was backed up to %1 (%2).")

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include "core/database/LibraryBackup.h"
 #include "workspace/Commands.h"
 
 class Library;
@@ -14,6 +15,8 @@ namespace BackupCommands {
 // The file name offered for a backup of the library on `day`: "<name> backup <yyyy-MM-dd>.<suffix>".
 QString offeredName(const Library &library, const QDate &day);
 // Writes the copy into `file`; never over the open library.
-Outcome backUp(Library &library, const QString &file);
+Outcome backUp(Library &library, const QString &file, const LibraryBackup::Steps &steps = {});
+// What a copy into `file` did, said; a cancelled one is not done and says nothing.
+Outcome backedUp(const QString &file, const LibraryBackup::Result &r);
 
 } // namespace BackupCommands

@@ -19,16 +19,9 @@ namespace {
 // The codes of the list's caches; nothing, the reason in `problem`, when the list cannot be read.
 std::optional<QStringList> codesOf(Library &library, const QString &listName, QString *problem)
 {
-    if (!Commands::holdsList(library, listName)) {
-        *problem = Commands::noList(listName);
+    std::unique_ptr<CacheQueries::CacheRows> rows = Commands::listRows(library, listName, problem);
+    if (!rows)
         return std::nullopt;
-    }
-    bool built = false;
-    std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, QString(), built);
-    if (!rows) {
-        *problem = QCoreApplication::translate("ChallengeCommands", "The list %1 could not be read.").arg(listName);
-        return std::nullopt;
-    }
     QStringList codes;
     for (; !rows->atEnd(); rows->next())
         codes << rows->text(Columns::Id::Code);

@@ -122,6 +122,19 @@ QString noList(const QString &listName)
         .arg(listName);
 }
 
+std::unique_ptr<CacheQueries::CacheRows> listRows(Library &library, const QString &listName, QString *problem)
+{
+    if (!holdsList(library, listName)) {
+        *problem = noList(listName);
+        return nullptr;
+    }
+    bool built = false;
+    std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, QString(), built);
+    if (!rows)
+        *problem = QCoreApplication::translate("Commands", "The list %1 could not be read.").arg(listName);
+    return rows;
+}
+
 QString noCache(const QString &code)
 {
     return QCoreApplication::translate("Commands", "There is no cache %1 in the library.").arg(code);

@@ -43,6 +43,9 @@ namespace Commands {
 bool holdsList(Library &library, const QString &listName);
 QString noList(const QString &listName);
 QString noCache(const QString &code);
+// The rows of the list `listName` in the list's order; null, the reason in
+// `problem`, when the library lacks the list or it cannot be read.
+std::unique_ptr<CacheQueries::CacheRows> listRows(Library &library, const QString &listName, QString *problem);
 // "1 cache", "2 caches".
 QString cachesCounted(int n);
 

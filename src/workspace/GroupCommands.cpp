@@ -101,9 +101,8 @@ Outcome importFindsOf(Library &library, const QString &name, const QStringList &
     }
     if (finds.empty())
         return Outcome::failure(QCoreApplication::translate("GroupCommands", "No file was named."));
-    if (!GroupFinds::replace(library.connection(), person, finds, &problem))
+    if (!GroupFinds::replace(library, person, finds, &problem))
         return Outcome::failure(problem);
-    emit library.cachesWritten(Library::Written{{}, true, {}});
     return Outcome::doneWith(QCoreApplication::translate("GroupCommands", "%1 finds of %2 (logged as \"%3\") from %4")
                                  .arg(finds.size())
                                  .arg(person, finders.join(QStringLiteral("\", \"")), names.join(QStringLiteral(", "))));

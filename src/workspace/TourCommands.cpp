@@ -87,16 +87,9 @@ std::optional<std::vector<ListCache>> listCaches(Library &library, const Request
                                                  std::vector<Out> &unplaced, QString *problem)
 {
     const QString listName = listOf(request);
-    if (!Commands::holdsList(library, listName)) {
-        *problem = Commands::noList(listName);
+    std::unique_ptr<CacheQueries::CacheRows> rows = Commands::listRows(library, listName, problem);
+    if (!rows)
         return std::nullopt;
-    }
-    bool built = false;
-    std::unique_ptr<CacheQueries::CacheRows> rows = CacheQueries::listRows(library, listName, QString(), built);
-    if (!rows) {
-        *problem = QCoreApplication::translate("TourCommands", "The list %1 could not be read.").arg(listName);
-        return std::nullopt;
-    }
     std::vector<ListCache> caches;
     QStringList found;
     for (; !rows->atEnd(); rows->next()) {

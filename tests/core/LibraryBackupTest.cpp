@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <iostream>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -127,6 +128,66 @@ TEST(DISABLED_BackupWriter, WritesInALoop)
             std::cout << "writing" << std::endl;
     }
     sqlite3_close(db);
+}
+
+TEST_F(LibraryBackupTest, ACopyTakenStepByStepWhileTheLibraryIsWrittenHoldsTheMomentItBegan)
+{
+    // Between every two steps of a page each, the library's own connection
+    // commits a tick: the copy still holds the moment it began, whole.
+    lib().connection().execute("create table ticks (k integer); create table tally (n integer); "
+                               "insert into tally values (0)");
+    ASSERT_TRUE(lib().connection().commit());
+    const int caches = count("select count(*) from waypoints");
+    std::vector<int> copied;
+    LibraryBackup::Steps steps;
+    steps.pages = 1;
+    steps.between = [&](int done, int total) {
+        EXPECT_LT(done, total);
+        copied.push_back(done);
+        const QString k = QString::number(copied.size());
+        lib().connection().execute("insert into ticks values (" + k + "); update tally set n = " + k);
+        EXPECT_TRUE(lib().connection().commit());
+        return true;
+    };
+    const QString file = home() + "/stepwise.rsd";
+    const LibraryBackup::Result r = LibraryBackup::write(lib().connection(), file, steps);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    const Held h = heldIn(file);
+    EXPECT_EQ(h.check, "ok");
+    EXPECT_EQ(h.tally, 0);
+    EXPECT_EQ(h.ticks, 0);
+    EXPECT_EQ(h.caches, caches);
+    // Every step went on from the last (no step began the copy again), and the library took every write.
+    ASSERT_GT(copied.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(copied.begin(), copied.end()) && std::adjacent_find(copied.begin(), copied.end()) == copied.end());
+    EXPECT_EQ(count("select n from tally"), int(copied.size()));
+}
+
+TEST_F(LibraryBackupTest, ACancelLeavesNoFileUnderTheNameChosenAndAnOlderOneAsItWas)
+{
+    struct Case {
+        const char *name;
+        QByteArray before;   // empty: no file there
+        int cancelAt;        // the step after which the copy is cancelled
+    };
+    const Case cases[] = {{"new.rsd", {}, 1}, {"new later.rsd", {}, 4}, {"older.rsd", "an older backup", 2}};
+    for (const Case &c : cases) {
+        const QString file = home() + "/" + c.name;
+        if (!c.before.isEmpty())
+            writeFile(c.name, c.before);
+        int steps = 0;
+        LibraryBackup::Steps pace;
+        pace.pages = 1;
+        pace.between = [&](int, int) { return ++steps < c.cancelAt; };
+        const LibraryBackup::Result r = LibraryBackup::write(lib().connection(), file, pace);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_TRUE(r.cancelled) << c.name;
+        EXPECT_TRUE(r.problem.isEmpty()) << c.name;
+        EXPECT_EQ(steps, c.cancelAt) << c.name;
+        EXPECT_EQ(QFileInfo::exists(file), !c.before.isEmpty()) << c.name;
+        EXPECT_EQ(bytesOf(file), c.before) << c.name;
+        EXPECT_TRUE(QDir(home()).entryList({".*.rsd.*"}, QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
 }
 
 TEST_F(LibraryBackupTest, NeverOverTheOpenLibraryByAnyName)

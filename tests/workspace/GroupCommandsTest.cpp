@@ -12,6 +12,7 @@
 #include "CoreTest.h"
 #include "core/Library.h"
 #include "core/database/SmartSql.h"
+#include "core/edits/EditHistory.h"
 #include "core/library/LibraryCopy.h"
 #include "workspace/GroupCommands.h"
 
@@ -72,6 +73,45 @@ TEST_F(GroupCommandsTest, TwoPeoplesFindsAreKeptUnderTheirNamesAndTheUsersOwnSta
     const Outcome seventh = importFinds("Hal", "bob.gpx");
     EXPECT_EQ(seventh.messages, QStringList{"The library keeps the finds of at most 6 people."});
     EXPECT_TRUE(importFinds("Bob", "bob.gpx").done);   // a person kept already may come again
+}
+
+TEST_F(GroupCommandsTest, EachImportOfAPersonsFindsIsOneStepThatUndoGivesBackExactly)
+{
+    // Every row of the people's finds, with its rowid.
+    const auto kept = [] {
+        QStringList rows;
+        for (auto rs = lib().connection().select("select rowid, * from peoplefinds order by rowid"); !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 1; i <= 9; ++i)
+                row << rs->idxField(i);
+            rows << row.join('|');
+        }
+        return rows;
+    };
+    // Ann, Bob, then Ann again from another file (hers replaced); a refused import after them is no step.
+    struct Step {
+        const char *person, *file;
+    };
+    const Step steps[] = {{"Ann", "ann.gpx"}, {"Bob", "bob.gpx"}, {"Ann", "bob.gpx"}};
+    std::vector<QStringList> states{kept()};
+    for (const Step &s : steps) {
+        ASSERT_TRUE(importFinds(s.person, s.file).done) << s.person;
+        EXPECT_EQ(EditHistory::of(&lib())->undoName(), QString("Import Finds Of ") + s.person);
+        states.push_back(kept());
+    }
+    EXPECT_NE(states[3], states[2]);
+    ASSERT_FALSE(importFinds("Ann, Bob", "ann.gpx").done);
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(Commands::undo(lib()).done) << i;
+        EXPECT_EQ(kept(), states[i - 1]) << i;
+        EXPECT_EQ(int(GroupCommands::people(lib()).size()), int(i) - 1) << i;
+    }
+    // What is left to undo is the import of the caches before them.
+    EXPECT_EQ(EditHistory::of(&lib())->undoName(), "Import");
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(Commands::redo(lib()).done) << i;
+        EXPECT_EQ(kept(), states[i]) << i;
+    }
 }
 
 TEST_F(GroupCommandsTest, TheRuleFoundByFindsTheCachesOfTheChosenPeople)

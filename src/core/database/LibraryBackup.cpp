@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,9 +52,33 @@ QString sqliteProblem(sqlite3 *db, int rc)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-// Copies the source into the file at `into` (an empty file) in one step, and
-// makes the copy a single file (no write-ahead log beside it). Empty when done.
-QString copyInto(sqlite3 *source, const QString &into)
+// The backup's steps to their end; the source's read transaction, held since
+// the copy began, keeps every step at the same moment while others write.
+// SQLITE_DONE when whole; a cancel between two steps sets `cancelled`.
+int stepThrough(sqlite3_backup *backup, const Steps &steps, bool &cancelled)
+{
+    int busy = 0;
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup, std::max(1, steps.pages));
+        if (rc == SQLITE_OK) {
+            busy = 0;
+            const int total = sqlite3_backup_pagecount(backup);
+            if (steps.between && !steps.between(total - sqlite3_backup_remaining(backup), total)) {
+                cancelled = true;
+                return rc;
+            }
+        } else if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy <= 100) {
+            QThread::msleep(50);
+        } else {
+            return rc;
+        }
+    }
+}
+
+// Copies the source into the file at `into` (an empty file) step by step, and
+// makes the copy a single file (no write-ahead log beside it). Empty when done
+// or cancelled (`cancelled` then says so).
+QString copyInto(sqlite3 *source, const QString &into, const Steps &steps, bool &cancelled)
 {
     sqlite3 *dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(into).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
@@ -63,20 +88,15 @@ QString copyInto(sqlite3 *source, const QString &into)
         if (!backup) {
             problem = sqliteProblem(dest, SQLITE_ERROR);
         } else {
-            // -1: every page in one step, so one read transaction sees the whole file.
-            for (int tries = 0; (rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED; ++tries) {
-                if (tries >= 100)
-                    break;
-                QThread::msleep(50);
-            }
+            rc = stepThrough(backup, steps, cancelled);
             const int finished = sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
+            if (!cancelled && rc != SQLITE_DONE)
                 problem = QString::fromUtf8(sqlite3_errstr(rc));
-            else if (finished != SQLITE_OK)
+            else if (!cancelled && finished != SQLITE_OK)
                 problem = sqliteProblem(dest, finished);
         }
         // The pages carry the library's mark of a write-ahead log: through it and out again, the copy says it has none.
-        if (problem.isEmpty()
+        if (problem.isEmpty() && !cancelled
             && sqlite3_exec(dest, "PRAGMA journal_mode=WAL; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             problem = sqliteProblem(dest, SQLITE_ERROR);
     } else {
@@ -101,50 +121,73 @@ QString refusal(const QString &libraryFile, const QString &target)
     return QString();
 }
 
-Result write(SqlDatabase &library, const QString &target)
+Source begin(SqlDatabase &library, const QString &target)
 {
-    Result r;
+    Source source;
     if (!library.isConnected()) {
-        r.problem = QCoreApplication::translate("LibraryBackup", "No library is open.");
-        return r;
+        source.problem = QCoreApplication::translate("LibraryBackup", "No library is open.");
+        return source;
     }
-    r.problem = refusal(library.databaseFile(), target);
-    if (!r.problem.isEmpty())
-        return r;
+    source.problem = refusal(library.databaseFile(), target);
+    if (!source.problem.isEmpty())
+        return source;
     const QFileInfo fi(target);
     if (fi.isDir() || !QFileInfo(fi.absolutePath()).isDir()) {
-        r.problem = fi.isDir() ? QCoreApplication::translate("LibraryBackup", "%1 is a folder.").arg(target) : QCoreApplication::translate("LibraryBackup", "The folder %1 does not exist.").arg(fi.absolutePath());
-        return r;
+        source.problem = fi.isDir() ? QCoreApplication::translate("LibraryBackup", "%1 is a folder.").arg(target) : QCoreApplication::translate("LibraryBackup", "The folder %1 does not exist.").arg(fi.absolutePath());
+        return source;
     }
     if (library.inTransaction() && !library.savesHeld())
         library.commit();
+    source.reader.reset(library.openReader(), [](sqlite3 *db) { sqlite3_close_v2(db); });
+    // A read transaction from now to the copy's end: the moment copied.
+    if (!source.reader
+        || sqlite3_exec(source.reader.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+               != SQLITE_OK) {
+        source.reader.reset();
+        source.problem = QCoreApplication::translate("LibraryBackup", "The library cannot be read.");
+        return source;
+    }
+    source.target = fi.absoluteFilePath();
+    return source;
+}
+
+Result copy(const Source &source, const Steps &steps)
+{
+    Result r;
+    if (!source.reader) {
+        r.problem = source.problem;
+        return r;
+    }
+    const QFileInfo fi(source.target);
     QTemporaryFile temporary(fi.absolutePath() + QLatin1String("/.") + fi.fileName() + QLatin1String(".XXXXXX"));
     if (!temporary.open()) {
-        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(target, temporary.errorString());
+        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(source.target, temporary.errorString());
         return r;
     }
     temporary.close();   // SQLite opens it on its own; the name stays until the copy is renamed or dropped
-    sqlite3 *source = library.openReader();
-    if (!source) {
-        r.problem = QCoreApplication::translate("LibraryBackup", "The library cannot be read.");
+    const QString problem = copyInto(source.reader.get(), temporary.fileName(), steps, r.cancelled);
+    sqlite3_exec(source.reader.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (r.cancelled)
         return r;
-    }
-    const QString problem = copyInto(source, temporary.fileName());
-    sqlite3_close_v2(source);
     if (!problem.isEmpty()) {
-        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(target, problem);
+        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(source.target, problem);
         return r;
     }
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(fi.absoluteFilePath()).constData())
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(source.target).constData())
         != 0) {
-        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        r.problem = QCoreApplication::translate("LibraryBackup", "%1 cannot be written: %2").arg(source.target, QString::fromLocal8Bit(std::strerror(errno)));
         return r;
     }
     temporary.setAutoRemove(false);
     syncFolder(fi.absolutePath());
     r.ok = true;
-    r.bytes = QFileInfo(fi.absoluteFilePath()).size();
+    r.bytes = QFileInfo(source.target).size();
     return r;
+}
+
+Result write(SqlDatabase &library, const QString &target, const Steps &steps)
+{
+    return copy(begin(library, target), steps);
 }
 
 } // namespace LibraryBackup

@@ -40,6 +40,7 @@ enum class Kind {
     TourMinutes,      // the minutes `text` a day's plan spends at `codes[0]` (empty: those of its D/T again)
     Ignore,           // `codes` onto the ignore list, each with its name in `fields` (code, name), added at `text`
     Unignore,         // `codes` off the ignore list
+    PeopleFinds,      // the finds of the person `text` become `rows` (each: person, gcid, date, logtype, cachetype, difficulty, terrain, name)
     Lock,             // `codes` locked (`text` "1") or unlocked (`text` "0"): a locked cache keeps its data over a refresh
     Statements,       // `statements` run in their order, as one step (a merge of another machine's layer)
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
@@ -102,6 +103,7 @@ struct Edit {
     Waypoint waypoint;
     std::vector<NoteChange> noteChanges;
     std::vector<std::pair<QString, QVariantList>> statements;   // Statements: each statement and its bound values
+    std::vector<QStringList> rows;   // PeopleFinds: the person's finds
     Rows put, expect;       // Restore
     // Restore: the rows other than its own that held a key of a row it puts
     // back (a cache's code or number, a log of a cache, a companion's code

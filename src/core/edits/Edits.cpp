@@ -29,7 +29,7 @@ namespace {
 const char *const kTables[] = {"waypoints",      "logs",       "childwaypoints", "cachelistkeys",
                                "cacheinlists",   "cacheattributes", "travelbugs", "solver",
                                "challengerules", "tourminutes", "ignorelist", "layerstate",
-                               "layerpeers",     "layerconflicts"};
+                               "layerpeers",     "layerconflicts", "peoplefinds"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -394,6 +394,7 @@ const struct {
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
     {"tourminutes", "gcid", nullptr},
     {"ignorelist", "code", nullptr},
+    {"peoplefinds", "gcid", "person"},
 };
 
 QByteArray keyPart(const Value &v)
@@ -667,49 +668,45 @@ bool writeListed(Connection &c, const Edit &e, Failure &f)
     return true;
 }
 
-// The writes of an edit (every kind but Import).
-bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
+// A person's finds replaced by those the edit carries (a find given twice is kept once).
+bool writePeopleFinds(Connection &c, const Edit &e, Failure &f)
+{
+    if (c.table(QStringLiteral("peoplefinds")).columns.isEmpty()) {
+        f = {QStringLiteral("peoplefinds"), QStringLiteral("The library has no table of people's finds.")};
+        return false;
+    }
+    if (!c.run(QStringLiteral("delete from peoplefinds where person=?1"), QVariantList{e.text}, f))
+        return false;
+    for (const QStringList &find : e.rows) {
+        QVariantList values;
+        for (int i = 0; i < 8; ++i)
+            values << find.value(i);
+        if (!c.run(QStringLiteral("insert or ignore into peoplefinds (person,gcid,date,logtype,cachetype,difficulty,"
+                                  "terrain,name) values (?1,?2,?3,?4,?5,?6,?7,?8)"),
+                   values, f))
+            return false;
+    }
+    return true;
+}
+
+// The row of the cache `codes[0]` in a table of one row a cache (a challenge
+// rule, the minutes at it): the one kept goes, then `insert` puts the edit's
+// in unless its `text` is empty.
+bool replaceCacheRow(Connection &c, const Edit &e, const char *table, const char *missing, const QString &insert,
+                     const QVariantList &values, Failure &f)
+{
+    if (c.table(QLatin1String(table)).columns.isEmpty()) {
+        f = {QLatin1String(table), QLatin1String(missing)};
+        return false;
+    }
+    return c.run(QStringLiteral("delete from %1 where gcid=?1").arg(QLatin1String(table)), QVariantList{e.codes.value(0)}, f)
+           && (e.text.isEmpty() || c.run(insert, values, f));
+}
+
+// The writes of an edit of a list: its caches, its name, the list itself, its tour order.
+bool writeListEdit(Connection &c, const Edit &e, Failure &f)
 {
     switch (e.kind) {
-    case Kind::EditCache: {
-        const Table &t = c.table(QStringLiteral("waypoints"));
-        QString sql = QStringLiteral("update waypoints set ");
-        QVariantList values;
-        for (std::size_t i = 0; i < e.fields.size(); ++i) {
-            // Only the table's own columns are written.
-            if (!t.columns.contains(e.fields[i].first, Qt::CaseInsensitive)) {
-                f = {sql + e.fields[i].first, QStringLiteral("no such column: ") + e.fields[i].first};
-                return false;
-            }
-            sql += (i ? QStringLiteral(", ") : QString()) + e.fields[i].first + QStringLiteral("=?");
-            values << e.fields[i].second;
-        }
-        sql += QStringLiteral(" where waypointid=? and gcid=?");
-        values << e.waypointid << e.codes.value(0);
-        return e.fields.empty() || c.run(sql, values, f);
-    }
-    case Kind::Correction:
-        // The expressions read the row as it was: the first correction moves
-        // the posted coordinates aside, a later one leaves them there.
-        return c.run(QStringLiteral("update waypoints set "
-                                    "oldlatitude = case when corrected=1 then oldlatitude else latitude end, "
-                                    "oldlongitude = case when corrected=1 then oldlongitude else longitude end, "
-                                    "corrected=1, latitude=?1, longitude=?2 where gcid=?3"),
-                     QVariantList{e.latitude, e.longitude, e.codes.value(0)}, f);
-    case Kind::ResetCorrection:
-        return c.run(QStringLiteral("update waypoints set latitude=oldlatitude, longitude=oldlongitude, corrected=0, "
-                                    "oldlatitude=NULL, oldlongitude=NULL where gcid=?1 and corrected=1"),
-                     QVariantList{e.codes.value(0)}, f);
-    case Kind::Note:
-        return c.run(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
-                     QVariantList{e.text.isEmpty() ? QVariant() : QVariant(e.text), e.codes.value(0)}, f);
-    case Kind::Found:
-    case Kind::DeleteCaches:
-    case Kind::RemoveFromList:
-        for (const QString &code : e.codes)
-            if (!writeCode(c, e, code, f))
-                return false;
-        return true;
     case Kind::AddToList:
     case Kind::FieldNotes: {
         if (e.kind == Kind::FieldNotes) {
@@ -770,6 +767,31 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
         return c.run(QStringLiteral("delete from cacheInLists where cachekeyid=?1"), QVariantList{key}, f)
                && c.run(QStringLiteral("delete from cachelistKeys where cachekeyid=?1"), QVariantList{key}, f);
     }
+    case Kind::TourOrder: {
+        bool ok = true;
+        const qint64 key = listKey(c, e.list, f, ok);
+        if (!ok)
+            return false;
+        if (!key)
+            return true;   // no such list (deleted meanwhile)
+        if (!c.run(QStringLiteral("update cacheInLists set tour=null where cachekeyid=?1 and tour is not null"),
+                   QVariantList{key}, f))
+            return false;
+        for (qsizetype i = 0; i < e.codes.size(); ++i)
+            if (!c.run(QStringLiteral("update cacheInLists set tour=?1 where cachekeyid=?2 and gcid=?3"),
+                       QVariantList{i + 1, key, e.codes[i]}, f))
+                return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// The writes of an edit of one of the user's own additional waypoints.
+bool writeWaypointEdit(Connection &c, const Edit &e, Failure &f)
+{
+    switch (e.kind) {
     case Kind::AddWaypoint:
         return c.run(QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
                                     "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,1)"),
@@ -793,6 +815,65 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::DeleteWaypoint:
         return c.run(QStringLiteral("delete from childwaypoints where rowid=?1 and parent=?2"),
                      QVariantList{e.waypointid, e.codes.value(0)}, f);
+    default:
+        return true;
+    }
+}
+
+// The writes of an edit (every kind but Import).
+bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
+{
+    switch (e.kind) {
+    case Kind::EditCache: {
+        const Table &t = c.table(QStringLiteral("waypoints"));
+        QString sql = QStringLiteral("update waypoints set ");
+        QVariantList values;
+        for (std::size_t i = 0; i < e.fields.size(); ++i) {
+            // Only the table's own columns are written.
+            if (!t.columns.contains(e.fields[i].first, Qt::CaseInsensitive)) {
+                f = {sql + e.fields[i].first, QStringLiteral("no such column: ") + e.fields[i].first};
+                return false;
+            }
+            sql += (i ? QStringLiteral(", ") : QString()) + e.fields[i].first + QStringLiteral("=?");
+            values << e.fields[i].second;
+        }
+        sql += QStringLiteral(" where waypointid=? and gcid=?");
+        values << e.waypointid << e.codes.value(0);
+        return e.fields.empty() || c.run(sql, values, f);
+    }
+    case Kind::Correction:
+        // The expressions read the row as it was: the first correction moves
+        // the posted coordinates aside, a later one leaves them there.
+        return c.run(QStringLiteral("update waypoints set "
+                                    "oldlatitude = case when corrected=1 then oldlatitude else latitude end, "
+                                    "oldlongitude = case when corrected=1 then oldlongitude else longitude end, "
+                                    "corrected=1, latitude=?1, longitude=?2 where gcid=?3"),
+                     QVariantList{e.latitude, e.longitude, e.codes.value(0)}, f);
+    case Kind::ResetCorrection:
+        return c.run(QStringLiteral("update waypoints set latitude=oldlatitude, longitude=oldlongitude, corrected=0, "
+                                    "oldlatitude=NULL, oldlongitude=NULL where gcid=?1 and corrected=1"),
+                     QVariantList{e.codes.value(0)}, f);
+    case Kind::Note:
+        return c.run(QStringLiteral("update waypoints set usernote=?1 where gcid=?2"),
+                     QVariantList{e.text.isEmpty() ? QVariant() : QVariant(e.text), e.codes.value(0)}, f);
+    case Kind::Found:
+    case Kind::DeleteCaches:
+    case Kind::RemoveFromList:
+        for (const QString &code : e.codes)
+            if (!writeCode(c, e, code, f))
+                return false;
+        return true;
+    case Kind::AddToList:
+    case Kind::FieldNotes:
+    case Kind::NewList:
+    case Kind::RenameList:
+    case Kind::DeleteList:
+    case Kind::TourOrder:
+        return writeListEdit(c, e, f);
+    case Kind::AddWaypoint:
+    case Kind::EditWaypoint:
+    case Kind::DeleteWaypoint:
+        return writeWaypointEdit(c, e, f);
     case Kind::OwnerStatus:
         if (!c.run(QStringLiteral("update waypoints set foundstatus='Not Found' where foundstatus='Owner'"),
                    QVariantList{}, f))
@@ -807,41 +888,15 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                && c.run(QStringLiteral("update waypoints set symbol=?1 where foundstatus='Found' and symbol is not ?1"),
                         QVariantList{kFoundSymbol}, f);
     case Kind::ChallengeRule:
-        if (c.table(QStringLiteral("challengerules")).columns.isEmpty()) {
-            f = {QStringLiteral("challengerules"), QStringLiteral("The library has no table of challenges.")};
-            return false;
-        }
-        return c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{e.codes.value(0)}, f)
-               && (e.text.isEmpty()
-                   || c.run(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
-                            QVariantList{e.codes.value(0), e.text, e.description}, f));
+        return replaceCacheRow(c, e, "challengerules", "The library has no table of challenges.",
+                               QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
+                               QVariantList{e.codes.value(0), e.text, e.description}, f);
     case Kind::OwnLog:
         return writeOwnLog(c, e, f);
-    case Kind::TourOrder: {
-        bool ok = true;
-        const qint64 key = listKey(c, e.list, f, ok);
-        if (!ok)
-            return false;
-        if (!key)
-            return true;   // no such list (deleted meanwhile)
-        if (!c.run(QStringLiteral("update cacheInLists set tour=null where cachekeyid=?1 and tour is not null"),
-                   QVariantList{key}, f))
-            return false;
-        for (qsizetype i = 0; i < e.codes.size(); ++i)
-            if (!c.run(QStringLiteral("update cacheInLists set tour=?1 where cachekeyid=?2 and gcid=?3"),
-                       QVariantList{i + 1, key, e.codes[i]}, f))
-                return false;
-        return true;
-    }
     case Kind::TourMinutes:
-        if (c.table(QStringLiteral("tourminutes")).columns.isEmpty()) {
-            f = {QStringLiteral("tourminutes"), QStringLiteral("The library has no table of minutes.")};
-            return false;
-        }
-        return c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{e.codes.value(0)}, f)
-               && (e.text.isEmpty()
-                   || c.run(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
-                            QVariantList{e.codes.value(0), e.text.toDouble()}, f));
+        return replaceCacheRow(c, e, "tourminutes", "The library has no table of minutes.",
+                               QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
+                               QVariantList{e.codes.value(0), e.text.toDouble()}, f);
     case Kind::Ignore:
     case Kind::Unignore:
     case Kind::Lock:
@@ -851,6 +906,8 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
             if (!c.run(sql, values, f))
                 return false;
         return true;
+    case Kind::PeopleFinds:
+        return writePeopleFinds(c, e, f);
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -891,6 +948,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
                      || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
                      || row.table == QLatin1String("tourminutes"))
                 code = codeOf(row, 0);
+            else if (row.table == QLatin1String("peoplefinds"))
+                code = codeOf(row, 1);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
                 r.codes << code;
@@ -1312,6 +1371,7 @@ QString nameOf(const Edit &e)
     case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
     case Kind::Ignore: return QCoreApplication::translate("Edits", "Ignore");
     case Kind::Unignore: return QCoreApplication::translate("Edits", "Remove from Ignore List");
+    case Kind::PeopleFinds: return QCoreApplication::translate("Edits", "Import Finds Of %1").arg(e.text);
     case Kind::Lock:
         return e.text == QLatin1String("0") ? QCoreApplication::translate("Edits", "Unlock")
                                             : QCoreApplication::translate("Edits", "Lock");

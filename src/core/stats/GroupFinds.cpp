@@ -4,6 +4,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "core/Library.h"
+#include "core/edits/EditHistory.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace GroupFinds {
@@ -72,24 +74,18 @@ QStringList people(SqlDatabase &db)
     return out;
 }
 
-bool replace(SqlDatabase &db, const QString &person, const std::vector<Find> &finds, QString *error)
+bool replace(Library &library, const QString &person, const std::vector<Find> &finds, QString *error)
 {
-    if (!db.begin())
-        return failed(db, error);
-    auto remove = db.prepare(QStringLiteral("delete from peoplefinds where person = ?1"));
-    bool ok = remove && remove->isValid();
-    if (ok) {
-        remove->bindText(1, person);
-        ok = remove->exec() && insertAll(db, finds, true);
-    }
-    const QString reason = ok ? QString() : db.errorMessage();
-    QString ending;
-    if (!db.commitOrRollBack(ok, reason, &ending)) {
-        if (error)
-            *error = ending.isEmpty() ? reason : ending;
-        return false;
-    }
-    return true;
+    Edits::Edit e;
+    e.kind = Edits::Kind::PeopleFinds;
+    e.text = person;
+    e.rows.reserve(finds.size());
+    for (const Find &f : finds)
+        e.rows.push_back({f.person, f.code, f.date, f.logType, f.cacheType, f.difficulty, f.terrain, f.name});
+    const Edits::Result r = EditHistory::of(&library)->apply(e);
+    if (!r.ok && error)
+        *error = r.reason.isEmpty() ? r.sql : r.sql + QLatin1Char('\n') + r.reason;
+    return r.ok;
 }
 
 bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error)

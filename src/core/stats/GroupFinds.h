@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+class Library;
 class SqlDatabase;
 
 // The finds of the people the user caches with, each kept under the person's
@@ -39,9 +40,10 @@ QString personName(const QString &typed, QString *problem);
 QStringList people(SqlDatabase &db);
 
 // The person's finds become `finds` (a My Finds file holds them all): what
-// was kept for the person before goes. One transaction; false, and the
-// reason, when it failed (nothing changed).
-bool replace(SqlDatabase &db, const QString &person, const std::vector<Find> &finds, QString *error);
+// was kept for the person before goes. One step of the library's history
+// (Undo gives back what was kept before); false, and the reason, when it
+// failed (nothing changed).
+bool replace(Library &library, const QString &person, const std::vector<Find> &finds, QString *error);
 
 // Copies the finds of the cache `code` from one library into another (the
 // target's rows of that cache stay; a find it holds already is not doubled).

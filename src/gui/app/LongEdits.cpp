@@ -1,16 +1,13 @@
 #include "gui/app/LongEdits.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPointer>
 
 #include "core/Library.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/LibraryCopy.h"
 #include "core/platform/CooperativeJob.h"
-#include "gui/controls/ProgressSheet.h"
-#include "gui/platform/WindowAccessor.h"
-#include "gui/shown/ShownWindow.h"
+#include "gui/library/SheetWork.h"
 #include "workspace/Commands.h"
 
 namespace LongEdits {
@@ -24,27 +21,11 @@ QPointer<CooperativeJob> g_running;
 template <typename Job>
 void showSheet(Job *job, const QString &owner, const QString &title, std::function<void()> cancel)
 {
-    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-    sheet->owner = owner;
-    sheet->txtProcess->setText(title);
-    sheet->UpdateProgress(QCoreApplication::translate("LongEdits", "Please Wait"), 0);
-    ProgressSheet::setCancelHandler(owner, std::move(cancel));
-    QObject::connect(job, &Job::progress, sheet, [owner](int percent) {
-        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == owner)
-            s->UpdateProgress(QString(), percent);
-    });
-    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
+    SheetWork::show(owner, title, std::move(cancel));
+    QObject::connect(job, &Job::progress, job, [owner](int percent) { SheetWork::progress(owner, percent); });
 }
 
-void hideSheet(const QString &owner)
-{
-    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
-    if (sheet && sheet->owner == owner) {
-        sheet->UpdateProgress(QString(), 0);
-        sheet->owner.clear();
-        sheet->hide();
-    }
-}
+void hideSheet(const QString &owner) { SheetWork::hide(owner); }
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -26,7 +25,7 @@
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/platform/CheckedFile.h"
-#include "gui/controls/ProgressSheet.h"
+#include "gui/library/SheetWork.h"
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/FileExportDialog.h"
@@ -529,12 +528,7 @@ struct FileExport {
 
 void fileExportEnded(GpxExportJob *job, const char *name, const QString &owner)
 {
-    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
-    if (sheet && sheet->owner == owner) {
-        sheet->UpdateProgress(QString(), 0);
-        sheet->owner.clear();
-        sheet->hide();
-    }
+    SheetWork::hide(owner);
     const GpxExportJob::Result r = job->result();
     job->deleteLater();
     if (const Outcome o = Commands::exported(name, r); !o.done && !r.cancelled)
@@ -563,21 +557,14 @@ void runFileExport(const FileExport &e, const GpxWriter::Options &gpx)
     GpxExportJob *job = Commands::exportJob(*library, e.format, gpx, file, QDateTime::currentDateTime(), App());
     e.job = job;
     const QString owner = e.owner;
-    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-    sheet->owner = owner;
-    sheet->txtProcess->setText(QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName));
-    sheet->UpdateProgress(QCoreApplication::translate("ExportManager", "Please Wait"), 0);
-    ProgressSheet::setCancelHandler(owner, [running = QPointer<GpxExportJob>(job)] {
-        if (running)
-            running->cancel();
-    });
-    QObject::connect(job, &GpxExportJob::progress, sheet, [owner](int percent) {
-        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == owner)
-            s->UpdateProgress(QString(), percent);
-    });
+    SheetWork::show(owner, QCoreApplication::translate("ExportManager", "Exporting %1").arg(gpx.listName.isEmpty() ? QCoreApplication::translate("ExportManager", "Caches") : gpx.listName),
+                    [running = QPointer<GpxExportJob>(job)] {
+                        if (running)
+                            running->cancel();
+                    });
+    QObject::connect(job, &GpxExportJob::progress, job, [owner](int percent) { SheetWork::progress(owner, percent); });
     const char *name = e.name;
     QObject::connect(job, &CooperativeJob::finished, job, [job, name, owner] { fileExportEnded(job, name, owner); });
-    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
     job->run();
 }
 

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
@@ -14,9 +13,7 @@
 #include "core/export/GarminDriveSend.h"
 #include "workspace/Commands.h"
 #include "gui/app/Pellow1.h"
-#include "gui/controls/ProgressSheet.h"
-#include "gui/shown/ShownWindow.h"
-#include "gui/platform/WindowAccessor.h"
+#include "gui/library/SheetWork.h"
 #include "gui/export/ExportManager.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/platform/Dialogs.h"
@@ -68,12 +65,7 @@ void say(const Outcome &sent)
 
 void driveSendEnded(GarminDriveSend *job)
 {
-    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
-    if (sheet && sheet->owner == DriveSendOwner) {
-        sheet->UpdateProgress(QString(), 0);
-        sheet->owner.clear();
-        sheet->hide();
-    }
+    SheetWork::hide(DriveSendOwner);
     const GarminDrive::SendResult r = job->result();
     const GarminDrive::Device device = job->device();
     job->deleteLater();
@@ -92,20 +84,12 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
             .release();
     job->setParent(App());
     g_driveSend = job;
-    ProgressSheet *sheet = WindowAccessor::instance<ProgressSheet>();
-    sheet->owner = DriveSendOwner;
-    sheet->txtProcess->setText(QCoreApplication::translate("GarminManager", "Sending %1").arg(listName.isEmpty() ? QCoreApplication::translate("GarminManager", "Caches") : listName));
-    sheet->UpdateProgress(QCoreApplication::translate("GarminManager", "Please Wait"), 0);
-    ProgressSheet::setCancelHandler(DriveSendOwner, [] {
+    SheetWork::show(DriveSendOwner, QCoreApplication::translate("GarminManager", "Sending %1").arg(listName.isEmpty() ? QCoreApplication::translate("GarminManager", "Caches") : listName), [] {
         if (g_driveSend)
             g_driveSend->cancel();
     });
-    QObject::connect(job, &GarminDriveSend::progress, sheet, [](int percent) {
-        if (ProgressSheet *s = WindowAccessor::existing<ProgressSheet>(); s && s->owner == DriveSendOwner)
-            s->UpdateProgress(QString(), percent);
-    });
+    QObject::connect(job, &GarminDriveSend::progress, job, [](int percent) { SheetWork::progress(DriveSendOwner, percent); });
     QObject::connect(job, &GarminDriveSend::finished, job, [job] { driveSendEnded(job); });
-    sheet->ShowWithin(shownWindow() ? shownWindow()->widget() : nullptr);
     job->run();
 }
 

@@ -44,6 +44,12 @@ const char *const kFamilyNames[Challenges::FamilyCount] = {
 
 enum Column { ColCode, ColName, ColRule, ColVerdict, ColMissing };
 
+QWidget *named(QWidget *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
 } // namespace
 
 frmChallenges::frmChallenges(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -52,11 +58,6 @@ frmChallenges::frmChallenges(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(tr("Challenges"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 640);
-    const auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-
     tblChallenges = new QTableWidget(0, 5, this);
     named(tblChallenges, "tblChallenges");
     tblChallenges->setHorizontalHeaderLabels({tr("Code"), tr("Name"), tr("Rule"), tr("Verdict"), tr("Missing")});
@@ -65,7 +66,38 @@ frmChallenges::frmChallenges(QWidget *parent) : QWidget(parent, Qt::Window)
     tblChallenges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblChallenges->verticalHeader()->hide();
     tblChallenges->horizontalHeader()->setStretchLastSection(true);
+    createRuleFields();
+    btnKeepRule = new QPushButton(tr("Keep Rule"), this);
+    named(btnKeepRule, "btnKeepRule");
+    btnRemoveRule = new QPushButton(tr("Remove Rule"), this);
+    named(btnRemoveRule, "btnRemoveRule");
+    btnCheckAll = new QPushButton(tr("Check All"), this);
+    named(btnCheckAll, "btnCheckAll");
+    btnGapList = new QPushButton(tr("Show Caches That Close the Gap"), this);
+    named(btnGapList, "btnGapList");
+    btnClose = new QPushButton(tr("Close"), this);
+    named(btnClose, "btnClose");
+    lblResult = new QLabel(this);
+    named(lblResult, "lblResult");
+    lblResult->setWordWrap(true);
+    lstEvidence = new QListWidget(this);
+    named(lstEvidence, "lstEvidence");
+    layOut();
 
+    connect(tblChallenges, &QTableWidget::itemSelectionChanged, this, &frmChallenges::tblChallenges_SelectionChanged);
+    connect(popFamily, &QComboBox::currentIndexChanged, this, &frmChallenges::popFamily_Change);
+    connect(btnKeepRule, &QPushButton::clicked, this, &frmChallenges::btnKeepRule_Action);
+    connect(btnRemoveRule, &QPushButton::clicked, this, &frmChallenges::btnRemoveRule_Action);
+    connect(btnCheckAll, &QPushButton::clicked, this, &frmChallenges::btnCheckAll_Action);
+    connect(btnGapList, &QPushButton::clicked, this, &frmChallenges::btnGapList_Action);
+    connect(btnClose, &QPushButton::clicked, this, &frmChallenges::btnClose_Action);
+    showRule(Challenges::defaultRule(Challenges::Family::DTGrid));
+    refresh();
+}
+
+// The fields of a rule's parameters, each shown for the families that take it.
+void frmChallenges::createRuleFields()
+{
     popFamily = new QComboBox(this);
     named(popFamily, "popFamily");
     for (const char *name : kFamilyNames)
@@ -101,23 +133,10 @@ frmChallenges::frmChallenges(QWidget *parent) : QWidget(parent, Qt::Window)
     named(numKm, "numKm");
     numKm->setRange(0, 40000);
     numKm->setSuffix(QStringLiteral(" km"));
+}
 
-    btnKeepRule = new QPushButton(tr("Keep Rule"), this);
-    named(btnKeepRule, "btnKeepRule");
-    btnRemoveRule = new QPushButton(tr("Remove Rule"), this);
-    named(btnRemoveRule, "btnRemoveRule");
-    btnCheckAll = new QPushButton(tr("Check All"), this);
-    named(btnCheckAll, "btnCheckAll");
-    btnGapList = new QPushButton(tr("Show Caches That Close the Gap"), this);
-    named(btnGapList, "btnGapList");
-    btnClose = new QPushButton(tr("Close"), this);
-    named(btnClose, "btnClose");
-    lblResult = new QLabel(this);
-    named(lblResult, "lblResult");
-    lblResult->setWordWrap(true);
-    lstEvidence = new QListWidget(this);
-    named(lstEvidence, "lstEvidence");
-
+void frmChallenges::layOut()
+{
     auto *form = m_form = new QFormLayout;
     form->addRow(tr("Family:"), popFamily);
     form->addRow(tr("Number:"), numCount);
@@ -152,16 +171,6 @@ frmChallenges::frmChallenges(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(tblChallenges, 1);
     layout->addLayout(middle);
     layout->addLayout(buttons);
-
-    connect(tblChallenges, &QTableWidget::itemSelectionChanged, this, &frmChallenges::tblChallenges_SelectionChanged);
-    connect(popFamily, &QComboBox::currentIndexChanged, this, &frmChallenges::popFamily_Change);
-    connect(btnKeepRule, &QPushButton::clicked, this, &frmChallenges::btnKeepRule_Action);
-    connect(btnRemoveRule, &QPushButton::clicked, this, &frmChallenges::btnRemoveRule_Action);
-    connect(btnCheckAll, &QPushButton::clicked, this, &frmChallenges::btnCheckAll_Action);
-    connect(btnGapList, &QPushButton::clicked, this, &frmChallenges::btnGapList_Action);
-    connect(btnClose, &QPushButton::clicked, this, &frmChallenges::btnClose_Action);
-    showRule(Challenges::defaultRule(Challenges::Family::DTGrid));
-    refresh();
 }
 
 QString frmChallenges::selectedCode() const

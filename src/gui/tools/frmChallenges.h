@@ -69,6 +69,8 @@ public slots:
     void btnClose_Action();
 
 private:
+    void createRuleFields();
+    void layOut();   // the table above, the rule and its verdict side by side, the buttons below
     // The selected cache's rule set (or taken away) and the rows made again.
     void setRule(const std::optional<Challenges::Rule> &rule);
     void showRule(const Challenges::Rule &rule);

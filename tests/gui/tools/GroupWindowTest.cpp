@@ -15,6 +15,7 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
 #include "gui/app/MenuBar1.h"
+#include "gui/library/LibraryFlows.h"
 #include "gui/shown/Shown.h"
 #include "gui/tools/frmStatistics.h"
 
@@ -73,6 +74,7 @@ TEST_F(GroupWindowTest, TwoPeoplesFindsImportedFromTheFileMenuShowSideBySideAndT
     const QString copy = home.path() + "/group backup.rsd";
     ModalScript::queueFile(copy);
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("FileBackUpLibrary")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LibraryFlows::backupRunning(); }, 20000));
     EXPECT_TRUE(ModalScript::lastShown().startsWith("The library was backed up to " + copy))
         << ModalScript::lastShown().toStdString();
     SqlDatabase conn;
