@@ -289,10 +289,19 @@ void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
         throw ImportError(QCoreApplication::translate("ImportUndo", "Error: a position could not be indexed.\n") + db->errorMessage());
 }
 
-void ImportUndo::logsStored(const QString &code)
+void ImportUndo::logsStored(const QString &code, qint64 firstAdded)
 {
     SqlDatabase *db = libraryConnection();
-    if (db && !m_newestLogs.stored(*db, code))
+    if (db && !m_newestLogs.stored(*db, code, firstAdded))
+        throw ImportError(QCoreApplication::translate("ImportUndo", "Error: ") + db->errorMessage());
+}
+
+void ImportUndo::settle()
+{
+    SqlDatabase *db = libraryConnection();
+    if (!db)
+        return;
+    if (!m_newestLogs.settle(*db))
         throw ImportError(QCoreApplication::translate("ImportUndo", "Error: ") + db->errorMessage());
 }
 

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <sqlite3.h>
+#include <limits>
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -226,6 +228,31 @@ QVariant encodedFlag(const QString &text)
     if (flag.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || flag == QLatin1String("0"))
         return 0;
     return QVariant();
+}
+
+// The same log twice: the same finder, kind, text and day.
+bool sameLog(const GPXLog &a, const GPXLog &b)
+{
+    return a.finder == b.finder && a.type == b.type && a.text == b.text
+           && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
+}
+
+// Binds a log's type, finder, text and date as written (parameters 4 to 7), as
+// texts or as their UTF-8 made ahead, its finder's number (8) and encoded flag (9).
+void bindLogTexts(SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime)
+{
+    stmt->bind(8, l.finderId.isEmpty() ? QVariant() : siteNumber(l.finderId));
+    stmt->bind(9, l.encoded.isEmpty() ? QVariant() : encodedFlag(l.encoded));
+    for (int i = 1; i < 4; ++i) {
+        if (l.utf8Made)
+            stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
+        else
+            stmt->bindText(i + 3, values[i]);
+    }
+    if (l.utf8Made)
+        stmt->bindUtf8(7, l.utf8[3]);
+    else
+        stmt->bindText(7, dateTime);
 }
 
 void setMapped(const QString &column, const QString &value, DatabaseRecord &rec)
@@ -857,6 +884,7 @@ void ThreadParseGPX::recordQueryChanges()
 
 void ThreadParseGPX::endDocument()
 {
+    m_undo.settle();
     recordQueryChanges();
     m_summary.notRead += m_reader->notRead();
     m_reader->close();
@@ -1246,9 +1274,8 @@ qint64 ThreadParseGPX::nextOwnLogId()
     return m_nextOwnLogId--;
 }
 
-void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
+void ThreadParseGPX::makeLogStatements()
 {
-    SqlDatabase *db = &m_library->connection();
     static const QString names[4] = {Columns::logSql(Columns::LogId::Date), Columns::logSql(Columns::LogId::Type),
                                      Columns::logSql(Columns::LogId::Finder), Columns::logSql(Columns::LogId::Text)};
     // The statements' texts, made again only when the columns are others.
@@ -1275,37 +1302,32 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
                                       "and %3 is ?4 and %4 is ?5 limit 1")
                            .arg(names[0], names[1], names[2], names[3]);
     }
+}
+
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
+{
+    SqlDatabase *db = &m_library->connection();
+    makeLogStatements();
     const QString &upsertSql = m_logUpsertSql;
     const QString &sameSql = m_logSameSql;
     SqlStatement *upsert = m_library->statements().get(upsertSql);
     if (!upsert)
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
-    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead; the
-    // finder's number and the encoded flag.
-    const auto bindTexts = [](SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime) {
-        stmt->bind(8, l.finderId.isEmpty() ? QVariant() : siteNumber(l.finderId));
-        stmt->bind(9, l.encoded.isEmpty() ? QVariant() : encodedFlag(l.encoded));
-        for (int i = 1; i < 4; ++i) {
-            if (l.utf8Made)
-                stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
-            else
-                stmt->bindText(i + 3, values[i]);
-        }
-        if (l.utf8Made)
-            stmt->bindUtf8(7, l.utf8[3]);
-        else
-            stmt->bindText(7, dateTime);
-    };
     // The ids this cache's logs have taken so far, with every different log
     // the file gave under that id: tools give several different logs one id,
     // and each of them is a log of its own (an exact repeat of any of them is
     // one log).
     QHash<qint64, QVarLengthArray<const GPXLog *, 1>> taken;
     bool wrote = false;   // a log stored or changed
-    const auto sameLog = [](const GPXLog &a, const GPXLog &b) {
-        return a.finder == b.finder && a.type == b.type && a.text == b.text
-               && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
+    // The lowest row number of the logs added as new rows; -1 once a log the library held changed.
+    qint64 firstAdded = std::numeric_limits<qint64>::max();
+    const auto added = [&firstAdded, db] {
+        const qint64 row = db->lastInsertRowId();
+        if (row == 0)
+            firstAdded = -1;   // the upsert changed the row the library held
+        else if (firstAdded >= 0)
+            firstAdded = std::min(firstAdded, row);
     };
     for (const GPXLog &l : logs.logs) {
         QString values[4] = {l.date, l.type, l.finder, l.text};
@@ -1336,10 +1358,13 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bindInt(1, fileId);
             upsert->bindText(2, code);
             upsert->bind(3, date);
-            bindTexts(upsert, l, values, dateTime);
+            bindLogTexts(upsert, l, values, dateTime);
+            // No row of the logs gets 0 unless given it: still 0 after the upsert, it inserted none.
+            sqlite3_set_last_insert_rowid(db->handle(), 0);
             if (!upsert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
             if (db->changes() > 0) {
+                added();
                 wrote = true;
                 continue;
             }
@@ -1368,14 +1393,15 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             insert->bindInt(1, id);
             insert->bindText(2, code);
             insert->bind(3, date);
-            bindTexts(insert, l, values, dateTime);
+            bindLogTexts(insert, l, values, dateTime);
             if (!insert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         } while (db->changes() == 0);
+        added();
         wrote = true;
     }
     if (wrote)
-        m_undo.logsStored(code);
+        m_undo.logsStored(code, merge == LogMerge::Merge ? -1 : firstAdded);
 }
 
 void ThreadParseGPX::stripHtml(QString &text)

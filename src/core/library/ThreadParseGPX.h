@@ -53,8 +53,11 @@ public:
     static ThreadParseGPX *existing(const Library &library);
 
     // The connection's page cache while a run lasts, in KiB: a large library's
-    // index pages are then looked up and changed in memory, not read back.
-    static constexpr int RunCacheKiB = 32768;
+    // index pages are then looked up and changed in memory, not read back (a
+    // page written out to the log during the run and read again is looked up
+    // in the log's index, which grows with the run: the longer the run, the more
+    // that costs).
+    static constexpr int RunCacheKiB = 262144;
 
     // ---- properties of the run
     QString doc;                               // the document being read
@@ -167,6 +170,8 @@ private:
     // as it was before the document or as the whole document left it.
     void holdDocument(bool held);
     qint64 nextWaypointId();
+    // The texts of ParseLogs' statements (m_logUpsertSql, ...), made again only when the log columns are others.
+    void makeLogStatements();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
 
