@@ -53,11 +53,8 @@ public:
     static ThreadParseGPX *existing(const Library &library);
 
     // The connection's page cache while a run lasts, in KiB: a large library's
-    // index pages are then looked up and changed in memory, not read back (a
-    // page written out to the log during the run and read again is looked up
-    // in the log's index, which grows with the run: the longer the run, the more
-    // that costs).
-    static constexpr int RunCacheKiB = 262144;
+    // index pages are then looked up and changed in memory, not read back.
+    static constexpr int RunCacheKiB = 32768;
 
     // ---- properties of the run
     QString doc;                               // the document being read
