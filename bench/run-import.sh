@@ -33,8 +33,8 @@ plainFloor() {
     match($0, /seconds=[0-9.]+/); s = substr($0, RSTART + 8, RLENGTH - 8)
     match($0, /cpu=[0-9.]+\+[0-9.]+/); split(substr($0, RSTART + 4, RLENGTH - 4), c, "+")
     match($0, /peak=[0-9]+/); p = substr($0, RSTART + 5, RLENGTH - 5)
-    printf "plain     caches=%d seconds=%.2f rate=%.0f/s cpu=%.2f peak=%.0fMB (%s)\n", n, s, s > 0 ? n / s : 0, c[1] + c[2], p / 1024,
-           substr($0, 1, index($0, "seconds=") - 2) }'
+    note = substr($0, 1, index($0, "seconds=") - 2)
+    printf "plain     caches=%d seconds=%.2f rate=%.0f/s cpu=%.2f peak=%.0fMB (%s)\n", n, s, (s > 0 ? n / s : 0), c[1] + c[2], p / 1024, note }'
 }
 for N in "${COUNTS[@]}"; do
   GPX="$WORK/caches-$N.gpx"
