@@ -37,6 +37,10 @@ enum class Kind {
     ChallengeRule,    // the challenge rule of `codes[0]`: family `text`, parameters `description` (`text` empty: none)
     OwnLog,           // a log of the user's own for `codes[0]`: `fields` are its columns of `logs` (an id below all others)
     TourOrder,        // the plain list `list` numbered in the order of `codes` (1, 2, ...); its other members unnumbered
+    TourMinutes,      // the minutes `text` a day's plan spends at `codes[0]` (empty: those of its D/T again)
+    Ignore,           // `codes` onto the ignore list, each with its name in `fields` (code, name), added at `text`
+    Unignore,         // `codes` off the ignore list
+    Lock,             // `codes` locked (`text` "1") or unlocked (`text` "0"): a locked cache keeps its data over a refresh
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
     Import,           // the library as it was before an import (`import` holds what the run recorded)
 };

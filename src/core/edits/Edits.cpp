@@ -27,7 +27,8 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver", "challengerules"};
+                               "cacheattributes", "travelbugs", "solver", "challengerules", "tourminutes",
+                               "ignorelist"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -390,6 +391,8 @@ const struct {
     {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
+    {"tourminutes", "gcid", nullptr},
+    {"ignorelist", "code", nullptr},
 };
 
 QByteArray keyPart(const Value &v)
@@ -520,9 +523,11 @@ bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
         if (!c.table(QStringLiteral("solver")).columns.isEmpty()
             && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
             return false;
-        // So does its challenge rule.
-        return c.table(QStringLiteral("challengerules")).columns.isEmpty()
-               || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f);
+        // So do its challenge rule and its minutes.
+        return (c.table(QStringLiteral("challengerules")).columns.isEmpty()
+                || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f))
+               && (c.table(QStringLiteral("tourminutes")).columns.isEmpty()
+                   || c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{code}, f));
     }
     return c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                 "from cachelistkeys where cachelistname=?2)"),
@@ -636,6 +641,29 @@ bool writeOwnLog(Connection &c, const Edit &e, Failure &f)
     return c.run(QStringLiteral("insert into logs (") + columns + QStringLiteral(") values (") + values
                      + QLatin1Char(')'),
                  bound, f);
+}
+
+// The writes of an Ignore, an Unignore or a Lock, cache by cache.
+bool writeListed(Connection &c, const Edit &e, Failure &f)
+{
+    for (const QString &code : e.codes) {
+        bool ok = true;
+        if (e.kind == Kind::Lock) {
+            ok = c.run(QStringLiteral("update waypoints set locked=?1 where gcid=?2"), QVariantList{e.text, code}, f);
+        } else if (e.kind == Kind::Unignore) {
+            ok = c.run(QStringLiteral("delete from ignorelist where code=?1"), QVariantList{code}, f);
+        } else {
+            QVariant name;
+            for (const auto &[listed, n] : e.fields)
+                if (listed == code)
+                    name = n;
+            ok = c.run(QStringLiteral("insert or ignore into ignorelist (code,name,added) values (?1,?2,?3)"),
+                       QVariantList{code, name, e.text}, f);
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 // The writes of an edit (every kind but Import).
@@ -804,6 +832,19 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 return false;
         return true;
     }
+    case Kind::TourMinutes:
+        if (c.table(QStringLiteral("tourminutes")).columns.isEmpty()) {
+            f = {QStringLiteral("tourminutes"), QStringLiteral("The library has no table of minutes.")};
+            return false;
+        }
+        return c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{e.codes.value(0)}, f)
+               && (e.text.isEmpty()
+                   || c.run(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
+                            QVariantList{e.codes.value(0), e.text.toDouble()}, f));
+    case Kind::Ignore:
+    case Kind::Unignore:
+    case Kind::Lock:
+        return writeListed(c, e, f);
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -841,7 +882,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
             else if (row.table == QLatin1String("cacheinlists"))
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
-                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules"))
+                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
+                     || row.table == QLatin1String("tourminutes"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
@@ -1261,6 +1303,12 @@ QString nameOf(const Edit &e)
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
+    case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
+    case Kind::Ignore: return QCoreApplication::translate("Edits", "Ignore");
+    case Kind::Unignore: return QCoreApplication::translate("Edits", "Remove from Ignore List");
+    case Kind::Lock:
+        return e.text == QLatin1String("0") ? QCoreApplication::translate("Edits", "Unlock")
+                                            : QCoreApplication::translate("Edits", "Lock");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct GsakCache {
     std::vector<GsakWaypoint> waypoints;
     std::vector<GsakLog> logs;
     std::vector<std::pair<int, int>> attributes;   // the site's number, and 1 has / 0 has not
+    // CacheImages and LogImages: one image a line, its link first ("https://... spoiler", "123 https://...": the log's id first)
+    QStringList cacheImages;
+    QStringList logImages;
     int percent = 0;   // how far into the database, 0..99
 
     // A Caches column's value (its name in any case); empty when missing.

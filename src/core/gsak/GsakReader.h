@@ -54,6 +54,8 @@ public:
     QStringList notRead() const;
     // The caches the database lists as ignored (its Ignore table): code and name.
     QList<std::pair<QString, QString>> ignored();
+    // The same of the database a path names (none when it cannot be read).
+    static QList<std::pair<QString, QString>> ignoredOf(const QString &path);
     void close();
 
 private:
@@ -72,11 +74,12 @@ private:
     void readWaypoints(const QByteArray &key, GsakCache &cache);
     void readLogs(const QByteArray &key, GsakCache &cache);
     void readAttributes(const QByteArray &key, GsakCache &cache);
+    void readImages(const QByteArray &key, GsakCache &cache);
     QString checkedDate(const QString &value);
 
     sqlite3 *m_db = nullptr;
     QStringList m_tables;
-    std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes;
+    std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes, m_cacheImages, m_logImages;
     int m_memoFrom = -1;   // the first CacheMemo column in the caches' row
     int m_memoColumns[6];  // LongDescription, ShortDescription, Url, Hints, UserNote, TravelBugs: their places, -1 missing
     qint64 m_total = 0;
