@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 #include <mutex>
+#include <string>
 #include <sqlite3.h>
 
 #include "core/database/PreparedStatements.h"
@@ -156,7 +157,7 @@ void ImportUndo::keepCache(const QString &code)
     const int document = documentCount() - 1;
     note(*m_library, QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
-    note(*m_library, QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2 order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_attributes select ?1,* from main.cacheattributes where gcid=?2 "
                         "order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
@@ -401,6 +402,40 @@ QStringList ImportUndo::printStatements() const
     };
 }
 
+namespace {
+
+// A value with its storage class as it is stored: numbers as their bits, not
+// made into text (most columns of a cache's row are numbers or empty).
+void addValue(std::string &row, sqlite3_stmt *st, int i)
+{
+    const char type = char(sqlite3_column_type(st, i));
+    row += type;
+    const auto add = [&row](const void *p, size_t size) { row.append(static_cast<const char *>(p), size); };
+    switch (type) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, i);
+        add(&v, sizeof v);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, i);
+        add(&v, sizeof v);
+        return;
+    }
+    default: {
+        const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, i)
+                                            : static_cast<const void *>(sqlite3_column_text(st, i));
+        const int size = sqlite3_column_bytes(st, i);
+        add(&size, sizeof size);
+        add(p, size_t(size));
+    }
+    }
+}
+
+} // namespace
+
 QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
 {
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
@@ -414,19 +449,13 @@ QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
             return QByteArray();
         }
         int rc;
+        std::string row;   // each row is hashed whole
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int n = sqlite3_column_count(st);
-            for (int i = 0; i < n; ++i) {
-                const char type = char(sqlite3_column_type(st, i));
-                hash.addData(QByteArrayView(&type, 1));
-                if (type == SQLITE_NULL)
-                    continue;
-                const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, i)
-                                                    : static_cast<const void *>(sqlite3_column_text(st, i));
-                const int size = sqlite3_column_bytes(st, i);
-                hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
-                hash.addData(QByteArrayView(static_cast<const char *>(p), size));
-            }
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                addValue(row, st, i);
+            hash.addData(QByteArrayView(row.data(), qsizetype(row.size())));
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
