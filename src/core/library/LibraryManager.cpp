@@ -919,6 +919,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
 
     ThreadParseGPX::LogMerge logMerge = ThreadParseGPX::LogMerge::New;
     if (count > 0) {
+        run.metHeldCache();
         // One question per run: its answer holds for the rest of the import.
         DuplicateQuestion::Answer answer = run.duplicateAnswer;
         if (answer == DuplicateQuestion::NotAsked) {

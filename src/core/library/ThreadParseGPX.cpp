@@ -543,8 +543,12 @@ void ThreadParseGPX::runEnded()
     // A cancel leaves the library as it was before the request (another
     // program's lock leaves the undoing pending for the next save).
     const bool undo = killed && m_undoOnKill;
-    if (undo)
+    if (undo) {
         m_undo.undoFrom(0);
+        m_laterIndexes.rolledBack();
+    } else if (!m_laterIndexes.makeAgain(m_library->connection())) {
+        Notice::tell(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
+    }
     m_undo.end();
     if (undo)
         tvDatabase::saveChangesQuietly(*m_library);
@@ -762,6 +766,9 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     holdDocument(true);
     m_undo.startDocument(nextWaypointId());
+    // Into a library without caches the rows go without the indexes nothing reads meanwhile.
+    if (!companion && !m_laterIndexes.setAside(m_library->connection()))
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
@@ -925,8 +932,17 @@ void ThreadParseGPX::recordQueryChanges()
         recordChange(c);
 }
 
+void ThreadParseGPX::makeLaterIndexes()
+{
+    if (!m_laterIndexes.makeAgain(m_library->connection()))
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
+}
+
+void ThreadParseGPX::metHeldCache() { makeLaterIndexes(); }
+
 void ThreadParseGPX::endDocument()
 {
+    makeLaterIndexes();
     m_undo.settle();
     recordQueryChanges();
     m_summary.notRead += m_reader->notRead();
@@ -941,6 +957,7 @@ void ThreadParseGPX::failDocument()
     const QString detail = m_reader->errorString();
     m_reader->close();
     m_undo.undoFrom(m_undo.documentCount() - 1);
+    m_laterIndexes.rolledBack();
     holdDocument(false);
     tvDatabase::saveChangesQuietly(*m_library);
     m_summary = m_beforeDocument;
@@ -951,6 +968,9 @@ void ThreadParseGPX::failDocument()
 void ThreadParseGPX::finish()
 {
     duplicateAnswer = DuplicateQuestion::NotAsked;
+    // A run stopped by a failure keeps what it stored, with its indexes.
+    if (!m_laterIndexes.makeAgain(m_library->connection()))
+        Notice::tell(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     // What the run recorded stays, as the undo of the import.
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
