@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include "core/edits/ImportUndo.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QStringList>
 #include <mutex>
 #include <string>
@@ -434,13 +434,33 @@ void addValue(std::string &row, sqlite3_stmt *st, int i)
     }
 }
 
+// Two hashes, each chained through the bytes added in turn.
+class RowsPrint {
+public:
+    void add(const char *p, size_t size)
+    {
+        m_a = qHashBits(p, size, m_a);
+        m_b = qHashBits(p, size, m_b ^ 0x9e3779b97f4a7c15ULL);
+    }
+    QByteArray result() const
+    {
+        const quint64 both[2] = {quint64(m_a), quint64(m_b)};
+        return QByteArray(reinterpret_cast<const char *>(both), sizeof both);
+    }
+
+private:
+    size_t m_a = 1, m_b = 2;
+};
+
 } // namespace
 
 QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
 {
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
     // The caches' rows come in the order of their code's index, so no statement sorts whole rows.
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // The print is compared within the program's run only, and no one chooses the rows to match
+    // another print: two chained 64-bit hashes of each row, several times faster than a digest.
+    RowsPrint hash;
     for (const QString &sql : statements) {
         sqlite3_stmt *st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
@@ -455,12 +475,12 @@ QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
             row.clear();
             for (int i = 0; i < n; ++i)
                 addValue(row, st, i);
-            hash.addData(QByteArrayView(row.data(), qsizetype(row.size())));
+            hash.add(row.data(), row.size());
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             return QByteArray();   // a read that failed matches nothing
-        hash.addData(QByteArrayView("\n", 1));
+        hash.add("\n", 1);
     }
     return hash.result();
 }
