@@ -393,6 +393,27 @@ TEST_F(GsakImport, HostileValuesAreStoredAsTextOrCutAndSaid)
         << notRead.join(", ").toStdString();
 }
 
+TEST_F(GsakImport, ADayIsKeptOnlyWhenItIsOneOfTheCalendarInRange)
+{
+    const QString file = database();
+    const QStringList codes = gsakRows(file, "select Code from Caches order by Code limit 5");
+    const struct {
+        const char *day;
+        bool kept;
+    } days[] = {{"2024-02-29", true}, {"2023-02-29", false}, {"1899-12-31", false}, {"2024-0a-01", false}, {"2200-12-31", true}};
+    QString sql;
+    for (int i = 0; i < 5; ++i)
+        sql += QStringLiteral("update Caches set Found=1, FoundByMeDate='%1' where Code='%2';").arg(QLatin1String(days[i].day), codes[i]);
+    alter(file, sql);
+    import(file);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(days[i].day);
+        const QString found = value("select ifnull(lastfound,'') from waypoints where gcid='" + codes[i] + "'");
+        EXPECT_EQ(found.left(10), days[i].kept ? QString::fromLatin1(days[i].day) : QString());
+    }
+    EXPECT_TRUE(summary().notRead.contains("3 date(s) out of range, left empty")) << summary().notRead.join(", ").toStdString();
+}
+
 TEST_F(GsakImport, AFolderHoldingADatabaseIsThatDatabase)
 {
     const QString file = database(QStringLiteral("My Finds"));
