@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +82,12 @@ struct GsakReader::Cursor {
         rc = sqlite3_step(stmt);
         row = rc == SQLITE_ROW;
         if (row) {
+            // Into the key's own bytes: most rows are a million logs, one after another.
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            key = QByteArray(p ? p : "", p ? sqlite3_column_bytes(stmt, 0) : 0);
+            const int n = p ? sqlite3_column_bytes(stmt, 0) : 0;
+            key.resize(n);
+            if (n > 0)
+                std::memcpy(key.data(), p, size_t(n));
         }
         return row;
     }
