@@ -3,7 +3,8 @@
 # printed beside its target. The pocket-query file and the libraries are made
 # once and kept in the work folder (about 8 GB for the file), so a second run
 # times the roads alone.
-#   the import of the file (seconds, peak memory, library bytes per cache) and its floor;
+#   the import of the file (seconds, peak memory, library bytes per cache), its floor and its
+#   plain floor (bench_plain_floor: no index at all);
 #   the program's start until "All" is shown, its memory; search keystrokes and sorts
 #   (bench_mainwindow, Today's Columns);
 #   the map's first view, pans and zooms, a place rule (bench_map, bench_mapview);
@@ -20,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 N=${1:-1000000}
 BUILD=${BENCH_BUILD_DIR:-$PWD/build-bench}
-TARGETS=(bench_import bench_mainwindow bench_map bench_mapview bench_export bench_edits trovella-cli)
+TARGETS=(bench_import bench_plain_floor bench_mainwindow bench_map bench_mapview bench_export bench_edits trovella-cli)
 cmake -S . -B "$BUILD" -G Ninja -DTROVELLA_BENCH=ON -DTROVELLA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" --target "${TARGETS[@]}" >/dev/null
 WORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-million}
@@ -37,7 +38,11 @@ echo "load: $(uptime)"
 echo "== import of $N caches ($(du -m "$GPX" | cut -f1) MB)"
 if road floor; then
     "$BUILD/bench/library/bench_import" floor "$GPX" "$WORK"
-    target "floor: the same file into the same rows, no index"
+    target "floor: the same file into the same rows with the schema's indexes"
+    /usr/bin/time -f "plain floor: seconds=%e user=%U sys=%S peak=%MkB" \
+        "$BUILD/bench/library/bench_plain_floor" "$GPX" "$WORK/plain-floor.db"
+    rm -f "$WORK/plain-floor.db" "$WORK/plain-floor.db-journal"
+    target "plain floor: expat and prepared inserts into tables without any index, one transaction, one thread"
 fi
 # The library just made is the window's (the same import, kept), unless it has one.
 keepImported() {

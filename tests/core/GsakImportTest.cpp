@@ -281,6 +281,47 @@ TEST_F(GsakImport, ALockedCacheKeepsItsDataOverARefreshAndTheSummarySaysSo)
     EXPECT_TRUE(members("same.gpx").contains(code)) << "it still joins the file's list";
 }
 
+// A refresh that changes the columns GSAK added (the flag, the data fields)
+// is undone exactly, each cache's logs in their order (GSAK's are not by
+// date); a change since of any value the undo would put back, a number
+// changed past its fifteenth digit too, keeps the import.
+TEST_F(GsakImport, AnUndoOfARefreshOfTheAddedColumnsIsExactAndAnyChangeSinceKeepsIt)
+{
+    import(database());
+    lib().connection().execute("update waypoints set locked='0', userflag='0', userdata='mine'");
+    ASSERT_TRUE(lib().connection().commit());
+    const QString code = value("select gcid from waypoints order by gcid limit 1");
+    const QString second = database(QStringLiteral("Second"));
+    alter(second, "update Caches set Lock=0, UserFlag=1, UserData='from GSAK'");
+    const QString before = snapshot();
+    EditHistory &history = *EditHistory::of(&lib());
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(second);
+    ASSERT_EQ(value("select userflag||'|'||userdata from waypoints where gcid='" + code + "'"), "1|from GSAK");
+    ASSERT_TRUE(history.undo()) << told();
+    EXPECT_EQ(snapshot(), before);
+
+    const struct {
+        const char *what;
+        const char *change;   // %1 the cache's code
+    } changes[] = {
+        {"an added column", "update waypoints set userdata='mine again' where gcid='%1'"},
+        {"a number past its fifteenth digit", "update waypoints set latitude=latitude+2e-14 where gcid='%1'"},
+        {"a log's text", "update logs set FoundNote=FoundNote||'.' where rowid=(select min(rowid) from logs where gcid='%1')"},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+        import(second);
+        lib().connection().execute(QString::fromLatin1(c.change).arg(code));
+        ASSERT_EQ(lib().connection().changes(), 1);
+        ASSERT_TRUE(lib().connection().commit());
+        recorder.clear();
+        EXPECT_FALSE(history.undo());
+        EXPECT_EQ(recorder.texts(), QStringList{"\"Import\" cannot be undone: the caches it changed were changed since."});
+    }
+}
+
 TEST_F(GsakImport, AnotherVersionImportsWhatItCanAndNamesWhatItCouldNot)
 {
     const QString file = database();
@@ -350,6 +391,27 @@ TEST_F(GsakImport, HostileValuesAreStoredAsTextOrCutAndSaid)
     const QStringList notRead = summary().notRead;
     EXPECT_TRUE(notRead.contains("1 value(s) longer than 10 MB, cut") && notRead.contains("1 date(s) out of range, left empty"))
         << notRead.join(", ").toStdString();
+}
+
+TEST_F(GsakImport, ADayIsKeptOnlyWhenItIsOneOfTheCalendarInRange)
+{
+    const QString file = database();
+    const QStringList codes = gsakRows(file, "select Code from Caches order by Code limit 5");
+    const struct {
+        const char *day;
+        bool kept;
+    } days[] = {{"2024-02-29", true}, {"2023-02-29", false}, {"1899-12-31", false}, {"2024-0a-01", false}, {"2200-12-31", true}};
+    QString sql;
+    for (int i = 0; i < 5; ++i)
+        sql += QStringLiteral("update Caches set Found=1, FoundByMeDate='%1' where Code='%2';").arg(QLatin1String(days[i].day), codes[i]);
+    alter(file, sql);
+    import(file);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(days[i].day);
+        const QString found = value("select ifnull(lastfound,'') from waypoints where gcid='" + codes[i] + "'");
+        EXPECT_EQ(found.left(10), days[i].kept ? QString::fromLatin1(days[i].day) : QString());
+    }
+    EXPECT_TRUE(summary().notRead.contains("3 date(s) out of range, left empty")) << summary().notRead.join(", ").toStdString();
 }
 
 TEST_F(GsakImport, AFolderHoldingADatabaseIsThatDatabase)

@@ -1,6 +1,7 @@
 // The import when it is cancelled and when its last save fails.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QPointer>
@@ -95,6 +96,53 @@ TEST_F(ImportFailure, CancelLeavesTheLibraryAsItWasListsIncluded)
     // The same folder again makes its lists under their own names.
     import(folder);
     EXPECT_EQ(lists(), QStringList({"before.gpx", "a.gpx", "b.gpx"}));
+}
+
+// Into a library without caches the rows go in before the indexes of their
+// logs, attributes and trackables, which are made at the document's end: a
+// program stopped dead meanwhile, and a cancel, leave the library as it was,
+// its indexes whole; the end leaves the indexes a new library has.
+TEST_F(ImportFailure, IntoALibraryWithoutCachesAKillOrACancelLeavesItsIndexesAndTheEndMakesThem)
+{
+    const auto indexesOf = [](sqlite3 *h) {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "select name||': '||ifnull(sql,'') from sqlite_master where type='index' order by name", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QStringList whole = indexesOf(lib().connection().handle());
+    ASSERT_TRUE(whole.join('\n').contains("logs_gcid_date: ")) << whole.join('\n').toStdString();
+    const QString folder = folderWith(manyCaches(10, "GCA"), manyCaches(60, "GCB"));
+    startFolderUntil(folder, 3);
+    EXPECT_FALSE(indexesOf(lib().connection().handle()).join('\n').contains("logs_gcid: ")) << "set aside while the rows go in";
+
+    // Stopped dead now: the file and its write-ahead log as they are, opened as the next start opens them.
+    const QString file = lib().connection().databaseFile(), dead = home() + "/dead.rsd";
+    ASSERT_TRUE(QFile::copy(file, dead));
+    if (QFileInfo::exists(file + "-wal")) {
+        ASSERT_TRUE(QFile::copy(file + "-wal", dead + "-wal"));
+    }
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(dead.toUtf8().constData(), &h), SQLITE_OK);
+    EXPECT_EQ(indexesOf(h), whole);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "select count(*) from waypoints", -1, &st, nullptr);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+
+    cancel();
+    EXPECT_EQ(indexesOf(lib().connection().handle()), whole);
+    EXPECT_EQ(count("select count(*) from waypoints"), 0);
+
+    import(folder);
+    EXPECT_EQ(count("select count(*) from waypoints"), 70);
+    EXPECT_EQ(indexesOf(lib().connection().handle()), whole);
+    EXPECT_FALSE(lib().connection().inTransaction());
 }
 
 // Others may try to save while an import runs (a list refresh does): the

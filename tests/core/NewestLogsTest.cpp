@@ -1,6 +1,7 @@
 #include "CoreTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <map>
 
 #include "core/Library.h"
@@ -50,6 +51,24 @@ Days kept(SqlDatabase &db)
     return out;
 }
 
+// A cache whose log 880077 is an older note now, beside a find.
+QByteArray orphanGpx()
+{
+    const auto log = [](const char *id, const char *date, const char *type) {
+        return QByteArray("<groundspeak:log id=\"") + id + "\"><groundspeak:date>" + date
+               + "</groundspeak:date><groundspeak:type>" + type
+               + "</groundspeak:type><groundspeak:finder id=\"1\">A</groundspeak:finder><groundspeak:text>t"
+                 "</groundspeak:text></groundspeak:log>";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.0\" creator=\"t\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/0\" xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">"
+           "<wpt lat=\"47.1\" lon=\"8.1\"><name>GC9ORPH</name><sym>Geocache</sym><type>Geocache|Traditional Cache</type>"
+           "<groundspeak:cache id=\"1\" available=\"True\" archived=\"False\"><groundspeak:name>Orphan</groundspeak:name>"
+           "<groundspeak:logs>"
+           + log("880077", "2011-02-03T10:00:00Z", "Write note") + log("880078", "2010-01-01T10:00:00Z", "Found it")
+           + "</groundspeak:logs></groundspeak:cache></wpt></gpx>";
+}
+
 struct NewestLogsTest : CoreLibraryTest {
     void exec(SqlDatabase &db, const QString &sql)
     {
@@ -78,6 +97,17 @@ TEST_F(NewestLogsTest, TheKeptDaysAreWhatTheLogsSayAfterEveryRoadThatWritesLogs)
         {"import of another file", [&] { import(copyFixture("library/caches.gpx")); }},
         {"a refresh", [&] { import(copyFixture("library/refresh/week1/23456789.gpx", "23456789.gpx")); }},
         {"the next week's refresh", [&] { import(copyFixture("library/refresh/week2/23456789.gpx", "23456789.gpx")); }},
+        {"a new cache whose code holds a log of the same id, left without its cache",
+         [&] {
+             exec(db, "insert into logs (logid, gcid, FoundDate, foundtype) values (880077, 'GC9ORPH', "
+                      "'2035-01-01T00:00:00Z', 'Found it')");
+             const QString file = home() + "/orphan.gpx";
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(orphanGpx());
+             out.close();
+             import(file);
+         }},
         {"a log of a later day",
          [&] { exec(db, "update logs set FoundDate='2031-02-03 00:00:00' where logid=(select min(logid) from logs)"); }},
         {"a find that becomes a note",

@@ -1,6 +1,8 @@
 #include "core/database/NewestLogs.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 #include "core/platform/SqlDatabase.h"
 
@@ -34,19 +36,21 @@ QStringList recounted(const QString &code)
 
 namespace {
 
+// What new logs do to a cache's row: they can only make its days newer.
+const QString kGrowing = QStringLiteral(
+    " ON CONFLICT(gcid) DO UPDATE SET "
+    "logday=CASE WHEN logday IS NULL OR excluded.logday>logday THEN excluded.logday ELSE logday END, "
+    "findday=CASE WHEN findday IS NULL OR excluded.findday>findday THEN excluded.findday ELSE findday END");
+
 QStringList triggerStatements()
 {
     const QString day = dayOf(QStringLiteral("new.FoundDate"));
     const QString oldDay = dayOf(QStringLiteral("old.FoundDate"));
     return {
-        // A new log can only make the days newer.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS newestlogs_insert AFTER INSERT ON logs WHEN new.gcid IS NOT NULL BEGIN "
-                       "INSERT INTO newestlogs (gcid, logday, findday) VALUES (new.gcid, %1, CASE WHEN %2 THEN %1 END) "
-                       "ON CONFLICT(gcid) DO UPDATE SET "
-                       "logday=CASE WHEN logday IS NULL OR excluded.logday>logday THEN excluded.logday ELSE logday END, "
-                       "findday=CASE WHEN findday IS NULL OR excluded.findday>findday THEN excluded.findday ELSE findday END; "
-                       "END")
-            .arg(day, findCondition(QStringLiteral("new.foundtype"))),
+                       "INSERT INTO newestlogs (gcid, logday, findday) VALUES (new.gcid, %1, CASE WHEN %2 THEN %1 END)")
+                .arg(day, findCondition(QStringLiteral("new.foundtype")))
+            + kGrowing + QStringLiteral("; END"),
         // A log that goes changes them only when it was of the newest day.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS newestlogs_delete AFTER DELETE ON logs WHEN old.gcid IS NOT NULL AND "
                        "NOT EXISTS (SELECT 1 FROM newestlogs WHERE gcid=old.gcid AND logday IS NOT %1 AND findday IS NOT %1) "
@@ -131,10 +135,15 @@ bool Aside::setAside(SqlDatabase &conn, QString *error)
     return conn.executeEach(statements, error);
 }
 
-bool Aside::stored(SqlDatabase &conn, const QString &code)
+bool Aside::stored(SqlDatabase &conn, const QString &code, qint64 firstAdded)
 {
     if (!m_active)
         return true;   // the triggers keep the days
+    if (firstAdded >= 0) {
+        // Made with the others at settle().
+        m_addedFrom = m_addedFrom < 0 ? firstAdded : std::min(m_addedFrom, firstAdded);
+        return true;
+    }
     if (!m_recount)
         m_recount = conn.prepare(QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) VALUES (?1, %1) "
                                                 "ON CONFLICT(gcid) DO UPDATE SET logday=excluded.logday, findday=excluded.findday")
@@ -145,11 +154,36 @@ bool Aside::stored(SqlDatabase &conn, const QString &code)
     return m_recount->exec();
 }
 
+bool Aside::settle(SqlDatabase &conn)
+{
+    const qint64 from = std::exchange(m_addedFrom, -1);
+    if (!m_active || from < 0)
+        return true;
+    // The logs added since the last settle are rows from `from` on, read in
+    // their order and grouped by cache: one statement for every cache in place
+    // of one a cache. Another row there is a log whose cache's days count it
+    // already, and changes nothing.
+    const QString sql =
+        QStringLiteral("INSERT INTO newestlogs (gcid, logday, findday) SELECT gcid, d, f FROM (SELECT gcid, max(%1) AS d, "
+                       "max(CASE WHEN %2 THEN %1 END) AS f FROM logs WHERE rowid>=?1 AND gcid IS NOT NULL GROUP BY gcid) "
+                       "WHERE true")
+            .arg(dayOf(QStringLiteral("FoundDate")), findCondition())
+        + kGrowing;
+    std::unique_ptr<SqlStatement> grow = conn.prepare(sql);
+    if (!grow || !grow->isValid())
+        return false;
+    grow->bindInt(1, from);
+    return grow->exec();
+}
+
 bool Aside::putBack(SqlDatabase &conn, QString *error)
 {
     m_recount.reset();
     if (!m_active)
         return true;
+    // Days that could not be made so are made with every other cache's below.
+    if (!settle(conn))
+        m_undone = true;
     m_active = false;
     // An undo meanwhile may have taken logs out (or put them back) unseen.
     QStringList statements = m_undone && hasTable(conn) ? fillStatements() : QStringList();

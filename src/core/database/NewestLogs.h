@@ -54,8 +54,15 @@ public:
 
     // Sets the triggers aside (again, after an undo that brought them back).
     bool setAside(SqlDatabase &conn, QString *error = nullptr);
-    // The logs of the cache `code` were stored. False when the statement failed.
-    bool stored(SqlDatabase &conn, const QString &code);
+    // The logs of the cache `code` were stored. `firstAdded`: the lowest row
+    // number among them when each is a new row (none the library held was
+    // changed), so the cache's days can only grow: they are made at settle(),
+    // with those of every cache whose logs were added since, in one statement;
+    // -1: the days are made anew now. False when a statement failed.
+    bool stored(SqlDatabase &conn, const QString &code, qint64 firstAdded = -1);
+    // The days of the caches whose added logs wait are made. False when the
+    // statement failed (the connection says why).
+    bool settle(SqlDatabase &conn);
     // Logs were taken out or put back by other statements meanwhile.
     void undone() { m_undone = m_active; }
     // The writer is done: the triggers are back.
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<SqlStatement> m_recount;
     bool m_active = false;
     bool m_undone = false;
+    qint64 m_addedFrom = -1;   // the lowest row of the added logs that wait for settle(); -1: none wait
 };
 
 } // namespace NewestLogs

@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include "core/edits/ImportUndo.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QStringList>
 #include <mutex>
+#include <string>
 #include <sqlite3.h>
 
 #include "core/database/PreparedStatements.h"
@@ -156,7 +157,7 @@ void ImportUndo::keepCache(const QString &code)
     const int document = documentCount() - 1;
     note(*m_library, QStringLiteral("insert into temp.tv_undo_codes (undo_doc,gcid) values (?1,?2)"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_waypoints select ?1,* from main.waypoints where gcid=?2"), document, code);
-    note(*m_library, QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_logs select ?1,* from main.logs where gcid=?2 order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_attributes select ?1,* from main.cacheattributes where gcid=?2 "
                         "order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_travelbugs select ?1,* from main.travelbugs where gcid=?2 "
@@ -300,10 +301,19 @@ void ImportUndo::newRowStored(SpatialIndex::Of kind, qint64 id)
         throw ImportError(QCoreApplication::translate("ImportUndo", "Error: a position could not be indexed.\n") + db->errorMessage());
 }
 
-void ImportUndo::logsStored(const QString &code)
+void ImportUndo::logsStored(const QString &code, qint64 firstAdded)
 {
     SqlDatabase *db = libraryConnection();
-    if (db && !m_newestLogs.stored(*db, code))
+    if (db && !m_newestLogs.stored(*db, code, firstAdded))
+        throw ImportError(QCoreApplication::translate("ImportUndo", "Error: ") + db->errorMessage());
+}
+
+void ImportUndo::settle()
+{
+    SqlDatabase *db = libraryConnection();
+    if (!db)
+        return;
+    if (!m_newestLogs.settle(*db))
         throw ImportError(QCoreApplication::translate("ImportUndo", "Error: ") + db->errorMessage());
 }
 
@@ -392,11 +402,65 @@ QStringList ImportUndo::printStatements() const
     };
 }
 
+namespace {
+
+// A value with its storage class as it is stored: numbers as their bits, not
+// made into text (most columns of a cache's row are numbers or empty).
+void addValue(std::string &row, sqlite3_stmt *st, int i)
+{
+    const char type = char(sqlite3_column_type(st, i));
+    row += type;
+    const auto add = [&row](const void *p, size_t size) { row.append(static_cast<const char *>(p), size); };
+    switch (type) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, i);
+        add(&v, sizeof v);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, i);
+        add(&v, sizeof v);
+        return;
+    }
+    default: {
+        const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, i)
+                                            : static_cast<const void *>(sqlite3_column_text(st, i));
+        const int size = sqlite3_column_bytes(st, i);
+        add(&size, sizeof size);
+        add(p, size_t(size));
+    }
+    }
+}
+
+// Two hashes, each chained through the bytes added in turn.
+class RowsPrint {
+public:
+    void add(const char *p, size_t size)
+    {
+        m_a = qHashBits(p, size, m_a);
+        m_b = qHashBits(p, size, m_b ^ 0x9e3779b97f4a7c15ULL);
+    }
+    QByteArray result() const
+    {
+        const quint64 both[2] = {quint64(m_a), quint64(m_b)};
+        return QByteArray(reinterpret_cast<const char *>(both), sizeof both);
+    }
+
+private:
+    size_t m_a = 1, m_b = 2;
+};
+
+} // namespace
+
 QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
 {
     // Every value with its storage class, in order: any change of a row, a row more or less, shows.
     // The caches' rows come in the order of their code's index, so no statement sorts whole rows.
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // The print is compared within the program's run only, and no one chooses the rows to match
+    // another print: two chained 64-bit hashes of each row, several times faster than a digest.
+    RowsPrint hash;
     for (const QString &sql : statements) {
         sqlite3_stmt *st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
@@ -405,24 +469,18 @@ QByteArray ImportUndo::printOf(sqlite3 *db, const QStringList &statements)
             return QByteArray();
         }
         int rc;
+        std::string row;   // each row is hashed whole
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int n = sqlite3_column_count(st);
-            for (int i = 0; i < n; ++i) {
-                const char type = char(sqlite3_column_type(st, i));
-                hash.addData(QByteArrayView(&type, 1));
-                if (type == SQLITE_NULL)
-                    continue;
-                const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, i)
-                                                    : static_cast<const void *>(sqlite3_column_text(st, i));
-                const int size = sqlite3_column_bytes(st, i);
-                hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
-                hash.addData(QByteArrayView(static_cast<const char *>(p), size));
-            }
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                addValue(row, st, i);
+            hash.add(row.data(), row.size());
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             return QByteArray();   // a read that failed matches nothing
-        hash.addData(QByteArrayView("\n", 1));
+        hash.add("\n", 1);
     }
     return hash.result();
 }

@@ -64,8 +64,14 @@ public:
     // its row) was stored: it is indexed. A failure ends the import (an ImportError).
     void newRowStored(SpatialIndex::Of kind, qint64 id);
     // The logs of a cache were stored: its newest logs' days are made anew
-    // (NewestLogs::Aside). A failure ends the import (an ImportError).
-    void logsStored(const QString &code);
+    // (NewestLogs::Aside), or at settle() when each was added as a new row,
+    // `firstAdded` the lowest row number among them (-1: a log the library
+    // held changed). A failure ends the import (an ImportError).
+    void logsStored(const QString &code, qint64 firstAdded = -1);
+    // The days of the caches whose added logs wait are made, in one statement
+    // (at a document's end; end() does it too). A failure ends the import (an
+    // ImportError).
+    void settle();
     // Drops the tables at the end of the run.
     void end();
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,28 @@ bool startsWithSqliteHeader(const QString &file)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// A day as "yyyy-MM-dd": read by hand when it is written just so (a million
+// logs' dates), else by QDate's own reading of the form.
+QDate dateOf(QStringView text)
+{
+    const auto digits = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 struct GsakReader::Cursor {
@@ -59,8 +82,12 @@ struct GsakReader::Cursor {
         rc = sqlite3_step(stmt);
         row = rc == SQLITE_ROW;
         if (row) {
+            // Into the key's own bytes: most rows are a million logs, one after another.
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            key = QByteArray(p ? p : "", p ? sqlite3_column_bytes(stmt, 0) : 0);
+            const int n = p ? sqlite3_column_bytes(stmt, 0) : 0;
+            key.resize(n);
+            if (n > 0)
+                std::memcpy(key.data(), p, size_t(n));
         }
         return row;
     }
@@ -327,7 +354,7 @@ QString GsakReader::checkedDate(const QString &value)
     const QString v = value.trimmed();
     if (v.isEmpty())
         return v;
-    const QDate d = QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = dateOf(QStringView(v).left(10));
     if (!d.isValid() || d.year() < 1900 || d.year() > 2200) {
         ++m_badDates;
         return {};

@@ -898,8 +898,12 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
     // The duplicate check looks at the values as they came, and at the code
     // the cache would be stored under (which a lower-case short code differs from).
     const QString gcCode = QStringLiteral("GC") + code;
+    // One look into the index a value: the values as one set would make SQLite
+    // build a table of them at every cache.
     const qint64 count = countOf(library,
-        QStringLiteral("select count(*) from waypoints where gcid=?1 or gcid=?2 or gcid=?3 or gcid=?4"),
+        QStringLiteral("select exists (select 1 from waypoints where gcid=?1) or exists (select 1 from waypoints where "
+                       "gcid=?2) or exists (select 1 from waypoints where gcid=?3) or exists (select 1 from waypoints "
+                       "where gcid=?4)"),
         {code, gcCode, desc, normal}, [&] {
             return QStringLiteral("select count(*) from waypoints where gcid=") + quoted(code) + QStringLiteral(" or gcid=")
                    + quoted(gcCode) + QStringLiteral(" or gcid=") + quoted(desc) + QStringLiteral(" or gcid=")
@@ -915,6 +919,7 @@ Added AddWaypointToLibrary(ThreadParseGPX &run, DatabaseRecord &rec, const GPXLo
 
     ThreadParseGPX::LogMerge logMerge = ThreadParseGPX::LogMerge::New;
     if (count > 0) {
+        run.metHeldCache();
         // One question per run: its answer holds for the rest of the import.
         DuplicateQuestion::Answer answer = run.duplicateAnswer;
         if (answer == DuplicateQuestion::NotAsked) {

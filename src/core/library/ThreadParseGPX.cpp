@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <sqlite3.h>
+#include <limits>
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -228,6 +230,31 @@ QVariant encodedFlag(const QString &text)
     if (flag.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || flag == QLatin1String("0"))
         return 0;
     return QVariant();
+}
+
+// The same log twice: the same finder, kind, text and day.
+bool sameLog(const GPXLog &a, const GPXLog &b)
+{
+    return a.finder == b.finder && a.type == b.type && a.text == b.text
+           && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
+}
+
+// Binds a log's type, finder, text and date as written (parameters 4 to 7), as
+// texts or as their UTF-8 made ahead, its finder's number (8) and encoded flag (9).
+void bindLogTexts(SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime)
+{
+    stmt->bind(8, l.finderId.isEmpty() ? QVariant() : siteNumber(l.finderId));
+    stmt->bind(9, l.encoded.isEmpty() ? QVariant() : encodedFlag(l.encoded));
+    for (int i = 1; i < 4; ++i) {
+        if (l.utf8Made)
+            stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
+        else
+            stmt->bindText(i + 3, values[i]);
+    }
+    if (l.utf8Made)
+        stmt->bindUtf8(7, l.utf8[3]);
+    else
+        stmt->bindText(7, dateTime);
 }
 
 void setMapped(const QString &column, const QString &value, DatabaseRecord &rec)
@@ -516,8 +543,12 @@ void ThreadParseGPX::runEnded()
     // A cancel leaves the library as it was before the request (another
     // program's lock leaves the undoing pending for the next save).
     const bool undo = killed && m_undoOnKill;
-    if (undo)
+    if (undo) {
         m_undo.undoFrom(0);
+        m_laterIndexes.rolledBack();
+    } else if (!m_laterIndexes.makeAgain(m_library->connection())) {
+        Notice::tell(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
+    }
     m_undo.end();
     if (undo)
         tvDatabase::saveChangesQuietly(*m_library);
@@ -735,6 +766,9 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     }
     holdDocument(true);
     m_undo.startDocument(nextWaypointId());
+    // Into a library without caches the rows go without the indexes nothing reads meanwhile.
+    if (!companion && !m_laterIndexes.setAside(m_library->connection()))
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
@@ -898,8 +932,18 @@ void ThreadParseGPX::recordQueryChanges()
         recordChange(c);
 }
 
+void ThreadParseGPX::makeLaterIndexes()
+{
+    if (!m_laterIndexes.makeAgain(m_library->connection()))
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
+}
+
+void ThreadParseGPX::metHeldCache() { makeLaterIndexes(); }
+
 void ThreadParseGPX::endDocument()
 {
+    makeLaterIndexes();
+    m_undo.settle();
     recordQueryChanges();
     m_summary.notRead += m_reader->notRead();
     m_reader->close();
@@ -913,6 +957,7 @@ void ThreadParseGPX::failDocument()
     const QString detail = m_reader->errorString();
     m_reader->close();
     m_undo.undoFrom(m_undo.documentCount() - 1);
+    m_laterIndexes.rolledBack();
     holdDocument(false);
     tvDatabase::saveChangesQuietly(*m_library);
     m_summary = m_beforeDocument;
@@ -923,6 +968,9 @@ void ThreadParseGPX::failDocument()
 void ThreadParseGPX::finish()
 {
     duplicateAnswer = DuplicateQuestion::NotAsked;
+    // A run stopped by a failure keeps what it stored, with its indexes.
+    if (!m_laterIndexes.makeAgain(m_library->connection()))
+        Notice::tell(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     // What the run recorded stays, as the undo of the import.
     std::shared_ptr<ImportUndo> kept = m_undo.keep();
     m_undo.end();
@@ -1311,9 +1359,8 @@ qint64 ThreadParseGPX::nextOwnLogId()
     return m_nextOwnLogId--;
 }
 
-void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
+void ThreadParseGPX::makeLogStatements()
 {
-    SqlDatabase *db = &m_library->connection();
     static const QString names[4] = {Columns::logSql(Columns::LogId::Date), Columns::logSql(Columns::LogId::Type),
                                      Columns::logSql(Columns::LogId::Finder), Columns::logSql(Columns::LogId::Text)};
     // The statements' texts, made again only when the columns are others.
@@ -1340,37 +1387,32 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
                                       "and %3 is ?4 and %4 is ?5 limit 1")
                            .arg(names[0], names[1], names[2], names[3]);
     }
+}
+
+void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerge merge)
+{
+    SqlDatabase *db = &m_library->connection();
+    makeLogStatements();
     const QString &upsertSql = m_logUpsertSql;
     const QString &sameSql = m_logSameSql;
     SqlStatement *upsert = m_library->statements().get(upsertSql);
     if (!upsert)
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
 
-    // The log's type, finder, text and date as written, as texts or as their UTF-8 made ahead; the
-    // finder's number and the encoded flag.
-    const auto bindTexts = [](SqlStatement *stmt, const GPXLog &l, const QString values[4], const QString &dateTime) {
-        stmt->bind(8, l.finderId.isEmpty() ? QVariant() : siteNumber(l.finderId));
-        stmt->bind(9, l.encoded.isEmpty() ? QVariant() : encodedFlag(l.encoded));
-        for (int i = 1; i < 4; ++i) {
-            if (l.utf8Made)
-                stmt->bindUtf8(i + 3, l.utf8[size_t(i - 1)]);
-            else
-                stmt->bindText(i + 3, values[i]);
-        }
-        if (l.utf8Made)
-            stmt->bindUtf8(7, l.utf8[3]);
-        else
-            stmt->bindText(7, dateTime);
-    };
     // The ids this cache's logs have taken so far, with every different log
     // the file gave under that id: tools give several different logs one id,
     // and each of them is a log of its own (an exact repeat of any of them is
     // one log).
     QHash<qint64, QVarLengthArray<const GPXLog *, 1>> taken;
     bool wrote = false;   // a log stored or changed
-    const auto sameLog = [](const GPXLog &a, const GPXLog &b) {
-        return a.finder == b.finder && a.type == b.type && a.text == b.text
-               && QStringView(a.date).trimmed() == QStringView(b.date).trimmed();
+    // The lowest row number of the logs added as new rows; -1 once a log the library held changed.
+    qint64 firstAdded = std::numeric_limits<qint64>::max();
+    const auto added = [&firstAdded, db] {
+        const qint64 row = db->lastInsertRowId();
+        if (row == 0)
+            firstAdded = -1;   // the upsert changed the row the library held
+        else if (firstAdded >= 0)
+            firstAdded = std::min(firstAdded, row);
     };
     for (const GPXLog &l : logs.logs) {
         QString values[4] = {l.date, l.type, l.finder, l.text};
@@ -1401,10 +1443,13 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             upsert->bindInt(1, fileId);
             upsert->bindText(2, code);
             upsert->bind(3, date);
-            bindTexts(upsert, l, values, dateTime);
+            bindLogTexts(upsert, l, values, dateTime);
+            // No row of the logs gets 0 unless given it: still 0 after the upsert, it inserted none.
+            sqlite3_set_last_insert_rowid(db->handle(), 0);
             if (!upsert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + upsertSql + QLatin1Char('\n') + db->errorMessage());
             if (db->changes() > 0) {
+                added();
                 wrote = true;
                 continue;
             }
@@ -1433,14 +1478,15 @@ void ThreadParseGPX::ParseLogs(const GPXLogs &logs, const QString &code, LogMerg
             insert->bindInt(1, id);
             insert->bindText(2, code);
             insert->bind(3, date);
-            bindTexts(insert, l, values, dateTime);
+            bindLogTexts(insert, l, values, dateTime);
             if (!insert->exec())
                 throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_logInsertSql + QLatin1Char('\n') + db->errorMessage());
         } while (db->changes() == 0);
+        added();
         wrote = true;
     }
     if (wrote)
-        m_undo.logsStored(code);
+        m_undo.logsStored(code, merge == LogMerge::Merge ? -1 : firstAdded);
 }
 
 void ThreadParseGPX::stripHtml(QString &text)

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "core/database/DeferredIndexes.h"
 #include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/GPXReadAhead.h"
@@ -77,6 +78,11 @@ public:
     void cancel();
     // A cache in the library is about to be refreshed: kept for an undo.
     void keepCacheForUndo(const QString &code) { m_undo.keepCache(code); }
+    // The document meets a cache the library holds: the indexes an import
+    // into a library without caches makes at the document's end are made now
+    // (a refresh reads a cache's logs by its code). A failure ends the import
+    // (an ImportError).
+    void metHeldCache();
     // A refreshed cache changed: the change joins the run's record
     // (ChangeRecord). A failure ends the import (an ImportError).
     void recordChange(const ChangeRecord::Change &change);
@@ -174,6 +180,8 @@ private:
     // as it was before the document or as the whole document left it.
     void holdDocument(bool held);
     qint64 nextWaypointId();
+    // The texts of ParseLogs' statements (m_logUpsertSql, ...), made again only when the log columns are others.
+    void makeLogStatements();
     // An id for a log whose own id holds no number: below every id stored.
     qint64 nextOwnLogId();
 
@@ -201,6 +209,9 @@ private:
     ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)
     ImportSummary m_lastSummary;
     ImportUndo m_undo;             // what the run changed, to undo it
+    DeferredIndexes m_laterIndexes;   // made at the document's end when it began on a library without caches
+    // Makes the indexes set aside (m_laterIndexes); a failure ends the import (an ImportError).
+    void makeLaterIndexes();
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
     bool m_inStep = false;
     bool m_holding = false;        // the run holds the connection's saves (holdDocument)
