@@ -54,6 +54,8 @@ QWebEngineView *MapWebView::engine()
     m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     layout()->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (isWarmPage(info.url()))
+            return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             emit documentBegin();
@@ -67,8 +69,23 @@ QWebEngineView *MapWebView::engine()
             break;
         }
     });
-    connect(m_view->page(), &QWebEnginePage::titleChanged, this, &MapWebView::titleChanged);
+    connect(m_view->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (!isWarmPage(m_view->page()->url()))
+            emit titleChanged(title);
+    });
     return m_view;
+}
+
+bool MapWebView::isWarmPage(const QUrl &url)
+{
+    return url.path() == QLatin1String(MapPage::kWarmPagePath) && url.scheme() == QLatin1String(MapPage::kScheme)
+           && url.host() == QLatin1String(MapPage::kHost);
+}
+
+void MapWebView::warmUp()
+{
+    if (!m_view)
+        engine()->load(QUrl(MapPage::origin() + QLatin1String(MapPage::kWarmPagePath)));
 }
 
 void MapWebView::load(const QUrl &url)

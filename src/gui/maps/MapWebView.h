@@ -10,15 +10,21 @@ class QWebEngineView;
 // reloads and cancels, and reports the begin and the end of every document
 // and every change of the page's title.
 //
-// The web engine behind it is started only when the first page is loaded, so
-// a program that never shows a map never starts it (the main window makes the
-// map window, hidden, at every start).
+// The web engine behind it is started only when the first page is loaded, or
+// when the shown map window warms it up while it waits to ask for its first
+// page; a program that never shows a map never starts it (the main window
+// makes the map window, hidden, at every start).
 class MapWebView : public QWidget {
     Q_OBJECT
 public:
     explicit MapWebView(QWidget *parent = nullptr);
 
     void load(const QUrl &url);
+    // Starts the web engine, when no page has started it, on the map's own
+    // empty page (MapPage::kWarmPagePath): the engine's start, which takes the
+    // better part of a second, is then over when the first page is asked for.
+    // That page tells of no document begun or complete and of no title.
+    void warmUp();
     // Shows an HTML text (no base address).
     void setHtml(const QString &html);
     void reload();
@@ -43,6 +49,7 @@ signals:
 
 private:
     QWebEngineView *engine();
+    static bool isWarmPage(const QUrl &url);
 
     QWebEngineView *m_view = nullptr;
 };
