@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QWebEngineView;
 
 // The map window's embedded web view: loads an address or an HTML text,
@@ -23,7 +25,8 @@ public:
     // Starts the web engine, when no page has started it, on the map's own
     // empty page (MapPage::kWarmPagePath): the engine's start, which takes the
     // better part of a second, is then over when the first page is asked for.
-    // That page tells of no document begun or complete and of no title.
+    // That page tells of no document begun or complete and of no title; a
+    // page or text asked for while it loads is loaded once it has.
     void warmUp();
     // Shows an HTML text (no base address).
     void setHtml(const QString &html);
@@ -50,6 +53,9 @@ signals:
 private:
     QWebEngineView *engine();
     static bool isWarmPage(const QUrl &url);
+    void whenWarm(std::function<void()> request);
 
     QWebEngineView *m_view = nullptr;
+    bool m_warming = false;           // the empty page of warmUp still loads
+    std::function<void()> m_asked;    // the load asked for meanwhile
 };
